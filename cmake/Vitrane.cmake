@@ -1,0 +1,49 @@
+# Build helpers for the layered layout: a layer is one library made of topic
+# folders; each topic folder holds its sources and a tests/ folder.
+
+# vitrane_library(<target> TOPICS <dir>... [PUBLIC_LIBS <lib>...] [SHARED])
+# Sources are every .cpp of the listed topic folders (tests/ excluded).
+function(vitrane_library target)
+  cmake_parse_arguments(ARG "SHARED" "" "TOPICS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  set(sources)
+  foreach(topic IN LISTS ARG_TOPICS)
+    file(GLOB_RECURSE topic_sources CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/*.cpp)
+    list(FILTER topic_sources EXCLUDE REGEX "/tests/")
+    list(APPEND sources ${topic_sources})
+  endforeach()
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  # Includes are written from the repository root: #include "platform/dispatch/DispatchQueue.h"
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# vitrane_topic_tests(<topic dir> LIBS <lib>... [LABELS <label>...])
+# One test program per topic, made of the topic's tests/*.cpp; each GoogleTest
+# case becomes its own CTest test so CTest runs them in parallel.
+# Labels: "display" (needs the Xvfb display) and "dbus" (needs the private bus).
+function(vitrane_topic_tests topic)
+  if(NOT VITRANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${topic})
+  string(REPLACE "/" "_" name "${rel}")
+  set(exe ${name}_tests)
+  add_executable(${exe} ${test_sources})
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} testsupport GTest::gmock GTest::gtest_main)
+  set(labels ${ARG_LABELS})
+  list(APPEND labels ${name})
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()

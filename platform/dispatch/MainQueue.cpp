@@ -1,0 +1,119 @@
+// The main queue: blocks run on the thread that iterates GLib's default main
+// context (the program's window loop, or a test pumping it).
+#include <glib.h>
+
+#include "platform/dispatch/detail/QueueImpl.h"
+
+namespace platform::detail {
+namespace {
+
+class MainQueueImpl;
+
+struct MainSource {
+    GSource base;
+    MainQueueImpl* queue;
+};
+
+class MainQueueImpl final : public QueueImpl {
+public:
+    MainQueueImpl()
+        : QueueImpl("com.vastel.vitrane.main-thread", DispatchQueue::Kind::serial, QoS::userInteractive, false)
+    {
+        static GSourceFuncs funcs = {nullptr, nullptr, &MainQueueImpl::dispatchSource, nullptr, nullptr, nullptr};
+        source_ = g_source_new(&funcs, sizeof(MainSource));
+        reinterpret_cast<MainSource*>(source_)->queue = this;
+        g_source_set_name(source_, "main dispatch queue");
+        g_source_set_priority(source_, G_PRIORITY_DEFAULT);
+        g_source_set_ready_time(source_, -1);
+        g_source_attach(source_, g_main_context_default());
+    }
+
+    bool isMain() const override { return true; }
+
+    void enqueue(QueueItem item) override
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            items_.push_back(std::move(item));
+            wake = suspendCount_ == 0;
+        }
+        if (wake) {
+            // Thread-safe, and cheap when the source is already due.
+            g_source_set_ready_time(source_, 0);
+        }
+    }
+
+    void sync(const Block& block, bool) override
+    {
+        if (DispatchQueue::isMainThread()) {
+#ifndef NDEBUG
+            fatal("sync onto the main queue from the main thread would deadlock");
+#endif
+        }
+        SyncWaiter done;
+        std::exception_ptr failure;
+        enqueue({[&] {
+                     try {
+                         block();
+                     } catch (...) {
+                         failure = std::current_exception();
+                     }
+                     done.release();
+                 },
+            false, nullptr});
+        done.waitForRelease();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+protected:
+    void pump(std::unique_lock<std::mutex>&) override
+    {
+        if (suspendCount_ == 0 && !items_.empty()) {
+            g_source_set_ready_time(source_, 0);
+        }
+    }
+
+private:
+    static gboolean dispatchSource(GSource* source, GSourceFunc, gpointer)
+    {
+        reinterpret_cast<MainSource*>(source)->queue->drain();
+        return G_SOURCE_CONTINUE;
+    }
+
+    // Runs the blocks queued before this turn began; blocks they queue run on
+    // the next turn, so other sources of the loop get their share.
+    void drain()
+    {
+        std::deque<QueueItem> batch;
+        {
+            std::lock_guard lock(mutex_);
+            g_source_set_ready_time(source_, -1);
+            if (suspendCount_ > 0) {
+                return;
+            }
+            batch.swap(items_);
+        }
+        for (auto& item : batch) {
+            runItem(item.block, false);
+            item.block = nullptr;
+        }
+        std::lock_guard lock(mutex_);
+        if (!items_.empty() && suspendCount_ == 0) {
+            g_source_set_ready_time(source_, 0);
+        }
+    }
+
+    GSource* source_ = nullptr; // lives as long as the process
+};
+
+} // namespace
+
+std::shared_ptr<QueueImpl> makeMainQueueImpl()
+{
+    return std::make_shared<MainQueueImpl>();
+}
+
+} // namespace platform::detail

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/Block.h"
+
+namespace platform {
+
+namespace detail {
+struct OperationQueueImpl;
+}
+
+// One unit of work for an OperationQueue. Subclasses override main(); an
+// asynchronous operation returns true from isAsynchronous(), starts its work in
+// main() and calls finish() when it is done.
+class Operation : public std::enable_shared_from_this<Operation> {
+public:
+    Operation() = default;
+    virtual ~Operation() = default;
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    void cancel();
+    bool isCancelled() const { return cancelled_.load(); }
+    bool isExecuting() const;
+    bool isFinished() const;
+    // Ready when every dependency has finished, or when cancelled.
+    bool isReady() const;
+
+    void addDependency(const std::shared_ptr<Operation>& operation);
+    // Runs once, after the operation finished (also when it was cancelled).
+    void setCompletionBlock(Block block);
+
+    virtual bool isAsynchronous() const { return false; }
+
+    // Runs the operation on the calling thread: skips main() when cancelled.
+    void start();
+
+protected:
+    virtual void main() { }
+    void finish();
+
+private:
+    friend struct detail::OperationQueueImpl;
+    enum class State { pending, executing, finished };
+
+    void addFinishObserver(std::function<void()> observer);
+
+    mutable std::mutex mutex_;
+    std::weak_ptr<detail::OperationQueueImpl> queue_;
+    std::atomic<bool> cancelled_{false};
+    State state_ = State::pending;
+    std::vector<std::shared_ptr<Operation>> dependencies_;
+    std::vector<std::function<void()>> finishObservers_;
+    Block completion_;
+};
+
+class BlockOperation final : public Operation {
+public:
+    explicit BlockOperation(Block block)
+        : block_(std::move(block))
+    {
+    }
+
+protected:
+    void main() override { block_(); }
+
+private:
+    Block block_;
+};
+
+// Runs operations, at most maxConcurrentOperationCount at a time, in the order
+// they were added among those that are ready. A handle: copies share the queue.
+class OperationQueue {
+public:
+    static constexpr int defaultMaxConcurrentOperationCount = -1;
+
+    explicit OperationQueue(std::string name = {});
+    // Operations of the main operation queue run on the main queue, one at a time.
+    static OperationQueue main();
+
+    void addOperation(std::shared_ptr<Operation> operation) const;
+    void addOperation(Block block) const;
+
+    int maxConcurrentOperationCount() const;
+    void setMaxConcurrentOperationCount(int count) const;
+    bool isSuspended() const;
+    void setSuspended(bool suspended) const;
+
+    void cancelAllOperations() const;
+    void waitUntilAllOperationsAreFinished() const;
+    std::size_t operationCount() const;
+    const std::string& name() const;
+
+private:
+    explicit OperationQueue(std::shared_ptr<detail::OperationQueueImpl> impl)
+        : impl_(std::move(impl))
+    {
+    }
+    std::shared_ptr<detail::OperationQueueImpl> impl_;
+};
+
+} // namespace platform

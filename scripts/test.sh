@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up everything on a fresh Debian 12 machine, builds in Debug with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test in
+# parallel under a private X display (Xvfb) and a private D-Bus session bus.
+# Extra arguments go to ctest (e.g. -R Dispatch, -L display).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VITRANE_BUILD_DIR:-$root/build/debug}"
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON >/dev/null
+cmake --build "$build"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# GIO must not look for a desktop's settings or virtual file systems.
+export GSETTINGS_BACKEND=memory GIO_USE_VFS=local
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
+jobs="$(nproc)"
+dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure --timeout 300 "$@"
