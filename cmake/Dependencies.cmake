@@ -1,8 +1,27 @@
-# Every third-party library of the code base, found once.
+# Every third-party library of the code base, found once. Targets:
+#   PkgConfig::GLIB  glib, gobject, gio (main loop, D-Bus, file monitors)
+#   PkgConfig::SECRET  libsecret        PkgConfig::ICU  ICU (uc, i18n, io)
+#   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
+#   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
+#   PkgConfig::GSTREAMER  CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
+#   Boost::json  tsl::ordered_map  httplib (header only, tests)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0 gio-unix-2.0)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gobject-2.0 gio-2.0 gio-unix-2.0)
+pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n icu-io)
+pkg_check_modules(GRAPHICS REQUIRED IMPORTED_TARGET cairo pango pangocairo gdk-pixbuf-2.0 librsvg-2.0)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip zlib)
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
+pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+
+find_package(CURL REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS json)
+find_package(tsl-ordered-map REQUIRED)
 
 if(VITRANE_TESTS)
   find_package(GTest REQUIRED)
