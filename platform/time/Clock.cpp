@@ -3,6 +3,8 @@
 #include <atomic>
 #include <map>
 
+#include "platform/dispatch/detail/NoDestructor.h"
+
 namespace platform {
 namespace {
 
@@ -12,8 +14,8 @@ public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
 };
 
-SystemClock systemClock;
-std::atomic<Clock*> currentClock{&systemClock};
+// Null means the system clock.
+std::atomic<Clock*> currentClock{nullptr};
 
 struct Observers {
     std::mutex mutex;
@@ -34,12 +36,16 @@ Observers& observers()
 
 Clock& Clock::system()
 {
-    return systemClock;
+    // Never destroyed: the detached timer thread may still read the clock while
+    // static destructors run at exit.
+    static detail::NoDestructor<SystemClock> instance;
+    return *instance;
 }
 
 Clock& Clock::current()
 {
-    return *currentClock.load(std::memory_order_acquire);
+    Clock* clock = currentClock.load(std::memory_order_acquire);
+    return clock ? *clock : system();
 }
 
 int Clock::addChangeObserver(ChangeObserver observer)
