@@ -42,6 +42,8 @@ function(vitrane_topic_tests topic)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} testsupport GTest::gmock GTest::gtest_main)
   set(labels ${ARG_LABELS})
   list(APPEND labels ${name})
+  # Escaped so the whole list stays one LABELS value.
+  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+// Facts about the computer, read from the system each time they are asked.
+// None fails: a missing answer is the empty text. Callable from any thread.
+struct Device {
+    // The host's display name (the pretty host name when set, else the host name).
+    static std::string name();
+    // The operating system's version as "major.minor.patch", e.g. "12.5.0".
+    static std::string operatingSystemVersion();
+    // The network name of the Wi-Fi interface, from NetworkManager on the
+    // system bus; empty without Wi-Fi, without a network or without NetworkManager.
+    static std::string wifiNetworkName();
+
+    // The same question asked of the NetworkManager on the bus at `busAddress`.
+    static std::string wifiNetworkName(const std::string& busAddress);
+    // Up to three leading numbers of a version text, missing ones as 0:
+    // "12" -> "12.0.0", "6.1.0-18-amd64" -> "6.1.0".
+    static std::string formatVersion(std::string_view version);
+};
+
+} // namespace foundation

@@ -1,0 +1,676 @@
+#include "platform/defaults/UserDefaults.h"
+
+#include <boost/json.hpp>
+#include <glib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/identity/AppIdentity.h"
+#include "platform/time/Clock.h"
+
+namespace platform {
+namespace json = boost::json;
+namespace {
+
+// File format: one JSON object, key -> value. JSON's own types carry truth
+// values, integers, reals, texts, arrays and dictionaries; the rest are
+// wrapped in one-key objects: {"$data": base64}, {"$date": nanoseconds since
+// 1970}, {"$real": "nan" | "inf" | "-inf"}. A dictionary that itself has one
+// key beginning with "$" is wrapped as {"$dict": {...}} so it reads back as is.
+
+json::value encode(const DefaultsValue& value)
+{
+    switch (value.kind()) {
+    case DefaultsValue::Kind::boolean:
+        return json::value(*value.boolean());
+    case DefaultsValue::Kind::integer:
+        return json::value(*value.integer());
+    case DefaultsValue::Kind::real: {
+        double real = *value.real();
+        if (std::isfinite(real)) {
+            return json::value(real);
+        }
+        return json::object{{"$real", std::isnan(real) ? "nan" : (real > 0 ? "inf" : "-inf")}};
+    }
+    case DefaultsValue::Kind::string:
+        return json::value(*value.string());
+    case DefaultsValue::Kind::data: {
+        const auto& bytes = *value.data();
+        gchar* text = g_base64_encode(bytes.data(), bytes.size());
+        json::object wrapped{{"$data", text}};
+        g_free(text);
+        return wrapped;
+    }
+    case DefaultsValue::Kind::date: {
+        auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(value.date()->time_since_epoch());
+        return json::object{{"$date", static_cast<std::int64_t>(nanos.count())}};
+    }
+    case DefaultsValue::Kind::array: {
+        json::array array;
+        for (const auto& element : *value.array()) {
+            array.push_back(encode(element));
+        }
+        return array;
+    }
+    case DefaultsValue::Kind::dictionary: {
+        json::object object;
+        for (const auto& [key, element] : *value.dictionary()) {
+            object[key] = encode(element);
+        }
+        if (object.size() == 1 && object.begin()->key().starts_with("$")) {
+            return json::object{{"$dict", std::move(object)}};
+        }
+        return object;
+    }
+    }
+    return nullptr;
+}
+
+std::optional<DefaultsValue> decode(const json::value& value);
+
+std::optional<DefaultsValue> decodeWrapped(const json::object& object)
+{
+    if (object.size() != 1) {
+        return std::nullopt;
+    }
+    const auto& [key, inner] = *object.begin();
+    if (key == "$data" && inner.is_string()) {
+        gsize length = 0;
+        std::string text(inner.get_string());
+        guchar* bytes = g_base64_decode(text.c_str(), &length);
+        DefaultsValue::Data data(bytes, bytes + length);
+        g_free(bytes);
+        return DefaultsValue(std::move(data));
+    }
+    if (key == "$date" && inner.is_int64()) {
+        return DefaultsValue(DefaultsValue::Date(
+            std::chrono::duration_cast<DefaultsValue::Date::duration>(std::chrono::nanoseconds(inner.get_int64()))));
+    }
+    if (key == "$real" && inner.is_string()) {
+        if (inner.get_string() == "nan") {
+            return DefaultsValue(std::numeric_limits<double>::quiet_NaN());
+        }
+        if (inner.get_string() == "inf" || inner.get_string() == "-inf") {
+            double infinity = std::numeric_limits<double>::infinity();
+            return DefaultsValue(inner.get_string() == "inf" ? infinity : -infinity);
+        }
+    }
+    if (key == "$dict" && inner.is_object()) {
+        DefaultsValue::Dictionary dictionary;
+        for (const auto& [k, v] : inner.get_object()) {
+            if (auto decoded = decode(v)) {
+                dictionary.emplace(std::string(k), std::move(*decoded));
+            }
+        }
+        return DefaultsValue(std::move(dictionary));
+    }
+    return std::nullopt;
+}
+
+// Lenient: what cannot be a defaults value (null) is left out.
+std::optional<DefaultsValue> decode(const json::value& value)
+{
+    switch (value.kind()) {
+    case json::kind::null:
+        return std::nullopt;
+    case json::kind::bool_:
+        return DefaultsValue(value.get_bool());
+    case json::kind::int64:
+        return DefaultsValue(value.get_int64());
+    case json::kind::uint64:
+        if (value.get_uint64() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return DefaultsValue(static_cast<std::int64_t>(value.get_uint64()));
+        }
+        return DefaultsValue(static_cast<double>(value.get_uint64()));
+    case json::kind::double_:
+        return DefaultsValue(value.get_double());
+    case json::kind::string:
+        return DefaultsValue(std::string(value.get_string()));
+    case json::kind::array: {
+        DefaultsValue::Array array;
+        for (const auto& element : value.get_array()) {
+            if (auto decoded = decode(element)) {
+                array.push_back(std::move(*decoded));
+            }
+        }
+        return DefaultsValue(std::move(array));
+    }
+    case json::kind::object: {
+        if (auto wrapped = decodeWrapped(value.get_object())) {
+            return wrapped;
+        }
+        DefaultsValue::Dictionary dictionary;
+        for (const auto& [key, element] : value.get_object()) {
+            if (auto decoded = decode(element)) {
+                dictionary.emplace(std::string(key), std::move(*decoded));
+            }
+        }
+        return DefaultsValue(std::move(dictionary));
+    }
+    }
+    return std::nullopt;
+}
+
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos && name.size() <= 200;
+}
+
+std::string errnoText(int error)
+{
+    return std::strerror(error);
+}
+
+// Writes the bytes to a new file beside `path` and renames it into place, so
+// a crash leaves either the old file or the new one, never a mix.
+bool writeAtomically(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::string temporary = path.string() + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t written = 0;
+    while (ok && written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        written += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    int directory = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+    return true;
+}
+
+struct Shared {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> folder;
+    UserDefaults::ProblemHandler problemHandler;
+    std::map<std::pair<std::filesystem::path, std::string>, std::shared_ptr<UserDefaults>> instances;
+};
+
+Shared& shared()
+{
+    static detail::NoDestructor<Shared> instance;
+    return *instance;
+}
+
+void reportProblem(const std::string& message)
+{
+    UserDefaults::ProblemHandler handler;
+    {
+        std::lock_guard lock(shared().mutex);
+        handler = shared().problemHandler;
+    }
+    if (handler) {
+        handler(message);
+    }
+}
+
+std::optional<std::int64_t> leadingInteger(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t')) {
+        ++begin;
+    }
+    if (begin < end && *begin == '+') {
+        ++begin;
+    }
+    std::int64_t result = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, result);
+    return ec == std::errc() ? std::optional(result) : std::nullopt;
+}
+
+std::optional<double> leadingReal(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t')) {
+        ++begin;
+    }
+    double result = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, result);
+    return ec == std::errc() ? std::optional(result) : std::nullopt;
+}
+
+std::int64_t clampToInteger(double real)
+{
+    if (std::isnan(real)) {
+        return 0;
+    }
+    if (real >= 9.2233720368547758e18) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (real <= -9.2233720368547758e18) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(real);
+}
+
+} // namespace
+
+std::filesystem::path UserDefaults::storageFolder()
+{
+    {
+        std::lock_guard lock(shared().mutex);
+        if (shared().folder) {
+            return *shared().folder;
+        }
+    }
+    // g_get_user_config_dir() honours $XDG_CONFIG_HOME and falls back to ~/.config.
+    return std::filesystem::path(g_get_user_config_dir()) / "vitrane" / "defaults";
+}
+
+void UserDefaults::setStorageFolder(std::filesystem::path folder)
+{
+    std::lock_guard lock(shared().mutex);
+    shared().folder = std::move(folder);
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard()
+{
+    std::string name = AppIdentity::current().bundleIdentifier;
+    return suite(name.empty() ? "standard" : name);
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& name)
+{
+    if (!isPlainFileName(name)) {
+        return nullptr;
+    }
+    auto folder = storageFolder();
+    std::lock_guard lock(shared().mutex);
+    auto& slot = shared().instances[{folder, name}];
+    if (!slot) {
+        slot = std::make_shared<UserDefaults>(name, folder);
+    }
+    return slot;
+}
+
+void UserDefaults::setProblemHandler(ProblemHandler handler)
+{
+    std::lock_guard lock(shared().mutex);
+    shared().problemHandler = std::move(handler);
+}
+
+UserDefaults::UserDefaults(std::string suiteName, std::filesystem::path folder)
+    : suiteName_(std::move(suiteName))
+    , folder_(std::move(folder))
+    , writer_(DispatchQueue::serial("com.vastel.vitrane.defaults." + suiteName_, QoS::utility))
+{
+    if (!isPlainFileName(suiteName_)) {
+        throw std::invalid_argument("A defaults suite name must be a plain file name");
+    }
+    load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    writer_.sync([] {});
+}
+
+std::filesystem::path UserDefaults::filePath() const
+{
+    return folder_ / (suiteName_ + ".json");
+}
+
+void UserDefaults::load()
+{
+    auto path = filePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) {
+        return;
+    }
+    std::string problem;
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = errnoText(errno);
+    } else {
+        char buffer[16384];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                problem = errnoText(errno);
+            }
+            if (n <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    }
+    if (problem.empty()) {
+        json::error_code parseError;
+        json::value document = json::parse(text, parseError);
+        if (parseError) {
+            problem = "not valid JSON";
+        } else if (!document.is_object()) {
+            problem = "not a JSON object";
+        } else {
+            for (const auto& [key, value] : document.get_object()) {
+                if (auto decoded = decode(value)) {
+                    storage_->values.emplace(std::string(key), std::move(*decoded));
+                }
+            }
+            return;
+        }
+    }
+
+    // Keep the unreadable file: move it aside before anything is written.
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::current().now().time_since_epoch());
+    std::filesystem::path aside;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aside = path;
+        aside += ".corrupt-" + std::to_string(seconds.count()) + (attempt ? "-" + std::to_string(attempt) : "");
+        if (!std::filesystem::exists(aside, ec)) {
+            break;
+        }
+    }
+    std::string message = "The defaults file " + path.string() + " could not be read (" + problem + ")";
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+        message += "; it was moved to " + aside.string() + " and the defaults start empty";
+    } else {
+        mayWrite_ = false;
+        message += " nor moved aside (" + errnoText(errno) + "); changes will not be saved";
+    }
+    loadProblem_ = message;
+    reportProblem(message);
+}
+
+std::optional<std::string> UserDefaults::loadProblem() const
+{
+    std::lock_guard lock(storage_->mutex);
+    return loadProblem_;
+}
+
+std::optional<DefaultsValue> UserDefaults::Storage::lookup(const std::string& key) const
+{
+    std::lock_guard lock(mutex);
+    if (auto found = values.find(key); found != values.end()) {
+        return found->second;
+    }
+    if (auto found = registered.find(key); found != registered.end()) {
+        return found->second;
+    }
+    return std::nullopt;
+}
+
+std::optional<DefaultsValue> UserDefaults::objectForKey(const std::string& key) const
+{
+    return storage_->lookup(key);
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* text = value->string()) {
+        return *text;
+    }
+    if (const auto* integer = value->integer()) {
+        return std::to_string(*integer);
+    }
+    if (const auto* real = value->real()) {
+        char buffer[64];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *real);
+        return ec == std::errc() ? std::optional(std::string(buffer, end)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    if (!value) {
+        return false;
+    }
+    if (const auto* boolean = value->boolean()) {
+        return *boolean;
+    }
+    if (const auto* text = value->string()) {
+        std::string lower = *text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower == "true" || lower == "yes") {
+            return true;
+        }
+        return leadingInteger(lower).value_or(0) != 0;
+    }
+    return doubleForKey(key) != 0;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    if (!value) {
+        return 0;
+    }
+    if (const auto* integer = value->integer()) {
+        return *integer;
+    }
+    if (const auto* real = value->real()) {
+        return clampToInteger(*real);
+    }
+    if (const auto* boolean = value->boolean()) {
+        return *boolean ? 1 : 0;
+    }
+    if (const auto* text = value->string()) {
+        return leadingInteger(*text).value_or(0);
+    }
+    return 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    if (!value) {
+        return 0;
+    }
+    if (const auto* real = value->real()) {
+        return *real;
+    }
+    if (const auto* integer = value->integer()) {
+        return static_cast<double>(*integer);
+    }
+    if (const auto* boolean = value->boolean()) {
+        return *boolean ? 1 : 0;
+    }
+    if (const auto* text = value->string()) {
+        return leadingReal(*text).value_or(0);
+    }
+    return 0;
+}
+
+std::optional<DefaultsValue::Data> UserDefaults::dataForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    return value && value->data() ? std::optional(*value->data()) : std::nullopt;
+}
+
+std::optional<DefaultsValue::Date> UserDefaults::dateForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    return value && value->date() ? std::optional(*value->date()) : std::nullopt;
+}
+
+std::optional<DefaultsValue::Array> UserDefaults::arrayForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    return value && value->array() ? std::optional(*value->array()) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const std::string& key) const
+{
+    auto array = arrayForKey(key);
+    if (!array) {
+        return std::nullopt;
+    }
+    std::vector<std::string> texts;
+    for (const auto& element : *array) {
+        if (!element.string()) {
+            return std::nullopt;
+        }
+        texts.push_back(*element.string());
+    }
+    return texts;
+}
+
+std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(const std::string& key) const
+{
+    auto value = objectForKey(key);
+    return value && value->dictionary() ? std::optional(*value->dictionary()) : std::nullopt;
+}
+
+void UserDefaults::set(const std::string& key, DefaultsValue value)
+{
+    {
+        std::lock_guard lock(storage_->mutex);
+        storage_->values.insert_or_assign(key, std::move(value));
+    }
+    scheduleWrite();
+    changes_.send(key);
+}
+
+void UserDefaults::removeObject(const std::string& key)
+{
+    {
+        std::lock_guard lock(storage_->mutex);
+        if (storage_->values.erase(key) == 0) {
+            return;
+        }
+    }
+    scheduleWrite();
+    changes_.send(key);
+}
+
+void UserDefaults::registerDefaults(const Dictionary& defaults)
+{
+    std::lock_guard lock(storage_->mutex);
+    for (const auto& [key, value] : defaults) {
+        storage_->registered.insert_or_assign(key, value);
+    }
+}
+
+UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
+{
+    std::lock_guard lock(storage_->mutex);
+    Dictionary all = storage_->values;
+    all.insert(storage_->registered.begin(), storage_->registered.end()); // stored values win
+    return all;
+}
+
+bool UserDefaults::synchronize()
+{
+    writer_.sync([] {});
+    std::lock_guard lock(storage_->mutex);
+    return lastWriteSucceeded_;
+}
+
+void UserDefaults::scheduleWrite()
+{
+    {
+        std::lock_guard lock(storage_->mutex);
+        if (writeScheduled_ || !mayWrite_) {
+            return;
+        }
+        writeScheduled_ = true;
+    }
+    // Coalesces a burst of changes into one write.
+    writer_.async([this] { write(); });
+}
+
+void UserDefaults::write()
+{
+    json::object document;
+    {
+        std::lock_guard lock(storage_->mutex);
+        writeScheduled_ = false;
+        for (const auto& [key, value] : storage_->values) {
+            document[key] = encode(value);
+        }
+    }
+    std::error_code ec;
+    bool ok = true;
+    if (!std::filesystem::exists(folder_, ec)) {
+        ok = std::filesystem::create_directories(folder_, ec);
+        if (ok) {
+            std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
+        }
+    }
+    ok = ok && writeAtomically(filePath(), json::serialize(document));
+    std::lock_guard lock(storage_->mutex);
+    lastWriteSucceeded_ = ok;
+}
+
+AnyPublisher<std::optional<DefaultsValue>, Never> UserDefaults::publisher(const std::string& key) const
+{
+    using Output = std::optional<DefaultsValue>;
+    class KeyValues final : public Subscriber<std::string, Never> {
+    public:
+        KeyValues(AnySubscriber<Output, Never> downstream, std::shared_ptr<const Storage> storage, std::string key)
+            : downstream_(std::move(downstream))
+            , storage_(std::move(storage))
+            , key_(std::move(key))
+        {
+        }
+        void receiveSubscription(std::shared_ptr<Subscription> subscription) override
+        {
+            downstream_->receiveSubscription(std::move(subscription));
+            // Already registered for changes: none can slip between this read and the next.
+            downstream_->receiveValue(storage_->lookup(key_));
+        }
+        void receiveValue(const std::string& key) override
+        {
+            if (key == key_) {
+                downstream_->receiveValue(storage_->lookup(key_));
+            }
+        }
+        void receiveCompletion(const Completion<Never>& completion) override
+        {
+            downstream_->receiveCompletion(completion);
+        }
+
+    private:
+        AnySubscriber<Output, Never> downstream_;
+        std::shared_ptr<const Storage> storage_;
+        std::string key_;
+    };
+    return AnyPublisher<Output, Never>([storage = std::shared_ptr<const Storage>(storage_), changes = changes_, key](
+                                           const AnySubscriber<Output, Never>& subscriber) {
+        changes.subscribe(std::make_shared<KeyValues>(subscriber, storage, key));
+    });
+}
+
+} // namespace platform

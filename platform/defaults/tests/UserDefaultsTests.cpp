@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "platform/defaults/UserDefaults.h"
+#include "platform/identity/AppIdentity.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "defaults-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(UserDefaults, ValuesSurviveARestartOfTheStore)
+{
+    TempFolder folder;
+    const auto date = DefaultsValue::Date(std::chrono::nanoseconds(1'700'000'000'123'456'789));
+    const DefaultsValue::Data bytes{0xff, 0x00, 0xfe, 'a'};
+    const DefaultsValue::Dictionary tricky{{"$data", "not bytes"}}; // looks like a wrapper
+    {
+        UserDefaults store("com.vastel.ozt.VitraneApp", folder.path() / "defaults");
+        store.set("isBuilderPreviewMode", true);
+        store.set("debugAppIdleTimeout", 240);
+        store.set("DeviceConfigurationTTLCheckInterval", 3.0);
+        store.set("selectedEnvironment", "production");
+        store.set("AuthTokenSettingsKey", bytes);
+        store.set("pendingUpdateDate", date);
+        store.set("pendingUploadLogs", DefaultsValue::Array{"a.zip", "b.zip"});
+        store.set("contentStatusValues", DefaultsValue::Dictionary{{"package", 3}, {"nested", tricky}});
+        store.set("notANumber", std::nan(""));
+        store.set("removed", 1);
+        store.removeObject("removed");
+        EXPECT_TRUE(store.synchronize());
+    }
+    struct stat info { };
+    ASSERT_EQ(::stat((folder.path() / "defaults" / "com.vastel.ozt.VitraneApp.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    UserDefaults reopened("com.vastel.ozt.VitraneApp", folder.path() / "defaults");
+    EXPECT_EQ(reopened.loadProblem(), std::nullopt);
+    EXPECT_TRUE(reopened.boolForKey("isBuilderPreviewMode"));
+    EXPECT_EQ(reopened.integerForKey("debugAppIdleTimeout"), 240);
+    ASSERT_TRUE(reopened.objectForKey("DeviceConfigurationTTLCheckInterval")->real()); // stays a real number
+    EXPECT_EQ(reopened.doubleForKey("DeviceConfigurationTTLCheckInterval"), 3.0);
+    EXPECT_EQ(reopened.stringForKey("selectedEnvironment"), "production");
+    EXPECT_EQ(reopened.dataForKey("AuthTokenSettingsKey"), bytes);
+    EXPECT_EQ(reopened.dateForKey("pendingUpdateDate"), date);
+    EXPECT_EQ(reopened.stringArrayForKey("pendingUploadLogs"), (std::vector<std::string>{"a.zip", "b.zip"}));
+    auto status = reopened.dictionaryForKey("contentStatusValues");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("package"), DefaultsValue(3));
+    EXPECT_EQ(status->at("nested"), DefaultsValue(tricky));
+    EXPECT_TRUE(std::isnan(reopened.doubleForKey("notANumber")));
+    EXPECT_EQ(reopened.objectForKey("removed"), std::nullopt);
+}
+
+TEST(UserDefaults, SuitesDoNotSeeEachOthersKeys)
+{
+    TempFolder folder;
+    UserDefaults::setStorageFolder(folder.path());
+    ScopedAppIdentity identity({"com.vastel.ozt.VitraneApp", "VitraneApp", "1.0", "1"});
+    auto standard = UserDefaults::standard();
+    auto group = UserDefaults::suite("group.com.vastel.ozt.VitraneApp");
+    ASSERT_TRUE(standard && group);
+    EXPECT_EQ(UserDefaults::suite("group.com.vastel.ozt.VitraneApp"), group); // one instance per suite
+    EXPECT_EQ(UserDefaults::suite("com.vastel.ozt.VitraneApp"), standard);
+    standard->set("storeNumber", "R123");
+    group->set("signCoreHost", "example.test");
+    EXPECT_EQ(group->objectForKey("storeNumber"), std::nullopt);
+    EXPECT_EQ(standard->objectForKey("signCoreHost"), std::nullopt);
+    EXPECT_TRUE(standard->synchronize() && group->synchronize());
+    EXPECT_TRUE(fs::exists(folder.path() / "group.com.vastel.ozt.VitraneApp.json"));
+    for (const char* bad : {"", ".", "..", "../escape", "a/b"}) {
+        EXPECT_EQ(UserDefaults::suite(bad), nullptr) << bad;
+    }
+}
+
+TEST(UserDefaults, CorruptFileIsKeptAsideAndRegisteredDefaultsAreServed)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "com.vastel.ozt.VitraneApp.json";
+    const std::string garbage = "{\"storeNumber\": \"R1\", oops";
+    writeFile(file, garbage);
+    std::vector<std::string> reports;
+    UserDefaults::setProblemHandler([&](const std::string& message) { reports.push_back(message); });
+
+    UserDefaults store("com.vastel.ozt.VitraneApp", folder.path());
+    store.registerDefaults({{"navigationStackEnabledKey", true}});
+    EXPECT_TRUE(store.boolForKey("navigationStackEnabledKey"));
+    EXPECT_EQ(store.objectForKey("storeNumber"), std::nullopt);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(store.loadProblem());
+
+    // The unreadable file is kept, untouched, beside the new one.
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), garbage);
+
+    store.set("storeNumber", "R2");
+    EXPECT_TRUE(store.synchronize());
+    EXPECT_EQ(readFile(aside[0]), garbage);
+    EXPECT_EQ(reports.size(), 1u);
+    UserDefaults::setProblemHandler(nullptr);
+
+    UserDefaults reopened("com.vastel.ozt.VitraneApp", folder.path());
+    EXPECT_EQ(reopened.stringForKey("storeNumber"), "R2");
+    EXPECT_EQ(reopened.objectForKey("navigationStackEnabledKey"), std::nullopt); // registered values are not written
+
+    writeFile(folder.path() / "array.json", "[1, 2]"); // valid JSON, but not an object
+    UserDefaults notAnObject("array", folder.path());
+    EXPECT_TRUE(notAnObject.loadProblem());
+}
+
+TEST(UserDefaults, TypedReadsConvertLikeThePlatform)
+{
+    TempFolder folder;
+    UserDefaults store("conversions", folder.path());
+    store.set("int", 42);
+    store.set("real", 2.75);
+    store.set("yes", "YES");
+    store.set("numberText", "17 apples");
+    store.set("text", "hello");
+    store.set("mixed", DefaultsValue::Array{"a", 1});
+
+    struct Row {
+        const char* key;
+        bool boolean;
+        std::int64_t integer;
+        double real;
+        std::optional<std::string> text;
+    };
+    const Row rows[] = {
+        {"int", true, 42, 42.0, "42"},
+        {"real", true, 2, 2.75, "2.75"},
+        {"yes", true, 0, 0.0, "YES"},
+        {"numberText", true, 17, 17.0, "17 apples"},
+        {"text", false, 0, 0.0, "hello"},
+        {"missing", false, 0, 0.0, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(store.boolForKey(row.key), row.boolean) << row.key;
+        EXPECT_EQ(store.integerForKey(row.key), row.integer) << row.key;
+        EXPECT_EQ(store.doubleForKey(row.key), row.real) << row.key;
+        EXPECT_EQ(store.stringForKey(row.key), row.text) << row.key;
+    }
+    EXPECT_EQ(store.stringArrayForKey("mixed"), std::nullopt);
+    EXPECT_EQ(store.arrayForKey("mixed")->size(), 2u);
+    EXPECT_EQ(store.dataForKey("text"), std::nullopt);
+}
+
+TEST(UserDefaults, ChangesAreObservableWithTheCurrentValueFirst)
+{
+    TempFolder folder;
+    auto store = std::make_shared<UserDefaults>("observed", folder.path());
+    store->registerDefaults({{"alwaysEnableAccessibilityVisibility", false}});
+    std::vector<std::optional<DefaultsValue>> seen;
+    std::vector<std::string> keys;
+    auto token
+        = store->publisher("alwaysEnableAccessibilityVisibility").sink([&](const std::optional<DefaultsValue>& v) {
+              seen.push_back(v);
+          });
+    auto allKeys = store->changes().sink([&](const std::string& key) { keys.push_back(key); });
+    store->set("alwaysEnableAccessibilityVisibility", true);
+    store->set("other", 1);
+    store->removeObject("alwaysEnableAccessibilityVisibility"); // back to the registered value
+    store->removeObject("never-set"); // nothing changed, nothing said
+    EXPECT_EQ(seen, (std::vector<std::optional<DefaultsValue>>{false, true, false}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{
+            "alwaysEnableAccessibilityVisibility", "other", "alwaysEnableAccessibilityVisibility"}));
+
+    auto publisher = store->publisher("other");
+    store.reset(); // a publisher outliving its store is harmless
+    std::vector<std::optional<DefaultsValue>> late;
+    auto lateToken = publisher.sink([&](const std::optional<DefaultsValue>& v) { late.push_back(v); });
+    EXPECT_EQ(late, (std::vector<std::optional<DefaultsValue>>{DefaultsValue(1)}));
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/reactive/Subscriber.h"
+
+namespace platform::detail {
+
+// The subscriber list behind every subject. Sending takes a snapshot of the
+// list (a shared, immutable vector) and delivers without holding the lock, so
+// subscribers may subscribe, cancel or send again from inside a delivery.
+// Subscribing and cancelling copy the list; sending copies nothing, and
+// sending to a subject nobody listens to costs one atomic load.
+template <typename Output, typename Failure>
+class SubjectCore : public std::enable_shared_from_this<SubjectCore<Output, Failure>> {
+public:
+    // Registers the subscriber, then hands it its subscription and, when
+    // `initialUnderLock` (called with the list locked) gives one, a first value.
+    // A completed subject sends its completion instead.
+    template <typename Initial>
+    void subscribe(const AnySubscriber<Output, Failure>& subscriber, Initial&& initialUnderLock)
+    {
+        auto token = std::make_shared<Token>(this->weak_from_this());
+        std::optional<Completion<Failure>> ended;
+        std::optional<Output> initial;
+        {
+            std::lock_guard lock(mutex_);
+            if (completion_) {
+                ended = completion_;
+            } else {
+                initial = initialUnderLock();
+                auto next = std::make_shared<List>(list_ ? *list_ : List{});
+                next->push_back({token, subscriber});
+                list_ = std::move(next);
+                count_.store(list_->size(), std::memory_order_release);
+            }
+        }
+        subscriber->receiveSubscription(token);
+        if (ended) {
+            subscriber->receiveCompletion(*ended);
+        } else if (initial && !token->isCancelled()) {
+            subscriber->receiveValue(*initial);
+        }
+    }
+
+    void subscribe(const AnySubscriber<Output, Failure>& subscriber)
+    {
+        subscribe(subscriber, [] { return std::optional<Output>(); });
+    }
+
+    // Delivers to the subscribers present now; `underLock` runs while the list
+    // is locked (a current-value subject stores its value there, so a
+    // subscriber joining at the same time sees either the old value and this
+    // delivery, or the new value as its first).
+    template <typename UnderLock> void send(const Output& value, UnderLock&& underLock) const
+    {
+        std::shared_ptr<const List> snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            underLock();
+            snapshot = list_;
+        }
+        deliver(snapshot, value);
+    }
+
+    void send(const Output& value) const
+    {
+        if (count_.load(std::memory_order_acquire) == 0) {
+            return;
+        }
+        std::shared_ptr<const List> snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            snapshot = list_;
+        }
+        deliver(snapshot, value);
+    }
+
+    void complete(const Completion<Failure>& completion)
+    {
+        std::shared_ptr<const List> snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            if (completion_) {
+                return;
+            }
+            completion_ = completion;
+            snapshot = std::move(list_);
+            count_.store(0, std::memory_order_release);
+        }
+        if (!snapshot) {
+            return;
+        }
+        for (const auto& entry : *snapshot) {
+            if (!entry.token->isCancelled()) {
+                entry.subscriber->receiveCompletion(completion);
+            }
+        }
+    }
+
+    template <typename F> auto withLock(F&& f) const
+    {
+        std::lock_guard lock(mutex_);
+        return f();
+    }
+
+    std::size_t subscriberCount() const { return count_.load(std::memory_order_acquire); }
+
+private:
+    class Token final : public Subscription {
+    public:
+        explicit Token(std::weak_ptr<SubjectCore> core)
+            : core_(std::move(core))
+        {
+        }
+        void cancel() override
+        {
+            if (cancelled_.exchange(true)) {
+                return;
+            }
+            if (auto core = core_.lock()) {
+                core->remove(this);
+            }
+        }
+        bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
+
+    private:
+        std::weak_ptr<SubjectCore> core_;
+        std::atomic<bool> cancelled_{false};
+    };
+
+    struct Entry {
+        std::shared_ptr<Token> token;
+        AnySubscriber<Output, Failure> subscriber;
+    };
+    using List = std::vector<Entry>;
+
+    static void deliver(const std::shared_ptr<const List>& snapshot, const Output& value)
+    {
+        if (!snapshot) {
+            return;
+        }
+        for (const auto& entry : *snapshot) {
+            // A subscription cancelled during this delivery hears nothing more.
+            if (!entry.token->isCancelled()) {
+                entry.subscriber->receiveValue(value);
+            }
+        }
+    }
+
+    void remove(const Token* token)
+    {
+        std::shared_ptr<const List> dropped; // released after unlocking: it may own a whole chain
+        std::lock_guard lock(mutex_);
+        if (!list_) {
+            return;
+        }
+        auto next = std::make_shared<List>();
+        next->reserve(list_->size());
+        std::copy_if(list_->begin(), list_->end(), std::back_inserter(*next),
+            [token](const Entry& entry) { return entry.token.get() != token; });
+        dropped = std::move(list_);
+        if (!next->empty()) {
+            list_ = std::move(next);
+        }
+        count_.store(list_ ? list_->size() : 0, std::memory_order_release);
+    }
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const List> list_;
+    std::atomic<std::size_t> count_{0};
+    std::optional<Completion<Failure>> completion_;
+};
+
+} // namespace platform::detail

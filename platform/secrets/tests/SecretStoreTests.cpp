@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/secrets/SecretStore.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "secrets-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info { };
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+SecretData bytes(const std::string& text)
+{
+    return SecretData(text.begin(), text.end());
+}
+
+// The behaviour every backend shares.
+void exerciseStore(SecretStore& store)
+{
+    const SecretQuery item{"com.vastel.ozt.VitraneApp", "com.vastel.ozt.VitraneApp.deviceSharedSecretKey", {}, {}};
+    SecretData data;
+    EXPECT_EQ(store.find(item, &data), SecretStatus::itemNotFound);
+    EXPECT_EQ(store.update(item, bytes("x")), SecretStatus::itemNotFound);
+    EXPECT_EQ(store.remove(item), SecretStatus::itemNotFound);
+
+    EXPECT_EQ(store.add(item, bytes("first")), SecretStatus::success);
+    EXPECT_EQ(store.add(item, bytes("again")), SecretStatus::duplicateItem);
+    EXPECT_EQ(store.find(item, nullptr), SecretStatus::success);
+    EXPECT_EQ(store.update(item, SecretData{0xff, 0x00, 0xfe}), SecretStatus::success);
+    EXPECT_EQ(store.find(item, &data), SecretStatus::success);
+    EXPECT_EQ(data, (SecretData{0xff, 0x00, 0xfe}));
+
+    // Another access group is another item; no account matches any account.
+    SecretQuery grouped = item;
+    grouped.accessGroup = "group.com.vastel.ozt.VitraneApp";
+    EXPECT_EQ(store.find(grouped, &data), SecretStatus::itemNotFound);
+    EXPECT_EQ(store.add(grouped, bytes("grouped")), SecretStatus::success);
+    SecretQuery other{"com.vastel.ozt.VitraneApp", "a-first-account", {}, SecretAccessibility::afterFirstUnlock};
+    EXPECT_EQ(store.add(other, bytes("other")), SecretStatus::success);
+    SecretQuery anyAccount{"com.vastel.ozt.VitraneApp", std::nullopt, {}, {}};
+    EXPECT_EQ(store.find(anyAccount, &data), SecretStatus::success);
+    EXPECT_EQ(data, bytes("other")); // the first by account name
+
+    EXPECT_EQ(store.remove(anyAccount), SecretStatus::success); // both of the default group
+    EXPECT_EQ(store.find(item, &data), SecretStatus::itemNotFound);
+    EXPECT_EQ(store.find(grouped, &data), SecretStatus::success);
+    EXPECT_EQ(store.remove(grouped), SecretStatus::success);
+    EXPECT_EQ(store.remove(anyAccount), SecretStatus::itemNotFound);
+}
+
+} // namespace
+
+TEST(FileSecretStore, StoresItemsAsPrivateFiles)
+{
+    TempFolder temp;
+    auto folder = temp.path() / "secrets";
+    auto store = SecretStore::makeFileStore(folder);
+    exerciseStore(*store);
+
+    ASSERT_EQ(store->add({"service", "account", {}, {}}, bytes("s3cr3t-value")), SecretStatus::success);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+        EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("s3cr3t-value"), std::string::npos); // not in clear
+        EXPECT_EQ(entry.path().filename().string().find("account"), std::string::npos); // names carry no key text
+    }
+    EXPECT_EQ(files, 1); // no temporary files left behind
+}
+
+TEST(FileSecretStore, TightensAWideFolderAndRefusesALinkedOne)
+{
+    TempFolder temp;
+    auto folder = temp.path() / "wide";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    auto store = SecretStore::makeFileStore(folder);
+    EXPECT_EQ(store->add({"s", "a", {}, {}}, bytes("v")), SecretStatus::success);
+    EXPECT_EQ(modeOf(folder), 0700u);
+
+    fs::create_directory_symlink(folder, temp.path() / "link");
+    auto linked = SecretStore::makeFileStore(temp.path() / "link");
+    SecretData data;
+    EXPECT_EQ(linked->find({"s", "a", {}, {}}, &data), SecretStatus::ioError);
+    EXPECT_EQ(linked->add({"s", "b", {}, {}}, bytes("v")), SecretStatus::ioError);
+}
+
+TEST(FileSecretStore, AnUnreadableItemIsAnErrorNotAMissingItem)
+{
+    TempFolder temp;
+    auto store = SecretStore::makeFileStore(temp.path() / "secrets");
+    const SecretQuery item{"service", "account", {}, {}};
+    ASSERT_EQ(store->add(item, bytes("value")), SecretStatus::success);
+    for (const auto& entry : fs::directory_iterator(temp.path() / "secrets")) {
+        std::ofstream(entry.path(), std::ios::trunc) << "{ not json";
+    }
+    SecretData data;
+    EXPECT_EQ(store->find(item, &data), SecretStatus::decodeError);
+    EXPECT_EQ(store->find({"service", std::nullopt, {}, {}}, &data), SecretStatus::decodeError);
+    EXPECT_EQ(store->add(item, bytes("value")), SecretStatus::duplicateItem); // never overwritten by an add
+}
+
+namespace {
+
+// A private session bus of this test alone, without service activation, so
+// that nothing but what the test starts answers on it.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        config_ = temp_.path() / "bus.conf";
+        std::ofstream(config_) << "<busconfig><type>session</type><listen>unix:dir=" << temp_.path().string()
+                               << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                  "<allow own=\"*\"/></policy></busconfig>";
+        std::string configArg = "--config-file=" + config_.string();
+        const char* argv[] = {"dbus-daemon", configArg.c_str(), "--nofork", "--print-address=1", nullptr};
+        gint out = -1;
+        GError* error = nullptr;
+        if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                nullptr, &pid_, nullptr, &out, nullptr, &error)) {
+            g_clear_error(&error);
+            return;
+        }
+        char buffer[512];
+        std::string line;
+        ssize_t n = 0;
+        while (line.find('\n') == std::string::npos && (n = ::read(out, buffer, sizeof buffer)) > 0) {
+            line.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(out);
+        address_ = line.substr(0, line.find('\n'));
+    }
+    ~PrivateBus()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& address() const { return address_; }
+    const fs::path& folder() const { return temp_.path(); }
+
+private:
+    TempFolder temp_;
+    fs::path config_;
+    GPid pid_ = -1;
+    std::string address_;
+};
+
+} // namespace
+
+TEST(SecretStoreSelection, FallsBackToTheFileStoreWithoutASecretService)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    EXPECT_EQ(SecretStore::makeSecretServiceStore(), nullptr); // the bus is there, nobody serves secrets
+    TempFolder temp;
+    auto store = SecretStore::makeDefault(temp.path() / "secrets");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->backendName(), "file");
+}
+
+TEST(SecretServiceStore, StoresItemsInAnUnlockedKeyring)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    // gnome-keyring keeps its keyrings under XDG_DATA_HOME: a temporary one, never the user's.
+    auto data = bus.folder() / "data";
+    auto runtime = bus.folder() / "runtime";
+    fs::create_directories(data);
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    const char* argv[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets", nullptr};
+    GPid keyring = -1;
+    gint in = -1;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+        nullptr, nullptr, &keyring, &in, nullptr, nullptr, &error));
+    ASSERT_EQ(::write(in, "test-only", 9), 9); // the password of the throw-away login keyring
+    ::close(in);
+
+    // The daemon needs a moment to take its name and create the keyring: ask
+    // again until it answers, within a deadline.
+    std::shared_ptr<SecretStore> store;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!store && std::chrono::steady_clock::now() < deadline) {
+        store = SecretStore::makeSecretServiceStore();
+        if (!store) {
+            std::this_thread::yield();
+        }
+    }
+    if (store) {
+        EXPECT_EQ(store->backendName(), "secret-service");
+        exerciseStore(*store);
+        EXPECT_EQ(SecretStore::makeDefault(bus.folder() / "unused")->backendName(), "secret-service");
+    }
+    ::kill(keyring, SIGTERM);
+    ::waitpid(keyring, nullptr, 0);
+    ASSERT_TRUE(store) << "gnome-keyring did not offer an unlocked default collection";
+}
