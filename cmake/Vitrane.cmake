@@ -40,10 +40,14 @@ function(vitrane_topic_tests topic)
   set(exe ${name}_tests)
   add_executable(${exe} ${test_sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} testsupport GTest::gmock GTest::gtest_main)
-  set(labels ${ARG_LABELS})
-  list(APPEND labels ${name})
-  # Escaped so the whole list stays one LABELS value.
-  string(REPLACE ";" "\\;" labels "${labels}")
+  # Discovered tests take one label: the environment they need (display,
+  # dbus) when they need one, else the topic. A list would not survive the
+  # discovery script.
+  if(ARG_LABELS)
+    list(JOIN ARG_LABELS "_" labels)
+  else()
+    set(labels ${name})
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 #include "platform/identity/AppIdentity.h"
 #include "platform/time/Clock.h"
 
@@ -217,7 +217,7 @@ struct Shared {
 
 Shared& shared()
 {
-    static detail::NoDestructor<Shared> instance;
+    static NoDestructor<Shared> instance;
     return *instance;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/notifications/DistributedNotificationCenter.h"
 
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ DistributedNotificationCenter::~DistributedNotificationCenter()
 
 DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter()
 {
-    static detail::NoDestructor<DistributedNotificationCenter> center;
+    static NoDestructor<DistributedNotificationCenter> center;
     return *center;
 }
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform {
 
@@ -144,7 +144,7 @@ NotificationCenter::~NotificationCenter() = default;
 NotificationCenter& NotificationCenter::defaultCenter()
 {
     // Never destroyed: other threads may post while static destructors run.
-    static detail::NoDestructor<NotificationCenter> center;
+    static NoDestructor<NotificationCenter> center;
     return *center;
 }
 

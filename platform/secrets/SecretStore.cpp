@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform {
 
@@ -53,7 +53,7 @@ struct SharedStore {
 };
 SharedStore& sharedStore()
 {
-    static detail::NoDestructor<SharedStore> instance;
+    static NoDestructor<SharedStore> instance;
     return *instance;
 }
 } // namespace
