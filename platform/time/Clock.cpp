@@ -12,8 +12,19 @@ public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
 };
 
-SystemClock systemClock;
-std::atomic<Clock*> currentClock{&systemClock};
+// Never destroyed: the timer thread may still read the clock while static
+// destructors run at exit.
+union ImmortalSystemClock {
+    constexpr ImmortalSystemClock()
+        : clock()
+    {
+    }
+    ~ImmortalSystemClock() { }
+    SystemClock clock;
+};
+constinit ImmortalSystemClock systemClockStorage;
+SystemClock& systemClock = systemClockStorage.clock;
+std::atomic<Clock*> currentClock{&systemClockStorage.clock};
 
 struct Observers {
     std::mutex mutex;
