@@ -12,19 +12,8 @@ public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
 };
 
-// Never destroyed: the timer thread may still read the clock while static
-// destructors run at exit.
-union ImmortalSystemClock {
-    constexpr ImmortalSystemClock()
-        : clock()
-    {
-    }
-    ~ImmortalSystemClock() { }
-    SystemClock clock;
-};
-constinit ImmortalSystemClock systemClockStorage;
-SystemClock& systemClock = systemClockStorage.clock;
-std::atomic<Clock*> currentClock{&systemClockStorage.clock};
+SystemClock systemClock;
+std::atomic<Clock*> currentClock{&systemClock};
 
 struct Observers {
     std::mutex mutex;
