@@ -13,23 +13,41 @@ namespace foundation::logging {
 // The caller's file, function and line. Logging calls take it as their last
 // argument with the default std::source_location::current(), so call sites
 // never spell it out; code that reports for someone else passes its own.
-struct CallSite {
+class CallSite {
+public:
     CallSite(std::source_location location = std::source_location::current())
-        : file(location.file_name())
-        , function(location.function_name())
-        , line(location.line())
+        : file_(location.file_name())
+        , function_(location.function_name())
+        , line_(location.line())
     {
     }
     CallSite(std::string_view file, std::string_view function, std::int64_t line)
-        : file(file)
-        , function(function)
-        , line(line)
+        : file_(file.data())
+        , function_(function.data())
+        , fileSize_(file.size())
+        , functionSize_(function.size())
+        , line_(line)
     {
     }
 
-    std::string_view file;
-    std::string_view function;
-    std::int64_t line;
+    std::string_view file() const { return view(file_, fileSize_); }
+    std::string_view function() const { return view(function_, functionSize_); }
+    std::int64_t line() const { return line_; }
+
+private:
+    static constexpr std::size_t unmeasured = std::string_view::npos;
+    // Texts of a source location are measured only when an entry is made, so
+    // a call that logs nothing does not pay for it.
+    static std::string_view view(const char* text, std::size_t size)
+    {
+        return size == unmeasured ? std::string_view(text) : std::string_view(text, size);
+    }
+
+    const char* file_;
+    const char* function_;
+    std::size_t fileSize_ = unmeasured;
+    std::size_t functionSize_ = unmeasured;
+    std::int64_t line_;
 };
 
 // A log message: text, or a callable that makes the text. A callable is only

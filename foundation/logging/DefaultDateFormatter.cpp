@@ -1,23 +1,45 @@
 #include "foundation/logging/DefaultDateFormatter.h"
 
-#include <cstdio>
-#include <ctime>
-
 namespace foundation::logging {
+
+namespace {
+// Writes value as exactly `width` decimal digits ending just before `end`.
+char* putDigits(char* end, long long value, int width)
+{
+    for (int i = 0; i < width; ++i) {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return end;
+}
+} // namespace
 
 std::string DefaultDateFormatter::string(std::chrono::system_clock::time_point date)
 {
-    // Whole seconds, rounded down also before 1970.
-    auto seconds = std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
-    std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    if (!::gmtime_r(&time, &parts)) {
+    // Calendar arithmetic rather than gmtime/strftime: this runs for every
+    // formatted entry. Whole seconds, rounded down also before 1970.
+    using namespace std::chrono;
+    auto seconds = floor<std::chrono::seconds>(date);
+    auto day = floor<days>(seconds);
+    year_month_day calendar{day};
+    hh_mm_ss<std::chrono::seconds> time{seconds - day};
+    int year = static_cast<int>(calendar.year());
+    if (year < 0 || year > 9999) {
         return "0000-00-00 00:00:00";
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-        parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    char text[19];
+    putDigits(text + 4, year, 4);
+    text[4] = '-';
+    putDigits(text + 7, static_cast<unsigned>(calendar.month()), 2);
+    text[7] = '-';
+    putDigits(text + 10, static_cast<unsigned>(calendar.day()), 2);
+    text[10] = ' ';
+    putDigits(text + 13, time.hours().count(), 2);
+    text[13] = ':';
+    putDigits(text + 16, time.minutes().count(), 2);
+    text[16] = ':';
+    putDigits(text + 19, time.seconds().count(), 2);
+    return std::string(text, sizeof text);
 }
 
 } // namespace foundation::logging

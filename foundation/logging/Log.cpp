@@ -69,12 +69,11 @@ struct Log::TargetState {
     TargetState()
     {
         all.push_back(std::make_unique<const Target>(Target{LogManager::shared(), LogName::root()}));
-        current.store(all.back().get(), std::memory_order_release);
+        currentTarget_.store(all.back().get(), std::memory_order_release);
     }
 
     std::mutex mutex;
     std::vector<std::unique_ptr<const Target>> all;
-    std::atomic<const Target*> current{nullptr};
 };
 
 Log::TargetState& Log::targetState()
@@ -83,9 +82,10 @@ Log::TargetState& Log::targetState()
     return *state;
 }
 
-const Log::Target& Log::currentTarget()
+const Log::Target& Log::initialTarget()
 {
-    return *targetState().current.load(std::memory_order_acquire);
+    targetState();
+    return *currentTarget_.load(std::memory_order_acquire);
 }
 
 std::shared_ptr<LogManager> Log::logManager()
@@ -106,7 +106,7 @@ void Log::configure(std::shared_ptr<LogManager> manager, LogName name)
     auto& state = targetState();
     std::lock_guard lock(state.mutex);
     state.all.push_back(std::make_unique<const Target>(Target{std::move(manager), name}));
-    state.current.store(state.all.back().get(), std::memory_order_release);
+    currentTarget_.store(state.all.back().get(), std::memory_order_release);
 }
 
 void Log::setLogManager(std::shared_ptr<LogManager> manager)
@@ -141,11 +141,11 @@ std::string Log::errorReportText(std::chrono::system_clock::time_point date, con
     std::string text = std::string(35, '#') + " TolvarLogger Error " + std::string(35, '#') + "\n# DATE:\t\t";
     text += DefaultDateFormatter::string(date);
     text += "\n# FILE:\t\t";
-    text += where.file;
+    text += where.file();
     text += "\n# FUNCTION:\t";
-    text += where.function;
+    text += where.function();
     text += "\n# LINE:\t\t";
-    text += std::to_string(where.line);
+    text += std::to_string(where.line());
     text += "\n# ERROR:\t\t";
     text += error ? error->description() : "N/A";
     text += "\n# MESSAGE:\t";
@@ -176,7 +176,7 @@ void Log::reportError(
         return;
     }
 
-    LogError::Context context{std::string(where.file), std::string(where.function), where.line, message};
+    LogError::Context context{std::string(where.file()), std::string(where.function()), where.line(), message};
     std::optional<LogError> logError;
     if (error) {
         if (const auto* given = error->as<LogError>()) {

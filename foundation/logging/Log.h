@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -102,7 +103,17 @@ private:
     };
     struct TargetState;
     static TargetState& targetState();
-    static const Target& currentTarget();
+    static const Target& currentTarget()
+    {
+        const Target* target = currentTarget_.load(std::memory_order_acquire);
+        if (!target) [[unlikely]] {
+            target = &initialTarget();
+        }
+        return *target;
+    }
+    static const Target& initialTarget();
+    // Published once set, never freed (see TargetState).
+    static inline std::atomic<const Target*> currentTarget_{nullptr};
     static EntryPtr logPassed(
         Level level, LogManager& manager, const LogName& name, bool forced, const CallSite& where, MessageRef message);
 };

@@ -105,10 +105,18 @@ bool LogManager::wouldLog(const LogName& name, Level level, bool forced) const
     // The epoch is read before the table: a change that lands in between
     // leaves a stale epoch in the slot, so the next call looks again.
     std::uint64_t epoch = tableEpoch.load(std::memory_order_acquire);
-    if (slot.managerId != id_ || slot.name != key || slot.epoch != epoch) {
-        slot = LevelCacheSlot{id_, epoch, key, registeredLevel(name)};
+    int registered = slot.level;
+    if (slot.managerId != id_ || slot.name != key || slot.epoch != epoch) [[unlikely]] {
+        registered = refreshLevel(&slot, name, epoch);
     }
-    return slot.level >= 0 && (forced || static_cast<int>(level) >= slot.level);
+    return registered >= 0 && (forced || static_cast<int>(level) >= registered);
+}
+
+[[gnu::noinline]] int LogManager::refreshLevel(void* slot, const LogName& name, std::uint64_t epoch) const
+{
+    int level = registeredLevel(name);
+    *static_cast<LevelCacheSlot*>(slot) = LevelCacheSlot{id_, epoch, name.key(), level};
+    return level;
 }
 
 std::shared_ptr<Logger> LogManager::registerLogger(

@@ -96,6 +96,8 @@ private:
     std::shared_ptr<Logger> store(const LogName& name, std::shared_ptr<Logger> logger);
     // -1 when nothing is registered, else the logger's level.
     int registeredLevel(const LogName& name) const;
+    // Refills a cache slot of wouldLog() from the table.
+    int refreshLevel(void* slot, const LogName& name, std::uint64_t epoch) const;
 
     const std::uint64_t id_;
     platform::DispatchQueue queue_;

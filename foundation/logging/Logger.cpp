@@ -7,8 +7,8 @@ namespace foundation::logging {
 
 Context makeContext(Level level, bool forced, const CallSite& where)
 {
-    return Context{platform::Clock::current().now(), level, forced, fileNameWithoutExtension(where.file),
-        std::string(where.function), where.line, currentThreadIdentifier()};
+    return Context{platform::Clock::current().now(), level, forced, fileNameWithoutExtension(where.file()),
+        std::string(where.function()), where.line(), currentThreadIdentifier()};
 }
 
 Logger::Logger(const Private&, LogName name, std::weak_ptr<LogManager> logManager, ConfigurationPtr configuration,

@@ -61,6 +61,9 @@ TEST(DefaultDateFormatter, WritesGmtWithoutFractionsOrZone)
     auto date = sys_days{year{2024} / 5 / 1} + hours{13} + minutes{45} + seconds{12} + milliseconds{999};
     EXPECT_EQ(DefaultDateFormatter::string(date), "2024-05-01 13:45:12");
     EXPECT_EQ(DefaultDateFormatter::string(system_clock::time_point{}), "1970-01-01 00:00:00");
+    EXPECT_EQ(DefaultDateFormatter::string(system_clock::time_point{} - milliseconds{500}), "1969-12-31 23:59:59");
+    EXPECT_EQ(DefaultDateFormatter::string(sys_days{year{2024} / 2 / 29} + hours{23} + minutes{59} + seconds{59}),
+        "2024-02-29 23:59:59");
 }
 
 TEST(LogError, ContextAndUnderlyingError)
