@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchGroup.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 #include "platform/dispatch/detail/QueueImpl.h"
 #include "platform/dispatch/detail/ThreadPool.h"
 #include "platform/dispatch/detail/TimerScheduler.h"
@@ -258,13 +258,13 @@ void QueueImpl::resume()
 
 DispatchQueue DispatchQueue::main()
 {
-    static detail::NoDestructor<std::shared_ptr<detail::QueueImpl>> impl(detail::makeMainQueueImpl());
+    static NoDestructor<std::shared_ptr<detail::QueueImpl>> impl(detail::makeMainQueueImpl());
     return DispatchQueue(*impl);
 }
 
 DispatchQueue DispatchQueue::global(QoS qos)
 {
-    static detail::NoDestructor<std::array<std::shared_ptr<detail::QueueImpl>, 6>> queues([] {
+    static NoDestructor<std::array<std::shared_ptr<detail::QueueImpl>, 6>> queues([] {
         std::array<std::shared_ptr<detail::QueueImpl>, 6> made;
         const char* names[] = {"global.unspecified", "global.background", "global.utility", "global.default",
             "global.userInitiated", "global.userInteractive"};

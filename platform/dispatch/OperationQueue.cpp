@@ -4,7 +4,7 @@
 #include <condition_variable>
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform {
 namespace detail {
@@ -213,7 +213,7 @@ OperationQueue::OperationQueue(std::string name)
 
 OperationQueue OperationQueue::main()
 {
-    static detail::NoDestructor<std::shared_ptr<detail::OperationQueueImpl>> impl(
+    static NoDestructor<std::shared_ptr<detail::OperationQueueImpl>> impl(
         std::make_shared<detail::OperationQueueImpl>("main", DispatchQueue::main(), 1));
     return OperationQueue(*impl);
 }

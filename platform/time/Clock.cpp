@@ -3,6 +3,8 @@
 #include <atomic>
 #include <map>
 
+#include "platform/support/NoDestructor.h"
+
 namespace platform {
 namespace {
 
@@ -12,8 +14,9 @@ public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
 };
 
-SystemClock systemClock;
-std::atomic<Clock*> currentClock{&systemClock};
+// Null means the system clock. Nothing here is ever destroyed: pool threads may
+// read the clock while the process exits.
+std::atomic<Clock*> currentClock{nullptr};
 
 struct Observers {
     std::mutex mutex;
@@ -23,10 +26,7 @@ struct Observers {
 
 Observers& observers()
 {
-    static Observers* instance = [] {
-        static Observers storage;
-        return &storage;
-    }();
+    static NoDestructor<Observers> instance;
     return *instance;
 }
 
@@ -34,12 +34,14 @@ Observers& observers()
 
 Clock& Clock::system()
 {
-    return systemClock;
+    static NoDestructor<SystemClock> clock;
+    return *clock;
 }
 
 Clock& Clock::current()
 {
-    return *currentClock.load(std::memory_order_acquire);
+    Clock* clock = currentClock.load(std::memory_order_acquire);
+    return clock ? *clock : system();
 }
 
 int Clock::addChangeObserver(ChangeObserver observer)

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform::detail {
 namespace {

@@ -282,8 +282,8 @@ TEST(DispatchIO, WritesThenReadsAFile)
     ASSERT_GE(fd, 0);
     unlink(path);
     auto queue = DispatchQueue::serial("io handlers");
-    std::atomic<bool> closed{false};
-    DispatchIO channel(DispatchIO::StreamType::randomAccess, fd, queue, [&](int) { closed = true; });
+    DispatchSemaphore closed(0);
+    DispatchIO channel(DispatchIO::StreamType::randomAccess, fd, queue, [&](int) { closed.signal(); });
 
     std::string text(200'000, 'x');
     text[150'000] = 'y';
@@ -309,14 +309,8 @@ TEST(DispatchIO, WritesThenReadsAFile)
     auto bytes = collected.bytes();
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "xyx");
     channel.close();
-    queue.sync([] {});
-    DispatchSemaphore probe(0);
-    // The cleanup runs after pending operations; wait for it through the queue.
-    for (int i = 0; i < 100 && !closed; ++i) {
-        DispatchQueue::serial("wait").sync([] {});
-        queue.sync([] {});
-    }
-    EXPECT_TRUE(closed.load());
+    // The cleanup runs once the operations queued before the close are done.
+    EXPECT_TRUE(closed.wait(DispatchTime::now() + 10s));
     ::close(fd);
 }
 

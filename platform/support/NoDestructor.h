@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-namespace platform::detail {
+namespace platform {
 
 // Holds a process-wide object that is never destroyed, for objects that other
 // threads may still use while static destructors run.
