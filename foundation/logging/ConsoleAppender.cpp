@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "foundation/logging/SynchronizedTextOutputStream.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
 
@@ -16,7 +16,7 @@ class ConsoleWriter {
 public:
     static ConsoleWriter& shared()
     {
-        static platform::detail::NoDestructor<ConsoleWriter> writer;
+        static platform::NoDestructor<ConsoleWriter> writer;
         return *writer;
     }
 

@@ -10,7 +10,7 @@
 #include "foundation/logging/Identifiers.h"
 #include "foundation/logging/PrivateFolder.h"
 #include "foundation/logging/SynchronizedTextOutputStream.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 #include "platform/time/Clock.h"
 
 namespace foundation::logging {
@@ -78,7 +78,7 @@ struct Log::TargetState {
 
 Log::TargetState& Log::targetState()
 {
-    static platform::detail::NoDestructor<TargetState> state;
+    static platform::NoDestructor<TargetState> state;
     return *state;
 }
 

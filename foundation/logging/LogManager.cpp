@@ -5,7 +5,7 @@
 #include "foundation/logging/ConsoleAppender.h"
 #include "foundation/logging/Identifiers.h"
 #include "foundation/logging/SynchronizedTextOutputStream.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
 
@@ -61,7 +61,7 @@ std::shared_ptr<LogManager> LogManager::make(const std::shared_ptr<LogManagerDel
 
 const std::shared_ptr<LogManager>& LogManager::shared()
 {
-    static platform::detail::NoDestructor<std::shared_ptr<LogManager>> manager(make());
+    static platform::NoDestructor<std::shared_ptr<LogManager>> manager(make());
     return *manager;
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
 
@@ -27,13 +27,13 @@ struct NameTable {
 
 NameTable& nameTable()
 {
-    static platform::detail::NoDestructor<NameTable> table;
+    static platform::NoDestructor<NameTable> table;
     return *table;
 }
 
 const std::string& emptyText()
 {
-    static platform::detail::NoDestructor<const std::string> text;
+    static platform::NoDestructor<const std::string> text;
     return *text;
 }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "foundation/logging/Identifiers.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
 
@@ -25,14 +25,14 @@ MutexPolicy MutexPolicy::none()
 
 const platform::DispatchQueue& MutexPolicy::loggingQueue()
 {
-    static platform::detail::NoDestructor<platform::DispatchQueue> queue(platform::DispatchQueue::make(
+    static platform::NoDestructor<platform::DispatchQueue> queue(platform::DispatchQueue::make(
         queueLabel("logging"), {platform::DispatchQueue::Kind::serial, platform::QoS::unspecified, false}));
     return *queue;
 }
 
 const MutexPolicy& MutexPolicy::defaultPolicy()
 {
-    static platform::detail::NoDestructor<MutexPolicy> policy(
+    static platform::NoDestructor<MutexPolicy> policy(
         MutexPolicy(DispatchQueueCase{loggingQueue(), ExecutionMode::async}));
     return *policy;
 }

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "foundation/logging/Log.h"
-#include "platform/dispatch/detail/NoDestructor.h"
+#include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
 
@@ -20,7 +20,7 @@ struct SharedStreams {
 SharedStreams& sharedStreams()
 {
     // Never destroyed: loggers may still write while static destructors run.
-    static platform::detail::NoDestructor<SharedStreams> streams;
+    static platform::NoDestructor<SharedStreams> streams;
     return *streams;
 }
 
