@@ -126,24 +126,21 @@ std::shared_ptr<Logger> LogManager::registerLogger(
         return existing;
     }
     std::shared_ptr<Logger> result;
-    bool created = false;
     queue_.barrierSync([&] {
         {
             std::unique_lock lock(tableMutex_);
             // Looked up again inside the exclusive block: two threads that
             // register one new name together get the same logger.
-            auto [it, inserted] = loggers_.try_emplace(name);
-            if (inserted) {
-                it->second = makeLogger(name, std::move(configuration), std::move(mutexPolicy));
-                bumpEpoch();
+            if (auto it = loggers_.find(name); it != loggers_.end()) {
+                result = it->second;
+                return;
             }
-            result = it->second;
-            created = inserted;
+            result = makeLogger(name, std::move(configuration), std::move(mutexPolicy));
+            loggers_.emplace(name, result);
+            bumpEpoch();
         }
-        if (created) {
-            if (auto listener = delegate()) {
-                listener->didRegister(*this, result);
-            }
+        if (auto listener = delegate()) {
+            listener->didRegister(*this, result);
         }
     });
     return result;

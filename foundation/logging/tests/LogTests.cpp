@@ -49,6 +49,16 @@ struct LogTest : ::testing::Test {
 
 } // namespace
 
+TEST(Log, StartsWithTheSharedManagerAndTheRoot)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(Log::logManager(), LogManager::shared());
+    EXPECT_TRUE(Log::name().isRoot());
+    ASSERT_TRUE(Log::info("through the shared root"));
+    flushLogging();
+    EXPECT_EQ(console.output.text(), "through the shared root\n");
+}
+
 TEST_F(LogTest, InfoUnderTheRootPrintsThroughTheInitialConsole)
 {
     auto entry = Log::info("started");
