@@ -53,3 +53,33 @@ function(vitrane_topic_tests topic)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 120)
 endfunction()
+
+# vitrane_layer(<target> [EXCLUDE <dir>...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...] [SHARED])
+# A layer made of every topic folder beside this CMakeLists.txt (less the
+# excluded ones, which belong to other targets): their sources form the
+# library, and each topic's tests/ becomes a test program linked with the
+# layer, its private libraries and TEST_LIBS. A topic whose tests need the
+# display or the session bus says so in tests/labels.txt ("display", "dbus").
+function(vitrane_layer target)
+  cmake_parse_arguments(ARG "SHARED" "" "EXCLUDE;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  set(topics)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND NOT child IN_LIST ARG_EXCLUDE)
+      list(APPEND topics ${child})
+    endif()
+  endforeach()
+  set(shared)
+  if(ARG_SHARED)
+    set(shared SHARED)
+  endif()
+  vitrane_library(${target} ${shared} TOPICS ${topics}
+    PUBLIC_LIBS ${ARG_PUBLIC_LIBS} PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+  foreach(topic IN LISTS topics)
+    set(labels)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/labels.txt)
+      file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/labels.txt labels)
+    endif()
+    vitrane_topic_tests(${topic} LIBS ${target} ${ARG_PRIVATE_LIBS} ${ARG_TEST_LIBS} LABELS ${labels})
+  endforeach()
+endfunction()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "foundation/logging/Context.h"
+
+namespace foundation::logging {
+
+// One log record: the message and its context. Entries are shared, never
+// copied: the logging call makes one and hands that same object to every
+// appender, and code that must recognise an entry (the console's duplicate
+// mark, a formatter's cache) compares object identity, never content.
+class Entry {
+public:
+    Entry(Context context, std::string message)
+        : context_(std::move(context))
+        , message_(std::move(message))
+    {
+    }
+    virtual ~Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    const Context& context() const { return context_; }
+    const std::string& message() const { return message_; }
+
+private:
+    const Context context_;
+    const std::string message_;
+};
+
+using EntryPtr = std::shared_ptr<const Entry>;
+
+} // namespace foundation::logging

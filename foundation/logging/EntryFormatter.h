@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/logging/Entry.h"
+
+namespace foundation::logging {
+
+// Turns an entry into text. Formatters are shared between appenders and
+// loggers, so an implementation guards whatever state it keeps.
+class EntryFormatter : public std::enable_shared_from_this<EntryFormatter> {
+public:
+    virtual ~EntryFormatter() = default;
+    virtual std::string stringForEntry(const EntryPtr& entry) = 0;
+};
+
+using EntryFormatterPtr = std::shared_ptr<EntryFormatter>;
+
+class CodableEntryFormatter;
+
+// A formatter together with the kind that names it in configurations.
+struct EntryFormatterDescription {
+    enum class FormatterType { basic, splunk };
+
+    EntryFormatterPtr formatter;
+    FormatterType formatterType;
+};
+
+// "basic" / "splunk".
+std::string_view rawValue(EntryFormatterDescription::FormatterType type);
+std::optional<EntryFormatterDescription::FormatterType> formatterTypeFromRawValue(std::string_view text);
+
+// A formatter that can describe itself, so configurations can be written out.
+class CodableEntryFormatter : public EntryFormatter {
+public:
+    virtual EntryFormatterDescription formatterDescription() = 0;
+};
+
+} // namespace foundation::logging

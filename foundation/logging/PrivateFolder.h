@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "foundation/core/Result.h"
+
+namespace foundation::logging {
+
+// A folder that only the current user can use, for files that must not be
+// planted or read by anyone else (the shared temporary folder is writable by
+// every user). Opening makes the folder with mode 0700 when it is missing and
+// refuses one that is a symbolic link, not a folder, or owned by another user;
+// a folder of ours with looser permissions is tightened to 0700. Files are
+// then made relative to the open folder, so a path swapped after the checks
+// cannot redirect them.
+class PrivateFolder {
+public:
+    static Result<PrivateFolder, std::string> open(const std::filesystem::path& path);
+
+    PrivateFolder(PrivateFolder&& other) noexcept;
+    PrivateFolder& operator=(PrivateFolder&& other) noexcept;
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder();
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Writes a new file atomically: into a side file (created exclusively,
+    // never through a link) that is then moved into place. Fails when a file
+    // of that name already exists. Gives the file's path.
+    Result<std::filesystem::path, std::string> writeNewFile(std::string_view name, std::string_view contents) const;
+
+private:
+    PrivateFolder(std::filesystem::path path, int descriptor)
+        : path_(std::move(path))
+        , descriptor_(descriptor)
+    {
+    }
+
+    std::filesystem::path path_;
+    int descriptor_ = -1;
+};
+
+// The per-user folder for the logging package's error-log files:
+// "com.vastel.ozt.tolvar.TolvarLogger-<uid>" in $TMPDIR (or /tmp).
+std::filesystem::path errorLogFolderPath();
+
+} // namespace foundation::logging
