@@ -26,7 +26,18 @@ public:
         std::string pattern = (fs::temp_directory_path() / "secrets-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
-    ~TempFolder() { fs::remove_all(path_); }
+    ~TempFolder()
+    {
+        // A keyring daemon that is still shutting down may remove its own
+        // files at the same time: tolerate that and try again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::error_code error;
+            fs::remove_all(path_, error);
+            if (!error) {
+                return;
+            }
+        }
+    }
     const fs::path& path() const { return path_; }
 
 private:
