@@ -77,8 +77,12 @@ bool Decoder::failedAt(std::string_view key)
 
 bool Decoder::failedAt(std::size_t index)
 {
-    if (keepsErrors())
-        reversedPath_.push_back("[" + std::to_string(index) + "]");
+    if (keepsErrors()) {
+        std::string segment(1, '[');
+        segment += std::to_string(index);
+        segment += ']';
+        reversedPath_.push_back(std::move(segment));
+    }
     return false;
 }
 

@@ -25,7 +25,12 @@ bool Encoder::failedAt(std::string_view key)
 
 bool Encoder::failedAt(std::size_t index)
 {
-    reversedPath_.push_back("[" + std::to_string(index) + "]");
+    {
+        std::string segment(1, '[');
+        segment += std::to_string(index);
+        segment += ']';
+        reversedPath_.push_back(std::move(segment));
+    }
     return false;
 }
 

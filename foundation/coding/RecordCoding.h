@@ -483,13 +483,24 @@ public:
 
     bool encode(const T& record, boost::json::value& out, Encoder& encoder) const
     {
-        auto& object = out.emplace_object();
+        // Deciding first which fields are written lets the object be sized once.
         const T* defaults = defaults_.get();
-        for (const auto& field : fields_) {
-            if (!field->writes(record, defaults))
+        detail::SeenFields written(fields_.size());
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (fields_[i]->writes(record, defaults)) {
+                written.insert(i);
+                ++count;
+            }
+        }
+        auto& object = out.emplace_object();
+        object.reserve(count);
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (!written.contains(i))
                 continue;
-            auto& slot = object.emplace(detail::jsonView(field->key()), nullptr).first->value();
-            if (!field->encode(record, slot, encoder))
+            const auto& field = *fields_[i];
+            auto& slot = object.emplace(detail::jsonView(field.key()), nullptr).first->value();
+            if (!field.encode(record, slot, encoder))
                 return false;
         }
         if (afterEncoding_)
