@@ -6,11 +6,30 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include "foundation/extensions/Characters.h"
 #include "platform/dispatch/DispatchData.h"
 
 namespace foundation {
+
+namespace {
+
+// Calls visit(scalar, first byte, end byte) for each scalar; bytes of invalid UTF-8 read
+// as U+FFFD but are kept as they are by the callers.
+template <typename Visit> void forEachScalar(std::string_view text, Visit visit)
+{
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        const auto begin = i;
+        UChar32 scalar;
+        U8_NEXT(text.data(), i, length, scalar);
+        visit(scalar < 0 ? U'\uFFFD' : static_cast<char32_t>(scalar), static_cast<std::size_t>(begin),
+            static_cast<std::size_t>(i));
+    }
+}
+
+} // namespace
 
 Result<RGBAComponents, ColorError> rgbaComponents(std::string_view text)
 {
@@ -47,16 +66,14 @@ std::vector<std::string> lines(std::string_view text)
 {
     const auto newline = CharacterSet::newlines();
     std::vector<std::string> result;
-    std::string current;
-    for (const char32_t scalar : scalars(text)) {
+    std::size_t start = 0;
+    forEachScalar(text, [&](char32_t scalar, std::size_t begin, std::size_t end) {
         if (newline.contains(scalar)) {
-            result.push_back(std::move(current));
-            current.clear();
-        } else {
-            appendUTF8(current, scalar);
+            result.emplace_back(text.substr(start, begin - start));
+            start = end;
         }
-    }
-    result.push_back(std::move(current));
+    });
+    result.emplace_back(text.substr(start));
     return result;
 }
 
@@ -107,16 +124,18 @@ std::string removingPrefix(std::string_view text, std::string_view prefix)
 
 std::string trimmed(std::string_view text, const CharacterSet& set)
 {
-    const auto all = scalars(text);
-    std::size_t first = 0, last = all.size();
-    while (first < last && set.contains(all[first]))
-        ++first;
-    while (last > first && set.contains(all[last - 1]))
-        --last;
-    std::string result;
-    for (std::size_t i = first; i < last; ++i)
-        appendUTF8(result, all[i]);
-    return result;
+    // The kept part runs from the first scalar outside the set to the end of the last one.
+    std::size_t first = std::string_view::npos, last = 0;
+    forEachScalar(text, [&](char32_t scalar, std::size_t begin, std::size_t end) {
+        if (set.contains(scalar))
+            return;
+        if (first == std::string_view::npos)
+            first = begin;
+        last = end;
+    });
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, last - first));
 }
 
 std::size_t occurrences(std::string_view text, std::string_view needle)

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <variant>
@@ -524,4 +527,43 @@ TEST(RecordCoding, RefusesTextThatIsNotJSONAndNestingBeyondTheLimit)
     for (int i = 0; i < 200; ++i)
         fine += "]}";
     EXPECT_EQ(decoded<Node>(fine).views.size(), 1u);
+}
+
+namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+TEST(RecordCoding, ReadingAllocatesNothingButTheValues)
+{
+    // Numbers, Booleans and enumerations need no memory: neither does reading them, even when
+    // lenient fields fail and are thrown away.
+    const std::string text = R"({"identifier":"n","opacity":"bad","isInteractable":false,"viewLayout":7,"tokens":5})";
+    (void)decode<Node>(text); // the table is made on first use
+    const auto before = allocations.load();
+    const auto node = decode<Node>(text);
+    EXPECT_EQ(allocations.load(), before);
+    ASSERT_TRUE(node.isSuccess());
+    EXPECT_FALSE(node.value().isInteractable);
+
+    // A text too long to sit inside its string is the value itself: one allocation.
+    const std::string withText = R"({"identifier":"an identifier longer than any short string","opacity":"bad"})";
+    const auto beforeText = allocations.load();
+    const auto named = decode<Node>(withText);
+    EXPECT_EQ(allocations.load(), beforeText + 1);
 }

@@ -65,6 +65,8 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
         "e\u0301t\u00e9"); // "e" is no prefix of "é" written with a combining accent
     EXPECT_EQ(trimmed("\t  text \n", CharacterSet::whitespacesAndNewlines()), "text");
     EXPECT_EQ(trimmed("xxaxx", CharacterSet::characters("x")), "a");
+    EXPECT_EQ(trimmed(" \xff\u00a0", CharacterSet::whitespaces()), "\xff"); // bytes that are no UTF-8 are kept
+    EXPECT_EQ(lines("\xff\n"), (std::vector<std::string>{"\xff", ""}));
 
     EXPECT_EQ(occurrences("aaaa", "aa"), 2u);
     EXPECT_EQ(occurrences("", "aa"), 0u);
