@@ -1,5 +1,6 @@
 // Cost of the record coding mechanism beside Boost.JSON's own parse and serialize of the same text:
-// 100,000 records of 50 fields each, read into typed records and written back.
+// 100,000 records of 50 fields each, read into typed records and written back. Reading parses
+// into an arena, so the arena parse is the fair baseline; the plain parse uses the default heap.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -120,7 +121,7 @@ void BM_CodingRawParse(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_CodingRawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodingRawParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 void BM_CodingRawParseArena(benchmark::State& state)
 {
@@ -132,7 +133,7 @@ void BM_CodingRawParseArena(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_CodingRawParseArena)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodingRawParseArena)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 void BM_CodingDecode(benchmark::State& state)
 {
@@ -145,7 +146,7 @@ void BM_CodingDecode(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_CodingDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodingDecode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 void BM_CodingRawSerialize(benchmark::State& state)
 {
@@ -156,7 +157,7 @@ void BM_CodingRawSerialize(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_CodingRawSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodingRawSerialize)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 void BM_CodingEncode(benchmark::State& state)
 {
@@ -169,15 +170,19 @@ void BM_CodingEncode(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_CodingEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodingEncode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 
 // Prints the mechanism's cost as a multiple of the raw parse and serialize after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& run : runs)
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions the median stands for the benchmark.
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
