@@ -368,41 +368,53 @@ Field<Access, CoderFor<Override, typename Access::Member>> makeField(
 }
 } // namespace detail
 
+namespace detail {
+// What a field reaches: a data member, an accessor, or a getter and a setter.
+template <typename T, typename M>
+requires std::is_member_object_pointer_v<M T::*> MemberAccess<T, M> access(M T::*member)
+{
+    return {member};
+}
+template <FieldAccess Access> Access access(Access access)
+{
+    return access;
+}
+template <typename Get, typename Set>
+requires std::is_member_function_pointer_v<Get>
+auto access(Get get, Set set)
+{
+    return accessor<typename MemberFunctionClass<Get>::type>(get, set);
+}
+} // namespace detail
+
 // ---- the field factories. Each takes the JSON key (a string literal) and either a data member
 // (&Record::member), a getter and a setter (&Record::value, &Record::setValue), or an accessor<Record>(get, set).
 // A coder other than Coder<Member> is named first: lenient<Base64>("generalData", &Node::generalData).
 
-#define FOUNDATION_CODING_FIELD_FACTORY(name, readRule, writeRule)                                                     \
-    template <typename CoderOverride = void, typename T, typename M>                                                   \
-    requires std::is_member_object_pointer_v<M T::*>                                                                   \
-    auto name(std::string_view key, M T::*member)                                                                      \
-    {                                                                                                                  \
-        return detail::makeField<CoderOverride>(key, MemberAccess<T, M>{member}, readRule, writeRule);                 \
-    }                                                                                                                  \
-    template <typename CoderOverride = void, detail::FieldAccess Access>                                               \
-    auto name(std::string_view key, Access access)                                                                     \
-    {                                                                                                                  \
-        return detail::makeField<CoderOverride>(key, std::move(access), readRule, writeRule);                          \
-    }                                                                                                                  \
-    template <typename CoderOverride = void, typename Get, typename Set>                                               \
-    requires std::is_member_function_pointer_v<Get>                                                                    \
-    auto name(std::string_view key, Get get, Set set)                                                                  \
-    {                                                                                                                  \
-        using T = typename detail::MemberFunctionClass<Get>::type;                                                     \
-        return detail::makeField<CoderOverride>(key, accessor<T>(get, set), readRule, writeRule);                      \
-    }
-
 // Strict: a missing, null or undecodable value fails the whole record. Always written.
-FOUNDATION_CODING_FIELD_FACTORY(required, ReadRule::required, WriteRule::always)
+template <typename CoderOverride = void, typename... Target> auto required(std::string_view key, Target... target)
+{
+    return detail::makeField<CoderOverride>(key, detail::access(target...), ReadRule::required, WriteRule::always);
+}
+
 // An optional member: missing or null gives absent, a present value must decode. Written when present.
-FOUNDATION_CODING_FIELD_FACTORY(optional, ReadRule::optional, WriteRule::ifPresent)
+template <typename CoderOverride = void, typename... Target> auto optional(std::string_view key, Target... target)
+{
+    return detail::makeField<CoderOverride>(key, detail::access(target...), ReadRule::optional, WriteRule::ifPresent);
+}
+
 // Lenient: missing, null or undecodable keeps the member's default, the other fields still decode.
 // Always written.
-FOUNDATION_CODING_FIELD_FACTORY(lenient, ReadRule::lenient, WriteRule::always)
-// Lenient reading and sparse writing: written only when it differs from a default-made record.
-FOUNDATION_CODING_FIELD_FACTORY(sparse, ReadRule::lenient, WriteRule::ifDifferent)
+template <typename CoderOverride = void, typename... Target> auto lenient(std::string_view key, Target... target)
+{
+    return detail::makeField<CoderOverride>(key, detail::access(target...), ReadRule::lenient, WriteRule::always);
+}
 
-#undef FOUNDATION_CODING_FIELD_FACTORY
+// Lenient reading and sparse writing: written only when it differs from a default-made record.
+template <typename CoderOverride = void, typename... Target> auto sparse(std::string_view key, Target... target)
+{
+    return detail::makeField<CoderOverride>(key, detail::access(target...), ReadRule::lenient, WriteRule::ifDifferent);
+}
 
 // A record's coding table: its fields in writing order, and optional hooks.
 //

@@ -295,8 +295,10 @@ TEST(RecordCoding, KeysMatchOnlyByExactEquality)
         std::string name;
         static const RecordCoding<Video>& coding()
         {
-            static const RecordCoding<Video> table(
-                lenient("vodFileName", &Video::vodFileName), lenient("name", &Video::name));
+            static const RecordCoding<Video> table(lenient("vodFileName", &Video::vodFileName),
+                lenient("name",
+                    accessor<Video>([](const Video& video) { return video.name; },
+                        [](Video& video, std::string name) { video.name = std::move(name); })));
             return table;
         }
     };
