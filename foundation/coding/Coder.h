@@ -6,19 +6,17 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include <boost/json/value.hpp>
-#include <tsl/ordered_map.h>
 
 #include "foundation/coding/Decoder.h"
 #include "foundation/coding/Encoder.h"

@@ -270,6 +270,10 @@ TEST(RecordCoding, SparseWritingOfADefaultRecordWritesOnlyWhatIsAlwaysWritten)
         R"({"identifier":"node","viewType":"stack","opacity":0.5,"viewThatFitsAxis":{"horizontal":{}},)"
         R"("views":[{"identifier":"node","viewType":"stack"}],"tokens":{"price":"p1"}})");
     EXPECT_EQ(decoded<Node>(text), node);
+    Node into;
+    ASSERT_TRUE(decodeInto(text, into).isSuccess());
+    EXPECT_EQ(into, node);
+    EXPECT_EQ(decodeValue<Node>(encodeValue(node).value()).value(), node);
 
     // NaN differs from every value, itself included, so it is always handed to the writer, which refuses it.
     node.opacity = std::numeric_limits<double>::quiet_NaN();
