@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -23,6 +24,24 @@ public:
 
     const T* valueIfPresent() const { return std::get_if<0>(&storage_); }
     const E* errorIfPresent() const { return std::get_if<1>(&storage_); }
+
+    std::optional<T> successValue() const { return isSuccess() ? std::optional<T>(value()) : std::nullopt; }
+    std::optional<E> failureError() const { return isFailure() ? std::optional<E>(error()) : std::nullopt; }
+
+    // Calls f with the value of a success (or the error of a failure); returns a copy of the
+    // result either way, so calls chain.
+    template <typename F> Result onSuccess(F&& f) const
+    {
+        if (isSuccess())
+            f(value());
+        return *this;
+    }
+    template <typename F> Result onFailure(F&& f) const
+    {
+        if (isFailure())
+            f(error());
+        return *this;
+    }
 
     bool operator==(const Result&) const = default;
 

@@ -1,0 +1,403 @@
+#include "foundation/coding/Coding.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "foundation/json/JSONWriter.h"
+
+namespace foundation::coding {
+
+namespace detail {
+
+bool integerOutOfRange(const boost::json::value& json, Decoder& decoder)
+{
+    if (!decoder.keepsErrors())
+        return decoder.dataCorrupted({});
+    return decoder.dataCorrupted("The number " + boost::json::serialize(json) + " does not fit in the expected type.");
+}
+
+bool unknownRawValue(const boost::json::value& json, Decoder& decoder)
+{
+    if (!decoder.keepsErrors())
+        return decoder.dataCorrupted({});
+    return decoder.dataCorrupted("Cannot initialize from invalid raw value " + boost::json::serialize(json) + ".");
+}
+
+bool invalidOneOfKeyCount(Decoder& decoder)
+{
+    return decoder.fail(CodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
+}
+
+bool badIntegerKey(std::string_view key, Decoder& decoder)
+{
+    if (!decoder.keepsErrors())
+        return decoder.dataCorrupted({});
+    return decoder.dataCorrupted("Expected an integer key but found \"" + std::string(key) + "\".");
+}
+
+bool oddKeyValueList(Decoder& decoder)
+{
+    return decoder.dataCorrupted("Expected a list of key-value pairs but found a list of odd length.");
+}
+
+// ---- key index
+
+namespace {
+std::uint64_t hashKey(std::string_view key)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : key) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash ^ (hash >> 29);
+}
+} // namespace
+
+void KeyIndex::build(const std::vector<std::string_view>& keys, const std::vector<bool>& readable)
+{
+    keys_ = keys;
+    readable_ = readable;
+    std::size_t capacity = 8;
+    while (capacity < keys.size() * 2)
+        capacity *= 2;
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (std::size_t field = 0; field < keys.size(); ++field) {
+        if (!readable[field])
+            continue;
+        auto slot = hashKey(keys[field]) & mask_;
+        bool duplicate = false;
+        while (slots_[slot] != 0) {
+            duplicate = duplicate || keys_[slots_[slot] - 1] == keys[field];
+            slot = (slot + 1) & mask_;
+        }
+        // A key declared twice is a mistake in the table; the first declaration reads it.
+        assert(!duplicate && "a coding table declares a key twice");
+        if (duplicate) {
+            readable_[field] = false;
+            continue;
+        }
+        slots_[slot] = static_cast<std::uint32_t>(field + 1);
+    }
+}
+
+std::size_t KeyIndex::find(std::string_view key, std::size_t hint) const
+{
+    if (hint < keys_.size() && readable_[hint] && keys_[hint] == key)
+        return hint;
+    for (auto slot = hashKey(key) & mask_;; slot = (slot + 1) & mask_) {
+        const auto entry = slots_[slot];
+        if (entry == 0)
+            return npos;
+        if (keys_[entry - 1] == key)
+            return entry - 1;
+    }
+}
+
+// ---- text
+
+bool parse(std::string_view text, boost::json::value& out, Decoder& decoder)
+{
+    boost::json::parse_options options;
+    options.max_depth = decoder.options().maxDepth;
+    boost::json::error_code error;
+    out = boost::json::parse(text, error, out.storage(), options);
+    if (error) {
+        if (!decoder.keepsErrors())
+            return decoder.dataCorrupted({});
+        return decoder.dataCorrupted("The given data was not valid JSON: " + error.message() + ".");
+    }
+    return true;
+}
+
+bool writeText(const boost::json::value& value, std::string& out, Encoder& encoder)
+{
+    const JSONWriter::Options options{
+        .prettyPrinted = encoder.options().prettyPrinted,
+        .sortedKeys = encoder.options().sortedKeys,
+    };
+    // Coders refuse non-finite numbers; this catches those inside raw JSON members.
+    if (!JSONWriter::append(out, value, options))
+        return encoder.invalidValue("Unable to encode a non-finite number in JSON.");
+    return true;
+}
+
+} // namespace detail
+
+// ---- dates
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr seconds referenceDateOffset{978307200}; // 2001-01-01T00:00:00Z after 1970
+
+bool readDigits(std::string_view& text, std::size_t count, int& value)
+{
+    if (text.size() < count)
+        return false;
+    value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    text.remove_prefix(count);
+    return true;
+}
+
+bool readChar(std::string_view& text, char expected)
+{
+    if (text.empty() || text.front() != expected)
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+std::optional<system_clock::time_point> parseISO8601(std::string_view text)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, 4, year) || !readChar(text, '-') || !readDigits(text, 2, month) || !readChar(text, '-')
+        || !readDigits(text, 2, day) || !readChar(text, 'T') || !readDigits(text, 2, hour) || !readChar(text, ':')
+        || !readDigits(text, 2, minute) || !readChar(text, ':') || !readDigits(text, 2, second))
+        return std::nullopt;
+    const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+        std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    nanoseconds fraction{0};
+    if (readChar(text, '.')) {
+        std::int64_t scale = 100'000'000;
+        std::size_t digits = 0;
+        while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+            fraction += nanoseconds((text.front() - '0') * scale);
+            scale /= 10;
+            text.remove_prefix(1);
+            ++digits;
+        }
+        if (digits == 0)
+            return std::nullopt;
+    }
+    minutes offset{0};
+    if (!readChar(text, 'Z')) {
+        if (text.empty() || (text.front() != '+' && text.front() != '-'))
+            return std::nullopt;
+        const int sign = text.front() == '-' ? -1 : 1;
+        text.remove_prefix(1);
+        int offsetHours = 0, offsetMinutes = 0;
+        if (!readDigits(text, 2, offsetHours))
+            return std::nullopt;
+        if (!text.empty()) {
+            readChar(text, ':');
+            if (!readDigits(text, 2, offsetMinutes))
+                return std::nullopt;
+        }
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offset = minutes(sign * (offsetHours * 60 + offsetMinutes));
+    }
+    if (!text.empty())
+        return std::nullopt;
+    const auto local = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
+    return time_point_cast<system_clock::duration>(local - offset + fraction);
+}
+
+std::optional<std::string> formatISO8601(system_clock::time_point date, bool withMilliseconds)
+{
+    const auto milliseconds = floor<std::chrono::milliseconds>(date);
+    const auto day = floor<days>(milliseconds);
+    const year_month_day ymd(day);
+    const hh_mm_ss time(milliseconds - day);
+    const int year = static_cast<int>(ymd.year());
+    if (year < 0 || year > 9999)
+        return std::nullopt;
+    char buffer[40];
+    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d", year,
+        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), static_cast<int>(time.hours().count()),
+        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+    if (withMilliseconds)
+        length += std::snprintf(
+            buffer + length, sizeof buffer - length, ".%03d", static_cast<int>(time.subseconds().count()));
+    return std::string(buffer, static_cast<std::size_t>(length)) + "Z";
+}
+
+std::optional<double> number(const boost::json::value& json)
+{
+    switch (json.kind()) {
+    case boost::json::kind::double_:
+        return json.get_double();
+    case boost::json::kind::int64:
+        return static_cast<double>(json.get_int64());
+    case boost::json::kind::uint64:
+        return static_cast<double>(json.get_uint64());
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whole units and the fraction apart, so whole numbers stay exact.
+template <typename Unit> system_clock::time_point fromUnits(double value, std::chrono::seconds origin)
+{
+    const double whole = std::floor(value);
+    const auto fraction = duration_cast<system_clock::duration>(duration<double, typename Unit::period>(value - whole));
+    return system_clock::time_point(Unit(static_cast<std::int64_t>(whole)) + fraction + origin);
+}
+
+double toSeconds(system_clock::time_point date, std::chrono::seconds origin)
+{
+    return duration<double>(date.time_since_epoch() - origin).count();
+}
+
+} // namespace
+
+bool decodeDate(const boost::json::value& json, system_clock::time_point& out, Decoder& decoder)
+{
+    switch (decoder.options().dates) {
+    case DateStrategy::iso8601:
+    case DateStrategy::iso8601WithFractionalSeconds: {
+        const auto* text = json.if_string();
+        if (!text)
+            return decoder.typeMismatch("a date text", json);
+        const auto date = parseISO8601(detail::view(*text));
+        if (!date)
+            return decoder.dataCorrupted("Expected date string to be ISO8601-formatted.");
+        out = *date;
+        return true;
+    }
+    case DateStrategy::secondsSinceReferenceDate:
+    case DateStrategy::secondsSince1970:
+    case DateStrategy::millisecondsSince1970: {
+        const auto value = number(json);
+        if (!value)
+            return decoder.typeMismatch("a number", json);
+        // Beyond about 292 years from 1970 the clock's nanoseconds overflow.
+        const double limit = 9.2e9;
+        const auto strategy = decoder.options().dates;
+        const bool inMilliseconds = strategy == DateStrategy::millisecondsSince1970;
+        const double secondsValue = inMilliseconds ? *value / 1000 : *value;
+        if (!std::isfinite(secondsValue) || std::fabs(secondsValue) > limit)
+            return decoder.dataCorrupted("The date is out of range.");
+        if (inMilliseconds)
+            out = fromUnits<std::chrono::milliseconds>(*value, std::chrono::seconds{0});
+        else
+            out = fromUnits<std::chrono::seconds>(*value,
+                strategy == DateStrategy::secondsSinceReferenceDate ? referenceDateOffset : std::chrono::seconds{0});
+        return true;
+    }
+    }
+    return decoder.dataCorrupted("Unknown date strategy.");
+}
+
+bool encodeDate(system_clock::time_point date, boost::json::value& out, Encoder& encoder)
+{
+    switch (encoder.options().dates) {
+    case DateStrategy::iso8601:
+    case DateStrategy::iso8601WithFractionalSeconds: {
+        const auto text = formatISO8601(date, encoder.options().dates == DateStrategy::iso8601WithFractionalSeconds);
+        if (!text)
+            return encoder.invalidValue("The date is outside the years 0 to 9999.");
+        out.emplace_string().assign(detail::jsonView(*text));
+        return true;
+    }
+    case DateStrategy::secondsSinceReferenceDate:
+        out.emplace_double() = toSeconds(date, referenceDateOffset);
+        return true;
+    case DateStrategy::secondsSince1970:
+        out.emplace_double() = toSeconds(date, std::chrono::seconds{0});
+        return true;
+    case DateStrategy::millisecondsSince1970:
+        out.emplace_double() = toSeconds(date, std::chrono::seconds{0}) * 1000;
+        return true;
+    }
+    return encoder.invalidValue("Unknown date strategy.");
+}
+
+// ---- Base64
+
+namespace {
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Digit(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+bool decodeBase64(std::string_view text, std::string& out)
+{
+    if (text.size() % 4 != 0)
+        return false;
+    out.clear();
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int digits[4];
+        int padding = 0;
+        for (int j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            if (c == '=' && last && j >= 2) {
+                digits[j] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0)
+                return false;
+            digits[j] = base64Digit(c);
+            if (digits[j] < 0)
+                return false;
+        }
+        const std::uint32_t group = (digits[0] << 18) | (digits[1] << 12) | (digits[2] << 6) | digits[3];
+        out.push_back(static_cast<char>((group >> 16) & 0xFF));
+        if (padding < 2)
+            out.push_back(static_cast<char>((group >> 8) & 0xFF));
+        if (padding < 1)
+            out.push_back(static_cast<char>(group & 0xFF));
+    }
+    return true;
+}
+} // namespace
+
+bool Base64::decodeBytes(const boost::json::value& json, std::string& out, Decoder& decoder)
+{
+    const auto* text = json.if_string();
+    if (!text)
+        return decoder.typeMismatch("a Base64 text", json);
+    if (!decodeBase64(detail::view(*text), out))
+        return decoder.dataCorrupted("Encountered data that is not valid Base64.");
+    return true;
+}
+
+void Base64::encodeBytes(std::string_view bytes, boost::json::value& out)
+{
+    auto& text = out.emplace_string();
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t j = 0; j < 3; ++j)
+            group = (group << 8) | (j < count ? static_cast<unsigned char>(bytes[i + j]) : 0);
+        text.push_back(base64Alphabet[(group >> 18) & 63]);
+        text.push_back(base64Alphabet[(group >> 12) & 63]);
+        text.push_back(count > 1 ? base64Alphabet[(group >> 6) & 63] : '=');
+        text.push_back(count > 2 ? base64Alphabet[group & 63] : '=');
+    }
+}
+
+} // namespace foundation::coding

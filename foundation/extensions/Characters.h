@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foundation {
+
+// The characters (extended grapheme clusters) of UTF-8 text, as views into it. "é" written as
+// "e" and a combining accent is one character, as is a flag made of two regional indicators.
+std::vector<std::string_view> characters(std::string_view text);
+
+// The byte offsets at which characters begin, followed by the text's length.
+std::vector<std::size_t> characterBoundaries(std::string_view text);
+
+// The Unicode scalar values of UTF-8 text; an invalid byte reads as U+FFFD.
+std::u32string scalars(std::string_view text);
+void appendUTF8(std::string& out, char32_t scalar);
+
+} // namespace foundation

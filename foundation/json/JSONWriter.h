@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <boost/json/fwd.hpp>
+
+namespace foundation {
+
+// Turns a JSON value into text. Numbers are written in their shortest form
+// that reads back to the same value (integral doubles without a fraction), so
+// the files stay readable; a number JSON cannot hold (NaN, infinities) makes
+// the write fail instead of producing text no reader accepts.
+class JSONWriter {
+public:
+    struct Options {
+        // Two-space indentation, one member or element per line, " : " between key and value.
+        bool prettyPrinted = false;
+        // Object members in ascending byte order of their keys, at every depth.
+        bool sortedKeys = false;
+    };
+
+    static std::optional<std::string> write(const boost::json::value& value, Options options);
+    static std::optional<std::string> write(const boost::json::value& value) { return write(value, Options{}); }
+
+    // Appends to out; false (with out partly written) when a non-finite number is met.
+    static bool append(std::string& out, const boost::json::value& value, Options options);
+};
+
+} // namespace foundation
