@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/coding/Codable.h"
 #include "foundation/logging/Level.h"
 
 namespace foundation::logging {
@@ -21,6 +22,9 @@ struct Context {
     std::int64_t line = 0;
     // The system identifier of the thread that made the call.
     std::uint64_t thread = 0;
+
+    // Every key is required when reading.
+    static const coding::RecordCoding<Context>& coding();
 };
 
 // "dir/Lifecycle.ext" -> "Lifecycle"; a name without extension stays as it is.

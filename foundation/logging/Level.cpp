@@ -5,23 +5,14 @@
 
 namespace foundation::logging {
 
-namespace {
-constexpr std::array<std::string_view, 7> rawValues{"trace", "verbose", "debug", "info", "warning", "error", "fatal"};
-}
-
 std::string_view rawValue(Level level)
 {
-    return rawValues[static_cast<std::size_t>(level)];
+    return foundation::rawValue(level);
 }
 
 std::optional<Level> levelFromRawValue(std::string_view text)
 {
-    for (std::size_t i = 0; i < rawValues.size(); ++i) {
-        if (rawValues[i] == text) {
-            return static_cast<Level>(i);
-        }
-    }
-    return std::nullopt;
+    return foundation::fromRawValue<Level>(text);
 }
 
 Level levelFromString(std::string_view text)

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "foundation/coding/RawValues.h"
+
 namespace foundation::logging {
 
 // The seven log levels in order of severity; comparisons use this order.
@@ -13,6 +15,14 @@ enum class Level : std::uint8_t { trace, verbose, debug, info, warning, error, f
 
 inline constexpr std::array<Level, 7> allLevels{
     Level::trace, Level::verbose, Level::debug, Level::info, Level::warning, Level::error, Level::fatal};
+
+// JSON codes a level by its raw value; any other text fails.
+constexpr auto rawValues(Level)
+{
+    return foundation::rawValueTable<Level>(
+        {{Level::trace, "trace"}, {Level::verbose, "verbose"}, {Level::debug, "debug"}, {Level::info, "info"},
+            {Level::warning, "warning"}, {Level::error, "error"}, {Level::fatal, "fatal"}});
+}
 
 // The raw value: the case's own name in lower case ("trace", ..., "fatal").
 std::string_view rawValue(Level level);
