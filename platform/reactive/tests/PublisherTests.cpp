@@ -185,9 +185,15 @@ TEST(Operators, AssignWritesIntoObjectAndWeakFormDoesNotKeepItAlive)
     auto weak = subject.assign(&Target::number, std::weak_ptr<Target>(target));
     subject.send(8);
     EXPECT_EQ(target->number, 8);
+    std::vector<int> seen;
+    auto weakSink = subject.sink(std::weak_ptr<Target>(target), std::function<void(Target&, const int&)>(
+        [&](Target& object, const int& value) { seen.push_back(object.number + value); }));
+    subject.send(1);
+    EXPECT_EQ(seen, std::vector<int> { 2 });
     target.reset();
     EXPECT_TRUE(watch.expired());
-    subject.send(9); // ignored, no crash
+    subject.send(9); // ignored by both, no crash
+    EXPECT_EQ(seen, std::vector<int> { 2 });
 }
 
 TEST(Operators, ReceiveOnMainDeliversOnlyOnTheMainQueue)
