@@ -6,7 +6,7 @@
 #include <source_location>
 #include <string>
 
-#include "foundation/logging/AnyError.h"
+#include "foundation/core/AnyError.h"
 #include "foundation/logging/CallSite.h"
 #include "foundation/logging/Entry.h"
 #include "foundation/logging/Level.h"

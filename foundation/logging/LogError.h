@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "foundation/logging/AnyError.h"
+#include "foundation/core/AnyError.h"
 
 namespace foundation::logging {
 

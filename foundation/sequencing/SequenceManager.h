@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "foundation/sequencing/AnyError.h"
+#include "foundation/sequencing/TaskOutcome.h"
 
 namespace foundation {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/core/Result.h"
-#include "foundation/sequencing/AnyError.h"
+#include "foundation/sequencing/TaskOutcome.h"
 #include "foundation/sequencing/TaskIdentifier.h"
 
 namespace platform {

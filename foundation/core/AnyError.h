@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace foundation {
@@ -26,6 +28,9 @@ concept HasDescriptionFunction = requires(const E& e)
         } -> std::convertible_to<std::string>;
 };
 
+// The what() of an exception held by pointer; "unknown error" for anything else.
+std::string describeException(const std::exception_ptr& error);
+
 template <typename E> std::string describeError(const E& error)
 {
     if constexpr (HasDescriptionMember<E>) {
@@ -34,6 +39,10 @@ template <typename E> std::string describeError(const E& error)
         return description(error);
     } else if constexpr (std::derived_from<E, std::exception>) {
         return error.what();
+    } else if constexpr (std::same_as<E, std::error_code>) {
+        return error.message();
+    } else if constexpr (std::same_as<E, std::exception_ptr>) {
+        return describeException(error);
     } else if constexpr (std::convertible_to<const E&, std::string>) {
         return std::string(error);
     } else {
@@ -63,11 +72,13 @@ public:
         return holder ? &holder->error : nullptr;
     }
     template <typename E> bool is() const { return as<E>() != nullptr; }
+    const std::type_info& type() const { return holder_->type(); }
 
 private:
     struct Base {
         virtual ~Base() = default;
         virtual std::string description() const = 0;
+        virtual const std::type_info& type() const = 0;
     };
     template <typename E> struct Holder final : Base {
         template <typename X>
@@ -76,33 +87,11 @@ private:
         {
         }
         std::string description() const override { return detail::describeError(error); }
+        const std::type_info& type() const override { return typeid(E); }
         E error;
     };
 
     std::shared_ptr<const Base> holder_;
-};
-
-// How a task or step ended: success, or failure with an error.
-class TaskOutcome {
-public:
-    // Success.
-    TaskOutcome() = default;
-
-    static TaskOutcome success() { return TaskOutcome(); }
-    static TaskOutcome failure(AnyError error)
-    {
-        TaskOutcome outcome;
-        outcome.error_.emplace(std::move(error));
-        return outcome;
-    }
-
-    bool isSuccess() const { return !error_; }
-    bool isFailure() const { return error_.has_value(); }
-    // The error of a failure, else null.
-    const AnyError* error() const { return error_ ? &*error_ : nullptr; }
-
-private:
-    std::optional<AnyError> error_;
 };
 
 } // namespace foundation
