@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <glib.h>
 
 #include <chrono>
@@ -19,30 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "secrets-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        // A keyring daemon that is still shutting down may remove its own
-        // files at the same time: tolerate that and try again.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            std::error_code error;
-            fs::remove_all(path_, error);
-            if (!error) {
-                return;
-            }
-        }
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 mode_t modeOf(const fs::path& path)
 {
