@@ -1,0 +1,44 @@
+#include "platform/ui/graphics/Color.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace platform::ui {
+
+namespace {
+std::uint8_t channel8(double v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+} // namespace
+
+std::uint8_t Color::red8() const
+{
+    return channel8(r);
+}
+std::uint8_t Color::green8() const
+{
+    return channel8(g);
+}
+std::uint8_t Color::blue8() const
+{
+    return channel8(b);
+}
+std::uint8_t Color::alpha8() const
+{
+    return channel8(a);
+}
+
+std::string Color::description() const
+{
+    char buffer[16];
+    if (alpha8() == 255) {
+        std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", red8(), green8(), blue8());
+    } else {
+        std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", red8(), green8(), blue8(), alpha8());
+    }
+    return buffer;
+}
+
+} // namespace platform::ui

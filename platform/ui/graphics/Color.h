@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::ui {
+
+// A colour in sRGB with straight (not premultiplied) alpha, each channel 0...1.
+struct Color {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 1;
+
+    static constexpr Color rgb(double red, double green, double blue, double alpha = 1)
+    {
+        return {red, green, blue, alpha};
+    }
+    static constexpr Color gray(double white, double alpha = 1) { return {white, white, white, alpha}; }
+    static constexpr Color rgba8(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha = 255)
+    {
+        return {red / 255.0, green / 255.0, blue / 255.0, alpha / 255.0};
+    }
+
+    // The standard colours (light appearance).
+    static constexpr Color clear() { return {0, 0, 0, 0}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    static constexpr Color gray() { return {0.557, 0.557, 0.576, 1}; }
+    static constexpr Color red() { return {1, 0.231, 0.188, 1}; }
+    static constexpr Color orange() { return {1, 0.584, 0, 1}; }
+    static constexpr Color yellow() { return {1, 0.8, 0, 1}; }
+    static constexpr Color green() { return {0.204, 0.78, 0.349, 1}; }
+    static constexpr Color mint() { return {0, 0.78, 0.745, 1}; }
+    static constexpr Color teal() { return {0.188, 0.69, 0.78, 1}; }
+    static constexpr Color cyan() { return {0.196, 0.678, 0.902, 1}; }
+    static constexpr Color blue() { return {0, 0.478, 1, 1}; }
+    static constexpr Color indigo() { return {0.345, 0.337, 0.839, 1}; }
+    static constexpr Color purple() { return {0.686, 0.322, 0.871, 1}; }
+    static constexpr Color pink() { return {1, 0.176, 0.333, 1}; }
+    static constexpr Color brown() { return {0.635, 0.518, 0.369, 1}; }
+    // Text colours: primary for body text, secondary for less prominent text.
+    static constexpr Color primary() { return {0, 0, 0, 1}; }
+    static constexpr Color secondary() { return {0.235, 0.235, 0.263, 0.6}; }
+    static constexpr Color accentColor() { return blue(); }
+
+    constexpr Color opacity(double factor) const { return {r, g, b, a * factor}; }
+    constexpr bool isClear() const { return a <= 0; }
+
+    // Channels rounded to 0...255.
+    std::uint8_t red8() const;
+    std::uint8_t green8() const;
+    std::uint8_t blue8() const;
+    std::uint8_t alpha8() const;
+
+    friend bool operator==(const Color&, const Color&) = default;
+
+    // "#rrggbb" when opaque, "#rrggbbaa" otherwise.
+    std::string description() const;
+};
+
+} // namespace platform::ui

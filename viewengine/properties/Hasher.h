@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/coding/RawValues.h"
+
+namespace vitrane::ui {
+
+// Feeds the fields of a value, in declaration order, into one hash. Equal values hash alike:
+// zero and negative zero feed the same, enumerations feed their raw value.
+class Hasher {
+public:
+    void combine(std::size_t value) { state_ ^= value + 0x9e3779b97f4a7c15ULL + (state_ << 6) + (state_ >> 2); }
+
+    void add(double value) { combine(std::hash<double>{}(value == 0 ? 0.0 : value)); }
+    void add(bool value) { combine(value ? 1 : 2); }
+    void add(std::int64_t value) { combine(std::hash<std::int64_t>{}(value)); }
+    void add(std::string_view text) { combine(std::hash<std::string_view>{}(text)); }
+    template <foundation::RawRepresentable E> void add(E value) { add(foundation::rawValue(value)); }
+    template <typename T> void add(const std::optional<T>& value)
+    {
+        add(value.has_value());
+        if (value)
+            add(*value);
+    }
+    template <typename T> void add(const std::vector<T>& values)
+    {
+        combine(values.size());
+        for (const auto& value : values)
+            add(value);
+    }
+    // Records with their own hashValue().
+    template <typename T>
+    requires requires(const T& value) { value.hashValue(); }
+    void add(const T& value) { combine(value.hashValue()); }
+
+    std::size_t finish() const { return state_; }
+
+private:
+    std::size_t state_ = 0;
+};
+
+} // namespace vitrane::ui
