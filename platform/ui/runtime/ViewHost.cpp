@@ -311,7 +311,7 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
     return out;
 }
 
-std::optional<Rect> ViewHost::frame(const std::string& accessibilityIdentifier) const
+std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string& accessibilityIdentifier) const
 {
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {

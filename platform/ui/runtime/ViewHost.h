@@ -48,7 +48,7 @@ public:
     std::optional<Rect> frame(const ViewId& id) const;
     std::vector<std::pair<ViewId, Rect>> frames() const;
     // Frame of the view carrying accessibilityIdentifier(identifier).
-    std::optional<Rect> frame(const std::string& accessibilityIdentifier) const;
+    std::optional<Rect> frameWithAccessibilityIdentifier(const std::string& identifier) const;
 
     DisplayList displayList() const;
     Bitmap render(double scale = 1, std::optional<Color> background = Color::white()) const;
