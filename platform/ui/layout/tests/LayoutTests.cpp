@@ -189,11 +189,11 @@ TEST(Layout, BaselineAlignmentLinesUpTextOfDifferentSizes)
 TEST(Layout, ScrollContentGetsUnlimitedSpaceOnItsAxis)
 {
     std::vector<int> rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    View list = ScrollView(VStack(HorizontalAlignment::center, 0,
-                               {ForEach(
-                                   rows, [](int i) { return i; },
-                                   [](int) { return View(green).frame(std::nullopt, 100); })}))
-                    .id("scroll");
+    View list
+        = ScrollView(VStack(HorizontalAlignment::center, 0,
+                         {ForEach(
+                             rows, [](int i) { return i; }, [](int) { return View(green).frame(std::nullopt, 100); })}))
+              .id("scroll");
     ViewHost host(list, {300, 400});
     EXPECT_EQ(frameOf(host, "scroll"), Rect(0, 0, 300, 400));
     EXPECT_EQ(frameOf(host, 9), Rect(0, 900, 300, 100));
@@ -214,8 +214,8 @@ TEST(Layout, GridsResolveFixedFlexibleAndAdaptiveColumns)
             cells, [](int i) { return i; }, [](int) { return View(green).frame(std::nullopt, 30); })};
     };
     {
-        View grid = LazyVGrid({GridItem::fixed(100).withSpacing(10), GridItem::flexible().withSpacing(10),
-                                  GridItem::flexible()},
+        View grid = LazyVGrid(
+            {GridItem::fixed(100).withSpacing(10), GridItem::flexible().withSpacing(10), GridItem::flexible()},
             content(), HorizontalAlignment::center, 5);
         ViewHost host(grid.frame(400, 200, Alignment::topLeading()), {400, 200});
         EXPECT_EQ(frameOf(host, 0), Rect(0, 0, 100, 30));
