@@ -12,7 +12,9 @@ public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
 };
 
-SystemClock systemClock;
+// Never destroyed: the timer thread may still ask for the current clock while
+// static destructors run at exit.
+SystemClock& systemClock = *new SystemClock();
 std::atomic<Clock*> currentClock{&systemClock};
 
 struct Observers {

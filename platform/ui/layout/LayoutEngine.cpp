@@ -838,11 +838,15 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
 {
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
+    bool sameProposal = e.placedProposal == p;
     e.frame = frame;
     e.placedProposal = p;
     switch (e.kind()) {
     case ViewKind::text:
-        e.textLayout = TextLayout::make(textRequest(e, p));
+        // The layout is dropped whenever the text or its environment changes.
+        if (!e.textLayout || !sameProposal) {
+            e.textLayout = TextLayout::make(textRequest(e, p));
+        }
         break;
     case ViewKind::stack:
         placeStack(e, frame, p);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ui/render/DecodedImageImpl.h"
@@ -199,8 +199,8 @@ std::shared_ptr<const DecodedImage> decodeFile(const std::string& path)
 
 struct Caches {
     std::unordered_map<std::string, std::shared_ptr<const DecodedImage>> files;
-    // Keyed by the bytes' address; the entry keeps the bytes alive so the address stays theirs.
-    std::map<const void*,
+    // Keyed by a hash of the bytes; equal bytes from different buffers share one decoded picture.
+    std::unordered_multimap<std::size_t,
         std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::shared_ptr<const DecodedImage>>>
         data;
     std::unordered_map<std::string, std::shared_ptr<const DecodedImage>> symbols;
@@ -234,14 +234,22 @@ std::shared_ptr<const DecodedImage> ImageLoader::load(const ImageSource& source)
         if (!source.bytes) {
             return failed(ImageError::unreadable);
         }
-        if (auto it = c.data.find(source.bytes.get()); it != c.data.end()) {
-            return it->second.second;
+        const auto& bytes = *source.bytes;
+        std::size_t hash = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        auto [first, last] = c.data.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            const auto& cached = *it->second.first;
+            if (it->second.first == source.bytes
+                || (cached.size() == bytes.size() && std::memcmp(cached.data(), bytes.data(), bytes.size()) == 0)) {
+                return it->second.second;
+            }
         }
-        auto image = decodeBytes(source.bytes->data(), source.bytes->size());
+        auto image = decodeBytes(bytes.data(), bytes.size());
         if (c.data.size() > 512) {
             c.data.clear();
         }
-        c.data.emplace(source.bytes.get(), std::pair{source.bytes, image});
+        c.data.emplace(hash, std::pair{source.bytes, image});
         return image;
     }
     case ImageSource::Kind::symbol: {

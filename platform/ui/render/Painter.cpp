@@ -149,8 +149,22 @@ public:
 
     void run(const DisplayList& list)
     {
-        for (const auto& item : list.items()) {
-            std::visit([&](const auto& i) { draw(i); }, item);
+        const auto& items = list.items();
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            // A picture alone in a clip (a rounded thumbnail) is filled into the clip's outline
+            // instead of masked by it, which avoids building a clip mask.
+            if (n + 2 < items.size()) {
+                auto clip = std::get_if<DisplayList::PushClip>(&items[n]);
+                auto image = std::get_if<DisplayList::Image>(&items[n + 1]);
+                if (clip && image && std::holds_alternative<DisplayList::Pop>(items[n + 2]) && !image->tint
+                    && !image->tile && image->image && image->image->impl().surface && clip->antialiased
+                    && contains(image->rect, clip->path.boundingRect())) {
+                    drawImage(*image, &clip->path, clip->evenOdd);
+                    n += 2;
+                    continue;
+                }
+            }
+            std::visit([&](const auto& i) { draw(i); }, items[n]);
         }
         while (!scopes_.empty()) {
             draw(DisplayList::Pop{});
@@ -194,12 +208,66 @@ private:
         cairo_restore(cr_);
     }
 
+    static bool contains(const Rect& outer, const Rect& inner)
+    {
+        return inner.minX() >= outer.minX() - 0.01 && inner.minY() >= outer.minY() - 0.01
+            && inner.maxX() <= outer.maxX() + 0.01 && inner.maxY() <= outer.maxY() + 0.01;
+    }
+
+    // Sets a raster picture as the source for `rect`, resampled once to the device size when
+    // drawn without rotation.
+    void setImageSource(const DisplayList::Image& i)
+    {
+        const auto& impl = i.image->impl();
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        cairo_surface_t* source = impl.surface;
+        double w = impl.size.width, h = impl.size.height;
+        if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+            int pw = static_cast<int>(std::lround(i.rect.width() * m.xx));
+            int ph = static_cast<int>(std::lround(i.rect.height() * m.yy));
+            if (pw > 0 && ph > 0 && (pw != static_cast<int>(w) || ph != static_cast<int>(h))
+                && pw * ph <= 4096 * 4096) {
+                source = impl.resampledSurface(pw, ph);
+                w = pw;
+                h = ph;
+            }
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t toImage;
+        cairo_matrix_init_scale(&toImage, w / i.rect.width(), h / i.rect.height());
+        cairo_matrix_translate(&toImage, -i.rect.minX(), -i.rect.minY());
+        cairo_pattern_set_matrix(pattern, &toImage);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, i.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+
+    void drawImage(const DisplayList::Image& i, const Path* outline, bool evenOdd)
+    {
+        if (outline) {
+            appendPath(cr_, *outline);
+        } else {
+            cairo_new_path(cr_);
+            cairo_rectangle(cr_, i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height());
+        }
+        cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        setImageSource(i);
+        cairo_fill(cr_);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    }
+
     void draw(const DisplayList::Image& i)
     {
         if (!i.image || i.image->error() || i.rect.isEmpty()) {
             return;
         }
         const auto& impl = i.image->impl();
+        if (impl.surface && !i.tint && !i.tile) {
+            drawImage(i, nullptr, false);
+            return;
+        }
         cairo_save(cr_);
         cairo_rectangle(cr_, i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height());
         cairo_clip(cr_);
@@ -318,16 +386,29 @@ Bitmap Painter::paint(const DisplayList& list, Size size, double scale, std::opt
     int width = static_cast<int>(std::ceil(std::max(0.0, size.width) * scale));
     int height = static_cast<int>(std::ceil(std::max(0.0, size.height) * scale));
     Bitmap bitmap(width, height);
+    paint(list, bitmap, scale, background);
+    return bitmap;
+}
+
+void Painter::paint(const DisplayList& list, Bitmap& target, double scale, std::optional<Color> background)
+{
+    if (!target.impl()) {
+        return;
+    }
+    Bitmap& bitmap = target;
     cairo_t* cr = cairo_create(bitmap.impl()->surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (background) {
         cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
-        cairo_paint(cr);
+    } else {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
     }
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
     CairoPainter(cr, scale).run(list);
     cairo_destroy(cr);
     cairo_surface_flush(bitmap.impl()->surface);
-    return bitmap;
 }
 
 void Painter::paint(const DisplayList& list, void* cairoContext, double scale)

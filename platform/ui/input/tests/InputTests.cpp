@@ -103,7 +103,8 @@ TEST(Input, OnlyDrawnContentOrAContentShapeCatchesTaps)
 
 TEST(Input, LongPressesDoubleTapsAndTheirTiming)
 {
-    platform::ManualClock clock;
+    // Never destroyed: the dispatch timer thread may still look at the clock after the test.
+    static platform::ManualClock& clock = *new platform::ManualClock();
     platform::ScopedClock scoped(clock);
     int longPresses = 0, taps = 0, doubleTaps = 0;
     std::vector<bool> pressing;
