@@ -69,7 +69,7 @@ struct Card : Component {
     }
     View body(BodyContext& context) const override
     {
-        std::string priceText = "$" + std::to_string(10 + index % 90);
+        std::string priceText = std::string("$") + std::to_string(10 + index % 90);
         if (price) {
             context.dependOn(price->changes());
             priceText = price->text;
@@ -82,8 +82,10 @@ struct Card : Component {
                     .clipShape(Shape::roundedRectangle(6, RoundedCornerStyle::continuous)),
                 VStack(HorizontalAlignment::leading, 2,
                     {
-                        Text("Product " + std::to_string(index)).font(Font::subheadline().bold()),
-                        Text("Colour " + std::to_string(index % 7) + ", size M").font(Font::caption2()).lineLimit(1),
+                        Text(std::string("Product ") + std::to_string(index)).font(Font::subheadline().bold()),
+                        Text(std::string("Colour ") + std::to_string(index % 7) + ", size M")
+                            .font(Font::caption2())
+                            .lineLimit(1),
                     }),
                 Spacer(0),
                 Divider(),
@@ -218,7 +220,9 @@ void BM_OneTextChange(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         // A price never seen before: its text is shaped anew, its card evaluated, the page laid out again.
-        price.set("$" + std::to_string(100 + n++));
+        std::string text = "$";
+        text += std::to_string(100 + n++);
+        price.set(std::move(text));
         host.update();
         benchmark::DoNotOptimize(host.frame(0));
     }

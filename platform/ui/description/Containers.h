@@ -64,7 +64,9 @@ private:
     {
         std::vector<std::pair<ViewId, View>> items;
         for (const auto& element : data) {
-            items.emplace_back(ViewId(idOf(element)), View(content(element)));
+            ViewId id(idOf(element));
+            View view(content(element));
+            items.emplace_back(std::move(id), std::move(view));
         }
         return items;
     }

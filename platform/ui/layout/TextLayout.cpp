@@ -327,9 +327,10 @@ double lineHeightOf(PangoLayout* layout)
 std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
 {
     auto impl = std::make_unique<TextLayout::Impl>();
-    std::optional<double> width = r.width;
-    if (width && (std::isinf(*width) || *width < 0)) {
-        width.reset();
+    // No width, an infinite one or a negative one: nothing wraps.
+    std::optional<double> width;
+    if (r.width && std::isfinite(*r.width) && *r.width >= 0) {
+        width = *r.width;
     }
     int limit = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
     // A single line never wraps: it truncates at the width.

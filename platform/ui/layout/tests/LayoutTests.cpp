@@ -166,6 +166,31 @@ TEST(Layout, TextWrapsTruncatesAndCanIgnoreTheOffer)
     r.width = 120;
     r.lineLimit = 1;
     EXPECT_TRUE(TextLayout::make(r)->isTruncated());
+    // A minimum scale factor shrinks the text before it truncates.
+    r.width = oneLine.width * 0.7;
+    r.minimumScaleFactor = 0.5;
+    auto shrunk = TextLayout::make(r);
+    EXPECT_FALSE(shrunk->isTruncated());
+    EXPECT_LT(shrunk->scale(), 0.75);
+    EXPECT_GE(shrunk->scale(), 0.5);
+    // Centred lines sit in the middle of the width the text takes.
+    ViewHost centred(
+        Text("Short line\nA much longer second line").multilineTextAlignment(TextAlignment::center).id("t"),
+        {400, 100});
+    Bitmap pixels = centred.render();
+    Rect f = frameOf(centred, "t");
+    auto leftmostInk = [&](double top) {
+        for (int x = 0; x < 400; ++x) {
+            for (int y = static_cast<int>(top); y < static_cast<int>(top + oneLine.height); ++y) {
+                if (pixels.pixel(x, y).r < 0.5) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    double expectedShift = (textSize("A much longer second line").width - textSize("Short line").width) / 2;
+    EXPECT_NEAR(leftmostInk(f.minY()) - leftmostInk(f.minY() + oneLine.height), expectedShift, 3);
 }
 
 TEST(Layout, BaselineAlignmentLinesUpTextOfDifferentSizes)
@@ -256,4 +281,45 @@ TEST(Layout, GeometryReaderAndViewThatFitsSeeTheSpaceOffered)
     };
     EXPECT_EQ(drawn(1000), line((1000 - full.width) / 2, full));
     EXPECT_EQ(drawn(100), line((100 - brief.width) / 2, brief));
+}
+
+TEST(Layout, PinnedSectionHeadersStayAtTheTopWhileTheirSectionShows)
+{
+    std::vector<int> rows{0, 1, 2, 3, 4};
+    auto section = [&](const std::string& name, int base) {
+        return Section(View(blue).frame(std::nullopt, 30).id(name),
+            {ForEach(
+                rows, [base](int i) { return base + i; }, [](int) { return View(green).frame(std::nullopt, 100); })});
+    };
+    View list = ScrollView(LazyVStack(HorizontalAlignment::center, 0, {.sectionHeaders = true},
+                               {section("first", 0), section("second", 10)}))
+                    .id("list");
+    ViewHost host(list, {300, 300});
+    EXPECT_EQ(frameOf(host, "first").minY(), 0);
+    EXPECT_EQ(frameOf(host, "second").minY(), 530);
+
+    host.setContentOffset("list", {0, 200});
+    EXPECT_EQ(frameOf(host, "first").minY(), 0);
+    EXPECT_EQ(frameOf(host, 0).minY(), -170);
+    // The next section's header pushes the pinned one out as it arrives.
+    host.setContentOffset("list", {0, 520});
+    EXPECT_EQ(frameOf(host, "first").minY(), -20);
+    EXPECT_EQ(frameOf(host, "second").minY(), 10);
+    // Pinned headers draw above the rows that scroll under them.
+    host.setContentOffset("list", {0, 600});
+    EXPECT_TRUE(testsupport::ui::sameColor(host.render().pixel(150, 10), blue));
+}
+
+TEST(Layout, ContainerRelativeFramesTakeSharesOfTheVisibleSize)
+{
+    std::vector<int> pages{0, 1, 2, 3, 4};
+    View carousel = ScrollView(
+        HStack(VerticalAlignment::center, 10,
+            {ForEach(
+                pages, [](int i) { return i; },
+                [](int) { return View(red).containerRelativeFrame(AxisSet::onlyHorizontal(), 3, 1, 10); })}),
+        AxisSet::onlyHorizontal());
+    ViewHost host(carousel.frame(320, 100), {320, 100});
+    EXPECT_EQ(frameOf(host, 0).width(), 100);
+    EXPECT_EQ(frameOf(host, 1).minX(), 110);
 }
