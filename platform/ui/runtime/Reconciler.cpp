@@ -209,11 +209,12 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
         }
         return element;
     }
-    buildContent(*element, fresh, environment);
+    buildContent(*element, fresh, environment, sameEnvironment ? previous.get() : nullptr);
     return element;
 }
 
-void Reconciler::buildContent(Element& element, bool fresh, const EnvironmentValues& environment)
+void Reconciler::buildContent(
+    Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment)
 {
     const ViewNode& node = *element.node;
     auto single = [&](std::size_t index, const View& view, const EnvironmentValues& env) {
@@ -277,7 +278,18 @@ void Reconciler::buildContent(Element& element, bool fresh, const EnvironmentVal
         break;
     case ViewKind::modified: {
         const auto& m = node.as<ModifiedPayload>();
-        element.childEnvironment = childEnvironment(element, environment);
+        auto write = environmentWrite(m.modifier, environment);
+        // An equal value written over the same environment keeps the children's environment
+        // as it was, so unchanged components below can be kept as they are.
+        bool keep = false;
+        if (!fresh && previousInSameEnvironment && previousInSameEnvironment->kind == ViewKind::modified) {
+            auto before = environmentWrite(previousInSameEnvironment->as<ModifiedPayload>().modifier, environment);
+            keep = before.has_value() == write.has_value()
+                && (!write || (before->first == write->first && before->second == write->second));
+        }
+        if (!keep) {
+            element.childEnvironment = write ? environment.with(write->first, write->second) : environment;
+        }
         single(0, m.content, element.childEnvironment);
         auto secondary = m.modifier.secondaryViews();
         for (std::size_t i = 0; i < secondary.size(); ++i) {
@@ -297,16 +309,6 @@ void Reconciler::buildContent(Element& element, bool fresh, const EnvironmentVal
         truncate(0);
         break;
     }
-}
-
-EnvironmentValues Reconciler::childEnvironment(const Element& element, const EnvironmentValues& environment) const
-{
-    const Modifier& modifier = element.node->as<ModifiedPayload>().modifier;
-    auto write = environmentWrite(modifier, environment);
-    if (!write) {
-        return environment;
-    }
-    return environment.with(write->first, write->second);
 }
 
 void Reconciler::reconcileChildren(

@@ -44,14 +44,14 @@ public:
 private:
     std::unique_ptr<Element> build(const View& view, Element* parent, std::unique_ptr<Element> old,
         const EnvironmentValues& environment, const ViewId& id);
-    void buildContent(Element& element, bool fresh, const EnvironmentValues& environment);
+    void buildContent(Element& element, bool fresh, const EnvironmentValues& environment,
+        const ViewNode* previousInSameEnvironment);
     void reconcileChildren(Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids,
         const EnvironmentValues& environment);
     void evaluate(Element& element);
     void discard(std::unique_ptr<Element> element);
     void collectDisappear(Element& element);
     void attachModifier(Element& element, bool fresh);
-    EnvironmentValues childEnvironment(const Element& element, const EnvironmentValues& environment) const;
     static void invalidateLayoutUpwards(Element* element);
 
     std::function<void()> requestUpdate_;

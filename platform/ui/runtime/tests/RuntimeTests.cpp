@@ -416,7 +416,8 @@ TEST_F(Runtime, EqualComponentsAreNotEvaluatedAgain)
         View body(BodyContext& context) const override
         {
             context.dependOn(version->changes());
-            return VStack({makeView<Label>("fixed"), makeView<Label>("v" + std::to_string(version->get()))});
+            return VStack({makeView<Label>("fixed"), makeView<Label>("v" + std::to_string(version->get()))})
+                .font(Font::title());
         }
     };
     ViewHost host(makeView<Parent>(&version), {200, 100});
