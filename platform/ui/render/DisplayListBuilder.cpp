@@ -51,6 +51,29 @@ Point anchorPoint(const Rect& frame, UnitPoint u)
     return {frame.minX() + u.x * frame.width(), frame.minY() + u.y * frame.height()};
 }
 
+// Where a subtree can draw: the union of its frames, or nothing known when a
+// rotation or scale inside moves drawing away from the frames.
+std::optional<Rect> drawingBounds(const Element& e)
+{
+    if (e.modifierAs<RotationModifier>() || e.modifierAs<ScaleModifier>()) {
+        return std::nullopt;
+    }
+    Rect bounds = e.frame;
+    for (const auto& child : e.children) {
+        if (!child) {
+            continue;
+        }
+        auto inner = drawingBounds(*child);
+        if (!inner) {
+            return std::nullopt;
+        }
+        if (!inner->isEmpty()) {
+            bounds = bounds.isEmpty() ? *inner : bounds.unionWith(*inner);
+        }
+    }
+    return bounds;
+}
+
 class Builder {
 public:
     Builder(DisplayList& out, Size window)
@@ -183,7 +206,7 @@ private:
                 build(content);
                 return;
             }
-            layer({o->opacity, 0, std::nullopt, e.frame}, content);
+            layer({o->opacity, 0, std::nullopt, e.frame}, content, e);
             return;
         }
         if (auto b = m.as<BackgroundModifier>()) {
@@ -220,7 +243,7 @@ private:
                 build(content);
                 return;
             }
-            layer({1, 0, DisplayList::Shadow{s->color, s->radius, s->x, s->y}, visible_}, content);
+            layer({1, 0, DisplayList::Shadow{s->color, s->radius, s->x, s->y}, e.frame}, content, e);
             return;
         }
         if (auto b = m.as<BlurModifier>()) {
@@ -228,7 +251,7 @@ private:
                 build(content);
                 return;
             }
-            layer({1, b->radius, std::nullopt, e.frame}, content);
+            layer({1, b->radius, std::nullopt, e.frame}, content, e);
             return;
         }
         if (auto r = m.as<RotationModifier>()) {
@@ -242,11 +265,11 @@ private:
         build(content);
     }
 
-    void layer(DisplayList::PushLayer push, Element& content)
+    void layer(DisplayList::PushLayer push, Element& content, const Element& modified)
     {
-        if (transforms_ > 0) {
-            push.bounds = visible_;
-        }
+        // The layer only needs to cover what the subtree draws.
+        auto bounds = transforms_ > 0 ? std::nullopt : drawingBounds(modified);
+        push.bounds = bounds ? *bounds : visible_;
         out_.add(std::move(push));
         build(content);
         out_.add(DisplayList::Pop{});
