@@ -78,14 +78,12 @@ struct Card : Component {
             {
                 Image::data(thumbnail(), "thumb")
                     .resizable()
-                    .frame(36, 36)
+                    .frame(32, 32)
                     .clipShape(Shape::roundedRectangle(6, RoundedCornerStyle::continuous)),
                 VStack(HorizontalAlignment::leading, 2,
                     {
-                        Text(std::string("Product ") + std::to_string(index)).font(Font::subheadline().bold()),
-                        Text(std::string("Colour ") + std::to_string(index % 7) + ", size M")
-                            .font(Font::caption2())
-                            .lineLimit(1),
+                        Text(std::string("No. ") + std::to_string(index)).font(Font::subheadline().bold()).lineLimit(1),
+                        Text(std::string("Size ") + std::to_string(index % 7)).font(Font::caption2()).lineLimit(1),
                     }),
                 Spacer(0),
                 Divider(),
@@ -95,7 +93,7 @@ struct Card : Component {
                     .padding(EdgeInsets{2, 6, 2, 6})
                     .background(View(Shape::capsule()).foregroundColor(Color::blue())),
             })
-            .padding(6)
+            .padding(4)
             .frame(FrameBounds{.maxWidth = infinity})
             .background(ShapeView(Shape::roundedRectangle(10, RoundedCornerStyle::continuous)).fill(Color::gray(0.95)))
             .id(index);
@@ -114,7 +112,7 @@ struct Page : Component {
         for (int i = 0; i < cardCount; ++i) {
             cards[static_cast<std::size_t>(i)] = i;
         }
-        std::vector<GridItem> columns(8, GridItem::flexible());
+        std::vector<GridItem> columns(10, GridItem::flexible());
         Price* p = price;
         return VStack(HorizontalAlignment::leading, 12,
             {
@@ -139,20 +137,31 @@ std::size_t countViews(const std::string& description)
     return lines;
 }
 
-void BM_EvaluateAndLayout(benchmark::State& state)
+void BM_UiEvaluateAndLayout(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
     state.counters["nodes"] = static_cast<double>(countViews(host.description()));
+    // Every card is on screen: the raster measures all of them.
+    state.counters["lastCardBottom"] = host.frame(cardCount - 1)->maxY();
+    state.counters["cardHeight"] = host.frame(0)->height();
+    state.counters["firstCardTop"] = host.frame(0)->minY();
+    state.counters["rowPitch"] = host.frame(10)->minY() - host.frame(0)->minY();
+    double tallest = 0;
+    for (int i = 0; i < cardCount; ++i) {
+        tallest = std::max(tallest, host.frame(i)->height());
+    }
+    state.counters["tallestCard"] = tallest;
+    state.counters["cardWidth"] = host.frame(0)->width();
     for (auto _ : state) {
         // A new page value: every body runs again and the whole tree is laid out.
         host.setRoot(makeView<Page>(&price));
         benchmark::DoNotOptimize(host.frame(199));
     }
 }
-BENCHMARK(BM_EvaluateAndLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiEvaluateAndLayout)->Unit(benchmark::kMillisecond);
 
-void BM_EvaluateAndLayoutFresh(benchmark::State& state)
+void BM_UiEvaluateAndLayoutFresh(benchmark::State& state)
 {
     Price price;
     for (auto _ : state) {
@@ -161,9 +170,9 @@ void BM_EvaluateAndLayoutFresh(benchmark::State& state)
         benchmark::DoNotOptimize(host.frame(199));
     }
 }
-BENCHMARK(BM_EvaluateAndLayoutFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiEvaluateAndLayoutFresh)->Unit(benchmark::kMillisecond);
 
-void BM_EvaluateAndLayoutColdText(benchmark::State& state)
+void BM_UiEvaluateAndLayoutColdText(benchmark::State& state)
 {
     Price price;
     for (auto _ : state) {
@@ -173,9 +182,9 @@ void BM_EvaluateAndLayoutColdText(benchmark::State& state)
         benchmark::DoNotOptimize(host.frame(199));
     }
 }
-BENCHMARK(BM_EvaluateAndLayoutColdText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiEvaluateAndLayoutColdText)->Unit(benchmark::kMillisecond);
 
-void BM_DisplayList(benchmark::State& state)
+void BM_UiDisplayList(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
@@ -184,9 +193,9 @@ void BM_DisplayList(benchmark::State& state)
         benchmark::DoNotOptimize(list.items().size());
     }
 }
-BENCHMARK(BM_DisplayList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiDisplayList)->Unit(benchmark::kMillisecond);
 
-void BM_Raster(benchmark::State& state)
+void BM_UiRaster(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
@@ -199,9 +208,9 @@ void BM_Raster(benchmark::State& state)
         benchmark::DoNotOptimize(frame.width());
     }
 }
-BENCHMARK(BM_Raster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiRaster)->Unit(benchmark::kMillisecond);
 
-void BM_RasterNewBitmap(benchmark::State& state)
+void BM_UiRasterNewBitmap(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
@@ -211,9 +220,9 @@ void BM_RasterNewBitmap(benchmark::State& state)
         benchmark::DoNotOptimize(bitmap.width());
     }
 }
-BENCHMARK(BM_RasterNewBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiRasterNewBitmap)->Unit(benchmark::kMillisecond);
 
-void BM_OneTextChange(benchmark::State& state)
+void BM_UiOneTextChange(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
@@ -228,7 +237,7 @@ void BM_OneTextChange(benchmark::State& state)
     }
     state.counters["evaluations"] = static_cast<double>(host.evaluationCount());
 }
-BENCHMARK(BM_OneTextChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiOneTextChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -223,23 +223,30 @@ private:
         cairo_get_matrix(cr_, &m);
         cairo_surface_t* source = impl.surface;
         double w = impl.size.width, h = impl.size.height;
+        Rect rect = i.rect;
+        bool pixelExact = false;
         if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
-            int pw = static_cast<int>(std::lround(i.rect.width() * m.xx));
-            int ph = static_cast<int>(std::lround(i.rect.height() * m.yy));
-            if (pw > 0 && ph > 0 && (pw != static_cast<int>(w) || ph != static_cast<int>(h))
-                && pw * ph <= 4096 * 4096) {
-                source = impl.resampledSurface(pw, ph);
-                w = pw;
-                h = ph;
+            int pw = static_cast<int>(std::lround(rect.width() * m.xx));
+            int ph = static_cast<int>(std::lround(rect.height() * m.yy));
+            if (pw > 0 && ph > 0 && pw * ph <= 4096 * 4096) {
+                if (pw != static_cast<int>(w) || ph != static_cast<int>(h)) {
+                    source = impl.resampledSurface(pw, ph);
+                    w = pw;
+                    h = ph;
+                }
+                // Snapped to whole device pixels, the copy is a plain blit (no filtering).
+                double x = std::round(m.x0 + rect.minX() * m.xx), y = std::round(m.y0 + rect.minY() * m.yy);
+                rect = {(x - m.x0) / m.xx, (y - m.y0) / m.yy, pw / m.xx, ph / m.yy};
+                pixelExact = true;
             }
         }
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
         cairo_matrix_t toImage;
-        cairo_matrix_init_scale(&toImage, w / i.rect.width(), h / i.rect.height());
-        cairo_matrix_translate(&toImage, -i.rect.minX(), -i.rect.minY());
+        cairo_matrix_init_scale(&toImage, w / rect.width(), h / rect.height());
+        cairo_matrix_translate(&toImage, -rect.minX(), -rect.minY());
         cairo_pattern_set_matrix(pattern, &toImage);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern, i.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(pattern, pixelExact || !i.smooth ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_set_source(cr_, pattern);
         cairo_pattern_destroy(pattern);
     }
