@@ -10,7 +10,7 @@ packages=(
   libboost-json1.81-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libicu-dev libglib2.0-dev libtsl-ordered-map-dev libsecret-1-dev libqrencode-dev
   # drawing, text and images
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev webp-pixbuf-loader
   # windows, web content, video
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

@@ -50,7 +50,7 @@ std::string Alignment::description() const
         h[0] = static_cast<char>(h[0] - 'a' + 'A');
         return v + h;
     }
-    return "(" + toString(horizontal) + ", " + toString(vertical) + ")";
+    return std::string("(") + toString(horizontal) + ", " + toString(vertical) + ")";
 }
 
 std::string UnitPoint::description() const
@@ -67,7 +67,7 @@ std::string UnitPoint::description() const
             return n.name;
         }
     }
-    return "(" + formatNumber(x) + ", " + formatNumber(y) + ")";
+    return std::string("(") + formatNumber(x) + ", " + formatNumber(y) + ")";
 }
 
 } // namespace platform::ui

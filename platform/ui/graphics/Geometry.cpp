@@ -30,14 +30,14 @@ std::string formatNumber(double value)
 
 std::string Rect::description() const
 {
-    return "(" + formatNumber(origin.x) + ", " + formatNumber(origin.y) + ", " + formatNumber(size.width) + ", "
-        + formatNumber(size.height) + ")";
+    return std::string("(") + formatNumber(origin.x) + ", " + formatNumber(origin.y) + ", " + formatNumber(size.width)
+        + ", " + formatNumber(size.height) + ")";
 }
 
 std::string EdgeInsets::description() const
 {
-    return "top: " + formatNumber(top) + ", leading: " + formatNumber(leading) + ", bottom: " + formatNumber(bottom)
-        + ", trailing: " + formatNumber(trailing);
+    return std::string("top: ") + formatNumber(top) + ", leading: " + formatNumber(leading)
+        + ", bottom: " + formatNumber(bottom) + ", trailing: " + formatNumber(trailing);
 }
 
 std::string EdgeSet::description() const

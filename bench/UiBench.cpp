@@ -1,0 +1,244 @@
+// Cost of the UI runtime on a synthetic page of about 2,000 views at 1920 x 1080:
+// evaluation and layout, painting, and the update after one text changes.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/render/Painter.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/Component.h"
+#include "platform/ui/runtime/ViewHost.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr Size screen{1920, 1080};
+constexpr int cardCount = 200;
+
+// A price that can change, with listeners (an observable property in the real program).
+struct Price {
+    std::string text = "$9";
+    std::map<int, std::function<void()>> listeners;
+    int next = 0;
+
+    ChangeHook changes()
+    {
+        return [this](std::function<void()> invalidate) {
+            int id = next++;
+            listeners[id] = std::move(invalidate);
+            return Subscription([this, id] { listeners.erase(id); });
+        };
+    }
+    void set(std::string value)
+    {
+        text = std::move(value);
+        auto copy = listeners;
+        for (auto& [id, l] : copy) {
+            l();
+        }
+    }
+};
+
+const std::vector<std::uint8_t>& thumbnail()
+{
+    static const std::vector<std::uint8_t> png = [] {
+        DisplayList list;
+        Path p;
+        p.addRect({0, 0, 48, 48});
+        list.add(
+            DisplayList::Fill{p, LinearGradient{Gradient::evenly({Color::orange(), Color::purple()})}, {0, 0, 48, 48}});
+        return Painter::paint(list, {48, 48}).pngData();
+    }();
+    return png;
+}
+
+// One card: about ten views (picture, three texts, badge, symbol, divider, spacer, background, stacks).
+struct Card : Component {
+    int index;
+    Price* price;
+    Card(int i, Price* p)
+        : index(i)
+        , price(p)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        std::string priceText = std::string("$") + std::to_string(10 + index % 90);
+        if (price) {
+            context.dependOn(price->changes());
+            priceText = price->text;
+        }
+        return HStack(VerticalAlignment::center, 6,
+            {
+                Image::data(thumbnail(), "thumb")
+                    .resizable()
+                    .frame(32, 32)
+                    .clipShape(Shape::roundedRectangle(6, RoundedCornerStyle::continuous)),
+                VStack(HorizontalAlignment::leading, 2,
+                    {
+                        Text(std::string("No. ") + std::to_string(index)).font(Font::subheadline().bold()).lineLimit(1),
+                        Text(std::string("Size ") + std::to_string(index % 7)).font(Font::caption2()).lineLimit(1),
+                    }),
+                Spacer(0),
+                Divider(),
+                Text(priceText)
+                    .font(Font::caption())
+                    .foregroundColor(Color::white())
+                    .padding(EdgeInsets{2, 6, 2, 6})
+                    .background(View(Shape::capsule()).foregroundColor(Color::blue())),
+            })
+            .padding(4)
+            .frame(FrameBounds{.maxWidth = infinity})
+            .background(ShapeView(Shape::roundedRectangle(10, RoundedCornerStyle::continuous)).fill(Color::gray(0.95)))
+            .id(index);
+    }
+};
+
+struct Page : Component {
+    Price* price;
+    explicit Page(Price* p)
+        : price(p)
+    {
+    }
+    View body(BodyContext&) const override
+    {
+        std::vector<int> cards(cardCount);
+        for (int i = 0; i < cardCount; ++i) {
+            cards[static_cast<std::size_t>(i)] = i;
+        }
+        std::vector<GridItem> columns(10, GridItem::flexible());
+        Price* p = price;
+        return VStack(HorizontalAlignment::leading, 12,
+            {
+                Text("Today's offers").font(Font::largeTitle().bold()),
+                LazyVGrid(columns,
+                    {ForEach(
+                        cards, [](int i) { return i; },
+                        [p](int i) { return makeView<Card>(i, i == 0 ? p : nullptr); })},
+                    HorizontalAlignment::center, 8),
+                Spacer(),
+            })
+            .padding(16);
+    }
+};
+
+std::size_t countViews(const std::string& description)
+{
+    std::size_t lines = 0;
+    for (char c : description) {
+        lines += c == '\n';
+    }
+    return lines;
+}
+
+void BM_UiEvaluateAndLayout(benchmark::State& state)
+{
+    Price price;
+    ViewHost host(makeView<Page>(&price), screen);
+    state.counters["nodes"] = static_cast<double>(countViews(host.description()));
+    // Every card is on screen: the raster measures all of them.
+    state.counters["lastCardBottom"] = host.frame(cardCount - 1)->maxY();
+    state.counters["cardHeight"] = host.frame(0)->height();
+    state.counters["firstCardTop"] = host.frame(0)->minY();
+    state.counters["rowPitch"] = host.frame(10)->minY() - host.frame(0)->minY();
+    double tallest = 0;
+    for (int i = 0; i < cardCount; ++i) {
+        tallest = std::max(tallest, host.frame(i)->height());
+    }
+    state.counters["tallestCard"] = tallest;
+    state.counters["cardWidth"] = host.frame(0)->width();
+    for (auto _ : state) {
+        // A new page value: every body runs again and the whole tree is laid out.
+        host.setRoot(makeView<Page>(&price));
+        benchmark::DoNotOptimize(host.frame(199));
+    }
+}
+BENCHMARK(BM_UiEvaluateAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_UiEvaluateAndLayoutFresh(benchmark::State& state)
+{
+    Price price;
+    for (auto _ : state) {
+        // A new host: every element is created (text shapes stay cached).
+        ViewHost host(makeView<Page>(&price), screen);
+        benchmark::DoNotOptimize(host.frame(199));
+    }
+}
+BENCHMARK(BM_UiEvaluateAndLayoutFresh)->Unit(benchmark::kMillisecond);
+
+void BM_UiEvaluateAndLayoutColdText(benchmark::State& state)
+{
+    Price price;
+    for (auto _ : state) {
+        // First display: no text shaped yet.
+        TextLayout::clearCache();
+        ViewHost host(makeView<Page>(&price), screen);
+        benchmark::DoNotOptimize(host.frame(199));
+    }
+}
+BENCHMARK(BM_UiEvaluateAndLayoutColdText)->Unit(benchmark::kMillisecond);
+
+void BM_UiDisplayList(benchmark::State& state)
+{
+    Price price;
+    ViewHost host(makeView<Page>(&price), screen);
+    for (auto _ : state) {
+        DisplayList list = host.displayList();
+        benchmark::DoNotOptimize(list.items().size());
+    }
+}
+BENCHMARK(BM_UiDisplayList)->Unit(benchmark::kMillisecond);
+
+void BM_UiRaster(benchmark::State& state)
+{
+    Price price;
+    ViewHost host(makeView<Page>(&price), screen);
+    DisplayList list = host.displayList();
+    state.counters["commands"] = static_cast<double>(list.items().size());
+    Bitmap frame(static_cast<int>(screen.width), static_cast<int>(screen.height));
+    for (auto _ : state) {
+        // Into the same back buffer every frame, as a window repaints.
+        Painter::paint(list, frame, 1, Color::white());
+        benchmark::DoNotOptimize(frame.width());
+    }
+}
+BENCHMARK(BM_UiRaster)->Unit(benchmark::kMillisecond);
+
+void BM_UiRasterNewBitmap(benchmark::State& state)
+{
+    Price price;
+    ViewHost host(makeView<Page>(&price), screen);
+    DisplayList list = host.displayList();
+    for (auto _ : state) {
+        Bitmap bitmap = Painter::paint(list, screen, 1, Color::white());
+        benchmark::DoNotOptimize(bitmap.width());
+    }
+}
+BENCHMARK(BM_UiRasterNewBitmap)->Unit(benchmark::kMillisecond);
+
+void BM_UiOneTextChange(benchmark::State& state)
+{
+    Price price;
+    ViewHost host(makeView<Page>(&price), screen);
+    int n = 0;
+    for (auto _ : state) {
+        // A price never seen before: its text is shaped anew, its card evaluated, the page laid out again.
+        std::string text = "$";
+        text += std::to_string(100 + n++);
+        price.set(std::move(text));
+        host.update();
+        benchmark::DoNotOptimize(host.frame(0));
+    }
+    state.counters["evaluations"] = static_cast<double>(host.evaluationCount());
+}
+BENCHMARK(BM_UiOneTextChange)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,307 @@
+#include "platform/ui/description/Modifier.h"
+
+#include <type_traits>
+
+namespace platform::ui {
+
+std::string toString(ContentMode mode)
+{
+    return mode == ContentMode::fit ? "fit" : "fill";
+}
+
+std::string toString(TextAlignment alignment)
+{
+    switch (alignment) {
+    case TextAlignment::leading:
+        return "leading";
+    case TextAlignment::center:
+        return "center";
+    case TextAlignment::trailing:
+        return "trailing";
+    }
+    return "leading";
+}
+
+std::string toString(TruncationMode mode)
+{
+    switch (mode) {
+    case TruncationMode::head:
+        return "head";
+    case TruncationMode::middle:
+        return "middle";
+    case TruncationMode::tail:
+        return "tail";
+    }
+    return "tail";
+}
+
+std::string describePaint(const Paint& paint)
+{
+    return std::visit([](const auto& p) { return p.description(); }, paint);
+}
+
+namespace {
+
+std::string n(double v)
+{
+    return formatNumber(v);
+}
+std::string b(bool v)
+{
+    return v ? "true" : "false";
+}
+
+void addOptional(std::vector<Argument>& args, const char* label, const std::optional<double>& v)
+{
+    if (v) {
+        args.push_back({label, n(*v)});
+    }
+}
+
+const char* accessibilityName(AccessibilityModifier::Attribute a)
+{
+    using A = AccessibilityModifier::Attribute;
+    switch (a) {
+    case A::label:
+        return "accessibilityLabel";
+    case A::hint:
+        return "accessibilityHint";
+    case A::value:
+        return "accessibilityValue";
+    case A::identifier:
+        return "accessibilityIdentifier";
+    case A::addTraits:
+        return "accessibilityAddTraits";
+    case A::removeTraits:
+        return "accessibilityRemoveTraits";
+    case A::hidden:
+        return "accessibilityHidden";
+    case A::sortPriority:
+        return "accessibilitySortPriority";
+    case A::element:
+        return "accessibilityElement";
+    case A::ignoresInvertColors:
+        return "accessibilityIgnoresInvertColors";
+    }
+    return "accessibility";
+}
+
+std::string childBehaviorName(AccessibilityChildBehavior c)
+{
+    switch (c) {
+    case AccessibilityChildBehavior::ignore:
+        return "ignore";
+    case AccessibilityChildBehavior::contain:
+        return "contain";
+    case AccessibilityChildBehavior::combine:
+        return "combine";
+    }
+    return "ignore";
+}
+
+struct Namer {
+    std::string operator()(const FrameModifier&) const { return "frame"; }
+    std::string operator()(const FlexibleFrameModifier&) const { return "frame"; }
+    std::string operator()(const ContainerRelativeFrameModifier&) const { return "containerRelativeFrame"; }
+    std::string operator()(const PaddingModifier&) const { return "padding"; }
+    std::string operator()(const OffsetModifier&) const { return "offset"; }
+    std::string operator()(const BackgroundModifier&) const { return "background"; }
+    std::string operator()(const OverlayModifier&) const { return "overlay"; }
+    std::string operator()(const ForegroundStyleModifier&) const { return "foregroundStyle"; }
+    std::string operator()(const FontModifier&) const { return "font"; }
+    std::string operator()(const OpacityModifier&) const { return "opacity"; }
+    std::string operator()(const ClipShapeModifier&) const { return "clipShape"; }
+    std::string operator()(const CornerRadiusModifier&) const { return "cornerRadius"; }
+    std::string operator()(const ClippedModifier&) const { return "clipped"; }
+    std::string operator()(const ShadowModifier&) const { return "shadow"; }
+    std::string operator()(const BlurModifier&) const { return "blur"; }
+    std::string operator()(const RotationModifier&) const { return "rotationEffect"; }
+    std::string operator()(const ScaleModifier&) const { return "scaleEffect"; }
+    std::string operator()(const ZIndexModifier&) const { return "zIndex"; }
+    std::string operator()(const LayoutPriorityModifier&) const { return "layoutPriority"; }
+    std::string operator()(const FixedSizeModifier&) const { return "fixedSize"; }
+    std::string operator()(const AspectRatioModifier&) const { return "aspectRatio"; }
+    std::string operator()(const HiddenModifier&) const { return "hidden"; }
+    std::string operator()(const DisabledModifier&) const { return "disabled"; }
+    std::string operator()(const IdModifier&) const { return "id"; }
+    std::string operator()(const TapGestureModifier&) const { return "onTapGesture"; }
+    std::string operator()(const LongPressGestureModifier&) const { return "onLongPressGesture"; }
+    std::string operator()(const OnAppearModifier&) const { return "onAppear"; }
+    std::string operator()(const OnDisappearModifier&) const { return "onDisappear"; }
+    std::string operator()(const OnReceiveModifier&) const { return "onReceive"; }
+    std::string operator()(const EnvironmentModifier&) const { return "environment"; }
+    std::string operator()(const PreferenceModifier& m) const { return m.anchored ? "anchorPreference" : "preference"; }
+    std::string operator()(const OnPreferenceChangeModifier&) const { return "onPreferenceChange"; }
+    std::string operator()(const AccessibilityModifier& m) const { return accessibilityName(m.attribute); }
+    std::string operator()(const LineLimitModifier&) const { return "lineLimit"; }
+    std::string operator()(const MultilineTextAlignmentModifier&) const { return "multilineTextAlignment"; }
+    std::string operator()(const LineSpacingModifier&) const { return "lineSpacing"; }
+    std::string operator()(const MinimumScaleFactorModifier&) const { return "minimumScaleFactor"; }
+    std::string operator()(const TruncationModeModifier&) const { return "truncationMode"; }
+    std::string operator()(const ContentShapeModifier&) const { return "contentShape"; }
+    std::string operator()(const AllowsHitTestingModifier&) const { return "allowsHitTesting"; }
+    std::string operator()(const IgnoresSafeAreaModifier&) const { return "ignoresSafeArea"; }
+};
+
+struct Arguer {
+    using Args = std::vector<Argument>;
+
+    Args operator()(const FrameModifier& m) const
+    {
+        Args a;
+        addOptional(a, "width", m.width);
+        addOptional(a, "height", m.height);
+        a.push_back({"alignment", m.alignment.description()});
+        return a;
+    }
+    Args operator()(const FlexibleFrameModifier& m) const
+    {
+        Args a;
+        addOptional(a, "minWidth", m.minWidth);
+        addOptional(a, "idealWidth", m.idealWidth);
+        addOptional(a, "maxWidth", m.maxWidth);
+        addOptional(a, "minHeight", m.minHeight);
+        addOptional(a, "idealHeight", m.idealHeight);
+        addOptional(a, "maxHeight", m.maxHeight);
+        a.push_back({"alignment", m.alignment.description()});
+        return a;
+    }
+    Args operator()(const ContainerRelativeFrameModifier& m) const
+    {
+        return {{"", m.axes.description()}, {"count", std::to_string(m.count)}, {"span", std::to_string(m.span)},
+            {"spacing", n(m.spacing)}, {"alignment", m.alignment.description()}};
+    }
+    Args operator()(const PaddingModifier& m) const
+    {
+        return {{"top", n(m.insets.top)}, {"leading", n(m.insets.leading)}, {"bottom", n(m.insets.bottom)},
+            {"trailing", n(m.insets.trailing)}};
+    }
+    Args operator()(const OffsetModifier& m) const { return {{"x", n(m.x)}, {"y", n(m.y)}}; }
+    Args operator()(const BackgroundModifier& m) const { return {{"alignment", m.alignment.description()}}; }
+    Args operator()(const OverlayModifier& m) const { return {{"alignment", m.alignment.description()}}; }
+    Args operator()(const ForegroundStyleModifier& m) const
+    {
+        return {{"", m.paint ? describePaint(*m.paint) : "nil"}};
+    }
+    Args operator()(const FontModifier& m) const { return {{"", m.font ? m.font->description() : "nil"}}; }
+    Args operator()(const OpacityModifier& m) const { return {{"", n(m.opacity)}}; }
+    Args operator()(const ClipShapeModifier& m) const
+    {
+        Args a{{"", m.shape.description()}};
+        if (m.evenOdd) {
+            a.push_back({"style", "evenOdd"});
+        }
+        if (!m.antialiased) {
+            a.push_back({"antialiased", "false"});
+        }
+        return a;
+    }
+    Args operator()(const CornerRadiusModifier& m) const
+    {
+        return {{"", n(m.radius)}, {"antialiased", b(m.antialiased)}};
+    }
+    Args operator()(const ClippedModifier& m) const { return {{"antialiased", b(m.antialiased)}}; }
+    Args operator()(const ShadowModifier& m) const
+    {
+        return {{"color", m.color.description()}, {"radius", n(m.radius)}, {"x", n(m.x)}, {"y", n(m.y)}};
+    }
+    Args operator()(const BlurModifier& m) const { return {{"radius", n(m.radius)}, {"opaque", b(m.opaque)}}; }
+    Args operator()(const RotationModifier& m) const
+    {
+        return {{"degrees", n(m.angle.degrees())}, {"anchor", m.anchor.description()}};
+    }
+    Args operator()(const ScaleModifier& m) const
+    {
+        return {{"x", n(m.x)}, {"y", n(m.y)}, {"anchor", m.anchor.description()}};
+    }
+    Args operator()(const ZIndexModifier& m) const { return {{"", n(m.value)}}; }
+    Args operator()(const LayoutPriorityModifier& m) const { return {{"", n(m.value)}}; }
+    Args operator()(const FixedSizeModifier& m) const
+    {
+        return {{"horizontal", b(m.horizontal)}, {"vertical", b(m.vertical)}};
+    }
+    Args operator()(const AspectRatioModifier& m) const
+    {
+        return {{"", m.ratio ? n(*m.ratio) : "nil"}, {"contentMode", toString(m.contentMode)}};
+    }
+    Args operator()(const HiddenModifier&) const { return {}; }
+    Args operator()(const DisabledModifier& m) const { return {{"", b(m.disabled)}}; }
+    Args operator()(const IdModifier& m) const { return {{"", m.id.description()}}; }
+    Args operator()(const TapGestureModifier& m) const { return {{"count", std::to_string(m.count)}}; }
+    Args operator()(const LongPressGestureModifier& m) const
+    {
+        return {{"minimumDuration", n(m.minimumDuration)}, {"maximumDistance", n(m.maximumDistance)}};
+    }
+    Args operator()(const OnAppearModifier&) const { return {}; }
+    Args operator()(const OnDisappearModifier&) const { return {}; }
+    Args operator()(const OnReceiveModifier& m) const { return {{"", m.label}}; }
+    Args operator()(const EnvironmentModifier& m) const { return {{m.key.name, m.value.description()}}; }
+    Args operator()(const PreferenceModifier& m) const
+    {
+        if (m.anchored) {
+            return {{"key", m.ops.key.name}};
+        }
+        return {{"key", m.ops.key.name}, {"value", m.value.description()}};
+    }
+    Args operator()(const OnPreferenceChangeModifier& m) const { return {{"", m.ops.key.name}}; }
+    Args operator()(const AccessibilityModifier& m) const
+    {
+        using A = AccessibilityModifier::Attribute;
+        switch (m.attribute) {
+        case A::hidden:
+        case A::ignoresInvertColors:
+            return {{"", b(m.flag)}};
+        case A::sortPriority:
+            return {{"", n(m.number)}};
+        case A::element:
+            return {{"children", childBehaviorName(m.children)}};
+        default:
+            return {{"", "\"" + m.text + "\""}};
+        }
+    }
+    Args operator()(const LineLimitModifier& m) const { return {{"", m.limit ? std::to_string(*m.limit) : "nil"}}; }
+    Args operator()(const MultilineTextAlignmentModifier& m) const { return {{"", toString(m.alignment)}}; }
+    Args operator()(const LineSpacingModifier& m) const { return {{"", n(m.spacing)}}; }
+    Args operator()(const MinimumScaleFactorModifier& m) const { return {{"", n(m.factor)}}; }
+    Args operator()(const TruncationModeModifier& m) const { return {{"", toString(m.mode)}}; }
+    Args operator()(const ContentShapeModifier& m) const { return {{"", m.shape.description()}}; }
+    Args operator()(const AllowsHitTestingModifier& m) const { return {{"", b(m.enabled)}}; }
+    Args operator()(const IgnoresSafeAreaModifier& m) const { return {{"edges", m.edges.description()}}; }
+};
+
+} // namespace
+
+std::string Modifier::name() const
+{
+    return std::visit(Namer{}, value_);
+}
+
+std::vector<Argument> Modifier::arguments() const
+{
+    return std::visit(Arguer{}, value_);
+}
+
+std::string Modifier::description() const
+{
+    std::string out = name() + "(";
+    bool first = true;
+    for (const auto& arg : arguments()) {
+        out += first ? "" : ", ";
+        out += arg.label.empty() ? arg.value : arg.label + ": " + arg.value;
+        first = false;
+    }
+    return out + ")";
+}
+
+std::vector<std::pair<std::string, View>> Modifier::secondaryViews() const
+{
+    if (auto m = as<BackgroundModifier>()) {
+        return {{"background", m->content}};
+    }
+    if (auto m = as<OverlayModifier>()) {
+        return {{"overlay", m->content}};
+    }
+    return {};
+}
+
+} // namespace platform::ui

@@ -1,0 +1,339 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/ui/description/ErasedValue.h"
+#include "platform/ui/description/Subscription.h"
+#include "platform/ui/description/View.h"
+#include "platform/ui/description/ViewId.h"
+#include "platform/ui/graphics/Alignment.h"
+#include "platform/ui/graphics/Color.h"
+#include "platform/ui/graphics/Font.h"
+#include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/graphics/Gradient.h"
+#include "platform/ui/graphics/Shape.h"
+
+namespace platform::ui {
+
+enum class ContentMode : std::uint8_t { fit, fill };
+enum class TextAlignment : std::uint8_t { leading, center, trailing };
+enum class TruncationMode : std::uint8_t { head, middle, tail };
+enum class AccessibilityChildBehavior : std::uint8_t { ignore, contain, combine };
+
+std::string toString(ContentMode mode);
+std::string toString(TextAlignment alignment);
+std::string toString(TruncationMode mode);
+
+// What fills a shape or text: a colour or a gradient.
+using Paint = std::variant<Color, LinearGradient, RadialGradient>;
+std::string describePaint(const Paint& paint);
+
+// One argument of a modifier as printed: its label and its value's text.
+struct Argument {
+    std::string label;
+    std::string value;
+
+    friend bool operator==(const Argument&, const Argument&) = default;
+};
+
+// frame(width:height:alignment:): an absent length keeps the proposal of that axis.
+struct FrameModifier {
+    std::optional<double> width;
+    std::optional<double> height;
+    Alignment alignment;
+};
+
+// frame(minWidth:idealWidth:maxWidth:minHeight:idealHeight:maxHeight:alignment:);
+// an absent bound leaves that side unconstrained, a maximum may be infinity.
+struct FlexibleFrameModifier {
+    std::optional<double> minWidth;
+    std::optional<double> idealWidth;
+    std::optional<double> maxWidth;
+    std::optional<double> minHeight;
+    std::optional<double> idealHeight;
+    std::optional<double> maxHeight;
+    Alignment alignment;
+};
+
+// The view takes `span` of `count` equal parts (less the spacing between parts)
+// of the nearest container's size (a scroll view's visible size, or the window) on the given axes.
+struct ContainerRelativeFrameModifier {
+    AxisSet axes;
+    int count = 1;
+    int span = 1;
+    double spacing = 0;
+    Alignment alignment;
+};
+
+struct PaddingModifier {
+    EdgeInsets insets;
+};
+
+struct OffsetModifier {
+    double x = 0;
+    double y = 0;
+};
+
+struct BackgroundModifier {
+    View content;
+    Alignment alignment;
+};
+
+struct OverlayModifier {
+    View content;
+    Alignment alignment;
+};
+
+// Colour (or gradient) of text and of shapes without their own fill; absent restores the default.
+struct ForegroundStyleModifier {
+    std::optional<Paint> paint;
+};
+
+struct FontModifier {
+    std::optional<Font> font;
+};
+
+struct OpacityModifier {
+    double opacity = 1;
+};
+
+struct ClipShapeModifier {
+    Shape shape;
+    bool evenOdd = false;
+    bool antialiased = true;
+};
+
+struct CornerRadiusModifier {
+    double radius = 0;
+    bool antialiased = true;
+};
+
+// Clips to the view's bounds.
+struct ClippedModifier {
+    bool antialiased = false;
+};
+
+struct ShadowModifier {
+    Color color = Color::black().opacity(0.33);
+    double radius = 0;
+    double x = 0;
+    double y = 0;
+};
+
+struct BlurModifier {
+    double radius = 0;
+    bool opaque = false;
+};
+
+struct RotationModifier {
+    Angle angle;
+    UnitPoint anchor = UnitPoint::center();
+};
+
+struct ScaleModifier {
+    double x = 1;
+    double y = 1;
+    UnitPoint anchor = UnitPoint::center();
+};
+
+struct ZIndexModifier {
+    double value = 0;
+};
+
+struct LayoutPriorityModifier {
+    double value = 0;
+};
+
+// Proposes nothing on the chosen axes, so the view takes its ideal size there.
+struct FixedSizeModifier {
+    bool horizontal = true;
+    bool vertical = true;
+};
+
+// Without a ratio, the content's own ideal proportions.
+struct AspectRatioModifier {
+    std::optional<double> ratio;
+    ContentMode contentMode = ContentMode::fit;
+};
+
+// Laid out as usual but neither drawn nor hit.
+struct HiddenModifier { };
+
+struct DisabledModifier {
+    bool disabled = true;
+};
+
+struct IdModifier {
+    ViewId id;
+};
+
+struct TapGestureModifier {
+    int count = 1;
+    std::function<void()> action;
+};
+
+struct LongPressGestureModifier {
+    double minimumDuration = 0.5;
+    double maximumDistance = 10;
+    std::function<void()> action;
+    std::function<void(bool)> onPressingChanged;
+};
+
+struct OnAppearModifier {
+    std::function<void()> action;
+};
+
+struct OnDisappearModifier {
+    std::function<void()> action;
+};
+
+// Subscribes when the view appears, cancels when it disappears; values reach
+// the latest action on the main queue.
+struct OnReceiveModifier {
+    std::string label;
+    SubscriptionHook connect;
+    std::function<void(const std::any&)> action;
+};
+
+struct EnvironmentModifier {
+    KeyInfo key;
+    ErasedValue value;
+};
+
+// A preference value the view hands up; with `anchored`, made from the view's
+// frame in global coordinates after layout.
+struct PreferenceModifier {
+    PreferenceOps ops;
+    ErasedValue value;
+    std::function<ErasedValue(const Rect& bounds)> anchored;
+};
+
+struct OnPreferenceChangeModifier {
+    PreferenceOps ops;
+    std::function<void(const ErasedValue&)> action;
+};
+
+struct AccessibilityModifier {
+    enum class Attribute : std::uint8_t {
+        label,
+        hint,
+        value,
+        identifier,
+        addTraits,
+        removeTraits,
+        hidden,
+        sortPriority,
+        element,
+        ignoresInvertColors
+    };
+    Attribute attribute = Attribute::label;
+    std::string text;
+    double number = 0;
+    bool flag = false;
+    AccessibilityChildBehavior children = AccessibilityChildBehavior::ignore;
+};
+
+struct LineLimitModifier {
+    std::optional<int> limit;
+};
+
+struct MultilineTextAlignmentModifier {
+    TextAlignment alignment = TextAlignment::leading;
+};
+
+struct LineSpacingModifier {
+    double spacing = 0;
+};
+
+struct MinimumScaleFactorModifier {
+    double factor = 1;
+};
+
+struct TruncationModeModifier {
+    TruncationMode mode = TruncationMode::tail;
+};
+
+// The area that receives taps, instead of the drawn content.
+struct ContentShapeModifier {
+    Shape shape;
+};
+
+struct AllowsHitTestingModifier {
+    bool enabled = true;
+};
+
+struct IgnoresSafeAreaModifier {
+    EdgeSet edges = EdgeSet::all();
+};
+
+// One operation that wraps a view: a record of the operation's name and arguments.
+class Modifier {
+public:
+    using Value = std::variant<FrameModifier, FlexibleFrameModifier, ContainerRelativeFrameModifier, PaddingModifier,
+        OffsetModifier, BackgroundModifier, OverlayModifier, ForegroundStyleModifier, FontModifier, OpacityModifier,
+        ClipShapeModifier, CornerRadiusModifier, ClippedModifier, ShadowModifier, BlurModifier, RotationModifier,
+        ScaleModifier, ZIndexModifier, LayoutPriorityModifier, FixedSizeModifier, AspectRatioModifier, HiddenModifier,
+        DisabledModifier, IdModifier, TapGestureModifier, LongPressGestureModifier, OnAppearModifier,
+        OnDisappearModifier, OnReceiveModifier, EnvironmentModifier, PreferenceModifier, OnPreferenceChangeModifier,
+        AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
+        MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
+        IgnoresSafeAreaModifier>;
+
+    template <typename M>
+    requires std::is_constructible_v<Value, M> Modifier(M value)
+        : value_(std::move(value))
+    {
+    }
+
+    const Value& value() const { return value_; }
+    template <typename M> const M* as() const { return std::get_if<M>(&value_); }
+
+    // The operation's name, e.g. "frame", "padding", "onTapGesture".
+    std::string name() const;
+    std::vector<Argument> arguments() const;
+    // "name(label: value, ...)".
+    std::string description() const;
+    // The views a modifier carries besides its content (background, overlay).
+    std::vector<std::pair<std::string, View>> secondaryViews() const;
+
+private:
+    Value value_;
+};
+
+} // namespace platform::ui
+
+namespace platform::ui {
+
+template <typename Key> View View::environment(typename Key::Value value) const
+{
+    return modifier(EnvironmentModifier{keyInfo<Key>(), ErasedValue::make<typename Key::Value>(std::move(value))});
+}
+
+template <typename Key> View View::preference(typename Key::Value value) const
+{
+    return modifier(
+        PreferenceModifier{PreferenceOps::of<Key>(), ErasedValue::make<typename Key::Value>(std::move(value)), {}});
+}
+
+template <typename Key> View View::anchorPreference(std::function<typename Key::Value(const Rect& bounds)> make) const
+{
+    return modifier(PreferenceModifier{PreferenceOps::of<Key>(), {},
+        [make = std::move(make)](const Rect& bounds) { return ErasedValue::make<typename Key::Value>(make(bounds)); }});
+}
+
+template <typename Key>
+View View::onPreferenceChange(std::function<void(const typename Key::Value& value)> action) const
+{
+    return modifier(
+        OnPreferenceChangeModifier{PreferenceOps::of<Key>(), [action = std::move(action)](const ErasedValue& v) {
+                                       using V = typename Key::Value;
+                                       action(v.get<V>() ? *v.get<V>() : Key::defaultValue());
+                                   }});
+}
+
+} // namespace platform::ui

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/description/ErasedValue.h"
+#include "platform/ui/description/Subscription.h"
+#include "platform/ui/description/ViewId.h"
+#include "platform/ui/graphics/Alignment.h"
+#include "platform/ui/graphics/Color.h"
+#include "platform/ui/graphics/Font.h"
+#include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/graphics/Gradient.h"
+#include "platform/ui/graphics/Shape.h"
+
+namespace platform::ui {
+
+struct ViewNode;
+class Modifier;
+enum class ContentMode : std::uint8_t;
+enum class TextAlignment : std::uint8_t;
+enum class TruncationMode : std::uint8_t;
+enum class AccessibilityChildBehavior : std::uint8_t;
+
+// The bounds of flexible frame; every bound is optional.
+struct FrameBounds {
+    std::optional<double> minWidth = std::nullopt;
+    std::optional<double> idealWidth = std::nullopt;
+    std::optional<double> maxWidth = std::nullopt;
+    std::optional<double> minHeight = std::nullopt;
+    std::optional<double> idealHeight = std::nullopt;
+    std::optional<double> maxHeight = std::nullopt;
+};
+
+// A description of a piece of user interface: an immutable value, cheap to copy
+// (copies share the description). Primitives (Text, Image, VStack, ...) are
+// views; each modifier method returns a new view that wraps this one, so the
+// order of the calls is the order of the wrapping: the first call is innermost.
+class View {
+public:
+    // The empty view.
+    View();
+    // Colours, gradients and shapes are views that fill the space they are given.
+    View(const Color& color);
+    View(const LinearGradient& gradient);
+    View(const RadialGradient& gradient);
+    View(const Shape& shape);
+    explicit View(std::shared_ptr<const ViewNode> node);
+
+    const ViewNode& node() const { return *node_; }
+    const std::shared_ptr<const ViewNode>& nodePointer() const { return node_; }
+
+    // The description as an indented text tree of names and arguments, one line per
+    // primitive or modifier, outermost first; children are indented by two spaces.
+    std::string description() const;
+
+    // Wraps this view in any modifier.
+    View modifier(Modifier modifier) const;
+
+    // Layout.
+    View frame(
+        std::optional<double> width, std::optional<double> height, Alignment alignment = Alignment::center()) const;
+    View frame(const FrameBounds& bounds, Alignment alignment = Alignment::center()) const;
+    View containerRelativeFrame(
+        AxisSet axes, int count = 1, int span = 1, double spacing = 0, Alignment alignment = Alignment::center()) const;
+    View padding(double length = 16) const;
+    View padding(const EdgeInsets& insets) const;
+    View padding(EdgeSet edges, double length = 16) const;
+    View offset(double x, double y) const;
+    View layoutPriority(double priority) const;
+    View fixedSize(bool horizontal = true, bool vertical = true) const;
+    View aspectRatio(std::optional<double> ratio, ContentMode contentMode) const;
+    View zIndex(double value) const;
+    View ignoresSafeArea(EdgeSet edges = EdgeSet::all()) const;
+
+    // Drawing.
+    View background(const View& content, Alignment alignment = Alignment::center()) const;
+    View overlay(const View& content, Alignment alignment = Alignment::center()) const;
+    View foregroundColor(std::optional<Color> color) const;
+    View foregroundStyle(const LinearGradient& gradient) const;
+    View font(std::optional<Font> font) const;
+    View opacity(double opacity) const;
+    View clipShape(const Shape& shape, bool evenOdd = false, bool antialiased = true) const;
+    View cornerRadius(double radius, bool antialiased = true) const;
+    View clipped(bool antialiased = false) const;
+    View shadow(const Color& color, double radius, double x = 0, double y = 0) const;
+    View blur(double radius, bool opaque = false) const;
+    View rotationEffect(Angle angle, UnitPoint anchor = UnitPoint::center()) const;
+    View scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+    View scaleEffect(double x, double y, UnitPoint anchor = UnitPoint::center()) const;
+    View hidden() const;
+
+    // Text in the subtree.
+    View lineLimit(std::optional<int> limit) const;
+    View multilineTextAlignment(TextAlignment alignment) const;
+    View lineSpacing(double spacing) const;
+    View minimumScaleFactor(double factor) const;
+    View truncationMode(TruncationMode mode) const;
+
+    // Identity and interaction.
+    View id(ViewId id) const;
+    View disabled(bool disabled = true) const;
+    View contentShape(const Shape& shape) const;
+    View allowsHitTesting(bool enabled) const;
+    View onTapGesture(std::function<void()> action, int count = 1) const;
+    View onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5, double maximumDistance = 10,
+        std::function<void(bool)> onPressingChanged = {}) const;
+    View onAppear(std::function<void()> action) const;
+    View onDisappear(std::function<void()> action) const;
+    // A generic subscription: `connect` subscribes the sink to a source of values
+    // (a publisher, a notification); `label` names it in the description.
+    View onReceive(std::string label, SubscriptionHook connect, std::function<void(const std::any&)> action) const;
+
+    // Environment and preferences, by key type (see keyInfo()).
+    template <typename Key> View environment(typename Key::Value value) const;
+    template <typename Key> View preference(typename Key::Value value) const;
+    // A preference made from the view's frame in global coordinates, after layout.
+    template <typename Key> View anchorPreference(std::function<typename Key::Value(const Rect& bounds)> make) const;
+    template <typename Key> View onPreferenceChange(std::function<void(const typename Key::Value& value)> action) const;
+
+    // Accessibility attributes (recorded; read by the accessibility tree).
+    View accessibilityLabel(std::string label) const;
+    View accessibilityHint(std::string hint) const;
+    View accessibilityValue(std::string value) const;
+    View accessibilityIdentifier(std::string identifier) const;
+    View accessibilityAddTraits(std::string traits) const;
+    View accessibilityRemoveTraits(std::string traits) const;
+    View accessibilityHidden(bool hidden) const;
+    View accessibilitySortPriority(double priority) const;
+    View accessibilityElement(AccessibilityChildBehavior children) const;
+    View accessibilityIgnoresInvertColors(bool ignores = true) const;
+
+private:
+    std::shared_ptr<const ViewNode> node_;
+};
+
+} // namespace platform::ui
+
+#include "platform/ui/description/Modifier.h"

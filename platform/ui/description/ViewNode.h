@@ -1,0 +1,246 @@
+#pragma once
+
+// The inside of a view description: one node per primitive or modifier. The
+// runtime, layout and painter read it; view writers build it through the view
+// types (Text, VStack, ...) and the modifier methods of View.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/ui/description/Modifier.h"
+#include "platform/ui/description/View.h"
+#include "platform/ui/description/ViewId.h"
+
+namespace platform::ui {
+
+class Component;
+
+enum class ViewKind : std::uint8_t {
+    empty,
+    text,
+    image,
+    fill, // a colour or a gradient filling its frame
+    shape,
+    spacer,
+    divider,
+    stack,
+    group, // also ForEach: children that join the enclosing container
+    section,
+    geometryReader,
+    scrollView,
+    grid,
+    viewThatFits,
+    anyView,
+    component,
+    modified
+};
+
+struct TextDecoration {
+    bool active = true;
+    std::optional<Color> color;
+
+    friend bool operator==(const TextDecoration&, const TextDecoration&) = default;
+};
+
+// One run of styled text; an unset attribute comes from the whole text, then from the environment.
+struct TextRun {
+    std::string string;
+    std::optional<Color> color;
+    std::optional<Font> font;
+    std::optional<FontWeight> weight;
+    std::optional<bool> italic;
+    std::optional<double> baselineOffset;
+    std::optional<double> kerning;
+    std::optional<double> tracking;
+    std::optional<TextDecoration> underline;
+    std::optional<TextDecoration> strikethrough;
+
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+struct TextPayload {
+    std::vector<TextRun> runs;
+};
+
+enum class ImageRenderingMode : std::uint8_t { original, templateImage };
+enum class ImageResizingMode : std::uint8_t { stretch, tile };
+
+struct ImageSource {
+    enum class Kind : std::uint8_t { file, data, symbol, placeholder };
+    Kind kind = Kind::placeholder;
+    std::string name; // the path, the symbol name or a label for data
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    Size placeholderSize;
+
+    friend bool operator==(const ImageSource& a, const ImageSource& b)
+    {
+        return a.kind == b.kind && a.name == b.name && a.bytes == b.bytes && a.placeholderSize == b.placeholderSize;
+    }
+};
+
+struct ImagePayload {
+    ImageSource source;
+    bool resizable = false;
+    EdgeInsets capInsets;
+    ImageResizingMode resizingMode = ImageResizingMode::stretch;
+    ImageRenderingMode renderingMode = ImageRenderingMode::original;
+    bool interpolation = true;
+    double scale = 1; // pixels per point of the image's own size
+};
+
+struct FillPayload {
+    Paint paint;
+};
+
+struct ShapePayload {
+    Shape shape;
+    std::optional<Paint> fill; // absent with no stroke: the foreground style
+    std::optional<Paint> stroke;
+    double lineWidth = 1;
+    bool strokeInside = false; // strokeBorder: the stroke stays within the frame
+};
+
+struct SpacerPayload {
+    std::optional<double> minLength;
+};
+
+enum class StackAxis : std::uint8_t { vertical, horizontal, depth };
+
+struct PinnedViews {
+    bool sectionHeaders = false;
+    bool sectionFooters = false;
+
+    friend bool operator==(const PinnedViews&, const PinnedViews&) = default;
+};
+
+struct StackPayload {
+    StackAxis axis = StackAxis::vertical;
+    Alignment alignment;
+    std::optional<double> spacing;
+    bool lazy = false;
+    PinnedViews pinned;
+    std::vector<View> children;
+};
+
+// A group of views that join the enclosing container; a ForEach is a group whose
+// children carry explicit identities.
+struct GroupPayload {
+    std::vector<View> children;
+    std::vector<ViewId> ids;
+    bool forEach = false;
+};
+
+struct SectionPayload {
+    View header;
+    std::vector<View> content;
+    View footer;
+};
+
+// What a geometry reader's content learns about the space it was given.
+struct GeometryProxy {
+    Size size;
+    Rect globalFrame;
+    Size containerSize;
+
+    friend bool operator==(const GeometryProxy&, const GeometryProxy&) = default;
+};
+
+struct GeometryReaderPayload {
+    std::function<View(const GeometryProxy&)> content;
+};
+
+struct ScrollViewPayload {
+    AxisSet axes = AxisSet::onlyVertical();
+    bool showsIndicators = true;
+    View content;
+};
+
+struct GridItem {
+    enum class Kind : std::uint8_t { fixed, flexible, adaptive };
+    Kind kind = Kind::flexible;
+    double minimum = 10; // fixed: the size
+    double maximum = infinity;
+    std::optional<double> spacing;
+    std::optional<Alignment> alignment;
+
+    static GridItem fixed(double size) { return {Kind::fixed, size, size, {}, {}}; }
+    static GridItem flexible(double minimum = 10, double maximum = infinity)
+    {
+        return {Kind::flexible, minimum, maximum, {}, {}};
+    }
+    static GridItem adaptive(double minimum, double maximum = infinity)
+    {
+        return {Kind::adaptive, minimum, maximum, {}, {}};
+    }
+    GridItem withSpacing(double s) const
+    {
+        GridItem item = *this;
+        item.spacing = s;
+        return item;
+    }
+    GridItem withAlignment(Alignment a) const
+    {
+        GridItem item = *this;
+        item.alignment = a;
+        return item;
+    }
+    std::string description() const;
+};
+
+// A vertical grid has columns and grows downwards; a horizontal grid has rows.
+struct GridPayload {
+    Axis axis = Axis::vertical;
+    std::vector<GridItem> items;
+    Alignment alignment;
+    std::optional<double> spacing;
+    PinnedViews pinned;
+    std::vector<View> children;
+};
+
+struct ViewThatFitsPayload {
+    AxisSet axes = AxisSet::both();
+    std::vector<View> children;
+};
+
+struct AnyViewPayload {
+    View content;
+};
+
+struct ComponentPayload {
+    std::shared_ptr<const Component> component;
+};
+
+struct ModifiedPayload {
+    Modifier modifier;
+    View content;
+};
+
+struct EmptyPayload { };
+struct DividerPayload { };
+
+struct ViewNode {
+    using Payload = std::variant<EmptyPayload, TextPayload, ImagePayload, FillPayload, ShapePayload, SpacerPayload,
+        DividerPayload, StackPayload, GroupPayload, SectionPayload, GeometryReaderPayload, ScrollViewPayload,
+        GridPayload, ViewThatFitsPayload, AnyViewPayload, ComponentPayload, ModifiedPayload>;
+
+    ViewKind kind = ViewKind::empty;
+    Payload payload;
+
+    template <typename P> const P& as() const { return std::get<P>(payload); }
+    template <typename P> static std::shared_ptr<const ViewNode> make(ViewKind kind, P payload)
+    {
+        auto node = std::make_shared<ViewNode>();
+        node->kind = kind;
+        node->payload = std::move(payload);
+        return node;
+    }
+};
+
+std::string toString(ViewKind kind);
+
+} // namespace platform::ui

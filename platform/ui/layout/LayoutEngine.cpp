@@ -1,0 +1,1053 @@
+#include "platform/ui/layout/LayoutEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/render/DecodedImage.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/Reconciler.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double defaultSpacing = 8;
+constexpr double defaultSpacerLength = 8;
+constexpr std::size_t cacheCapacity = 8;
+
+bool isRightToLeft(const Element& e)
+{
+    return e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
+}
+
+// The element a transparent wrapper (component, type-erased view) stands for.
+Element* unwrap(Element* e)
+{
+    while (e && (e->kind() == ViewKind::component || e->kind() == ViewKind::anyView) && !e->children.empty()) {
+        e = e->children[0].get();
+    }
+    return e;
+}
+
+double along(const Size& s, bool vertical)
+{
+    return vertical ? s.height : s.width;
+}
+double across(const Size& s, bool vertical)
+{
+    return vertical ? s.width : s.height;
+}
+std::optional<double> along(const ProposedSize& p, bool vertical)
+{
+    return vertical ? p.height : p.width;
+}
+std::optional<double> across(const ProposedSize& p, bool vertical)
+{
+    return vertical ? p.width : p.height;
+}
+ProposedSize make(std::optional<double> alongValue, std::optional<double> acrossValue, bool vertical)
+{
+    return vertical ? ProposedSize{acrossValue, alongValue} : ProposedSize{alongValue, acrossValue};
+}
+Size makeSize(double alongValue, double acrossValue, bool vertical)
+{
+    return vertical ? Size{acrossValue, alongValue} : Size{alongValue, acrossValue};
+}
+
+double alignOffset(HorizontalAlignment a, double container, double child, bool rtl)
+{
+    switch (a) {
+    case HorizontalAlignment::leading:
+        return rtl ? container - child : 0;
+    case HorizontalAlignment::trailing:
+        return rtl ? 0 : container - child;
+    case HorizontalAlignment::center:
+        break;
+    }
+    return (container - child) / 2;
+}
+
+double alignOffset(VerticalAlignment a, double container, double child)
+{
+    switch (a) {
+    case VerticalAlignment::top:
+    case VerticalAlignment::firstTextBaseline:
+        return 0;
+    case VerticalAlignment::bottom:
+    case VerticalAlignment::lastTextBaseline:
+        return container - child;
+    case VerticalAlignment::center:
+        break;
+    }
+    return (container - child) / 2;
+}
+
+Point aligned(const Rect& container, Size child, Alignment a, bool rtl)
+{
+    return {container.minX() + alignOffset(a.horizontal, container.width(), child.width, rtl),
+        container.minY() + alignOffset(a.vertical, container.height(), child.height)};
+}
+
+std::optional<double> shrink(std::optional<double> v, double by)
+{
+    if (!v) {
+        return v;
+    }
+    return std::max(0.0, *v - by);
+}
+
+// The axis of the nearest line stack a spacer or divider sits in, through wrappers.
+std::optional<bool> enclosingStackIsVertical(const Element& e)
+{
+    for (const Element* p = e.parent; p; p = p->parent) {
+        switch (p->kind()) {
+        case ViewKind::stack: {
+            auto axis = p->node->as<StackPayload>().axis;
+            if (axis == StackAxis::depth) {
+                return std::nullopt;
+            }
+            return axis == StackAxis::vertical;
+        }
+        case ViewKind::modified:
+        case ViewKind::component:
+        case ViewKind::anyView:
+        case ViewKind::group:
+        case ViewKind::section:
+            continue;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
+{
+    TextLayoutRequest r;
+    r.runs = e.node->as<TextPayload>().runs;
+    const auto& env = e.environment;
+    r.font = env.get<FontKey>();
+    r.lineLimit = env.get<LineLimitKey>();
+    r.alignment = env.get<MultilineTextAlignmentKey>();
+    r.lineSpacing = env.get<LineSpacingKey>();
+    r.minimumScaleFactor = env.get<MinimumScaleFactorKey>();
+    r.truncation = env.get<TruncationModeKey>();
+    r.rightToLeft = env.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
+    r.width = p.width;
+    r.height = p.height;
+    return r;
+}
+
+struct FlexibleResult {
+    ProposedSize childProposal;
+    Size size;
+};
+
+void flexibleAxis(std::optional<double> proposed, std::optional<double> minV, std::optional<double> idealV,
+    std::optional<double> maxV, std::optional<double>& childProposal)
+{
+    if (proposed) {
+        double v = *proposed;
+        if (minV) {
+            v = std::max(v, *minV);
+        }
+        if (maxV) {
+            v = std::min(v, *maxV);
+        }
+        childProposal = v;
+    } else {
+        childProposal = idealV;
+    }
+}
+
+double flexibleResult(double child, std::optional<double> proposed, std::optional<double> minV,
+    std::optional<double> idealV, std::optional<double> maxV)
+{
+    if (!proposed && idealV) {
+        double v = *idealV;
+        if (minV) {
+            v = std::max(v, *minV);
+        }
+        if (maxV) {
+            v = std::min(v, *maxV);
+        }
+        return v;
+    }
+    double offered = proposed.value_or(child);
+    double v = child;
+    if (minV) {
+        v = std::max(*minV, std::min(v, offered));
+    }
+    if (maxV) {
+        v = std::min(*maxV, std::max(v, offered));
+    }
+    return v;
+}
+
+} // namespace
+
+LayoutEngine::LayoutEngine(Reconciler& reconciler)
+    : reconciler_(reconciler)
+{
+}
+
+Size LayoutEngine::containerSize() const
+{
+    return containers_.empty() ? windowSize_ : containers_.back();
+}
+
+void LayoutEngine::layout(Element& root, Size windowSize)
+{
+    if (windowSize_ != windowSize) {
+        windowSize_ = windowSize;
+    }
+    containers_.clear();
+    ProposedSize proposal = ProposedSize::of(windowSize);
+    Size size = sizeThatFits(root, proposal);
+    // A root smaller than the window sits in its middle.
+    Point origin{(windowSize.width - size.width) / 2, (windowSize.height - size.height) / 2};
+    if (!std::isfinite(origin.x)) {
+        origin.x = 0;
+    }
+    if (!std::isfinite(origin.y)) {
+        origin.y = 0;
+    }
+    place(root, origin, proposal);
+}
+
+Size LayoutEngine::sizeThatFits(Element& element, const ProposedSize& proposal)
+{
+    for (const auto& entry : element.layoutCache) {
+        if (entry.proposal == proposal) {
+            return entry.size;
+        }
+    }
+    Size size = compute(element, proposal);
+    if (element.layoutCache.size() >= cacheCapacity) {
+        element.layoutCache.erase(element.layoutCache.begin());
+    }
+    element.layoutCache.push_back({proposal, size});
+    return size;
+}
+
+std::vector<LayoutEngine::ChildRef> LayoutEngine::layoutChildren(Element& container)
+{
+    std::vector<ChildRef> out;
+    out.reserve(container.children.size());
+    int sections = 0;
+    auto add = [&](auto& self, Element* child) -> void {
+        Element* inner = unwrap(child);
+        if (!inner) {
+            return;
+        }
+        switch (inner->kind()) {
+        case ViewKind::empty:
+            return;
+        case ViewKind::group:
+            for (auto& c : inner->children) {
+                self(self, c.get());
+            }
+            return;
+        case ViewKind::section: {
+            int section = sections++;
+            if (inner->children.size() >= 2) {
+                if (unwrap(inner->children[0].get())->kind() != ViewKind::empty) {
+                    out.push_back({inner->children[0].get(), ChildRef::Role::header, section});
+                }
+                for (std::size_t i = 2; i < inner->children.size(); ++i) {
+                    std::size_t before = out.size();
+                    self(self, inner->children[i].get());
+                    for (std::size_t j = before; j < out.size(); ++j) {
+                        out[j].section = section;
+                    }
+                }
+                if (unwrap(inner->children[1].get())->kind() != ViewKind::empty) {
+                    out.push_back({inner->children[1].get(), ChildRef::Role::footer, section});
+                }
+            }
+            return;
+        }
+        default:
+            out.push_back({child, ChildRef::Role::plain, -1});
+        }
+    };
+    for (auto& child : container.children) {
+        add(add, child.get());
+    }
+    return out;
+}
+
+double LayoutEngine::layoutPriority(const Element& element)
+{
+    const Element* e = &element;
+    while (e && !e->children.empty()) {
+        if (auto p = e->modifierAs<LayoutPriorityModifier>()) {
+            return p->value;
+        }
+        if (e->kind() != ViewKind::modified && e->kind() != ViewKind::component && e->kind() != ViewKind::anyView) {
+            break;
+        }
+        e = e->children[0].get();
+    }
+    return 0;
+}
+
+double LayoutEngine::zIndex(const Element& element)
+{
+    const Element* e = &element;
+    while (e && !e->children.empty()) {
+        if (auto z = e->modifierAs<ZIndexModifier>()) {
+            return z->value;
+        }
+        if (e->kind() != ViewKind::modified && e->kind() != ViewKind::component && e->kind() != ViewKind::anyView) {
+            break;
+        }
+        e = e->children[0].get();
+    }
+    return 0;
+}
+
+Size LayoutEngine::compute(Element& e, const ProposedSize& p)
+{
+    switch (e.kind()) {
+    case ViewKind::empty:
+        return {};
+    case ViewKind::fill:
+    case ViewKind::shape:
+        return p.replacingUnspecified();
+    case ViewKind::text:
+        return TextLayout::make(textRequest(e, p))->size();
+    case ViewKind::image:
+        return imageSize(e, p);
+    case ViewKind::spacer: {
+        double minLength = e.node->as<SpacerPayload>().minLength.value_or(defaultSpacerLength);
+        auto vertical = enclosingStackIsVertical(e);
+        auto axisLength = [&](std::optional<double> v) { return std::max(minLength, v.value_or(minLength)); };
+        if (!vertical) {
+            return {axisLength(p.width), axisLength(p.height)};
+        }
+        return *vertical ? Size{0, axisLength(p.height)} : Size{axisLength(p.width), 0};
+    }
+    case ViewKind::divider: {
+        auto vertical = enclosingStackIsVertical(e);
+        if (vertical && !*vertical) {
+            return {1, p.height.value_or(10)};
+        }
+        return {p.width.value_or(10), 1};
+    }
+    case ViewKind::stack: {
+        const auto& s = e.node->as<StackPayload>();
+        auto children = layoutChildren(e);
+        if (s.axis == StackAxis::depth) {
+            Size size;
+            for (auto& c : children) {
+                Size cs = sizeThatFits(*c.element, p);
+                size.width = std::max(size.width, cs.width);
+                size.height = std::max(size.height, cs.height);
+            }
+            return size;
+        }
+        return stack(e, children, s.axis == StackAxis::vertical, s.spacing.value_or(defaultSpacing), s.alignment, p)
+            .size;
+    }
+    case ViewKind::group:
+    case ViewKind::section:
+        // Outside a container its children stack vertically.
+        return stack(e, layoutChildren(e), true, defaultSpacing, Alignment::center(), p).size;
+    case ViewKind::geometryReader:
+        return p.replacingUnspecified();
+    case ViewKind::scrollView: {
+        const auto& s = e.node->as<ScrollViewPayload>();
+        if (e.children.empty()) {
+            return p.replacingUnspecified({0, 0});
+        }
+        ProposedSize contentProposal{
+            s.axes.horizontal ? std::nullopt : p.width, s.axes.vertical ? std::nullopt : p.height};
+        containers_.push_back(p.replacingUnspecified(windowSize_));
+        Size content = sizeThatFits(*e.children[0], contentProposal);
+        containers_.pop_back();
+        return {p.width.value_or(content.width), p.height.value_or(content.height)};
+    }
+    case ViewKind::grid:
+        return grid(e, p, nullptr);
+    case ViewKind::viewThatFits: {
+        int chosen = chooseThatFits(e, p);
+        if (chosen < 0) {
+            return {};
+        }
+        return sizeThatFits(*e.children[static_cast<std::size_t>(chosen)], p);
+    }
+    case ViewKind::anyView:
+    case ViewKind::component:
+        return e.children.empty() ? Size{} : sizeThatFits(*e.children[0], p);
+    case ViewKind::modified:
+        return computeModified(e, p);
+    }
+    return {};
+}
+
+Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
+{
+    const auto& payload = e.node->as<ImagePayload>();
+    if (!e.image && payload.source.kind != ImageSource::Kind::placeholder) {
+        e.image = ImageLoader::load(payload.source);
+    }
+    Size natural;
+    if (payload.source.kind == ImageSource::Kind::symbol) {
+        // Symbols take the size of the surrounding text.
+        double height = std::ceil(e.environment.get<FontKey>().size);
+        double aspect = e.image && !e.image->error() && e.image->size().height > 0
+            ? e.image->size().width / e.image->size().height
+            : 1;
+        natural = {std::ceil(height * aspect), height};
+    } else if (payload.source.kind == ImageSource::Kind::placeholder) {
+        natural = payload.source.placeholderSize;
+    } else if (e.image && !e.image->error()) {
+        double scale = payload.scale > 0 ? payload.scale : 1;
+        natural = {e.image->size().width / scale, e.image->size().height / scale};
+    }
+    if (payload.resizable) {
+        return p.replacingUnspecified(natural);
+    }
+    return natural;
+}
+
+int LayoutEngine::chooseThatFits(Element& e, const ProposedSize& p)
+{
+    if (e.children.empty()) {
+        return -1;
+    }
+    AxisSet axes = e.node->as<ViewThatFitsPayload>().axes;
+    ProposedSize ideal{axes.horizontal ? std::nullopt : p.width, axes.vertical ? std::nullopt : p.height};
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+        Size s = sizeThatFits(*e.children[i], ideal);
+        bool fitsWidth = !axes.horizontal || !p.width || s.width <= *p.width + 0.01;
+        bool fitsHeight = !axes.vertical || !p.height || s.height <= *p.height + 0.01;
+        if (fitsWidth && fitsHeight) {
+            return static_cast<int>(i);
+        }
+    }
+    return static_cast<int>(e.children.size()) - 1;
+}
+
+LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<ChildRef>& children, bool vertical,
+    double spacing, const Alignment& alignment, const ProposedSize& p)
+{
+    (void)e;
+    StackResult r;
+    std::size_t n = children.size();
+    r.sizes.resize(n);
+    r.proposals.resize(n);
+    r.crossOffsets.resize(n);
+    if (n == 0) {
+        return r;
+    }
+    std::optional<double> offeredAlong = along(p, vertical);
+    std::optional<double> cross = across(p, vertical);
+    double totalSpacing = spacing * static_cast<double>(n - 1);
+
+    if (!offeredAlong) {
+        for (std::size_t i = 0; i < n; ++i) {
+            r.proposals[i] = make(std::nullopt, cross, vertical);
+            r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
+        }
+    } else {
+        // Least flexible children first, highest layout priority first: each gets an equal share of
+        // what is left, after the minimum sizes of lower-priority children are set aside.
+        std::vector<double> minimum(n), flexibility(n), priority(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Element& c = *children[i].element;
+            double lo = along(sizeThatFits(c, make(0.0, cross, vertical)), vertical);
+            double hi = along(sizeThatFits(c, make(infinity, cross, vertical)), vertical);
+            minimum[i] = lo;
+            flexibility[i] = hi - lo;
+            priority[i] = layoutPriority(c);
+        }
+        std::vector<double> levels(priority);
+        std::sort(levels.begin(), levels.end(), std::greater<>());
+        levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+        double remaining = *offeredAlong - totalSpacing;
+        for (double level : levels) {
+            double reservedForLower = 0;
+            std::vector<std::size_t> group;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (priority[i] < level) {
+                    reservedForLower += minimum[i];
+                } else if (priority[i] == level) {
+                    group.push_back(i);
+                }
+            }
+            std::stable_sort(group.begin(), group.end(),
+                [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
+            double left = remaining - reservedForLower;
+            std::size_t count = group.size();
+            double used = 0;
+            for (std::size_t i : group) {
+                double share = std::max(0.0, left / static_cast<double>(count));
+                r.proposals[i] = make(share, cross, vertical);
+                r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
+                double taken = along(r.sizes[i], vertical);
+                left -= taken;
+                used += taken;
+                --count;
+            }
+            remaining -= used;
+        }
+    }
+
+    double total = totalSpacing;
+    for (const auto& s : r.sizes) {
+        total += along(s, vertical);
+    }
+    double crossSize = 0;
+    bool baselines = !vertical
+        && (alignment.vertical == VerticalAlignment::firstTextBaseline
+            || alignment.vertical == VerticalAlignment::lastTextBaseline);
+    if (baselines) {
+        bool first = alignment.vertical == VerticalAlignment::firstTextBaseline;
+        double above = 0, below = 0;
+        std::vector<double> b(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            b[i] = baseline(*children[i].element, r.proposals[i], first);
+            above = std::max(above, b[i]);
+            below = std::max(below, r.sizes[i].height - b[i]);
+        }
+        crossSize = above + below;
+        for (std::size_t i = 0; i < n; ++i) {
+            r.crossOffsets[i] = above - b[i];
+        }
+    } else {
+        for (const auto& s : r.sizes) {
+            crossSize = std::max(crossSize, across(s, vertical));
+        }
+    }
+    r.size = makeSize(total, crossSize, vertical);
+    return r;
+}
+
+void LayoutEngine::placeStack(Element& e, const Rect& frame, const ProposedSize& p)
+{
+    const auto& s = e.node->as<StackPayload>();
+    auto children = layoutChildren(e);
+    bool rtl = isRightToLeft(e);
+    if (s.axis == StackAxis::depth) {
+        for (auto& c : children) {
+            Size cs = sizeThatFits(*c.element, p);
+            place(*c.element, aligned(frame, cs, s.alignment, rtl), p);
+        }
+        return;
+    }
+    bool vertical = s.axis == StackAxis::vertical;
+    double spacing = s.spacing.value_or(defaultSpacing);
+    StackResult r = stack(e, children, vertical, spacing, s.alignment, p);
+    bool baselines = !vertical
+        && (s.alignment.vertical == VerticalAlignment::firstTextBaseline
+            || s.alignment.vertical == VerticalAlignment::lastTextBaseline);
+    double position = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Size cs = r.sizes[i];
+        Point origin;
+        if (vertical) {
+            double x = alignOffset(s.alignment.horizontal, frame.width(), cs.width, rtl);
+            origin = {frame.minX() + x, frame.minY() + position};
+        } else {
+            double y = baselines ? r.crossOffsets[i] : alignOffset(s.alignment.vertical, frame.height(), cs.height);
+            double x = rtl ? frame.width() - position - cs.width : position;
+            origin = {frame.minX() + x, frame.minY() + y};
+        }
+        place(*children[i].element, origin, r.proposals[i]);
+        position += along(cs, vertical) + spacing;
+    }
+
+    // Pinned section headers and footers stay at the visible edge of the enclosing scroll view.
+    if (!s.lazy || !(s.pinned.sectionHeaders || s.pinned.sectionFooters)) {
+        return;
+    }
+    const Element* scroll = e.parent;
+    while (scroll && scroll->kind() != ViewKind::scrollView) {
+        scroll = scroll->parent;
+    }
+    if (!scroll) {
+        return;
+    }
+    Rect visible = scroll->frame;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const auto& c = children[i];
+        if (c.section < 0 || c.role == ChildRef::Role::plain) {
+            continue;
+        }
+        bool header = c.role == ChildRef::Role::header;
+        if ((header && !s.pinned.sectionHeaders) || (!header && !s.pinned.sectionFooters)) {
+            continue;
+        }
+        Rect sectionRect = c.element->frame;
+        for (const auto& other : children) {
+            if (other.section == c.section) {
+                sectionRect = sectionRect.unionWith(other.element->frame);
+            }
+        }
+        Rect f = c.element->frame;
+        double start = vertical ? f.minY() : f.minX();
+        double length = vertical ? f.height() : f.width();
+        double visibleStart = vertical ? visible.minY() : visible.minX();
+        double visibleEnd = vertical ? visible.maxY() : visible.maxX();
+        double sectionStart = vertical ? sectionRect.minY() : sectionRect.minX();
+        double sectionEnd = vertical ? sectionRect.maxY() : sectionRect.maxX();
+        double target = start;
+        if (header && start < visibleStart) {
+            target = std::min(visibleStart, sectionEnd - length);
+        } else if (!header && start + length > visibleEnd) {
+            target = std::max(visibleEnd - length, sectionStart);
+        }
+        if (target != start) {
+            double delta = target - start;
+            Point origin = vertical ? Point{f.minX(), f.minY() + delta} : Point{f.minX() + delta, f.minY()};
+            place(*c.element, origin, c.element->placedProposal);
+            c.element->pinned = true;
+        } else {
+            c.element->pinned = false;
+        }
+    }
+}
+
+Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
+{
+    const auto& g = e.node->as<GridPayload>();
+    bool vertical = g.axis == Axis::vertical; // columns across the width, rows grow downwards
+    double lineSpacing = g.spacing.value_or(defaultSpacing);
+    std::optional<double> available = across(p, vertical);
+
+    // Resolve the tracks (columns of a vertical grid, rows of a horizontal one).
+    struct Track {
+        double size;
+        double spacingAfter;
+        std::optional<Alignment> alignment;
+    };
+    std::vector<Track> tracks;
+    double fixedTotal = 0, spacingTotal = 0;
+    std::size_t flexibleCount = 0;
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+        const auto& item = g.items[i];
+        if (item.kind == GridItem::Kind::fixed) {
+            fixedTotal += item.minimum;
+        } else {
+            ++flexibleCount;
+        }
+        if (i + 1 < g.items.size()) {
+            spacingTotal += item.spacing.value_or(defaultSpacing);
+        }
+    }
+    double remaining = available && std::isfinite(*available) ? *available - fixedTotal - spacingTotal : -1;
+    // Flexible items share what is left equally within their bounds; the excess of a clamped item goes to the others.
+    std::vector<double> shares(g.items.size(), 0);
+    if (flexibleCount > 0) {
+        std::vector<bool> settled(g.items.size(), false);
+        double left = remaining;
+        std::size_t open = flexibleCount;
+        for (int pass = 0; pass < 3 && open > 0; ++pass) {
+            double share = left >= 0 ? left / static_cast<double>(open) : -1;
+            bool changed = false;
+            for (std::size_t i = 0; i < g.items.size(); ++i) {
+                const auto& item = g.items[i];
+                if (item.kind == GridItem::Kind::fixed || settled[i]) {
+                    continue;
+                }
+                double v = share < 0 ? item.minimum : share;
+                double clamped = item.kind == GridItem::Kind::adaptive
+                    ? std::max(v, item.minimum)
+                    : std::clamp(v, item.minimum, std::max(item.minimum, item.maximum));
+                shares[i] = clamped;
+                if (clamped != v && share >= 0) {
+                    settled[i] = true;
+                    left -= clamped;
+                    --open;
+                    changed = true;
+                }
+            }
+            if (!changed) {
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+        const auto& item = g.items[i];
+        double after = i + 1 < g.items.size() ? item.spacing.value_or(defaultSpacing) : 0;
+        if (item.kind == GridItem::Kind::fixed) {
+            tracks.push_back({item.minimum, after, item.alignment});
+        } else if (item.kind == GridItem::Kind::flexible) {
+            tracks.push_back({shares[i], after, item.alignment});
+        } else {
+            // As many tracks of at least the minimum as fit in the share.
+            double inner = item.spacing.value_or(defaultSpacing);
+            double share = shares[i];
+            int count = std::max(1, static_cast<int>(std::floor((share + inner) / (item.minimum + inner))));
+            double size = std::min(item.maximum, (share - inner * (count - 1)) / count);
+            for (int k = 0; k < count; ++k) {
+                tracks.push_back({size, k + 1 < count ? inner : after, item.alignment});
+            }
+        }
+    }
+    if (tracks.empty()) {
+        tracks.push_back({available && std::isfinite(*available) ? *available : 10, 0, std::nullopt});
+    }
+    double acrossTotal = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        acrossTotal += tracks[i].size + (i + 1 < tracks.size() ? tracks[i].spacingAfter : 0);
+    }
+
+    auto children = layoutChildren(e);
+    bool rtl = isRightToLeft(e);
+    double position = 0;
+    bool firstLine = true;
+    std::size_t i = 0;
+    while (i < children.size()) {
+        if (!firstLine) {
+            position += lineSpacing;
+        }
+        firstLine = false;
+        // A section header or footer takes a whole line.
+        if (children[i].role != ChildRef::Role::plain) {
+            ProposedSize cp = make(std::nullopt, acrossTotal, vertical);
+            Size cs = sizeThatFits(*children[i].element, cp);
+            if (placeIn) {
+                Point origin = vertical ? Point{placeIn->minX(), placeIn->minY() + position}
+                                        : Point{placeIn->minX() + position, placeIn->minY()};
+                place(*children[i].element, origin, cp);
+            }
+            position += along(cs, vertical);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < children.size() && end - i < tracks.size() && children[end].role == ChildRef::Role::plain) {
+            ++end;
+        }
+        double lineSize = 0;
+        std::vector<Size> sizes(end - i);
+        for (std::size_t k = i; k < end; ++k) {
+            ProposedSize cp = make(std::nullopt, tracks[k - i].size, vertical);
+            sizes[k - i] = sizeThatFits(*children[k].element, cp);
+            lineSize = std::max(lineSize, along(sizes[k - i], vertical));
+        }
+        if (placeIn) {
+            double trackStart = 0;
+            for (std::size_t k = i; k < end; ++k) {
+                const Track& t = tracks[k - i];
+                Alignment a = t.alignment.value_or(g.alignment);
+                Rect cell = vertical ? Rect{placeIn->minX() + (rtl ? acrossTotal - trackStart - t.size : trackStart),
+                                placeIn->minY() + position, t.size, lineSize}
+                                     : Rect{placeIn->minX() + position, placeIn->minY() + trackStart, lineSize, t.size};
+                if (vertical) {
+                    a.vertical = VerticalAlignment::center;
+                } else {
+                    a.horizontal = HorizontalAlignment::center;
+                }
+                ProposedSize cp = make(std::nullopt, t.size, vertical);
+                place(*children[k].element, aligned(cell, sizes[k - i], a, rtl), cp);
+                trackStart += t.size + t.spacingAfter;
+            }
+        }
+        position += lineSize;
+        i = end;
+    }
+    return makeSize(position, acrossTotal, vertical);
+}
+
+ProposedSize LayoutEngine::aspectProposal(Element& content, const AspectRatioModifier& m, const ProposedSize& p)
+{
+    double ratio = 1;
+    if (m.ratio && *m.ratio > 0) {
+        ratio = *m.ratio;
+    } else {
+        Size ideal = sizeThatFits(content, ProposedSize::unspecified());
+        ratio = ideal.height > 0 && ideal.width > 0 ? ideal.width / ideal.height : 1;
+    }
+    double w = p.width.value_or(infinity), h = p.height.value_or(infinity);
+    Size target;
+    if (std::isinf(w) && std::isinf(h)) {
+        // Nothing to fit into: the content's ideal size brought to the ratio.
+        Size ideal = sizeThatFits(content, ProposedSize::unspecified());
+        target = ideal.width / std::max(ideal.height, 1e-9) > ratio ? Size{ideal.height * ratio, ideal.height}
+                                                                    : Size{ideal.width, ideal.width / ratio};
+    } else if (std::isinf(w)) {
+        target = {h * ratio, h};
+    } else if (std::isinf(h)) {
+        target = {w, w / ratio};
+    } else {
+        bool wider = w / std::max(h, 1e-9) > ratio;
+        bool fit = m.contentMode == ContentMode::fit;
+        target = (wider == fit) ? Size{h * ratio, h} : Size{w, w / ratio};
+    }
+    return ProposedSize::of(target);
+}
+
+Size LayoutEngine::computeModified(Element& e, const ProposedSize& p)
+{
+    if (e.children.empty()) {
+        return {};
+    }
+    Element& content = *e.children[0];
+    const Modifier& modifier = *e.modifier();
+    return std::visit(
+        [&](const auto& m) -> Size {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, FrameModifier>) {
+                ProposedSize cp{m.width ? m.width : p.width, m.height ? m.height : p.height};
+                Size cs = sizeThatFits(content, cp);
+                return {m.width.value_or(cs.width), m.height.value_or(cs.height)};
+            } else if constexpr (std::is_same_v<M, FlexibleFrameModifier>) {
+                ProposedSize cp;
+                flexibleAxis(p.width, m.minWidth, m.idealWidth, m.maxWidth, cp.width);
+                flexibleAxis(p.height, m.minHeight, m.idealHeight, m.maxHeight, cp.height);
+                Size cs = sizeThatFits(content, cp);
+                return {flexibleResult(cs.width, p.width, m.minWidth, m.idealWidth, m.maxWidth),
+                    flexibleResult(cs.height, p.height, m.minHeight, m.idealHeight, m.maxHeight)};
+            } else if constexpr (std::is_same_v<M, ContainerRelativeFrameModifier>) {
+                Size container = containerSize();
+                auto part = [&](double length) {
+                    int count = std::max(1, m.count);
+                    int span = std::clamp(m.span, 1, count);
+                    double unit = (length - m.spacing * (count - 1)) / count;
+                    return std::max(0.0, unit * span + m.spacing * (span - 1));
+                };
+                ProposedSize cp{m.axes.horizontal ? std::optional<double>(part(container.width)) : p.width,
+                    m.axes.vertical ? std::optional<double>(part(container.height)) : p.height};
+                Size cs = sizeThatFits(content, cp);
+                return {m.axes.horizontal ? *cp.width : cs.width, m.axes.vertical ? *cp.height : cs.height};
+            } else if constexpr (std::is_same_v<M, PaddingModifier>) {
+                const EdgeInsets& in = m.insets;
+                double h = in.leading + in.trailing, v = in.top + in.bottom;
+                Size cs = sizeThatFits(content, {shrink(p.width, h), shrink(p.height, v)});
+                return {cs.width + h, cs.height + v};
+            } else if constexpr (std::is_same_v<M, FixedSizeModifier>) {
+                ProposedSize cp{m.horizontal ? std::nullopt : p.width, m.vertical ? std::nullopt : p.height};
+                return sizeThatFits(content, cp);
+            } else if constexpr (std::is_same_v<M, AspectRatioModifier>) {
+                return sizeThatFits(content, aspectProposal(content, m, p));
+            } else {
+                // Modifiers that do not change the size: drawing, identity, events, environment.
+                return sizeThatFits(content, p);
+            }
+        },
+        modifier.value());
+}
+
+void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
+{
+    Size size = sizeThatFits(e, p);
+    Rect frame{origin, size};
+    bool sameProposal = e.placedProposal == p;
+    e.frame = frame;
+    e.placedProposal = p;
+    switch (e.kind()) {
+    case ViewKind::text:
+        // The layout is dropped whenever the text or its environment changes.
+        if (!e.textLayout || !sameProposal) {
+            e.textLayout = TextLayout::make(textRequest(e, p));
+        }
+        break;
+    case ViewKind::stack:
+        placeStack(e, frame, p);
+        break;
+    case ViewKind::group:
+    case ViewKind::section: {
+        auto children = layoutChildren(e);
+        StackResult r = stack(e, children, true, defaultSpacing, Alignment::center(), p);
+        double y = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            place(*children[i].element, {frame.minX() + (frame.width() - r.sizes[i].width) / 2, frame.minY() + y},
+                r.proposals[i]);
+            y += r.sizes[i].height + defaultSpacing;
+        }
+        break;
+    }
+    case ViewKind::geometryReader: {
+        GeometryProxy proxy{size, frame, containerSize()};
+        if (reconciler_.buildGeometryContent(e, proxy) && !e.children.empty()) {
+            // New content: nothing measured for it yet.
+        }
+        if (!e.children.empty()) {
+            place(*e.children[0], frame.origin, ProposedSize::of(size));
+        }
+        break;
+    }
+    case ViewKind::scrollView: {
+        if (e.children.empty()) {
+            break;
+        }
+        const auto& s = e.node->as<ScrollViewPayload>();
+        ProposedSize contentProposal{
+            s.axes.horizontal ? std::nullopt : p.width, s.axes.vertical ? std::nullopt : p.height};
+        containers_.push_back(size);
+        Size content = sizeThatFits(*e.children[0], contentProposal);
+        e.contentSize = content;
+        // Scrolling stops at the content's edges.
+        e.contentOffset.x
+            = s.axes.horizontal ? std::clamp(e.contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
+        e.contentOffset.y
+            = s.axes.vertical ? std::clamp(e.contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
+        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.contentOffset.x
+                                              : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
+            s.axes.vertical ? frame.minY() - e.contentOffset.y
+                            : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
+        place(*e.children[0], contentOrigin, contentProposal);
+        containers_.pop_back();
+        break;
+    }
+    case ViewKind::grid:
+        grid(e, p, &frame);
+        break;
+    case ViewKind::viewThatFits: {
+        e.selection = chooseThatFits(e, p);
+        if (e.selection >= 0) {
+            Element& child = *e.children[static_cast<std::size_t>(e.selection)];
+            Size cs = sizeThatFits(child, p);
+            place(child, aligned(frame, cs, Alignment::center(), false), p);
+        }
+        break;
+    }
+    case ViewKind::anyView:
+    case ViewKind::component:
+        if (!e.children.empty()) {
+            place(*e.children[0], origin, p);
+        }
+        break;
+    case ViewKind::modified:
+        placeModified(e, frame, p);
+        break;
+    default:
+        break;
+    }
+}
+
+void LayoutEngine::placeModified(Element& e, const Rect& frame, const ProposedSize& p)
+{
+    if (e.children.empty()) {
+        return;
+    }
+    Element& content = *e.children[0];
+    bool rtl = isRightToLeft(e);
+    const Modifier& modifier = *e.modifier();
+    std::visit(
+        [&](const auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, FrameModifier>) {
+                ProposedSize cp{m.width ? m.width : p.width, m.height ? m.height : p.height};
+                Size cs = sizeThatFits(content, cp);
+                place(content, aligned(frame, cs, m.alignment, rtl), cp);
+            } else if constexpr (std::is_same_v<M, FlexibleFrameModifier>) {
+                ProposedSize cp;
+                flexibleAxis(p.width, m.minWidth, m.idealWidth, m.maxWidth, cp.width);
+                flexibleAxis(p.height, m.minHeight, m.idealHeight, m.maxHeight, cp.height);
+                Size cs = sizeThatFits(content, cp);
+                place(content, aligned(frame, cs, m.alignment, rtl), cp);
+            } else if constexpr (std::is_same_v<M, ContainerRelativeFrameModifier>) {
+                ProposedSize cp{m.axes.horizontal ? std::optional<double>(frame.width()) : p.width,
+                    m.axes.vertical ? std::optional<double>(frame.height()) : p.height};
+                Size cs = sizeThatFits(content, cp);
+                place(content, aligned(frame, cs, m.alignment, rtl), cp);
+            } else if constexpr (std::is_same_v<M, PaddingModifier>) {
+                const EdgeInsets& in = m.insets;
+                double left = rtl ? in.trailing : in.leading;
+                ProposedSize cp{shrink(p.width, in.leading + in.trailing), shrink(p.height, in.top + in.bottom)};
+                place(content, {frame.minX() + left, frame.minY() + in.top}, cp);
+            } else if constexpr (std::is_same_v<M, FixedSizeModifier>) {
+                ProposedSize cp{m.horizontal ? std::nullopt : p.width, m.vertical ? std::nullopt : p.height};
+                place(content, frame.origin, cp);
+            } else if constexpr (std::is_same_v<M, AspectRatioModifier>) {
+                place(content, frame.origin, aspectProposal(content, m, p));
+            } else if constexpr (std::is_same_v<M, OffsetModifier>) {
+                place(content, {frame.minX() + m.x, frame.minY() + m.y}, p);
+            } else if constexpr (std::is_same_v<M, BackgroundModifier> || std::is_same_v<M, OverlayModifier>) {
+                place(content, frame.origin, p);
+                if (e.children.size() > 1) {
+                    ProposedSize sp = ProposedSize::of(frame.size);
+                    Element& secondary = *e.children[1];
+                    Size ss = sizeThatFits(secondary, sp);
+                    place(secondary, aligned(frame, ss, m.alignment, rtl), sp);
+                }
+            } else {
+                place(content, frame.origin, p);
+            }
+        },
+        modifier.value());
+}
+
+double LayoutEngine::baseline(Element& e, const ProposedSize& p, bool first)
+{
+    Size size = sizeThatFits(e, p);
+    switch (e.kind()) {
+    case ViewKind::text: {
+        auto layout = TextLayout::make(textRequest(e, p));
+        return first ? layout->firstBaseline() : layout->lastBaseline();
+    }
+    case ViewKind::component:
+    case ViewKind::anyView:
+        return e.children.empty() ? size.height : baseline(*e.children[0], p, first);
+    case ViewKind::stack: {
+        const auto& s = e.node->as<StackPayload>();
+        auto children = layoutChildren(e);
+        if (children.empty() || s.axis == StackAxis::depth) {
+            return size.height;
+        }
+        bool vertical = s.axis == StackAxis::vertical;
+        double spacing = s.spacing.value_or(defaultSpacing);
+        StackResult r = stack(e, children, vertical, spacing, s.alignment, p);
+        if (!vertical) {
+            std::size_t i = first ? 0 : children.size() - 1;
+            double y = r.crossOffsets[i];
+            if (s.alignment.vertical != VerticalAlignment::firstTextBaseline
+                && s.alignment.vertical != VerticalAlignment::lastTextBaseline) {
+                y = alignOffset(s.alignment.vertical, size.height, r.sizes[i].height);
+            }
+            return y + baseline(*children[i].element, r.proposals[i], first);
+        }
+        std::size_t i = first ? 0 : children.size() - 1;
+        double y = 0;
+        for (std::size_t k = 0; k < i; ++k) {
+            y += r.sizes[k].height + spacing;
+        }
+        return y + baseline(*children[i].element, r.proposals[i], first);
+    }
+    case ViewKind::modified: {
+        if (e.children.empty()) {
+            return size.height;
+        }
+        Element& content = *e.children[0];
+        if (auto m = e.modifierAs<PaddingModifier>()) {
+            ProposedSize cp{shrink(p.width, m->insets.leading + m->insets.trailing),
+                shrink(p.height, m->insets.top + m->insets.bottom)};
+            return m->insets.top + baseline(content, cp, first);
+        }
+        if (auto m = e.modifierAs<FrameModifier>()) {
+            ProposedSize cp{m->width ? m->width : p.width, m->height ? m->height : p.height};
+            Size cs = sizeThatFits(content, cp);
+            return alignOffset(m->alignment.vertical, size.height, cs.height) + baseline(content, cp, first);
+        }
+        if (auto m = e.modifierAs<FlexibleFrameModifier>()) {
+            ProposedSize cp;
+            flexibleAxis(p.width, m->minWidth, m->idealWidth, m->maxWidth, cp.width);
+            flexibleAxis(p.height, m->minHeight, m->idealHeight, m->maxHeight, cp.height);
+            Size cs = sizeThatFits(content, cp);
+            return alignOffset(m->alignment.vertical, size.height, cs.height) + baseline(content, cp, first);
+        }
+        if (auto m = e.modifierAs<FixedSizeModifier>()) {
+            return baseline(
+                content, {m->horizontal ? std::nullopt : p.width, m->vertical ? std::nullopt : p.height}, first);
+        }
+        if (auto m = e.modifierAs<AspectRatioModifier>()) {
+            return baseline(content, aspectProposal(content, *m, p), first);
+        }
+        if (e.modifierAs<ContainerRelativeFrameModifier>()) {
+            return size.height;
+        }
+        return baseline(content, p, first);
+    }
+    default:
+        return size.height;
+    }
+}
+
+} // namespace platform::ui

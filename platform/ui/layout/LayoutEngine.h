@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/layout/ProposedSize.h"
+#include "platform/ui/runtime/Element.h"
+
+namespace platform::ui {
+
+class Reconciler;
+
+// Propose a size, let the child choose, place it: sizes every element of the
+// tree for a window size and gives each its frame in global coordinates.
+// Sizes are cached per element and proposal, so a pass after a small change
+// re-measures only the changed branch. Internal to platform/ui.
+class LayoutEngine {
+public:
+    explicit LayoutEngine(Reconciler& reconciler);
+
+    // Sizes the root for the window and places it (centred when smaller).
+    void layout(Element& root, Size windowSize);
+
+    Size sizeThatFits(Element& element, const ProposedSize& proposal);
+    void place(Element& element, Point origin, const ProposedSize& proposal);
+    // The distance from the element's top to its first (or last) text baseline.
+    double baseline(Element& element, const ProposedSize& proposal, bool first);
+
+    // A child as a container sees it, after groups and sections joined the container.
+    struct ChildRef {
+        Element* element = nullptr;
+        enum class Role : std::uint8_t { plain, header, footer } role = Role::plain;
+        int section = -1;
+    };
+    static std::vector<ChildRef> layoutChildren(Element& container);
+    static double layoutPriority(const Element& element);
+    static double zIndex(const Element& element);
+
+    struct StackResult {
+        std::vector<Size> sizes;
+        std::vector<ProposedSize> proposals;
+        std::vector<double> crossOffsets; // position of each child on the cross axis
+        Size size;
+    };
+
+private:
+    Size compute(Element& element, const ProposedSize& proposal);
+    Size computeModified(Element& element, const ProposedSize& proposal);
+    void placeModified(Element& element, const Rect& frame, const ProposedSize& proposal);
+    StackResult stack(Element& element, const std::vector<ChildRef>& children, bool vertical, double spacing,
+        const Alignment& alignment, const ProposedSize& proposal);
+    void placeStack(Element& element, const Rect& frame, const ProposedSize& proposal);
+    Size grid(Element& element, const ProposedSize& proposal, const Rect* placeIn);
+    int chooseThatFits(Element& element, const ProposedSize& proposal);
+    Size imageSize(Element& element, const ProposedSize& proposal);
+    ProposedSize aspectProposal(Element& content, const AspectRatioModifier& modifier, const ProposedSize& proposal);
+    Size containerSize() const;
+
+    Reconciler& reconciler_;
+    Size windowSize_;
+    std::vector<Size> containers_;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,493 @@
+#include "platform/ui/layout/TextLayout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/ui/layout/TextLayoutImpl.h"
+
+namespace platform::ui {
+
+namespace {
+
+PangoContext* sharedContext()
+{
+    // One context for all measuring (main thread). Unhinted metrics keep sizes
+    // independent of the pixel grid, so layout is the same at every scale.
+    static PangoContext* context = [] {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        PangoContext* c = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        return c;
+    }();
+    return context;
+}
+
+PangoWeight pangoWeight(FontWeight w)
+{
+    switch (w) {
+    case FontWeight::ultraLight:
+        return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin:
+        return PANGO_WEIGHT_THIN;
+    case FontWeight::light:
+        return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular:
+        return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium:
+        return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold:
+        return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold:
+        return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+        return PANGO_WEIGHT_ULTRABOLD;
+    case FontWeight::black:
+        return PANGO_WEIGHT_HEAVY;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+struct FaceName {
+    std::string family;
+    std::optional<FontWeight> weight;
+    bool italic = false;
+};
+
+// "Family-BoldItalic" style face names: the suffix names weight and slant.
+FaceName parseFaceName(const std::string& name)
+{
+    FaceName face{name, std::nullopt, false};
+    auto dash = name.rfind('-');
+    if (dash == std::string::npos || dash == 0) {
+        return face;
+    }
+    std::string suffix = name.substr(dash + 1);
+    static const std::pair<const char*, FontWeight> weights[]
+        = {{"UltraLight", FontWeight::ultraLight}, {"ExtraLight", FontWeight::ultraLight}, {"Thin", FontWeight::thin},
+            {"Light", FontWeight::light}, {"Regular", FontWeight::regular}, {"Medium", FontWeight::medium},
+            {"SemiBold", FontWeight::semibold}, {"Semibold", FontWeight::semibold}, {"Bold", FontWeight::bold},
+            {"Heavy", FontWeight::heavy}, {"ExtraBold", FontWeight::heavy}, {"Black", FontWeight::black}};
+    bool matched = false;
+    if (suffix.size() >= 6 && suffix.compare(suffix.size() - 6, 6, "Italic") == 0) {
+        face.italic = true;
+        suffix.resize(suffix.size() - 6);
+        matched = true;
+    } else if (suffix.size() >= 7 && suffix.compare(suffix.size() - 7, 7, "Oblique") == 0) {
+        face.italic = true;
+        suffix.resize(suffix.size() - 7);
+        matched = true;
+    }
+    for (const auto& [text, weight] : weights) {
+        if (suffix == text) {
+            face.weight = weight;
+            matched = true;
+        }
+    }
+    if (matched && (suffix.empty() || face.weight)) {
+        face.family = name.substr(0, dash);
+    } else {
+        face = {name, std::nullopt, false};
+    }
+    return face;
+}
+
+std::string familyFor(const Font& font, std::optional<FontWeight>* faceWeight, bool* faceItalic)
+{
+    if (font.family) {
+        FaceName face = parseFaceName(*font.family);
+        *faceWeight = face.weight;
+        *faceItalic = face.italic;
+        return face.family;
+    }
+    switch (font.design) {
+    case FontDesign::serif:
+        return "DejaVu Serif";
+    case FontDesign::monospaced:
+        return "DejaVu Sans Mono";
+    default:
+        return TextLayout::defaultFamily();
+    }
+}
+
+PangoFontDescription* describeFont(
+    const Font& font, std::optional<FontWeight> weight, std::optional<bool> italic, double scale)
+{
+    std::optional<FontWeight> faceWeight;
+    bool faceItalic = false;
+    std::string family = familyFor(font, &faceWeight, &faceItalic);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, family.c_str());
+    pango_font_description_set_absolute_size(d, font.size * scale * PANGO_SCALE);
+    FontWeight w = weight.value_or(font.weight != FontWeight::regular ? font.weight : faceWeight.value_or(font.weight));
+    pango_font_description_set_weight(d, pangoWeight(w));
+    bool slanted = italic.value_or(font.italic || faceItalic);
+    pango_font_description_set_style(d, slanted ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+guint16 channel16(double v)
+{
+    return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+}
+
+void insert(PangoAttrList* list, PangoAttribute* attribute, guint start, guint end)
+{
+    attribute->start_index = start;
+    attribute->end_index = end;
+    pango_attr_list_insert(list, attribute);
+}
+
+std::string cacheKey(const TextLayoutRequest& r)
+{
+    std::string key;
+    key.reserve(64);
+    auto num = [&](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    auto opt = [&](const std::optional<double>& v) {
+        key += v ? '1' : '0';
+        if (v) {
+            num(*v);
+        }
+    };
+    for (const auto& run : r.runs) {
+        key += '\x01';
+        key += run.string;
+        key += '\x02';
+        if (run.color) {
+            key += 'c';
+            num(run.color->r);
+            num(run.color->g);
+            num(run.color->b);
+            num(run.color->a);
+        }
+        if (run.font) {
+            key += 'f';
+            key += run.font->family.value_or("");
+            num(run.font->size);
+            key += static_cast<char>(run.font->weight);
+            key += static_cast<char>(run.font->design);
+            key += run.font->italic ? 'i' : 'n';
+        }
+        if (run.weight) {
+            key += 'w';
+            key += static_cast<char>(*run.weight);
+        }
+        if (run.italic) {
+            key += *run.italic ? 'I' : 'N';
+        }
+        opt(run.baselineOffset);
+        opt(run.kerning);
+        opt(run.tracking);
+        for (const auto* d : {&run.underline, &run.strikethrough}) {
+            key += *d ? ((*d)->active ? 'D' : 'd') : '-';
+            if (*d && (*d)->color) {
+                num((*d)->color->r);
+                num((*d)->color->g);
+                num((*d)->color->b);
+                num((*d)->color->a);
+            }
+        }
+    }
+    key += '\x03';
+    key += r.font.family.value_or("");
+    num(r.font.size);
+    key += static_cast<char>(r.font.weight);
+    key += static_cast<char>(r.font.design);
+    key += r.font.italic ? 'i' : 'n';
+    key += r.lineLimit ? static_cast<char>('0' + std::min(*r.lineLimit, 200)) : '*';
+    key += static_cast<char>(r.alignment);
+    key += static_cast<char>(r.truncation);
+    key += r.rightToLeft ? 'r' : 'l';
+    num(r.lineSpacing);
+    num(r.minimumScaleFactor);
+    opt(r.width);
+    opt(r.height);
+    return key;
+}
+
+PangoEllipsizeMode ellipsizeMode(TruncationMode mode)
+{
+    switch (mode) {
+    case TruncationMode::head:
+        return PANGO_ELLIPSIZE_START;
+    case TruncationMode::middle:
+        return PANGO_ELLIPSIZE_MIDDLE;
+    case TruncationMode::tail:
+        return PANGO_ELLIPSIZE_END;
+    }
+    return PANGO_ELLIPSIZE_END;
+}
+
+struct Built {
+    PangoLayout* layout;
+    int lines;
+    bool truncated;
+};
+
+// One attempt at a given font scale; `maxLines` 0 means no limit.
+PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional<double> width, int maxLines)
+{
+    PangoLayout* layout = pango_layout_new(sharedContext());
+    std::string text;
+    for (const auto& run : r.runs) {
+        text += run.string;
+    }
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+
+    PangoFontDescription* base = describeFont(r.font, std::nullopt, std::nullopt, scale);
+    pango_layout_set_font_description(layout, base);
+    pango_font_description_free(base);
+
+    PangoAttrList* attributes = pango_attr_list_new();
+    guint offset = 0;
+    for (const auto& run : r.runs) {
+        guint start = offset;
+        guint end = offset + static_cast<guint>(run.string.size());
+        offset = end;
+        if (start == end) {
+            continue;
+        }
+        if (run.font || run.weight || run.italic) {
+            PangoFontDescription* d = describeFont(run.font.value_or(r.font), run.weight, run.italic, scale);
+            insert(attributes, pango_attr_font_desc_new(d), start, end);
+            pango_font_description_free(d);
+        }
+        if (run.color) {
+            insert(attributes,
+                pango_attr_foreground_new(channel16(run.color->r), channel16(run.color->g), channel16(run.color->b)),
+                start, end);
+            insert(attributes, pango_attr_foreground_alpha_new(channel16(run.color->a)), start, end);
+        }
+        if (run.baselineOffset && *run.baselineOffset != 0) {
+            insert(attributes, pango_attr_rise_new(static_cast<int>(*run.baselineOffset * scale * PANGO_SCALE)), start,
+                end);
+        }
+        double spacing = run.kerning.value_or(0) + run.tracking.value_or(0);
+        if (spacing != 0) {
+            insert(
+                attributes, pango_attr_letter_spacing_new(static_cast<int>(spacing * scale * PANGO_SCALE)), start, end);
+        }
+        if (run.underline && run.underline->active) {
+            insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+            if (auto c = run.underline->color) {
+                insert(attributes, pango_attr_underline_color_new(channel16(c->r), channel16(c->g), channel16(c->b)),
+                    start, end);
+            }
+        }
+        if (run.strikethrough && run.strikethrough->active) {
+            insert(attributes, pango_attr_strikethrough_new(TRUE), start, end);
+            if (auto c = run.strikethrough->color) {
+                insert(attributes,
+                    pango_attr_strikethrough_color_new(channel16(c->r), channel16(c->g), channel16(c->b)), start, end);
+            }
+        }
+    }
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+
+    if (r.lineSpacing != 0) {
+        pango_layout_set_spacing(layout, static_cast<int>(r.lineSpacing * PANGO_SCALE));
+    }
+    bool leading = r.alignment == TextAlignment::leading;
+    pango_layout_set_alignment(layout,
+        r.alignment == TextAlignment::center ? PANGO_ALIGN_CENTER
+            : (leading != r.rightToLeft)     ? PANGO_ALIGN_LEFT
+                                             : PANGO_ALIGN_RIGHT);
+    pango_layout_set_auto_dir(layout, TRUE);
+
+    if (width) {
+        pango_layout_set_width(layout, static_cast<int>(*width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (maxLines > 0) {
+            pango_layout_set_ellipsize(layout, ellipsizeMode(r.truncation));
+            pango_layout_set_height(layout, -maxLines);
+        }
+    }
+    return layout;
+}
+
+double lineHeightOf(PangoLayout* layout)
+{
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    pango_layout_iter_free(iter);
+    return static_cast<double>(logical.height) / PANGO_SCALE;
+}
+
+std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
+{
+    auto impl = std::make_unique<TextLayout::Impl>();
+    // No width, an infinite one or a negative one: nothing wraps.
+    std::optional<double> width;
+    if (r.width && std::isfinite(*r.width) && *r.width >= 0) {
+        width = *r.width;
+    }
+    int limit = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
+    // A single line never wraps: it truncates at the width.
+    auto attempt = [&](double scale) {
+        int maxLines = limit;
+        PangoLayout* layout = buildLayout(r, scale, width, maxLines);
+        // A height that holds fewer lines than the text needs truncates it there.
+        if (width && r.height && !std::isinf(*r.height)) {
+            int lines = pango_layout_get_line_count(layout);
+            double lineHeight = lineHeightOf(layout) + r.lineSpacing;
+            PangoRectangle logical;
+            pango_layout_get_extents(layout, nullptr, &logical);
+            double h = static_cast<double>(logical.height) / PANGO_SCALE;
+            if (h > *r.height + 0.5 && lines > 1 && lineHeight > 0) {
+                int fit = std::max(1, static_cast<int>(std::floor((*r.height + r.lineSpacing + 0.5) / lineHeight)));
+                if (maxLines == 0 || fit < maxLines) {
+                    g_object_unref(layout);
+                    layout = buildLayout(r, scale, width, fit);
+                }
+            }
+        }
+        return layout;
+    };
+
+    double scale = 1;
+    PangoLayout* layout = attempt(scale);
+    bool truncated = pango_layout_is_ellipsized(layout);
+    if (r.minimumScaleFactor < 1 && width) {
+        // Shrinks in small steps until the text fits without truncation or the factor is reached.
+        auto doesNotFit = [&](PangoLayout* l) {
+            PangoRectangle ink, logical;
+            pango_layout_get_extents(l, &ink, &logical);
+            bool tooWide = static_cast<double>(logical.width) / PANGO_SCALE > *width + 0.5;
+            return pango_layout_is_ellipsized(l) || tooWide;
+        };
+        double floor = std::max(0.05, r.minimumScaleFactor);
+        while (doesNotFit(layout) && scale - 0.05 >= floor - 1e-9) {
+            scale -= 0.05;
+            g_object_unref(layout);
+            layout = attempt(scale);
+        }
+        truncated = pango_layout_is_ellipsized(layout);
+    }
+
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double w = static_cast<double>(logical.width) / PANGO_SCALE;
+    double h = static_cast<double>(logical.height) / PANGO_SCALE;
+    double x = static_cast<double>(logical.x) / PANGO_SCALE;
+    if (width) {
+        // The text takes the width of its longest line, never more than offered.
+        w = std::min(w, *width);
+    }
+    impl->layout = layout;
+    impl->size = {std::ceil(w - 1e-6), std::ceil(h - 1e-6)};
+    impl->offsetX = -x;
+    impl->lines = pango_layout_get_line_count(layout);
+    impl->truncated = truncated;
+    impl->scale = scale;
+    impl->firstBaseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    while (pango_layout_iter_next_line(iter)) { }
+    impl->lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+    pango_layout_iter_free(iter);
+    return impl;
+}
+
+std::unordered_map<std::string, std::shared_ptr<const TextLayout>>& cache()
+{
+    static std::unordered_map<std::string, std::shared_ptr<const TextLayout>> entries;
+    return entries;
+}
+
+} // namespace
+
+const std::string& TextLayout::defaultFamily()
+{
+    static const std::string family = "DejaVu Sans";
+    return family;
+}
+
+std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& request)
+{
+    bool empty = true;
+    for (const auto& run : request.runs) {
+        empty = empty && run.string.empty();
+    }
+    TextLayoutRequest r = request;
+    if (r.width && *r.width <= 0 && !empty) {
+        // No width at all: nothing of the text fits, but it keeps one line's height.
+        r.width = 0.0;
+    }
+    std::string key = cacheKey(r);
+    auto& entries = cache();
+    if (auto it = entries.find(key); it != entries.end()) {
+        return it->second;
+    }
+    std::shared_ptr<const TextLayout> layout;
+    if (empty) {
+        auto impl = std::make_unique<Impl>();
+        layout = std::make_shared<const TextLayout>(std::move(impl));
+    } else if (r.width && *r.width <= 0) {
+        TextLayoutRequest oneLine = r;
+        oneLine.width.reset();
+        oneLine.lineLimit = 1;
+        auto impl = measure(oneLine);
+        impl->size.width = 0;
+        impl->truncated = true;
+        pango_layout_set_width(impl->layout, 0);
+        pango_layout_set_ellipsize(impl->layout, PANGO_ELLIPSIZE_END);
+        layout = std::make_shared<const TextLayout>(std::move(impl));
+    } else {
+        layout = std::make_shared<const TextLayout>(measure(r));
+    }
+    // Bounded: a page's texts at a few widths fit many times over.
+    if (entries.size() > 20000) {
+        entries.clear();
+    }
+    entries.emplace(std::move(key), layout);
+    return layout;
+}
+
+TextLayout::TextLayout(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl))
+{
+}
+
+TextLayout::~TextLayout() = default;
+
+Size TextLayout::size() const
+{
+    return impl_->size;
+}
+double TextLayout::firstBaseline() const
+{
+    return impl_->firstBaseline;
+}
+double TextLayout::lastBaseline() const
+{
+    return impl_->lastBaseline;
+}
+int TextLayout::lineCount() const
+{
+    return impl_->lines;
+}
+bool TextLayout::isTruncated() const
+{
+    return impl_->truncated;
+}
+double TextLayout::scale() const
+{
+    return impl_->scale;
+}
+
+void TextLayout::clearCache()
+{
+    cache().clear();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/description/ViewNode.h"
+#include "platform/ui/graphics/Font.h"
+#include "platform/ui/graphics/Geometry.h"
+
+namespace platform::ui {
+
+// What text is laid out with: the runs, the environment's text settings and the proposed size.
+struct TextLayoutRequest {
+    std::vector<TextRun> runs;
+    Font font = Font::body();
+    std::optional<int> lineLimit;
+    TextAlignment alignment = TextAlignment::leading;
+    double lineSpacing = 0;
+    double minimumScaleFactor = 1;
+    TruncationMode truncation = TruncationMode::tail;
+    bool rightToLeft = false;
+    std::optional<double> width;
+    std::optional<double> height;
+};
+
+// Shaped, wrapped text (Pango): its size in whole points and its baselines.
+// Layouts are shared and cached; the same request returns the same layout.
+class TextLayout {
+public:
+    struct Impl;
+
+    // Lays text out for a proposed size: no width (or infinity) keeps each
+    // paragraph on one line; a width wraps at word boundaries; a line limit or a
+    // height too small for every line truncates the last line shown.
+    static std::shared_ptr<const TextLayout> make(const TextLayoutRequest& request);
+
+    explicit TextLayout(std::unique_ptr<Impl> impl);
+    ~TextLayout();
+
+    Size size() const;
+    double firstBaseline() const;
+    double lastBaseline() const;
+    int lineCount() const;
+    bool isTruncated() const;
+    // The font size used after shrinking for a minimum scale factor.
+    double scale() const;
+
+    const Impl& impl() const { return *impl_; }
+
+    // The family used for the standard design when a font names none.
+    static const std::string& defaultFamily();
+    static void clearCache();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::ui

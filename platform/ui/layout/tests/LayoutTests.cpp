@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/ViewHost.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+
+namespace {
+
+Size textSize(const std::string& text, Font font = Font::body(), std::optional<double> width = std::nullopt,
+    std::optional<int> lineLimit = std::nullopt)
+{
+    TextLayoutRequest r;
+    TextRun run;
+    run.string = text;
+    r.runs = {run};
+    r.font = font;
+    r.width = width;
+    r.lineLimit = lineLimit;
+    return TextLayout::make(r)->size();
+}
+
+Rect frameOf(const ViewHost& host, const ViewId& id)
+{
+    auto frame = host.frame(id);
+    EXPECT_TRUE(frame.has_value()) << "no view with id " << id.description();
+    return frame.value_or(Rect{});
+}
+
+const Color red = Color::rgb(1, 0, 0);
+const Color green = Color::rgb(0, 1, 0);
+const Color blue = Color::rgb(0, 0, 1);
+
+const std::string longText = "The quick brown fox jumps over the lazy dog near the river bank";
+
+} // namespace
+
+TEST(Layout, VerticalStackWithColourTextAndSpacerInAPaddedFrame)
+{
+    View view = VStack(HorizontalAlignment::leading, 8,
+        {
+            View(red).frame(100, 50).id("color"),
+            Text("Hello").id("text"),
+            Spacer().id("spacer"),
+        })
+                    .id("stack")
+                    .padding(10)
+                    .frame(400, 300);
+    ViewHost host(view, {400, 300});
+
+    // The text keeps its measured size: DejaVu Sans at 17 points.
+    ASSERT_EQ(textSize("Hello"), (Size{44, 20}));
+    // The stack is as wide as its widest child and takes the whole padded height;
+    // the frame centres the padded stack (120 wide) in its 400 points.
+    EXPECT_EQ(frameOf(host, "stack"), Rect(150, 10, 100, 280));
+    EXPECT_EQ(frameOf(host, "color"), Rect(150, 10, 100, 50));
+    EXPECT_EQ(frameOf(host, "text"), Rect(150, 68, 44, 20));
+    // The spacer takes what is left: 280 - 50 - 20 - 2 * 8.
+    EXPECT_EQ(frameOf(host, "spacer"), Rect(150, 96, 0, 194));
+}
+
+TEST(Layout, LineStacksShareSpaceByFlexibilityAndPriority)
+{
+    {
+        // Least flexible first: the fixed 50, then the one capped at 100, then the colour takes the rest.
+        View view = HStack(VerticalAlignment::center, 10,
+            {
+                View(red).frame(50, std::nullopt).id("fixed"),
+                View(green).id("flexible"),
+                View(blue).frame(FrameBounds{.maxWidth = 100}).id("capped"),
+            });
+        ViewHost host(view, {400, 100});
+        EXPECT_EQ(frameOf(host, "fixed"), Rect(0, 0, 50, 100));
+        EXPECT_EQ(frameOf(host, "flexible"), Rect(60, 0, 230, 100));
+        EXPECT_EQ(frameOf(host, "capped"), Rect(300, 0, 100, 100));
+    }
+    {
+        // The higher priority is served first, after the others' minimum is set aside.
+        View view = HStack(VerticalAlignment::center, 0,
+            {
+                View(red).frame(FrameBounds{.minWidth = 10, .maxWidth = 300}).id("low"),
+                View(green).frame(FrameBounds{.minWidth = 10, .maxWidth = 300}).layoutPriority(1).id("high"),
+            });
+        ViewHost host(view, {400, 100});
+        EXPECT_EQ(frameOf(host, "low"), Rect(0, 0, 100, 100));
+        EXPECT_EQ(frameOf(host, "high"), Rect(100, 0, 300, 100));
+    }
+    {
+        // A spacer pushes the last text to the trailing edge; leading and trailing swap right to left.
+        View row = HStack({Text("A").id("a"), Spacer(), Text("B").id("b")}).frame(300, 40);
+        ViewHost host(row, {300, 40});
+        Size a = textSize("A"), b = textSize("B");
+        EXPECT_EQ(frameOf(host, "a").minX(), 0);
+        EXPECT_EQ(frameOf(host, "b").maxX(), 300);
+        ViewHost rtl(row, {300, 40}, EnvironmentValues().with<LayoutDirectionKey>(LayoutDirection::rightToLeft));
+        EXPECT_EQ(frameOf(rtl, "a"), Rect(300 - a.width, (40 - a.height) / 2, a.width, a.height));
+        EXPECT_EQ(frameOf(rtl, "b").minX(), 0);
+        (void)b;
+    }
+}
+
+TEST(Layout, FramesClampAndAlign)
+{
+    struct Case {
+        View view;
+        Rect expected;
+    };
+    View swatch = View(red).frame(40, 20);
+    const Case cases[] = {
+        // A fixed frame aligns its content inside.
+        {swatch.id("x").frame(100, 100, Alignment::bottomTrailing()), {60, 80, 40, 20}},
+        // An infinite maximum takes the whole offer; the content sits at the leading edge.
+        {swatch.id("x").frame(FrameBounds{.maxWidth = infinity}, Alignment::leading()).frame(200, 50), {0, 15, 40, 20}},
+        // A minimum bigger than the content grows the frame around it.
+        {swatch.frame(FrameBounds{.minWidth = 100}).id("x").frame(300, 20), {100, 0, 100, 20}},
+        // Padding adds to the content; offset moves it without moving anything else.
+        {swatch.padding(EdgeInsets{5, 10, 15, 20}).id("x").frame(100, 100, Alignment::topLeading()), {0, 0, 70, 40}},
+        {swatch.offset(7, -3).id("x").frame(100, 100, Alignment::topLeading()), {0, 0, 40, 20}},
+        {swatch.id("x").offset(7, -3).frame(100, 100, Alignment::topLeading()), {7, -3, 40, 20}},
+        // Aspect ratio: fit inside the offer, or fill it.
+        {View(red).aspectRatio(2, ContentMode::fit).id("x").frame(300, 300), {0, 75, 300, 150}},
+        {View(red).aspectRatio(2, ContentMode::fill).id("x").frame(300, 300), {-150, 0, 600, 300}},
+        // The depth stack aligns children at the corner asked for.
+        {ZStack(Alignment::bottomTrailing(), {View(green).frame(100, 80), swatch.id("x")}).frame(100, 80),
+            {60, 60, 40, 20}},
+    };
+    for (const auto& c : cases) {
+        ViewHost host(c.view.frame(300, 300, Alignment::topLeading()), {300, 300});
+        EXPECT_EQ(frameOf(host, "x"), c.expected) << c.view.description();
+    }
+}
+
+TEST(Layout, TextWrapsTruncatesAndCanIgnoreTheOffer)
+{
+    Size oneLine = textSize(longText);
+    ASSERT_GT(oneLine.width, 300);
+    {
+        ViewHost host(Text(longText).id("t").frame(200, 400, Alignment::topLeading()), {200, 400});
+        Rect f = frameOf(host, "t");
+        EXPECT_LE(f.width(), 200);
+        EXPECT_GE(f.height(), 3 * oneLine.height);
+    }
+    {
+        ViewHost host(Text(longText).lineLimit(1).id("t").frame(200, 400, Alignment::topLeading()), {200, 400});
+        EXPECT_EQ(frameOf(host, "t").height(), oneLine.height);
+        EXPECT_LE(frameOf(host, "t").width(), 200);
+    }
+    {
+        // Too little height for every line: as many lines as fit, the last one truncated.
+        ViewHost host(Text(longText).id("t").frame(200, oneLine.height * 2 + 1, Alignment::topLeading()), {200, 200});
+        EXPECT_EQ(frameOf(host, "t").height(), oneLine.height * 2);
+    }
+    {
+        // Fixed size: the ideal width whatever the frame offers.
+        ViewHost host(Text(longText).fixedSize().id("t").frame(100, 50), {100, 50});
+        EXPECT_EQ(frameOf(host, "t").width(), oneLine.width);
+    }
+    TextLayoutRequest r;
+    TextRun run;
+    run.string = longText;
+    r.runs = {run};
+    r.width = 120;
+    r.lineLimit = 1;
+    EXPECT_TRUE(TextLayout::make(r)->isTruncated());
+    // A minimum scale factor shrinks the text before it truncates.
+    r.width = oneLine.width * 0.7;
+    r.minimumScaleFactor = 0.5;
+    auto shrunk = TextLayout::make(r);
+    EXPECT_FALSE(shrunk->isTruncated());
+    EXPECT_LT(shrunk->scale(), 0.75);
+    EXPECT_GE(shrunk->scale(), 0.5);
+    // Centred lines sit in the middle of the width the text takes.
+    ViewHost centred(
+        Text("Short line\nA much longer second line").multilineTextAlignment(TextAlignment::center).id("t"),
+        {400, 100});
+    Bitmap pixels = centred.render();
+    Rect f = frameOf(centred, "t");
+    auto leftmostInk = [&](double top) {
+        for (int x = 0; x < 400; ++x) {
+            for (int y = static_cast<int>(top); y < static_cast<int>(top + oneLine.height); ++y) {
+                if (pixels.pixel(x, y).r < 0.5) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    double expectedShift = (textSize("A much longer second line").width - textSize("Short line").width) / 2;
+    EXPECT_NEAR(leftmostInk(f.minY()) - leftmostInk(f.minY() + oneLine.height), expectedShift, 3);
+}
+
+TEST(Layout, BaselineAlignmentLinesUpTextOfDifferentSizes)
+{
+    View row = HStack(VerticalAlignment::firstTextBaseline, 4,
+        {Text("Big").font(Font::largeTitle()).id("big"), Text("small").font(Font::caption()).id("small")});
+    ViewHost host(row, {400, 200});
+    TextLayoutRequest big, small;
+    TextRun b, s;
+    b.string = "Big";
+    s.string = "small";
+    big.runs = {b};
+    big.font = Font::largeTitle();
+    small.runs = {s};
+    small.font = Font::caption();
+    double bigBaseline = frameOf(host, "big").minY() + TextLayout::make(big)->firstBaseline();
+    double smallBaseline = frameOf(host, "small").minY() + TextLayout::make(small)->firstBaseline();
+    EXPECT_NEAR(bigBaseline, smallBaseline, 0.01);
+}
+
+TEST(Layout, ScrollContentGetsUnlimitedSpaceOnItsAxis)
+{
+    std::vector<int> rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    View list
+        = ScrollView(VStack(HorizontalAlignment::center, 0,
+                         {ForEach(
+                             rows, [](int i) { return i; }, [](int) { return View(green).frame(std::nullopt, 100); })}))
+              .id("scroll");
+    ViewHost host(list, {300, 400});
+    EXPECT_EQ(frameOf(host, "scroll"), Rect(0, 0, 300, 400));
+    EXPECT_EQ(frameOf(host, 9), Rect(0, 900, 300, 100));
+    // Scrolling moves the content and stops at its end.
+    EXPECT_TRUE(host.scroll({150, 200}, 0, 250));
+    EXPECT_EQ(frameOf(host, 0), Rect(0, -250, 300, 100));
+    EXPECT_TRUE(host.scroll({150, 200}, 0, 10000));
+    EXPECT_EQ(host.contentOffset("scroll"), (Point{0, 600}));
+    EXPECT_FALSE(host.scroll({150, 200}, 0, 10));
+    EXPECT_FALSE(host.scroll({150, 200}, 50, 0));
+}
+
+TEST(Layout, GridsResolveFixedFlexibleAndAdaptiveColumns)
+{
+    std::vector<int> cells{0, 1, 2, 3, 4};
+    auto content = [&] {
+        return std::vector<View>{ForEach(
+            cells, [](int i) { return i; }, [](int) { return View(green).frame(std::nullopt, 30); })};
+    };
+    {
+        View grid = LazyVGrid(
+            {GridItem::fixed(100).withSpacing(10), GridItem::flexible().withSpacing(10), GridItem::flexible()},
+            content(), HorizontalAlignment::center, 5);
+        ViewHost host(grid.frame(400, 200, Alignment::topLeading()), {400, 200});
+        EXPECT_EQ(frameOf(host, 0), Rect(0, 0, 100, 30));
+        EXPECT_EQ(frameOf(host, 1), Rect(110, 0, 140, 30));
+        EXPECT_EQ(frameOf(host, 2), Rect(260, 0, 140, 30));
+        EXPECT_EQ(frameOf(host, 3), Rect(0, 35, 100, 30));
+    }
+    {
+        // As many columns of at least 80 as fit in 400 with spacing 8: four of 94.
+        View grid = LazyVGrid({GridItem::adaptive(80)}, content(), HorizontalAlignment::center, 0);
+        ViewHost host(grid.frame(400, 200, Alignment::topLeading()), {400, 200});
+        EXPECT_EQ(frameOf(host, 0), Rect(0, 0, 94, 30));
+        EXPECT_EQ(frameOf(host, 3), Rect(306, 0, 94, 30));
+        EXPECT_EQ(frameOf(host, 4), Rect(0, 30, 94, 30));
+    }
+}
+
+TEST(Layout, GeometryReaderAndViewThatFitsSeeTheSpaceOffered)
+{
+    Size seen;
+    View reader = GeometryReader([&](const GeometryProxy& proxy) {
+        seen = proxy.size;
+        return View(red).frame(proxy.size.width / 2, 10).id("half");
+    }).frame(240, 100);
+    ViewHost host(reader, {300, 300});
+    EXPECT_EQ(seen, (Size{240, 100}));
+    EXPECT_EQ(frameOf(host, "half").width(), 120);
+
+    // Both alternatives stay in the tree; only the first that fits is placed and drawn.
+    auto drawn = [](double width) {
+        ViewHost host(ViewThatFits({Text(longText), Text("Short")}, AxisSet::onlyHorizontal()), {width, 50});
+        return host.displayList().description();
+    };
+    Size full = textSize(longText), brief = textSize("Short");
+    auto line = [](double x, Size s) {
+        return "text (" + formatNumber(x) + ", 15, " + formatNumber(s.width) + ", " + formatNumber(s.height)
+            + ") #000000\n";
+    };
+    EXPECT_EQ(drawn(1000), line((1000 - full.width) / 2, full));
+    EXPECT_EQ(drawn(100), line((100 - brief.width) / 2, brief));
+}
+
+TEST(Layout, PinnedSectionHeadersStayAtTheTopWhileTheirSectionShows)
+{
+    std::vector<int> rows{0, 1, 2, 3, 4};
+    auto section = [&](const std::string& name, int base) {
+        return Section(View(blue).frame(std::nullopt, 30).id(name),
+            {ForEach(
+                rows, [base](int i) { return base + i; }, [](int) { return View(green).frame(std::nullopt, 100); })});
+    };
+    View list = ScrollView(LazyVStack(HorizontalAlignment::center, 0, {.sectionHeaders = true},
+                               {section("first", 0), section("second", 10)}))
+                    .id("list");
+    ViewHost host(list, {300, 300});
+    EXPECT_EQ(frameOf(host, "first").minY(), 0);
+    EXPECT_EQ(frameOf(host, "second").minY(), 530);
+
+    host.setContentOffset("list", {0, 200});
+    EXPECT_EQ(frameOf(host, "first").minY(), 0);
+    EXPECT_EQ(frameOf(host, 0).minY(), -170);
+    // The next section's header pushes the pinned one out as it arrives.
+    host.setContentOffset("list", {0, 520});
+    EXPECT_EQ(frameOf(host, "first").minY(), -20);
+    EXPECT_EQ(frameOf(host, "second").minY(), 10);
+    // Pinned headers draw above the rows that scroll under them.
+    host.setContentOffset("list", {0, 600});
+    EXPECT_TRUE(testsupport::ui::sameColor(host.render().pixel(150, 10), blue));
+}
+
+TEST(Layout, ContainerRelativeFramesTakeSharesOfTheVisibleSize)
+{
+    std::vector<int> pages{0, 1, 2, 3, 4};
+    View carousel = ScrollView(
+        HStack(VerticalAlignment::center, 10,
+            {ForEach(
+                pages, [](int i) { return i; },
+                [](int) { return View(red).containerRelativeFrame(AxisSet::onlyHorizontal(), 3, 1, 10); })}),
+        AxisSet::onlyHorizontal());
+    ViewHost host(carousel.frame(320, 100), {320, 100});
+    EXPECT_EQ(frameOf(host, 0).width(), 100);
+    EXPECT_EQ(frameOf(host, 1).minX(), 110);
+}

@@ -1,0 +1,288 @@
+#include "platform/ui/render/DecodedImage.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/ui/render/DecodedImageImpl.h"
+
+namespace platform::ui {
+
+std::string description(ImageError error)
+{
+    switch (error) {
+    case ImageError::notFound:
+        return "The picture could not be found.";
+    case ImageError::unreadable:
+        return "The picture could not be read.";
+    case ImageError::unsupportedFormat:
+        return "The picture is in a format that cannot be shown.";
+    }
+    return "The picture could not be shown.";
+}
+
+DecodedImage::DecodedImage(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl))
+{
+}
+
+DecodedImage::~DecodedImage() = default;
+
+Size DecodedImage::size() const
+{
+    return impl_->size;
+}
+bool DecodedImage::isVector() const
+{
+    return impl_->svg != nullptr;
+}
+std::optional<ImageError> DecodedImage::error() const
+{
+    return impl_->error;
+}
+
+namespace {
+
+std::shared_ptr<const DecodedImage> failed(ImageError error)
+{
+    auto impl = std::make_unique<DecodedImage::Impl>();
+    impl->error = error;
+    return std::make_shared<const DecodedImage>(std::move(impl));
+}
+
+// Cairo wants premultiplied native-endian ARGB; gdk-pixbuf gives straight RGB(A) bytes.
+cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
+{
+    int width = gdk_pixbuf_get_width(pixbuf);
+    int height = gdk_pixbuf_get_height(pixbuf);
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    int outStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const guchar* src = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = src + x * channels;
+            std::uint32_t a = alpha ? p[3] : 255;
+            std::uint32_t r = (p[0] * a + 127) / 255;
+            std::uint32_t g = (p[1] * a + 127) / 255;
+            std::uint32_t b = (p[2] * a + 127) / 255;
+            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+std::shared_ptr<const DecodedImage> fromPixbuf(GdkPixbuf* pixbuf)
+{
+    GdkPixbuf* oriented = gdk_pixbuf_apply_embedded_orientation(pixbuf);
+    cairo_surface_t* surface = surfaceFromPixbuf(oriented ? oriented : pixbuf);
+    if (oriented) {
+        g_object_unref(oriented);
+    }
+    if (!surface) {
+        return failed(ImageError::unreadable);
+    }
+    auto impl = std::make_unique<DecodedImage::Impl>();
+    impl->surface = surface;
+    impl->size = {static_cast<double>(cairo_image_surface_get_width(surface)),
+        static_cast<double>(cairo_image_surface_get_height(surface))};
+    return std::make_shared<const DecodedImage>(std::move(impl));
+}
+
+std::shared_ptr<const DecodedImage> fromSvg(RsvgHandle* handle)
+{
+    if (!handle) {
+        return failed(ImageError::unreadable);
+    }
+    gdouble w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+        // Only a view box: its size stands for the natural size.
+        gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+        RsvgLength lw, lh;
+        RsvgRectangle viewBox;
+        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lw, &hasHeight, &lh, &hasViewBox, &viewBox);
+        w = hasViewBox ? viewBox.width : 100;
+        h = hasViewBox ? viewBox.height : 100;
+    }
+    auto impl = std::make_unique<DecodedImage::Impl>();
+    impl->svg = handle;
+    impl->size = {w, h};
+    return std::make_shared<const DecodedImage>(std::move(impl));
+}
+
+bool looksLikeSvg(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size && (data[i] == ' ' || data[i] == '\n' || data[i] == '\r' || data[i] == '\t')) {
+        ++i;
+    }
+    auto startsWith = [&](const char* text) {
+        std::size_t n = std::strlen(text);
+        return size - i >= n && std::memcmp(data + i, text, n) == 0;
+    };
+    if (startsWith("<svg")) {
+        return true;
+    }
+    if (startsWith("<?xml") || startsWith("<!DOCTYPE svg")) {
+        std::size_t window = std::min<std::size_t>(size, 1024);
+        std::string head(reinterpret_cast<const char*>(data), window);
+        return head.find("<svg") != std::string::npos;
+    }
+    return false;
+}
+
+std::shared_ptr<const DecodedImage> decodeBytes(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return failed(ImageError::unreadable);
+    }
+    if (looksLikeSvg(data, size)) {
+        GError* error = nullptr;
+        RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
+        if (error) {
+            g_error_free(error);
+            return failed(ImageError::unreadable);
+        }
+        return fromSvg(handle);
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    GError* error = nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, data, size, &error);
+    ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
+    std::shared_ptr<const DecodedImage> result;
+    if (ok) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+            result = fromPixbuf(pixbuf);
+        }
+    }
+    if (!result) {
+        bool unknown = error && error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_UNKNOWN_TYPE;
+        result = failed(unknown ? ImageError::unsupportedFormat : ImageError::unreadable);
+    }
+    if (error) {
+        g_error_free(error);
+    }
+    g_object_unref(loader);
+    return result;
+}
+
+std::shared_ptr<const DecodedImage> decodeFile(const std::string& path)
+{
+    gchar* contents = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+        bool missing = error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT;
+        if (error) {
+            g_error_free(error);
+        }
+        return failed(missing ? ImageError::notFound : ImageError::unreadable);
+    }
+    auto result = decodeBytes(reinterpret_cast<const std::uint8_t*>(contents), length);
+    g_free(contents);
+    return result;
+}
+
+struct Caches {
+    std::unordered_map<std::string, std::shared_ptr<const DecodedImage>> files;
+    // Keyed by a hash of the bytes; equal bytes from different buffers share one decoded picture.
+    std::unordered_multimap<std::size_t,
+        std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::shared_ptr<const DecodedImage>>>
+        data;
+    std::unordered_map<std::string, std::shared_ptr<const DecodedImage>> symbols;
+    std::unordered_map<std::string, std::vector<std::uint8_t>> symbolDocuments;
+};
+
+Caches& caches()
+{
+    static Caches c;
+    return c;
+}
+
+} // namespace
+
+std::shared_ptr<const DecodedImage> ImageLoader::load(const ImageSource& source)
+{
+    auto& c = caches();
+    switch (source.kind) {
+    case ImageSource::Kind::file: {
+        if (auto it = c.files.find(source.name); it != c.files.end()) {
+            return it->second;
+        }
+        auto image = decodeFile(source.name);
+        if (c.files.size() > 512) {
+            c.files.clear();
+        }
+        c.files.emplace(source.name, image);
+        return image;
+    }
+    case ImageSource::Kind::data: {
+        if (!source.bytes) {
+            return failed(ImageError::unreadable);
+        }
+        const auto& bytes = *source.bytes;
+        std::size_t hash = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        auto [first, last] = c.data.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            const auto& cached = *it->second.first;
+            if (it->second.first == source.bytes
+                || (cached.size() == bytes.size() && std::memcmp(cached.data(), bytes.data(), bytes.size()) == 0)) {
+                return it->second.second;
+            }
+        }
+        auto image = decodeBytes(bytes.data(), bytes.size());
+        if (c.data.size() > 512) {
+            c.data.clear();
+        }
+        c.data.emplace(hash, std::pair{source.bytes, image});
+        return image;
+    }
+    case ImageSource::Kind::symbol: {
+        if (auto it = c.symbols.find(source.name); it != c.symbols.end()) {
+            return it->second;
+        }
+        auto document = c.symbolDocuments.find(source.name);
+        if (document == c.symbolDocuments.end()) {
+            return nullptr;
+        }
+        auto image = decodeBytes(document->second.data(), document->second.size());
+        c.symbols.emplace(source.name, image);
+        return image;
+    }
+    case ImageSource::Kind::placeholder:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void ImageLoader::registerSymbol(const std::string& name, std::vector<std::uint8_t> svg)
+{
+    auto& c = caches();
+    c.symbols.erase(name);
+    c.symbolDocuments[name] = std::move(svg);
+}
+
+void ImageLoader::clearCache()
+{
+    auto& c = caches();
+    c.files.clear();
+    c.data.clear();
+    c.symbols.clear();
+}
+
+} // namespace platform::ui

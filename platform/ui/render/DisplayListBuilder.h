@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/ui/render/DisplayList.h"
+#include "platform/ui/runtime/Element.h"
+
+namespace platform::ui {
+
+// Turns a laid-out element tree into drawing commands, in paint order
+// (z-index, then tree order). Views outside the visible area are left out.
+// Internal to platform/ui.
+class DisplayListBuilder {
+public:
+    static DisplayList build(Element& root, Size windowSize);
+
+    // The children of a container in paint order.
+    static std::vector<Element*> paintOrder(Element& element);
+};
+
+} // namespace platform::ui

@@ -1,0 +1,430 @@
+#include "platform/ui/render/Painter.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/ui/layout/TextLayoutImpl.h"
+#include "platform/ui/render/BitmapImpl.h"
+#include "platform/ui/render/DecodedImageImpl.h"
+
+namespace platform::ui {
+
+namespace {
+
+void appendPath(cairo_t* cr, const Path& path)
+{
+    cairo_new_path(cr);
+    for (const auto& e : path.elements()) {
+        switch (e.verb) {
+        case Path::Verb::move:
+            cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case Path::Verb::line:
+            cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case Path::Verb::cubic:
+            cairo_curve_to(
+                cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+            break;
+        case Path::Verb::close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+void addStops(cairo_pattern_t* pattern, const Gradient& gradient)
+{
+    for (const auto& stop : gradient.stops) {
+        cairo_pattern_add_color_stop_rgba(
+            pattern, std::clamp(stop.location, 0.0, 1.0), stop.color.r, stop.color.g, stop.color.b, stop.color.a);
+    }
+}
+
+// Sets the source for a paint; gradient points are in the unit square of `bounds`.
+void setSource(cairo_t* cr, const Paint& paint, const Rect& bounds)
+{
+    if (auto c = std::get_if<Color>(&paint)) {
+        cairo_set_source_rgba(cr, c->r, c->g, c->b, c->a);
+        return;
+    }
+    cairo_pattern_t* pattern = nullptr;
+    auto at = [&](UnitPoint u) {
+        return Point{bounds.minX() + u.x * bounds.width(), bounds.minY() + u.y * bounds.height()};
+    };
+    if (auto g = std::get_if<LinearGradient>(&paint)) {
+        Point a = at(g->startPoint), b = at(g->endPoint);
+        pattern = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+        addStops(pattern, g->gradient);
+    } else if (auto r = std::get_if<RadialGradient>(&paint)) {
+        Point c = at(r->center);
+        pattern = cairo_pattern_create_radial(c.x, c.y, r->startRadius, c.x, c.y, r->endRadius);
+        addStops(pattern, r->gradient);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+// Three box blurs in a row come within a few percent of a Gaussian blur.
+void boxBlurPass(std::uint32_t* pixels, int width, int height, int stride, int radius, bool horizontal)
+{
+    if (radius <= 0) {
+        return;
+    }
+    int length = horizontal ? width : height;
+    int lines = horizontal ? height : width;
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(length));
+    int window = 2 * radius + 1;
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> std::uint32_t& {
+            return horizontal ? pixels[static_cast<std::ptrdiff_t>(l) * stride + i]
+                              : pixels[static_cast<std::ptrdiff_t>(i) * stride + l];
+        };
+        for (int i = 0; i < length; ++i) {
+            line[static_cast<std::size_t>(i)] = at(i);
+        }
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        auto get
+            = [&](int i) -> std::uint32_t { return i < 0 || i >= length ? 0u : line[static_cast<std::size_t>(i)]; };
+        for (int i = -radius; i <= radius; ++i) {
+            std::uint32_t p = get(i);
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += (p >> (8 * c)) & 0xff;
+            }
+        }
+        for (int i = 0; i < length; ++i) {
+            std::uint32_t out = 0;
+            for (int c = 0; c < 4; ++c) {
+                out |= ((sum[c] + static_cast<std::uint32_t>(window / 2)) / static_cast<std::uint32_t>(window))
+                    << (8 * c);
+            }
+            at(i) = out;
+            std::uint32_t leaving = get(i - radius), entering = get(i + radius + 1);
+            for (int c = 0; c < 4; ++c) {
+                sum[c] += ((entering >> (8 * c)) & 0xff);
+                sum[c] -= ((leaving >> (8 * c)) & 0xff);
+            }
+        }
+    }
+}
+
+void blurSurface(cairo_surface_t* surface, double radiusPixels)
+{
+    if (radiusPixels < 0.5 || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface) / 4;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+    // The blur radius is taken as twice the Gaussian deviation.
+    double sigma = radiusPixels / 2;
+    int box = std::max(1, static_cast<int>(std::lround((std::sqrt(12 * sigma * sigma / 3 + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(pixels, width, height, stride, box, true);
+        boxBlurPass(pixels, width, height, stride, box, false);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+struct Scope {
+    enum class Kind { save, layer } kind;
+    DisplayList::PushLayer layer;
+};
+
+class CairoPainter {
+public:
+    CairoPainter(cairo_t* cr, double scale)
+        : cr_(cr)
+        , scale_(scale)
+    {
+    }
+
+    void run(const DisplayList& list)
+    {
+        const auto& items = list.items();
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            // A picture alone in a clip (a rounded thumbnail) is filled into the clip's outline
+            // instead of masked by it, which avoids building a clip mask.
+            if (n + 2 < items.size()) {
+                auto clip = std::get_if<DisplayList::PushClip>(&items[n]);
+                auto image = std::get_if<DisplayList::Image>(&items[n + 1]);
+                if (clip && image && std::holds_alternative<DisplayList::Pop>(items[n + 2]) && !image->tint
+                    && !image->tile && image->image && image->image->impl().surface && clip->antialiased
+                    && contains(image->rect, clip->path.boundingRect())) {
+                    drawImage(*image, &clip->path, clip->evenOdd);
+                    n += 2;
+                    continue;
+                }
+            }
+            std::visit([&](const auto& i) { draw(i); }, items[n]);
+        }
+        while (!scopes_.empty()) {
+            draw(DisplayList::Pop{});
+        }
+    }
+
+private:
+    void draw(const DisplayList::Fill& f)
+    {
+        appendPath(cr_, f.path);
+        cairo_set_fill_rule(cr_, f.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        setSource(cr_, f.paint, f.bounds);
+        cairo_fill(cr_);
+    }
+
+    void draw(const DisplayList::Stroke& s)
+    {
+        appendPath(cr_, s.path);
+        cairo_set_line_width(cr_, s.lineWidth);
+        setSource(cr_, s.paint, s.bounds);
+        cairo_stroke(cr_);
+    }
+
+    void draw(const DisplayList::Text& t)
+    {
+        if (!t.layout || !t.layout->impl().layout) {
+            return;
+        }
+        const auto& impl = t.layout->impl();
+        cairo_save(cr_);
+        cairo_move_to(cr_, t.origin.x + impl.offsetX, t.origin.y);
+        if (std::holds_alternative<Color>(t.paint)) {
+            setSource(cr_, t.paint, t.bounds);
+            pango_cairo_show_layout(cr_, impl.layout);
+        } else {
+            // Gradient text: the glyph outlines filled with the gradient.
+            pango_cairo_layout_path(cr_, impl.layout);
+            setSource(cr_, t.paint, t.bounds);
+            cairo_fill(cr_);
+        }
+        cairo_restore(cr_);
+    }
+
+    static bool contains(const Rect& outer, const Rect& inner)
+    {
+        return inner.minX() >= outer.minX() - 0.01 && inner.minY() >= outer.minY() - 0.01
+            && inner.maxX() <= outer.maxX() + 0.01 && inner.maxY() <= outer.maxY() + 0.01;
+    }
+
+    // Sets a raster picture as the source for `rect`, resampled once to the device size when
+    // drawn without rotation.
+    void setImageSource(const DisplayList::Image& i)
+    {
+        const auto& impl = i.image->impl();
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        cairo_surface_t* source = impl.surface;
+        double w = impl.size.width, h = impl.size.height;
+        Rect rect = i.rect;
+        bool pixelExact = false;
+        if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+            int pw = static_cast<int>(std::lround(rect.width() * m.xx));
+            int ph = static_cast<int>(std::lround(rect.height() * m.yy));
+            if (pw > 0 && ph > 0 && pw * ph <= 4096 * 4096) {
+                if (pw != static_cast<int>(w) || ph != static_cast<int>(h)) {
+                    source = impl.resampledSurface(pw, ph);
+                    w = pw;
+                    h = ph;
+                }
+                // Snapped to whole device pixels, the copy is a plain blit (no filtering).
+                double x = std::round(m.x0 + rect.minX() * m.xx), y = std::round(m.y0 + rect.minY() * m.yy);
+                rect = {(x - m.x0) / m.xx, (y - m.y0) / m.yy, pw / m.xx, ph / m.yy};
+                pixelExact = true;
+            }
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t toImage;
+        cairo_matrix_init_scale(&toImage, w / rect.width(), h / rect.height());
+        cairo_matrix_translate(&toImage, -rect.minX(), -rect.minY());
+        cairo_pattern_set_matrix(pattern, &toImage);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, pixelExact || !i.smooth ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_set_source(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+
+    void drawImage(const DisplayList::Image& i, const Path* outline, bool evenOdd)
+    {
+        if (outline) {
+            appendPath(cr_, *outline);
+        } else {
+            cairo_new_path(cr_);
+            cairo_rectangle(cr_, i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height());
+        }
+        cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        setImageSource(i);
+        cairo_fill(cr_);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    }
+
+    void draw(const DisplayList::Image& i)
+    {
+        if (!i.image || i.image->error() || i.rect.isEmpty()) {
+            return;
+        }
+        const auto& impl = i.image->impl();
+        if (impl.surface && !i.tint && !i.tile) {
+            drawImage(i, nullptr, false);
+            return;
+        }
+        cairo_save(cr_);
+        cairo_rectangle(cr_, i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height());
+        cairo_clip(cr_);
+        if (i.tint) {
+            cairo_push_group(cr_);
+        }
+        if (impl.svg) {
+            RsvgRectangle viewport{i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height()};
+            rsvg_handle_render_document(impl.svg, cr_, &viewport, nullptr);
+        } else if (impl.surface) {
+            double sx = i.tile ? 1 : i.rect.width() / impl.size.width;
+            double sy = i.tile ? 1 : i.rect.height() / impl.size.height;
+            cairo_translate(cr_, i.rect.minX(), i.rect.minY());
+            cairo_scale(cr_, sx, sy);
+            cairo_set_source_surface(cr_, impl.surface, 0, 0);
+            cairo_pattern_t* pattern = cairo_get_source(cr_);
+            cairo_pattern_set_extend(pattern, i.tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(pattern, i.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+            cairo_paint(cr_);
+        }
+        if (i.tint) {
+            cairo_pattern_t* mask = cairo_pop_group(cr_);
+            cairo_set_source_rgba(cr_, i.tint->r, i.tint->g, i.tint->b, i.tint->a);
+            cairo_mask(cr_, mask);
+            cairo_pattern_destroy(mask);
+        }
+        cairo_restore(cr_);
+    }
+
+    void draw(const DisplayList::PushClip& c)
+    {
+        cairo_save(cr_);
+        appendPath(cr_, c.path);
+        cairo_set_fill_rule(cr_, c.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_set_antialias(cr_, c.antialiased ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_clip(cr_);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+        scopes_.push_back({Scope::Kind::save, {}});
+    }
+
+    void draw(const DisplayList::PushTransform& t)
+    {
+        cairo_save(cr_);
+        const auto& m = t.transform;
+        cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.tx, m.ty};
+        cairo_transform(cr_, &matrix);
+        scopes_.push_back({Scope::Kind::save, {}});
+    }
+
+    void draw(const DisplayList::PushLayer& l)
+    {
+        cairo_save(cr_);
+        // Only the area the content (and its blur or shadow) can reach is drawn into the layer.
+        double spread = 3 * std::max(l.blurRadius, l.shadow ? l.shadow->radius : 0.0);
+        Rect area = l.bounds.insetBy(-spread, -spread);
+        if (l.shadow) {
+            area = area.unionWith(area.offsetBy(l.shadow->x, l.shadow->y));
+        }
+        cairo_rectangle(cr_, area.minX(), area.minY(), area.width(), area.height());
+        cairo_clip(cr_);
+        cairo_push_group(cr_);
+        scopes_.push_back({Scope::Kind::layer, l});
+    }
+
+    void draw(const DisplayList::Pop&)
+    {
+        if (scopes_.empty()) {
+            return;
+        }
+        Scope scope = scopes_.back();
+        scopes_.pop_back();
+        if (scope.kind == Scope::Kind::save) {
+            cairo_restore(cr_);
+            return;
+        }
+        const auto& l = scope.layer;
+        cairo_pattern_t* content = cairo_pop_group(cr_);
+        cairo_surface_t* surface = nullptr;
+        cairo_pattern_get_surface(content, &surface);
+        if (l.blurRadius > 0 && surface) {
+            blurSurface(surface, l.blurRadius * scale_);
+        }
+        if (l.shadow && surface) {
+            // The shadow is the content's coverage, blurred, tinted and offset.
+            cairo_push_group(cr_);
+            cairo_set_source_rgba(cr_, l.shadow->color.r, l.shadow->color.g, l.shadow->color.b, l.shadow->color.a);
+            cairo_mask(cr_, content);
+            cairo_pattern_t* shadow = cairo_pop_group(cr_);
+            cairo_surface_t* shadowSurface = nullptr;
+            cairo_pattern_get_surface(shadow, &shadowSurface);
+            if (shadowSurface) {
+                blurSurface(shadowSurface, l.shadow->radius * scale_);
+            }
+            cairo_save(cr_);
+            cairo_translate(cr_, l.shadow->x, l.shadow->y);
+            cairo_set_source(cr_, shadow);
+            cairo_paint_with_alpha(cr_, l.opacity);
+            cairo_restore(cr_);
+            cairo_pattern_destroy(shadow);
+        }
+        cairo_set_source(cr_, content);
+        cairo_paint_with_alpha(cr_, l.opacity);
+        cairo_pattern_destroy(content);
+        cairo_restore(cr_);
+    }
+
+    cairo_t* cr_;
+    double scale_;
+    std::vector<Scope> scopes_;
+};
+
+} // namespace
+
+Bitmap Painter::paint(const DisplayList& list, Size size, double scale, std::optional<Color> background)
+{
+    int width = static_cast<int>(std::ceil(std::max(0.0, size.width) * scale));
+    int height = static_cast<int>(std::ceil(std::max(0.0, size.height) * scale));
+    Bitmap bitmap(width, height);
+    paint(list, bitmap, scale, background);
+    return bitmap;
+}
+
+void Painter::paint(const DisplayList& list, Bitmap& target, double scale, std::optional<Color> background)
+{
+    if (!target.impl()) {
+        return;
+    }
+    Bitmap& bitmap = target;
+    cairo_t* cr = cairo_create(bitmap.impl()->surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (background) {
+        cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
+    } else {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, scale, scale);
+    CairoPainter(cr, scale).run(list);
+    cairo_destroy(cr);
+    cairo_surface_flush(bitmap.impl()->surface);
+}
+
+void Painter::paint(const DisplayList& list, void* cairoContext, double scale)
+{
+    auto* cr = static_cast<cairo_t*>(cairoContext);
+    cairo_save(cr);
+    cairo_scale(cr, scale, scale);
+    CairoPainter(cr, scale).run(list);
+    cairo_restore(cr);
+}
+
+} // namespace platform::ui

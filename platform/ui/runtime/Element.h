@@ -1,0 +1,95 @@
+#pragma once
+
+// The live tree behind a description: one element per description node, with
+// components expanded into their bodies. It keeps what must last between
+// evaluations (state, subscriptions, scroll offsets) and what layout and
+// drawing produce (sizes, global frames). Internal to platform/ui.
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/description/ViewNode.h"
+#include "platform/ui/layout/ProposedSize.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/EnvironmentValues.h"
+
+namespace platform::ui {
+
+class TextLayout;
+class DecodedImage;
+class Reconciler;
+struct Element;
+
+namespace detail {
+// Shared by an element and the handles that point at it (invalidators); the
+// element clears it when it goes away.
+struct ElementToken {
+    Element* element = nullptr;
+    Reconciler* reconciler = nullptr;
+};
+} // namespace detail
+
+struct LayoutCacheEntry {
+    ProposedSize proposal;
+    Size size;
+};
+
+struct Element {
+    Element() = default;
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+    ~Element();
+
+    std::shared_ptr<const ViewNode> node;
+    Element* parent = nullptr;
+    int depth = 0;
+    // Containers: the children in order (groups and for-each flattened at layout).
+    // Modifiers: children[0] is the content, children[1] a background or overlay view.
+    std::vector<std::unique_ptr<Element>> children;
+    // The environment this node sees, and the one it hands to its children.
+    EnvironmentValues environment;
+    EnvironmentValues childEnvironment;
+    // Explicit identity (for-each item or id modifier); empty for positional identity.
+    ViewId id;
+    // Set for component elements: state, dependencies, handles.
+    std::unique_ptr<detail::ComponentState> component;
+    std::shared_ptr<detail::ElementToken> token;
+    // Geometry readers: the proxy the content was last built with.
+    std::optional<GeometryProxy> geometry;
+    // onReceive: the subscription and the latest action.
+    Subscription receiveSubscription;
+    std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
+    // onPreferenceChange: the value last reported.
+    std::optional<ErasedValue> lastPreference;
+
+    // Layout results: a few recent proposals and the sizes chosen for them.
+    std::vector<LayoutCacheEntry> layoutCache;
+    Rect frame; // in global coordinates, after placement (offsets and scrolling included)
+    ProposedSize placedProposal;
+    std::shared_ptr<const TextLayout> textLayout;
+    std::shared_ptr<const DecodedImage> image;
+    // Scroll views: how far the content is scrolled and how big it is.
+    Point contentOffset;
+    Size contentSize;
+    // View-that-fits: the child shown.
+    int selection = -1;
+    // A section header or footer pinned to the visible edge: drawn above its siblings.
+    bool pinned = false;
+
+    ViewKind kind() const { return node->kind; }
+    const Modifier* modifier() const
+    {
+        return node->kind == ViewKind::modified ? &node->as<ModifiedPayload>().modifier : nullptr;
+    }
+    template <typename M> const M* modifierAs() const
+    {
+        const Modifier* m = modifier();
+        return m ? m->as<M>() : nullptr;
+    }
+    void clearLayout() { layoutCache.clear(); }
+};
+
+} // namespace platform::ui

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/description/Modifier.h"
+#include "platform/ui/graphics/Font.h"
+
+namespace platform::ui {
+
+// The environment keys the runtime itself reads. Modifiers such as font(),
+// foregroundColor() and disabled() write them for their subtree.
+
+enum class LayoutDirection : std::uint8_t { leftToRight, rightToLeft };
+enum class ColorScheme : std::uint8_t { light, dark };
+
+// The twelve content size categories, in increasing text size.
+enum class ContentSizeCategory : std::uint8_t {
+    extraSmall,
+    small,
+    medium,
+    large,
+    extraLarge,
+    extraExtraLarge,
+    extraExtraExtraLarge,
+    accessibilityMedium,
+    accessibilityLarge,
+    accessibilityExtraLarge,
+    accessibilityExtraExtraLarge,
+    accessibilityExtraExtraExtraLarge
+};
+
+std::string toString(LayoutDirection direction);
+std::string toString(ColorScheme scheme);
+std::string toString(ContentSizeCategory category);
+
+struct FontKey {
+    using Value = Font;
+    static constexpr const char* name = "font";
+    static Font defaultValue() { return Font::body(); }
+};
+
+struct ForegroundStyleKey {
+    using Value = std::optional<Paint>;
+    static constexpr const char* name = "foregroundStyle";
+    static Value defaultValue() { return std::nullopt; }
+};
+
+struct DisabledKey {
+    using Value = bool;
+    static constexpr const char* name = "isDisabled";
+    static bool defaultValue() { return false; }
+};
+
+struct LineLimitKey {
+    using Value = std::optional<int>;
+    static constexpr const char* name = "lineLimit";
+    static Value defaultValue() { return std::nullopt; }
+};
+
+struct MultilineTextAlignmentKey {
+    using Value = TextAlignment;
+    static constexpr const char* name = "multilineTextAlignment";
+    static Value defaultValue() { return TextAlignment::leading; }
+};
+
+struct LineSpacingKey {
+    using Value = double;
+    static constexpr const char* name = "lineSpacing";
+    static double defaultValue() { return 0; }
+};
+
+struct MinimumScaleFactorKey {
+    using Value = double;
+    static constexpr const char* name = "minimumScaleFactor";
+    static double defaultValue() { return 1; }
+};
+
+struct TruncationModeKey {
+    using Value = TruncationMode;
+    static constexpr const char* name = "truncationMode";
+    static Value defaultValue() { return TruncationMode::tail; }
+};
+
+struct LayoutDirectionKey {
+    using Value = LayoutDirection;
+    static constexpr const char* name = "layoutDirection";
+    static Value defaultValue() { return LayoutDirection::leftToRight; }
+};
+
+struct ColorSchemeKey {
+    using Value = ColorScheme;
+    static constexpr const char* name = "colorScheme";
+    static Value defaultValue() { return ColorScheme::light; }
+};
+
+struct SizeCategoryKey {
+    using Value = ContentSizeCategory;
+    static constexpr const char* name = "sizeCategory";
+    static Value defaultValue() { return ContentSizeCategory::large; }
+};
+
+} // namespace platform::ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/runtime/Element.h"
+
+namespace platform::ui {
+
+// Turns descriptions into the element tree and keeps it current: matches new
+// descriptions to existing elements by identity (explicit ids, otherwise the
+// position and kind), evaluates components, hands environments down and
+// gathers the lifecycle events (appear, disappear) that run after a pass.
+// Main thread only. Internal to platform/ui.
+class Reconciler {
+public:
+    // `requestUpdate` is called (once per batch) when a view was marked dirty.
+    explicit Reconciler(std::function<void()> requestUpdate);
+    ~Reconciler();
+    Reconciler(const Reconciler&) = delete;
+    Reconciler& operator=(const Reconciler&) = delete;
+
+    void setRoot(const View& root, const EnvironmentValues& environment);
+    Element* root() const { return root_.get(); }
+
+    // Re-evaluates the dirty components, outermost first. Returns whether any ran.
+    bool evaluateDirty();
+    bool hasDirty() const { return !dirty_.empty(); }
+
+    // Builds (or rebuilds) a geometry reader's content for the space it got.
+    // Returns whether the content changed.
+    bool buildGeometryContent(Element& reader, const GeometryProxy& proxy);
+
+    // Runs the appear and disappear actions gathered since the last call.
+    void runLifecycleEvents();
+
+    // Marks a component element dirty and asks for an update.
+    void invalidate(Element& element);
+
+    // True while descriptions are being turned into elements.
+    bool isBuilding() const { return *building_; }
+
+private:
+    std::unique_ptr<Element> build(const View& view, Element* parent, std::unique_ptr<Element> old,
+        const EnvironmentValues& environment, const ViewId& id);
+    void buildContent(Element& element, bool fresh, const EnvironmentValues& environment,
+        const ViewNode* previousInSameEnvironment);
+    void reconcileChildren(Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids,
+        const EnvironmentValues& environment);
+    void evaluate(Element& element);
+    void discard(std::unique_ptr<Element> element);
+    void collectDisappear(Element& element);
+    void attachModifier(Element& element, bool fresh);
+    static void invalidateLayoutUpwards(Element* element);
+
+    std::function<void()> requestUpdate_;
+    std::unique_ptr<Element> root_;
+    std::vector<std::weak_ptr<detail::ElementToken>> dirty_;
+    bool updateRequested_ = false;
+    std::vector<std::function<void()>> lifecycle_;
+    std::shared_ptr<bool> building_ = std::make_shared<bool>(false);
+};
+
+} // namespace platform::ui

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/description/View.h"
+#include "platform/ui/graphics/Color.h"
+#include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/render/Bitmap.h"
+#include "platform/ui/render/DisplayList.h"
+#include "platform/ui/runtime/EnvironmentValues.h"
+
+namespace platform::ui {
+
+// Runs a view description in a window-sized space: evaluates it into the live
+// tree, lays it out, draws it and routes pointer events to it. A change (state,
+// a dependency) marks views dirty; the host brings itself up to date on the next
+// main-queue turn, re-evaluating only those views. Main thread only.
+class ViewHost {
+public:
+    explicit ViewHost(const View& root, Size size = {800, 600}, EnvironmentValues environment = {});
+    ~ViewHost();
+    ViewHost(const ViewHost&) = delete;
+    ViewHost& operator=(const ViewHost&) = delete;
+
+    void setRoot(const View& root);
+    void setSize(Size size);
+    Size size() const;
+    // The environment at the root (colour scheme, size category, layout direction, ...).
+    void setEnvironment(EnvironmentValues environment);
+
+    // Evaluates dirty views, lays out, hands preferences up and runs appear and
+    // disappear actions. Runs by itself after a change; call it to be current now.
+    void update();
+    bool needsUpdate() const;
+    // Called after each update or scroll that changed what is drawn.
+    void setDidUpdate(std::function<void()> didUpdate);
+
+    // The evaluated tree: components expanded into their bodies, one line per
+    // primitive, modifier or component, children indented.
+    std::string description() const;
+
+    // Frames in window coordinates of views with an explicit id (for-each items and id()).
+    std::optional<Rect> frame(const ViewId& id) const;
+    std::vector<std::pair<ViewId, Rect>> frames() const;
+    // Frame of the view carrying accessibilityIdentifier(identifier).
+    std::optional<Rect> frameWithAccessibilityIdentifier(const std::string& identifier) const;
+
+    DisplayList displayList() const;
+    Bitmap render(double scale = 1, std::optional<Color> background = Color::white()) const;
+
+    // Pointer input, in window points. tap() is a press and release at one point;
+    // it returns whether a tap handler ran.
+    bool tap(Point point);
+    void pointerDown(Point point);
+    void pointerMove(Point point);
+    bool pointerUp(Point point);
+    void pointerCancel();
+    // Wheel or touchpad scrolling by (dx, dy) points; returns whether something scrolled.
+    bool scroll(Point point, double dx, double dy);
+    // A scroll view's content offset, found by the id of the scroll view.
+    std::optional<Point> contentOffset(const ViewId& scrollViewId) const;
+    bool setContentOffset(const ViewId& scrollViewId, Point offset);
+
+    // How often each body has run, summed over the tree (for tests and diagnostics).
+    std::size_t evaluationCount() const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/Component.h"
+#include "platform/ui/runtime/ViewHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+using testsupport::ui::pumpUntilIdle;
+
+namespace {
+
+// A value with change listeners, standing in for an observable object's published property.
+template <typename T> class Published {
+public:
+    explicit Published(T value)
+        : value_(std::move(value))
+    {
+    }
+    const T& get() const { return value_; }
+    void set(T value)
+    {
+        value_ = std::move(value);
+        auto listeners = listeners_;
+        for (auto& [id, listener] : listeners) {
+            listener();
+        }
+    }
+    ChangeHook changes()
+    {
+        return [this](std::function<void()> invalidate) {
+            int id = next_++;
+            listeners_[id] = std::move(invalidate);
+            return Subscription([this, id] { listeners_.erase(id); });
+        };
+    }
+    std::size_t listenerCount() const { return listeners_.size(); }
+
+private:
+    T value_;
+    int next_ = 0;
+    std::map<int, std::function<void()>> listeners_;
+};
+
+struct Model {
+    Published<std::string> title{"Title"};
+    Published<int> count{0};
+};
+
+// Counts how often each named body ran.
+std::map<std::string, int> evaluations;
+
+struct TitleView : Component {
+    Model* model;
+    explicit TitleView(Model* m)
+        : model(m)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        ++evaluations["title"];
+        context.dependOn(model->title.changes());
+        return Text(model->title.get()).id("title");
+    }
+};
+
+struct CountView : Component {
+    Model* model;
+    explicit CountView(Model* m)
+        : model(m)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        ++evaluations["count"];
+        context.dependOn(model->count.changes());
+        return Text(std::to_string(model->count.get())).id("count");
+    }
+};
+
+struct StaticView : Component {
+    View body(BodyContext&) const override
+    {
+        ++evaluations["static"];
+        return View(Color::gray()).frame(10, 10);
+    }
+};
+
+struct Page : Component {
+    Model* model;
+    explicit Page(Model* m)
+        : model(m)
+    {
+    }
+    View body(BodyContext&) const override
+    {
+        ++evaluations["page"];
+        return VStack(HorizontalAlignment::leading, 0,
+            {makeView<TitleView>(model), makeView<CountView>(model), makeView<StaticView>()});
+    }
+};
+
+class Runtime : public ::testing::Test {
+protected:
+    void SetUp() override { evaluations.clear(); }
+};
+
+} // namespace
+
+TEST_F(Runtime, ChangingOneDependencyReEvaluatesOnlyTheViewsThatReadIt)
+{
+    Model model;
+    ViewHost host(makeView<Page>(&model), {400, 300});
+    EXPECT_EQ(evaluations, (std::map<std::string, int>{{"page", 1}, {"title", 1}, {"count", 1}, {"static", 1}}));
+    double widthBefore = host.frame("title")->width();
+
+    model.title.set("A much longer title");
+    // Nothing runs until the main queue turns.
+    EXPECT_TRUE(host.needsUpdate());
+    EXPECT_EQ(evaluations["title"], 1);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(evaluations, (std::map<std::string, int>{{"page", 1}, {"title", 2}, {"count", 1}, {"static", 1}}));
+    EXPECT_GT(host.frame("title")->width(), widthBefore);
+    EXPECT_NE(host.description().find("Text(\"A much longer title\")"), std::string::npos);
+
+    // Several changes before the turn make one evaluation.
+    model.count.set(1);
+    model.count.set(2);
+    model.count.set(3);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(evaluations, (std::map<std::string, int>{{"page", 1}, {"title", 2}, {"count", 2}, {"static", 1}}));
+    EXPECT_NE(host.description().find("Text(\"3\")"), std::string::npos);
+    // Each view stays connected once, not once per evaluation.
+    EXPECT_EQ(model.count.listenerCount(), 1u);
+}
+
+TEST_F(Runtime, ChangesFromOtherThreadsArriveOnTheMainQueue)
+{
+    Model model;
+    ViewHost host(makeView<Page>(&model), {400, 300});
+    std::thread([&] { model.count.set(7); }).join();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return evaluations["count"] == 2; }));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_NE(host.description().find("Text(\"7\")"), std::string::npos);
+}
+
+TEST_F(Runtime, ViewsGoneFromTheTreeDisconnect)
+{
+    Model model;
+    auto host = std::make_unique<ViewHost>(makeView<Page>(&model), Size{400, 300});
+    EXPECT_EQ(model.title.listenerCount(), 1u);
+    host->setRoot(Text("Other"));
+    EXPECT_EQ(model.title.listenerCount(), 0u);
+    model.title.set("x");
+    ASSERT_TRUE(pumpUntilIdle(*host));
+    EXPECT_EQ(evaluations["title"], 1);
+}
+
+namespace {
+
+// A counter with its own state; a tap adds one.
+struct Counter : Component {
+    std::string name;
+    explicit Counter(std::string n)
+        : name(std::move(n))
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        State<int> taps = context.state<int>(0);
+        return Text(name + ":" + std::to_string(*taps)).onTapGesture([taps] { taps.set(*taps + 1); }).id(name);
+    }
+};
+
+struct CounterList : Component {
+    Published<std::vector<std::string>>* names;
+    explicit CounterList(Published<std::vector<std::string>>* n)
+        : names(n)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        context.dependOn(names->changes());
+        return VStack(HorizontalAlignment::leading, 0,
+            {ForEach(
+                names->get(), [](const std::string& n) { return n; },
+                [](const std::string& n) { return makeView<Counter>(n); })});
+    }
+};
+
+bool shows(const ViewHost& host, const std::string& text)
+{
+    return host.description().find("Text(\"" + text + "\")") != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(Runtime, StateIsKeptByIdentity)
+{
+    Published<std::vector<std::string>> names({"a", "b", "c"});
+    ViewHost host(makeView<CounterList>(&names), {300, 300});
+    auto tap = [&](const std::string& name) {
+        Rect f = *host.frame(name);
+        return host.tap({f.midX(), f.midY()});
+    };
+    ASSERT_TRUE(tap("b"));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    ASSERT_TRUE(tap("b"));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_TRUE(shows(host, "b:2"));
+
+    // Reordered and with a new element: each counter keeps its own count, found by its id.
+    names.set({"c", "new", "b", "a"});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_TRUE(shows(host, "b:2"));
+    EXPECT_TRUE(shows(host, "new:0"));
+    EXPECT_LT(host.frame("c")->minY(), host.frame("b")->minY());
+
+    // Gone and back: a new identity starts afresh.
+    names.set({"a"});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    names.set({"a", "b"});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_TRUE(shows(host, "b:0"));
+}
+
+namespace {
+
+struct AccentKey {
+    using Value = Color;
+    static constexpr const char* name = "accent";
+    static Color defaultValue() { return Color::blue(); }
+};
+
+struct AccentReader : Component {
+    View body(BodyContext& context) const override
+    {
+        Color accent = context.environment<AccentKey>();
+        return Text(accent.description());
+    }
+};
+
+} // namespace
+
+TEST_F(Runtime, EnvironmentValuesAreHandedDown)
+{
+    View view = VStack({
+        makeView<AccentReader>(),
+        VStack({makeView<AccentReader>(), makeView<AccentReader>().environment<AccentKey>(Color::green())})
+            .environment<AccentKey>(Color::red()),
+    });
+    ViewHost host(view, {300, 300});
+    std::string d = host.description();
+    // Nearest setting wins; no setting gives the key's default.
+    EXPECT_NE(d.find("  AccentReader\n    Text(\"" + Color::blue().description() + "\")"), std::string::npos) << d;
+    EXPECT_NE(d.find("Text(\"" + Color::red().description() + "\")"), std::string::npos) << d;
+    EXPECT_NE(d.find("Text(\"" + Color::green().description() + "\")"), std::string::npos) << d;
+}
+
+namespace {
+
+struct TokensKey {
+    using Value = std::vector<std::string>;
+    static constexpr const char* name = "tokens";
+    static Value defaultValue() { return {}; }
+    static void reduce(Value& value, Value next) { value.insert(value.end(), next.begin(), next.end()); }
+};
+
+struct BoundsKey {
+    using Value = std::vector<Rect>;
+    static constexpr const char* name = "bounds";
+    static Value defaultValue() { return {}; }
+    static void reduce(Value& value, Value next) { value.insert(value.end(), next.begin(), next.end()); }
+};
+
+} // namespace
+
+TEST_F(Runtime, PreferencesAreCombinedUpTheTree)
+{
+    Published<bool> third(false);
+    std::vector<std::vector<std::string>> reports;
+    std::vector<Rect> bounds;
+    struct Root : Component {
+        Published<bool>* third;
+        std::vector<std::vector<std::string>>* reports;
+        std::vector<Rect>* bounds;
+        Root(Published<bool>* t, std::vector<std::vector<std::string>>* r, std::vector<Rect>* b)
+            : third(t)
+            , reports(r)
+            , bounds(b)
+        {
+        }
+        View body(BodyContext& context) const override
+        {
+            context.dependOn(third->changes());
+            std::vector<View> children{
+                Text("1").preference<TokensKey>({"a"}),
+                VStack({Text("2").preference<TokensKey>({"b", "c"}),
+                    View(Color::red()).frame(30, 20).anchorPreference<BoundsKey>([](const Rect& r) {
+                        return std::vector<Rect>{r};
+                    })}),
+            };
+            if (third->get()) {
+                children.push_back(Text("3").preference<TokensKey>({"d"}));
+            }
+            auto* r = reports;
+            auto* b = bounds;
+            return VStack(children)
+                .onPreferenceChange<TokensKey>([r](const std::vector<std::string>& v) { r->push_back(v); })
+                .onPreferenceChange<BoundsKey>([b](const std::vector<Rect>& v) { *b = v; });
+        }
+    };
+    ViewHost host(makeView<Root>(&third, &reports, &bounds), {200, 200});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back(), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(bounds.size(), 1u);
+    EXPECT_EQ(bounds[0].size, (Size{30, 20}));
+
+    third.set(true);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.back(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    // An unchanged value is not reported again.
+    host.setSize({210, 200});
+    EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(Runtime, AppearDisappearAndSubscriptionsFollowTheViewsLife)
+{
+    Published<bool> shown(true);
+    std::vector<std::string> events;
+    std::map<int, ValueSink> sinks;
+    int nextSink = 0;
+    SubscriptionHook source = [&](ValueSink sink) {
+        int id = nextSink++;
+        sinks[id] = std::move(sink);
+        events.push_back("subscribed");
+        return Subscription([&, id] {
+            sinks.erase(id);
+            events.push_back("cancelled");
+        });
+    };
+    struct Toggle : Component {
+        Published<bool>* shown;
+        std::vector<std::string>* events;
+        SubscriptionHook source;
+        Toggle(Published<bool>* s, std::vector<std::string>* e, SubscriptionHook h)
+            : shown(s)
+            , events(e)
+            , source(std::move(h))
+        {
+        }
+        View body(BodyContext& context) const override
+        {
+            context.dependOn(shown->changes());
+            if (!shown->get()) {
+                return EmptyView();
+            }
+            auto* e = events;
+            return Text("Shown")
+                .onAppear([e] { e->push_back("appear"); })
+                .onDisappear([e] { e->push_back("disappear"); })
+                .onReceive("numbers", source,
+                    [e](const std::any& v) { e->push_back("value " + std::to_string(std::any_cast<int>(v))); });
+        }
+    };
+    ViewHost host(makeView<Toggle>(&shown, &events, source), {200, 100});
+    EXPECT_EQ(events, (std::vector<std::string>{"subscribed", "appear"}));
+    ASSERT_EQ(sinks.size(), 1u);
+    sinks.begin()->second(std::any(4));
+    EXPECT_EQ(events.back(), "value 4");
+    // From another thread the value arrives on the main queue.
+    std::thread([&] { sinks.begin()->second(std::any(5)); }).join();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return events.back() == "value 5"; }));
+
+    shown.set(false);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(
+        std::vector<std::string>(events.end() - 2, events.end()), (std::vector<std::string>{"cancelled", "disappear"}));
+    EXPECT_TRUE(sinks.empty());
+}
+
+TEST_F(Runtime, EqualComponentsAreNotEvaluatedAgain)
+{
+    struct Label : Component {
+        std::string text;
+        explicit Label(std::string t)
+            : text(std::move(t))
+        {
+        }
+        View body(BodyContext&) const override
+        {
+            ++evaluations["label:" + text];
+            return Text(text);
+        }
+        bool isEqual(const Component& other) const override
+        {
+            auto o = dynamic_cast<const Label*>(&other);
+            return o && o->text == text;
+        }
+    };
+    Published<int> version(0);
+    struct Parent : Component {
+        Published<int>* version;
+        explicit Parent(Published<int>* v)
+            : version(v)
+        {
+        }
+        View body(BodyContext& context) const override
+        {
+            context.dependOn(version->changes());
+            return VStack({makeView<Label>("fixed"), makeView<Label>("v" + std::to_string(version->get()))})
+                .font(Font::title());
+        }
+    };
+    ViewHost host(makeView<Parent>(&version), {200, 100});
+    version.set(1);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(evaluations["label:fixed"], 1);
+    EXPECT_EQ(evaluations["label:v1"], 1);
+}
+
+TEST_F(Runtime, DescriptionShowsEvaluatedBodies)
+{
+    Model model;
+    ViewHost host(makeView<Page>(&model).padding(4), {400, 300});
+    EXPECT_EQ(host.description(),
+        "padding(top: 4, leading: 4, bottom: 4, trailing: 4)\n"
+        "  Page\n"
+        "    VStack(alignment: leading, spacing: 0)\n"
+        "      TitleView\n"
+        "        id(\"title\")\n"
+        "          Text(\"Title\")\n"
+        "      CountView\n"
+        "        id(\"count\")\n"
+        "          Text(\"0\")\n"
+        "      StaticView\n"
+        "        frame(width: 10, height: 10, alignment: center)\n"
+        "          Color(#8e8e93)\n");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/description/View.h"
+#include "platform/ui/render/Bitmap.h"
+#include "platform/ui/runtime/ViewHost.h"
+
+namespace testsupport::ui {
+
+// Lays a description out at `size`, paints it on white and writes it as PNG to
+// `path` (when not empty). Returns the pixels.
+platform::ui::Bitmap renderToPng(
+    const platform::ui::View& view, platform::ui::Size size, const std::string& path = {}, double scale = 1);
+
+// Every view with an explicit id and its frame, as "id: (x, y, width, height)" lines.
+std::string framesById(const platform::ui::ViewHost& host);
+
+// A press and release at `point`; returns whether a tap handler ran.
+bool tapAt(platform::ui::ViewHost& host, platform::ui::Point point);
+
+// Runs the main queue until the host has no pending update and nothing else is
+// ready, or the deadline passes. Returns whether it became idle.
+bool pumpUntilIdle(platform::ui::ViewHost& host, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+// Whether two colours match within `tolerance` per channel (0...1).
+bool sameColor(const platform::ui::Color& a, const platform::ui::Color& b, double tolerance = 0.02);
+
+} // namespace testsupport::ui
