@@ -1,4 +1,5 @@
 #include "viewengine/properties/ColorInfo.h"
+#include "foundation/extensions/HexDigits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +40,6 @@ double clampedComponent(std::int64_t& selected, std::int64_t value)
     return static_cast<double>(selected) / 255.0;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -69,12 +59,12 @@ std::optional<std::uint64_t> scanHexNumber(std::string_view text)
     while (i < text.size() && isAsciiSpace(text[i]))
         ++i;
     if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-        && hexDigit(text[i + 2]) >= 0)
+        && foundation::hexDigitValue(text[i + 2]) >= 0)
         i += 2;
     std::uint64_t value = 0;
     std::size_t digits = 0;
     for (; i < text.size(); ++i) {
-        const int digit = hexDigit(text[i]);
+        const int digit = foundation::hexDigitValue(text[i]);
         if (digit < 0)
             break;
         // Saturates like a scanner that overflows; only 6 or 8 characters are ever used.
