@@ -10,6 +10,10 @@ build="${VITRANE_BUILD_DIR:-$root/build/debug}"
 
 bash "$root/scripts/install-deps.sh"
 
+# Let ccache share results between checkouts in different folders (CI builds
+# a fresh clone elsewhere).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON >/dev/null
 cmake --build "$build"
