@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
@@ -24,20 +26,6 @@ const Color red = Color::rgb(1, 0, 0);
 const Color green = Color::rgb(0, 1, 0);
 const Color blue = Color::rgb(0, 0, 1);
 const Color white = Color::white();
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/ui-render-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 Bitmap draw(const View& view, Size size, double scale = 1)
 {
@@ -87,7 +75,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text)
 
 TEST(Render, StackSceneLandsOnThePixelsItsFramesSay)
 {
-    TempDir dir;
+    testsupport::TempFolder dir;
     View view = VStack(HorizontalAlignment::leading, 8,
         {
             View(red).frame(100, 50),
@@ -96,7 +84,7 @@ TEST(Render, StackSceneLandsOnThePixelsItsFramesSay)
         })
                     .padding(10)
                     .frame(400, 300);
-    std::string png = dir.file("stack.png");
+    std::string png = (dir.path() / "stack.png").string();
     Bitmap bitmap = testsupport::ui::renderToPng(view, {400, 300}, png);
     ASSERT_TRUE(std::filesystem::exists(png));
     ASSERT_EQ(bitmap.width(), 400);
@@ -218,7 +206,7 @@ TEST(Render, ClipsShapesGradientsAndLayers)
 
 TEST(Render, DecodesEveryPictureFormatAndSurvivesBadOnes)
 {
-    TempDir dir;
+    testsupport::TempFolder dir;
     std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='8' "
                       "fill='#00ff00'/></svg>";
     // The smallest GIF: one red pixel.
@@ -241,7 +229,7 @@ TEST(Render, DecodesEveryPictureFormatAndSurvivesBadOnes)
         ASSERT_FALSE(c.bytes.empty()) << c.name;
         Bitmap fromData = draw(Image::data(c.bytes, c.name).resizable().frame(20, 20), {20, 20});
         EXPECT_TRUE(colorAt(fromData, 10, 10, c.color, c.tolerance)) << c.name;
-        std::string path = dir.file(std::string("picture.") + c.name);
+        std::string path = (dir.path() / (std::string("picture.") + c.name)).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         Bitmap fromFile = draw(Image::file(path).resizable().frame(20, 20), {20, 20});
@@ -251,7 +239,8 @@ TEST(Render, DecodesEveryPictureFormatAndSurvivesBadOnes)
     std::vector<std::uint8_t> garbage{0x89, 'P', 'N', 'G', 1, 2, 3};
     EXPECT_TRUE(colorAt(draw(Image::data(garbage).resizable().frame(20, 20), {20, 20}), 10, 10, white));
     EXPECT_EQ(ImageLoader::load(Image::data(garbage).payload().source)->error(), ImageError::unreadable);
-    EXPECT_EQ(ImageLoader::load(Image::file(dir.file("missing.png")).payload().source)->error(), ImageError::notFound);
+    EXPECT_EQ(ImageLoader::load(Image::file((dir.path() / "missing.png").string()).payload().source)->error(),
+        ImageError::notFound);
     EXPECT_EQ(ImageLoader::load(Image::data(bytesOf("plain text, no picture")).payload().source)->error(),
         ImageError::unsupportedFormat);
 
