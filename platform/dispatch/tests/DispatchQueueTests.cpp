@@ -360,3 +360,38 @@ TEST(OperationQueue, RespectsMaxConcurrencyDependenciesAndCancel)
     EXPECT_TRUE(completed.load());
     EXPECT_EQ(queue.operationCount(), 0u);
 }
+
+namespace {
+// Finishes only when told to, like a network request.
+class ManualOperation final : public Operation {
+public:
+    bool isAsynchronous() const override { return true; }
+    void complete() { finish(); }
+    std::atomic<bool> started{false};
+
+protected:
+    void main() override { started = true; }
+};
+} // namespace
+
+TEST(OperationQueue, AsynchronousOperationsHoldTheirSlotUntilTheyFinish)
+{
+    OperationQueue queue("async ops");
+    queue.setMaxConcurrentOperationCount(1);
+    auto first = std::make_shared<ManualOperation>();
+    auto second = std::make_shared<ManualOperation>();
+    queue.addOperation(first);
+    queue.addOperation(second);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return first->started.load(); }));
+    EXPECT_TRUE(first->isExecuting());
+    EXPECT_FALSE(second->started.load());
+    // Cancelling reaches executing operations too; an asynchronous one still
+    // decides itself when it is finished.
+    queue.cancelAllOperations();
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_TRUE(second->isCancelled());
+    first->complete();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(second->started.load()); // cancelled before it started: main() never ran
+    EXPECT_TRUE(second->isFinished());
+}
