@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/core/Result.h"
-#include "foundation/sequencing/TaskOutcome.h"
 #include "foundation/sequencing/TaskIdentifier.h"
+#include "foundation/sequencing/TaskOutcome.h"
 
 namespace platform {
 class DispatchQueue;

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/support/NoDestructor.h"
 #include "platform/identity/AppIdentity.h"
+#include "platform/support/NoDestructor.h"
 #include "platform/time/Clock.h"
 
 namespace platform {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchGroup.h"
-#include "platform/support/NoDestructor.h"
 #include "platform/dispatch/detail/QueueImpl.h"
 #include "platform/dispatch/detail/ThreadPool.h"
 #include "platform/dispatch/detail/TimerScheduler.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform {
 namespace detail {

@@ -121,8 +121,8 @@ public:
     // Calls receiveValue(object, value) while the object exists; once it is
     // gone, values are ignored. The subscription never keeps the object alive.
     template <typename Root>
-    AnyCancellable sink(std::weak_ptr<Root> object, std::function<void(Root&, const Output&)> receiveValue) const
-        requires std::same_as<Failure, Never>
+    AnyCancellable sink(std::weak_ptr<Root> object,
+        std::function<void(Root&, const Output&)> receiveValue) const requires std::same_as<Failure, Never>
     {
         return sink([object = std::move(object), receiveValue = std::move(receiveValue)](const Output& value) {
             if (auto target = object.lock()) {

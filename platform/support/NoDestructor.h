@@ -24,4 +24,4 @@ private:
     alignas(T) unsigned char storage_[sizeof(T)];
 };
 
-} // namespace platform::detail
+} // namespace platform

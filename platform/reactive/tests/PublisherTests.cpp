@@ -186,14 +186,15 @@ TEST(Operators, AssignWritesIntoObjectAndWeakFormDoesNotKeepItAlive)
     subject.send(8);
     EXPECT_EQ(target->number, 8);
     std::vector<int> seen;
-    auto weakSink = subject.sink(std::weak_ptr<Target>(target), std::function<void(Target&, const int&)>(
-        [&](Target& object, const int& value) { seen.push_back(object.number + value); }));
+    auto weakSink = subject.sink(std::weak_ptr<Target>(target),
+        std::function<void(Target&, const int&)>(
+            [&](Target& object, const int& value) { seen.push_back(object.number + value); }));
     subject.send(1);
-    EXPECT_EQ(seen, std::vector<int> { 2 });
+    EXPECT_EQ(seen, std::vector<int>{2});
     target.reset();
     EXPECT_TRUE(watch.expired());
     subject.send(9); // ignored by both, no crash
-    EXPECT_EQ(seen, std::vector<int> { 2 });
+    EXPECT_EQ(seen, std::vector<int>{2});
 }
 
 TEST(Operators, ReceiveOnMainDeliversOnlyOnTheMainQueue)

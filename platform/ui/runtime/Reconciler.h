@@ -44,8 +44,8 @@ public:
 private:
     std::unique_ptr<Element> build(const View& view, Element* parent, std::unique_ptr<Element> old,
         const EnvironmentValues& environment, const ViewId& id);
-    void buildContent(Element& element, bool fresh, const EnvironmentValues& environment,
-        const ViewNode* previousInSameEnvironment);
+    void buildContent(
+        Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment);
     void reconcileChildren(Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids,
         const EnvironmentValues& environment);
     void evaluate(Element& element);
