@@ -306,10 +306,19 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& name)
         return nullptr;
     }
     auto folder = storageFolder();
+    {
+        std::lock_guard lock(shared().mutex);
+        if (auto found = shared().instances.find({folder, name}); found != shared().instances.end()) {
+            return found->second;
+        }
+    }
+    // Made outside the lock: loading may report a problem, and the problem
+    // handler is read under the same lock.
+    auto made = std::make_shared<UserDefaults>(name, folder);
     std::lock_guard lock(shared().mutex);
     auto& slot = shared().instances[{folder, name}];
     if (!slot) {
-        slot = std::make_shared<UserDefaults>(name, folder);
+        slot = std::move(made);
     }
     return slot;
 }
@@ -350,9 +359,11 @@ void UserDefaults::load()
     }
     std::string problem;
     std::string text;
+    bool readFailed = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         problem = errnoText(errno);
+        readFailed = true;
     } else {
         char buffer[16384];
         for (;;) {
@@ -362,6 +373,7 @@ void UserDefaults::load()
             }
             if (n < 0) {
                 problem = errnoText(errno);
+                readFailed = true;
             }
             if (n <= 0) {
                 break;
@@ -387,7 +399,17 @@ void UserDefaults::load()
         }
     }
 
-    // Keep the unreadable file: move it aside before anything is written.
+    if (readFailed) {
+        // The file may be perfectly good (too many open files, an I/O hiccup):
+        // leave it where it is and never write over it from this store.
+        mayWrite_ = false;
+        loadProblem_ = "The defaults file " + path.string() + " could not be read (" + problem
+            + "); changes will not be saved";
+        reportProblem(*loadProblem_);
+        return;
+    }
+
+    // Keep the unparsable file: move it aside before anything is written.
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::current().now().time_since_epoch());
     std::filesystem::path aside;
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -140,6 +140,38 @@ TEST(UserDefaults, CorruptFileIsKeptAsideAndRegisteredDefaultsAreServed)
     EXPECT_TRUE(notAnObject.loadProblem());
 }
 
+TEST(UserDefaults, SharedSuiteOpensACorruptFileAndAnUnreadableOneIsLeftAlone)
+{
+    TempFolder folder;
+    auto previousFolder = UserDefaults::storageFolder();
+    UserDefaults::setStorageFolder(folder.path());
+    std::vector<std::string> reports;
+    UserDefaults::setProblemHandler([&](const std::string& message) { reports.push_back(message); });
+
+    // The shared instance reports the problem while it is being made.
+    writeFile(folder.path() / "corrupt.suite.json", "{ not json");
+    auto corrupt = UserDefaults::suite("corrupt.suite");
+    ASSERT_NE(corrupt, nullptr);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(UserDefaults::suite("corrupt.suite"), corrupt);
+
+    // A file that cannot be read (here: a folder in its place) is not a corrupt
+    // file: it stays where it is and nothing is ever written over it.
+    fs::create_directory(folder.path() / "unreadable.json");
+    UserDefaults unreadable("unreadable", folder.path());
+    EXPECT_TRUE(unreadable.loadProblem());
+    unreadable.set("key", "value");
+    unreadable.synchronize();
+    EXPECT_TRUE(fs::is_directory(folder.path() / "unreadable.json"));
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("unreadable.json.corrupt"), std::string::npos);
+    }
+    EXPECT_EQ(reports.size(), 2u);
+
+    UserDefaults::setProblemHandler(nullptr);
+    UserDefaults::setStorageFolder(previousFolder);
+}
+
 TEST(UserDefaults, TypedReadsConvertLikeThePlatform)
 {
     TempFolder folder;
