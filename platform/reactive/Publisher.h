@@ -426,7 +426,8 @@ public:
     }
 
 private:
-    // Upstream values arrive one at a time, so the last value needs no lock.
+    // Subjects may be sent to from several threads at once, so the last value
+    // is compared and replaced under a lock.
     struct Inner final : detail::ForwardingSubscriber<Out, Out, Error> {
         Inner(AnySubscriber<Out, Error> downstream, Equivalent areEquivalent)
             : detail::ForwardingSubscriber<Out, Out, Error>(std::move(downstream))
@@ -435,13 +436,17 @@ private:
         }
         void receiveValue(const Out& value) override
         {
-            if (last && areEquivalent(*last, value)) {
-                return;
+            {
+                std::lock_guard lock(mutex);
+                if (last && areEquivalent(*last, value)) {
+                    return;
+                }
+                last = value;
             }
-            last = value;
             this->downstream_->receiveValue(value);
         }
         Equivalent areEquivalent;
+        std::mutex mutex;
         std::optional<Out> last;
     };
     Upstream upstream_;

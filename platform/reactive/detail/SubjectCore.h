@@ -44,9 +44,14 @@ public:
         subscriber->receiveSubscription(token);
         if (ended) {
             subscriber->receiveCompletion(*ended);
-        } else if (initial && !token->isCancelled()) {
+            return;
+        }
+        if (initial && !token->isCancelled()) {
             subscriber->receiveValue(*initial);
         }
+        // Values and a completion sent while the subscriber was being set up
+        // waited at its gate; they follow the first value, in order.
+        token->open(*subscriber);
     }
 
     void subscribe(const AnySubscriber<Output, Failure>& subscriber)
@@ -98,7 +103,7 @@ public:
             return;
         }
         for (const auto& entry : *snapshot) {
-            if (!entry.token->isCancelled()) {
+            if (!entry.token->isCancelled() && entry.token->passCompletion(completion)) {
                 entry.subscriber->receiveCompletion(completion);
             }
         }
@@ -130,9 +135,64 @@ private:
         }
         bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
 
+        // Until the subscriber has its subscription and first value, what is
+        // sent to it waits here; once open, deliveries pass straight through.
+        bool passValue(const Output& value)
+        {
+            if (open_.load(std::memory_order_acquire)) {
+                return true;
+            }
+            std::lock_guard lock(gate_);
+            if (open_.load(std::memory_order_relaxed)) {
+                return true;
+            }
+            pendingValues_.push_back(value);
+            return false;
+        }
+        bool passCompletion(const Completion<Failure>& completion)
+        {
+            if (open_.load(std::memory_order_acquire)) {
+                return true;
+            }
+            std::lock_guard lock(gate_);
+            if (open_.load(std::memory_order_relaxed)) {
+                return true;
+            }
+            pendingCompletion_ = completion;
+            return false;
+        }
+        void open(Subscriber<Output, Failure>& subscriber)
+        {
+            for (;;) {
+                std::vector<Output> values;
+                std::optional<Completion<Failure>> completion;
+                {
+                    std::lock_guard lock(gate_);
+                    if (pendingValues_.empty() && !pendingCompletion_) {
+                        open_.store(true, std::memory_order_release);
+                        return;
+                    }
+                    values.swap(pendingValues_);
+                    completion = std::exchange(pendingCompletion_, std::nullopt);
+                }
+                for (const auto& value : values) {
+                    if (!isCancelled()) {
+                        subscriber.receiveValue(value);
+                    }
+                }
+                if (completion && !isCancelled()) {
+                    subscriber.receiveCompletion(*completion);
+                }
+            }
+        }
+
     private:
         std::weak_ptr<SubjectCore> core_;
         std::atomic<bool> cancelled_{false};
+        std::atomic<bool> open_{false};
+        std::mutex gate_;
+        std::vector<Output> pendingValues_;
+        std::optional<Completion<Failure>> pendingCompletion_;
     };
 
     struct Entry {
@@ -148,7 +208,7 @@ private:
         }
         for (const auto& entry : *snapshot) {
             // A subscription cancelled during this delivery hears nothing more.
-            if (!entry.token->isCancelled()) {
+            if (!entry.token->isCancelled() && entry.token->passValue(value)) {
                 entry.subscriber->receiveValue(value);
             }
         }

@@ -342,3 +342,60 @@ TEST(ObservableObject, SubscriptionOutlivingTheObjectIsHarmless)
     willChange.cancel();
     values.cancel();
 }
+
+namespace {
+// Stands in for another thread that sends while a subscriber is joining: the
+// send lands after the subject registered the subscriber, before it handed
+// over the initial value.
+class SendsWhileJoining final : public Subscriber<int, Never> {
+public:
+    explicit SendsWhileJoining(CurrentValueSubject<int> subject)
+        : subject_(std::move(subject))
+    {
+    }
+    void receiveSubscription(std::shared_ptr<Subscription> subscription) override
+    {
+        subscription_ = std::move(subscription);
+        subject_.send(2);
+    }
+    void receiveValue(const int& value) override { seen.push_back(value); }
+    void receiveCompletion(const Completion<Never>&) override { }
+    void stop() { subscription_->cancel(); }
+    std::vector<int> seen;
+
+private:
+    CurrentValueSubject<int> subject_;
+    std::shared_ptr<Subscription> subscription_;
+};
+} // namespace
+
+// A joining subscriber sees the old value and then the newer one, never the
+// newer one followed by a stale first value.
+TEST(Subjects, AValueSentWhileASubscriberJoinsFollowsItsFirstValue)
+{
+    CurrentValueSubject<int> subject(1);
+    auto subscriber = std::make_shared<SendsWhileJoining>(subject);
+    subject.subscribe(subscriber);
+    EXPECT_EQ(subject.value(), 2);
+    EXPECT_EQ(subscriber->seen, (std::vector<int>{1, 2}));
+    subscriber->stop();
+}
+
+// A subject delivers on every sending thread: removeDuplicates must guard its
+// last value (the address sanitizer catches it otherwise).
+TEST(Operators, RemoveDuplicatesIsSafeWithSendersOnTwoThreads)
+{
+    PassthroughSubject<std::string> subject;
+    std::atomic<int> delivered{0};
+    auto token = subject.removeDuplicates().sink([&](const std::string&) { delivered++; });
+    auto sender = [&](char c) {
+        for (int i = 0; i < 20000; ++i) {
+            subject.send(std::string(64 + (i % 7), c));
+        }
+    };
+    std::thread a(sender, 'a');
+    std::thread b(sender, 'b');
+    a.join();
+    b.join();
+    EXPECT_GE(delivered.load(), 2);
+}
