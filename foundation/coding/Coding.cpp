@@ -282,14 +282,16 @@ bool decodeDate(const boost::json::value& json, system_clock::time_point& out, D
         const double limit = 9.2e9;
         const auto strategy = decoder.options().dates;
         const bool inMilliseconds = strategy == DateStrategy::millisecondsSince1970;
-        const double secondsValue = inMilliseconds ? *value / 1000 : *value;
+        const auto origin = strategy == DateStrategy::secondsSinceReferenceDate ? referenceDateOffset
+                                                                                 : std::chrono::seconds{0};
+        // The limit applies to the time since 1970, origin included.
+        const double secondsValue = (inMilliseconds ? *value / 1000 : *value) + static_cast<double>(origin.count());
         if (!std::isfinite(secondsValue) || std::fabs(secondsValue) > limit)
             return decoder.dataCorrupted("The date is out of range.");
         if (inMilliseconds)
             out = fromUnits<std::chrono::milliseconds>(*value, std::chrono::seconds{0});
         else
-            out = fromUnits<std::chrono::seconds>(*value,
-                strategy == DateStrategy::secondsSinceReferenceDate ? referenceDateOffset : std::chrono::seconds{0});
+            out = fromUnits<std::chrono::seconds>(*value, origin);
         return true;
     }
     }

@@ -457,6 +457,9 @@ TEST(RecordCoding, DatesFollowTheChosenStrategy)
     EXPECT_EQ(decode<Date>("736263912", {.dates = DateStrategy::secondsSinceReferenceDate}).value(), date);
     EXPECT_EQ(decode<Date>("1714571112250", {.dates = DateStrategy::millisecondsSince1970}).value(),
         date + std::chrono::milliseconds(250));
+    // Out of the clock's range, origin included: refused, never wrapped around.
+    EXPECT_TRUE(decode<Date>("9100000000", {.dates = DateStrategy::secondsSinceReferenceDate}).isFailure());
+    EXPECT_TRUE(decode<Date>("1e300", {.dates = DateStrategy::secondsSince1970}).isFailure());
 }
 
 namespace sample {
