@@ -54,7 +54,24 @@ struct Item {
     std::string accessibility;
     SecretData data;
 
-    ~Item()
+    Item() = default;
+    Item(const Item&) = delete;
+    Item& operator=(const Item&) = delete;
+    // Moves hand the secret's buffer over; the buffer being replaced is wiped first.
+    Item(Item&&) noexcept = default;
+    Item& operator=(Item&& other) noexcept
+    {
+        wipeData();
+        service = std::move(other.service);
+        account = std::move(other.account);
+        accessGroup = std::move(other.accessGroup);
+        accessibility = std::move(other.accessibility);
+        data = std::move(other.data);
+        return *this;
+    }
+    ~Item() { wipeData(); }
+
+    void wipeData()
     {
         if (!data.empty()) {
             explicit_bzero(data.data(), data.size());
@@ -98,7 +115,10 @@ public:
             return SecretStatus::itemNotFound;
         }
         if (data) {
-            *data = best->data;
+            if (!data->empty()) {
+                explicit_bzero(data->data(), data->size());
+            }
+            *data = std::move(best->data);
         }
         return SecretStatus::success;
     }
