@@ -129,8 +129,12 @@ public:
         if (auto status = ensureFolder(); status != SecretStatus::success) {
             return status;
         }
-        Item item{query.service, query.account.value_or(""), query.accessGroup.value_or(""),
-            accessibilityName(query.accessibility.value_or(SecretAccessibility::whenUnlocked)), data};
+        Item item;
+        item.service = query.service;
+        item.account = query.account.value_or("");
+        item.accessGroup = query.accessGroup.value_or("");
+        item.accessibility = accessibilityName(query.accessibility.value_or(SecretAccessibility::whenUnlocked));
+        item.data = data;
         auto path = pathFor(item.service, item.account, item.accessGroup);
         struct stat info { };
         if (::lstat(path.c_str(), &info) == 0) {
