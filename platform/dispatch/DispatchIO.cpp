@@ -1,6 +1,7 @@
 #include "platform/dispatch/DispatchIO.h"
 
 #include <cerrno>
+#include <deque>
 #include <mutex>
 #include <unistd.h>
 
@@ -41,7 +42,50 @@ struct IOChannelImpl {
 
 namespace {
 constexpr std::size_t kChunk = 64 * 1024;
-}
+
+// Hands the calls of one operation to the handler's queue one after another,
+// so even a concurrent queue sees them in order (the done call last).
+class OrderedDelivery : public std::enable_shared_from_this<OrderedDelivery> {
+public:
+    explicit OrderedDelivery(DispatchQueue queue)
+        : queue_(std::move(queue))
+    {
+    }
+
+    void post(Block call)
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(call));
+        if (!scheduled_) {
+            scheduled_ = true;
+            queue_.async([self = shared_from_this()] { self->drain(); });
+        }
+    }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            Block call;
+            {
+                std::lock_guard lock(mutex_);
+                if (pending_.empty()) {
+                    scheduled_ = false;
+                    return;
+                }
+                call = std::move(pending_.front());
+                pending_.pop_front();
+            }
+            call();
+        }
+    }
+
+    DispatchQueue queue_;
+    std::mutex mutex_;
+    std::deque<Block> pending_;
+    bool scheduled_ = false;
+};
+} // namespace
 
 DispatchIO::DispatchIO(StreamType type, int fileDescriptor, const DispatchQueue& queue, CleanupHandler cleanup)
     : impl_(std::make_shared<detail::IOChannelImpl>(type, fileDescriptor, queue, std::move(cleanup)))
@@ -62,12 +106,13 @@ void DispatchIO::read(std::int64_t offset, std::size_t length, const DispatchQue
             return;
         }
     }
-    impl_->worker.async([impl = impl_, offset, length, queue, handler = std::move(handler)] {
+    impl_->worker.async([impl = impl_, offset, length, delivery = std::make_shared<OrderedDelivery>(queue),
+                            handler = std::move(handler)] {
         std::size_t done = 0;
         std::vector<std::uint8_t> buffer;
         while (done < length) {
             if (impl->isStopped()) {
-                queue.async([handler] { handler(true, DispatchData(), ECANCELED); });
+                delivery->post([handler] { handler(true, DispatchData(), ECANCELED); });
                 return;
             }
             buffer.resize(std::min(kChunk, length - done));
@@ -80,7 +125,7 @@ void DispatchIO::read(std::int64_t offset, std::size_t length, const DispatchQue
                     continue;
                 }
                 int error = errno;
-                queue.async([handler, error] { handler(true, DispatchData(), error); });
+                delivery->post([handler, error] { handler(true, DispatchData(), error); });
                 return;
             }
             if (got == 0) {
@@ -89,12 +134,12 @@ void DispatchIO::read(std::int64_t offset, std::size_t length, const DispatchQue
             done += static_cast<std::size_t>(got);
             DispatchData chunk(std::span(buffer.data(), static_cast<std::size_t>(got)));
             bool last = done >= length;
-            queue.async([handler, chunk, last] { handler(last, chunk, 0); });
+            delivery->post([handler, chunk, last] { handler(last, chunk, 0); });
             if (last) {
                 return;
             }
         }
-        queue.async([handler] { handler(true, DispatchData(), 0); });
+        delivery->post([handler] { handler(true, DispatchData(), 0); });
     });
 }
 
@@ -108,13 +153,14 @@ void DispatchIO::write(
             return;
         }
     }
-    impl_->worker.async([impl = impl_, offset, data, queue, handler = std::move(handler)] {
+    impl_->worker.async([impl = impl_, offset, data, delivery = std::make_shared<OrderedDelivery>(queue),
+                            handler = std::move(handler)] {
         auto bytes = data.bytes();
         std::size_t written = 0;
         while (written < bytes.size()) {
             if (impl->isStopped()) {
                 auto rest = data.subdata({static_cast<std::int64_t>(written), static_cast<std::int64_t>(bytes.size())});
-                queue.async([handler, rest] { handler(true, rest, ECANCELED); });
+                delivery->post([handler, rest] { handler(true, rest, ECANCELED); });
                 return;
             }
             std::size_t size = std::min(kChunk, bytes.size() - written);
@@ -128,16 +174,16 @@ void DispatchIO::write(
                 }
                 int error = errno;
                 auto rest = data.subdata({static_cast<std::int64_t>(written), static_cast<std::int64_t>(bytes.size())});
-                queue.async([handler, rest, error] { handler(true, rest, error); });
+                delivery->post([handler, rest, error] { handler(true, rest, error); });
                 return;
             }
             written += static_cast<std::size_t>(put);
             auto rest = data.subdata({static_cast<std::int64_t>(written), static_cast<std::int64_t>(bytes.size())});
             bool last = written >= bytes.size();
-            queue.async([handler, rest, last] { handler(last, rest, 0); });
+            delivery->post([handler, rest, last] { handler(last, rest, 0); });
         }
         if (bytes.empty()) {
-            queue.async([handler] { handler(true, DispatchData(), 0); });
+            delivery->post([handler] { handler(true, DispatchData(), 0); });
         }
     });
 }

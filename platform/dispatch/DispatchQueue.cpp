@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -357,19 +359,33 @@ void DispatchQueue::concurrentPerform(std::size_t iterations, const std::functio
     }
     std::size_t workers = std::min<std::size_t>(iterations, std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<std::size_t> next{0};
-    DispatchGroup group;
-    auto queue = global();
-    for (std::size_t w = 1; w < workers; ++w) {
-        group.async(queue, [&] {
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    // Every participant stops taking indices after the first exception; the
+    // first one is rethrown once all of them are done with this frame.
+    auto work = [&] {
+        try {
             for (std::size_t i; (i = next.fetch_add(1)) < iterations;) {
                 block(i);
             }
-        });
+        } catch (...) {
+            next.store(iterations);
+            std::lock_guard lock(failureMutex);
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    };
+    DispatchGroup group;
+    auto queue = global();
+    for (std::size_t w = 1; w < workers; ++w) {
+        group.async(queue, work);
     }
-    for (std::size_t i; (i = next.fetch_add(1)) < iterations;) {
-        block(i);
-    }
+    work();
     group.wait();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 void DispatchQueue::activate() const

@@ -22,6 +22,10 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
     DispatchTime deadline = DispatchTime::distantFuture();
     std::optional<std::chrono::nanoseconds> interval;
     std::uint64_t token = 0; // pending scheduler entry, 0 when none
+    // Bumped whenever the pending entry is replaced or withdrawn: an entry that
+    // was already taken out for firing when that happened is stale.
+    std::uint64_t generation = 0;
+    bool fireQueued = false; // a handler run waits on the queue: further firings merge into it
     bool inactive = true;
     int suspendCount = 1;
     bool cancelled = false;
@@ -34,28 +38,29 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
         if (cancelled || suspendCount > 0 || deadline.isDistantFuture()) {
             return;
         }
-        token = TimerScheduler::shared().schedule(deadline, [weak = weak_from_this()] {
+        token = TimerScheduler::shared().schedule(deadline, [weak = weak_from_this(), armed = generation] {
             if (auto self = weak.lock()) {
-                self->due();
+                self->due(armed);
             }
         });
     }
 
     void disarm()
     {
+        ++generation;
         if (token != 0) {
             TimerScheduler::shared().cancel(token);
             token = 0;
         }
     }
 
-    void due()
+    void due(std::uint64_t armed)
     {
         std::lock_guard lock(mutex);
-        token = 0;
-        if (cancelled) {
-            return;
+        if (armed != generation || cancelled) {
+            return; // rescheduled or withdrawn after this entry was taken out
         }
+        token = 0;
         if (interval && *interval > std::chrono::nanoseconds(0)) {
             // Missed intervals coalesce into this one firing.
             DispatchTime now = DispatchTime::now();
@@ -66,6 +71,16 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
             deadline = DispatchTime::distantFuture();
         }
         arm();
+        queueFire();
+    }
+
+    // Called with the lock held.
+    void queueFire()
+    {
+        if (fireQueued) {
+            return;
+        }
+        fireQueued = true;
         queue.async([weak = weak_from_this()] {
             if (auto self = weak.lock()) {
                 self->fire();
@@ -78,6 +93,7 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
         Block run;
         {
             std::lock_guard lock(mutex);
+            fireQueued = false;
             if (cancelled) {
                 return;
             }
@@ -132,24 +148,16 @@ void DispatchSourceTimer::activate() const
 
 void DispatchSourceTimer::resume() const
 {
-    bool fireNow = false;
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->inactive = false;
-        if (impl_->suspendCount <= 0) {
-            detail::fatal("resume of a timer source that is not suspended");
-        }
-        if (--impl_->suspendCount == 0) {
-            fireNow = std::exchange(impl_->firePending, false);
-            impl_->arm();
-        }
+    std::lock_guard lock(impl_->mutex);
+    impl_->inactive = false;
+    if (impl_->suspendCount <= 0) {
+        detail::fatal("resume of a timer source that is not suspended");
     }
-    if (fireNow) {
-        impl_->queue.async([weak = std::weak_ptr(impl_)] {
-            if (auto self = weak.lock()) {
-                self->fire();
-            }
-        });
+    if (--impl_->suspendCount == 0) {
+        if (std::exchange(impl_->firePending, false)) {
+            impl_->queueFire();
+        }
+        impl_->arm();
     }
 }
 

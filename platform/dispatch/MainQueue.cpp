@@ -96,9 +96,16 @@ private:
             }
             batch.swap(items_);
         }
-        for (auto& item : batch) {
-            runItem(item.block, false);
-            item.block = nullptr;
+        while (!batch.empty()) {
+            runItem(batch.front().block, false);
+            batch.pop_front();
+            std::lock_guard lock(mutex_);
+            if (suspendCount_ > 0 && !batch.empty()) {
+                // A block suspended the queue: the rest waits, in order, for resume().
+                items_.insert(
+                    items_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+                return;
+            }
         }
         std::lock_guard lock(mutex_);
         if (!items_.empty() && suspendCount_ == 0) {

@@ -29,6 +29,16 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
 
     void add(std::shared_ptr<Operation> operation)
     {
+        // Only a pending operation joins a queue, and only once.
+        if (operation->isExecuting() || operation->isFinished()) {
+            return;
+        }
+        {
+            std::lock_guard opLock(operation->mutex_);
+            if (!operation->queue_.expired()) {
+                return;
+            }
+        }
         {
             std::lock_guard opLock(operation->mutex_);
             operation->queue_ = weak_from_this();
@@ -49,7 +59,9 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
     {
         {
             std::lock_guard lock(mutex);
-            std::erase_if(executing, [&](const auto& o) { return o.get() == operation; });
+            if (std::erase_if(executing, [&](const auto& o) { return o.get() == operation; }) == 0) {
+                return; // finished without having been started by this queue
+            }
             --running;
             if (running == 0 && pending.empty()) {
                 idle.notify_all();

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/support/NoDestructor.h"
@@ -26,8 +27,13 @@ public:
         if (waiting_ >= jobs_.size()) {
             ready_.notify_one();
         } else if (threads_ < kMaxThreads) {
-            ++threads_;
-            std::thread([this] { work(); }).detach();
+            try {
+                std::thread([this] { work(); }).detach();
+                ++threads_;
+            } catch (const std::system_error&) {
+                // No thread to be had now (a process limit): the job waits for a
+                // worker that is already there.
+            }
         }
     }
 

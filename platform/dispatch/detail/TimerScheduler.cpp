@@ -13,6 +13,10 @@
 namespace platform::detail {
 namespace {
 
+// Deadlines are points on the clock that was in force when they were set, so
+// each clock has its own table: only the clock in force fires its entries (a
+// test's manual deadlines never fire against the system clock, nor the other
+// way round).
 class ClockTimerScheduler final : public TimerScheduler {
 public:
     ClockTimerScheduler()
@@ -24,11 +28,13 @@ public:
     std::uint64_t schedule(DispatchTime deadline, Block callback) override
     {
         std::lock_guard lock(mutex_);
+        const Clock* clock = &Clock::current();
         std::uint64_t token = nextToken_++;
         Key key{deadline, token};
-        entries_.emplace(key, std::move(callback));
-        keys_.emplace(token, key);
-        if (entries_.begin()->first == key) {
+        auto& table = tables_[clock];
+        table.emplace(key, std::move(callback));
+        places_.emplace(token, Place{clock, key});
+        if (table.begin()->first == key) {
             wake_.notify_one();
         }
         return token;
@@ -38,30 +44,41 @@ public:
     {
         Block dropped; // destroyed outside the lock
         std::lock_guard lock(mutex_);
-        auto found = keys_.find(token);
-        if (found == keys_.end()) {
+        auto found = places_.find(token);
+        if (found == places_.end()) {
             return false;
         }
-        auto entry = entries_.find(found->second);
+        auto& table = tables_[found->second.clock];
+        auto entry = table.find(found->second.key);
         dropped = std::move(entry->second);
-        entries_.erase(entry);
-        keys_.erase(found);
+        table.erase(entry);
+        places_.erase(found);
         return true;
     }
 
 private:
     using Key = std::pair<DispatchTime, std::uint64_t>;
+    using Table = std::map<Key, Block>;
+    struct Place {
+        const Clock* clock;
+        Key key;
+    };
 
-    // Takes every entry due at the current time out of the table.
-    std::vector<Block> takeDue()
+    // Takes every entry of the clock in force that is due now out of its table.
+    std::vector<Block> takeDue(const Clock& clock)
     {
         std::vector<Block> due;
-        DispatchTime now = DispatchTime::now();
-        while (!entries_.empty() && entries_.begin()->first.first <= now) {
-            auto first = entries_.begin();
-            keys_.erase(first->first.second);
+        auto found = tables_.find(&clock);
+        if (found == tables_.end()) {
+            return due;
+        }
+        Table& table = found->second;
+        DispatchTime now = DispatchTime::fromUptime(clock.uptime());
+        while (!table.empty() && table.begin()->first.first <= now) {
+            auto first = table.begin();
+            places_.erase(first->first.second);
             due.push_back(std::move(first->second));
-            entries_.erase(first);
+            table.erase(first);
         }
         return due;
     }
@@ -69,9 +86,24 @@ private:
     void clockChanged()
     {
         std::vector<Block> due;
+        std::vector<Table> dropped; // destroyed outside the lock
         {
             std::lock_guard lock(mutex_);
-            due = takeDue();
+            const Clock& current = Clock::current();
+            // A manual clock that is no longer in force is a finished test's
+            // clock (it may already be gone): its deadlines never fire.
+            for (auto it = tables_.begin(); it != tables_.end();) {
+                if (it->first != &current && it->first != &Clock::system()) {
+                    for (const auto& [key, block] : it->second) {
+                        places_.erase(key.second);
+                    }
+                    dropped.push_back(std::move(it->second));
+                    it = tables_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            due = takeDue(current);
             wake_.notify_one();
         }
         for (auto& callback : due) {
@@ -90,7 +122,7 @@ private:
                 wake_.wait(lock);
                 continue;
             }
-            auto due = takeDue();
+            auto due = takeDue(clock);
             if (!due.empty()) {
                 lock.unlock();
                 for (auto& callback : due) {
@@ -100,18 +132,19 @@ private:
                 lock.lock();
                 continue;
             }
-            if (entries_.empty() || entries_.begin()->first.first.isDistantFuture()) {
+            const Table& table = tables_[&clock];
+            if (table.empty() || table.begin()->first.first.isDistantFuture()) {
                 wake_.wait(lock);
             } else {
-                wake_.wait_for(lock, entries_.begin()->first.first.uptime() - clock.uptime());
+                wake_.wait_for(lock, table.begin()->first.first.uptime() - clock.uptime());
             }
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::map<Key, Block> entries_;
-    std::unordered_map<std::uint64_t, Key> keys_;
+    std::unordered_map<const Clock*, Table> tables_;
+    std::unordered_map<std::uint64_t, Place> places_;
     std::uint64_t nextToken_ = 1;
 };
 
