@@ -1,8 +1,10 @@
 #include "foundation/extensions/Characters.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -86,6 +88,34 @@ void appendUTF8(std::string& out, char32_t scalar)
         return;
     }
     out.append(buffer, static_cast<std::size_t>(length));
+}
+
+std::string canonicalCharacter(std::string_view character)
+{
+    bool ascii = std::all_of(
+        character.begin(), character.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    if (ascii) {
+        return std::string(character);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) {
+        return std::string(character);
+    }
+    icu::UnicodeString normalized = nfc->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(character.data(), static_cast<int32_t>(character.size()))),
+        status);
+    if (U_FAILURE(status)) {
+        return std::string(character);
+    }
+    std::string result;
+    normalized.toUTF8String(result);
+    return result;
+}
+
+bool sameCharacter(std::string_view a, std::string_view b)
+{
+    return a == b || canonicalCharacter(a) == canonicalCharacter(b);
 }
 
 } // namespace foundation

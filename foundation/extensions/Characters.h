@@ -14,6 +14,12 @@ std::vector<std::string_view> characters(std::string_view text);
 // The byte offsets at which characters begin, followed by the text's length.
 std::vector<std::size_t> characterBoundaries(std::string_view text);
 
+// A character in its canonical (NFC) form, so that canonically equivalent
+// characters ("é" precomposed, or "e" and a combining accent) compare equal and
+// order the same. ASCII comes back as it is.
+std::string canonicalCharacter(std::string_view character);
+bool sameCharacter(std::string_view a, std::string_view b);
+
 // The Unicode scalar values of UTF-8 text; an invalid byte reads as U+FFFD.
 std::u32string scalars(std::string_view text);
 void appendUTF8(std::string& out, char32_t scalar);

@@ -113,13 +113,19 @@ std::string droppingHexPrefix(std::string_view text)
 
 std::string removingPrefix(std::string_view text, std::string_view prefix)
 {
-    if (!text.starts_with(prefix))
+    // Character by character, canonically: "e" is no prefix of "e" + combining
+    // accent, and a precomposed "é" is a prefix of its decomposed form.
+    const auto textCharacters = characters(text);
+    const auto prefixCharacters = characters(prefix);
+    if (prefixCharacters.size() > textCharacters.size())
         return std::string(text);
-    // The prefix must end where a character ends: "e" is no prefix of "e" + combining accent.
-    const auto boundaries = characterBoundaries(text);
-    if (std::find(boundaries.begin(), boundaries.end(), prefix.size()) == boundaries.end())
-        return std::string(text);
-    return std::string(text.substr(prefix.size()));
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < prefixCharacters.size(); ++i) {
+        if (!sameCharacter(textCharacters[i], prefixCharacters[i]))
+            return std::string(text);
+        end = static_cast<std::size_t>(textCharacters[i].data() + textCharacters[i].size() - text.data());
+    }
+    return std::string(text.substr(end));
 }
 
 std::string trimmed(std::string_view text, const CharacterSet& set)
@@ -181,9 +187,12 @@ std::string keepingCharacters(std::string_view text, const std::function<bool(st
 
 bool containsOnlyCharacters(std::string_view text, std::string_view lower, std::string_view upper)
 {
-    // UTF-8 byte order is scalar order.
+    // Characters compare in their canonical form; UTF-8 byte order is scalar order.
+    const std::string low = canonicalCharacter(lower);
+    const std::string high = canonicalCharacter(upper);
     for (const auto character : characters(text)) {
-        if (character < lower || character > upper)
+        const std::string canonical = canonicalCharacter(character);
+        if (canonical < low || canonical > high)
             return false;
     }
     return true;

@@ -50,7 +50,8 @@ bool findsMatch(const icu::RegexPattern& pattern, std::string_view text)
 std::optional<std::size_t> position(std::string_view text, std::string_view character)
 {
     const auto all = characters(text);
-    const auto found = std::find(all.begin(), all.end(), character);
+    const auto found
+        = std::find_if(all.begin(), all.end(), [&](std::string_view each) { return sameCharacter(each, character); });
     if (found == all.end())
         return std::nullopt;
     return static_cast<std::size_t>(found - all.begin());
@@ -60,7 +61,7 @@ std::optional<std::size_t> utf16Offset(std::string_view text, std::string_view c
 {
     std::size_t offset = 0;
     for (const auto each : characters(text)) {
-        if (each == character)
+        if (sameCharacter(each, character))
             return offset;
         offset += utf16Length(each);
     }

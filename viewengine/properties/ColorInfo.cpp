@@ -1,4 +1,5 @@
 #include "viewengine/properties/ColorInfo.h"
+#include "foundation/extensions/Characters.h"
 #include "foundation/extensions/HexDigits.h"
 
 #include <algorithm>
@@ -45,13 +46,6 @@ bool isAsciiSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Characters as the user sees them: UTF-8 continuation bytes are not counted.
-std::size_t characterCount(std::string_view text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // A hexadecimal number at the start of the text (after white space, with an optional "0x").
 std::optional<std::uint64_t> scanHexNumber(std::string_view text)
 {
@@ -88,7 +82,7 @@ std::optional<Color> hexColor(std::string_view text)
     if (!number)
         return std::nullopt;
     const auto byte = [&](int shift) { return static_cast<std::uint8_t>((*number >> shift) & 0xff); };
-    switch (characterCount(digits)) {
+    switch (foundation::characters(digits).size()) { // characters as the user sees them
     case 6:
         return Color::rgba8(byte(16), byte(8), byte(0));
     case 8:

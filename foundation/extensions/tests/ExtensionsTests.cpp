@@ -61,6 +61,7 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
     EXPECT_EQ(droppingHexPrefix("0Xff"), "0Xff");
     EXPECT_EQ(removingPrefix("prefix-rest", "prefix-"), "rest");
     EXPECT_EQ(removingPrefix("rest", "prefix"), "rest");
+    EXPECT_EQ(removingPrefix("e\u0301tat", "\u00e9"), "tat");
     EXPECT_EQ(removingPrefix("e\u0301t\u00e9", "e"),
         "e\u0301t\u00e9"); // "e" is no prefix of "é" written with a combining accent
     EXPECT_EQ(trimmed("\t  text \n", CharacterSet::whitespacesAndNewlines()), "text");
@@ -86,6 +87,9 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
     EXPECT_TRUE(containsOnlyCharacters("cafe", "a", "f"));
     EXPECT_FALSE(containsOnlyCharacters("cafes", "a", "f"));
     EXPECT_TRUE(containsOnlyCharacters("", "a", "f"));
+    // Characters compare canonically: a decomposed "é" is as far outside a–f as a precomposed one.
+    EXPECT_FALSE(containsOnlyCharacters("cafe\u0301", "a", "f"));
+    EXPECT_FALSE(containsOnlyCharacters("caf\u00e9", "a", "f"));
     EXPECT_EQ(characterSlice("a🇫🇷é"), (std::vector<std::string>{"a", "🇫🇷", "é"}));
 
     const tsl::ordered_map<std::string, std::string> names{{"name", "Ann"}, {"greeting", "Hi {name}"}};

@@ -114,6 +114,7 @@ TEST(SmallUtilities, TextOffsets)
     EXPECT_EQ(position(text, "é"), 2u);
     EXPECT_EQ(utf16Offset(text, "é"), 3u);
     EXPECT_EQ(position(text, "z"), std::nullopt);
+    EXPECT_EQ(position("cafe\u0301", "\u00e9"), 3u); // canonically the same character
     EXPECT_EQ(character(text, 1), "😀");
     EXPECT_EQ(substring(text, 1, 3), "😀é");
     EXPECT_EQ(substringClosed(text, 1, 3), "😀é ");

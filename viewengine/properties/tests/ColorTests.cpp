@@ -186,7 +186,8 @@ TEST(ColorInfoTests, ResolutionBySelection)
     expectColor(hex(" \n#1a2b3c\t"), 26, 43, 60);
     expectColor(hex("##1a2b#3c"), 26, 43, 60);
     expectColor(hex("0x1A2B"), 0, 26, 43); // six characters, read with the prefix
-    for (const char* none : {"", "1A2B3", "1A2B3C8", "1A2B3C80FF", "zz2b3c", "#", "ff88é"})
+    for (const char* none : {"", "1A2B3", "1A2B3C8", "1A2B3C80FF", "zz2b3c", "#", "ff88é",
+             "12345\u0301"}) // five characters, one of them with a combining accent
         EXPECT_EQ(hex(none), std::nullopt) << none;
 
     const auto named
