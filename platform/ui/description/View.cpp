@@ -1,5 +1,9 @@
 #include "platform/ui/description/View.h"
 
+#include <algorithm>
+
+#include <cmath>
+
 #include "platform/ui/description/ViewNode.h"
 #include "platform/ui/runtime/Component.h"
 
@@ -50,15 +54,32 @@ View View::modifier(Modifier modifier) const
     return View(ViewNode::make(ViewKind::modified, ModifiedPayload{std::move(modifier), *this}));
 }
 
+namespace {
+// Frame lengths come from content data: one that is not a number leaves that
+// side unconstrained, a negative one is 0. (A maximum may be infinity.)
+std::optional<double> frameLength(std::optional<double> length)
+{
+    if (!length || std::isnan(*length)) {
+        return std::nullopt;
+    }
+    return std::max(0.0, *length);
+}
+std::optional<double> fixedLength(std::optional<double> length)
+{
+    auto sane = frameLength(length);
+    return sane && std::isinf(*sane) ? std::nullopt : sane;
+}
+} // namespace
+
 View View::frame(std::optional<double> width, std::optional<double> height, Alignment alignment) const
 {
-    return modifier(FrameModifier{width, height, alignment});
+    return modifier(FrameModifier{fixedLength(width), fixedLength(height), alignment});
 }
 
 View View::frame(const FrameBounds& f, Alignment alignment) const
 {
-    return modifier(FlexibleFrameModifier{
-        f.minWidth, f.idealWidth, f.maxWidth, f.minHeight, f.idealHeight, f.maxHeight, alignment});
+    return modifier(FlexibleFrameModifier{frameLength(f.minWidth), frameLength(f.idealWidth), frameLength(f.maxWidth),
+        frameLength(f.minHeight), frameLength(f.idealHeight), frameLength(f.maxHeight), alignment});
 }
 
 View View::containerRelativeFrame(AxisSet axes, int count, int span, double spacing, Alignment alignment) const

@@ -8,6 +8,13 @@
 
 namespace platform::ui {
 
+// The value when it is finite, else the fallback: for lengths, radii and
+// factors that come from outside data.
+inline double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
 // Lengths are in points; the painter maps points to pixels with a scale factor.
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 

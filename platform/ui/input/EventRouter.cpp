@@ -74,6 +74,9 @@ EventRouter::~EventRouter()
 bool EventRouter::scrollBy(Element& e, double dx, double dy)
 {
     const auto& s = e.node->as<ScrollViewPayload>();
+    if (!std::isfinite(dx) || !std::isfinite(dy)) {
+        return false;
+    }
     Point before = e.contentOffset;
     double maxX = std::max(0.0, e.contentSize.width - e.frame.width());
     double maxY = std::max(0.0, e.contentSize.height - e.frame.height());

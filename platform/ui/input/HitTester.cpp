@@ -1,5 +1,7 @@
 #include "platform/ui/input/HitTester.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/ui/render/DisplayListBuilder.h"
@@ -22,6 +24,17 @@ AffineTransform about(Point anchor, const AffineTransform& t)
 }
 
 Element* hitElement(Element& e, Point p);
+
+// A view squashed flat or transformed by values that are not numbers is not
+// drawn, so it takes no taps either.
+Element* hitThrough(const AffineTransform& t, Element& content, Point p)
+{
+    const double det = t.a * t.d - t.b * t.c;
+    if (!std::isfinite(det) || std::abs(det) < 1e-12 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) {
+        return nullptr;
+    }
+    return hitElement(content, t.inverted().apply(p));
+}
 
 Element* hitChildren(Element& e, Point p)
 {
@@ -69,11 +82,11 @@ Element* hitModified(Element& e, Point p)
     }
     if (auto r = m.as<RotationModifier>()) {
         AffineTransform t = about(anchorPoint(e.frame, r->anchor), AffineTransform::rotation(r->angle));
-        return hitElement(content, t.inverted().apply(p));
+        return hitThrough(t, content, p);
     }
     if (auto s = m.as<ScaleModifier>()) {
         AffineTransform t = about(anchorPoint(e.frame, s->anchor), AffineTransform::scale(s->x, s->y));
-        return hitElement(content, t.inverted().apply(p));
+        return hitThrough(t, content, p);
     }
     if (m.as<OverlayModifier>()) {
         if (e.children.size() > 1) {

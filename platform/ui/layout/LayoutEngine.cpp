@@ -217,14 +217,26 @@ void LayoutEngine::layout(Element& root, Size windowSize)
     place(root, origin, proposal);
 }
 
-Size LayoutEngine::sizeThatFits(Element& element, const ProposedSize& proposal)
+Size LayoutEngine::sizeThatFits(Element& element, const ProposedSize& offered)
 {
+    // Lengths that come from content data may be NaN or negative: a NaN offer
+    // asks for the ideal size, a negative one for the minimum. (A NaN would
+    // also never match the cache and make layout exponential.)
+    auto sane = [](std::optional<double> length) -> std::optional<double> {
+        if (!length || std::isnan(*length)) {
+            return std::nullopt;
+        }
+        return std::max(0.0, *length);
+    };
+    const ProposedSize proposal{sane(offered.width), sane(offered.height)};
     for (const auto& entry : element.layoutCache) {
         if (entry.proposal == proposal) {
             return entry.size;
         }
     }
     Size size = compute(element, proposal);
+    auto saneResult = [](double length) { return std::isnan(length) || length < 0 ? 0.0 : length; };
+    size = {saneResult(size.width), saneResult(size.height)};
     if (element.layoutCache.size() >= cacheCapacity) {
         element.layoutCache.erase(element.layoutCache.begin());
     }
@@ -680,9 +692,14 @@ Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
             tracks.push_back({shares[i], after, item.alignment});
         } else {
             // As many tracks of at least the minimum as fit in the share.
-            double inner = item.spacing.value_or(defaultSpacing);
+            // Content data may ask for absurd columns: at least 1 point wide, no
+            // negative spacing, and never more columns than there are children.
+            double inner = std::max(0.0, finiteOr(item.spacing.value_or(defaultSpacing), 0.0));
             double share = shares[i];
-            int count = std::max(1, static_cast<int>(std::floor((share + inner) / (item.minimum + inner))));
+            double minimum = std::max(1.0, finiteOr(item.minimum, 1.0));
+            double fitting = std::floor((share + inner) / (minimum + inner));
+            double cap = std::max<double>(1.0, static_cast<double>(e.children.size()));
+            int count = static_cast<int>(std::clamp(std::isnan(fitting) ? 1.0 : fitting, 1.0, std::min(cap, 1000.0)));
             double size = std::min(item.maximum, (share - inner * (count - 1)) / count);
             for (int k = 0; k < count; ++k) {
                 tracks.push_back({size, k + 1 < count ? inner : after, item.alignment});
@@ -883,7 +900,9 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         containers_.push_back(size);
         Size content = sizeThatFits(*e.children[0], contentProposal);
         e.contentSize = content;
-        // Scrolling stops at the content's edges.
+        // Scrolling stops at the content's edges; an offset that is not a
+        // number starts again from the top.
+        e.contentOffset = {finiteOr(e.contentOffset.x, 0.0), finiteOr(e.contentOffset.y, 0.0)};
         e.contentOffset.x
             = s.axes.horizontal ? std::clamp(e.contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
         e.contentOffset.y

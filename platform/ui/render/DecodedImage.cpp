@@ -1,5 +1,7 @@
 #include "platform/ui/render/DecodedImage.h"
 
+#include <cmath>
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -118,10 +120,21 @@ std::shared_ptr<const DecodedImage> fromSvg(RsvgHandle* handle)
         w = hasViewBox ? viewBox.width : 100;
         h = hasViewBox ? viewBox.height : 100;
     }
+    // The natural size of a drawing comes from its file: keep it finite and
+    // within what a picture may be.
+    auto natural = [](double length) { return std::isfinite(length) && length > 0 ? std::min(length, 8192.0) : 100.0; };
     auto impl = std::make_unique<DecodedImage::Impl>();
     impl->svg = handle;
-    impl->size = {w, h};
+    impl->size = {natural(w), natural(h)};
     return std::make_shared<const DecodedImage>(std::move(impl));
+}
+
+void refuseHugePictures(GdkPixbufLoader* loader, int width, int height, gpointer)
+{
+    constexpr double maxSide = 8192, maxPixels = 40e6;
+    if (width > maxSide || height > maxSide || static_cast<double>(width) * height > maxPixels) {
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
 }
 
 bool looksLikeSvg(const std::uint8_t* data, std::size_t size)
@@ -160,6 +173,9 @@ std::shared_ptr<const DecodedImage> decodeBytes(const std::uint8_t* data, std::s
         return fromSvg(handle);
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    // A small file can announce an enormous picture: refuse it before any
+    // pixel is decoded (asking for a size of 0 makes the loader give up).
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuseHugePictures), nullptr);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, data, size, &error);
     ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;

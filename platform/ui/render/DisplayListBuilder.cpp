@@ -1,5 +1,9 @@
 #include "platform/ui/render/DisplayListBuilder.h"
 
+#include <iterator>
+
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/ui/layout/LayoutEngine.h"
@@ -267,6 +271,16 @@ private:
 
     void layer(DisplayList::PushLayer push, Element& content, const Element& modified)
     {
+        // Radii, offsets and opacity come from content data: keep them finite
+        // and within what a blur can show (past the surface it is uniform).
+        auto radius = [](double r) { return std::clamp(finiteOr(r, 0.0), 0.0, 1000.0); };
+        push.blurRadius = radius(push.blurRadius);
+        push.opacity = std::clamp(finiteOr(push.opacity, 1.0), 0.0, 1.0);
+        if (push.shadow) {
+            push.shadow->radius = radius(push.shadow->radius);
+            push.shadow->x = finiteOr(push.shadow->x, 0.0);
+            push.shadow->y = finiteOr(push.shadow->y, 0.0);
+        }
         // The layer only needs to cover what the subtree draws.
         auto bounds = transforms_ > 0 ? std::nullopt : drawingBounds(modified);
         push.bounds = bounds ? *bounds : visible_;
@@ -292,6 +306,14 @@ private:
 
     void transform(const AffineTransform& t, Element& content)
     {
+        // A transform that is not finite or squashes everything flat (a scale
+        // of 0 at the start of a grow animation) shows nothing; handed to
+        // Cairo it would put the whole context into an error state.
+        const double entries[] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+        if (!std::all_of(std::begin(entries), std::end(entries), [](double v) { return std::isfinite(v); })
+            || std::abs(t.a * t.d - t.b * t.c) < 1e-12) {
+            return;
+        }
         if (t.isIdentity()) {
             build(content);
             return;

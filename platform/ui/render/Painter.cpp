@@ -126,7 +126,10 @@ void blurSurface(cairo_surface_t* surface, double radiusPixels)
     auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
     // The blur radius is taken as twice the Gaussian deviation.
     double sigma = radiusPixels / 2;
-    int box = std::max(1, static_cast<int>(std::lround((std::sqrt(12 * sigma * sigma / 3 + 1) - 1) / 2)));
+    // Past the surface's size a wider box changes nothing but the running time.
+    double wanted = (std::sqrt(12 * sigma * sigma / 3 + 1) - 1) / 2;
+    int box = static_cast<int>(std::clamp(
+        std::isfinite(wanted) ? std::round(wanted) : 1.0, 1.0, static_cast<double>(std::max({1, width, height}))));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlurPass(pixels, width, height, stride, box, true);
         boxBlurPass(pixels, width, height, stride, box, false);
@@ -226,9 +229,13 @@ private:
         Rect rect = i.rect;
         bool pixelExact = false;
         if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
-            int pw = static_cast<int>(std::lround(rect.width() * m.xx));
-            int ph = static_cast<int>(std::lround(rect.height() * m.yy));
-            if (pw > 0 && ph > 0 && pw * ph <= 4096 * 4096) {
+            // Checked as doubles first: a picture framed absurdly large is drawn
+            // scaled, never resampled into a huge copy.
+            double dw = rect.width() * m.xx, dh = rect.height() * m.yy;
+            bool sane = std::isfinite(dw) && std::isfinite(dh) && dw >= 0.5 && dh >= 0.5 && dw <= 4096 && dh <= 4096;
+            int pw = sane ? static_cast<int>(std::lround(dw)) : 0;
+            int ph = sane ? static_cast<int>(std::lround(dh)) : 0;
+            if (pw > 0 && ph > 0) {
                 if (pw != static_cast<int>(w) || ph != static_cast<int>(h)) {
                     source = impl.resampledSurface(pw, ph);
                     w = pw;
