@@ -1,5 +1,7 @@
 #include "platform/ui/layout/TextLayout.h"
 
+#include <algorithm>
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -12,6 +14,14 @@
 namespace platform::ui {
 
 namespace {
+
+// Points to Pango units for lengths that come from content data: NaN is 0 and
+// anything beyond what an int holds is clamped.
+int toPangoUnits(double points)
+{
+    double units = finiteOr(points, 0.0) * PANGO_SCALE;
+    return static_cast<int>(std::clamp(units, -2e9, 2e9));
+}
 
 PangoContext* sharedContext()
 {
@@ -127,7 +137,8 @@ PangoFontDescription* describeFont(
     std::string family = familyFor(font, &faceWeight, &faceItalic);
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, family.c_str());
-    pango_font_description_set_absolute_size(d, font.size * scale * PANGO_SCALE);
+    pango_font_description_set_absolute_size(
+        d, std::clamp(finiteOr(font.size, 17.0), 1.0, 1000.0) * scale * PANGO_SCALE);
     FontWeight w = weight.value_or(font.weight != FontWeight::regular ? font.weight : faceWeight.value_or(font.weight));
     pango_font_description_set_weight(d, pangoWeight(w));
     bool slanted = italic.value_or(font.italic || faceItalic);
@@ -268,13 +279,11 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
             insert(attributes, pango_attr_foreground_alpha_new(channel16(run.color->a)), start, end);
         }
         if (run.baselineOffset && *run.baselineOffset != 0) {
-            insert(attributes, pango_attr_rise_new(static_cast<int>(*run.baselineOffset * scale * PANGO_SCALE)), start,
-                end);
+            insert(attributes, pango_attr_rise_new(toPangoUnits(*run.baselineOffset * scale)), start, end);
         }
         double spacing = run.kerning.value_or(0) + run.tracking.value_or(0);
         if (spacing != 0) {
-            insert(
-                attributes, pango_attr_letter_spacing_new(static_cast<int>(spacing * scale * PANGO_SCALE)), start, end);
+            insert(attributes, pango_attr_letter_spacing_new(toPangoUnits(spacing * scale)), start, end);
         }
         if (run.underline && run.underline->active) {
             insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
@@ -295,7 +304,7 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
     pango_attr_list_unref(attributes);
 
     if (r.lineSpacing != 0) {
-        pango_layout_set_spacing(layout, static_cast<int>(r.lineSpacing * PANGO_SCALE));
+        pango_layout_set_spacing(layout, toPangoUnits(r.lineSpacing));
     }
     bool leading = r.alignment == TextAlignment::leading;
     pango_layout_set_alignment(layout,
@@ -305,7 +314,7 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
     pango_layout_set_auto_dir(layout, TRUE);
 
     if (width) {
-        pango_layout_set_width(layout, static_cast<int>(*width * PANGO_SCALE));
+        pango_layout_set_width(layout, std::max(0, toPangoUnits(*width)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         if (maxLines > 0) {
             pango_layout_set_ellipsize(layout, ellipsizeMode(r.truncation));
