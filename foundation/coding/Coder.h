@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -55,6 +56,25 @@ inline std::string_view view(boost::json::string_view text)
 inline boost::json::string_view jsonView(std::string_view text)
 {
     return {text.data(), text.size()};
+}
+
+// The first NaN or infinity held anywhere in a JSON value, if any.
+inline std::optional<double> firstNonFiniteNumber(const boost::json::value& value)
+{
+    if (const double* number = value.if_double())
+        return std::isfinite(*number) ? std::nullopt : std::optional<double>(*number);
+    if (const auto* array = value.if_array()) {
+        for (const auto& element : *array) {
+            if (auto found = firstNonFiniteNumber(element))
+                return found;
+        }
+    } else if (const auto* object = value.if_object()) {
+        for (const auto& member : *object) {
+            if (auto found = firstNonFiniteNumber(member.value()))
+                return found;
+        }
+    }
+    return std::nullopt;
 }
 
 template <typename T> struct IsOptional : std::false_type {
@@ -195,8 +215,10 @@ template <> struct Coder<boost::json::value> {
         out = json;
         return true;
     }
-    static bool encode(const boost::json::value& value, boost::json::value& out, Encoder&)
+    static bool encode(const boost::json::value& value, boost::json::value& out, Encoder& encoder)
     {
+        if (auto number = detail::firstNonFiniteNumber(value))
+            return encoder.nonFiniteNumber(*number);
         out = value;
         return true;
     }
@@ -211,8 +233,12 @@ template <> struct Coder<boost::json::object> {
         }
         return decoder.typeMismatch("an object", json);
     }
-    static bool encode(const boost::json::object& value, boost::json::value& out, Encoder&)
+    static bool encode(const boost::json::object& value, boost::json::value& out, Encoder& encoder)
     {
+        for (const auto& member : value) {
+            if (auto number = detail::firstNonFiniteNumber(member.value()))
+                return encoder.nonFiniteNumber(*number);
+        }
         out.emplace_object() = value;
         return true;
     }
@@ -227,8 +253,12 @@ template <> struct Coder<boost::json::array> {
         }
         return decoder.typeMismatch("a list", json);
     }
-    static bool encode(const boost::json::array& value, boost::json::value& out, Encoder&)
+    static bool encode(const boost::json::array& value, boost::json::value& out, Encoder& encoder)
     {
+        for (const auto& element : value) {
+            if (auto number = detail::firstNonFiniteNumber(element))
+                return encoder.nonFiniteNumber(*number);
+        }
         out.emplace_array() = value;
         return true;
     }
@@ -436,8 +466,10 @@ bool decodeList(const boost::json::value& json, Container& out, Decoder& decoder
     if (!array)
         return decoder.typeMismatch("a list", json);
     out.clear();
+    // A long list of wrong elements must not reserve room for all of them
+    // up front: reserve a bounded amount and let the list grow past it.
     if constexpr (requires { out.reserve(std::size_t{}); })
-        out.reserve(array->size());
+        out.reserve(std::min(array->size(), std::max<std::size_t>(16, 65536 / sizeof(Element))));
     for (std::size_t i = 0; i < array->size(); ++i) {
         Element element{};
         if (!Coder<Element>::decode((*array)[i], element, decoder))

@@ -206,8 +206,16 @@ std::optional<system_clock::time_point> parseISO8601(std::string_view text)
     }
     if (!text.empty())
         return std::nullopt;
-    const auto local = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
-    return time_point_cast<system_clock::duration>(local - offset + fraction);
+    // Whole seconds cannot overflow for years 0 to 9999; the clock's
+    // nanoseconds reach only about 1678 to 2262, so dates beyond (a server's
+    // "9999-12-31" meaning "never") read as the clock's earliest or latest time.
+    const sys_seconds utc = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - offset;
+    constexpr auto latest = duration_cast<seconds>(system_clock::duration::max()) - seconds(1);
+    if (utc.time_since_epoch() > latest)
+        return system_clock::time_point::max();
+    if (utc.time_since_epoch() < -latest)
+        return system_clock::time_point::min();
+    return time_point_cast<system_clock::duration>(utc) + duration_cast<system_clock::duration>(fraction);
 }
 
 std::optional<std::string> formatISO8601(system_clock::time_point date, bool withMilliseconds)
@@ -246,14 +254,17 @@ std::optional<double> number(const boost::json::value& json)
 // Whole units and the fraction apart, so whole numbers stay exact.
 template <typename Unit> system_clock::time_point fromUnits(double value, std::chrono::seconds origin)
 {
+    // The origin is added in whole units, before the conversion to the clock's
+    // nanoseconds (the caller checked that the sum is in the clock's range).
     const double whole = std::floor(value);
     const auto fraction = duration_cast<system_clock::duration>(duration<double, typename Unit::period>(value - whole));
-    return system_clock::time_point(Unit(static_cast<std::int64_t>(whole)) + fraction + origin);
+    const Unit total = Unit(static_cast<std::int64_t>(whole)) + duration_cast<Unit>(origin);
+    return system_clock::time_point(duration_cast<system_clock::duration>(total) + fraction);
 }
 
 double toSeconds(system_clock::time_point date, std::chrono::seconds origin)
 {
-    return duration<double>(date.time_since_epoch() - origin).count();
+    return duration<double>(date.time_since_epoch()).count() - static_cast<double>(origin.count());
 }
 
 } // namespace
@@ -282,8 +293,8 @@ bool decodeDate(const boost::json::value& json, system_clock::time_point& out, D
         const double limit = 9.2e9;
         const auto strategy = decoder.options().dates;
         const bool inMilliseconds = strategy == DateStrategy::millisecondsSince1970;
-        const auto origin = strategy == DateStrategy::secondsSinceReferenceDate ? referenceDateOffset
-                                                                                 : std::chrono::seconds{0};
+        const auto origin
+            = strategy == DateStrategy::secondsSinceReferenceDate ? referenceDateOffset : std::chrono::seconds{0};
         // The limit applies to the time since 1970, origin included.
         const double secondsValue = (inMilliseconds ? *value / 1000 : *value) + static_cast<double>(origin.count());
         if (!std::isfinite(secondsValue) || std::fabs(secondsValue) > limit)

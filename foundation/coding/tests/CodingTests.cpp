@@ -576,3 +576,40 @@ TEST(RecordCoding, ReadingAllocatesNothingButTheValues)
     const auto named = decode<Node>(withText);
     EXPECT_EQ(allocations.load(), beforeText + 1);
 }
+
+namespace sample {
+struct RawHolder {
+    boost::json::value raw;
+    static const RecordCoding<RawHolder>& coding();
+};
+const RecordCoding<RawHolder>& RawHolder::coding()
+{
+    static const RecordCoding<RawHolder> table(lenient("raw", &RawHolder::raw));
+    return table;
+}
+} // namespace sample
+
+TEST(RecordCoding, DatesBeyondTheClocksRangeSaturateInsteadOfOverflowing)
+{
+    using Date = std::chrono::system_clock::time_point;
+    // A server's "never expires" reads as the latest time the clock holds.
+    EXPECT_EQ(decoded<Date>(R"("9999-12-31T23:59:59Z")"), Date::max());
+    EXPECT_EQ(decoded<Date>(R"("0001-01-01T00:00:00Z")"), Date::min());
+    EXPECT_LT(decoded<Date>(R"("1500-06-01T00:00:00+01:00")"), decoded<Date>(R"("1700-01-01T00:00:00Z")"));
+    // Within range once the 2001 origin is added: no overflow on the way.
+    auto early = decode<Date>("-1e10", {.dates = DateStrategy::secondsSinceReferenceDate});
+    ASSERT_TRUE(early.isSuccess());
+    EXPECT_LT(early.value().time_since_epoch().count(), 0);
+    // The clock's extremes write without overflowing.
+    EXPECT_TRUE(encode(Date::min(), {.dates = DateStrategy::secondsSinceReferenceDate}).isSuccess());
+}
+
+TEST(RecordCoding, NonFiniteNumbersInsideRawMembersFailEveryKindOfWriting)
+{
+    RawHolder holder;
+    holder.raw = boost::json::array{1.0, std::numeric_limits<double>::quiet_NaN()};
+    EXPECT_TRUE(encode(holder).isFailure());
+    EXPECT_TRUE(encodeValue(holder).isFailure());
+    holder.raw = boost::json::object{{"a", 2.5}};
+    EXPECT_TRUE(encodeValue(holder).isSuccess());
+}
