@@ -1,5 +1,7 @@
 #include "foundation/json/JSONWriter.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,7 +13,56 @@ namespace foundation {
 
 namespace {
 
+// Text that is not valid UTF-8 would make the whole document unreadable:
+// each invalid sequence is written as U+FFFD instead.
+std::string repairedUTF8(std::string_view text)
+{
+    std::string repaired;
+    repaired.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            repaired.append("\xEF\xBF\xBD");
+        } else {
+            repaired.append(text.data() + start, static_cast<std::size_t>(i - start));
+        }
+    }
+    return repaired;
+}
+
+bool isValidUTF8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+void appendEscapedValid(std::string& out, std::string_view text);
+
 void appendEscaped(std::string& out, std::string_view text)
+{
+    if (isValidUTF8(text)) {
+        appendEscapedValid(out, text);
+    } else {
+        appendEscapedValid(out, repairedUTF8(text));
+    }
+}
+
+void appendEscapedValid(std::string& out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');

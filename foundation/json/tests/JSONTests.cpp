@@ -50,6 +50,11 @@ TEST(JSON, WriterFormsNumbersAndEscapesText)
         R"([3,-0.5,1e+20,123456789012345680,-7,18446744073709551615,"quote\" back\\ tab\t ctl\u0001 é"])");
     EXPECT_EQ(JSONWriter::write(parsed(R"({"b":{"d":1,"c":2},"a":[]})"), {.sortedKeys = true}),
         R"({"a":[],"b":{"c":2,"d":1}})");
+    // Text cut inside a character is written readable: the broken bytes become U+FFFD.
+    const auto cut = JSONWriter::write(boost::json::array{std::string("caf\xC3"), std::string("\xFF ok")});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, "[\"caf\xEF\xBF\xBD\",\"\xEF\xBF\xBD ok\"]");
+    EXPECT_NO_THROW((void)boost::json::parse(*cut));
 }
 
 TEST(JSON, RemovesAndRedactsKeysAtEveryDepth)
