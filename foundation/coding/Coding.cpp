@@ -123,9 +123,10 @@ bool writeText(const boost::json::value& value, std::string& out, Encoder& encod
         .prettyPrinted = encoder.options().prettyPrinted,
         .sortedKeys = encoder.options().sortedKeys,
     };
-    // Coders refuse non-finite numbers; this catches those inside raw JSON members.
+    // Coders refuse non-finite numbers; the writer also refuses nesting deeper
+    // than any reader accepts.
     if (!JSONWriter::append(out, value, options))
-        return encoder.invalidValue("Unable to encode a non-finite number in JSON.");
+        return encoder.invalidValue("Unable to encode a non-finite number or nesting deeper than 512 levels in JSON.");
     return true;
 }
 

@@ -53,6 +53,8 @@ bool isValidUTF8(std::string_view text)
 
 void appendEscapedValid(std::string& out, std::string_view text);
 
+constexpr int maxWrittenDepth = 512;
+
 void appendEscaped(std::string& out, std::string_view text)
 {
     if (isValidUTF8(text)) {
@@ -136,6 +138,10 @@ public:
 
     bool write(const boost::json::value& value, int depth)
     {
+        // Readers refuse deeper nesting: what cannot be read back is not written.
+        if (depth > maxWrittenDepth) {
+            return false;
+        }
         switch (value.kind()) {
         case boost::json::kind::null:
             out_.append("null");

@@ -10,7 +10,8 @@ namespace foundation {
 // Turns a JSON value into text. Numbers are written in their shortest form
 // that reads back to the same value (integral doubles without a fraction), so
 // the files stay readable; a number JSON cannot hold (NaN, infinities) makes
-// the write fail instead of producing text no reader accepts.
+// the write fail instead of producing text no reader accepts, and so does
+// nesting deeper than readers accept (512 levels).
 class JSONWriter {
 public:
     struct Options {
@@ -23,7 +24,8 @@ public:
     static std::optional<std::string> write(const boost::json::value& value, Options options);
     static std::optional<std::string> write(const boost::json::value& value) { return write(value, Options{}); }
 
-    // Appends to out; false (with out partly written) when a non-finite number is met.
+    // Appends to out; false (with out partly written) when a non-finite number
+    // or too deep a nesting is met.
     static bool append(std::string& out, const boost::json::value& value, Options options);
 };
 

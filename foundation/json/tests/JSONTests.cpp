@@ -55,6 +55,17 @@ TEST(JSON, WriterFormsNumbersAndEscapesText)
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, "[\"caf\xEF\xBF\xBD\",\"\xEF\xBF\xBD ok\"]");
     EXPECT_NO_THROW((void)boost::json::parse(*cut));
+
+    // What readers refuse is not written: nesting deeper than 512 levels.
+    auto nested = [](int levels) {
+        boost::json::value value = 1;
+        for (int i = 0; i < levels; ++i) {
+            value = boost::json::array{value};
+        }
+        return value;
+    };
+    EXPECT_TRUE(JSONWriter::write(nested(512)));
+    EXPECT_FALSE(JSONWriter::write(nested(600)));
 }
 
 TEST(JSON, RemovesAndRedactsKeysAtEveryDepth)
