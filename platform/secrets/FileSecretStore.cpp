@@ -153,9 +153,6 @@ public:
         if (auto status = matchingFiles(query, paths); status != SecretStatus::success) {
             return status;
         }
-        if (paths.empty()) {
-            return SecretStatus::itemNotFound;
-        }
         for (const auto& path : paths) {
             Item item;
             if (auto status = readItem(path, item); status != SecretStatus::success) {
@@ -175,9 +172,6 @@ public:
         std::vector<std::filesystem::path> paths;
         if (auto status = matchingFiles(query, paths); status != SecretStatus::success) {
             return status;
-        }
-        if (paths.empty()) {
-            return SecretStatus::itemNotFound;
         }
         for (const auto& path : paths) {
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -202,10 +196,17 @@ private:
         return folder_ / name;
     }
 
-    // The files of the items that match. With an account, that is at most the
-    // one file its key names; without, every item file must be read, and one
-    // that cannot be read makes the answer unknown rather than "not found".
+    // The files of the items that match; itemNotFound when there are none.
     SecretStatus matchingFiles(const SecretQuery& query, std::vector<std::filesystem::path>& paths)
+    {
+        auto status = collectMatchingFiles(query, paths);
+        return status == SecretStatus::success && paths.empty() ? SecretStatus::itemNotFound : status;
+    }
+
+    // With an account, the matches are at most the one file its key names;
+    // without, every item file must be read, and one that cannot be read makes
+    // the answer unknown rather than "not found".
+    SecretStatus collectMatchingFiles(const SecretQuery& query, std::vector<std::filesystem::path>& paths)
     {
         if (auto status = checkFolder(); status == SecretStatus::itemNotFound) {
             return SecretStatus::success; // no folder: no items
