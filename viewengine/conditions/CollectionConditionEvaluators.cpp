@@ -30,36 +30,27 @@ std::optional<ItemPosition> servedItemPosition(const ContentProvider& contentPro
 // ---- collection count
 
 CollectionCountConditionEvaluator::CollectionCountConditionEvaluator()
-    : ConditionEvaluator("Collection Count")
+    : ConditionEvaluator("Collection Count", orderingComparators)
 {
-}
-
-std::span<const ConditionComparator> CollectionCountConditionEvaluator::supportedComparators() const
-{
-    return orderingComparators;
 }
 
 std::string CollectionCountConditionEvaluator::expression(std::string_view value, ConditionComparator comparator) const
 {
     const auto parts = splitConditionValue(value);
     const bool pair = parts.size() == 2;
-    std::string text(name());
+    auto text = nameAndSymbol(comparator);
     text += ' ';
-    text += vitrane::ui::expression(comparator);
-    text += ' ';
-    if (pair)
-        text += parts[0];
+    text += pair ? parts[0] : std::string_view();
     text += " for ";
-    if (pair)
-        text += parts[1];
+    text += pair ? parts[1] : std::string_view();
     return text;
 }
 
 std::optional<ConditionEvaluationError> CollectionCountConditionEvaluator::validationError(
     std::string_view value, ConditionComparator comparator) const
 {
-    if (!isOrderingComparator(comparator))
-        return ConditionEvaluationError::invalidComparatorToEvaluator(invalidComparatorMessage(comparator));
+    if (auto error = comparatorError(comparator))
+        return error;
     if (value.empty())
         return ConditionEvaluationError::invalidArgumentsToEvaluator("Value is empty");
     const auto parts = splitConditionValue(value);
@@ -89,53 +80,37 @@ bool CollectionCountConditionEvaluator::decide(
 // ---- item identifier and position
 
 CollectionItemIdentifierConditionEvaluator::CollectionItemIdentifierConditionEvaluator()
-    : StandardConditionEvaluator("Collection Identifier", equalityComparators)
+    : StandardConditionEvaluator("Collection Identifier", equalityComparators,
+        [](std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) {
+            return equalityHolds(comparator, conditionTextsEqual(contentProvider.collectionItemIdentifier(), value));
+        })
 {
-}
-
-bool CollectionItemIdentifierConditionEvaluator::decide(
-    std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const
-{
-    return equalityHolds(comparator, conditionTextsEqual(contentProvider.collectionItemIdentifier(), value));
 }
 
 IndexConditionEvaluator::IndexConditionEvaluator()
-    : StandardConditionEvaluator("Collection Index", orderingComparators)
+    : StandardConditionEvaluator("Collection Index", orderingComparators,
+        [](std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) {
+            const auto position = servedItemPosition(contentProvider);
+            const auto number = conditionInteger(value);
+            return position && number && compare(comparator, static_cast<std::int64_t>(position->index), *number);
+        })
 {
-}
-
-bool IndexConditionEvaluator::decide(
-    std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const
-{
-    const auto position = servedItemPosition(contentProvider);
-    const auto number = conditionInteger(value);
-    if (!position || !number)
-        return false;
-    return compare(comparator, static_cast<std::int64_t>(position->index), *number);
 }
 
 IsFirstItemConditionEvaluator::IsFirstItemConditionEvaluator()
-    : UnaryConditionEvaluator("Is First Item")
+    : UnaryConditionEvaluator("Is First Item", [](const ContentProvider& contentProvider) {
+        const auto position = servedItemPosition(contentProvider);
+        return position && position->index == 0;
+    })
 {
-}
-
-bool IsFirstItemConditionEvaluator::decide(
-    std::string_view, ConditionComparator, const ContentProvider& contentProvider) const
-{
-    const auto position = servedItemPosition(contentProvider);
-    return position && position->index == 0;
 }
 
 IsLastItemConditionEvaluator::IsLastItemConditionEvaluator()
-    : UnaryConditionEvaluator("Is Last Item")
+    : UnaryConditionEvaluator("Is Last Item", [](const ContentProvider& contentProvider) {
+        const auto position = servedItemPosition(contentProvider);
+        return position && position->index + 1 == position->count;
+    })
 {
-}
-
-bool IsLastItemConditionEvaluator::decide(
-    std::string_view, ConditionComparator, const ContentProvider& contentProvider) const
-{
-    const auto position = servedItemPosition(contentProvider);
-    return position && position->index + 1 == position->count;
 }
 
 } // namespace vitrane::ui

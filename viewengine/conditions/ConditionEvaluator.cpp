@@ -21,13 +21,26 @@ std::string invalidComparatorMessage(ConditionComparator comparator)
     return "Invalid comparator " + std::string(caseName(comparator)) + " passed to Condition.";
 }
 
+std::optional<ConditionEvaluationError> ConditionEvaluator::comparatorError(ConditionComparator comparator) const
+{
+    if (contains(supported_, comparator))
+        return std::nullopt;
+    return ConditionEvaluationError::invalidComparatorToEvaluator(invalidComparatorMessage(comparator));
+}
+
 // ---- shared validations and texts
+
+std::string ConditionEvaluator::nameAndSymbol(ConditionComparator comparator) const
+{
+    std::string text(name_);
+    text += ' ';
+    text += vitrane::ui::expression(comparator);
+    return text;
+}
 
 std::string StandardConditionEvaluator::expression(std::string_view value, ConditionComparator comparator) const
 {
-    std::string text(name());
-    text += ' ';
-    text += vitrane::ui::expression(comparator);
+    auto text = nameAndSymbol(comparator);
     text += ' ';
     text += value;
     return text;
@@ -36,8 +49,8 @@ std::string StandardConditionEvaluator::expression(std::string_view value, Condi
 std::optional<ConditionEvaluationError> StandardConditionEvaluator::validationError(
     std::string_view value, ConditionComparator comparator) const
 {
-    if (!contains(supported_, comparator))
-        return ConditionEvaluationError::invalidComparatorToEvaluator(invalidComparatorMessage(comparator));
+    if (auto error = comparatorError(comparator))
+        return error;
     if (value.empty())
         return ConditionEvaluationError::emptyValueToEvaluator("Empty value passed to Condition.");
     return std::nullopt;
@@ -47,9 +60,10 @@ namespace {
 constexpr std::array<ConditionComparator, 1> unaryComparators{ConditionComparator::none};
 } // namespace
 
-std::span<const ConditionComparator> UnaryConditionEvaluator::supportedComparators() const
+UnaryConditionEvaluator::UnaryConditionEvaluator(std::string_view name, Decision decision)
+    : ConditionEvaluator(name, unaryComparators)
+    , decision_(decision)
 {
-    return unaryComparators;
 }
 
 std::string UnaryConditionEvaluator::expression(std::string_view, ConditionComparator) const
@@ -60,13 +74,11 @@ std::string UnaryConditionEvaluator::expression(std::string_view, ConditionCompa
 std::optional<ConditionEvaluationError> UnaryConditionEvaluator::validationError(
     std::string_view, ConditionComparator comparator) const
 {
-    if (comparator != ConditionComparator::none)
-        return ConditionEvaluationError::invalidComparatorToEvaluator(invalidComparatorMessage(comparator));
-    return std::nullopt;
+    return comparatorError(comparator);
 }
 
 AnyConditionEvaluator::AnyConditionEvaluator()
-    : UnaryConditionEvaluator("True")
+    : UnaryConditionEvaluator("True", [](const ContentProvider&) { return true; })
 {
 }
 
@@ -76,7 +88,7 @@ Outcome AnyConditionEvaluator::evaluate(std::string_view, ConditionComparator, c
 }
 
 NeverConditionEvaluator::NeverConditionEvaluator()
-    : UnaryConditionEvaluator("False")
+    : UnaryConditionEvaluator("False", [](const ContentProvider&) { return false; })
 {
 }
 

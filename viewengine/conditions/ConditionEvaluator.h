@@ -19,8 +19,9 @@ class ContentProvider;
 // Evaluators keep no state, so one shared instance serves every condition of its type.
 class ConditionEvaluator {
 public:
-    explicit constexpr ConditionEvaluator(std::string_view name)
+    constexpr ConditionEvaluator(std::string_view name, std::span<const ConditionComparator> supported)
         : name_(name)
+        , supported_(supported)
     {
     }
     virtual ~ConditionEvaluator() = default;
@@ -29,7 +30,8 @@ public:
 
     // The display name of the type ("Region").
     std::string_view name() const { return name_; }
-    virtual std::span<const ConditionComparator> supportedComparators() const = 0;
+    // In the order the builder lists them.
+    std::span<const ConditionComparator> supportedComparators() const { return supported_; }
     // Never validates, never fails.
     virtual std::string expression(std::string_view value, ConditionComparator comparator) const = 0;
     // Why value and comparator are unusable for this type; nothing when they are usable.
@@ -40,12 +42,17 @@ public:
         std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const;
 
 protected:
+    // The refusal of a comparator that is not supported.
+    std::optional<ConditionEvaluationError> comparatorError(ConditionComparator comparator) const;
+    // The start of most texts: the name, a blank and the comparator's symbol.
+    std::string nameAndSymbol(ConditionComparator comparator) const;
     // Called with a valid value and comparator.
     virtual bool decide(
         std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const = 0;
 
 private:
     std::string_view name_;
+    std::span<const ConditionComparator> supported_;
 };
 
 // The evaluator of a type, and what it answers for the type.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,45 +11,63 @@ namespace vitrane::ui {
 // The evaluators of the condition types. Each is used through evaluator(type); the classes are
 // declared here for what some of them offer beyond the interface and for tests.
 
+// Decides a condition whose value and comparator are valid.
+using ConditionDecision
+    = bool (*)(std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider);
+
 // Validation shared by most types: a supported comparator, then a non-empty value. Text: name,
 // symbol and value.
 class StandardConditionEvaluator : public ConditionEvaluator {
 public:
-    constexpr StandardConditionEvaluator(std::string_view name, std::span<const ConditionComparator> supported)
-        : ConditionEvaluator(name)
-        , supported_(supported)
+    StandardConditionEvaluator(
+        std::string_view name, std::span<const ConditionComparator> supported, ConditionDecision decision)
+        : ConditionEvaluator(name, supported)
+        , decision_(decision)
     {
     }
-    std::span<const ConditionComparator> supportedComparators() const override { return supported_; }
     std::string expression(std::string_view value, ConditionComparator comparator) const override;
     std::optional<ConditionEvaluationError> validationError(
         std::string_view value, ConditionComparator comparator) const override;
 
+protected:
+    bool decide(
+        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override
+    {
+        return decision_(value, comparator, contentProvider);
+    }
+
 private:
-    std::span<const ConditionComparator> supported_;
+    ConditionDecision decision_;
 };
 
 // Types that take no value and no comparator but none. Text: the name alone.
 class UnaryConditionEvaluator : public ConditionEvaluator {
 public:
-    using ConditionEvaluator::ConditionEvaluator;
-    std::span<const ConditionComparator> supportedComparators() const override;
+    using Decision = bool (*)(const ContentProvider& contentProvider);
+
+    // Supports only none.
+    UnaryConditionEvaluator(std::string_view name, Decision decision);
     std::string expression(std::string_view value, ConditionComparator comparator) const override;
     std::optional<ConditionEvaluationError> validationError(
         std::string_view value, ConditionComparator comparator) const override;
+
+protected:
+    bool decide(std::string_view, ConditionComparator, const ContentProvider& contentProvider) const override
+    {
+        return decision_(contentProvider);
+    }
+
+private:
+    Decision decision_;
 };
 
-// ---- device and environment
+// ---- device and environment (DeviceConditionEvaluators.cpp)
 
 // The store's country code equals the value, or one of a "|"-separated list.
 class GeoConditionEvaluator final : public StandardConditionEvaluator {
 public:
     GeoConditionEvaluator();
     std::string expression(std::string_view value, ConditionComparator comparator) const override;
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 // The device's product code, or the current product's, is named by a dotted code (or one of a
@@ -58,7 +75,6 @@ protected:
 class DeviceConditionEvaluator final : public ConditionEvaluator {
 public:
     DeviceConditionEvaluator();
-    std::span<const ConditionComparator> supportedComparators() const override;
     std::string expression(std::string_view value, ConditionComparator comparator) const override;
     std::optional<ConditionEvaluationError> validationError(
         std::string_view value, ConditionComparator comparator) const override;
@@ -76,92 +92,60 @@ protected:
 class LocaleConditionEvaluator final : public StandardConditionEvaluator {
 public:
     LocaleConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 // The shared display orientation's text ("Portrait", "Landscape") equals the value exactly.
 class OrientationConditionEvaluator final : public StandardConditionEvaluator {
 public:
     OrientationConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 // Nothing tells what the value would be compared with: a valid condition never holds.
 class SizeCategoryEvaluator final : public StandardConditionEvaluator {
 public:
     SizeCategoryEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
+// Always holds.
 class IsRunningOnDeviceConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsRunningOnDeviceConditionEvaluator();
-
-protected:
-    bool decide(std::string_view, ConditionComparator, const ContentProvider&) const override { return true; }
 };
 
+// Never holds.
 class IsNotRunningOnDeviceConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsNotRunningOnDeviceConditionEvaluator();
-
-protected:
-    bool decide(std::string_view, ConditionComparator, const ContentProvider&) const override { return false; }
 };
 
+// Whether the provider says the screen reader runs.
 class IsScreenReaderRunningConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsScreenReaderRunningConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 class IsScreenReaderNotRunningConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsScreenReaderNotRunningConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 // Whether the shared export state says an export is running.
 class IsExportingConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsExportingConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 class IsNotExportingConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsNotExportingConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
-// ---- collections
+// ---- collections (CollectionConditionEvaluators.cpp)
 
 // The number of items of a collection, compared with a count: value "count|collection".
 class CollectionCountConditionEvaluator final : public ConditionEvaluator {
 public:
     CollectionCountConditionEvaluator();
-    std::span<const ConditionComparator> supportedComparators() const override;
     std::string expression(std::string_view value, ConditionComparator comparator) const override;
     std::optional<ConditionEvaluationError> validationError(
         std::string_view value, ConditionComparator comparator) const override;
@@ -175,48 +159,32 @@ protected:
 class CollectionItemIdentifierConditionEvaluator final : public StandardConditionEvaluator {
 public:
     CollectionItemIdentifierConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
-// The 0-based position of the served item among all items, compared with the value.
+// The 0-based position of the served item among all items, compared with the value. Without a
+// position, or with a value that is not an integer, the condition does not hold.
 class IndexConditionEvaluator final : public StandardConditionEvaluator {
 public:
     IndexConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 class IsFirstItemConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsFirstItemConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
 class IsLastItemConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     IsLastItemConditionEvaluator();
-
-protected:
-    bool decide(
-        std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
-// ---- content
+// ---- content (ContentConditionEvaluator.cpp)
 
 // Bound content: its text equals an expected text ("text|identifier", or "&other|identifier"
 // to expect the text bound to another identifier), or content is bound at all.
 class ContentConditionEvaluator final : public ConditionEvaluator {
 public:
     ContentConditionEvaluator();
-    std::span<const ConditionComparator> supportedComparators() const override;
     std::string expression(std::string_view value, ConditionComparator comparator) const override;
     std::optional<ConditionEvaluationError> validationError(
         std::string_view value, ConditionComparator comparator) const override;
@@ -226,16 +194,13 @@ protected:
         std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const override;
 };
 
-// ---- always and never: value and comparator are ignored when evaluating.
+// ---- always and never: value and comparator are ignored when evaluating (not when validating).
 
 class AnyConditionEvaluator final : public UnaryConditionEvaluator {
 public:
     AnyConditionEvaluator();
     foundation::Result<bool, ConditionEvaluationError> evaluate(
         std::string_view, ConditionComparator, const ContentProvider&) const override;
-
-protected:
-    bool decide(std::string_view, ConditionComparator, const ContentProvider&) const override { return true; }
 };
 
 class NeverConditionEvaluator final : public UnaryConditionEvaluator {
@@ -243,9 +208,6 @@ public:
     NeverConditionEvaluator();
     foundation::Result<bool, ConditionEvaluationError> evaluate(
         std::string_view, ConditionComparator, const ContentProvider&) const override;
-
-protected:
-    bool decide(std::string_view, ConditionComparator, const ContentProvider&) const override { return false; }
 };
 
 } // namespace vitrane::ui

@@ -58,21 +58,14 @@ ContentConditionValueComponents Condition::valueComponents(std::string_view valu
 }
 
 ContentConditionEvaluator::ContentConditionEvaluator()
-    : ConditionEvaluator("Content")
+    : ConditionEvaluator("Content", contentComparators)
 {
-}
-
-std::span<const ConditionComparator> ContentConditionEvaluator::supportedComparators() const
-{
-    return contentComparators;
 }
 
 std::string ContentConditionEvaluator::expression(std::string_view value, ConditionComparator comparator) const
 {
     const auto components = Condition::valueComponents(value, comparator);
-    std::string text(name());
-    text += ' ';
-    text += vitrane::ui::expression(comparator);
+    auto text = nameAndSymbol(comparator);
     if (isEqualityComparator(comparator)) {
         text += ' ';
         text += foundation::lowercased(foundation::rawValue(components.type));
@@ -88,8 +81,8 @@ std::string ContentConditionEvaluator::expression(std::string_view value, Condit
 std::optional<ConditionEvaluationError> ContentConditionEvaluator::validationError(
     std::string_view value, ConditionComparator comparator) const
 {
-    if (!contains(contentComparators, comparator))
-        return ConditionEvaluationError::invalidComparatorToEvaluator(invalidComparatorMessage(comparator));
+    if (auto error = comparatorError(comparator))
+        return error;
     if (value.empty())
         return ConditionEvaluationError::invalidArgumentsToEvaluator("Value is empty");
     if (isAvailabilityComparator(comparator))

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "foundation/extensions/Characters.h"
 #include "viewengine/conditions/ConditionEvaluators.h"
@@ -21,13 +22,10 @@ using C = ConditionComparator;
 constexpr std::array geoComparators{C::isAnyOf, C::isNoneOf, C::equalTo, C::notEqualTo};
 constexpr std::array deviceComparators{C::isAnyOf, C::isNoneOf, C::equalTo, C::notEqualTo, C::isCurrentDevice};
 
-// "Region isAnyOf DE | AT": the list parts joined by " | ".
-std::string listExpression(std::string_view name, ConditionComparator comparator, std::string_view value)
+// "DE | AT": the list parts joined by " | ".
+std::string listText(std::string_view value)
 {
-    std::string text(name);
-    text += ' ';
-    text += expression(comparator);
-    text += ' ';
+    std::string text;
     const auto parts = splitConditionValue(value);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
@@ -37,16 +35,10 @@ std::string listExpression(std::string_view name, ConditionComparator comparator
     return text;
 }
 
-std::vector<std::string_view> splitDeviceCode(std::string_view code)
+// The levels of a dotted product code, empty ones included.
+std::size_t deviceCodeLevels(std::string_view code)
 {
-    std::vector<std::string_view> levels;
-    for (;;) {
-        const auto dot = code.find('.');
-        levels.push_back(code.substr(0, dot));
-        if (dot == std::string_view::npos)
-            return levels;
-        code.remove_prefix(dot + 1);
-    }
+    return static_cast<std::size_t>(std::count(code.begin(), code.end(), '.')) + 1;
 }
 
 } // namespace
@@ -54,57 +46,45 @@ std::vector<std::string_view> splitDeviceCode(std::string_view code)
 // ---- geo
 
 GeoConditionEvaluator::GeoConditionEvaluator()
-    : StandardConditionEvaluator("Region", geoComparators)
+    : StandardConditionEvaluator(
+        "Region", geoComparators, [](std::string_view value, C comparator, const ContentProvider& contentProvider) {
+            const auto countryCode = contentProvider.storeCountryCode();
+            if (isListComparator(comparator))
+                return matches(
+                    comparator, std::string_view(countryCode), splitConditionValue(value), conditionTextsEqual);
+            return equalityHolds(comparator, conditionTextsEqual(value, countryCode));
+        })
 {
 }
 
 std::string GeoConditionEvaluator::expression(std::string_view value, ConditionComparator comparator) const
 {
     if (isListComparator(comparator))
-        return listExpression(name(), comparator, value);
+        return nameAndSymbol(comparator) + " " + listText(value);
     return StandardConditionEvaluator::expression(value, comparator);
-}
-
-bool GeoConditionEvaluator::decide(
-    std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const
-{
-    const auto countryCode = contentProvider.storeCountryCode();
-    if (isListComparator(comparator))
-        return matches(comparator, std::string_view(countryCode), splitConditionValue(value), conditionTextsEqual);
-    return equalityHolds(comparator, conditionTextsEqual(value, countryCode));
 }
 
 // ---- device
 
 DeviceConditionEvaluator::DeviceConditionEvaluator()
-    : ConditionEvaluator("Device")
+    : ConditionEvaluator("Device", deviceComparators)
 {
-}
-
-std::span<const ConditionComparator> DeviceConditionEvaluator::supportedComparators() const
-{
-    return deviceComparators;
 }
 
 std::string DeviceConditionEvaluator::expression(std::string_view value, ConditionComparator comparator) const
 {
     if (isListComparator(comparator))
-        return listExpression(name(), comparator, value);
-    std::string text(name());
-    text += ' ';
-    text += vitrane::ui::expression(comparator);
-    if (isEqualityComparator(comparator)) {
-        text += ' ';
-        text += value;
-    }
-    return text;
+        return nameAndSymbol(comparator) + " " + listText(value);
+    if (isEqualityComparator(comparator))
+        return nameAndSymbol(comparator) + " " + std::string(value);
+    return nameAndSymbol(comparator);
 }
 
 std::optional<ConditionEvaluationError> DeviceConditionEvaluator::validationError(
     std::string_view value, ConditionComparator comparator) const
 {
-    if (!contains(deviceComparators, comparator))
-        return ConditionEvaluationError::invalidComparatorToEvaluator(invalidComparatorMessage(comparator));
+    if (auto error = comparatorError(comparator))
+        return error;
     if (comparator != C::isCurrentDevice && value.empty())
         return ConditionEvaluationError::invalidArgumentsToEvaluator("Value is empty");
     return std::nullopt;
@@ -116,8 +96,8 @@ bool DeviceConditionEvaluator::matchesDevice(std::string_view candidate, const C
     const auto deviceCode = foundation::lowercased(contentProvider.heroProductCode());
     if (candidateCode.empty() || deviceCode.empty())
         return false;
-    const auto candidateLevels = splitDeviceCode(candidateCode).size();
-    const auto deviceLevels = splitDeviceCode(deviceCode).size();
+    const auto candidateLevels = deviceCodeLevels(candidateCode);
+    const auto deviceLevels = deviceCodeLevels(deviceCode);
     if (candidateLevels == deviceLevels)
         return conditionTextsEqual(candidateCode, deviceCode);
     if (candidateLevels < deviceLevels)
@@ -150,91 +130,63 @@ bool DeviceConditionEvaluator::decide(
 // ---- locale, orientation, size category
 
 LocaleConditionEvaluator::LocaleConditionEvaluator()
-    : StandardConditionEvaluator("Locale", equalityComparators)
+    : StandardConditionEvaluator("Locale", equalityComparators,
+        [](std::string_view value, C comparator, const ContentProvider& contentProvider) {
+            const auto locale = foundation::lowercased(contentProvider.currentLocale());
+            return equalityHolds(comparator, conditionTextsEqual(foundation::lowercased(value), locale));
+        })
 {
-}
-
-bool LocaleConditionEvaluator::decide(
-    std::string_view value, ConditionComparator comparator, const ContentProvider& contentProvider) const
-{
-    const auto locale = foundation::lowercased(contentProvider.currentLocale());
-    return equalityHolds(comparator, conditionTextsEqual(foundation::lowercased(value), locale));
 }
 
 OrientationConditionEvaluator::OrientationConditionEvaluator()
-    : StandardConditionEvaluator("Device Orientation", equalityComparators)
+    : StandardConditionEvaluator(
+        "Device Orientation", equalityComparators, [](std::string_view value, C comparator, const ContentProvider&) {
+            const auto orientation = foundation::rawValue(DeviceProperties::shared().orientation().get());
+            return equalityHolds(comparator, conditionTextsEqual(value, orientation));
+        })
 {
-}
-
-bool OrientationConditionEvaluator::decide(
-    std::string_view value, ConditionComparator comparator, const ContentProvider&) const
-{
-    const auto orientation = foundation::rawValue(DeviceProperties::shared().orientation().get());
-    return equalityHolds(comparator, conditionTextsEqual(value, orientation));
 }
 
 SizeCategoryEvaluator::SizeCategoryEvaluator()
-    : StandardConditionEvaluator("Size Category", orderingComparators)
+    : StandardConditionEvaluator(
+        "Size Category", orderingComparators, [](std::string_view, C, const ContentProvider&) { return false; })
 {
-}
-
-bool SizeCategoryEvaluator::decide(std::string_view, ConditionComparator, const ContentProvider&) const
-{
-    return false;
 }
 
 // ---- unary environment conditions
 
 IsRunningOnDeviceConditionEvaluator::IsRunningOnDeviceConditionEvaluator()
-    : UnaryConditionEvaluator("Is Running On Device")
+    : UnaryConditionEvaluator("Is Running On Device", [](const ContentProvider&) { return true; })
 {
 }
 
 IsNotRunningOnDeviceConditionEvaluator::IsNotRunningOnDeviceConditionEvaluator()
-    : UnaryConditionEvaluator("Is Not Running On Device")
+    : UnaryConditionEvaluator("Is Not Running On Device", [](const ContentProvider&) { return false; })
 {
 }
 
 IsScreenReaderRunningConditionEvaluator::IsScreenReaderRunningConditionEvaluator()
-    : UnaryConditionEvaluator("Is Voice Over Running")
+    : UnaryConditionEvaluator("Is Voice Over Running",
+        [](const ContentProvider& contentProvider) { return contentProvider.isScreenReaderRunning(); })
 {
-}
-
-bool IsScreenReaderRunningConditionEvaluator::decide(
-    std::string_view, ConditionComparator, const ContentProvider& contentProvider) const
-{
-    return contentProvider.isScreenReaderRunning();
 }
 
 IsScreenReaderNotRunningConditionEvaluator::IsScreenReaderNotRunningConditionEvaluator()
-    : UnaryConditionEvaluator("Is Voice Over Not Running")
+    : UnaryConditionEvaluator("Is Voice Over Not Running",
+        [](const ContentProvider& contentProvider) { return !contentProvider.isScreenReaderRunning(); })
 {
-}
-
-bool IsScreenReaderNotRunningConditionEvaluator::decide(
-    std::string_view, ConditionComparator, const ContentProvider& contentProvider) const
-{
-    return !contentProvider.isScreenReaderRunning();
 }
 
 IsExportingConditionEvaluator::IsExportingConditionEvaluator()
-    : UnaryConditionEvaluator("Is Exporting")
+    : UnaryConditionEvaluator(
+        "Is Exporting", [](const ContentProvider&) { return ExportStateManager::shared()->isExporting(); })
 {
-}
-
-bool IsExportingConditionEvaluator::decide(std::string_view, ConditionComparator, const ContentProvider&) const
-{
-    return ExportStateManager::shared()->isExporting();
 }
 
 IsNotExportingConditionEvaluator::IsNotExportingConditionEvaluator()
-    : UnaryConditionEvaluator("Is Not Exporting")
+    : UnaryConditionEvaluator(
+        "Is Not Exporting", [](const ContentProvider&) { return !ExportStateManager::shared()->isExporting(); })
 {
-}
-
-bool IsNotExportingConditionEvaluator::decide(std::string_view, ConditionComparator, const ContentProvider&) const
-{
-    return !ExportStateManager::shared()->isExporting();
 }
 
 } // namespace vitrane::ui

@@ -258,3 +258,24 @@ TEST(ConditionRecords, ComparatorsCompareAndMatch)
     EXPECT_EQ(displayText(C::isCurrentDevice), "is current device");
     EXPECT_EQ(expression(C::none), "");
 }
+
+TEST(ConditionRecords, DeepNestingIsBoundedByTheReader)
+{
+    // Each group level costs three JSON levels (group, list, member object).
+    const auto nested = [](int levels) {
+        std::string text = group("and", true, member(0, anyCondition));
+        for (int i = 1; i < levels; ++i)
+            text = group("and", true, member(1, text));
+        return text;
+    };
+    const auto deep = decode<CompositeCondition>(nested(150));
+    ASSERT_TRUE(deep.isSuccess());
+    auto provider = testsupport::FixedContentProvider::make();
+    EXPECT_TRUE(deep.value().evaluate(*provider));
+    EXPECT_EQ(deep.value().expression().size(), 150u * 2 + 4);
+    EXPECT_EQ(json(deep.value()), nested(150));
+
+    const auto tooDeep = decode<CompositeCondition>(nested(200));
+    ASSERT_TRUE(tooDeep.isFailure());
+    EXPECT_EQ(tooDeep.error().kind, foundation::coding::CodingError::Kind::dataCorrupted);
+}
