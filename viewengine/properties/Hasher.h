@@ -46,4 +46,12 @@ private:
     std::size_t state_ = 0;
 };
 
+// The hash of a record's fields, given in declaration order.
+template <typename... Fields> std::size_t hashOf(const Fields&... fields)
+{
+    Hasher hasher;
+    (hasher.add(fields), ...);
+    return hasher.finish();
+}
+
 } // namespace vitrane::ui
