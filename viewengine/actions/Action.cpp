@@ -38,7 +38,8 @@ auto fields(const Action& a)
 {
     return std::tie(a.id, a.action, a.identifierType, a.key, a.viewTag, a.scrollToViewInfo, a.changeStateActionInfo,
         a.changeLocaleActionInfo, a.contentActionInfo, a.viewPresentationInfo, a.windowActionInfo, a.delay, a.enabled,
-        a.propertyEntryIdentifier, a.scrollOffsetX, a.scrollOffsetY, a.note, a.conditionName, a.cancellationTag);
+        a.propertyEntryIdentifier, a.scrollOffsetX, a.scrollOffsetY, a.note, a.condition, a.conditionName,
+        a.cancellationTag);
 }
 
 const StateProperty& stateOf(const Action& action)
@@ -58,7 +59,7 @@ std::size_t Action::hashValue() const
 {
     return hashOf(id, action, identifierType, key, viewTag, value, scrollToViewInfo, changeStateActionInfo,
         changeLocaleActionInfo, contentActionInfo, viewPresentationInfo, windowActionInfo, delay, enabled,
-        propertyEntryIdentifier, scrollOffsetX, scrollOffsetY, note, conditionName, cancellationTag);
+        propertyEntryIdentifier, scrollOffsetX, scrollOffsetY, note, condition, conditionName, cancellationTag);
 }
 
 const foundation::coding::RecordCoding<Action>& Action::coding()
@@ -76,7 +77,7 @@ const foundation::coding::RecordCoding<Action>& Action::coding()
         sparse("contentActionInfo", &A::contentActionInfo), sparse("viewPresentationInfo", &A::viewPresentationInfo),
         sparse("delay", &A::delay), sparse("enabled", &A::enabled),
         sparse("propertyEntryIdentifier", &A::propertyEntryIdentifier), sparse("scrollOffsetX", &A::scrollOffsetX),
-        sparse("scrollOffsetY", &A::scrollOffsetY), sparse("note", &A::note),
+        sparse("scrollOffsetY", &A::scrollOffsetY), sparse("note", &A::note), sparse("condition", &A::condition),
         sparse("conditionName", &A::conditionName), sparse("cancellationTag", &A::cancellationTag),
         sparse("windowActionInfo", &A::windowActionInfo));
     return table;

@@ -16,6 +16,7 @@
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/actions/ViewPresentationActionInfo.h"
 #include "viewengine/actions/WindowActionInfo.h"
+#include "viewengine/conditions/CompositeCondition.h"
 
 namespace vitrane::ui {
 
@@ -78,6 +79,8 @@ struct Action {
     std::optional<double> scrollOffsetX;
     std::optional<double> scrollOffsetY;
     std::string note;
+    // The action runs only while this holds; the default always holds and is not evaluated.
+    CompositeCondition condition = CompositeCondition::defaultValue();
     std::string conditionName;
     // A delayed run can be cancelled under this tag; empty: not by tag.
     std::string cancellationTag;

@@ -8,6 +8,7 @@
 #include "testsupport/viewengine/CodingChecks.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/actions/ContentActionStore.h"
+#include "viewengine/properties/CascadeAnimationInfo.h"
 #include "viewengine/properties/CustomModalPresentationInfo.h"
 
 using namespace vitrane::ui;
@@ -77,6 +78,7 @@ TEST(ActionTests, BadKeysFallBackOneByOne)
     EXPECT_EQ(action.changeStateActionInfo.stateChangeType, StateChangeActionInfo::StateChangeType::turnOn);
     EXPECT_EQ(action.windowActionInfo, WindowActionInfo{});
     EXPECT_EQ(action.targetIdentifier(), "");
+    EXPECT_EQ(decoded<Action>(R"({"condition": 3})").condition, CompositeCondition::defaultValue());
 
     EXPECT_EQ(decoded<Action>(R"({"changeStateActionInfo": {"stateChangeType": "Toggle State"}})")
                   .changeStateActionInfo.stateChangeType,
@@ -97,6 +99,11 @@ TEST(ActionTests, OnlyFieldsThatDifferFromTheDefaultAreWritten)
         {[](Action& a) { a.value->selection = 3; }, {"id", "value"}},
         {[](Action& a) { a.windowActionInfo.action = WindowActionInfo::WindowActionKind::present; },
             {"id", "windowActionInfo"}},
+        {[](Action& a) {
+             a.condition = CompositeCondition::never();
+             a.conditionName = "never";
+         },
+            {"id", "condition", "conditionName"}},
         {[](Action& a) {
              a.action = Action::ActionType::changeLocale;
              a.changeLocaleActionInfo.localeChangeStyle = LocaleChangeStyle::set;
@@ -148,6 +155,11 @@ TEST(ActionTests, MessagesReachViewsByTagOrByStateKey)
 
 TEST(ActionPayloadTests, PayloadsDecodeEmptyObjectsToTheirDefaultsAndWriteEveryKey)
 {
+    const auto readsEmptyAsDefault = []<typename... T>() { return ((decoded<T>("{}") == T{}) && ...); };
+    EXPECT_TRUE((readsEmptyAsDefault.operator()<ChangeLocaleActionInfo, ViewPresentationActionInfo, WindowActionInfo,
+                 StateChangeActionInfo, ScrollToViewInfo, ContentAction, ActionData, OffsetProperty, PaddingProperty,
+                 FrameProperty, AnimationInfo, CascadeAnimationInfo, CustomModalPresentationInfo>()));
+
     EXPECT_EQ(decoded<ChangeLocaleActionInfo>("{}"), ChangeLocaleActionInfo{});
     EXPECT_EQ(decoded<ChangeLocaleActionInfo>(R"({"localeChangeStyle": "set"})").localeChangeStyle,
         LocaleChangeStyle::toggle);
