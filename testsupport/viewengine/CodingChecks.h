@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -35,6 +36,21 @@ template <typename T> boost::json::value encoded(const T& value)
 template <typename T> T roundTripped(const T& value)
 {
     return decoded<T>(boost::json::serialize(encoded(value)));
+}
+
+// Expects a value to read back equal (and to hash alike, for records that hash).
+template <typename T> void expectRoundTrip(const T& value)
+{
+    const auto back = roundTripped(value);
+    EXPECT_EQ(back, value) << boost::json::serialize(encoded(value));
+    if constexpr (requires { value.hashValue(); }) {
+        EXPECT_EQ(back.hashValue(), value.hashValue());
+    }
+}
+
+inline boost::json::value parsedJson(std::string_view text)
+{
+    return boost::json::parse(text);
 }
 
 } // namespace testsupport

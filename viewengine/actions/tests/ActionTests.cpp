@@ -14,14 +14,11 @@
 using namespace vitrane::ui;
 using testsupport::decoded;
 using testsupport::encoded;
+using testsupport::expectRoundTrip;
 using testsupport::failsToDecode;
+using testsupport::parsedJson;
 
 namespace {
-
-boost::json::value json(const char* text)
-{
-    return boost::json::parse(text);
-}
 
 std::vector<std::string> keysOf(const boost::json::value& value)
 {
@@ -36,13 +33,6 @@ Action withoutIdentity(Action action)
 {
     action.id = Action::defaultValue().id;
     return action;
-}
-
-template <typename T> void expectRoundTrip(const T& value)
-{
-    const auto back = testsupport::roundTripped(value);
-    EXPECT_EQ(back, value) << boost::json::serialize(encoded(value));
-    EXPECT_EQ(back.hashValue(), value.hashValue());
 }
 
 } // namespace
@@ -165,20 +155,21 @@ TEST(ActionPayloadTests, PayloadsDecodeEmptyObjectsToTheirDefaultsAndWriteEveryK
         LocaleChangeStyle::toggle);
     EXPECT_EQ(
         decoded<ChangeLocaleActionInfo>(R"({"localeChangeStyle": "Set"})").localeChangeStyle, LocaleChangeStyle::set);
-    EXPECT_EQ(encoded(ChangeLocaleActionInfo{}), json(R"({"localeChangeStyle": "Toggle", "propertyBinding": ""})"));
+    EXPECT_EQ(
+        encoded(ChangeLocaleActionInfo{}), parsedJson(R"({"localeChangeStyle": "Toggle", "propertyBinding": ""})"));
 
     EXPECT_EQ(decoded<ViewPresentationActionInfo>("{}"), ViewPresentationActionInfo{});
-    EXPECT_EQ(encoded(ViewPresentationActionInfo{true}), json(R"({"isPresented": true})"));
+    EXPECT_EQ(encoded(ViewPresentationActionInfo{true}), parsedJson(R"({"isPresented": true})"));
 
     EXPECT_EQ(decoded<WindowActionInfo>(R"({"action": "Present", "windowDataID": "not-a-uuid"})"), WindowActionInfo{});
-    EXPECT_EQ(encoded(WindowActionInfo{}), json(R"({"action": null, "windowDataID": null})"));
+    EXPECT_EQ(encoded(WindowActionInfo{}), parsedJson(R"({"action": null, "windowDataID": null})"));
     const auto id = foundation::UUID::random();
     const WindowActionInfo window{WindowActionInfo::WindowActionKind::dismiss, id};
     EXPECT_EQ(encoded(window).at("windowDataID").as_string(), id.uuidString());
     expectRoundTrip(window);
     EXPECT_EQ(notificationName(WindowActionInfo::WindowActionKind::present), "presentWindow");
 
-    EXPECT_EQ(encoded(StateChangeActionInfo{}), json(R"({"stateChangeType": "Turn On / Expand"})"));
+    EXPECT_EQ(encoded(StateChangeActionInfo{}), parsedJson(R"({"stateChangeType": "Turn On / Expand"})"));
     const StateChangeActionInfo toggle{StateChangeActionInfo::StateChangeType::toggle};
     EXPECT_TRUE(toggle.applied(false));
     EXPECT_FALSE(toggle.applied(true));
@@ -199,10 +190,10 @@ TEST(ContentActionTests, ReadLenientlyWrittenSparsely)
     expected.propertyName = "size";
     EXPECT_EQ(named, expected);
 
-    EXPECT_EQ(encoded(ContentAction{}), json("{}"));
+    EXPECT_EQ(encoded(ContentAction{}), parsedJson("{}"));
     ContentAction quiet;
     quiet.shouldNotifySubscribers = false;
-    EXPECT_EQ(encoded(quiet), json(R"({"shouldNotifySubscribers": false})"));
+    EXPECT_EQ(encoded(quiet), parsedJson(R"({"shouldNotifySubscribers": false})"));
     ContentAction full{ContentAction::ActionType::clearEnvironmentValue,
         ContentAction::ContentType::publishedCollection, "sizes", "content.sizes", ContentAction::BindingType::link,
         {"s", "m"}, false};
@@ -231,13 +222,13 @@ TEST(ContentActionTests, TheStoreAnnouncesEveryWriteAndReportsIt)
     ContentActionStore read;
     ASSERT_TRUE(foundation::coding::decodeInto(R"({"actions": [{"propertyName": "a"}, {}]})", read).isSuccess());
     EXPECT_EQ(read.actions().size(), 2u);
-    EXPECT_EQ(encoded(read), json(R"({"actions": [{"propertyName": "a"}, {}]})"));
+    EXPECT_EQ(encoded(read), parsedJson(R"({"actions": [{"propertyName": "a"}, {}]})"));
     for (const char* text : {R"({"actions": 3})", "{}", R"({"actions": [{}, 4]})"}) {
         ContentActionStore store;
         ASSERT_TRUE(foundation::coding::decodeInto(text, store).isSuccess()) << text;
         EXPECT_TRUE(store.actions().empty()) << text;
     }
-    EXPECT_EQ(encoded(ContentActionStore{}), json(R"({"actions": []})"));
+    EXPECT_EQ(encoded(ContentActionStore{}), parsedJson(R"({"actions": []})"));
 
     ContentActionStore reversed({{read.actions()[1], read.actions()[0]}});
     EXPECT_FALSE(reversed == read);
@@ -255,8 +246,8 @@ TEST(CustomModalPresentationTests, EachListFallsBackOnItsOwn)
     EXPECT_TRUE(partly.presentActions.empty());
     EXPECT_EQ(partly.dismissActions.size(), 1u);
 
-    EXPECT_EQ(
-        encoded(CustomModalPresentationInfo::defaultValue()), json(R"({"presentActions": [], "dismissActions": []})"));
+    EXPECT_EQ(encoded(CustomModalPresentationInfo::defaultValue()),
+        parsedJson(R"({"presentActions": [], "dismissActions": []})"));
     auto swapped = both;
     std::swap(swapped.presentActions[0], swapped.presentActions[1]);
     EXPECT_NE(swapped, both);

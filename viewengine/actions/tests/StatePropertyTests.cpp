@@ -18,24 +18,14 @@ using namespace vitrane::ui;
 using platform::ui::Axis;
 using testsupport::decoded;
 using testsupport::encoded;
+using testsupport::expectRoundTrip;
 using testsupport::failsToDecode;
+using testsupport::parsedJson;
 
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
-
-boost::json::value json(const char* text)
-{
-    return boost::json::parse(text);
-}
-
-template <typename T> void expectRoundTrip(const T& value)
-{
-    const auto back = testsupport::roundTripped(value);
-    EXPECT_EQ(back, value) << boost::json::serialize(encoded(value));
-    EXPECT_EQ(back.hashValue(), value.hashValue());
-}
 
 // Sets the process's time zone for the life of the scope.
 class ScopedTimeZone {
@@ -159,7 +149,7 @@ TEST(ActionDataTests, KeysFallBackOnTheirOwnAndOnlySetValuesAreWritten)
 {
     EXPECT_EQ(decoded<ActionData>("{}"), ActionData{});
     EXPECT_EQ(encoded(ActionData{}),
-        json(R"({"propertyType": "none", "padding": {}, "frame": {"frameMode": "fixed"}, "offset": {}})"));
+        parsedJson(R"({"propertyType": "none", "padding": {}, "frame": {"frameMode": "fixed"}, "offset": {}})"));
 
     EXPECT_EQ(decoded<ActionData>(R"({"propertyType": "scaleEffectValue"})").propertyType, ActionData::Property::none);
     const auto scaled = decoded<ActionData>(
@@ -230,7 +220,7 @@ TEST(ActionDataTests, ValueDescriptions)
 TEST(GeometryPropertyTests, OffsetAndPaddingFailOnBadValuesWhileFramesFallBack)
 {
     EXPECT_EQ(decoded<OffsetProperty>("{}"), OffsetProperty{});
-    EXPECT_EQ(encoded(OffsetProperty{}), json("{}"));
+    EXPECT_EQ(encoded(OffsetProperty{}), parsedJson("{}"));
     EXPECT_EQ(decoded<OffsetProperty>(R"({"x": null, "y": 4})"), (OffsetProperty{std::nullopt, 4}));
     EXPECT_TRUE(failsToDecode<OffsetProperty>(R"({"x": "3"})"));
     EXPECT_TRUE(failsToDecode<PaddingProperty>(R"({"top": 1, "bottom": true})"));
@@ -243,7 +233,7 @@ TEST(GeometryPropertyTests, OffsetAndPaddingFailOnBadValuesWhileFramesFallBack)
 
     const auto relative = decoded<FrameProperty>(R"({"frameMode": "Relative"})");
     EXPECT_EQ(relative, FrameProperty{});
-    EXPECT_EQ(encoded(relative), json(R"({"frameMode": "fixed"})"));
+    EXPECT_EQ(encoded(relative), parsedJson(R"({"frameMode": "fixed"})"));
     const auto wide = decoded<FrameProperty>(R"({"width": "wide", "height": 120, "infiniteWidth": 1})");
     EXPECT_EQ(wide.width, std::nullopt);
     EXPECT_EQ(wide.height, 120);

@@ -23,23 +23,9 @@
 using namespace vitrane::ui;
 using testsupport::decoded;
 using testsupport::encoded;
+using testsupport::expectRoundTrip;
 using testsupport::failsToDecode;
-
-namespace {
-
-boost::json::value json(const char* text)
-{
-    return boost::json::parse(text);
-}
-
-template <typename T> void expectRoundTrip(const T& value)
-{
-    const auto back = testsupport::roundTripped(value);
-    EXPECT_EQ(back, value) << boost::json::serialize(encoded(value));
-    EXPECT_EQ(back.hashValue(), value.hashValue());
-}
-
-} // namespace
+using testsupport::parsedJson;
 
 TEST(ViewTypeTests, EveryKindRoundTripsByItsExactCaseName)
 {
@@ -73,7 +59,7 @@ TEST(PaddingTests, PaddingIsLenientPerKeyAndEdgeInsetsAreStrict)
     EXPECT_EQ(decoded<PaddingInfo>(R"({"top": 4})").top, 4);
     EXPECT_TRUE(failsToDecode<PaddingInfo>("8"));
     EXPECT_EQ(encoded(PaddingInfo{}),
-        json(R"({"allAroundPadding": 0.0, "top": 0.0, "bottom": 0.0, "leading": 0.0, "trailing": 0.0})"));
+        parsedJson(R"({"allAroundPadding": 0.0, "top": 0.0, "bottom": 0.0, "leading": 0.0, "trailing": 0.0})"));
     expectRoundTrip(PaddingInfo{-5, 1, 2, 3, 4});
 
     EXPECT_EQ(decoded<CodableEdgeInsets>(R"({"top": 1, "leading": 2, "bottom": 3, "trailing": 4})"),
@@ -81,7 +67,7 @@ TEST(PaddingTests, PaddingIsLenientPerKeyAndEdgeInsetsAreStrict)
     EXPECT_TRUE(failsToDecode<CodableEdgeInsets>(R"({"top": 1, "leading": 2, "bottom": 3})"));
     EXPECT_TRUE(failsToDecode<CodableEdgeInsets>(R"({"top": 1, "leading": 2, "bottom": 3, "trailing": "4"})"));
     EXPECT_EQ(encoded(CodableEdgeInsets{1, 2, 3, 4}),
-        json(R"({"top": 1.0, "leading": 2.0, "bottom": 3.0, "trailing": 4.0})"));
+        parsedJson(R"({"top": 1.0, "leading": 2.0, "bottom": 3.0, "trailing": 4.0})"));
     EXPECT_EQ(PaddingInfo{}.hashValue(), (PaddingInfo{-0.0, 0, 0, 0, 0}).hashValue());
 }
 
@@ -95,7 +81,7 @@ TEST(PointAndScaleTests, PointsReadEachCoordinateOnItsOwn)
     for (const auto& c : cases)
         EXPECT_EQ(decoded<PointInfo>(c.json), c.point) << c.json;
     EXPECT_TRUE(failsToDecode<PointInfo>("[1, 2]"));
-    EXPECT_EQ(encoded(PointInfo{}), json(R"({"x": 0.0, "y": 0.0})"));
+    EXPECT_EQ(encoded(PointInfo{}), parsedJson(R"({"x": 0.0, "y": 0.0})"));
     EXPECT_EQ((PointInfo{3, 4}).size(), (platform::ui::Size{3, 4}));
 
     const PointInfo notANumber{std::numeric_limits<double>::quiet_NaN(), 0};
@@ -108,8 +94,8 @@ TEST(PointAndScaleTests, ScaleAnchorsAreExactAndWrittenOnlyWhenPresent)
     EXPECT_EQ(decoded<ScaleInfo>("{}"), ScaleInfo::defaultValue());
     EXPECT_EQ(decoded<ScaleInfo>(R"({"scale": 2, "anchor": "Center"})"), (ScaleInfo{2, std::nullopt}));
     EXPECT_EQ(decoded<ScaleInfo>(R"({"anchor": "topLeading"})"), (ScaleInfo{1, UnitPointInfo::topLeading}));
-    EXPECT_EQ(encoded(ScaleInfo{2, std::nullopt}), json(R"({"scale": 2.0})"));
-    EXPECT_EQ(encoded(ScaleInfo{2, UnitPointInfo::bottom}), json(R"({"scale": 2.0, "anchor": "bottom"})"));
+    EXPECT_EQ(encoded(ScaleInfo{2, std::nullopt}), parsedJson(R"({"scale": 2.0})"));
+    EXPECT_EQ(encoded(ScaleInfo{2, UnitPointInfo::bottom}), parsedJson(R"({"scale": 2.0, "anchor": "bottom"})"));
     expectRoundTrip(ScaleInfo{0.5, UnitPointInfo::zero});
 
     EXPECT_EQ(unitPointInfo({0, 0}), UnitPointInfo::zero);
@@ -176,7 +162,7 @@ TEST(NavigationAndPageTabTests, IrregularRawValuesAreMatchedExactly)
     }
     EXPECT_FALSE(decoded<NavigationInfo>(R"({"barHidden": "true", "barBackButtonHidden": true})").barHidden);
     EXPECT_EQ(encoded(NavigationInfo{}),
-        json(R"({"barBackButtonHidden": false, "barHidden": false, "barTitleDisplayMode": "Automatic",
+        parsedJson(R"({"barBackButtonHidden": false, "barHidden": false, "barTitleDisplayMode": "Automatic",
                  "titleBindingIdentifier": "", "viewStyle": "Default", "barBackgroundVisibility": "automatic"})"));
     expectRoundTrip(NavigationInfo{
         true, true, M::large, " ", NavigationStyle::doubleColumn, NavigationBarBackgroundVisibility::hidden});
@@ -218,7 +204,8 @@ TEST(PickerStyleTests, FieldsFallBackToTheDefaultStyle)
 
     const auto written = encoded(CustomPickerStyle{});
     EXPECT_EQ(written.as_object().size(), 10u);
-    EXPECT_EQ(written.at("contentInset"), json(R"({"top": 0.0, "leading": 0.0, "bottom": 0.0, "trailing": 0.0})"));
+    EXPECT_EQ(
+        written.at("contentInset"), parsedJson(R"({"top": 0.0, "leading": 0.0, "bottom": 0.0, "trailing": 0.0})"));
     expectRoundTrip(CustomPickerStyle::grid(4, 10, 12, {1, 2, 3, 4}));
     expectRoundTrip(CustomPickerStyle::vertical(0, {}));
 
