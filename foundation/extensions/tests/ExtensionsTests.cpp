@@ -96,6 +96,9 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
     const tsl::ordered_map<std::string, std::string> names{{"name", "Ann"}, {"greeting", "Hi {name}"}};
     EXPECT_EQ(replacingPlaceholders("Hi {name}, {name}! {missing}", names), "Hi Ann, Ann! {missing}");
     EXPECT_EQ(replacingPlaceholders("{greeting}", names), "Hi {name}"); // each replacement works on the previous result
+    EXPECT_EQ(replacingOccurrences("aaa", "aa", "b"), "ba"); // left to right, no overlaps
+    EXPECT_EQ(replacingOccurrences("a-a", "a", "aa"), "aa-aa"); // inserted text is not searched again
+    EXPECT_EQ(replacingOccurrences("abc", "", "x"), "abc");
 }
 
 TEST(StringExtensions, ComparesTextsCanonically)
