@@ -4,6 +4,7 @@
 
 #include "foundation/coding/Codable.h"
 #include "platform/ui/graphics/Geometry.h"
+#include "viewengine/properties/Identifiers.h"
 #include "viewengine/properties/PaddingInfo.h"
 
 namespace vitrane::ui {
@@ -37,9 +38,4 @@ struct ContentMargin {
 };
 
 std::string_view displayName(ContentMargin::MarginPlacement placement);
-inline std::string_view identifier(ContentMargin::MarginPlacement placement)
-{
-    return foundation::rawValue(placement);
-}
-
 } // namespace vitrane::ui

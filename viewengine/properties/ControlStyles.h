@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "foundation/coding/RawValues.h"
+#include "viewengine/properties/Identifiers.h"
 
 namespace vitrane::ui {
 
@@ -42,11 +43,6 @@ constexpr auto rawValues(QVUIToggleStyle)
 {
     return foundation::rawValueTable<QVUIToggleStyle>(
         {{QVUIToggleStyle::default_, "Default"}, {QVUIToggleStyle::custom, "Custom"}});
-}
-
-inline std::string_view identifier(QVUIToggleStyle style)
-{
-    return foundation::rawValue(style);
 }
 
 } // namespace vitrane::ui

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/coding/Codable.h"
+#include "viewengine/properties/Identifiers.h"
 
 namespace vitrane::ui {
 
@@ -39,19 +40,6 @@ constexpr auto rawValues(DisclosureGroupLabelPosition)
 std::string_view displayName(DisclosureGroupViewStyle style);
 std::string_view displayName(DisclosureGroupExpansionLayout layout);
 std::string_view displayName(DisclosureGroupLabelPosition position);
-inline std::string_view identifier(DisclosureGroupViewStyle style)
-{
-    return foundation::rawValue(style);
-}
-inline std::string_view identifier(DisclosureGroupExpansionLayout layout)
-{
-    return foundation::rawValue(layout);
-}
-inline std::string_view identifier(DisclosureGroupLabelPosition position)
-{
-    return foundation::rawValue(position);
-}
-
 // The look of a disclosure group node.
 struct DisclosureGroupConfiguration {
     DisclosureGroupViewStyle style = DisclosureGroupViewStyle::default_;

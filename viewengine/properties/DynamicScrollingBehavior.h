@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/coding/Codable.h"
+#include "viewengine/properties/Identifiers.h"
 #include "viewengine/properties/SizeCategories.h"
 
 namespace vitrane::ui {
@@ -39,11 +40,6 @@ struct DynamicScrollingBehavior {
     // Lenient per key; each field written only when it differs from the default.
     static const foundation::coding::RecordCoding<DynamicScrollingBehavior>& coding();
 };
-
-inline std::string_view identifier(DynamicScrollingBehavior::TriggerType type)
-{
-    return foundation::rawValue(type);
-}
 
 // The older form of the threshold, a node's own size category: it turns a default behaviour into
 // scrolling above the dynamic type size of that category. A behaviour of the node's own is kept.

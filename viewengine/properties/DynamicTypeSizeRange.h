@@ -6,6 +6,7 @@
 
 #include "foundation/coding/Codable.h"
 #include "viewengine/properties/ClosedRange.h"
+#include "viewengine/properties/Identifiers.h"
 #include "viewengine/properties/SizeCategories.h"
 
 namespace vitrane::ui {
@@ -48,10 +49,5 @@ struct DynamicTypeSizeRange {
     // Lenient per key (a bad value leaves its field absent); only the present fields are written.
     static const foundation::coding::RecordCoding<DynamicTypeSizeRange>& coding();
 };
-
-inline std::string_view identifier(DynamicTypeSizeRange::RangeType type)
-{
-    return foundation::rawValue(type);
-}
 
 } // namespace vitrane::ui
