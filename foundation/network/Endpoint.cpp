@@ -73,12 +73,8 @@ Result<URLRequest, TolvarNetworkError> Endpoint::urlRequest() const
     request.setHTTPMethod(std::string(methodName(method_)));
     if (httpHeaderFields_) {
         for (const auto& header : *httpHeaderFields_) {
-            auto name = header.name();
-            auto value = header.value();
-            // A line break in a header would end it early and let the rest pose as another field.
-            if (!isValidHeaderField(name, value))
+            if (!request.setValue(header.value(), header.name()))
                 return Outcome::failure(TolvarNetworkError::requestMapping(path_));
-            request.setValue(std::move(value), name);
         }
     }
     request.setCachePolicy(cachePolicy_);

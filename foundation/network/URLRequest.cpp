@@ -26,14 +26,17 @@ std::optional<std::string> URLRequest::value(std::string_view headerName) const
     return std::nullopt;
 }
 
-void URLRequest::setValue(std::string value, std::string_view headerName)
+bool URLRequest::setValue(std::string value, std::string_view headerName)
 {
+    if (!isValidHeaderField(headerName, value))
+        return false;
     auto existing = std::find_if(headers_.begin(), headers_.end(),
         [&](const HTTPHeaderField& field) { return headerNamesEqual(field.name, headerName); });
     if (existing == headers_.end())
         headers_.push_back({std::string(headerName), std::move(value)});
     else
         existing->value = std::move(value);
+    return true;
 }
 
 std::optional<TolvarNetworkError> URLRequest::encodeBody(const AnyEncodable& value, const JSONEncoder& encoder)

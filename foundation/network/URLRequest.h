@@ -49,8 +49,10 @@ public:
     // Fields in the order they were first set; names compare without regard to case.
     const std::vector<HTTPHeaderField>& allHTTPHeaderFields() const { return headers_; }
     std::optional<std::string> value(std::string_view headerName) const;
-    // Replaces the value of a field of that name (whatever its case) or adds the field.
-    void setValue(std::string value, std::string_view headerName);
+    // Replaces the value of a field of that name (whatever its case) or adds the field. A name
+    // that is no token, or a value with a line break, is refused (false, nothing changed): it
+    // would end the field early and let the rest pose as another one.
+    bool setValue(std::string value, std::string_view headerName);
 
     const std::optional<std::vector<std::uint8_t>>& httpBody() const { return httpBody_; }
     void setHTTPBody(std::optional<std::vector<std::uint8_t>> body) { httpBody_ = std::move(body); }

@@ -134,6 +134,11 @@ TEST(Endpoint, RefusesWhatIsNoURLAndHeadersThatWouldSplit)
         ASSERT_TRUE(request.isFailure()) << header.name();
         EXPECT_EQ(request.error().kind(), TolvarNetworkError::Kind::requestMapping);
     }
+    URLRequest direct(*URL::fromString("https://h/p"));
+    EXPECT_TRUE(direct.setValue("1", "X-A"));
+    EXPECT_FALSE(direct.setValue("2\r\nX-B: 3", "X-A"));
+    EXPECT_FALSE(direct.setValue("2", "X A"));
+    EXPECT_EQ(direct.allHTTPHeaderFields(), (std::vector<HTTPHeaderField>{{"X-A", "1"}}));
 }
 
 TEST(Endpoint, TasksMakeBodiesAndQueries)
