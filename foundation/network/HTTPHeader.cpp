@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/network/detail/TextForms.h"
+
 namespace foundation::network {
 
 std::vector<HTTPHeader> HTTPHeader::customHeaders(const std::map<std::string, std::string>& fields)
@@ -38,15 +40,9 @@ std::string HTTPHeader::name() const
 
 std::string HTTPHeader::value() const
 {
-    if (kind_ != Kind::accept)
-        return values_.empty() ? std::string() : values_.front();
-    std::string joined;
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-        if (i > 0)
-            joined += ", ";
-        joined += values_[i];
-    }
-    return joined;
+    if (kind_ == Kind::accept)
+        return detail::joined(values_, ", ");
+    return values_.empty() ? std::string() : values_.front();
 }
 
 bool headerNamesEqual(std::string_view a, std::string_view b)

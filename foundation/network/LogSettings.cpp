@@ -32,17 +32,6 @@ bool listsHeader(const std::vector<std::string>& names, std::string_view name)
         names.begin(), names.end(), [&](const std::string& listed) { return headerNamesEqual(listed, name); });
 }
 
-std::string joinedLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += lines[i];
-    }
-    return text;
-}
-
 } // namespace
 
 LogSettings::LogSettings(bool shouldAllowLogging, MetricsDescription metricsDescription, std::string redactedValue,
@@ -190,7 +179,7 @@ std::string LogSettings::requestLogText(
                 lines.push_back(std::move(*body));
         }
     }
-    return joinedLines(lines);
+    return detail::joined(lines, "\n");
 }
 
 std::string LogSettings::responseLogText(const Response& response) const
@@ -221,7 +210,7 @@ std::string LogSettings::responseLogText(const Response& response) const
         else if (metricsDescription_ == MetricsDescription::detailed)
             lines.push_back(response.metrics()->detailedDescription());
     }
-    return joinedLines(lines);
+    return detail::joined(lines, "\n");
 }
 
 } // namespace foundation::network

@@ -4,6 +4,17 @@
 
 namespace foundation::network::detail {
 
+std::string joined(const std::vector<std::string>& texts, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += texts[i];
+    }
+    return out;
+}
+
 std::string quoted(std::string_view text)
 {
     std::string out = "\"";
@@ -33,26 +44,22 @@ std::string quoted(std::string_view text)
 
 std::string listText(const std::vector<std::string>& items)
 {
-    std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            out += ", ";
-        out += quoted(items[i]);
-    }
-    return out + "]";
+    std::vector<std::string> quotedItems;
+    quotedItems.reserve(items.size());
+    for (const auto& item : items)
+        quotedItems.push_back(quoted(item));
+    return "[" + joined(quotedItems, ", ") + "]";
 }
 
 std::string dictionaryText(const std::vector<HTTPHeaderField>& fields)
 {
     if (fields.empty())
         return "[:]";
-    std::string out = "[";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out += ", ";
-        out += quoted(fields[i].name) + ": " + quoted(fields[i].value);
-    }
-    return out + "]";
+    std::vector<std::string> entries;
+    entries.reserve(fields.size());
+    for (const auto& field : fields)
+        entries.push_back(quoted(field.name) + ": " + quoted(field.value));
+    return "[" + joined(entries, ", ") + "]";
 }
 
 std::string utf8Text(const std::vector<std::uint8_t>& bytes)

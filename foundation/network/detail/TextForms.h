@@ -10,6 +10,8 @@ namespace foundation::network::detail {
 
 // Texts in the forms the client's log and debug texts use.
 
+// The texts with the separator between them.
+std::string joined(const std::vector<std::string>& texts, std::string_view separator);
 // "text" in double quotation marks, with quotation marks, backslashes and line breaks escaped.
 std::string quoted(std::string_view text);
 // ["a", "b"]
