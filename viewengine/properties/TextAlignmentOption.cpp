@@ -1,10 +1,14 @@
 #include "viewengine/properties/TextAlignmentOption.h"
 
+#include <algorithm>
+
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "viewengine/properties/SizeCategories.h"
 
 namespace vitrane::ui {
 
+using platform::ui::ContentSizeCategory;
 using platform::ui::TextAlignment;
 
 TextAlignment textAlignment(TextAlignmentOption option)
@@ -21,11 +25,17 @@ TextAlignment textAlignment(TextAlignmentOption option)
 }
 
 TextAlignment effectiveMultilineTextAlignment(TextAlignmentOption alignment, TextAlignmentOption accessibilityAlignment,
-    std::optional<platform::ui::ContentSizeCategory> threshold,
-    std::optional<platform::ui::ContentSizeCategory> sizeCategory)
+    std::optional<ContentSizeCategory> threshold, std::optional<ContentSizeCategory> sizeCategory)
 {
-    // The categories are declared from the smallest text size to the largest.
-    if (threshold && sizeCategory && *sizeCategory > *threshold)
+    // A category beyond the known ones is larger than all of them as the reader's size, and a
+    // threshold that no size exceeds.
+    const auto& known = allContentSizeCategories();
+    const auto isKnown
+        = [&](ContentSizeCategory category) { return std::find(known.begin(), known.end(), category) != known.end(); };
+    if (!threshold || !sizeCategory || !isKnown(*threshold))
+        return textAlignment(alignment);
+    // The known categories are declared from the smallest text size to the largest.
+    if (!isKnown(*sizeCategory) || *sizeCategory > *threshold)
         return textAlignment(accessibilityAlignment);
     return textAlignment(alignment);
 }

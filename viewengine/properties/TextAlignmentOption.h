@@ -25,7 +25,7 @@ platform::ui::TextAlignment textAlignment(TextAlignmentOption option);
 
 // The alignment a node's text takes at the reader's text size: the accessibility alignment once
 // the size is larger than the node's threshold, else the ordinary one. Without a threshold or a
-// known size the ordinary one.
+// size the ordinary one.
 platform::ui::TextAlignment effectiveMultilineTextAlignment(TextAlignmentOption alignment,
     TextAlignmentOption accessibilityAlignment, std::optional<platform::ui::ContentSizeCategory> threshold,
     std::optional<platform::ui::ContentSizeCategory> sizeCategory);

@@ -94,6 +94,7 @@ TEST(TextRecordTests, AlignmentsAndTheirAccessibilityThreshold)
     EXPECT_EQ(textAlignment(TextAlignmentOption::leading), TextAlignment::leading);
     EXPECT_EQ(textAlignment(TextAlignmentOption::trailing), TextAlignment::trailing);
 
+    const auto unknown = static_cast<ContentSizeCategory>(100);
     struct Case {
         std::optional<ContentSizeCategory> threshold;
         std::optional<ContentSizeCategory> size;
@@ -105,6 +106,10 @@ TEST(TextRecordTests, AlignmentsAndTheirAccessibilityThreshold)
         {ContentSizeCategory::extraSmall, ContentSizeCategory::small, TextAlignment::trailing},
         {std::nullopt, ContentSizeCategory::accessibilityExtraExtraExtraLarge, TextAlignment::center},
         {ContentSizeCategory::extraSmall, std::nullopt, TextAlignment::center},
+        // A category this program does not know is the largest size and a threshold never passed.
+        {ContentSizeCategory::accessibilityExtraExtraExtraLarge, unknown, TextAlignment::trailing},
+        {unknown, ContentSizeCategory::accessibilityExtraExtraExtraLarge, TextAlignment::center},
+        {unknown, unknown, TextAlignment::center},
     };
     for (const auto& c : cases)
         EXPECT_EQ(effectiveMultilineTextAlignment(
