@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Component.h"
-#include "platform/ui/runtime/ViewHost.h"
 
 using namespace platform::ui;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/ui/description/View.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/render/Bitmap.h"
-#include "platform/ui/runtime/ViewHost.h"
 
 namespace testsupport::ui {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/TextLayout.h"
-#include "platform/ui/render/DecodedImage.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Reconciler.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/ui/layout/ProposedSize.h"
 #include "platform/ui/runtime/Element.h"
+#include "platform/ui/runtime/ProposedSize.h"
 
 namespace platform::ui {
 

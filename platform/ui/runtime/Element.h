@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/ui/description/ViewNode.h"
-#include "platform/ui/layout/ProposedSize.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
+#include "platform/ui/runtime/ProposedSize.h"
 
 namespace platform::ui {
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/ui/runtime/Component.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 
 namespace platform::ui {

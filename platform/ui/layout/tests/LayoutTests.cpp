@@ -2,9 +2,9 @@
 
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;

@@ -14,8 +14,8 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/ViewNode.h"
-#include "platform/ui/render/DecodedImage.h"
-#include "platform/ui/runtime/ViewHost.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/DecodedImage.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;

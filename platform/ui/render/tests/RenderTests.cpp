@@ -12,9 +12,9 @@
 
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
-#include "platform/ui/render/DecodedImage.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/render/Painter.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;

@@ -4,11 +4,11 @@
 #include <map>
 #include <thread>
 
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Component.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 

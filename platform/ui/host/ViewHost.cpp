@@ -1,12 +1,12 @@
-#include "platform/ui/runtime/ViewHost.h"
+#include "platform/ui/host/ViewHost.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Describe.h"
 #include "platform/ui/input/EventRouter.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/render/DisplayListBuilder.h"
 #include "platform/ui/render/Painter.h"
-#include "platform/ui/runtime/Component.h"
 #include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {

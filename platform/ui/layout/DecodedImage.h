@@ -9,6 +9,10 @@
 #include "platform/ui/description/ViewNode.h"
 #include "platform/ui/graphics/Geometry.h"
 
+// Cairo and librsvg stay behind DecodedImage.cpp; the painter only needs the pointers.
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _RsvgHandle RsvgHandle;
+
 namespace platform::ui {
 
 enum class ImageError : std::uint8_t { notFound, unreadable, unsupportedFormat };
@@ -30,7 +34,12 @@ public:
     // Set when the picture could not be read; such an image draws nothing.
     std::optional<ImageError> error() const;
 
-    const Impl& impl() const { return *impl_; }
+    // Raster pixels (premultiplied ARGB32), or null for a drawing or an error.
+    cairo_surface_t* surface() const;
+    // The drawing of a vector picture, or null.
+    RsvgHandle* svg() const;
+    // The raster resampled to width x height pixels; each size is made once. Main thread.
+    cairo_surface_t* resampled(int width, int height) const;
 
 private:
     std::unique_ptr<Impl> impl_;
