@@ -264,12 +264,23 @@ template <typename F> void visit(Element& e, F&& f)
     }
 }
 
-ViewId elementId(const Element& e)
+// The ids that name an element: a for-each item's id names the item's whole
+// view, an id modifier the view it wraps (whose frame it shares).
+template <typename F> void forEachName(const Element& e, F&& f)
 {
-    if (auto id = e.modifierAs<IdModifier>()) {
-        return id->id;
+    if (e.forEachItem && !e.id.isEmpty()) {
+        f(e.id);
     }
-    return e.id;
+    if (auto id = e.modifierAs<IdModifier>(); id && !(e.forEachItem && id->id == e.id)) {
+        f(id->id);
+    }
+}
+
+bool isNamed(const Element& e, const ViewId& id)
+{
+    bool named = false;
+    forEachName(e, [&](const ViewId& name) { named = named || name == id; });
+    return named;
 }
 
 } // namespace
@@ -288,7 +299,7 @@ std::optional<Rect> ViewHost::frame(const ViewId& id) const
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {
-            if (!found && !id.isEmpty() && elementId(e) == id) {
+            if (!found && !id.isEmpty() && isNamed(e, id)) {
                 found = e.frame;
             }
         });
@@ -300,13 +311,7 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
 {
     std::vector<std::pair<ViewId, Rect>> out;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) {
-            ViewId id = elementId(e);
-            // An id modifier and the element it wraps report once.
-            if (!id.isEmpty() && (out.empty() || !(out.back().first == id && out.back().second == e.frame))) {
-                out.emplace_back(id, e.frame);
-            }
-        });
+        visit(*root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
     }
     return out;
 }
@@ -370,7 +375,7 @@ Element* scrollViewWithId(Element* root, const ViewId& id)
     Element* found = nullptr;
     if (root) {
         visit(*root, [&](Element& e) {
-            if (found || id.isEmpty() || elementId(e) != id) {
+            if (found || id.isEmpty() || !isNamed(e, id)) {
                 return;
             }
             // The id may sit on a modifier around the scroll view.

@@ -54,6 +54,9 @@ struct Element {
     EnvironmentValues childEnvironment;
     // Explicit identity (for-each item or id modifier); empty for positional identity.
     ViewId id;
+    // The id is a for-each item's and names this element; an id found through
+    // modifiers names the view its id modifier wraps instead.
+    bool forEachItem = false;
     // Set for component elements: state, dependencies, handles.
     std::unique_ptr<detail::ComponentState> component;
     std::shared_ptr<detail::ElementToken> token;

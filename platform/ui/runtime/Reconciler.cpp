@@ -35,6 +35,7 @@ namespace {
 struct FlatChild {
     View view;
     ViewId id;
+    bool forEachItem = false;
 };
 
 // The explicit identity a description carries through its id modifiers (the outermost wins).
@@ -77,11 +78,11 @@ void flatten(const View& view, const ViewId& id, std::vector<FlatChild>& out)
         std::vector<FlatChild> inner;
         flatten(m.content, {}, inner);
         for (auto& child : inner) {
-            out.push_back({child.view.modifier(m.modifier), child.id});
+            out.push_back({child.view.modifier(m.modifier), child.id, child.forEachItem});
         }
         return;
     }
-    out.push_back({view, id.isEmpty() ? explicitId(view) : id});
+    out.push_back({view, id.isEmpty() ? explicitId(view) : id, !id.isEmpty()});
 }
 
 std::vector<FlatChild> flattened(const std::vector<View>& views, const std::vector<ViewId>* ids = nullptr)
@@ -336,6 +337,7 @@ void Reconciler::reconcileChildren(
             match = std::move(old[i]);
         }
         element.children.push_back(build(children[i].view, &element, std::move(match), env, children[i].id));
+        element.children.back()->forEachItem = children[i].forEachItem;
     }
     for (auto& leftover : old) {
         if (leftover) {
