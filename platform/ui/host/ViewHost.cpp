@@ -52,6 +52,8 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             changed = true;
         }
         changed = reconciler->evaluateDirty() || changed;
+        // Pictures that arrived since the last pass.
+        changed = reconciler->takeLayoutRequest() || changed;
         if (changed || layoutNeeded) {
             relayout();
             reducePreferences();
@@ -206,7 +208,7 @@ void ViewHost::update()
 
 bool ViewHost::needsUpdate() const
 {
-    return impl_->reconciler->hasDirty() || impl_->rootChanged;
+    return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged;
 }
 
 void ViewHost::setDidUpdate(std::function<void()> didUpdate)

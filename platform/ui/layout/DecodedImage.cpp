@@ -1,16 +1,17 @@
 #include "platform/ui/layout/DecodedImage.h"
 
-#include <cmath>
-
+#include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include <string>
+#include <tuple>
+#include <vector>
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
+#include "platform/ui/layout/PictureHeader.h"
 
 namespace platform::ui {
 
@@ -19,15 +20,23 @@ struct DecodedImage::Impl {
     RsvgHandle* svg = nullptr; // vector
     Size size;
     std::optional<ImageError> error;
+    std::size_t bytes = 0;
+
+    struct Copy {
+        int width;
+        int height;
+        bool smooth;
+        cairo_surface_t* surface;
+    };
     // Copies resampled to the pixel sizes the picture is drawn at, so repeated
     // frames copy pixels instead of filtering them again. Main thread.
-    mutable std::vector<std::pair<std::pair<int, int>, cairo_surface_t*>> resampled;
+    mutable std::vector<Copy> resampled;
 
-    cairo_surface_t* resampledSurface(int width, int height) const
+    cairo_surface_t* resampledSurface(int width, int height, bool smooth) const
     {
-        for (const auto& [size, copy] : resampled) {
-            if (size.first == width && size.second == height) {
-                return copy;
+        for (const auto& copy : resampled) {
+            if (copy.width == width && copy.height == height && copy.smooth == smooth) {
+                return copy.surface;
             }
         }
         cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -35,21 +44,21 @@ struct DecodedImage::Impl {
         cairo_scale(cr, width / size.width, height / size.height);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         cairo_destroy(cr);
         if (resampled.size() >= 4) {
-            cairo_surface_destroy(resampled.front().second);
+            cairo_surface_destroy(resampled.front().surface);
             resampled.erase(resampled.begin());
         }
-        resampled.push_back({{width, height}, copy});
+        resampled.push_back({width, height, smooth, copy});
         return copy;
     }
 
     ~Impl()
     {
-        for (auto& entry : resampled) {
-            cairo_surface_destroy(entry.second);
+        for (auto& copy : resampled) {
+            cairo_surface_destroy(copy.surface);
         }
         if (surface) {
             cairo_surface_destroy(surface);
@@ -69,6 +78,8 @@ std::string description(ImageError error)
         return "The picture could not be read.";
     case ImageError::unsupportedFormat:
         return "The picture is in a format that cannot be shown.";
+    case ImageError::tooLarge:
+        return "The picture is too large to be shown.";
     }
     return "The picture could not be shown.";
 }
@@ -79,6 +90,13 @@ DecodedImage::DecodedImage(std::unique_ptr<Impl> impl)
 }
 
 DecodedImage::~DecodedImage() = default;
+
+std::shared_ptr<const DecodedImage> DecodedImage::failed(ImageError error)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->error = error;
+    return std::make_shared<const DecodedImage>(std::move(impl));
+}
 
 Size DecodedImage::size() const
 {
@@ -92,6 +110,10 @@ std::optional<ImageError> DecodedImage::error() const
 {
     return impl_->error;
 }
+std::size_t DecodedImage::byteCount() const
+{
+    return impl_->bytes;
+}
 cairo_surface_t* DecodedImage::surface() const
 {
     return impl_->surface;
@@ -100,19 +122,14 @@ RsvgHandle* DecodedImage::svg() const
 {
     return impl_->svg;
 }
-cairo_surface_t* DecodedImage::resampled(int width, int height) const
+cairo_surface_t* DecodedImage::resampled(int width, int height, bool smooth) const
 {
-    return impl_->resampledSurface(width, height);
+    return impl_->resampledSurface(width, height, smooth);
 }
 
 namespace {
 
-std::shared_ptr<const DecodedImage> failed(ImageError error)
-{
-    auto impl = std::make_unique<DecodedImage::Impl>();
-    impl->error = error;
-    return std::make_shared<const DecodedImage>(std::move(impl));
-}
+using Result = std::shared_ptr<const DecodedImage>;
 
 // Cairo wants premultiplied native-endian ARGB; gdk-pixbuf gives straight RGB(A) bytes.
 cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
@@ -147,27 +164,33 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
     return surface;
 }
 
-std::shared_ptr<const DecodedImage> fromPixbuf(GdkPixbuf* pixbuf)
+Result fromPixbuf(GdkPixbuf* pixbuf)
 {
+    // Whatever the header said, the decoder decides the size it hands back.
+    if (!PictureLimits::allows(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf))) {
+        return DecodedImage::failed(ImageError::tooLarge);
+    }
     GdkPixbuf* oriented = gdk_pixbuf_apply_embedded_orientation(pixbuf);
     cairo_surface_t* surface = surfaceFromPixbuf(oriented ? oriented : pixbuf);
     if (oriented) {
         g_object_unref(oriented);
     }
     if (!surface) {
-        return failed(ImageError::unreadable);
+        return DecodedImage::failed(ImageError::unreadable);
     }
     auto impl = std::make_unique<DecodedImage::Impl>();
     impl->surface = surface;
     impl->size = {static_cast<double>(cairo_image_surface_get_width(surface)),
         static_cast<double>(cairo_image_surface_get_height(surface))};
+    impl->bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface))
+        * static_cast<std::size_t>(cairo_image_surface_get_height(surface));
     return std::make_shared<const DecodedImage>(std::move(impl));
 }
 
-std::shared_ptr<const DecodedImage> fromSvg(RsvgHandle* handle)
+Result fromSvg(RsvgHandle* handle, std::size_t documentBytes)
 {
     if (!handle) {
-        return failed(ImageError::unreadable);
+        return DecodedImage::failed(ImageError::unreadable);
     }
     gdouble w = 0, h = 0;
     if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
@@ -181,19 +204,14 @@ std::shared_ptr<const DecodedImage> fromSvg(RsvgHandle* handle)
     }
     // The natural size of a drawing comes from its file: keep it finite and
     // within what a picture may be.
-    auto natural = [](double length) { return std::isfinite(length) && length > 0 ? std::min(length, 8192.0) : 100.0; };
+    auto natural = [](double length) {
+        return std::isfinite(length) && length > 0 ? std::min(length, double(PictureLimits::maxSide)) : 100.0;
+    };
     auto impl = std::make_unique<DecodedImage::Impl>();
     impl->svg = handle;
     impl->size = {natural(w), natural(h)};
+    impl->bytes = documentBytes;
     return std::make_shared<const DecodedImage>(std::move(impl));
-}
-
-void refuseHugePictures(GdkPixbufLoader* loader, int width, int height, gpointer)
-{
-    constexpr double maxSide = 8192, maxPixels = 40e6;
-    if (width > maxSide || height > maxSide || static_cast<double>(width) * height > maxPixels) {
-        gdk_pixbuf_loader_set_size(loader, 0, 0);
-    }
 }
 
 bool looksLikeSvg(const std::uint8_t* data, std::size_t size)
@@ -217,36 +235,81 @@ bool looksLikeSvg(const std::uint8_t* data, std::size_t size)
     return false;
 }
 
-std::shared_ptr<const DecodedImage> decodeBytes(const std::uint8_t* data, std::size_t size)
+// What a loader says in its size-prepared signal. Asking for a size of 0 x 0
+// there is how gdk-pixbuf's own file-info probe stops an incremental loader.
+struct Announcement {
+    bool stop = false; // stop at the announcement (probing)
+    bool announced = false;
+    int width = 0;
+    int height = 0;
+    bool refused = false;
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
-    if (size == 0) {
-        return failed(ImageError::unreadable);
+    auto* a = static_cast<Announcement*>(data);
+    a->announced = true;
+    a->width = width;
+    a->height = height;
+    if (a->stop || !PictureLimits::allows(width, height)) {
+        a->refused = !a->stop;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
-    if (looksLikeSvg(data, size)) {
-        GError* error = nullptr;
-        RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
-        if (error) {
-            g_error_free(error);
-            return failed(ImageError::unreadable);
-        }
-        return fromSvg(handle);
-    }
+}
+
+// The size a picture of another raster format announces, read as gdk-pixbuf's
+// file-info probe does: its loader is fed the head of the bytes (64 KiB at
+// most) until it announces a size, and stops there. A loader that says nothing
+// within the head has no size to check, and its picture is not decoded.
+struct Probe {
+    bool recognised = false;
+    std::optional<std::pair<int, int>> size;
+};
+
+Probe probe(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t chunk = 4096, head = 64 * 1024;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    // A small file can announce an enormous picture: refuse it before any
-    // pixel is decoded (asking for a size of 0 makes the loader give up).
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuseHugePictures), nullptr);
+    Announcement a;
+    a.stop = true;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &a);
+    std::size_t end = std::min(size, head);
+    for (std::size_t at = 0; at < end && !a.announced; at += chunk) {
+        if (!gdk_pixbuf_loader_write(loader, data + at, std::min(chunk, end - at), nullptr)) {
+            break;
+        }
+    }
+    // Fewer bytes than the loader sniffs for a format are only looked at when it is closed.
+    gdk_pixbuf_loader_close(loader, nullptr);
+    Probe result;
+    if (a.announced) {
+        result.size = std::pair{a.width, a.height};
+    }
+    result.recognised = gdk_pixbuf_loader_get_format(loader) != nullptr;
+    g_object_unref(loader);
+    return result;
+}
+
+Result decodeRaster(const std::uint8_t* data, std::size_t size)
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    // The header was checked; should the loader announce more after all, it stops there.
+    Announcement a;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &a);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, data, size, &error);
     ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
-    std::shared_ptr<const DecodedImage> result;
-    if (ok) {
+    Result result;
+    if (a.refused) {
+        result = DecodedImage::failed(ImageError::tooLarge);
+    } else if (ok) {
         if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
             result = fromPixbuf(pixbuf);
         }
     }
     if (!result) {
         bool unknown = error && error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_UNKNOWN_TYPE;
-        result = failed(unknown ? ImageError::unsupportedFormat : ImageError::unreadable);
+        result = DecodedImage::failed(unknown ? ImageError::unsupportedFormat : ImageError::unreadable);
     }
     if (error) {
         g_error_free(error);
@@ -255,109 +318,46 @@ std::shared_ptr<const DecodedImage> decodeBytes(const std::uint8_t* data, std::s
     return result;
 }
 
-std::shared_ptr<const DecodedImage> decodeFile(const std::string& path)
-{
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-        bool missing = error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT;
-        if (error) {
-            g_error_free(error);
-        }
-        return failed(missing ? ImageError::notFound : ImageError::unreadable);
-    }
-    auto result = decodeBytes(reinterpret_cast<const std::uint8_t*>(contents), length);
-    g_free(contents);
-    return result;
-}
-
-struct Caches {
-    std::unordered_map<std::string, std::shared_ptr<const DecodedImage>> files;
-    // Keyed by a hash of the bytes; equal bytes from different buffers share one decoded picture.
-    std::unordered_multimap<std::size_t,
-        std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::shared_ptr<const DecodedImage>>>
-        data;
-    std::unordered_map<std::string, std::shared_ptr<const DecodedImage>> symbols;
-    std::unordered_map<std::string, std::vector<std::uint8_t>> symbolDocuments;
-};
-
-Caches& caches()
-{
-    static Caches c;
-    return c;
-}
-
 } // namespace
 
-std::shared_ptr<const DecodedImage> ImageLoader::load(const ImageSource& source)
+Result decodeImage(const std::uint8_t* data, std::size_t size)
 {
-    auto& c = caches();
-    switch (source.kind) {
-    case ImageSource::Kind::file: {
-        if (auto it = c.files.find(source.name); it != c.files.end()) {
-            return it->second;
-        }
-        auto image = decodeFile(source.name);
-        if (c.files.size() > 512) {
-            c.files.clear();
-        }
-        c.files.emplace(source.name, image);
-        return image;
+    if (!data || size == 0) {
+        return DecodedImage::failed(ImageError::unreadable);
     }
-    case ImageSource::Kind::data: {
-        if (!source.bytes) {
-            return failed(ImageError::unreadable);
+    if (looksLikeSvg(data, size)) {
+        GError* error = nullptr;
+        RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
+        if (error) {
+            g_error_free(error);
+            return DecodedImage::failed(ImageError::unreadable);
         }
-        const auto& bytes = *source.bytes;
-        std::size_t hash = std::hash<std::string_view>{}(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        auto [first, last] = c.data.equal_range(hash);
-        for (auto it = first; it != last; ++it) {
-            const auto& cached = *it->second.first;
-            if (it->second.first == source.bytes
-                || (cached.size() == bytes.size() && std::memcmp(cached.data(), bytes.data(), bytes.size()) == 0)) {
-                return it->second.second;
-            }
-        }
-        auto image = decodeBytes(bytes.data(), bytes.size());
-        if (c.data.size() > 512) {
-            c.data.clear();
-        }
-        c.data.emplace(hash, std::pair{source.bytes, image});
-        return image;
+        return fromSvg(handle, size);
     }
-    case ImageSource::Kind::symbol: {
-        if (auto it = c.symbols.find(source.name); it != c.symbols.end()) {
-            return it->second;
+    // A small file can announce an enormous picture: refuse it before any
+    // pixel is decoded. (A decoder asked for a size of 0 x 0 may read that as
+    // "do not scale", so the size is read from the header here.)
+    PictureHeader header = readPictureHeader(data, size);
+    if (header.format != PictureFormat::other) {
+        if (!header.width || !header.height || *header.width == 0 || *header.height == 0) {
+            return DecodedImage::failed(ImageError::unreadable);
         }
-        auto document = c.symbolDocuments.find(source.name);
-        if (document == c.symbolDocuments.end()) {
-            return nullptr;
+        if (!PictureLimits::allows(*header.width, *header.height)) {
+            return DecodedImage::failed(ImageError::tooLarge);
         }
-        auto image = decodeBytes(document->second.data(), document->second.size());
-        c.symbols.emplace(source.name, image);
-        return image;
+    } else {
+        Probe p = probe(data, size);
+        if (!p.recognised) {
+            return DecodedImage::failed(ImageError::unsupportedFormat);
+        }
+        if (!p.size) {
+            return DecodedImage::failed(ImageError::unreadable);
+        }
+        if (!PictureLimits::allows(p.size->first, p.size->second)) {
+            return DecodedImage::failed(ImageError::tooLarge);
+        }
     }
-    case ImageSource::Kind::placeholder:
-        return nullptr;
-    }
-    return nullptr;
-}
-
-void ImageLoader::registerSymbol(const std::string& name, std::vector<std::uint8_t> svg)
-{
-    auto& c = caches();
-    c.symbols.erase(name);
-    c.symbolDocuments[name] = std::move(svg);
-}
-
-void ImageLoader::clearCache()
-{
-    auto& c = caches();
-    c.files.clear();
-    c.data.clear();
-    c.symbols.clear();
+    return decodeRaster(data, size);
 }
 
 } // namespace platform::ui

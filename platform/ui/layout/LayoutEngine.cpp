@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "platform/ui/layout/DecodedImage.h"
+#include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Reconciler.h"
@@ -403,8 +403,16 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
 Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
 {
     const auto& payload = e.node->as<ImagePayload>();
-    if (!e.image && payload.source.kind != ImageSource::Kind::placeholder) {
-        e.image = ImageLoader::load(payload.source);
+    if (!e.image && !e.imagePending && payload.source.kind != ImageSource::Kind::placeholder) {
+        // Decoding happens off the main queue; until the picture is there the
+        // image takes the size its frame gives it, or its placeholder size.
+        e.image = ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] {
+            if (auto t = token.lock(); t && t->element && t->reconciler) {
+                t->element->imagePending = false;
+                t->reconciler->relayout(*t->element);
+            }
+        });
+        e.imagePending = !e.image;
     }
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {

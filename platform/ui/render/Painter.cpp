@@ -239,7 +239,7 @@ private:
             int ph = sane ? static_cast<int>(std::lround(dh)) : 0;
             if (pw > 0 && ph > 0) {
                 if (pw != static_cast<int>(w) || ph != static_cast<int>(h)) {
-                    source = image.resampled(pw, ph);
+                    source = image.resampled(pw, ph, i.smooth);
                     w = pw;
                     h = ph;
                 }

@@ -74,6 +74,8 @@ struct Element {
     ProposedSize placedProposal;
     std::shared_ptr<const TextLayout> textLayout;
     std::shared_ptr<const DecodedImage> image;
+    // The picture is being decoded; the element is laid out again when it is ready.
+    bool imagePending = false;
     // Scroll views: how far the content is scrolled and how big it is.
     Point contentOffset;
     Size contentSize;

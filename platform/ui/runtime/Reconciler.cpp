@@ -6,6 +6,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/MainThread.h"
 
 namespace platform::ui {
 
@@ -305,6 +306,7 @@ void Reconciler::buildContent(
         break;
     case ViewKind::image:
         element.image.reset();
+        element.imagePending = false;
         break;
     default:
         truncate(0);
@@ -411,6 +413,25 @@ void Reconciler::invalidate(Element& element)
     element.component->dirty = true;
     dirty_.push_back(element.token);
     if (requestUpdate_) {
+        requestUpdate_();
+    }
+}
+
+std::weak_ptr<detail::ElementToken> Reconciler::tokenFor(Element& element)
+{
+    if (!element.token) {
+        element.token = std::make_shared<detail::ElementToken>(detail::ElementToken{&element, this});
+    }
+    return element.token;
+}
+
+void Reconciler::relayout(Element& element)
+{
+    requireMainThread("the view tree");
+    invalidateLayoutUpwards(&element);
+    bool first = !layoutRequested_;
+    layoutRequested_ = true;
+    if (first && requestUpdate_) {
         requestUpdate_();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/runtime/Element.h"
@@ -38,6 +39,15 @@ public:
     // Marks a component element dirty and asks for an update.
     void invalidate(Element& element);
 
+    // A handle to an element that goes null when the element goes away.
+    std::weak_ptr<detail::ElementToken> tokenFor(Element& element);
+    // Something an element's size depends on changed (a picture arrived): its
+    // sizes and its ancestors' are measured again on the next update.
+    void relayout(Element& element);
+    // Whether a relayout was asked for since the last call.
+    bool takeLayoutRequest() { return std::exchange(layoutRequested_, false); }
+    bool hasLayoutRequest() const { return layoutRequested_; }
+
     // True while descriptions are being turned into elements.
     bool isBuilding() const { return *building_; }
 
@@ -57,7 +67,7 @@ private:
     std::function<void()> requestUpdate_;
     std::unique_ptr<Element> root_;
     std::vector<std::weak_ptr<detail::ElementToken>> dirty_;
-    bool updateRequested_ = false;
+    bool layoutRequested_ = false;
     std::vector<std::function<void()>> lifecycle_;
     std::shared_ptr<bool> building_ = std::make_shared<bool>(false);
 };
