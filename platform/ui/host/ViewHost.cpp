@@ -7,6 +7,7 @@
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/render/DisplayListBuilder.h"
 #include "platform/ui/render/Painter.h"
+#include "platform/ui/runtime/MainThread.h"
 #include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {
@@ -155,6 +156,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
 ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
     : impl_(std::make_shared<Impl>())
 {
+    requireMainThread("ViewHost");
     impl_->root = root;
     impl_->size = size;
     impl_->environment = std::move(environment);
@@ -168,12 +170,14 @@ ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
 
 ViewHost::~ViewHost()
 {
+    requireMainThread("ViewHost");
     // The router goes first: its pending long press refers to the tree.
     impl_->events.reset();
 }
 
 void ViewHost::setRoot(const View& root)
 {
+    requireMainThread("ViewHost");
     impl_->root = root;
     impl_->rootChanged = true;
     impl_->update();
@@ -181,6 +185,7 @@ void ViewHost::setRoot(const View& root)
 
 void ViewHost::setSize(Size size)
 {
+    requireMainThread("ViewHost");
     if (impl_->size == size) {
         return;
     }
@@ -191,11 +196,13 @@ void ViewHost::setSize(Size size)
 
 Size ViewHost::size() const
 {
+    requireMainThread("ViewHost");
     return impl_->size;
 }
 
 void ViewHost::setEnvironment(EnvironmentValues environment)
 {
+    requireMainThread("ViewHost");
     impl_->environment = std::move(environment);
     impl_->rootChanged = true;
     impl_->update();
@@ -203,11 +210,13 @@ void ViewHost::setEnvironment(EnvironmentValues environment)
 
 void ViewHost::update()
 {
+    requireMainThread("ViewHost");
     impl_->update();
 }
 
 bool ViewHost::needsUpdate() const
 {
+    requireMainThread("ViewHost");
     return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged;
 }
 
@@ -289,6 +298,7 @@ bool isNamed(const Element& e, const ViewId& id)
 
 std::string ViewHost::description() const
 {
+    requireMainThread("ViewHost");
     std::string out;
     if (Element* root = impl_->reconciler->root()) {
         describeElement(*root, "", 0, out);
@@ -298,6 +308,7 @@ std::string ViewHost::description() const
 
 std::optional<Rect> ViewHost::frame(const ViewId& id) const
 {
+    requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {
@@ -311,6 +322,7 @@ std::optional<Rect> ViewHost::frame(const ViewId& id) const
 
 std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
 {
+    requireMainThread("ViewHost");
     std::vector<std::pair<ViewId, Rect>> out;
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
@@ -320,6 +332,7 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
 
 std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string& accessibilityIdentifier) const
 {
+    requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {
@@ -335,39 +348,47 @@ std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string
 
 DisplayList ViewHost::displayList() const
 {
+    requireMainThread("ViewHost");
     Element* root = impl_->reconciler->root();
     return root ? DisplayListBuilder::build(*root, impl_->size) : DisplayList();
 }
 
 Bitmap ViewHost::render(double scale, std::optional<Color> background) const
 {
+    requireMainThread("ViewHost");
     return Painter::paint(displayList(), impl_->size, scale, background);
 }
 
 bool ViewHost::tap(Point point)
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerDown(point);
     return impl_->events->pointerUp(point);
 }
 
 void ViewHost::pointerDown(Point point)
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerDown(point);
 }
 void ViewHost::pointerMove(Point point)
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerMove(point);
 }
 bool ViewHost::pointerUp(Point point)
 {
+    requireMainThread("ViewHost");
     return impl_->events->pointerUp(point);
 }
 void ViewHost::pointerCancel()
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerCancel();
 }
 bool ViewHost::scroll(Point point, double dx, double dy)
 {
+    requireMainThread("ViewHost");
     return impl_->events->scrollWheel(point, dx, dy);
 }
 
@@ -398,6 +419,7 @@ Element* scrollViewWithId(Element* root, const ViewId& id)
 
 std::optional<Point> ViewHost::contentOffset(const ViewId& scrollViewId) const
 {
+    requireMainThread("ViewHost");
     if (Element* e = scrollViewWithId(impl_->reconciler->root(), scrollViewId)) {
         return e->contentOffset;
     }
@@ -406,6 +428,7 @@ std::optional<Point> ViewHost::contentOffset(const ViewId& scrollViewId) const
 
 bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
 {
+    requireMainThread("ViewHost");
     Element* e = scrollViewWithId(impl_->reconciler->root(), scrollViewId);
     if (!e) {
         return false;
@@ -419,6 +442,7 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
 
 std::size_t ViewHost::evaluationCount() const
 {
+    requireMainThread("ViewHost");
     std::size_t count = 0;
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {

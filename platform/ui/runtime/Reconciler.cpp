@@ -170,6 +170,7 @@ Reconciler::~Reconciler()
 
 void Reconciler::setRoot(const View& root, const EnvironmentValues& environment)
 {
+    requireMainThread("the view tree");
     *building_ = true;
     root_ = build(root, nullptr, std::move(root_), environment, {});
     *building_ = false;
@@ -407,6 +408,7 @@ void Reconciler::evaluate(Element& element)
 
 void Reconciler::invalidate(Element& element)
 {
+    requireMainThread("the view tree");
     if (!element.component || element.component->dirty) {
         return;
     }
@@ -438,6 +440,7 @@ void Reconciler::relayout(Element& element)
 
 bool Reconciler::evaluateDirty()
 {
+    requireMainThread("the view tree");
     if (dirty_.empty()) {
         return false;
     }
@@ -468,6 +471,7 @@ bool Reconciler::evaluateDirty()
 
 bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& proxy)
 {
+    requireMainThread("the view tree");
     if (reader.geometry && *reader.geometry == proxy && !reader.children.empty()) {
         return false;
     }
@@ -486,6 +490,7 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
 
 void Reconciler::runLifecycleEvents()
 {
+    requireMainThread("the view tree");
     // Actions may change state or even add more events; run until none are left.
     while (!lifecycle_.empty()) {
         auto events = std::exchange(lifecycle_, {});

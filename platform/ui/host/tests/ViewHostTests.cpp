@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -56,3 +59,26 @@ TEST(ViewHost, AnIdNamesTheViewItIsAttachedToWhereverItStands)
     EXPECT_EQ(host.frame(7)->size, (Size{hi.width + 32, hi.height + 32}));
     EXPECT_EQ(host.frame("t")->size, hi);
 }
+
+#ifndef NDEBUG
+// Used from another thread, the tree and the cache would race the main thread
+// and crash somewhere else; debug builds stop at once and say why.
+TEST(ViewHostDeathTest, UseOffTheMainThreadStopsWithAMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ViewHost host(Text("Hi"), {100, 100});
+            std::thread([&] { host.update(); }).join();
+        },
+        "ViewHost used off the main thread");
+    EXPECT_DEATH(std::thread([] {
+        ViewHost host(Text("Hi"), {100, 100});
+    }).join(),
+        "ViewHost used off the main thread");
+    EXPECT_DEATH(std::thread([] {
+        ImageLoader::load(Image::data({1, 2, 3}).payload().source);
+    }).join(),
+        "picture cache used off the main thread");
+}
+#endif
