@@ -436,3 +436,47 @@ TEST(Layout, LazyGridsBuildOnlyTheRowsNearTheVisibleArea)
     EXPECT_EQ(frameOf(host, 2999), Rect(216, 550, 100, 50));
     EXPECT_EQ(log.bodies.count(1500), 0u);
 }
+
+// The defaults docs/UI.md promises to authors.
+TEST(Layout, DocumentedDefaultsHold)
+{
+    {
+        // A spacer keeps 8 points along its stack even when there is no room.
+        ViewHost host(HStack({View(red).frame(100, 10), Spacer().id("spacer"), View(blue).frame(100, 10)}), {150, 10});
+        EXPECT_EQ(frameOf(host, "spacer").width(), 8);
+    }
+    {
+        // Stacks and grids put 8 points between children unless told otherwise.
+        ViewHost stack(VStack({View(red).frame(10, 10).id("a"), View(blue).frame(10, 10).id("b")}), {100, 100});
+        EXPECT_EQ(frameOf(stack, "b").minY() - frameOf(stack, "a").maxY(), 8);
+        std::vector<View> cells;
+        for (int i = 0; i < 4; ++i) {
+            cells.push_back(View(green).frame(std::nullopt, 10).id(i));
+        }
+        ViewHost grid(LazyVGrid({GridItem::flexible(), GridItem::flexible()}, cells).frame(108, 100, Alignment::top()),
+            {108, 100});
+        EXPECT_EQ(frameOf(grid, 1).minX() - frameOf(grid, 0).maxX(), 8);
+        EXPECT_EQ(frameOf(grid, 2).minY() - frameOf(grid, 0).maxY(), 8);
+    }
+    {
+        // A colour (or shape) asked for its ideal size is 10 x 10.
+        ViewHost host(View(red).fixedSize().id("colour"), {100, 100});
+        EXPECT_EQ(frameOf(host, "colour").size, (Size{10, 10}));
+    }
+    {
+        // A clip limits hit testing too: outside it a tap reaches what lies below.
+        std::string tapped;
+        View view = ZStack(Alignment::topLeading(),
+            {View(blue).frame(200, 200).onTapGesture([&] { tapped = "below"; }),
+                View(red)
+                    .frame(100, 100)
+                    .onTapGesture([&] { tapped = "clipped"; })
+                    .frame(50, 50, Alignment::topLeading())
+                    .clipped()});
+        ViewHost host(view.frame(200, 200), {200, 200});
+        EXPECT_TRUE(host.tap({25, 25}));
+        EXPECT_EQ(tapped, "clipped");
+        EXPECT_TRUE(host.tap({75, 75}));
+        EXPECT_EQ(tapped, "below");
+    }
+}
