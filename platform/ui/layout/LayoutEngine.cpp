@@ -141,6 +141,17 @@ TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
     return r;
 }
 
+// Entries offered another length across the axis than when they were measured
+// have lengths that no longer hold.
+void measureAcross(LazyState& state, std::optional<double> across)
+{
+    if (!state.measuredOnce || state.measuredAcross != across) {
+        state.lengths.assign(state.items.size(), std::numeric_limits<double>::quiet_NaN());
+        state.measuredAcross = across;
+        state.measuredOnce = true;
+    }
+}
+
 struct FlexibleResult {
     ProposedSize childProposal;
     Size size;
@@ -745,11 +756,7 @@ Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
     // Lines: a section header or footer takes a whole line, cells fill the tracks in order.
     LazyState& state = *e.lazy;
     const auto& items = state.items;
-    if (!state.measuredOnce || state.measuredAcross != acrossTotal) {
-        state.lengths.assign(items.size(), std::numeric_limits<double>::quiet_NaN());
-        state.measuredAcross = acrossTotal;
-        state.measuredOnce = true;
-    }
+    measureAcross(state, acrossTotal);
     std::vector<LazyLine> lines;
     std::vector<std::size_t> column(items.size(), 0);
     for (std::size_t i = 0; i < items.size();) {
@@ -817,11 +824,7 @@ Size LayoutEngine::lazyStack(Element& e, const ProposedSize& p, const Rect* plac
     // Entries are offered no length along the axis: each takes its ideal length.
     std::optional<double> cross = across(p, vertical);
     ProposedSize childProposal = make(std::nullopt, cross, vertical);
-    if (!state.measuredOnce || state.measuredAcross != cross) {
-        state.lengths.assign(state.items.size(), std::numeric_limits<double>::quiet_NaN());
-        state.measuredAcross = cross;
-        state.measuredOnce = true;
-    }
+    measureAcross(state, cross);
     std::vector<LazyLine> lines(state.items.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         lines[i] = {i, 1};
