@@ -864,6 +864,8 @@ LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<Laz
     LazyState& state = *e.lazy;
     LazyPass pass;
     const std::size_t count = lines.size();
+    // Spacing comes from content data; a NaN would make every line "near".
+    spacing = finiteOr(spacing, 0.0);
     pass.lineOf.assign(state.items.size(), 0);
     for (std::size_t l = 0; l < count; ++l) {
         for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
