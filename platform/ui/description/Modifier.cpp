@@ -1,5 +1,6 @@
 #include "platform/ui/description/Modifier.h"
 
+#include <atomic>
 #include <type_traits>
 
 namespace platform::ui {
@@ -33,6 +34,30 @@ std::string toString(TruncationMode mode)
         return "tail";
     }
     return "tail";
+}
+
+Namespace Namespace::make()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return Namespace(next.fetch_add(1, std::memory_order_relaxed));
+}
+
+std::string Namespace::description() const
+{
+    return "Namespace(" + std::to_string(identifier_) + ")";
+}
+
+std::string toString(MatchedGeometryProperties properties)
+{
+    switch (properties) {
+    case MatchedGeometryProperties::position:
+        return "position";
+    case MatchedGeometryProperties::size:
+        return "size";
+    case MatchedGeometryProperties::frame:
+        break;
+    }
+    return "frame";
 }
 
 std::string describePaint(const Paint& paint)
@@ -141,6 +166,10 @@ struct Namer {
     std::string operator()(const ContentShapeModifier&) const { return "contentShape"; }
     std::string operator()(const AllowsHitTestingModifier&) const { return "allowsHitTesting"; }
     std::string operator()(const IgnoresSafeAreaModifier&) const { return "ignoresSafeArea"; }
+    std::string operator()(const AnimationModifier&) const { return "animation"; }
+    std::string operator()(const TransitionModifier&) const { return "transition"; }
+    std::string operator()(const MatchedGeometryModifier&) const { return "matchedGeometryEffect"; }
+    std::string operator()(const OnChangeModifier&) const { return "onChange"; }
 };
 
 struct Arguer {
@@ -267,6 +296,24 @@ struct Arguer {
     Args operator()(const ContentShapeModifier& m) const { return {{"", m.shape.description()}}; }
     Args operator()(const AllowsHitTestingModifier& m) const { return {{"", b(m.enabled)}}; }
     Args operator()(const IgnoresSafeAreaModifier& m) const { return {{"edges", m.edges.description()}}; }
+    Args operator()(const AnimationModifier& m) const
+    {
+        return {{"", m.animation ? m.animation->description() : "nil"}};
+    }
+    Args operator()(const TransitionModifier& m) const { return {{"", m.transition.description()}}; }
+    Args operator()(const MatchedGeometryModifier& m) const
+    {
+        return {{"id", m.id.description()}, {"in", m.ns.description()}, {"properties", toString(m.properties)},
+            {"anchor", m.anchor.description()}, {"isSource", b(m.isSource)}};
+    }
+    Args operator()(const OnChangeModifier& m) const
+    {
+        Args a{{"of", m.value.description()}};
+        if (m.initial) {
+            a.push_back({"initial", "true"});
+        }
+        return a;
+    }
 };
 
 } // namespace

@@ -12,11 +12,13 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewId.h"
 #include "platform/ui/graphics/Alignment.h"
+#include "platform/ui/graphics/Animation.h"
 #include "platform/ui/graphics/Color.h"
 #include "platform/ui/graphics/Font.h"
 #include "platform/ui/graphics/Geometry.h"
 #include "platform/ui/graphics/Gradient.h"
 #include "platform/ui/graphics/Shape.h"
+#include "platform/ui/graphics/Transition.h"
 
 namespace platform::ui {
 
@@ -271,6 +273,60 @@ struct IgnoresSafeAreaModifier {
     EdgeSet edges = EdgeSet::all();
 };
 
+// Every change of the animatable values inside the modified view (opacity, scale, rotation,
+// corner radius, colours, frames, insertions and removals) animates with `animation`; an empty
+// animation switches animation off there, also inside an animated change.
+struct AnimationModifier {
+    std::optional<Animation> animation;
+};
+
+// How the view enters when it is inserted and leaves when it is removed in an animated change.
+struct TransitionModifier {
+    Transition transition;
+};
+
+// The scope of matched-geometry ids: views with the same id in the same namespace share geometry.
+class Namespace {
+public:
+    Namespace() = default;
+    // A namespace no other has been given.
+    static Namespace make();
+
+    std::uint64_t identifier() const { return identifier_; }
+    friend bool operator==(const Namespace&, const Namespace&) = default;
+    std::string description() const;
+
+private:
+    explicit Namespace(std::uint64_t identifier)
+        : identifier_(identifier)
+    {
+    }
+    std::uint64_t identifier_ = 0;
+};
+
+// Which part of its source's geometry a matched view takes.
+enum class MatchedGeometryProperties : std::uint8_t { position = 1, size = 2, frame = 3 };
+std::string toString(MatchedGeometryProperties properties);
+
+// Views of one id and namespace share geometry: a view that is not the source takes the
+// source's frame; a view inserted as another of its id is removed, in an animated change,
+// comes from where that other one was.
+struct MatchedGeometryModifier {
+    ViewId id;
+    Namespace ns;
+    MatchedGeometryProperties properties = MatchedGeometryProperties::frame;
+    UnitPoint anchor = UnitPoint::center();
+    bool isSource = true;
+};
+
+// Runs `action` with the old and the new value after an update in which the value changed
+// (and with the value twice when the view appears, if `initial`).
+struct OnChangeModifier {
+    ErasedValue value;
+    bool initial = false;
+    std::function<void(const ErasedValue& oldValue, const ErasedValue& newValue)> action;
+};
+
 // One operation that wraps a view: a record of the operation's name and arguments.
 class Modifier {
 public:
@@ -282,7 +338,7 @@ public:
         OnDisappearModifier, OnReceiveModifier, EnvironmentModifier, PreferenceModifier, OnPreferenceChangeModifier,
         AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
         MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
-        IgnoresSafeAreaModifier>;
+        IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier>;
 
     template <typename M>
     requires std::is_constructible_v<Value, M> Modifier(M value)
@@ -308,6 +364,18 @@ private:
 } // namespace platform::ui
 
 namespace platform::ui {
+
+template <typename T>
+View View::onChange(
+    const T& value, std::function<void(const T& oldValue, const T& newValue)> action, bool initial) const
+{
+    return modifier(OnChangeModifier{ErasedValue::make<T>(value), initial,
+        [action = std::move(action)](const ErasedValue& oldValue, const ErasedValue& newValue) {
+            if (action && oldValue.get<T>() && newValue.get<T>()) {
+                action(*oldValue.get<T>(), *newValue.get<T>());
+            }
+        }});
+}
 
 template <typename Key> View View::environment(typename Key::Value value) const
 {

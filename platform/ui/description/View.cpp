@@ -197,6 +197,24 @@ View View::hidden() const
     return modifier(HiddenModifier{});
 }
 
+View View::animation(std::optional<Animation> animation) const
+{
+    return modifier(AnimationModifier{std::move(animation)});
+}
+View View::transition(const Transition& transition) const
+{
+    return modifier(TransitionModifier{transition});
+}
+View View::matchedGeometryEffect(
+    ViewId id, Namespace ns, MatchedGeometryProperties properties, UnitPoint anchor, bool isSource) const
+{
+    return modifier(MatchedGeometryModifier{std::move(id), ns, properties, anchor, isSource});
+}
+View View::matchedGeometryEffect(ViewId id, Namespace ns) const
+{
+    return matchedGeometryEffect(std::move(id), ns, MatchedGeometryProperties::frame);
+}
+
 View View::lineLimit(std::optional<int> limit) const
 {
     return modifier(LineLimitModifier{limit});

@@ -20,6 +20,10 @@ namespace platform::ui {
 
 struct ViewNode;
 class Modifier;
+class Namespace;
+class Transition;
+class Animation;
+enum class MatchedGeometryProperties : std::uint8_t;
 enum class ContentMode : std::uint8_t;
 enum class TextAlignment : std::uint8_t;
 enum class TruncationMode : std::uint8_t;
@@ -113,6 +117,17 @@ public:
     // A generic subscription: `connect` subscribes the sink to a source of values
     // (a publisher, a notification); `label` names it in the description.
     View onReceive(std::string label, SubscriptionHook connect, std::function<void(const std::any&)> action) const;
+
+    // Motion: implicit animation of the changes inside, the transition used when the view is
+    // inserted or removed, geometry shared with other views, and a reaction to a changed value.
+    View animation(std::optional<Animation> animation) const;
+    View transition(const Transition& transition) const;
+    View matchedGeometryEffect(ViewId id, Namespace ns, MatchedGeometryProperties properties,
+        UnitPoint anchor = UnitPoint::center(), bool isSource = true) const;
+    View matchedGeometryEffect(ViewId id, Namespace ns) const;
+    template <typename T>
+    View onChange(
+        const T& value, std::function<void(const T& oldValue, const T& newValue)> action, bool initial = false) const;
 
     // Environment and preferences, by key type (see keyInfo()).
     template <typename Key> View environment(typename Key::Value value) const;

@@ -7,8 +7,10 @@
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/render/DisplayListBuilder.h"
 #include "platform/ui/render/Painter.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/ui/runtime/Reconciler.h"
+#include "platform/ui/runtime/Transaction.h"
 
 namespace platform::ui {
 
@@ -24,6 +26,11 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     bool rootChanged = true;
     bool layoutNeeded = true;
     bool updating = false;
+    bool frameScheduled = false;
+
+    // While something moves, the host draws a frame at the display's rate (on the current
+    // clock, so a manual clock in tests steps it exactly).
+    static constexpr double frameInterval = 1.0 / 60;
 
     void requestUpdate()
     {
@@ -46,6 +53,9 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return;
         }
         updating = true;
+        double now = animationTime();
+        reconciler->settleMotion(now);
+        reconciler->beginPass(now);
         bool changed = false;
         if (rootChanged) {
             rootChanged = false;
@@ -56,21 +66,67 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         // Pictures that arrived since the last pass.
         changed = reconciler->takeLayoutRequest() || changed;
         if (changed || layoutNeeded) {
-            relayout();
+            relayout(true);
             reducePreferences();
         }
+        reconciler->endPass();
         updating = false;
         reconciler->runLifecycleEvents();
         if ((changed || layoutNeeded) && didUpdate) {
             didUpdate();
         }
         layoutNeeded = false;
+        scheduleFrame();
     }
 
-    void relayout()
+    // Lays out again; frames that moved animate when `animated` (a change), or move their
+    // running animations along (a scroll).
+    void relayout(bool animated)
     {
-        if (Element* r = reconciler->root()) {
-            layout->layout(*r, size);
+        Element* r = reconciler->root();
+        if (!r) {
+            return;
+        }
+        using Recording = LayoutEngine::MoveRecording;
+        layout->setMoveRecording(!reconciler->wantsFrameMotion() ? Recording::none
+                : animated                                       ? Recording::all
+                                                                 : Recording::moving);
+        layout->layout(*r, size);
+        auto matched = reconciler->matchedElements();
+        if (!matched.empty()) {
+            layout->applyMatchedGeometry(matched);
+        }
+        reconciler->animateFrames(layout->takeMoved(), animated);
+        reconciler->animateMatchedGeometry();
+    }
+
+    void scheduleFrame()
+    {
+        if (frameScheduled || !reconciler->isMoving()) {
+            return;
+        }
+        frameScheduled = true;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        DispatchQueue::main().asyncAfter(frameInterval, [weak] {
+            if (auto self = weak.lock()) {
+                self->frameScheduled = false;
+                self->frame();
+            }
+        });
+    }
+
+    void frame()
+    {
+        if (updating) {
+            return;
+        }
+        bool moving = reconciler->settleMotion(animationTime());
+        reconciler->runLifecycleEvents();
+        if (didUpdate) {
+            didUpdate();
+        }
+        if (moving) {
+            scheduleFrame();
         }
     }
 
@@ -144,7 +200,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
 
     void afterScroll()
     {
-        relayout();
+        relayout(false);
         reducePreferences();
         reconciler->runLifecycleEvents();
         if (didUpdate) {
@@ -276,12 +332,18 @@ template <typename F> void visit(Element& e, F&& f)
 }
 
 // Like visit, but only through what layout placed: a view-that-fits places the child it chose.
-template <typename F> void visitPlaced(Element& e, F&& f)
+// Views on their way out are there until their transition ends.
+template <typename F> void visitPlaced(Element& e, F&& f, double now)
 {
     f(e);
     for (std::size_t i = 0; i < e.children.size(); ++i) {
         if (e.children[i] && (e.kind() != ViewKind::viewThatFits || e.selection == static_cast<int>(i))) {
-            visitPlaced(*e.children[i], f);
+            visitPlaced(*e.children[i], f, now);
+        }
+    }
+    for (auto& child : e.departing) {
+        if (child->motion && child->motion->transition && !child->motion->transition->finished(now)) {
+            visitPlaced(*child, f, now);
         }
     }
 }
@@ -322,11 +384,14 @@ std::optional<Rect> ViewHost::frame(const ViewId& id) const
     requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visitPlaced(*root, [&](Element& e) {
-            if (!found && !id.isEmpty() && isNamed(e, id)) {
-                found = e.frame;
-            }
-        });
+        visitPlaced(
+            *root,
+            [&](Element& e) {
+                if (!found && !id.isEmpty() && isNamed(e, id)) {
+                    found = e.frame;
+                }
+            },
+            animationTime());
     }
     return found;
 }
@@ -337,9 +402,103 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
     std::vector<std::pair<ViewId, Rect>> out;
     if (Element* root = impl_->reconciler->root()) {
         visitPlaced(
-            *root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
+            *root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); },
+            animationTime());
     }
     return out;
+}
+
+namespace {
+
+Rect boundingBox(const AffineTransform& t, const Rect& r)
+{
+    Point corners[] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}), t.apply({r.minX(), r.maxY()}),
+        t.apply({r.maxX(), r.maxY()})};
+    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Point& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+AffineTransform aboutPoint(Point anchor, const AffineTransform& t)
+{
+    return AffineTransform::translation(-anchor.x, -anchor.y)
+        .then(t)
+        .then(AffineTransform::translation(anchor.x, anchor.y));
+}
+
+// What an element's own effects do to what it draws (its scale, rotation, transition, geometry).
+AffineTransform ownTransform(const Element& e, double now)
+{
+    Rect frame = presentedFrame(e, now);
+    auto anchor = [&](UnitPoint u) {
+        return Point{frame.minX() + u.x * frame.width(), frame.minY() + u.y * frame.height()};
+    };
+    AffineTransform t;
+    if (auto s = e.modifierAs<ScaleModifier>()) {
+        MotionValue v = presentedValue(e, MotionProperty::scale, {s->x, s->y, 0, 0}, now);
+        t = aboutPoint(anchor(s->anchor), AffineTransform::scale(v[0], v[1]));
+    } else if (auto r = e.modifierAs<RotationModifier>()) {
+        Angle angle{presentedScalar(e, MotionProperty::rotation, r->angle.radians, now)};
+        t = aboutPoint(anchor(r->anchor), AffineTransform::rotation(angle));
+    }
+    // As drawn: the modifier's own effect inside, the transition and the matched geometry around it.
+    AffineTransform motion;
+    if (e.motion && e.motion->geometry) {
+        motion = geometryTransform(
+            frame, toRect(e.motion->geometry->value(now)), e.motion->geometryProperties, e.motion->geometryAnchor);
+    }
+    if (e.motion && e.motion->transition) {
+        const auto& m = *e.motion->transition;
+        bool rtl = e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
+        TransitionEffect fx = m.transition.effect(m.insertion, m.amount(now), frame.size, rtl);
+        motion = aboutPoint(anchor(fx.anchor), AffineTransform::scale(fx.scaleX, fx.scaleY))
+                     .then(AffineTransform::translation(fx.translation.x, fx.translation.y))
+                     .then(motion);
+    }
+    return t.then(motion);
+}
+
+} // namespace
+
+std::optional<Rect> ViewHost::presentedFrame(const ViewId& id) const
+{
+    requireMainThread("ViewHost");
+    double now = animationTime();
+    Element* found = nullptr;
+    if (Element* root = impl_->reconciler->root()) {
+        visitPlaced(
+            *root,
+            [&](Element& e) {
+                if (!found && !id.isEmpty() && isNamed(e, id)) {
+                    found = &e;
+                }
+            },
+            now);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    // The effects of the view itself and of everything around it, innermost first.
+    AffineTransform t;
+    for (const Element* e = found; e; e = e->parent) {
+        t = t.then(ownTransform(*e, now));
+        if (e->departed && e->parent) {
+            Point shift = platform::ui::presentedFrame(*e->parent, now).origin - e->motion->departedFrom;
+            t = t.then(AffineTransform::translation(shift.x, shift.y));
+        }
+    }
+    return boundingBox(t, platform::ui::presentedFrame(*found, now));
+}
+
+bool ViewHost::isAnimating() const
+{
+    requireMainThread("ViewHost");
+    return impl_->reconciler->isMoving();
 }
 
 std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string& accessibilityIdentifier) const
@@ -347,13 +506,16 @@ std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string
     requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visitPlaced(*root, [&](Element& e) {
-            auto a = e.modifierAs<AccessibilityModifier>();
-            if (!found && a && a->attribute == AccessibilityModifier::Attribute::identifier
-                && a->text == accessibilityIdentifier) {
-                found = e.frame;
-            }
-        });
+        visitPlaced(
+            *root,
+            [&](Element& e) {
+                auto a = e.modifierAs<AccessibilityModifier>();
+                if (!found && a && a->attribute == AccessibilityModifier::Attribute::identifier
+                    && a->text == accessibilityIdentifier) {
+                    found = e.frame;
+                }
+            },
+            animationTime());
     }
     return found;
 }
@@ -362,7 +524,7 @@ DisplayList ViewHost::displayList() const
 {
     requireMainThread("ViewHost");
     Element* root = impl_->reconciler->root();
-    return root ? DisplayListBuilder::build(*root, impl_->size) : DisplayList();
+    return root ? DisplayListBuilder::build(*root, impl_->size, animationTime()) : DisplayList();
 }
 
 Bitmap ViewHost::render(double scale, std::optional<Color> background) const

@@ -47,6 +47,11 @@ public:
     // Frames in window coordinates of views with an explicit id (for-each items and id()).
     std::optional<Rect> frame(const ViewId& id) const;
     std::vector<std::pair<ViewId, Rect>> frames() const;
+    // Where the view with this id shows now: its frame as drawn at this moment of its animations,
+    // through the scale and rotation effects and transitions around it (the bounding box).
+    std::optional<Rect> presentedFrame(const ViewId& id) const;
+    // Whether an animation or a transition is running (the host then draws frames by itself).
+    bool isAnimating() const;
     // Frame of the view carrying accessibilityIdentifier(identifier).
     std::optional<Rect> frameWithAccessibilityIdentifier(const std::string& identifier) const;
 

@@ -215,6 +215,7 @@ void LayoutEngine::layout(Element& root, Size windowSize)
     if (windowSize_ != windowSize) {
         windowSize_ = windowSize;
     }
+    ++layoutPass_;
     containers_.clear();
     ProposedSize proposal = ProposedSize::of(windowSize);
     Size size = sizeThatFits(root, proposal);
@@ -1107,6 +1108,13 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
     bool sameProposal = e.placedProposal == p;
+    if (e.placedPass != layoutPass_) {
+        if (e.placedPass != 0 && e.frame != frame && recording_ != MoveRecording::none
+            && (recording_ == MoveRecording::all || e.motion)) {
+            moved_.emplace_back(reconciler_.tokenFor(e), e.frame);
+        }
+        e.placedPass = layoutPass_;
+    }
     e.frame = frame;
     e.placedProposal = p;
     switch (e.kind()) {
@@ -1253,6 +1261,38 @@ void LayoutEngine::placeModified(Element& e, const Rect& frame, const ProposedSi
             }
         },
         modifier.value());
+}
+
+void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
+{
+    auto key = [](const Element* e) { return e->modifierAs<MatchedGeometryModifier>(); };
+    for (Element* e : matched) {
+        const auto* m = key(e);
+        if (m->isSource || e->departed) {
+            continue;
+        }
+        const Element* source = nullptr;
+        for (const Element* other : matched) {
+            const auto* o = key(other);
+            if (other != e && o->isSource && !other->departed && o->id == m->id && o->ns == m->ns) {
+                source = other;
+            }
+        }
+        if (!source) {
+            continue;
+        }
+        bool takesSize = m->properties != MatchedGeometryProperties::position;
+        bool takesPosition = m->properties != MatchedGeometryProperties::size;
+        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal;
+        Size size = sizeThatFits(*e, proposal);
+        Point origin = e->frame.origin;
+        if (takesPosition) {
+            const Rect& s = source->frame;
+            origin = {s.minX() + m->anchor.x * s.width() - m->anchor.x * size.width,
+                s.minY() + m->anchor.y * s.height() - m->anchor.y * size.height};
+        }
+        place(*e, origin, proposal);
+    }
 }
 
 double LayoutEngine::baseline(Element& e, const ProposedSize& p, bool first)

@@ -4,35 +4,13 @@
 #include <string>
 
 #include "platform/ui/description/Modifier.h"
+#include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Font.h"
 
 namespace platform::ui {
 
 // The environment keys the runtime itself reads. Modifiers such as font(),
 // foregroundColor() and disabled() write them for their subtree.
-
-enum class LayoutDirection : std::uint8_t { leftToRight, rightToLeft };
-enum class ColorScheme : std::uint8_t { light, dark };
-
-// The twelve content size categories, in increasing text size.
-enum class ContentSizeCategory : std::uint8_t {
-    extraSmall,
-    small,
-    medium,
-    large,
-    extraLarge,
-    extraExtraLarge,
-    extraExtraExtraLarge,
-    accessibilityMedium,
-    accessibilityLarge,
-    accessibilityExtraLarge,
-    accessibilityExtraExtraLarge,
-    accessibilityExtraExtraExtraLarge
-};
-
-std::string toString(LayoutDirection direction);
-std::string toString(ColorScheme scheme);
-std::string toString(ContentSizeCategory category);
 
 struct FontKey {
     using Value = Font;

@@ -1,4 +1,4 @@
-#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/graphics/Appearance.h"
 
 namespace platform::ui {
 
