@@ -149,7 +149,10 @@ struct Namer {
     std::string operator()(const HiddenModifier&) const { return "hidden"; }
     std::string operator()(const DisabledModifier&) const { return "disabled"; }
     std::string operator()(const IdModifier&) const { return "id"; }
-    std::string operator()(const TapGestureModifier&) const { return "onTapGesture"; }
+    std::string operator()(const TapGestureModifier& m) const
+    {
+        return m.simultaneous ? "simultaneousTapGesture" : "onTapGesture";
+    }
     std::string operator()(const LongPressGestureModifier&) const { return "onLongPressGesture"; }
     std::string operator()(const OnAppearModifier&) const { return "onAppear"; }
     std::string operator()(const OnDisappearModifier&) const { return "onDisappear"; }
@@ -170,6 +173,9 @@ struct Namer {
     std::string operator()(const TransitionModifier&) const { return "transition"; }
     std::string operator()(const MatchedGeometryModifier&) const { return "matchedGeometryEffect"; }
     std::string operator()(const OnChangeModifier&) const { return "onChange"; }
+    std::string operator()(const PressGestureModifier&) const { return "onPressGesture"; }
+    std::string operator()(const DragGestureModifier&) const { return "onDragGesture"; }
+    std::string operator()(const FocusableModifier&) const { return "focusable"; }
 };
 
 struct Arguer {
@@ -306,6 +312,9 @@ struct Arguer {
         return {{"id", m.id.description()}, {"in", m.ns.description()}, {"properties", toString(m.properties)},
             {"anchor", m.anchor.description()}, {"isSource", b(m.isSource)}};
     }
+    Args operator()(const PressGestureModifier&) const { return {}; }
+    Args operator()(const DragGestureModifier& m) const { return {{"minimumDistance", n(m.minimumDistance)}}; }
+    Args operator()(const FocusableModifier&) const { return {}; }
     Args operator()(const OnChangeModifier& m) const
     {
         Args a{{"of", m.value.description()}};

@@ -174,9 +174,55 @@ struct IdModifier {
     ViewId id;
 };
 
+// A tap of `count` taps. The innermost exclusive tap gesture (or press gesture) under the pointer
+// runs; simultaneous ones run as well, after it.
 struct TapGestureModifier {
     int count = 1;
     std::function<void()> action;
+    bool simultaneous = false;
+};
+
+// A press as buttons take it: pressing while the pointer is down over the view, the action on a
+// release over it, however long it was held; a drag that scrolls cancels it.
+struct PressGestureModifier {
+    std::function<void()> action;
+    std::function<void(bool)> onPressingChanged;
+};
+
+// Where a drag is, in the coordinates of the view it is attached to.
+struct DragValue {
+    Point startLocation;
+    Point location;
+    Point translation;
+    Size size; // the view's size
+
+    friend bool operator==(const DragValue&, const DragValue&) = default;
+};
+
+// A drag over the view: it starts once the pointer moved `minimumDistance` (0: at once) and
+// then takes the pointer (no scrolling, no taps).
+struct DragGestureModifier {
+    double minimumDistance = 10;
+    std::function<void(const DragValue&)> onChanged;
+    std::function<void(const DragValue&)> onEnded;
+};
+
+// A key as the window reports it: its name ("Return", "Escape", "Tab", "BackSpace", "Delete",
+// "Left", "Right", "Up", "Down", "Home", "End", "Page_Up", "Page_Down", "space", "a", ...).
+struct KeyPress {
+    std::string key;
+    bool shift = false;
+    bool control = false;
+
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// A view that can take the keyboard focus (a tap on it gives it the focus; Tab moves it on) and
+// then hears keys and typed text.
+struct FocusableModifier {
+    std::function<bool(const KeyPress&)> onKey;
+    std::function<void(const std::string&)> onText;
+    std::function<void(bool)> onFocusChange;
 };
 
 struct LongPressGestureModifier {
@@ -338,7 +384,8 @@ public:
         OnDisappearModifier, OnReceiveModifier, EnvironmentModifier, PreferenceModifier, OnPreferenceChangeModifier,
         AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
         MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
-        IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier>;
+        IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier,
+        PressGestureModifier, DragGestureModifier, FocusableModifier>;
 
     template <typename M>
     requires std::is_constructible_v<Value, M> Modifier(M value)

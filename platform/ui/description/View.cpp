@@ -258,6 +258,27 @@ View View::onTapGesture(std::function<void()> action, int count) const
     return modifier(TapGestureModifier{count, std::move(action)});
 }
 
+View View::simultaneousTapGesture(std::function<void()> action, int count) const
+{
+    return modifier(TapGestureModifier{count, std::move(action), true});
+}
+
+View View::onPressGesture(std::function<void()> action, std::function<void(bool)> onPressingChanged) const
+{
+    return modifier(PressGestureModifier{std::move(action), std::move(onPressingChanged)});
+}
+
+View View::onDragGesture(std::function<void(const DragValue&)> onChanged, std::function<void(const DragValue&)> onEnded,
+    double minimumDistance) const
+{
+    return modifier(DragGestureModifier{finiteOr(minimumDistance, 10), std::move(onChanged), std::move(onEnded)});
+}
+
+View View::focusable(FocusableModifier handlers) const
+{
+    return modifier(std::move(handlers));
+}
+
 View View::onLongPressGesture(std::function<void()> action, double minimumDuration, double maximumDistance,
     std::function<void(bool)> onPressingChanged) const
 {

@@ -20,6 +20,8 @@ namespace platform::ui {
 
 struct ViewNode;
 class Modifier;
+struct DragValue;
+struct FocusableModifier;
 class Namespace;
 class Transition;
 class Animation;
@@ -112,6 +114,12 @@ public:
     View onTapGesture(std::function<void()> action, int count = 1) const;
     View onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5, double maximumDistance = 10,
         std::function<void(bool)> onPressingChanged = {}) const;
+    // A tap that runs besides the gesture that wins (a button's own action, say).
+    View simultaneousTapGesture(std::function<void()> action, int count = 1) const;
+    View onPressGesture(std::function<void()> action, std::function<void(bool)> onPressingChanged = {}) const;
+    View onDragGesture(std::function<void(const DragValue&)> onChanged,
+        std::function<void(const DragValue&)> onEnded = {}, double minimumDistance = 10) const;
+    View focusable(FocusableModifier handlers) const;
     View onAppear(std::function<void()> action) const;
     View onDisappear(std::function<void()> action) const;
     // A generic subscription: `connect` subscribes the sink to a source of values

@@ -219,8 +219,7 @@ ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
     Impl* impl = impl_.get();
     impl_->reconciler = std::make_unique<Reconciler>([impl] { impl->requestUpdate(); });
     impl_->layout = std::make_unique<LayoutEngine>(*impl_->reconciler);
-    impl_->events
-        = std::make_unique<EventRouter>([impl] { return impl->reconciler->root(); }, [impl] { impl->afterScroll(); });
+    impl_->events = std::make_unique<EventRouter>(*impl_->reconciler, [impl] { impl->afterScroll(); });
     impl_->update();
 }
 
@@ -560,6 +559,55 @@ void ViewHost::pointerCancel()
     requireMainThread("ViewHost");
     impl_->events->pointerCancel();
 }
+bool ViewHost::keyDown(const KeyPress& key)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->keyDown(key);
+}
+
+bool ViewHost::insertText(const std::string& text)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->insertText(text);
+}
+
+namespace {
+Element* firstFocusable(Element& e)
+{
+    if (e.modifierAs<FocusableModifier>()) {
+        return &e;
+    }
+    for (auto& child : e.children) {
+        if (Element* found = child ? firstFocusable(*child) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+bool ViewHost::focus(const ViewId& id)
+{
+    requireMainThread("ViewHost");
+    Element* target = nullptr;
+    if (Element* root = impl_->reconciler->root()) {
+        visit(*root, [&](Element& e) {
+            if (!target && !id.isEmpty() && isNamed(e, id)) {
+                target = firstFocusable(e);
+            }
+        });
+    }
+    impl_->events->setFocus(target);
+    return target != nullptr;
+}
+
+std::optional<Rect> ViewHost::focusedFrame() const
+{
+    requireMainThread("ViewHost");
+    Element* e = impl_->events->focusedElement();
+    return e ? std::optional<Rect>(e->frame) : std::nullopt;
+}
+
 bool ViewHost::scroll(Point point, double dx, double dy)
 {
     requireMainThread("ViewHost");

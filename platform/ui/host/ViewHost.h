@@ -65,6 +65,15 @@ public:
     void pointerMove(Point point);
     bool pointerUp(Point point);
     void pointerCancel();
+    // Keys and typed text go to the view with the keyboard focus (a text field, a slider); Tab
+    // moves the focus on, Escape closes the topmost presentation or takes the focus away.
+    // Return whether the key or text was used.
+    bool keyDown(const KeyPress& key);
+    bool insertText(const std::string& text);
+    // Gives the focus to the first focusable view in the view with this id; false when none.
+    bool focus(const ViewId& id);
+    // The frame of the view with the focus.
+    std::optional<Rect> focusedFrame() const;
     // Wheel or touchpad scrolling by (dx, dy) points; returns whether something scrolled.
     bool scroll(Point point, double dx, double dy);
     // A scroll view's content offset, found by the id of the scroll view.

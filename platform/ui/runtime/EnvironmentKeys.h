@@ -72,6 +72,20 @@ struct ColorSchemeKey {
     static Value defaultValue() { return ColorScheme::light; }
 };
 
+// The ICU locale that dates and numbers are written in ("en_US", "de_CH"); empty: the system's.
+struct LocaleKey {
+    using Value = std::string;
+    static constexpr const char* name = "locale";
+    static Value defaultValue() { return {}; }
+};
+
+// The time zone that dates are shown in (an IANA identifier, "Europe/Zurich"); empty: the system's.
+struct TimeZoneKey {
+    using Value = std::string;
+    static constexpr const char* name = "timeZone";
+    static Value defaultValue() { return {}; }
+};
+
 struct SizeCategoryKey {
     using Value = ContentSizeCategory;
     static constexpr const char* name = "sizeCategory";
