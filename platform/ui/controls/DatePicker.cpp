@@ -180,9 +180,16 @@ std::string toString(DatePickerStyle style)
 View DatePickerBody::compact(const std::shared_ptr<const CalendarText>& text, const State<bool>& open,
     const State<std::optional<Month>>& shownMonth) const
 {
-    (void)shownMonth;
     View field = Text(text->format(selection.get(), components.date, components.hourAndMinute)).id("date");
-    return buttonStyle(Button(field, [open] { open.set(!*open); }), ButtonStyle::bordered());
+    auto binding = selection;
+    auto parts = components;
+    // The calendar in the popover keeps the month state of the picker, so it stays on the
+    // month shown while the popover opens and closes.
+    auto popover = [text, binding, parts, shownMonth] {
+        return calendar(text, binding, parts.date ? parts : DatePickerComponents::timeOnly(), shownMonth);
+    };
+    return buttonStyle(Button(field, [open] { open.set(true); }), ButtonStyle::bordered())
+        .popover(open.binding(), popover);
 }
 
 DatePicker::DatePicker(View label, Binding<TimePoint> selection, DatePickerComponents components)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Menu.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -63,7 +65,8 @@ struct PickerBody : Component {
                                 .matchedGeometryEffect("selection", ns);
                 segment = segment.background(pill);
             }
-            segments.emplace_back(static_cast<int>(i), segment.contentShape(Shape::rectangle()).onTapGesture(chooser(i)));
+            segments.emplace_back(
+                static_cast<int>(i), segment.contentShape(Shape::rectangle()).onTapGesture(chooser(i)));
         }
         return HStack(VerticalAlignment::center, 0, {ForEach(std::move(segments))})
             .padding(2)
@@ -76,7 +79,8 @@ struct PickerBody : Component {
         auto dragged = context.state<double>(0);
         std::vector<std::pair<ViewId, View>> rows;
         for (std::size_t i = 0; i < options.size(); ++i) {
-            View row = options[i].label.lineLimit(1).frame(FrameBounds{.maxWidth = infinity}).frame(std::nullopt, wheelRow);
+            View row
+                = options[i].label.lineLimit(1).frame(FrameBounds{.maxWidth = infinity}).frame(std::nullopt, wheelRow);
             if (static_cast<int>(i) != selected) {
                 row = row.opacity(0.45);
             }
@@ -149,17 +153,47 @@ struct PickerBody : Component {
             break;
         case PickerStyle::automatic:
         case PickerStyle::menu:
-            control = menu(selected);
+            control = menu(selected, context);
             break;
         }
         bool enabled = !context.environment<DisabledKey>();
         View picker = HStack(VerticalAlignment::center, 8, {label, control});
-        picker = picker.accessibilityValue(selected >= 0 ? options[static_cast<std::size_t>(selected)].tag.description()
-                                                         : std::string());
+        picker = picker.accessibilityValue(
+            selected >= 0 ? options[static_cast<std::size_t>(selected)].tag.description() : std::string());
         return enabled ? picker : picker.opacity(0.4);
     }
 
-    View menu(int selected) const;
+    // A button showing the choice; its options open in a popover, and choosing one closes it.
+    View menu(int selected, BodyContext& context) const
+    {
+        auto open = context.state<bool>(false);
+        View shown = selected >= 0 ? options[static_cast<std::size_t>(selected)].label : View(Text(" "));
+        View face = HStack(VerticalAlignment::center, 6, {shown, menuIndicatorMark()});
+        auto close = [open] { open.set(false); };
+        std::vector<std::pair<View, std::function<void()>>> entries;
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            entries.emplace_back(options[i].label, chooser(i));
+        }
+        auto list = [entries, selected, close] {
+            std::vector<View> rows;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                View tick = Text(static_cast<int>(i) == selected ? "✓" : " ").foregroundColor(Color::accentColor());
+                auto choose = entries[i].second;
+                rows.push_back(HStack(VerticalAlignment::center, 8, {tick, entries[i].first})
+                                   .padding(EdgeInsets{6, 8, 6, 12})
+                                   .frame(FrameBounds{.maxWidth = infinity}, Alignment::leading())
+                                   .contentShape(Shape::rectangle())
+                                   .onTapGesture([choose, close] {
+                                       close();
+                                       choose();
+                                   })
+                                   .id(static_cast<int>(i)));
+            }
+            return VStack(HorizontalAlignment::leading, 0, rows).fixedSize(true, false);
+        };
+        return buttonStyle(Button(face, [open] { open.set(true); }), ButtonStyle::bordered())
+            .popover(open.binding(), list);
+    }
 
     std::string name() const override { return "Picker"; }
 };
@@ -191,12 +225,6 @@ Picker::Picker(View label, Binding<ErasedValue> selection, std::vector<PickerOpt
 View pickerStyle(const View& view, PickerStyle style)
 {
     return view.environment<PickerStyleKey>(style);
-}
-
-// Until the options can open in a popover, a menu picker lists them inline.
-View PickerBody::menu(int selected) const
-{
-    return inlined(selected);
 }
 
 } // namespace platform::ui

@@ -60,6 +60,23 @@ std::string toString(MatchedGeometryProperties properties)
     return "frame";
 }
 
+std::string toString(PresentationKind kind)
+{
+    switch (kind) {
+    case PresentationKind::sheet:
+        return "sheet";
+    case PresentationKind::fullScreenCover:
+        return "fullScreenCover";
+    case PresentationKind::alert:
+        return "alert";
+    case PresentationKind::confirmationDialog:
+        return "confirmationDialog";
+    case PresentationKind::popover:
+        break;
+    }
+    return "popover";
+}
+
 std::string describePaint(const Paint& paint)
 {
     return std::visit([](const auto& p) { return p.description(); }, paint);
@@ -176,6 +193,7 @@ struct Namer {
     std::string operator()(const PressGestureModifier&) const { return "onPressGesture"; }
     std::string operator()(const DragGestureModifier&) const { return "onDragGesture"; }
     std::string operator()(const FocusableModifier&) const { return "focusable"; }
+    std::string operator()(const PresentationModifier& m) const { return toString(m.kind); }
 };
 
 struct Arguer {
@@ -315,6 +333,14 @@ struct Arguer {
     Args operator()(const PressGestureModifier&) const { return {}; }
     Args operator()(const DragGestureModifier& m) const { return {{"minimumDistance", n(m.minimumDistance)}}; }
     Args operator()(const FocusableModifier&) const { return {}; }
+    Args operator()(const PresentationModifier& m) const
+    {
+        Args a{{"isPresented", b(m.isPresented && m.isPresented())}};
+        if (m.kind == PresentationKind::popover) {
+            a.push_back({"arrowEdge", toString(m.arrowEdge)});
+        }
+        return a;
+    }
     Args operator()(const OnChangeModifier& m) const
     {
         Args a{{"of", m.value.description()}};

@@ -373,6 +373,25 @@ struct OnChangeModifier {
     std::function<void(const ErasedValue& oldValue, const ErasedValue& newValue)> action;
 };
 
+enum class PresentationKind : std::uint8_t { sheet, fullScreenCover, alert, confirmationDialog, popover };
+std::string toString(PresentationKind kind);
+
+// A view presented above the window while `isPresented()` holds: a sheet, a full-screen cover,
+// an alert, a confirmation dialog or a popover hanging from the modified view's `arrowEdge`.
+// `content` makes the whole presented surface; inside it the environment's dismiss action calls
+// `dismiss` (which sets the presenting binding to false). `onDismiss` runs once each time the
+// presentation goes away.
+struct PresentationModifier {
+    PresentationKind kind = PresentationKind::sheet;
+    std::function<bool()> isPresented;
+    std::function<void()> dismiss;
+    std::function<View()> content;
+    std::function<void()> onDismiss;
+    Edge arrowEdge = Edge::bottom;
+    // How to hear of the binding changing elsewhere (a model's property), if it can say.
+    ChangeHook changes;
+};
+
 // One operation that wraps a view: a record of the operation's name and arguments.
 class Modifier {
 public:
@@ -385,7 +404,7 @@ public:
         AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
         MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
         IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier,
-        PressGestureModifier, DragGestureModifier, FocusableModifier>;
+        PressGestureModifier, DragGestureModifier, FocusableModifier, PresentationModifier>;
 
     template <typename M>
     requires std::is_constructible_v<Value, M> Modifier(M value)

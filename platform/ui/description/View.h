@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/description/Binding.h"
+#include "platform/ui/description/ButtonRole.h"
 #include "platform/ui/description/ErasedValue.h"
 #include "platform/ui/description/Subscription.h"
 #include "platform/ui/description/ViewId.h"
@@ -20,6 +22,7 @@ namespace platform::ui {
 
 struct ViewNode;
 class Modifier;
+struct AlertButton;
 struct DragValue;
 struct FocusableModifier;
 class Namespace;
@@ -137,6 +140,35 @@ public:
     View onChange(
         const T& value, std::function<void(const T& oldValue, const T& newValue)> action, bool initial = false) const;
 
+    // Presentations above the window while the binding holds true: a sheet (a panel from the
+    // bottom over dimmed content), a full-screen cover, a popover hanging from this view, an
+    // alert and a confirmation dialog. Inside, the environment's dismiss action (DismissKey)
+    // sets the binding to false; `onDismiss` runs once each time the presentation goes away.
+    // An alert or dialog closes when one of its buttons is tapped, then runs its action; without
+    // buttons it has an "OK" button.
+    View sheet(Binding<bool> isPresented, std::function<View()> content, std::function<void()> onDismiss = {}) const;
+    View fullScreenCover(
+        Binding<bool> isPresented, std::function<View()> content, std::function<void()> onDismiss = {}) const;
+    View popover(Binding<bool> isPresented, std::function<View()> content, Edge arrowEdge = Edge::bottom,
+        std::function<void()> onDismiss = {}) const;
+    View alert(const View& title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+        std::optional<View> message = std::nullopt) const;
+    View confirmationDialog(const View& title, Binding<bool> isPresented, bool titleVisible,
+        std::vector<AlertButton> buttons, std::optional<View> message = std::nullopt) const;
+    // Presented while the item is there, with content made from it; dismissing clears the item.
+    template <typename T>
+    View sheet(Binding<std::optional<T>> item, std::function<View(const T&)> content,
+        std::function<void()> onDismiss = {}) const
+    {
+        return sheet(presence(item), contentOf(item, std::move(content)), std::move(onDismiss));
+    }
+    template <typename T>
+    View fullScreenCover(Binding<std::optional<T>> item, std::function<View(const T&)> content,
+        std::function<void()> onDismiss = {}) const
+    {
+        return fullScreenCover(presence(item), contentOf(item, std::move(content)), std::move(onDismiss));
+    }
+
     // Environment and preferences, by key type (see keyInfo()).
     template <typename Key> View environment(typename Key::Value value) const;
     template <typename Key> View preference(typename Key::Value value) const;
@@ -157,7 +189,33 @@ public:
     View accessibilityIgnoresInvertColors(bool ignores = true) const;
 
 private:
+    template <typename T> static Binding<bool> presence(Binding<std::optional<T>> item)
+    {
+        return Binding<bool>([item] { return item.get().has_value(); },
+            [item](bool present) {
+                if (!present) {
+                    item.set(std::nullopt);
+                }
+            },
+            item.changes());
+    }
+    template <typename T>
+    static std::function<View()> contentOf(Binding<std::optional<T>> item, std::function<View(const T&)> content)
+    {
+        return [item, content] {
+            auto value = item.get();
+            return value && content ? content(*value) : View();
+        };
+    }
+
     std::shared_ptr<const ViewNode> node_;
+};
+
+// A button of an alert or a confirmation dialog: a tap closes the dialog, then runs its action.
+struct AlertButton {
+    View label;
+    ButtonRole role = ButtonRole::none;
+    std::function<void()> action;
 };
 
 } // namespace platform::ui

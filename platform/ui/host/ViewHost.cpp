@@ -92,6 +92,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
                 : animated                                       ? Recording::all
                                                                  : Recording::moving);
         layout->layout(*r, size);
+        layout->placePresentations(reconciler->presentations());
         auto matched = reconciler->matchedElements();
         if (!matched.empty()) {
             layout->applyMatchedGeometry(matched);
@@ -164,8 +165,8 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         }
         ErasedValue value = ops.defaultValue();
         for (auto& child : e.children) {
-            if (!child) {
-                continue;
+            if (!child || child->presentedSurface) {
+                continue; // what is presented hands nothing up to its presenter
             }
             if (e.kind() == ViewKind::viewThatFits && child.get() != selected(e)) {
                 continue;
@@ -307,6 +308,9 @@ void describeElement(const Element& e, const std::string& label, int depth, std:
         auto secondary = e.modifier()->secondaryViews();
         for (std::size_t i = 0; i < secondary.size() && i + 1 < labels.size(); ++i) {
             labels[i + 1] = secondary[i].first;
+        }
+        if (auto p = e.modifierAs<PresentationModifier>(); p && labels.size() > 1) {
+            labels[1] = toString(p->kind);
         }
     } else if (e.kind() == ViewKind::group && e.node->as<GroupPayload>().forEach) {
         for (std::size_t i = 0; i < e.children.size(); ++i) {
@@ -523,7 +527,8 @@ DisplayList ViewHost::displayList() const
 {
     requireMainThread("ViewHost");
     Element* root = impl_->reconciler->root();
-    return root ? DisplayListBuilder::build(*root, impl_->size, animationTime()) : DisplayList();
+    return root ? DisplayListBuilder::build(*root, impl_->size, animationTime(), impl_->reconciler->presentations())
+                : DisplayList();
 }
 
 Bitmap ViewHost::render(double scale, std::optional<Color> background) const

@@ -92,13 +92,57 @@ EventRouter::~EventRouter()
     ++*generation_;
 }
 
+namespace {
+
+bool isModal(const Element& presenter)
+{
+    return presenter.modifierAs<PresentationModifier>()->kind != PresentationKind::popover;
+}
+
+} // namespace
+
 std::vector<Element*> EventRouter::pathAt(Point p) const
 {
     std::vector<Element*> path;
+    // The latest presentation first: a modal one keeps the pointer from what lies below.
+    auto presenters = reconciler_.presentations();
+    for (auto it = presenters.rbegin(); it != presenters.rend(); ++it) {
+        Element* surface = Reconciler::presentedSurface(**it);
+        if (!surface) {
+            continue;
+        }
+        if (HitTester::hit(*surface, p, &path) || isModal(**it)) {
+            return path;
+        }
+    }
     if (Element* root = reconciler_.root()) {
         HitTester::hit(*root, p, &path);
     }
     return path;
+}
+
+bool EventRouter::dismissTopmost(bool onlyPopoverOutside, Point point)
+{
+    auto presenters = reconciler_.presentations();
+    for (auto it = presenters.rbegin(); it != presenters.rend(); ++it) {
+        Element* surface = Reconciler::presentedSurface(**it);
+        if (!surface) {
+            continue;
+        }
+        const auto* p = (*it)->modifierAs<PresentationModifier>();
+        if (onlyPopoverOutside) {
+            std::vector<Element*> path;
+            if (p->kind != PresentationKind::popover || HitTester::hit(*surface, point, &path)) {
+                return false;
+            }
+        }
+        auto node = (*it)->node;
+        if (p->dismiss) {
+            p->dismiss();
+        }
+        return true;
+    }
+    return false;
 }
 
 bool EventRouter::scrollBy(Element& e, double dx, double dy)
@@ -127,6 +171,11 @@ void EventRouter::pointerDown(Point point)
     }
     press_ = std::make_unique<Press>();
     press_->start = press_->last = point;
+    // A press outside an open popover closes it and goes no further.
+    if (dismissTopmost(true, point)) {
+        press_->cancelled = true;
+        return;
+    }
     auto path = pathAt(point);
     std::optional<std::size_t> pressAt, dragAt;
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -494,9 +543,14 @@ bool EventRouter::keyDown(const KeyPress& key)
         moveFocus(!key.shift && key.key == "Tab");
         return true;
     }
-    if (key.key == "Escape" && focusedElement()) {
-        setFocus(nullptr);
-        return true;
+    if (key.key == "Escape") {
+        if (dismissTopmost(false, {})) {
+            return true;
+        }
+        if (focusedElement()) {
+            setFocus(nullptr);
+            return true;
+        }
     }
     return false;
 }

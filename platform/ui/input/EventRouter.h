@@ -31,7 +31,8 @@ public:
     bool scrollWheel(Point point, double dx, double dy);
 
     // Keys go to the view with the focus; Tab moves the focus on (Shift-Tab back), Escape
-    // takes it away. Returns whether the key was used.
+    // closes the latest presentation, else takes the focus away. Returns whether the key was
+    // used. A press outside an open popover closes it and does nothing else.
     bool keyDown(const KeyPress& key);
     // Typed text (after the input method) for the view with the focus.
     bool insertText(const std::string& text);
@@ -52,6 +53,9 @@ private:
     void setPressing(bool pressing);
     std::vector<Element*> pathAt(Point point) const;
     void moveFocus(bool forward);
+    // Closes the latest presentation (only a popover the point lies outside of, when asked);
+    // returns whether one closed.
+    bool dismissTopmost(bool onlyPopoverOutside, Point point);
 
     Reconciler& reconciler_;
     std::function<void()> scrolled_;

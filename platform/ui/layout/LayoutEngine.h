@@ -22,6 +22,10 @@ public:
     // Sizes the root for the window and places it (centred when smaller).
     void layout(Element& root, Size windowSize);
 
+    // Lays out the surfaces of presentations above the window: sheets, covers and dialogs over
+    // the whole window, a popover at its ideal size beside its presenter (clamped inside).
+    void placePresentations(const std::vector<Element*>& presenters);
+
     // Which moved frames layout writes down for the runtime to animate: none, only those of
     // views already moving, or all.
     enum class MoveRecording : std::uint8_t { none, moving, all };

@@ -9,6 +9,7 @@
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Motion.h"
+#include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {
 
@@ -123,6 +124,41 @@ public:
     {
     }
 
+    // The surfaces of presentations, above everything: those on their way out, then the one
+    // shown, over the window dimmed as far as the surface has come in.
+    void presentations(const std::vector<Element*>& presenters)
+    {
+        for (Element* presenter : presenters) {
+            const auto* p = presenter->modifierAs<PresentationModifier>();
+            Element* surface = Reconciler::presentedSurface(*presenter);
+            bool modal = p->kind != PresentationKind::popover && p->kind != PresentationKind::fullScreenCover;
+            if (modal) {
+                Element* gauge = surface;
+                for (auto& leaving : presenter->departing) {
+                    if (!gauge && leaving->presentedSurface && isLeaving(*leaving)) {
+                        gauge = leaving.get();
+                    }
+                }
+                double shown = 1;
+                if (gauge && gauge->motion && gauge->motion->transition) {
+                    shown = 1 - gauge->motion->transition->amount(now_);
+                }
+                Rect window = visible_;
+                if (shown > 0) {
+                    out_.add(DisplayList::Fill{rectPath(window), Color::black().opacity(0.25 * shown), window, false});
+                }
+            }
+            for (auto& leaving : presenter->departing) {
+                if (leaving->presentedSurface && isLeaving(*leaving)) {
+                    build(*leaving);
+                }
+            }
+            if (surface) {
+                build(*surface);
+            }
+        }
+    }
+
     void build(Element& e)
     {
         if (hasMotionOfItsOwn(e)) {
@@ -134,6 +170,10 @@ public:
 
 private:
     Rect frameOf(const Element& e) const { return presentedFrame(e, now_); }
+    bool isLeaving(const Element& e) const
+    {
+        return e.motion && e.motion->transition && !e.motion->transition->finished(now_);
+    }
 
     // A view coming in or going out, or drawn in the geometry of a matched view.
     void moving(Element& e)
@@ -248,8 +288,8 @@ private:
         }
         Point origin = frameOf(e).origin;
         for (auto& child : e.departing) {
-            if (!child->motion || !child->motion->transition || child->motion->transition->finished(now_)) {
-                continue;
+            if (child->presentedSurface || !isLeaving(*child)) {
+                continue; // surfaces leave above the window
             }
             Point shift = origin - child->motion->departedFrom;
             transform(AffineTransform::translation(shift.x, shift.y), [&] { build(*child); });
@@ -494,10 +534,13 @@ std::vector<Element*> DisplayListBuilder::paintOrder(Element& e)
     return order;
 }
 
-DisplayList DisplayListBuilder::build(Element& root, Size windowSize, double now)
+DisplayList DisplayListBuilder::build(
+    Element& root, Size windowSize, double now, const std::vector<Element*>& presenters)
 {
     DisplayList list;
-    Builder(list, windowSize, now).build(root);
+    Builder builder(list, windowSize, now);
+    builder.build(root);
+    builder.presentations(presenters);
     return list;
 }
 

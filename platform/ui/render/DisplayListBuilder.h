@@ -11,7 +11,9 @@ namespace platform::ui {
 // stand at `now` (seconds of the animation clock). Internal to platform/ui.
 class DisplayListBuilder {
 public:
-    static DisplayList build(Element& root, Size windowSize, double now);
+    // `presenters` (presentation modifiers, the latest last) draw their surfaces above the
+    // window, modal ones over a dimmed window.
+    static DisplayList build(Element& root, Size windowSize, double now, const std::vector<Element*>& presenters = {});
 
     // The children of a container in paint order.
     static std::vector<Element*> paintOrder(Element& element);

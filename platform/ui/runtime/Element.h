@@ -129,6 +129,9 @@ struct Element {
     std::vector<std::unique_ptr<Element>> departing;
     // This element was removed and only shows its transition.
     bool departed = false;
+    // The surface of a presentation (children[1] of its presentation modifier): laid out,
+    // drawn and hit above the window, not where its presenter is.
+    bool presentedSurface = false;
     // The update pass that made the element, and the layout pass that last placed it (0: never).
     std::uint32_t bornPass = 0;
     std::uint32_t placedPass = 0;

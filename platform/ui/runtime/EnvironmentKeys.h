@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,33 @@ struct TimeZoneKey {
     using Value = std::string;
     static constexpr const char* name = "timeZone";
     static Value defaultValue() { return {}; }
+};
+
+// Closes what the view is presented in: a sheet, cover, popover or dialog, or a page pushed on a
+// navigation stack. Outside any, it does nothing.
+struct DismissAction {
+    std::function<void()> action;
+
+    void operator()() const
+    {
+        if (action) {
+            action();
+        }
+    }
+    std::string description() const { return action ? "DismissAction" : "DismissAction(none)"; }
+};
+
+struct DismissKey {
+    using Value = DismissAction;
+    static constexpr const char* name = "dismiss";
+    static Value defaultValue() { return {}; }
+};
+
+// Whether the view is inside a presentation or a pushed page.
+struct IsPresentedKey {
+    using Value = bool;
+    static constexpr const char* name = "isPresented";
+    static bool defaultValue() { return false; }
 };
 
 struct SizeCategoryKey {

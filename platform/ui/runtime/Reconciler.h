@@ -89,6 +89,12 @@ public:
     // The element's motion, made (and registered for settling) on first use.
     Motion& motionOf(Element& element);
 
+    // Presentation modifiers that show a surface (or one on its way out), the latest presented
+    // last: drawn and hit above the window in this order.
+    std::vector<Element*> presentations();
+    // The surface a presentation modifier shows now, if any.
+    static Element* presentedSurface(Element& presenter);
+
 private:
     std::unique_ptr<Element> build(const View& view, Element* parent, std::unique_ptr<Element> old,
         const EnvironmentValues& environment, const ViewId& id, bool shown);
@@ -105,6 +111,8 @@ private:
     void beginInsertion(Element& element);
     void animateChange(Element& element, const ViewNode& previous);
     void noteDepartedMatches(Element& element);
+    void buildPresentation(
+        Element& element, const PresentationModifier& presentation, const EnvironmentValues& environment);
     void collectDisappear(Element& element);
     void attachModifier(Element& element, bool fresh, bool wasShown, const ViewNode* previous);
     void showModifier(Element& element, bool shown);
@@ -135,6 +143,7 @@ private:
         std::weak_ptr<detail::ElementToken> element;
     };
     std::vector<DepartedMatch> departedMatches_;
+    std::vector<std::weak_ptr<detail::ElementToken>> presented_;
 };
 
 } // namespace platform::ui

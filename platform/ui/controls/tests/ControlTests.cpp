@@ -8,6 +8,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/Picker.h"
 #include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controls/Slider.h"
@@ -62,9 +63,10 @@ struct EasedScaleStyle : ButtonStyle {
     View makeBody(const ButtonStyleConfiguration& c, BodyContext& context) const override
     {
         auto pressed = context.state<bool>(false);
-        return c.label.scaleEffect(*pressed ? 0.9 : 1).onChange<bool>(c.isPressed, [pressed](const bool&, const bool& now) {
-            withAnimation(Animation::easeOut(0.3), [&] { pressed.set(now); });
-        });
+        return c.label.scaleEffect(*pressed ? 0.9 : 1)
+            .onChange<bool>(c.isPressed, [pressed](const bool&, const bool& now) {
+                withAnimation(Animation::easeOut(0.3), [&] { pressed.set(now); });
+            });
     }
     std::string name() const override { return "EasedScaleStyle"; }
 };
@@ -143,10 +145,13 @@ TEST(Controls, BuiltInButtonStylesDrawTheirLooks)
         {ButtonStyle::automatic(), ButtonRole::destructive, "BorderedButtonStyle", Color::red(), true},
     };
     for (const auto& c : cases) {
-        ViewHost host(buttonStyle(Button("Buy", [] {}, c.role), c.style), {200, 100});
+        ViewHost host(buttonStyle(Button(
+                                      "Buy", [] {}, c.role),
+                          c.style),
+            {200, 100});
         EXPECT_NE(host.description().find(c.name), std::string::npos) << c.name;
         std::string list = host.displayList().description();
-        EXPECT_NE(list.find("text") , std::string::npos);
+        EXPECT_NE(list.find("text"), std::string::npos);
         EXPECT_NE(list.find(c.textColor->description()), std::string::npos) << c.name << "\n" << list;
         EXPECT_EQ(list.find("fill") != std::string::npos, c.panel) << c.name << "\n" << list;
     }
@@ -219,8 +224,8 @@ TEST(Controls, AStepperStaysInItsRangeAndRepeatsWhileHeld)
     platform::ScopedClock scoped(testsupport::ui::manualClock());
     Model<double> count(2);
     std::vector<bool> editing;
-    ViewHost host(Stepper("Items", count.binding(), 0, 3, 1, [&](bool e) { editing.push_back(e); }).frame(300, 40),
-        {300, 40});
+    ViewHost host(
+        Stepper("Items", count.binding(), 0, 3, 1, [&](bool e) { editing.push_back(e); }).frame(300, 40), {300, 40});
     Point plus = center(*host.frame("increment"));
     Point minus = center(*host.frame("decrement"));
 
@@ -255,7 +260,8 @@ TEST(Controls, TextFieldsTakeTheFocusKeysAndText)
     Model<std::string> name(std::string{});
     std::vector<bool> editing;
     int submits = 0;
-    ViewHost host(VStack({TextField("Your name", name.binding(), [&] { ++submits; }, [&](bool e) { editing.push_back(e); })
+    ViewHost host(VStack({TextField(
+                              "Your name", name.binding(), [&] { ++submits; }, [&](bool e) { editing.push_back(e); })
                               .frame(300, 40)
                               .id("name"),
                       Text("elsewhere").frame(300, 40).id("other")}),
@@ -326,7 +332,8 @@ TEST(Controls, PickersChooseByTapAndDrag)
     pumpUntilIdle(inlined);
     EXPECT_NE(inlined.description().find("✓"), std::string::npos);
 
-    ViewHost wheel(pickerStyle(Picker(View(), size.binding(), options()), PickerStyle::wheel).frame(200, 160), {200, 160});
+    ViewHost wheel(
+        pickerStyle(Picker(View(), size.binding(), options()), PickerStyle::wheel).frame(200, 160), {200, 160});
     advanceClock(wheel, 1s);
     // The chosen option sits in the middle band; a tap on the row below chooses it.
     EXPECT_EQ(wheel.frame(1)->midY(), 80);
@@ -396,4 +403,61 @@ TEST(Controls, ProgressShowsAsABarOrASpinner)
     advanceClock(spinner, 250ms);
     EXPECT_NE(spinner.displayList().description(), before);
     EXPECT_TRUE(spinner.isAnimating());
+}
+
+TEST(Controls, MenusOpenTheirItemsAndCloseOnAChoice)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    std::vector<std::string> ran;
+    ViewHost host(Menu("Sort",
+                      {Button("By price", [&] { ran.push_back("price"); }).id("price"),
+                          Button("By name", [&] { ran.push_back("name"); }).id("name")})
+                      .id("menu"),
+        {400, 300});
+    EXPECT_NE(host.description().find("Text(\"▾\""), std::string::npos);
+    EXPECT_FALSE(host.frame("price"));
+    EXPECT_TRUE(tapAt(host, center(*host.frame("menu"))));
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    ASSERT_TRUE(host.frame("name"));
+    EXPECT_GT(host.frame("price")->minY(), host.frame("menu")->maxY());
+    EXPECT_TRUE(tapAt(host, center(*host.frame("name"))));
+    EXPECT_EQ(ran, std::vector<std::string>{"name"});
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_FALSE(host.frame("name"));
+
+    ViewHost hidden(menuIndicator(Menu("Sort", {Text("Nothing")}), Visibility::hidden), {400, 300});
+    EXPECT_EQ(hidden.description().find("▾"), std::string::npos);
+
+    // A menu picker lists its options the same way.
+    Model<int> size(1);
+    ViewHost picker(Picker(View(), size.binding(), {{1, Text("One")}, {2, Text("Two")}}).id("picker"), {400, 300});
+    tapAt(picker, center(*picker.frame("picker")));
+    pumpUntilIdle(picker);
+    advanceClock(picker, 1s);
+    EXPECT_TRUE(tapAt(picker, center(*picker.frame(1))));
+    EXPECT_EQ(size.value.get(), 2);
+    pumpUntilIdle(picker);
+    advanceClock(picker, 1s);
+    EXPECT_FALSE(picker.frame(1));
+}
+
+TEST(Controls, ACompactDatePickerOpensItsCalendar)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    using namespace std::chrono;
+    Model<system_clock::time_point> when(sys_days{year{2024} / 3 / 5});
+    ViewHost host(
+        DatePicker(View(), when.binding()).environment<LocaleKey>("en_US").environment<TimeZoneKey>("UTC").id("picker"),
+        {500, 500});
+    EXPECT_FALSE(host.frame("day-20"));
+    tapAt(host, center(*host.frame("date")));
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    ASSERT_TRUE(host.frame("day-20"));
+    EXPECT_TRUE(tapAt(host, center(*host.frame("day-20"))));
+    EXPECT_EQ(when.value.get(), sys_days{year{2024} / 3 / 20});
+    pumpUntilIdle(host);
+    EXPECT_NE(host.description().find("Text(\"Mar 20, 2024\""), std::string::npos);
 }
