@@ -259,6 +259,9 @@ struct PreferenceModifier {
     PreferenceOps ops;
     ErasedValue value;
     std::function<ErasedValue(const Rect& bounds)> anchored;
+    // Combined with what the view's own subtree hands up (which wins where both say
+    // something), instead of replacing it.
+    bool combined = false;
 };
 
 struct OnPreferenceChangeModifier {

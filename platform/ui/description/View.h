@@ -23,6 +23,8 @@ namespace platform::ui {
 struct ViewNode;
 class Modifier;
 struct AlertButton;
+struct ToolbarItem;
+enum class TitleDisplayMode : std::uint8_t;
 struct DragValue;
 struct FocusableModifier;
 class Namespace;
@@ -168,6 +170,13 @@ public:
     {
         return fullScreenCover(presence(item), contentOf(item, std::move(content)), std::move(onDismiss));
     }
+
+    // What the page asks of the navigation bar of the stack it is shown in (Navigation.h).
+    View navigationTitle(std::string title) const;
+    View navigationBarTitleDisplayMode(TitleDisplayMode mode) const;
+    View toolbar(std::vector<ToolbarItem> items) const;
+    View navigationBarHidden(bool hidden = true) const;
+    View navigationBarBackButtonHidden(bool hidden = true) const;
 
     // Environment and preferences, by key type (see keyInfo()).
     template <typename Key> View environment(typename Key::Value value) const;

@@ -160,10 +160,14 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     // A view's value for a key: its own preference when it sets one, otherwise its children's values combined in order.
     ErasedValue preferenceValue(Element& e, const PreferenceOps& ops)
     {
-        if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
-            return p->anchored ? p->anchored(e.frame) : p->value;
-        }
         ErasedValue value = ops.defaultValue();
+        if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
+            ErasedValue own = p->anchored ? p->anchored(e.frame) : p->value;
+            if (!p->combined) {
+                return own;
+            }
+            value = own;
+        }
         for (auto& child : e.children) {
             if (!child || child->presentedSurface) {
                 continue; // what is presented hands nothing up to its presenter

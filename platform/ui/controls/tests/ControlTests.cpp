@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/controls/Menu.h"
+#include "platform/ui/controls/NavigationStack.h"
 #include "platform/ui/controls/Picker.h"
 #include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controls/Slider.h"
@@ -460,4 +461,85 @@ TEST(Controls, ACompactDatePickerOpensItsCalendar)
     EXPECT_EQ(when.value.get(), sys_days{year{2024} / 3 / 20});
     pumpUntilIdle(host);
     EXPECT_NE(host.description().find("Text(\"Mar 20, 2024\""), std::string::npos);
+}
+
+TEST(Controls, ANavigationStackFollowsItsPath)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    Model<std::vector<std::string>> path(std::vector<std::string>{});
+    auto page = [](const std::string& name) {
+        return bodyView([name](BodyContext& context) {
+            bool presented = context.environment<IsPresentedKey>();
+            auto stack = context.environment<NavigationStackKey>();
+            return VStack({Text(name + (presented ? " (pushed)" : "")).id("page-" + name),
+                              NavigationLink(Text("More").id("more-" + name), name + "+")})
+                .navigationTitle(name)
+                .toolbar({{ToolbarItem::Placement::trailing, Text("Edit").id("edit-" + name)}});
+        });
+    };
+    ViewHost host(
+        NavigationStack(path.binding(), page("Home"), [&](const std::string& name) { return page(name); }), {600, 400});
+    pumpUntilIdle(host);
+    auto title = [&] {
+        std::string d = host.description();
+        auto at = d.find("id(\"navigationTitle\")");
+        auto text = d.find("Text(\"", at);
+        return at == std::string::npos ? std::string() : d.substr(text + 6, d.find('"', text + 6) - text - 6);
+    };
+    EXPECT_EQ(title(), "Home");
+    EXPECT_FALSE(host.frame("navigationBack"));
+    EXPECT_TRUE(host.frame("edit-Home"));
+
+    // Push two destinations: one by the path, one by a link on the page.
+    path.value = {"Phones"};
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_TRUE(host.frame("page-Phones"));
+    EXPECT_NE(host.description().find("Phones (pushed)"), std::string::npos);
+    EXPECT_TRUE(tapAt(host, center(*host.frame("more-Phones"))));
+    EXPECT_EQ(path.value.get(), (std::vector<std::string>{"Phones", "Phones+"}));
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_EQ(title(), "Phones+");
+    // The pages below keep their place but take no taps: the top page's link is hit.
+    EXPECT_TRUE(tapAt(host, center(*host.frame("more-Home"))));
+    EXPECT_EQ(path.value.get(), (std::vector<std::string>{"Phones", "Phones+", "Phones++"}));
+
+    // Pop two through the path, then the back control pops the other.
+    path.value = {"Phones"};
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_EQ(title(), "Phones");
+    EXPECT_FALSE(host.frame("page-Phones+"));
+    EXPECT_TRUE(tapAt(host, center(*host.frame("navigationBack"))));
+    EXPECT_TRUE(path.value.get().empty());
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_EQ(title(), "Home");
+    EXPECT_FALSE(host.frame("navigationBack"));
+    EXPECT_TRUE(tapAt(host, center(*host.frame("more-Home"))));
+    EXPECT_EQ(path.value.get(), std::vector<std::string>{"Home+"});
+}
+
+TEST(Controls, APushedPageCanDismissItselfAndHideTheBar)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    Model<std::vector<int>> path(std::vector<int>{1, 2});
+    auto page = [](int n) {
+        return bodyView([n](BodyContext& context) {
+            DismissAction dismiss = context.environment<DismissKey>();
+            return Button("Done " + std::to_string(n), [dismiss] { dismiss(); })
+                .id("done")
+                .navigationBarHidden(n == 2)
+                .navigationTitle("Page " + std::to_string(n));
+        });
+    };
+    ViewHost host(NavigationStack(path.binding(), Text("Root"), [&](const int& n) { return page(n); }), {600, 400});
+    pumpUntilIdle(host);
+    EXPECT_FALSE(host.frame("navigationTitle"));
+    EXPECT_TRUE(tapAt(host, center(*host.frame("done"))));
+    EXPECT_EQ(path.value.get(), std::vector<int>{1});
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_TRUE(host.frame("navigationTitle"));
 }
