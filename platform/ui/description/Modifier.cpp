@@ -124,6 +124,8 @@ const char* accessibilityName(AccessibilityModifier::Attribute a)
         return "accessibilityElement";
     case A::ignoresInvertColors:
         return "accessibilityIgnoresInvertColors";
+    case A::showsLargeContentViewer:
+        return "accessibilityShowsLargeContentViewer";
     }
     return "accessibility";
 }
@@ -194,6 +196,8 @@ struct Namer {
     std::string operator()(const DragGestureModifier&) const { return "onDragGesture"; }
     std::string operator()(const FocusableModifier&) const { return "focusable"; }
     std::string operator()(const PresentationModifier& m) const { return toString(m.kind); }
+    std::string operator()(const DynamicTypeSizeModifier&) const { return "dynamicTypeSize"; }
+    std::string operator()(const ScrollOffsetChangeModifier&) const { return "onScrollOffsetChange"; }
 };
 
 struct Arguer {
@@ -304,6 +308,8 @@ struct Arguer {
         case A::hidden:
         case A::ignoresInvertColors:
             return {{"", b(m.flag)}};
+        case A::showsLargeContentViewer:
+            return {};
         case A::sortPriority:
             return {{"", n(m.number)}};
         case A::element:
@@ -333,6 +339,14 @@ struct Arguer {
     Args operator()(const PressGestureModifier&) const { return {}; }
     Args operator()(const DragGestureModifier& m) const { return {{"minimumDistance", n(m.minimumDistance)}}; }
     Args operator()(const FocusableModifier&) const { return {}; }
+    Args operator()(const DynamicTypeSizeModifier& m) const
+    {
+        if (m.minimum == m.maximum) {
+            return {{"", toString(m.minimum)}};
+        }
+        return {{"", toString(m.minimum) + "..." + toString(m.maximum)}};
+    }
+    Args operator()(const ScrollOffsetChangeModifier&) const { return {}; }
     Args operator()(const PresentationModifier& m) const
     {
         Args a{{"isPresented", b(m.isPresented && m.isPresented())}};

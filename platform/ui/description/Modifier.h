@@ -13,6 +13,7 @@
 #include "platform/ui/description/ViewId.h"
 #include "platform/ui/graphics/Alignment.h"
 #include "platform/ui/graphics/Animation.h"
+#include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Color.h"
 #include "platform/ui/graphics/Font.h"
 #include "platform/ui/graphics/Geometry.h"
@@ -280,7 +281,8 @@ struct AccessibilityModifier {
         hidden,
         sortPriority,
         element,
-        ignoresInvertColors
+        ignoresInvertColors,
+        showsLargeContentViewer
     };
     Attribute attribute = Attribute::label;
     std::string text;
@@ -395,6 +397,31 @@ struct PresentationModifier {
     ChangeHook changes;
 };
 
+// The content size categories the subtree may use: the environment's, brought within the range.
+struct DynamicTypeSizeModifier {
+    ContentSizeCategory minimum = ContentSizeCategory::extraSmall;
+    ContentSizeCategory maximum = ContentSizeCategory::accessibilityExtraExtraExtraLarge;
+};
+
+// The colour scheme a view asks the whole window to take (preferredColorScheme()); the one
+// asked for last in the tree wins.
+struct PreferredColorSchemeKey {
+    using Value = std::optional<ColorScheme>;
+    static constexpr const char* name = "preferredColorScheme";
+    static Value defaultValue() { return std::nullopt; }
+    static void reduce(Value& value, Value next)
+    {
+        if (next) {
+            value = next;
+        }
+    }
+};
+
+// Hears the content offset of the scroll view it wraps after each layout that moved it.
+struct ScrollOffsetChangeModifier {
+    std::function<void(Point offset)> action;
+};
+
 // One operation that wraps a view: a record of the operation's name and arguments.
 class Modifier {
 public:
@@ -407,7 +434,8 @@ public:
         AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
         MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
         IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier,
-        PressGestureModifier, DragGestureModifier, FocusableModifier, PresentationModifier>;
+        PressGestureModifier, DragGestureModifier, FocusableModifier, PresentationModifier, DynamicTypeSizeModifier,
+        ScrollOffsetChangeModifier>;
 
     template <typename M>
     requires std::is_constructible_v<Value, M> Modifier(M value)

@@ -365,5 +365,29 @@ View View::accessibilityIgnoresInvertColors(bool ignores) const
     m.flag = ignores;
     return modifier(std::move(m));
 }
+View View::accessibilityShowsLargeContentViewer() const
+{
+    AccessibilityModifier m = attribute(A::showsLargeContentViewer);
+    m.flag = true;
+    return modifier(std::move(m));
+}
+
+View View::dynamicTypeSize(ContentSizeCategory size) const
+{
+    return modifier(DynamicTypeSizeModifier{size, size});
+}
+View View::dynamicTypeSize(ContentSizeCategory minimum, ContentSizeCategory maximum) const
+{
+    // A range given backwards holds nothing but its lower end.
+    return modifier(DynamicTypeSizeModifier{minimum, std::max(minimum, maximum)});
+}
+View View::preferredColorScheme(std::optional<ColorScheme> scheme) const
+{
+    return preference<PreferredColorSchemeKey>(scheme);
+}
+View View::onScrollOffsetChange(std::function<void(Point offset)> action) const
+{
+    return modifier(ScrollOffsetChangeModifier{std::move(action)});
+}
 
 } // namespace platform::ui

@@ -35,6 +35,8 @@ enum class ContentMode : std::uint8_t;
 enum class TextAlignment : std::uint8_t;
 enum class TruncationMode : std::uint8_t;
 enum class AccessibilityChildBehavior : std::uint8_t;
+enum class ContentSizeCategory : std::uint8_t;
+enum class ColorScheme : std::uint8_t;
 
 // The bounds of flexible frame; every bound is optional.
 struct FrameBounds {
@@ -196,6 +198,15 @@ public:
     View accessibilitySortPriority(double priority) const;
     View accessibilityElement(AccessibilityChildBehavior children) const;
     View accessibilityIgnoresInvertColors(bool ignores = true) const;
+    View accessibilityShowsLargeContentViewer() const;
+
+    // The reader's text size for the subtree: one size, or the environment's within a range.
+    View dynamicTypeSize(ContentSizeCategory size) const;
+    View dynamicTypeSize(ContentSizeCategory minimum, ContentSizeCategory maximum) const;
+    // Asks the whole window to take a colour scheme (none: the host's own).
+    View preferredColorScheme(std::optional<ColorScheme> scheme) const;
+    // Hears the content offset of the scroll view this wraps whenever layout moved it.
+    View onScrollOffsetChange(std::function<void(Point offset)> action) const;
 
 private:
     template <typename T> static Binding<bool> presence(Binding<std::optional<T>> item)

@@ -27,6 +27,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     bool layoutNeeded = true;
     bool updating = false;
     bool frameScheduled = false;
+    std::optional<ColorScheme> preferredScheme;
 
     // While something moves, the host draws a frame at the display's rate (on the current
     // clock, so a manual clock in tests steps it exactly).
@@ -59,14 +60,19 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         bool changed = false;
         if (rootChanged) {
             rootChanged = false;
-            reconciler->setRoot(root, environment);
+            reconciler->setRoot(root, rootEnvironment());
             changed = true;
         }
         changed = reconciler->evaluateDirty() || changed;
         // Pictures that arrived since the last pass.
         changed = reconciler->takeLayoutRequest() || changed;
-        if (changed || layoutNeeded) {
+        changed = reconciler->advanceScrolling(now) || changed;
+        bool scrolls = reconciler->hasScrollRequests();
+        if (changed || layoutNeeded || scrolls) {
             relayout(true);
+            if (scrolls) {
+                performScrolls();
+            }
             reducePreferences();
         }
         reconciler->endPass();
@@ -121,7 +127,12 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         if (updating) {
             return;
         }
-        bool moving = reconciler->settleMotion(animationTime());
+        double now = animationTime();
+        if (reconciler->advanceScrolling(now)) {
+            relayout(false);
+            reducePreferences();
+        }
+        bool moving = reconciler->settleMotion(now);
         reconciler->runLifecycleEvents();
         if (didUpdate) {
             didUpdate();
@@ -133,13 +144,56 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
 
     void reducePreferences()
     {
-        if (Element* r = reconciler->root()) {
-            visitReaders(*r);
+        Element* r = reconciler->root();
+        if (!r) {
+            return;
         }
+        visitReaders(*r);
+        // A view asking the window for a colour scheme changes the root's environment.
+        auto ops = PreferenceOps::of<PreferredColorSchemeKey>();
+        std::optional<ColorScheme> asked;
+        if (hasPreference(*r, ops)) {
+            ErasedValue value = preferenceValue(*r, ops);
+            if (auto v = value.get<std::optional<ColorScheme>>()) {
+                asked = *v;
+            }
+        }
+        if (asked != preferredScheme) {
+            preferredScheme = asked;
+            rootChanged = true;
+            requestUpdate();
+        }
+    }
+
+    EnvironmentValues rootEnvironment() const
+    {
+        return preferredScheme ? environment.with<ColorSchemeKey>(*preferredScheme) : environment;
+    }
+
+    static Element* innerScrollView(Element& e)
+    {
+        Element* inner = &e;
+        while (inner && inner->kind() != ViewKind::scrollView && !inner->children.empty()
+            && (inner->kind() == ViewKind::modified || inner->kind() == ViewKind::component
+                || inner->kind() == ViewKind::anyView)) {
+            inner = inner->children[0].get();
+        }
+        return inner && inner->kind() == ViewKind::scrollView ? inner : nullptr;
     }
 
     void visitReaders(Element& e)
     {
+        if (auto reader = e.modifierAs<ScrollOffsetChangeModifier>()) {
+            if (Element* scroll = innerScrollView(e)) {
+                ErasedValue offset = ErasedValue::make<Point>(scroll->contentOffset);
+                if (!e.lastPreference || !(*e.lastPreference == offset)) {
+                    e.lastPreference = offset;
+                    if (auto action = reader->action) {
+                        action(scroll->contentOffset);
+                    }
+                }
+            }
+        }
         if (auto reader = e.modifierAs<OnPreferenceChangeModifier>(); reader && !e.children.empty()) {
             ErasedValue value = preferenceValue(*e.children[0], reader->ops);
             if (!e.lastPreference || !(*e.lastPreference == value)) {
@@ -201,6 +255,94 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             }
         }
         return false;
+    }
+
+    // Where a view by id is for a scroll-view proxy: the nearest scroll view around it and its
+    // frame, or, for an entry of a lazy container not built, where layout estimates it.
+    struct ScrollTarget {
+        Element* scrollView = nullptr;
+        Rect frame;
+        bool exact = false;
+    };
+
+    static Element* scrollViewAround(Element* e)
+    {
+        for (Element* a = e ? e->parent : nullptr; a; a = a->parent) {
+            if (a->kind() == ViewKind::scrollView) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+
+    std::optional<ScrollTarget> locate(Element& reader, const ViewId& id);
+
+    // The content offset that puts `target` where the anchor asks (or just in view).
+    static Point offsetShowing(const Element& scroll, const Rect& target, std::optional<UnitPoint> anchor)
+    {
+        const auto& axes = scroll.node->as<ScrollViewPayload>().axes;
+        const Rect& visible = scroll.frame;
+        Point o = scroll.contentOffset;
+        auto axis = [&](bool enabled, double targetStart, double targetLength, double visibleStart,
+                        double visibleLength, double current, double contentLength, std::optional<double> unit) {
+            if (!enabled) {
+                return current;
+            }
+            double start = targetStart - visibleStart + current;
+            double wanted = current;
+            if (unit) {
+                wanted = start + *unit * targetLength - *unit * visibleLength;
+            } else if (start < current) {
+                wanted = start;
+            } else if (start + targetLength > current + visibleLength) {
+                wanted = start + targetLength - visibleLength;
+            }
+            return std::clamp(wanted, 0.0, std::max(0.0, contentLength - visibleLength));
+        };
+        return {axis(axes.horizontal, target.minX(), target.width(), visible.minX(), visible.width(), o.x,
+                    scroll.contentSize.width, anchor ? std::optional<double>(anchor->x) : std::nullopt),
+            axis(axes.vertical, target.minY(), target.height(), visible.minY(), visible.height(), o.y,
+                scroll.contentSize.height, anchor ? std::optional<double>(anchor->y) : std::nullopt)};
+    }
+
+    void performScrolls()
+    {
+        for (const auto& request : reconciler->takeScrollRequests()) {
+            auto token = request.reader.lock();
+            Element* reader = token ? token->element : nullptr;
+            if (!reader) {
+                continue;
+            }
+            // An entry not built yet is reached in a few steps: each layout near it measures it.
+            Element* scroll = nullptr;
+            Point start;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                auto target = locate(*reader, request.id);
+                if (!target || !target->scrollView) {
+                    break;
+                }
+                if (!scroll) {
+                    scroll = target->scrollView;
+                    start = scroll->contentOffset;
+                }
+                Point offset = offsetShowing(*target->scrollView, target->frame, request.anchor);
+                Point& current = target->scrollView->contentOffset;
+                if (std::abs(offset.x - current.x) < 0.5 && std::abs(offset.y - current.y) < 0.5 && target->exact) {
+                    break;
+                }
+                current = offset;
+                relayout(false);
+            }
+            if (!scroll || !request.animation || scroll->contentOffset == start) {
+                continue;
+            }
+            // Animated: back to where it was, then glide to where it has to go.
+            Point end = scroll->contentOffset;
+            scroll->contentOffset = start;
+            reconciler->motionOf(*scroll).track(MotionProperty::contentOffset) = Track::make(
+                {start.x, start.y, 0, 0}, {end.x, end.y, 0, 0}, *request.animation, reconciler->passTime(), nullptr);
+            relayout(false);
+        }
     }
 
     void afterScroll()
@@ -277,7 +419,8 @@ void ViewHost::update()
 bool ViewHost::needsUpdate() const
 {
     requireMainThread("ViewHost");
-    return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged;
+    return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged
+        || impl_->reconciler->hasScrollRequests();
 }
 
 void ViewHost::setDidUpdate(std::function<void()> didUpdate)
@@ -375,6 +518,40 @@ bool isNamed(const Element& e, const ViewId& id)
 }
 
 } // namespace
+
+std::optional<ViewHost::Impl::ScrollTarget> ViewHost::Impl::locate(Element& reader, const ViewId& id)
+{
+    Element* found = nullptr;
+    std::optional<ScrollTarget> estimate;
+    visit(reader, [&](Element& e) {
+        if (found || id.isEmpty()) {
+            return;
+        }
+        if (isNamed(e, id) && !e.departed) {
+            found = &e;
+            return;
+        }
+        // An entry of a lazy container: where the last layout put (or estimated) it.
+        if (e.lazy && !estimate) {
+            const LazyState& state = *e.lazy;
+            for (std::size_t i = 0; i < state.items.size() && i < state.starts.size(); ++i) {
+                if (state.items[i].id == id) {
+                    bool vertical = e.kind() == ViewKind::grid ? e.node->as<GridPayload>().axis == Axis::vertical
+                                                               : e.node->as<StackPayload>().axis == StackAxis::vertical;
+                    Rect r = vertical
+                        ? Rect{e.frame.minX(), e.frame.minY() + state.starts[i], e.frame.width(), state.extents[i]}
+                        : Rect{e.frame.minX() + state.starts[i], e.frame.minY(), state.extents[i], e.frame.height()};
+                    estimate = ScrollTarget{scrollViewAround(&e), r, false};
+                    break;
+                }
+            }
+        }
+    });
+    if (found) {
+        return ScrollTarget{scrollViewAround(found), found->frame, true};
+    }
+    return estimate;
+}
 
 std::string ViewHost::description() const
 {

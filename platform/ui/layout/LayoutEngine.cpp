@@ -129,7 +129,16 @@ TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
     TextLayoutRequest r;
     r.runs = e.node->as<TextPayload>().runs;
     const auto& env = e.environment;
-    r.font = env.get<FontKey>();
+    // Text styles follow the reader's text size.
+    auto category = env.get<SizeCategoryKey>();
+    r.font = dynamicFont(env.get<FontKey>(), category);
+    if (category != ContentSizeCategory::large) {
+        for (auto& run : r.runs) {
+            if (run.font) {
+                run.font = dynamicFont(*run.font, category);
+            }
+        }
+    }
     r.lineLimit = env.get<LineLimitKey>();
     r.alignment = env.get<MultilineTextAlignmentKey>();
     r.lineSpacing = env.get<LineSpacingKey>();
@@ -445,7 +454,7 @@ Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {
         // Symbols take the size of the surrounding text.
-        double height = std::ceil(e.environment.get<FontKey>().size);
+        double height = std::ceil(dynamicFont(e.environment.get<FontKey>(), e.environment.get<SizeCategoryKey>()).size);
         double aspect = e.image && !e.image->error() && e.image->size().height > 0
             ? e.image->size().width / e.image->size().height
             : 1;
@@ -992,6 +1001,12 @@ LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<Laz
         layoutLines();
     }
     pass.keep.assign(measured.begin(), measured.end());
+    state.starts.resize(state.items.size());
+    state.extents.resize(state.items.size());
+    for (std::size_t i = 0; i < state.items.size(); ++i) {
+        state.starts[i] = pass.starts[pass.lineOf[i]];
+        state.extents[i] = pass.lengths[pass.lineOf[i]];
+    }
     return pass;
 }
 

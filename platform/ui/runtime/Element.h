@@ -64,6 +64,10 @@ struct LazyState {
     // The part of the container the window showed at the last placement (along
     // its axis, from its start); the next measurement builds around it.
     std::optional<std::pair<double, double>> visible;
+    // Where each entry's line starts and how long it is along the axis (measured or estimated)
+    // as the last layout saw it: scrolling to an entry not built starts from there.
+    std::vector<double> starts;
+    std::vector<double> extents;
 };
 
 struct Element {

@@ -61,8 +61,10 @@ bool TransitionMotion::finished(double now) const
 bool Motion::settle(double now)
 {
     bool moving = false;
-    for (auto& t : tracks) {
-        if (t && t->finished(now)) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        auto& t = tracks[i];
+        // A scroll's offset is let go by the runtime once it put the content at its end.
+        if (t && t->finished(now) && i != static_cast<std::size_t>(MotionProperty::contentOffset)) {
             t.reset();
         }
         moving = moving || t.has_value();

@@ -38,7 +38,18 @@ struct Track {
 };
 
 // The values of a view that can animate.
-enum class MotionProperty : std::uint8_t { frame, opacity, scale, rotation, cornerRadius, blur, color, count };
+// (`contentOffset` is a scroll view's, moved by layout on every frame, not only drawn.)
+enum class MotionProperty : std::uint8_t {
+    frame,
+    opacity,
+    scale,
+    rotation,
+    cornerRadius,
+    blur,
+    color,
+    contentOffset,
+    count
+};
 
 // A view coming in (the effect fades away) or going out (the effect grows).
 struct TransitionMotion {

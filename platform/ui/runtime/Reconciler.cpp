@@ -177,6 +177,9 @@ std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& 
                 return std::pair{keyInfo<LineSpacingKey>(), ErasedValue::make<double>(m.spacing)};
             } else if constexpr (std::is_same_v<M, MinimumScaleFactorModifier>) {
                 return std::pair{keyInfo<MinimumScaleFactorKey>(), ErasedValue::make<double>(m.factor)};
+            } else if constexpr (std::is_same_v<M, DynamicTypeSizeModifier>) {
+                auto category = std::clamp(env.get<SizeCategoryKey>(), m.minimum, m.maximum);
+                return std::pair{keyInfo<SizeCategoryKey>(), ErasedValue::make<ContentSizeCategory>(category)};
             } else if constexpr (std::is_same_v<M, TruncationModeModifier>) {
                 return std::pair{keyInfo<TruncationModeKey>(), ErasedValue::make<TruncationMode>(m.mode)};
             } else {
@@ -1183,6 +1186,46 @@ std::vector<Element*> Reconciler::presentations()
         return false;
     });
     return live;
+}
+
+void Reconciler::requestScroll(Element& reader, ViewId id, std::optional<UnitPoint> anchor)
+{
+    requireMainThread("the view tree");
+    std::optional<Animation> animation;
+    if (auto transaction = currentTransactionAnimation()) {
+        animation = *transaction;
+    }
+    scrollRequests_.push_back({tokenFor(reader), std::move(id), anchor, std::move(animation)});
+    if (requestUpdate_) {
+        requestUpdate_();
+    }
+}
+
+bool Reconciler::advanceScrolling(double now)
+{
+    bool moved = false;
+    for (const auto& weak : moving_) {
+        auto token = weak.lock();
+        Element* e = token ? token->element : nullptr;
+        if (!e || !e->motion) {
+            continue;
+        }
+        auto& track = e->motion->track(MotionProperty::contentOffset);
+        if (!track) {
+            continue;
+        }
+        MotionValue v = track->value(now);
+        Point offset{v[0], v[1]};
+        if (track->finished(now)) {
+            offset = {track->to[0], track->to[1]};
+            track.reset();
+        }
+        if (offset != e->contentOffset) {
+            e->contentOffset = offset;
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 } // namespace platform::ui

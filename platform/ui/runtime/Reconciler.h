@@ -89,6 +89,20 @@ public:
     // The element's motion, made (and registered for settling) on first use.
     Motion& motionOf(Element& element);
 
+    // Scrolling to a view by id: what a scroll-view proxy asked for, done after the next layout.
+    struct ScrollRequest {
+        std::weak_ptr<detail::ElementToken> reader;
+        ViewId id;
+        std::optional<UnitPoint> anchor;
+        std::optional<Animation> animation;
+    };
+    void requestScroll(Element& reader, ViewId id, std::optional<UnitPoint> anchor);
+    std::vector<ScrollRequest> takeScrollRequests() { return std::move(scrollRequests_); }
+    bool hasScrollRequests() const { return !scrollRequests_.empty(); }
+    // Moves the content of scroll views whose offset animates to where it is at `now`;
+    // returns whether any moved.
+    bool advanceScrolling(double now);
+
     // Presentation modifiers that show a surface (or one on its way out), the latest presented
     // last: drawn and hit above the window in this order.
     std::vector<Element*> presentations();
@@ -144,6 +158,7 @@ private:
     };
     std::vector<DepartedMatch> departedMatches_;
     std::vector<std::weak_ptr<detail::ElementToken>> presented_;
+    std::vector<ScrollRequest> scrollRequests_;
 };
 
 } // namespace platform::ui
