@@ -100,7 +100,8 @@ struct ButtonBody : Component {
         View look = makeView<StyledButton>(style, ButtonStyleConfiguration{label, *pressed && enabled, role, enabled});
         return look.contentShape(Shape::rectangle())
             .onPressGesture(action, [pressed](bool p) { pressed.set(p); })
-            .accessibilityAddTraits("isButton");
+            .accessibilityAddTraits("isButton")
+            .accessibilityRole(AccessibilityRole::button);
     }
     std::string name() const override { return "Button"; }
     std::string arguments() const override { return role == ButtonRole::none ? "" : "role: " + toString(role); }

@@ -152,7 +152,8 @@ struct DatePickerBody : Component {
         }
         bool enabled = !context.environment<DisabledKey>();
         View picker = HStack(VerticalAlignment::center, 8, {label, control})
-                          .accessibilityValue(text->format(selection.get(), components.date, components.hourAndMinute));
+                          .accessibilityValue(text->format(selection.get(), components.date, components.hourAndMinute))
+                          .accessibilityElement(AccessibilityChildBehavior::contain);
         return enabled ? picker : picker.opacity(0.4);
     }
 

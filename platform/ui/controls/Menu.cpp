@@ -28,6 +28,7 @@ struct MenuBody : Component {
         auto entries = items;
         auto close = [open] { open.set(false); };
         View trigger = buttonStyle(Button(face, [open] { open.set(true); }), look);
+        trigger = trigger.accessibilityRole(AccessibilityRole::menuButton);
         return trigger.popover(open.binding(), [entries, close] {
             std::vector<View> rows;
             for (const auto& item : entries) {

@@ -40,7 +40,12 @@ View navigationBar(const NavigationBarItems& bar, bool canGoBack, const std::fun
             != std::find_if(bar.items.begin(), bar.items.end(),
                 [](const ToolbarItem& i) { return i.placement == ToolbarItem::Placement::principal; })
         ? principal
-        : (largeTitle ? View() : View(Text(title).font(Font::headline()).lineLimit(1).id("navigationTitle")));
+        : (largeTitle ? View()
+                      : View(Text(title)
+                                 .font(Font::headline())
+                                 .lineLimit(1)
+                                 .accessibilityRole(AccessibilityRole::heading)
+                                 .id("navigationTitle")));
     // The title stays in the middle whatever stands on either side.
     View row = ZStack({HStack(VerticalAlignment::center, 12,
                            {HStack(VerticalAlignment::center, 12, leading), Spacer(),
@@ -51,6 +56,7 @@ View navigationBar(const NavigationBarItems& bar, bool canGoBack, const std::fun
         parts.push_back(Text(title)
                             .font(Font::largeTitle().bold())
                             .lineLimit(1)
+                            .accessibilityRole(AccessibilityRole::heading)
                             .id("navigationTitle")
                             .padding(EdgeInsets{0, 16, 8, 16})
                             .frame(FrameBounds{.maxWidth = infinity}, Alignment::leading()));

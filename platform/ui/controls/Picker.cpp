@@ -158,8 +158,10 @@ struct PickerBody : Component {
         }
         bool enabled = !context.environment<DisabledKey>();
         View picker = HStack(VerticalAlignment::center, 8, {label, control});
-        picker = picker.accessibilityValue(
-            selected >= 0 ? options[static_cast<std::size_t>(selected)].tag.description() : std::string());
+        picker = picker
+                     .accessibilityValue(
+                         selected >= 0 ? options[static_cast<std::size_t>(selected)].tag.description() : std::string())
+                     .accessibilityRole(AccessibilityRole::comboBox);
         return enabled ? picker : picker.opacity(0.4);
     }
 

@@ -39,7 +39,8 @@ struct ActivityIndicator : Component {
                            .onAppear([turn] {
                                withAnimation(Animation::linear(1).repeatForever(false), [&] { turn.set(360); });
                            })
-                           .accessibilityAddTraits("isUpdatesFrequently");
+                           .accessibilityAddTraits("isUpdatesFrequently")
+                           .accessibilityRole(AccessibilityRole::progressBar);
         return VStack(HorizontalAlignment::center, 8, {spinner, label});
     }
     std::string name() const override { return "ProgressView"; }
@@ -62,7 +63,8 @@ struct ProgressBar : Component {
                     ShapeView(Shape::capsule()).fill(Color::accentColor()).frame(proxy.size.width * f, std::nullopt)});
         });
         return VStack(HorizontalAlignment::leading, 6, {label, bar.frame(std::nullopt, 6)})
-            .accessibilityValue(std::to_string(static_cast<int>(std::lround(f * 100))) + "%");
+            .accessibilityValue(std::to_string(static_cast<int>(std::lround(f * 100))) + "%")
+            .accessibilityRole(AccessibilityRole::progressBar);
     }
     std::string name() const override { return "ProgressView"; }
     std::string arguments() const override { return "fraction: " + formatNumber(fraction); }

@@ -23,8 +23,8 @@ struct SliderBody : Component {
     std::function<void(bool)> onEditingChanged;
     SliderLabels labels;
 
-    SliderBody(Binding<double> v, double lo, double hi, std::optional<double> s, std::function<void(bool)> e,
-        SliderLabels l)
+    SliderBody(
+        Binding<double> v, double lo, double hi, std::optional<double> s, std::function<void(bool)> e, SliderLabels l)
         : value(std::move(v))
         , minimum(lo)
         , maximum(hi)
@@ -97,7 +97,9 @@ struct SliderBody : Component {
                         .id("thumb")
                         .offset(travel * fraction, 0)});
         });
-        track = track.frame(std::nullopt, thumbSize + 4).contentShape(Shape::rectangle()).onDragGesture(moveTo, finish, 0);
+        track = track.frame(std::nullopt, thumbSize + 4)
+                    .contentShape(Shape::rectangle())
+                    .onDragGesture(moveTo, finish, 0);
 
         auto keyStep = [binding, lo, hi, grid, report](double direction, double amount) {
             double span = hi - lo;
@@ -133,7 +135,9 @@ struct SliderBody : Component {
         };
         View slider = HStack(VerticalAlignment::center, 8,
             {labels.label, labels.minimumValueLabel, track.focusable(std::move(focus)), labels.maximumValueLabel});
-        slider = slider.accessibilityValue(formatNumber(current)).accessibilityAddTraits("isAdjustable");
+        slider = slider.accessibilityValue(formatNumber(current))
+                     .accessibilityAddTraits("isAdjustable")
+                     .accessibilityRole(AccessibilityRole::slider);
         return enabled ? slider : slider.opacity(0.4);
     }
     std::string name() const override { return "Slider"; }
@@ -165,8 +169,8 @@ double sliderValue(double fraction, double minimum, double maximum, std::optiona
 
 Slider::Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step,
     std::function<void(bool)> onEditingChanged, SliderLabels labels)
-    : View(makeView<SliderBody>(
-        std::move(value), minimum, maximum, step, std::move(onEditingChanged), std::move(labels)))
+    : View(
+        makeView<SliderBody>(std::move(value), minimum, maximum, step, std::move(onEditingChanged), std::move(labels)))
 {
 }
 

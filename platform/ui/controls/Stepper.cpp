@@ -106,7 +106,8 @@ struct StepperBody : Component {
                                            .fill(Color::adaptive(Color::gray(0.9), Color::gray(0.25))));
         View stepper = HStack(VerticalAlignment::center, 8, {label, Spacer(), buttons})
                            .accessibilityValue(formatNumber(current))
-                           .accessibilityAddTraits("isAdjustable");
+                           .accessibilityAddTraits("isAdjustable")
+                           .accessibilityRole(AccessibilityRole::spinButton);
         return enabled ? stepper : stepper.opacity(0.4);
     }
     std::string name() const override { return "Stepper"; }
@@ -120,7 +121,8 @@ struct StepperBody : Component {
 
 Stepper::Stepper(View label, Binding<double> value, double minimum, double maximum, double step,
     std::function<void(bool)> onEditingChanged)
-    : View(makeView<StepperBody>(std::move(label), std::move(value), minimum, maximum, step, std::move(onEditingChanged)))
+    : View(
+        makeView<StepperBody>(std::move(label), std::move(value), minimum, maximum, step, std::move(onEditingChanged)))
 {
 }
 

@@ -105,8 +105,8 @@ struct TextInput : Component {
         View field = line.padding(EdgeInsets{6, 8, 6, 8})
                          .clipped()
                          .background(ShapeView(box).fill(Color::systemBackground()))
-                         .overlay(ShapeView(box).strokeBorder(*focused ? Color::accentColor() : Color::gray(0.72),
-                             *focused ? 2 : 1));
+                         .overlay(ShapeView(box).strokeBorder(
+                             *focused ? Color::accentColor() : Color::gray(0.72), *focused ? 2 : 1));
 
         auto binding = text;
         auto submit = onSubmit;
@@ -158,7 +158,9 @@ struct TextInput : Component {
             return true;
         };
         field = field.contentShape(Shape::rectangle()).focusable(std::move(focus));
-        field = secure ? field.accessibilityAddTraits("isSecureTextField") : field.accessibilityValue(value);
+        field = secure ? field.accessibilityRole(AccessibilityRole::secureTextBox)
+                       : field.accessibilityValue(value).accessibilityRole(AccessibilityRole::textBox);
+        field = field.accessibilityLabel(prompt);
         return enabled ? field : field.opacity(0.5);
     }
 
@@ -172,7 +174,8 @@ struct TextInput : Component {
 
 TextField::TextField(std::string prompt, Binding<std::string> text, std::function<void()> onSubmit,
     std::function<void(bool)> onEditingChanged)
-    : View(makeView<TextInput>(std::move(prompt), std::move(text), std::move(onSubmit), std::move(onEditingChanged), false))
+    : View(makeView<TextInput>(
+        std::move(prompt), std::move(text), std::move(onSubmit), std::move(onEditingChanged), false))
 {
 }
 

@@ -85,7 +85,9 @@ struct ToggleBody : Component {
         auto flip = [binding] { withAnimation([&] { binding.set(!binding.get()); }); };
         return makeView<StyledToggle>(style, ToggleStyleConfiguration{label, on, enabled, flip})
             .accessibilityValue(on ? "1" : "0")
-            .accessibilityAddTraits("isToggle");
+            .accessibilityAddTraits("isToggle")
+            .accessibilityRole(
+                style == ToggleStyle::checkbox() ? AccessibilityRole::checkbox : AccessibilityRole::switchControl);
     }
     std::string name() const override { return "Toggle"; }
 };

@@ -60,6 +60,15 @@ std::string toString(MatchedGeometryProperties properties)
     return "frame";
 }
 
+std::string toString(AccessibilityRole role)
+{
+    static constexpr const char* names[]
+        = {"none", "window", "group", "label", "image", "heading", "button", "link", "menuButton", "checkbox", "switch",
+            "slider", "spinButton", "textBox", "secureTextBox", "comboBox", "progressBar", "dialog"};
+    auto index = static_cast<std::size_t>(role);
+    return index < std::size(names) ? names[index] : "none";
+}
+
 std::string toString(PresentationKind kind)
 {
     switch (kind) {
@@ -126,6 +135,8 @@ const char* accessibilityName(AccessibilityModifier::Attribute a)
         return "accessibilityIgnoresInvertColors";
     case A::showsLargeContentViewer:
         return "accessibilityShowsLargeContentViewer";
+    case A::role:
+        return "accessibilityRole";
     }
     return "accessibility";
 }
@@ -310,6 +321,8 @@ struct Arguer {
             return {{"", b(m.flag)}};
         case A::showsLargeContentViewer:
             return {};
+        case A::role:
+            return {{"", toString(m.role)}};
         case A::sortPriority:
             return {{"", n(m.number)}};
         case A::element:

@@ -28,6 +28,29 @@ enum class TextAlignment : std::uint8_t { leading, center, trailing };
 enum class TruncationMode : std::uint8_t { head, middle, tail };
 enum class AccessibilityChildBehavior : std::uint8_t { ignore, contain, combine };
 
+// What an accessibility element is, in the terms a window toolkit's accessibility layer uses.
+enum class AccessibilityRole : std::uint8_t {
+    none, // as the view's kind says (text: label, image: image; a container: its children)
+    window,
+    group,
+    label,
+    image,
+    heading,
+    button,
+    link,
+    menuButton,
+    checkbox,
+    switchControl,
+    slider,
+    spinButton,
+    textBox,
+    secureTextBox,
+    comboBox,
+    progressBar,
+    dialog,
+};
+std::string toString(AccessibilityRole role);
+
 std::string toString(ContentMode mode);
 std::string toString(TextAlignment alignment);
 std::string toString(TruncationMode mode);
@@ -282,13 +305,15 @@ struct AccessibilityModifier {
         sortPriority,
         element,
         ignoresInvertColors,
-        showsLargeContentViewer
+        showsLargeContentViewer,
+        role
     };
     Attribute attribute = Attribute::label;
     std::string text;
     double number = 0;
     bool flag = false;
     AccessibilityChildBehavior children = AccessibilityChildBehavior::ignore;
+    AccessibilityRole role = AccessibilityRole::none;
 };
 
 struct LineLimitModifier {

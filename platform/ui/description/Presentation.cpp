@@ -50,7 +50,8 @@ View dialogButton(const AlertButton& button, const std::function<void()>& close,
             if (action) {
                 action();
             }
-        });
+        })
+        .accessibilityRole(AccessibilityRole::button);
 }
 
 std::vector<AlertButton> orDefault(std::vector<AlertButton> buttons)
@@ -126,7 +127,9 @@ View View::alert(
             {VStack(HorizontalAlignment::center, 4, texts).padding(EdgeInsets{18, 16, 16, 16}), Divider(), choices})
                        .frame(270, std::nullopt)
                        .background(View(dialogColor))
-                       .clipShape(Shape::roundedRectangle(14, RoundedCornerStyle::continuous));
+                       .clipShape(Shape::roundedRectangle(14, RoundedCornerStyle::continuous))
+                       .accessibilityElement(AccessibilityChildBehavior::contain)
+                       .accessibilityRole(AccessibilityRole::dialog);
         return box.frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity})
             .transition(Transition::opacity().combined(Transition::scale(1.1)).animation(Animation::easeOut(0.2)));
     };

@@ -372,6 +372,13 @@ View View::accessibilityShowsLargeContentViewer() const
     return modifier(std::move(m));
 }
 
+View View::accessibilityRole(AccessibilityRole role) const
+{
+    AccessibilityModifier m = attribute(A::role);
+    m.role = role;
+    return modifier(std::move(m));
+}
+
 View View::dynamicTypeSize(ContentSizeCategory size) const
 {
     return modifier(DynamicTypeSizeModifier{size, size});

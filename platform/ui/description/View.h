@@ -35,6 +35,7 @@ enum class ContentMode : std::uint8_t;
 enum class TextAlignment : std::uint8_t;
 enum class TruncationMode : std::uint8_t;
 enum class AccessibilityChildBehavior : std::uint8_t;
+enum class AccessibilityRole : std::uint8_t;
 enum class ContentSizeCategory : std::uint8_t;
 enum class ColorScheme : std::uint8_t;
 
@@ -199,6 +200,7 @@ public:
     View accessibilityElement(AccessibilityChildBehavior children) const;
     View accessibilityIgnoresInvertColors(bool ignores = true) const;
     View accessibilityShowsLargeContentViewer() const;
+    View accessibilityRole(AccessibilityRole role) const;
 
     // The reader's text size for the subtree: one size, or the environment's within a range.
     View dynamicTypeSize(ContentSizeCategory size) const;

@@ -3,6 +3,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Describe.h"
+#include "platform/ui/host/AccessibilityExport.h"
 #include "platform/ui/input/EventRouter.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/render/DisplayListBuilder.h"
@@ -846,6 +847,12 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
         impl_->afterScroll();
     }
     return moved;
+}
+
+AccessibilityNode ViewHost::accessibilityTree() const
+{
+    requireMainThread("ViewHost");
+    return exportAccessibility(impl_->reconciler->root(), impl_->reconciler->presentations(), impl_->size);
 }
 
 std::size_t ViewHost::evaluationCount() const

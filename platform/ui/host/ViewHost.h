@@ -10,6 +10,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Color.h"
 #include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/host/AccessibilityTree.h"
 #include "platform/ui/render/Bitmap.h"
 #include "platform/ui/render/DisplayList.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
@@ -79,6 +80,11 @@ public:
     // A scroll view's content offset, found by the id of the scroll view.
     std::optional<Point> contentOffset(const ViewId& scrollViewId) const;
     bool setContentOffset(const ViewId& scrollViewId, Point offset);
+
+    // The accessibility elements of what is on show, in reading order (hidden views, views
+    // hidden from accessibility and pages kept under a navigation stack's top left out); a
+    // secure field's text never appears in it.
+    AccessibilityNode accessibilityTree() const;
 
     // How often each body has run, summed over the tree (for tests and diagnostics).
     std::size_t evaluationCount() const;
