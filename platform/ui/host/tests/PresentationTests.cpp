@@ -1,6 +1,7 @@
 // Sheets, covers, alerts, dialogs and popovers above the window, driven by bindings.
 #include <gtest/gtest.h>
 
+#include "platform/reactive/ObservableObject.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/description/Containers.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/Observation.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -198,4 +200,30 @@ TEST(Presentations, PresentationsStackAndItemsDriveTheirContent)
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     EXPECT_FALSE(host.frame("name"));
+}
+
+TEST(Presentations, AModelsBindingPresentsWithoutTheOwnerObservingIt)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    struct Shop : platform::ObservableObject {
+        platform::Published<bool> closed{this, false};
+    } shop;
+    int bodies = 0;
+    ViewHost host(bodyView([&](BodyContext&) {
+        ++bodies;
+        return View(Color::white()).frame(400, 300).fullScreenCover(bind(shop.closed), [] {
+            return Text("Closed for today").id("closed");
+        });
+    }),
+        {400, 300});
+    shop.closed = true;
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_TRUE(host.frame("closed"));
+    EXPECT_EQ(host.frame("closed")->midY(), 150);
+    shop.closed = false;
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_FALSE(host.frame("closed"));
+    EXPECT_EQ(bodies, 3);
 }
