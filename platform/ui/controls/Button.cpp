@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Button.h"
 
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
@@ -37,9 +38,9 @@ struct PlainStyle : ButtonStyle {
 };
 
 struct BorderlessStyle : ButtonStyle {
-    View makeBody(const ButtonStyleConfiguration& c, BodyContext&) const override
+    View makeBody(const ButtonStyleConfiguration& c, BodyContext& context) const override
     {
-        return dimmed(tinted(c.label, c.role, Color::accentColor()), c);
+        return dimmed(tinted(c.label, c.role, tintOf(context)), c);
     }
     std::string name() const override { return "BorderlessButtonStyle"; }
 };

@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CalendarText.h"
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -38,7 +39,7 @@ struct Month {
 
 // The calendar of a month with the chosen day marked, and the time row.
 View calendar(const std::shared_ptr<const CalendarText>& shared, const Binding<DatePicker::TimePoint>& selection,
-    DatePickerComponents components, const State<std::optional<Month>>& shownMonth)
+    DatePickerComponents components, const State<std::optional<Month>>& shownMonth, Color accent)
 {
     const CalendarText& text = *shared;
     CivilTime chosen = text.civil(selection.get());
@@ -89,7 +90,7 @@ View calendar(const std::shared_ptr<const CalendarText>& shared, const Binding<D
                 View number = Text(std::to_string(day)).foregroundColor(isChosen ? Color::white() : Color::label());
                 View dayCell = number.frame(cell, cell);
                 if (isChosen) {
-                    dayCell = dayCell.background(ShapeView(Shape::circle()).fill(Color::accentColor()));
+                    dayCell = dayCell.background(ShapeView(Shape::circle()).fill(accent));
                 }
                 week.push_back(dayCell.contentShape(Shape::rectangle())
                                    .onTapGesture([choose, t] { choose(t); })
@@ -146,9 +147,9 @@ struct DatePickerBody : Component {
         DatePickerStyle style = context.environment<DatePickerStyleKey>();
         View control;
         if (style == DatePickerStyle::graphical) {
-            control = calendar(text, selection, components, shownMonth);
+            control = calendar(text, selection, components, shownMonth, tintOf(context));
         } else {
-            control = compact(text, open, shownMonth);
+            control = compact(text, open, shownMonth, tintOf(context));
         }
         bool enabled = !context.environment<DisabledKey>();
         View picker = HStack(VerticalAlignment::center, 8, {label, control})
@@ -158,7 +159,7 @@ struct DatePickerBody : Component {
     }
 
     View compact(const std::shared_ptr<const CalendarText>& text, const State<bool>& open,
-        const State<std::optional<Month>>& shownMonth) const;
+        const State<std::optional<Month>>& shownMonth, Color accent) const;
 
     std::string name() const override { return "DatePicker"; }
 };
@@ -179,15 +180,15 @@ std::string toString(DatePickerStyle style)
 }
 
 View DatePickerBody::compact(const std::shared_ptr<const CalendarText>& text, const State<bool>& open,
-    const State<std::optional<Month>>& shownMonth) const
+    const State<std::optional<Month>>& shownMonth, Color accent) const
 {
     View field = Text(text->format(selection.get(), components.date, components.hourAndMinute)).id("date");
     auto binding = selection;
     auto parts = components;
     // The calendar in the popover keeps the month state of the picker, so it stays on the
     // month shown while the popover opens and closes.
-    auto popover = [text, binding, parts, shownMonth] {
-        return calendar(text, binding, parts.date ? parts : DatePickerComponents::timeOnly(), shownMonth);
+    auto popover = [text, binding, parts, shownMonth, accent] {
+        return calendar(text, binding, parts.date ? parts : DatePickerComponents::timeOnly(), shownMonth, accent);
     };
     return buttonStyle(Button(field, [open] { open.set(true); }), ButtonStyle::bordered())
         .popover(open.binding(), popover);

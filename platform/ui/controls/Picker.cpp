@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Menu.h"
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -116,14 +117,14 @@ struct PickerBody : Component {
             .onDragGesture(onChanged, onEnded);
     }
 
-    View inlined(int selected) const
+    View inlined(int selected, Color accent) const
     {
         std::vector<View> rows;
         for (std::size_t i = 0; i < options.size(); ++i) {
             if (i > 0) {
                 rows.push_back(Divider());
             }
-            View tick = Text(static_cast<int>(i) == selected ? "✓" : " ").foregroundColor(Color::accentColor());
+            View tick = Text(static_cast<int>(i) == selected ? "✓" : " ").foregroundColor(accent);
             rows.push_back(HStack(VerticalAlignment::center, 8, {options[i].label, Spacer(), tick})
                                .padding(EdgeInsets{8, 12, 8, 12})
                                .contentShape(Shape::rectangle())
@@ -149,7 +150,7 @@ struct PickerBody : Component {
             control = wheel(selected, context);
             break;
         case PickerStyle::inlined:
-            control = inlined(selected);
+            control = inlined(selected, tintOf(context));
             break;
         case PickerStyle::automatic:
         case PickerStyle::menu:
@@ -176,10 +177,11 @@ struct PickerBody : Component {
         for (std::size_t i = 0; i < options.size(); ++i) {
             entries.emplace_back(options[i].label, chooser(i));
         }
-        auto list = [entries, selected, close] {
+        Color accent = tintOf(context);
+        auto list = [entries, selected, close, accent] {
             std::vector<View> rows;
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                View tick = Text(static_cast<int>(i) == selected ? "✓" : " ").foregroundColor(Color::accentColor());
+                View tick = Text(static_cast<int>(i) == selected ? "✓" : " ").foregroundColor(accent);
                 auto choose = entries[i].second;
                 rows.push_back(HStack(VerticalAlignment::center, 8, {tick, entries[i].first})
                                    .padding(EdgeInsets{6, 8, 6, 12})

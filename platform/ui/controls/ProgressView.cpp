@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -54,13 +55,14 @@ struct ProgressBar : Component {
         , label(std::move(l))
     {
     }
-    View body(BodyContext&) const override
+    View body(BodyContext& context) const override
     {
         double f = fraction;
-        View bar = GeometryReader([f](const GeometryProxy& proxy) {
+        Color accent = tintOf(context);
+        View bar = GeometryReader([f, accent](const GeometryProxy& proxy) {
             return ZStack(Alignment::leading(),
                 {ShapeView(Shape::capsule()).fill(Color::adaptive(Color::gray(0.86), Color::gray(0.28))),
-                    ShapeView(Shape::capsule()).fill(Color::accentColor()).frame(proxy.size.width * f, std::nullopt)});
+                    ShapeView(Shape::capsule()).fill(accent).frame(proxy.size.width * f, std::nullopt)});
         });
         return VStack(HorizontalAlignment::leading, 6, {label, bar.frame(std::nullopt, 6)})
             .accessibilityValue(std::to_string(static_cast<int>(std::lround(f * 100))) + "%")

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -79,16 +80,15 @@ struct SliderBody : Component {
             }
         };
 
-        View track = GeometryReader([fraction](const GeometryProxy& proxy) {
+        Color accent = tintOf(context);
+        View track = GeometryReader([fraction, accent](const GeometryProxy& proxy) {
             double width = proxy.size.width;
             double travel = std::max(0.0, width - thumbSize);
             return ZStack(Alignment::leading(),
                 {ShapeView(Shape::capsule())
                         .fill(Color::adaptive(Color::gray(0.85), Color::gray(0.3)))
                         .frame(width, trackHeight),
-                    ShapeView(Shape::capsule())
-                        .fill(Color::accentColor())
-                        .frame(thumbSize / 2 + travel * fraction, trackHeight),
+                    ShapeView(Shape::capsule()).fill(accent).frame(thumbSize / 2 + travel * fraction, trackHeight),
                     ShapeView(Shape::circle())
                         .fill(Color::white())
                         .overlay(ShapeView(Shape::circle()).strokeBorder(Color::gray(0.75), 0.5))

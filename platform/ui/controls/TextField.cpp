@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -88,10 +89,10 @@ struct TextInput : Component {
         View content;
         if (value.empty()) {
             View hint = Text(prompt).foregroundColor(Color::secondaryLabel());
-            content = *focused ? View(HStack(VerticalAlignment::center, 0, {caretBar(), hint})) : hint;
+            content = *focused ? View(HStack(VerticalAlignment::center, 0, {caretBar(tintOf(context)), hint})) : hint;
         } else if (*focused) {
             content = HStack(VerticalAlignment::center, 0,
-                {Text(shown(value.substr(0, at))), caretBar(), Text(shown(value.substr(at)))});
+                {Text(shown(value.substr(0, at))), caretBar(tintOf(context)), Text(shown(value.substr(at)))});
         } else {
             content = Text(shown(value));
         }
@@ -106,7 +107,7 @@ struct TextInput : Component {
                          .clipped()
                          .background(ShapeView(box).fill(Color::systemBackground()))
                          .overlay(ShapeView(box).strokeBorder(
-                             *focused ? Color::accentColor() : Color::gray(0.72), *focused ? 2 : 1));
+                             *focused ? tintOf(context) : Color::gray(0.72), *focused ? 2 : 1));
 
         auto binding = text;
         auto submit = onSubmit;
@@ -164,7 +165,7 @@ struct TextInput : Component {
         return enabled ? field : field.opacity(0.5);
     }
 
-    static View caretBar() { return View(Color::accentColor()).frame(2, 20).id("caret"); }
+    static View caretBar(Color color) { return View(color).frame(2, 20).id("caret"); }
 
     std::string name() const override { return secure ? "SecureField" : "TextField"; }
     std::string arguments() const override { return "\"" + prompt + "\""; }

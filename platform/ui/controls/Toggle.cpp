@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Toggle.h"
 
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -32,13 +33,13 @@ struct SwitchStyle : ToggleStyle {
 };
 
 struct CheckboxStyle : ToggleStyle {
-    View makeBody(const ToggleStyleConfiguration& c, BodyContext&) const override
+    View makeBody(const ToggleStyleConfiguration& c, BodyContext& context) const override
     {
         Shape box = Shape::roundedRectangle(4, RoundedCornerStyle::continuous);
         View mark = c.isOn ? View(Text("✓").foregroundColor(Color::white()).font(Font::system(14, FontWeight::bold)))
                            : View();
         View square = ShapeView(box)
-                          .fill(c.isOn ? Color::accentColor() : Color::systemBackground())
+                          .fill(c.isOn ? tintOf(context) : Color::systemBackground())
                           .overlay(ShapeView(box).strokeBorder(Color::gray(0.6), c.isOn ? 0 : 1))
                           .overlay(mark)
                           .frame(20, 20);

@@ -8,6 +8,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/DisclosureGroup.h"
 #include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/NavigationStack.h"
 #include "platform/ui/controls/Picker.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Stepper.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/Tint.h"
 #include "platform/ui/controls/Toggle.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -542,4 +544,43 @@ TEST(Controls, APushedPageCanDismissItselfAndHideTheBar)
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     EXPECT_TRUE(host.frame("navigationTitle"));
+}
+
+TEST(Controls, ADisclosureGroupShowsItsContentWhenExpanded)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    Model<bool> open(false);
+    ViewHost host(DisclosureGroup(Text("Details").id("label"), open.binding(), Text("Battery: 20 h").id("content"))
+                      .frame(300, 200, Alignment::top()),
+        {300, 200});
+    EXPECT_FALSE(host.frame("content"));
+    EXPECT_TRUE(tapAt(host, center(*host.frame("label"))));
+    EXPECT_TRUE(open.value.get());
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_TRUE(host.frame("content"));
+    EXPECT_NE(host.description().find("DisclosureGroup(expanded)"), std::string::npos);
+
+    // A style of its own draws the same binding its way.
+    struct Plain : DisclosureGroupStyle {
+        View makeBody(const DisclosureGroupStyleConfiguration& c, BodyContext&) const override
+        {
+            return c.isExpanded.get() ? c.content : c.label;
+        }
+        std::string name() const override { return "Plain"; }
+    };
+    ViewHost styled(disclosureGroupStyle(
+                        DisclosureGroup(Text("Details").id("label"), open.binding(), Text("Battery").id("content")),
+                        std::make_shared<Plain>()),
+        {300, 200});
+    EXPECT_TRUE(styled.frame("content"));
+    EXPECT_FALSE(styled.frame("label"));
+}
+
+TEST(Controls, TheTintColoursTheActiveParts)
+{
+    Model<double> level(10);
+    ViewHost host(tint(Slider(level.binding(), 0, 10), Color::orange()).frame(300, 40), {300, 40});
+    EXPECT_NE(host.displayList().description().find(Color::orange().description()), std::string::npos);
+    EXPECT_EQ(host.displayList().description().find(Color::accentColor().description()), std::string::npos);
 }
