@@ -403,6 +403,18 @@ struct FrameTimer {
     }
 };
 
+// The moving page in a host at screen size, its thumbnail decoded, and the back buffer it is
+// rastered into, as a window repaints.
+struct MovingScreen {
+    Frame frame;
+    ViewHost host;
+    Bitmap pixels{static_cast<int>(screen.width), static_cast<int>(screen.height)};
+    FrameTimer timer;
+
+    MovingScreen();
+    void paint() { Painter::paint(host.displayList(), pixels, 1, Color::white()); }
+};
+
 Point cardPlace(int card, double time)
 {
     // Each card on its own ellipse over the screen, a full turn in the 60 frames.
@@ -436,25 +448,26 @@ struct MovingPage : Component {
     }
 };
 
+MovingScreen::MovingScreen()
+    : host(makeView<MovingPage>(&frame), screen)
+{
+    waitForPictures(host);
+}
+
 void BM_UiAnimatedCards(benchmark::State& state)
 {
-    Frame frame;
-    ViewHost host(makeView<MovingPage>(&frame), screen);
-    waitForPictures(host);
-    Bitmap pixels(static_cast<int>(screen.width), static_cast<int>(screen.height));
-    FrameTimer timer;
+    MovingScreen s;
     for (auto _ : state) {
         // 60 frames: the page is evaluated (the cards kept), laid out and rastered each time.
         for (int i = 0; i < animationFrames; ++i) {
-            timer.time([&] {
-                frame.next();
-                host.update();
-                Painter::paint(host.displayList(), pixels, 1, Color::white());
+            s.timer.time([&] {
+                s.frame.next();
+                s.host.update();
+                s.paint();
             });
-            benchmark::DoNotOptimize(pixels.width());
         }
     }
-    timer.report(state);
+    s.timer.report(state);
     state.counters["cards"] = cardCount;
 }
 BENCHMARK(BM_UiAnimatedCards)->Unit(benchmark::kMillisecond);
@@ -464,26 +477,21 @@ void BM_UiAnimatedCardsInterpolated(benchmark::State& state)
     // One animated change moves every card; the runtime draws the 60 frames in between.
     static platform::ManualClock& clock = *new platform::ManualClock();
     platform::ScopedClock scoped(clock);
-    Frame frame;
-    ViewHost host(makeView<MovingPage>(&frame), screen);
-    waitForPictures(host);
-    Bitmap pixels(static_cast<int>(screen.width), static_cast<int>(screen.height));
-    FrameTimer timer;
+    MovingScreen s;
     for (auto _ : state) {
-        timer.time([&] {
-            withAnimation(Animation::linear(1), [&] { frame.next(); });
-            host.update();
+        s.timer.time([&] {
+            withAnimation(Animation::linear(1), [&] { s.frame.next(); });
+            s.host.update();
         });
         for (int i = 0; i < animationFrames; ++i) {
             clock.advance(std::chrono::microseconds(1'000'000 / animationFrames));
-            timer.time([&] {
+            s.timer.time([&] {
                 g_main_context_iteration(nullptr, FALSE);
-                Painter::paint(host.displayList(), pixels, 1, Color::white());
+                s.paint();
             });
-            benchmark::DoNotOptimize(pixels.width());
         }
     }
-    timer.report(state);
+    s.timer.report(state);
 }
 BENCHMARK(BM_UiAnimatedCardsInterpolated)->Unit(benchmark::kMillisecond);
 

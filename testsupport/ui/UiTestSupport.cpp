@@ -65,6 +65,11 @@ std::string framesById(const ViewHost& host)
     return out;
 }
 
+Point centerOf(const Rect& frame)
+{
+    return {frame.midX(), frame.midY()};
+}
+
 bool tapAt(ViewHost& host, Point point)
 {
     return host.tap(point);

@@ -39,6 +39,9 @@ platform::ui::Bitmap renderToPng(
 // Every view with an explicit id and its frame, as "id: (x, y, width, height)" lines.
 std::string framesById(const platform::ui::ViewHost& host);
 
+// The middle of a frame: where a test taps a view.
+platform::ui::Point centerOf(const platform::ui::Rect& frame);
+
 // A press and release at `point`; returns whether a tap handler ran.
 bool tapAt(platform::ui::ViewHost& host, platform::ui::Point point);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Button.h"
 
+#include "platform/ui/controls/StyledBody.h"
 #include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Primitives.h"
@@ -66,20 +67,6 @@ struct BorderedStyle : ButtonStyle {
     std::string name() const override { return "BorderedButtonStyle"; }
 };
 
-// Runs the style's body as a view of its own, so that its state lasts with the button.
-struct StyledButton : Component {
-    std::shared_ptr<const ButtonStyle> style;
-    ButtonStyleConfiguration configuration;
-    StyledButton(std::shared_ptr<const ButtonStyle> s, ButtonStyleConfiguration c)
-        : style(std::move(s))
-        , configuration(std::move(c))
-    {
-    }
-    View body(BodyContext& context) const override { return style->makeBody(configuration, context); }
-    std::string name() const override { return style->name(); }
-    std::string arguments() const override { return configuration.isPressed ? "isPressed: true" : ""; }
-};
-
 struct ButtonBody : Component {
     View label;
     std::function<void()> action;
@@ -98,7 +85,9 @@ struct ButtonBody : Component {
         if (!style) {
             style = ButtonStyle::automatic();
         }
-        View look = makeView<StyledButton>(style, ButtonStyleConfiguration{label, *pressed && enabled, role, enabled});
+        bool isPressed = *pressed && enabled;
+        View look = makeView<StyledBody<ButtonStyle, ButtonStyleConfiguration>>(
+            style, ButtonStyleConfiguration{label, isPressed, role, enabled}, isPressed ? "isPressed: true" : "");
         return look.contentShape(Shape::rectangle())
             .onPressGesture(action, [pressed](bool p) { pressed.set(p); })
             .accessibilityAddTraits("isButton")

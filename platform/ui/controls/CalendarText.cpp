@@ -17,8 +17,8 @@ std::u16string toUtf16(const std::string& text)
     u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
     std::u16string out(static_cast<std::size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), length, nullptr, text.data(),
-        static_cast<int32_t>(text.size()), &status);
+    u_strFromUTF8(
+        reinterpret_cast<UChar*>(out.data()), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
     return U_SUCCESS(status) ? out : std::u16string();
 }
 
@@ -49,8 +49,7 @@ template <typename Write> std::string icuText(Write&& write)
 
 UDate toUDate(CalendarText::TimePoint moment)
 {
-    return static_cast<UDate>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
+    return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
 }
 
 } // namespace
@@ -132,34 +131,37 @@ CalendarText::TimePoint CalendarText::moment(const CivilTime& t) const
     if (U_FAILURE(status)) {
         return {};
     }
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::milliseconds(static_cast<long long>(millis))));
+    return TimePoint(
+        std::chrono::duration_cast<TimePoint::duration>(std::chrono::milliseconds(static_cast<long long>(millis))));
 }
 
-int CalendarText::daysInMonth(int year, int month) const
+namespace {
+
+// Reads something of the first of a month from the calendar, or `fallback` when it cannot.
+template <typename Read> int onFirstOfMonth(UCalendar* cal, int year, int month, int fallback, Read&& read)
 {
-    UCalendar* cal = impl_->calendar;
     if (!cal) {
-        return 30;
+        return fallback;
     }
     UErrorCode status = U_ZERO_ERROR;
     ucal_clear(cal);
     ucal_setDate(cal, year, month - 1, 1, &status);
-    int days = ucal_getLimit(cal, UCAL_DATE, UCAL_ACTUAL_MAXIMUM, &status);
-    return U_SUCCESS(status) ? days : 30;
+    int value = read(cal, &status);
+    return U_SUCCESS(status) ? value : fallback;
+}
+
+} // namespace
+
+int CalendarText::daysInMonth(int year, int month) const
+{
+    return onFirstOfMonth(impl_->calendar, year, month, 30,
+        [](UCalendar* cal, UErrorCode* status) { return ucal_getLimit(cal, UCAL_DATE, UCAL_ACTUAL_MAXIMUM, status); });
 }
 
 int CalendarText::weekdayOfFirst(int year, int month) const
 {
-    UCalendar* cal = impl_->calendar;
-    if (!cal) {
-        return 1;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    ucal_clear(cal);
-    ucal_setDate(cal, year, month - 1, 1, &status);
-    int weekday = ucal_get(cal, UCAL_DAY_OF_WEEK, &status);
-    return U_SUCCESS(status) ? weekday : 1;
+    return onFirstOfMonth(impl_->calendar, year, month, 1,
+        [](UCalendar* cal, UErrorCode* status) { return ucal_get(cal, UCAL_DAY_OF_WEEK, status); });
 }
 
 int CalendarText::firstDayOfWeek() const

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/DisclosureGroup.h"
 
+#include "platform/ui/controls/StyledBody.h"
 #include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
@@ -35,18 +36,6 @@ struct AutomaticStyle : DisclosureGroupStyle {
     std::string name() const override { return "AutomaticDisclosureGroupStyle"; }
 };
 
-struct StyledDisclosure : Component {
-    std::shared_ptr<const DisclosureGroupStyle> style;
-    DisclosureGroupStyleConfiguration configuration;
-    StyledDisclosure(std::shared_ptr<const DisclosureGroupStyle> s, DisclosureGroupStyleConfiguration c)
-        : style(std::move(s))
-        , configuration(std::move(c))
-    {
-    }
-    View body(BodyContext& context) const override { return style->makeBody(configuration, context); }
-    std::string name() const override { return style->name(); }
-};
-
 struct DisclosureBody : Component {
     View label;
     Binding<bool> isExpanded;
@@ -66,7 +55,8 @@ struct DisclosureBody : Component {
         if (!style) {
             style = DisclosureGroupStyle::automatic();
         }
-        return makeView<StyledDisclosure>(style, DisclosureGroupStyleConfiguration{label, content, isExpanded});
+        return makeView<StyledBody<DisclosureGroupStyle, DisclosureGroupStyleConfiguration>>(
+            style, DisclosureGroupStyleConfiguration{label, content, isExpanded});
     }
     std::string name() const override { return "DisclosureGroup"; }
     std::string arguments() const override { return isExpanded.get() ? "expanded" : "collapsed"; }

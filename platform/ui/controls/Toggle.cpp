@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Toggle.h"
 
+#include "platform/ui/controls/StyledBody.h"
 #include "platform/ui/controls/Tint.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
@@ -50,19 +51,6 @@ struct CheckboxStyle : ToggleStyle {
     std::string name() const override { return "CheckboxToggleStyle"; }
 };
 
-struct StyledToggle : Component {
-    std::shared_ptr<const ToggleStyle> style;
-    ToggleStyleConfiguration configuration;
-    StyledToggle(std::shared_ptr<const ToggleStyle> s, ToggleStyleConfiguration c)
-        : style(std::move(s))
-        , configuration(std::move(c))
-    {
-    }
-    View body(BodyContext& context) const override { return style->makeBody(configuration, context); }
-    std::string name() const override { return style->name(); }
-    std::string arguments() const override { return configuration.isOn ? "isOn: true" : "isOn: false"; }
-};
-
 struct ToggleBody : Component {
     View label;
     Binding<bool> isOn;
@@ -84,7 +72,8 @@ struct ToggleBody : Component {
         }
         auto binding = isOn;
         auto flip = [binding] { withAnimation([&] { binding.set(!binding.get()); }); };
-        return makeView<StyledToggle>(style, ToggleStyleConfiguration{label, on, enabled, flip})
+        return makeView<StyledBody<ToggleStyle, ToggleStyleConfiguration>>(
+            style, ToggleStyleConfiguration{label, on, enabled, flip}, on ? "isOn: true" : "isOn: false")
             .accessibilityValue(on ? "1" : "0")
             .accessibilityAddTraits("isToggle")
             .accessibilityRole(

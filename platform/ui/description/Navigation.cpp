@@ -56,8 +56,10 @@ void NavigationBarKey::reduce(Value& value, Value next)
 
 namespace {
 // Settings made on the same page add up, the innermost winning.
-View withBar(const View& view, NavigationBarItems items)
+template <typename Set> View withBar(const View& view, Set&& set)
 {
+    NavigationBarItems items;
+    set(items);
     return view.modifier(PreferenceModifier{
         PreferenceOps::of<NavigationBarKey>(), ErasedValue::make<NavigationBarItems>(std::move(items)), {}, true});
 }
@@ -65,37 +67,27 @@ View withBar(const View& view, NavigationBarItems items)
 
 View View::navigationTitle(std::string title) const
 {
-    NavigationBarItems items;
-    items.title = std::move(title);
-    return withBar(*this, std::move(items));
+    return withBar(*this, [&](NavigationBarItems& items) { items.title = std::move(title); });
 }
 
 View View::navigationBarTitleDisplayMode(TitleDisplayMode mode) const
 {
-    NavigationBarItems items;
-    items.displayMode = mode;
-    return withBar(*this, std::move(items));
+    return withBar(*this, [&](NavigationBarItems& items) { items.displayMode = mode; });
 }
 
 View View::toolbar(std::vector<ToolbarItem> toolbarItems) const
 {
-    NavigationBarItems items;
-    items.items = std::move(toolbarItems);
-    return withBar(*this, std::move(items));
+    return withBar(*this, [&](NavigationBarItems& items) { items.items = std::move(toolbarItems); });
 }
 
 View View::navigationBarHidden(bool hidden) const
 {
-    NavigationBarItems items;
-    items.hidden = hidden;
-    return withBar(*this, std::move(items));
+    return withBar(*this, [&](NavigationBarItems& items) { items.hidden = hidden; });
 }
 
 View View::navigationBarBackButtonHidden(bool hidden) const
 {
-    NavigationBarItems items;
-    items.backButtonHidden = hidden;
-    return withBar(*this, std::move(items));
+    return withBar(*this, [&](NavigationBarItems& items) { items.backButtonHidden = hidden; });
 }
 
 } // namespace platform::ui

@@ -31,6 +31,7 @@ using namespace platform::ui;
 using namespace std::chrono_literals;
 using testsupport::ui::advanceClock;
 using testsupport::ui::bodyView;
+using testsupport::ui::centerOf;
 using testsupport::ui::pumpUntilIdle;
 using testsupport::ui::sameColor;
 using testsupport::ui::tapAt;
@@ -46,11 +47,6 @@ template <typename T> struct Model : platform::ObservableObject {
     platform::Published<T> value;
     Binding<T> binding() { return bind(value); }
 };
-
-Point center(const Rect& r)
-{
-    return {r.midX(), r.midY()};
-}
 
 // Scales the label while pressed, at once.
 struct ShrinkStyle : ButtonStyle {
@@ -85,29 +81,29 @@ TEST(Controls, AButtonShowsItsPressAndActsOnceOnRelease)
     Rect frame = *host.frame("label");
 
     // Held far longer than a tap: the label stays scaled while pressed.
-    host.pointerDown(center(frame));
+    host.pointerDown(centerOf(frame));
     pumpUntilIdle(host);
     advanceClock(host, 2s);
     EXPECT_NEAR(host.presentedFrame("label")->width(), 190, 1e-6);
     EXPECT_NE(host.description().find("ShrinkStyle(isPressed: true)"), std::string::npos);
-    EXPECT_TRUE(host.pointerUp(center(frame)));
+    EXPECT_TRUE(host.pointerUp(centerOf(frame)));
     pumpUntilIdle(host);
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(host.presentedFrame("label")->width(), 200);
 
     // Dragged off before release: no action.
-    host.pointerDown(center(frame));
-    host.pointerMove({center(frame).x, frame.maxY() + 100});
-    EXPECT_FALSE(host.pointerUp({center(frame).x, frame.maxY() + 100}));
+    host.pointerDown(centerOf(frame));
+    host.pointerMove({centerOf(frame).x, frame.maxY() + 100});
+    EXPECT_FALSE(host.pointerUp({centerOf(frame).x, frame.maxY() + 100}));
     EXPECT_EQ(actions, 1);
 
     // A disabled button never acts and is drawn dimmed.
     int disabledActions = 0;
     ViewHost disabled(Button(label, [&] { ++disabledActions; }).disabled(), {400, 200});
-    EXPECT_FALSE(tapAt(disabled, center(frame)));
-    disabled.pointerDown(center(frame));
+    EXPECT_FALSE(tapAt(disabled, centerOf(frame)));
+    disabled.pointerDown(centerOf(frame));
     advanceClock(disabled, 1s);
-    disabled.pointerUp(center(frame));
+    disabled.pointerUp(centerOf(frame));
     EXPECT_EQ(disabledActions, 0);
     EXPECT_NE(disabled.displayList().description().find("layer opacity 0.4"), std::string::npos);
 }
@@ -229,8 +225,8 @@ TEST(Controls, AStepperStaysInItsRangeAndRepeatsWhileHeld)
     std::vector<bool> editing;
     ViewHost host(
         Stepper("Items", count.binding(), 0, 3, 1, [&](bool e) { editing.push_back(e); }).frame(300, 40), {300, 40});
-    Point plus = center(*host.frame("increment"));
-    Point minus = center(*host.frame("decrement"));
+    Point plus = centerOf(*host.frame("increment"));
+    Point minus = centerOf(*host.frame("decrement"));
 
     EXPECT_TRUE(tapAt(host, plus));
     pumpUntilIdle(host);
@@ -272,7 +268,7 @@ TEST(Controls, TextFieldsTakeTheFocusKeysAndText)
     EXPECT_NE(host.description().find("Text(\"Your name\""), std::string::npos) << host.description();
     EXPECT_FALSE(host.insertText("lost")); // nobody has the focus
 
-    EXPECT_TRUE(tapAt(host, center(*host.frame("name"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("name"))));
     EXPECT_EQ(editing, (std::vector<bool>{true}));
     EXPECT_TRUE(host.insertText("Hellö"));
     EXPECT_EQ(name.value.get(), "Hellö");
@@ -290,7 +286,7 @@ TEST(Controls, TextFieldsTakeTheFocusKeysAndText)
     EXPECT_TRUE(host.frame("caret"));
 
     // A tap elsewhere ends the editing.
-    tapAt(host, center(*host.frame("other")));
+    tapAt(host, centerOf(*host.frame("other")));
     EXPECT_EQ(editing, (std::vector<bool>{true, false}));
     pumpUntilIdle(host);
     EXPECT_FALSE(host.frame("caret"));
@@ -326,11 +322,11 @@ TEST(Controls, PickersChooseByTapAndDrag)
     Model<std::string> size(std::string("Small"));
     ViewHost segmented(
         pickerStyle(Picker(View(), size.binding(), options()), PickerStyle::segmented).frame(400, 40), {400, 40});
-    EXPECT_TRUE(tapAt(segmented, center(*segmented.frame(2))));
+    EXPECT_TRUE(tapAt(segmented, centerOf(*segmented.frame(2))));
     EXPECT_EQ(size.value.get(), "Large");
 
     ViewHost inlined(pickerStyle(Picker(View(), size.binding(), options()), PickerStyle::inlined), {300, 200});
-    EXPECT_TRUE(tapAt(inlined, center(*inlined.frame(1))));
+    EXPECT_TRUE(tapAt(inlined, centerOf(*inlined.frame(1))));
     EXPECT_EQ(size.value.get(), "Medium");
     pumpUntilIdle(inlined);
     EXPECT_NE(inlined.description().find("✓"), std::string::npos);
@@ -369,13 +365,13 @@ TEST(Controls, DatePickersUseTheLocalesCalendar)
     EXPECT_NE(description.find("Text(\"Su\""), std::string::npos);
     EXPECT_NE(description.find("Text(\"14\""), std::string::npos);
 
-    EXPECT_TRUE(tapAt(host, center(*host.frame("day-15"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("day-15"))));
     EXPECT_EQ(when.value.get(), moment(2024, 3, 15, 14, 7));
     pumpUntilIdle(host);
-    EXPECT_TRUE(tapAt(host, center(*host.frame("hour-raise"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("hour-raise"))));
     EXPECT_EQ(duration_cast<minutes>(when.value.get().time_since_epoch()).count(),
         moment(2024, 3, 15, 15, 7).time_since_epoch().count());
-    tapAt(host, center(*host.frame("nextMonth")));
+    tapAt(host, centerOf(*host.frame("nextMonth")));
     pumpUntilIdle(host);
     EXPECT_NE(host.description().find("Text(\"April 2024\""), std::string::npos);
 
@@ -419,12 +415,12 @@ TEST(Controls, MenusOpenTheirItemsAndCloseOnAChoice)
         {400, 300});
     EXPECT_NE(host.description().find("Text(\"▾\""), std::string::npos);
     EXPECT_FALSE(host.frame("price"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("menu"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("menu"))));
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     ASSERT_TRUE(host.frame("name"));
     EXPECT_GT(host.frame("price")->minY(), host.frame("menu")->maxY());
-    EXPECT_TRUE(tapAt(host, center(*host.frame("name"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("name"))));
     EXPECT_EQ(ran, std::vector<std::string>{"name"});
     pumpUntilIdle(host);
     advanceClock(host, 1s);
@@ -436,10 +432,10 @@ TEST(Controls, MenusOpenTheirItemsAndCloseOnAChoice)
     // A menu picker lists its options the same way.
     Model<int> size(1);
     ViewHost picker(Picker(View(), size.binding(), {{1, Text("One")}, {2, Text("Two")}}).id("picker"), {400, 300});
-    tapAt(picker, center(*picker.frame("picker")));
+    tapAt(picker, centerOf(*picker.frame("picker")));
     pumpUntilIdle(picker);
     advanceClock(picker, 1s);
-    EXPECT_TRUE(tapAt(picker, center(*picker.frame(1))));
+    EXPECT_TRUE(tapAt(picker, centerOf(*picker.frame(1))));
     EXPECT_EQ(size.value.get(), 2);
     pumpUntilIdle(picker);
     advanceClock(picker, 1s);
@@ -455,11 +451,11 @@ TEST(Controls, ACompactDatePickerOpensItsCalendar)
         DatePicker(View(), when.binding()).environment<LocaleKey>("en_US").environment<TimeZoneKey>("UTC").id("picker"),
         {500, 500});
     EXPECT_FALSE(host.frame("day-20"));
-    tapAt(host, center(*host.frame("date")));
+    tapAt(host, centerOf(*host.frame("date")));
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     ASSERT_TRUE(host.frame("day-20"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("day-20"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("day-20"))));
     EXPECT_EQ(when.value.get(), sys_days{year{2024} / 3 / 20});
     pumpUntilIdle(host);
     EXPECT_NE(host.description().find("Text(\"Mar 20, 2024\""), std::string::npos);
@@ -498,13 +494,13 @@ TEST(Controls, ANavigationStackFollowsItsPath)
     advanceClock(host, 1s);
     EXPECT_TRUE(host.frame("page-Phones"));
     EXPECT_NE(host.description().find("Phones (pushed)"), std::string::npos);
-    EXPECT_TRUE(tapAt(host, center(*host.frame("more-Phones"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("more-Phones"))));
     EXPECT_EQ(path.value.get(), (std::vector<std::string>{"Phones", "Phones+"}));
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     EXPECT_EQ(title(), "Phones+");
     // The pages below keep their place but take no taps: the top page's link is hit.
-    EXPECT_TRUE(tapAt(host, center(*host.frame("more-Home"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("more-Home"))));
     EXPECT_EQ(path.value.get(), (std::vector<std::string>{"Phones", "Phones+", "Phones++"}));
 
     // Pop two through the path, then the back control pops the other.
@@ -513,13 +509,13 @@ TEST(Controls, ANavigationStackFollowsItsPath)
     advanceClock(host, 1s);
     EXPECT_EQ(title(), "Phones");
     EXPECT_FALSE(host.frame("page-Phones+"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("navigationBack"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("navigationBack"))));
     EXPECT_TRUE(path.value.get().empty());
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     EXPECT_EQ(title(), "Home");
     EXPECT_FALSE(host.frame("navigationBack"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("more-Home"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("more-Home"))));
     EXPECT_EQ(path.value.get(), std::vector<std::string>{"Home+"});
 }
 
@@ -539,7 +535,7 @@ TEST(Controls, APushedPageCanDismissItselfAndHideTheBar)
     ViewHost host(NavigationStack(path.binding(), Text("Root"), [&](const int& n) { return page(n); }), {600, 400});
     pumpUntilIdle(host);
     EXPECT_FALSE(host.frame("navigationTitle"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("done"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("done"))));
     EXPECT_EQ(path.value.get(), std::vector<int>{1});
     pumpUntilIdle(host);
     advanceClock(host, 1s);
@@ -554,7 +550,7 @@ TEST(Controls, ADisclosureGroupShowsItsContentWhenExpanded)
                       .frame(300, 200, Alignment::top()),
         {300, 200});
     EXPECT_FALSE(host.frame("content"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("label"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("label"))));
     EXPECT_TRUE(open.value.get());
     pumpUntilIdle(host);
     advanceClock(host, 1s);

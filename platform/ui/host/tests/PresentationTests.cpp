@@ -16,16 +16,12 @@ using namespace platform::ui;
 using namespace std::chrono_literals;
 using testsupport::ui::advanceClock;
 using testsupport::ui::bodyView;
+using testsupport::ui::centerOf;
 using testsupport::ui::pumpUntilIdle;
 using testsupport::ui::sameColor;
 using testsupport::ui::tapAt;
 
 namespace {
-
-Point center(const Rect& r)
-{
-    return {r.midX(), r.midY()};
-}
 
 // A button that closes whatever it is presented in.
 View closeButton(const char* id)
@@ -68,8 +64,8 @@ TEST(Presentations, ASheetCoversTheContentUntilItIsDismissedFromInside)
             [&] { ++dismissals; });
     }),
         {800, 600});
-    Point content = center(*host.frame("content"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("open"))));
+    Point content = centerOf(*host.frame("content"));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("open"))));
     EXPECT_TRUE(**page.flag);
     EXPECT_FALSE(host.frame("title")); // on the next turn
     pumpUntilIdle(host);
@@ -82,7 +78,7 @@ TEST(Presentations, ASheetCoversTheContentUntilItIsDismissedFromInside)
     EXPECT_FALSE(sameColor(host.render().pixel(10, 10), Color::white()));
     EXPECT_EQ(page.contentTaps, 0);
 
-    EXPECT_TRUE(tapAt(host, center(*host.frame("close"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("close"))));
     EXPECT_FALSE(**page.flag);
     pumpUntilIdle(host);
     EXPECT_EQ(dismissals, 1);
@@ -94,7 +90,7 @@ TEST(Presentations, ASheetCoversTheContentUntilItIsDismissedFromInside)
     EXPECT_EQ(dismissals, 1);
 
     // Escape closes it too.
-    tapAt(host, center(*host.frame("open")));
+    tapAt(host, centerOf(*host.frame("open")));
     pumpUntilIdle(host);
     EXPECT_TRUE(host.keyDown({"Escape"}));
     EXPECT_FALSE(**page.flag);
@@ -114,13 +110,13 @@ TEST(Presentations, AnAlertRunsOnlyTheTappedButton)
             Text("It cannot be brought back."));
     }),
         {800, 600});
-    tapAt(host, center(*host.frame("open")));
+    tapAt(host, centerOf(*host.frame("open")));
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     Rect cancel = *host.frame("cancel");
     Rect remove = *host.frame("delete");
     EXPECT_EQ(cancel.midY(), remove.midY()); // two buttons side by side
-    EXPECT_TRUE(tapAt(host, center(remove)));
+    EXPECT_TRUE(tapAt(host, centerOf(remove)));
     EXPECT_EQ(ran, std::vector<std::string>{"delete"});
     EXPECT_FALSE(**page.flag);
     pumpUntilIdle(host);
@@ -148,13 +144,13 @@ TEST(Presentations, PopoversHangFromTheirViewAndCloseOnATapOutside)
     EXPECT_NEAR(hint.midX(), anchor.midX(), 1);
 
     // Not modal: what lies beside it keeps its frame; a tap outside closes it and goes no further.
-    EXPECT_FALSE(tapAt(host, center(*host.frame("content"))));
+    EXPECT_FALSE(tapAt(host, centerOf(*host.frame("content"))));
     EXPECT_EQ(page.contentTaps, 0);
     EXPECT_FALSE(**page.flag);
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     EXPECT_FALSE(host.frame("hint"));
-    EXPECT_TRUE(tapAt(host, center(*host.frame("content"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("content"))));
     EXPECT_EQ(page.contentTaps, 1);
 }
 
@@ -187,15 +183,15 @@ TEST(Presentations, PresentationsStackAndItemsDriveTheirContent)
     confirm->set(true);
     pumpUntilIdle(host);
     advanceClock(host, 1s);
-    EXPECT_FALSE(tapAt(host, center(*host.frame("close"))));
+    EXPECT_FALSE(tapAt(host, centerOf(*host.frame("close"))));
     Rect stay = *host.frame("stay");
     EXPECT_GT(stay.minY(), host.frame("go")->maxY()); // the cancel button stands apart, below
-    EXPECT_TRUE(tapAt(host, center(stay)));
+    EXPECT_TRUE(tapAt(host, centerOf(stay)));
     EXPECT_EQ(ran, std::vector<std::string>{"stay"});
     pumpUntilIdle(host);
     advanceClock(host, 1s);
     // The sheet is still there; closing it clears the item.
-    EXPECT_TRUE(tapAt(host, center(*host.frame("close"))));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("close"))));
     EXPECT_FALSE(item->get().has_value());
     pumpUntilIdle(host);
     advanceClock(host, 1s);
