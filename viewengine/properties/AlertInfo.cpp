@@ -1,31 +1,12 @@
 #include "viewengine/properties/AlertInfo.h"
 
-#include <algorithm>
-#include <concepts>
-
 #include "foundation/coding/Coding.h"
+#include "viewengine/node/SameNode.h"
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::ui {
 
 namespace {
-
-using NodeList = std::vector<std::shared_ptr<ViewData>>;
-
-template <typename Node> bool sameNode(const std::shared_ptr<Node>& left, const std::shared_ptr<Node>& right)
-{
-    if (left == right)
-        return true;
-    if constexpr (std::equality_comparable<Node>)
-        return left && right && *left == *right;
-    else
-        return false;
-}
-
-bool sameNodes(const NodeList& left, const NodeList& right)
-{
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(), sameNode<ViewData>);
-}
 
 // A list of nodes is a list of node objects, read and written with the node's own coding table.
 // Until the node has one, only empty lists can be read or written.

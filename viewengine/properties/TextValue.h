@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "viewengine/properties/TextTokens.h"
 #include "viewengine/provider/StateProperties.h"
 
 namespace vitrane::ui {
@@ -44,9 +45,6 @@ struct TextValueSource {
     // The node's resolved content: a binding identifier or literal text.
     std::string_view content;
 };
-
-// Placeholders, written whole ("${price}"), and the binding identifiers or texts that replace them.
-using TextTokens = std::map<std::string, std::string, std::less<>>;
 
 // The text a node shows: the date of its date picker (the current date without one) in its date
 // pattern; or its slider's or stepper's value (0 without one) put into the provider's text of
