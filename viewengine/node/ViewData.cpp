@@ -228,6 +228,11 @@ NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRea
     return NodePropertyPublisher<T>(std::move(core));
 }
 
+bool ViewData::hasPublisher(PublishedProperty property) const
+{
+    return publishers_ && publishers_->find(property);
+}
+
 void ViewData::didWrite(PublishedProperty property)
 {
     if (property == PublishedProperty::generalData)

@@ -284,6 +284,9 @@ public:
     NodePropertyPublisher<Type> name##Publisher() const;
 #include "viewengine/node/ViewDataProperties.inc"
 
+    // Whether somebody asked for the property's own publisher (reads never make one).
+    bool hasPublisher(PublishedProperty property) const;
+
     // The tokens as a list of bindings, larger token first; writing a list is one write of
     // tokens, a later entry for a token replacing an earlier one.
     std::vector<StringTokenBinding> tokenBindings() const;
