@@ -393,6 +393,25 @@ const std::array<ViewData::CodingKeys, ViewData::codingKeyCount>& ViewData::allC
 
 // ---- child lists
 
+namespace {
+
+// The alert's list of nodes that a child list names (one of the four alert lists).
+ViewDataList AlertInfo::*alertNodes(ViewData::ChildList list)
+{
+    switch (list) {
+    case ViewData::ChildList::alertMessageViewData:
+        return &AlertInfo::messageViewData;
+    case ViewData::ChildList::alertPrimaryButtonViewData:
+        return &AlertInfo::primaryButtonViewData;
+    case ViewData::ChildList::alertSecondaryButtonViewData:
+        return &AlertInfo::secondaryButtonViewData;
+    default:
+        return &AlertInfo::titleViewData;
+    }
+}
+
+} // namespace
+
 std::vector<ViewData::ChildList> ViewData::childViewKeyPaths()
 {
     std::vector<ChildList> lists;
@@ -410,18 +429,11 @@ ViewDataList ViewData::children(ChildList list) const
     case ChildList::name:                                                                                              \
         return name();
 #include "viewengine/node/ViewDataProperties.inc"
-    case ChildList::alertMessageViewData:
-        return alertInfo().messageViewData;
-    case ChildList::alertPrimaryButtonViewData:
-        return alertInfo().primaryButtonViewData;
-    case ChildList::alertSecondaryButtonViewData:
-        return alertInfo().secondaryButtonViewData;
-    case ChildList::alertTitleViewData:
-        return alertInfo().titleViewData;
     case ChildList::conditionalViewData:
         return conditionalViewConfiguration().allViewData();
+    default:
+        return alertInfo().*alertNodes(list);
     }
-    return {};
 }
 
 void ViewData::setChildren(ChildList list, ViewDataList nodes)
@@ -433,19 +445,10 @@ void ViewData::setChildren(ChildList list, ViewDataList nodes)
         set##Name(std::move(nodes));                                                                                   \
         return;
 #include "viewengine/node/ViewDataProperties.inc"
-    case ChildList::alertMessageViewData:
-        modifyAlertInfo([&](AlertInfo& alert) { alert.messageViewData = std::move(nodes); });
-        return;
-    case ChildList::alertPrimaryButtonViewData:
-        modifyAlertInfo([&](AlertInfo& alert) { alert.primaryButtonViewData = std::move(nodes); });
-        return;
-    case ChildList::alertSecondaryButtonViewData:
-        modifyAlertInfo([&](AlertInfo& alert) { alert.secondaryButtonViewData = std::move(nodes); });
-        return;
-    case ChildList::alertTitleViewData:
-        modifyAlertInfo([&](AlertInfo& alert) { alert.titleViewData = std::move(nodes); });
-        return;
     case ChildList::conditionalViewData:
+        return;
+    default:
+        modifyAlertInfo([&, member = alertNodes(list)](AlertInfo& alert) { alert.*member = std::move(nodes); });
         return;
     }
 }

@@ -13,19 +13,8 @@ const TextGeneratorConfiguration& TextGeneratorConfiguration::defaultValue()
 
 std::size_t TextGeneratorConfiguration::hashValue() const
 {
-    Hasher hasher;
-    hasher.add(operation);
-    hasher.add(splitType);
-    hasher.add(separator);
-    hasher.add(regexMatchType);
-    hasher.add(regex);
-    hasher.add(includeUnmatchedComponents);
-    hasher.add(publishedPropertyName);
-    hasher.combine(publishedGroups.size());
-    for (const auto& group : publishedGroups)
-        hasher.add(group);
-    hasher.add(refreshViewsOnValueChange);
-    return hasher.finish();
+    return hashOf(operation, splitType, separator, regexMatchType, regex, includeUnmatchedComponents,
+        publishedPropertyName, publishedGroups, refreshViewsOnValueChange);
 }
 
 const foundation::coding::RecordCoding<TextGeneratorConfiguration>& TextGeneratorConfiguration::coding()
