@@ -1,6 +1,5 @@
 #include "viewengine/node/ViewData.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -17,7 +16,10 @@ struct NodeDefaults {
 #include "viewengine/node/ViewDataProperties.inc"
 };
 
-const NodeDefaults& defaults()
+// Read on every property read: kept inline however large this file makes the unit.
+#define VITRANE_HOT [[gnu::always_inline]] inline
+
+VITRANE_HOT const NodeDefaults& defaults()
 {
     static const NodeDefaults values;
     return values;
@@ -80,7 +82,6 @@ static_assert(storedRowCount() + 3 + 4 == ViewData::publishedPropertyCount);
 } // namespace
 
 struct ViewData::Slot {
-    PublishedProperty property;
     std::uint64_t bits = 0;
     std::unique_ptr<ValueBox> box;
 };
@@ -100,17 +101,21 @@ struct ViewData::Publishers {
 
 namespace {
 
-template <typename Slots> auto lowerBound(Slots& slots, ViewData::PublishedProperty property)
-{
-    return std::lower_bound(slots.begin(), slots.end(), property,
-        [](const auto& slot, ViewData::PublishedProperty wanted) { return slot.property < wanted; });
-}
-
 template <typename T> void storeIn(std::uint64_t& bits, T value)
 {
     static_assert(sizeof(T) <= sizeof(bits));
     bits = 0;
     std::memcpy(&bits, &value, sizeof(T));
+}
+
+// Bits set in a word. std::popcount becomes a library call on x86-64 targets without the POPCNT
+// instruction, which would cost more than the rest of a property read.
+VITRANE_HOT unsigned countOnes(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555ULL;
+    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
+    word = (word + (word >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<unsigned>((word * 0x0101010101010101ULL) >> 56);
 }
 
 template <typename T> T loadFrom(const std::uint64_t& bits)
@@ -124,13 +129,37 @@ template <typename T> T loadFrom(const std::uint64_t& bits)
 
 // ---- storage
 
-const ViewData::Slot* ViewData::findSlot(PublishedProperty property) const
+// The slots are in property order and the bit set says which properties have one, so a slot's
+// position is the number of held properties before it.
+VITRANE_HOT bool ViewData::holds(PublishedProperty property) const
 {
-    const auto it = lowerBound(slots_, property);
-    return it != slots_.end() && it->property == property ? &*it : nullptr;
+    const auto index = static_cast<unsigned>(property);
+    return (held_[index / 64] >> (index % 64)) & 1;
 }
 
-template <typename T> NodeRead<T> ViewData::read(PublishedProperty property, const T& fallback) const
+VITRANE_HOT std::size_t ViewData::slotPosition(PublishedProperty property) const
+{
+    const auto index = static_cast<unsigned>(property);
+    std::size_t position = countOnes(held_[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1));
+    for (unsigned word = 0; word < index / 64; ++word)
+        position += countOnes(held_[word]);
+    return position;
+}
+
+ViewData::Slot& ViewData::insertSlot(PublishedProperty property)
+{
+    const auto position = slotPosition(property);
+    const auto index = static_cast<unsigned>(property);
+    held_[index / 64] |= std::uint64_t{1} << (index % 64);
+    return *slots_.emplace(slots_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+VITRANE_HOT const ViewData::Slot* ViewData::findSlot(PublishedProperty property) const
+{
+    return holds(property) ? &slots_[slotPosition(property)] : nullptr;
+}
+
+template <typename T> VITRANE_HOT NodeRead<T> ViewData::read(PublishedProperty property, const T& fallback) const
 {
     const Slot* slot = findSlot(property);
     if constexpr (storedInline<T>)
@@ -148,20 +177,19 @@ template <typename T> void ViewData::publish(PublishedProperty property, NodeRea
 template <typename T> void ViewData::write(PublishedProperty property, T&& value, const T& fallback)
 {
     sendObjectWillChange();
-    const auto it = lowerBound(slots_, property);
-    if (it != slots_.end() && it->property == property) {
+    if (holds(property)) {
+        auto& slot = slots_[slotPosition(property)];
         if constexpr (storedInline<T>)
-            storeIn(it->bits, value);
+            storeIn(slot.bits, value);
         else
-            static_cast<TypedBox<T>&>(*it->box).value = std::move(value);
+            static_cast<TypedBox<T>&>(*slot.box).value = std::move(value);
     } else if (!equalsDefault(value, fallback)) {
         // A value equal to the default takes no room.
-        Slot slot{property};
+        auto& slot = insertSlot(property);
         if constexpr (storedInline<T>)
             storeIn(slot.bits, value);
         else
             slot.box = std::make_unique<TypedBox<T>>(std::move(value));
-        slots_.insert(it, std::move(slot));
     }
     if (publishers_)
         publish<T>(property, read<T>(property, fallback));
@@ -172,14 +200,12 @@ template <typename T>
 void ViewData::modify(PublishedProperty property, const T& fallback, void* context, void (*change)(void*, T&))
 {
     sendObjectWillChange();
-    auto it = lowerBound(slots_, property);
-    if (it == slots_.end() || it->property != property) {
-        Slot slot{property};
+    if (!holds(property)) {
+        auto& slot = insertSlot(property);
         if constexpr (storedInline<T>)
             storeIn(slot.bits, fallback);
         else
             slot.box = std::make_unique<TypedBox<T>>(fallback);
-        it = slots_.insert(it, std::move(slot));
     }
     // The change is committed and delivered however it ends; it may write other properties of
     // this node meanwhile, so the slot is found again afterwards.
@@ -190,21 +216,20 @@ void ViewData::modify(PublishedProperty property, const T& fallback, void* conte
         T* inlineValue;
         ~Commit()
         {
-            if constexpr (storedInline<T>) {
-                const auto slot = lowerBound(node.slots_, property);
-                storeIn(slot->bits, *inlineValue);
-            }
+            if constexpr (storedInline<T>)
+                storeIn(node.slots_[node.slotPosition(property)].bits, *inlineValue);
             if (node.publishers_)
                 node.publish<T>(property, node.read<T>(property, fallback));
             node.didWrite(property);
         }
     };
+    auto& slot = slots_[slotPosition(property)];
     if constexpr (storedInline<T>) {
-        T value = loadFrom<T>(it->bits);
+        T value = loadFrom<T>(slot.bits);
         Commit commit{*this, property, fallback, &value};
         change(context, value);
     } else {
-        T& value = static_cast<TypedBox<T>&>(*it->box).value;
+        T& value = static_cast<TypedBox<T>&>(*slot.box).value;
         Commit commit{*this, property, fallback, nullptr};
         change(context, value);
     }

@@ -323,6 +323,9 @@ private:
     template <typename T> void publish(PublishedProperty property, NodeRead<T> value) const;
     template <typename T>
     NodePropertyPublisher<T> publisher(PublishedProperty property, NodeRead<T> (ViewData::*read)() const) const;
+    bool holds(PublishedProperty property) const;
+    std::size_t slotPosition(PublishedProperty property) const;
+    Slot& insertSlot(PublishedProperty property);
     const Slot* findSlot(PublishedProperty property) const;
     void didWrite(PublishedProperty property);
     void addDefaultChildren(ViewType viewType);
@@ -330,6 +333,8 @@ private:
     foundation::UUID identifier_ = foundation::UUID::random();
     ViewType viewType_ = ViewType::empty;
     mutable std::shared_ptr<StateProperty> property_;
+    // Which properties the node holds, and their values in property order.
+    std::array<std::uint64_t, 4> held_{};
     std::vector<Slot> slots_;
     mutable std::unique_ptr<Publishers> publishers_;
 };
