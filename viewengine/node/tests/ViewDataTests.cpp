@@ -146,8 +146,9 @@ TEST(ViewDataDefaultsTests, ABlankNodeHoldsTheCatalogueDefaults)
     }
     // Everything the fixture leaves out is a zero, empty, false or first-case value.
     for (const auto& [name, json] : view.json) {
-        if (!fixture.contains(name))
+        if (!fixture.contains(name)) {
             EXPECT_TRUE(view.valueInitialised.count(name)) << name << ": " << boost::json::serialize(json);
+        }
     }
     EXPECT_EQ(node.viewType(), ViewType::empty);
     EXPECT_FALSE(node.isRootView);
