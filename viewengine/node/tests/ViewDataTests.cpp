@@ -554,6 +554,9 @@ TEST(ViewDataCodingTests, WhatIsWrittenReadsBack)
     node->setMatchedGeometryProperties({MatchedGeometryProperty::size, MatchedGeometryProperty::frame});
     node->setFrameOrientationVariations({{DeviceOrientation::landscape, FrameProperty{}}});
     node->modifyGridViewConfiguration([](GridViewConfiguration& grid) { grid.numberOfColumns = 3; });
+    AlertInfo alert;
+    alert.titleViewData = {std::make_shared<ViewData>(ViewType::text)};
+    node->setAlertInfo(alert);
     auto text = foundation::coding::encode(node);
     ASSERT_TRUE(text.isSuccess());
     const auto back = foundation::coding::decode<std::shared_ptr<ViewData>>(text.value());
@@ -564,6 +567,8 @@ TEST(ViewDataCodingTests, WhatIsWrittenReadsBack)
     EXPECT_EQ(back.value()->buttonViews().size(), 1u);
     EXPECT_EQ(back.value()->generalData(), node->generalData());
     EXPECT_EQ(back.value()->viewLayout(), platform::ui::Axis::vertical);
+    ASSERT_EQ(back.value()->alertInfo().titleViewData.size(), 1u);
+    EXPECT_EQ(back.value()->alertInfo().titleViewData[0]->identifier(), alert.titleViewData[0]->identifier());
     const auto json = parsedJson(text.value());
     EXPECT_EQ(json.at("gridViewConfiguration"), parsedJson(R"({"numberOfColumns": 3})"));
     EXPECT_EQ(json.at("matchedGeometryProperties"), parsedJson(R"(["frame", "size"])"));
