@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include "foundation/json/JSONWriter.h"
+#include "platform/support/JSONParsing.h"
 
 namespace foundation::coding {
 
@@ -20,6 +20,39 @@ bool integerOutOfRange(const boost::json::value& json, Decoder& decoder)
     if (!decoder.keepsErrors())
         return decoder.dataCorrupted({});
     return decoder.dataCorrupted("The number " + boost::json::serialize(json) + " does not fit in the expected type.");
+}
+
+bool nonFiniteNumber(Decoder& decoder)
+{
+    return decoder.dataCorrupted("The number is too large for a double: JSON has no infinities.");
+}
+
+bool readableValue(const boost::json::value& json, Decoder& decoder)
+{
+    switch (JSONWriter::problem(json, decoder.options().maxDepth)) {
+    case JSONWriter::Problem::none:
+        return true;
+    case JSONWriter::Problem::nonFiniteNumber:
+        return nonFiniteNumber(decoder);
+    case JSONWriter::Problem::tooDeep:
+        break;
+    }
+    return decoder.dataCorrupted("The value nests deeper than the reader accepts.");
+}
+
+bool writableValue(const boost::json::value& json, Encoder& encoder)
+{
+    const auto depthLeft = JSONWriter::maxDepth - std::min(encoder.depth(), JSONWriter::maxDepth);
+    double number = 0;
+    switch (JSONWriter::problem(json, depthLeft, &number)) {
+    case JSONWriter::Problem::none:
+        return true;
+    case JSONWriter::Problem::nonFiniteNumber:
+        return encoder.nonFiniteNumber(number);
+    case JSONWriter::Problem::tooDeep:
+        break;
+    }
+    return encoder.tooDeep();
 }
 
 bool unknownRawValue(const boost::json::value& json, Decoder& decoder)
@@ -105,10 +138,8 @@ std::size_t KeyIndex::find(std::string_view key, std::size_t hint) const
 
 bool parse(std::string_view text, boost::json::value& out, Decoder& decoder)
 {
-    boost::json::parse_options options;
-    options.max_depth = decoder.options().maxDepth;
     boost::json::error_code error;
-    out = boost::json::parse(text, error, out.storage(), options);
+    out = platform::parseJSON(text, error, out.storage(), decoder.options().maxDepth);
     if (error) {
         if (!decoder.keepsErrors())
             return decoder.dataCorrupted({});
