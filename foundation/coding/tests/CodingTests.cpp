@@ -652,7 +652,7 @@ TEST(RecordCoding, WritingADeepTreeBuiltInCodeFailsInsteadOfExhaustingTheStack)
 {
     // Made and taken apart without recursion (releasing the root would recurse as deep).
     std::vector<std::shared_ptr<Node>> nodes{std::make_shared<Node>()};
-    for (int i = 0; i < 10'000; ++i) {
+    for (int i = 0; i < 100'000; ++i) {
         nodes.push_back(std::make_shared<Node>());
         nodes[nodes.size() - 2]->views.push_back(nodes.back());
     }
