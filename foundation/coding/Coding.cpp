@@ -283,20 +283,29 @@ std::optional<double> number(const boost::json::value& json)
     }
 }
 
-// Whole units and the fraction apart, so whole numbers stay exact.
+// Whole units and the fraction apart, so whole numbers stay exact. The fraction
+// (exact: a double less its floor) is rounded to the nearest nanosecond, so that a
+// date written and read again is the same date.
 template <typename Unit> system_clock::time_point fromUnits(double value, std::chrono::seconds origin)
 {
     // The origin is added in whole units, before the conversion to the clock's
     // nanoseconds (the caller checked that the sum is in the clock's range).
     const double whole = std::floor(value);
-    const auto fraction = duration_cast<system_clock::duration>(duration<double, typename Unit::period>(value - whole));
+    const auto fraction
+        = std::chrono::round<system_clock::duration>(duration<double, typename Unit::period>(value - whole));
     const Unit total = Unit(static_cast<std::int64_t>(whole)) + duration_cast<Unit>(origin);
     return system_clock::time_point(duration_cast<system_clock::duration>(total) + fraction);
 }
 
-double toSeconds(system_clock::time_point date, std::chrono::seconds origin)
+// The date in units since the origin, rounded once: whole units are exact in a double
+// (the clock spans less than 2^53 milliseconds), only the fraction is not.
+template <typename Unit> double toUnits(system_clock::time_point date, std::chrono::seconds origin)
 {
-    return duration<double>(date.time_since_epoch()).count() - static_cast<double>(origin.count());
+    // Truncated towards zero, so the whole units stay within the clock's range.
+    const auto since = date.time_since_epoch();
+    const auto whole = duration_cast<Unit>(since);
+    const auto rest = duration<double, typename Unit::period>(since - duration_cast<system_clock::duration>(whole));
+    return static_cast<double>(whole.count() - duration_cast<Unit>(origin).count()) + rest.count();
 }
 
 } // namespace
@@ -353,13 +362,13 @@ bool encodeDate(system_clock::time_point date, boost::json::value& out, Encoder&
         return true;
     }
     case DateStrategy::secondsSinceReferenceDate:
-        out.emplace_double() = toSeconds(date, referenceDateOffset);
+        out.emplace_double() = toUnits<std::chrono::seconds>(date, referenceDateOffset);
         return true;
     case DateStrategy::secondsSince1970:
-        out.emplace_double() = toSeconds(date, std::chrono::seconds{0});
+        out.emplace_double() = toUnits<std::chrono::seconds>(date, std::chrono::seconds{0});
         return true;
     case DateStrategy::millisecondsSince1970:
-        out.emplace_double() = toSeconds(date, std::chrono::seconds{0}) * 1000;
+        out.emplace_double() = toUnits<std::chrono::milliseconds>(date, std::chrono::seconds{0});
         return true;
     }
     return encoder.invalidValue("Unknown date strategy.");

@@ -677,3 +677,24 @@ TEST(RecordCoding, WritingADeepTreeBuiltInCodeFailsInsteadOfExhaustingTheStack)
     for (auto level = levels.rbegin(); level != levels.rend(); ++level)
         (*level)->clear();
 }
+
+TEST(RecordCoding, DatesWrittenAsNumbersReadBackTheSame)
+{
+    using Date = std::chrono::system_clock::time_point;
+    for (const auto strategy : {DateStrategy::secondsSince1970, DateStrategy::secondsSinceReferenceDate,
+             DateStrategy::millisecondsSince1970}) {
+        for (const auto text : {"1700001.000013456789", "1700000000.123456789", "-1e9", "0.1", "123456789.987654321"}) {
+            const auto first = decode<Date>(text, {.dates = strategy});
+            ASSERT_TRUE(first.isSuccess()) << text;
+            const auto written = encoded(first.value(), {.dates = strategy});
+            const auto second = decode<Date>(written, {.dates = strategy});
+            ASSERT_TRUE(second.isSuccess()) << written;
+            EXPECT_EQ(encoded(second.value(), {.dates = strategy}), written) << text;
+        }
+    }
+    // Whole seconds stay exact, and the clock's ends write without overflowing.
+    EXPECT_EQ(
+        encoded(Date(std::chrono::seconds(1'700'000'000)), {.dates = DateStrategy::secondsSince1970}), "1700000000");
+    for (const auto end : {Date::min(), Date::max()})
+        EXPECT_TRUE(encode(end, {.dates = DateStrategy::millisecondsSince1970}).isSuccess());
+}
