@@ -60,8 +60,11 @@ inline boost::json::string_view jsonView(std::string_view text)
 
 // Values kept as JSON: readable when every number is finite (a number too large for a double
 // reads as an infinity) and writable when it is also nested no deeper than the writer allows.
+// Checked before a value is copied: the copy recurses as deep as the value nests.
 bool readableValue(const boost::json::value& json, Decoder& decoder);
 bool writableValue(const boost::json::value& json, Encoder& encoder);
+bool writableValue(const boost::json::object& json, Encoder& encoder);
+bool writableValue(const boost::json::array& json, Encoder& encoder);
 bool nonFiniteNumber(Decoder& decoder);
 
 template <typename T> struct IsOptional : std::false_type {
@@ -233,16 +236,8 @@ template <> struct Coder<boost::json::object> {
     }
     static bool encode(const boost::json::object& value, boost::json::value& out, Encoder& encoder)
     {
-        {
-            // Checked before the copy, which would recurse as deep as the value nests.
-            Encoder::Nesting nesting(encoder);
-            if (!nesting.allowed())
-                return encoder.tooDeep();
-            for (const auto& member : value) {
-                if (!detail::writableValue(member.value(), encoder))
-                    return false;
-            }
-        }
+        if (!detail::writableValue(value, encoder))
+            return false;
         out.emplace_object() = value;
         return true;
     }
@@ -261,16 +256,8 @@ template <> struct Coder<boost::json::array> {
     }
     static bool encode(const boost::json::array& value, boost::json::value& out, Encoder& encoder)
     {
-        {
-            // Checked before the copy, which would recurse as deep as the value nests.
-            Encoder::Nesting nesting(encoder);
-            if (!nesting.allowed())
-                return encoder.tooDeep();
-            for (const auto& element : value) {
-                if (!detail::writableValue(element, encoder))
-                    return false;
-            }
-        }
+        if (!detail::writableValue(value, encoder))
+            return false;
         out.emplace_array() = value;
         return true;
     }

@@ -55,6 +55,30 @@ bool writableValue(const boost::json::value& json, Encoder& encoder)
     return encoder.tooDeep();
 }
 
+namespace {
+template <typename Elements, typename Value>
+bool writableElements(const Elements& elements, Encoder& encoder, Value value)
+{
+    Encoder::Nesting nesting(encoder);
+    if (!nesting.allowed())
+        return encoder.tooDeep();
+    return std::all_of(
+        elements.begin(), elements.end(), [&](const auto& element) { return writableValue(value(element), encoder); });
+}
+} // namespace
+
+bool writableValue(const boost::json::object& json, Encoder& encoder)
+{
+    return writableElements(
+        json, encoder, [](const auto& member) -> const auto& { return member.value(); });
+}
+
+bool writableValue(const boost::json::array& json, Encoder& encoder)
+{
+    return writableElements(
+        json, encoder, [](const auto& element) -> const auto& { return element; });
+}
+
 bool unknownRawValue(const boost::json::value& json, Decoder& decoder)
 {
     if (!decoder.keepsErrors())
