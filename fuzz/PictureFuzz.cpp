@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/ui/render/DecodedImage.h"
+#include "platform/ui/description/ViewNode.h"
+#include "platform/ui/layout/ImageLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
