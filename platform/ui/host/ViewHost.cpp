@@ -1,12 +1,13 @@
-#include "platform/ui/runtime/ViewHost.h"
+#include "platform/ui/host/ViewHost.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Describe.h"
 #include "platform/ui/input/EventRouter.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/render/DisplayListBuilder.h"
 #include "platform/ui/render/Painter.h"
-#include "platform/ui/runtime/Component.h"
+#include "platform/ui/runtime/MainThread.h"
 #include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {
@@ -52,6 +53,8 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             changed = true;
         }
         changed = reconciler->evaluateDirty() || changed;
+        // Pictures that arrived since the last pass.
+        changed = reconciler->takeLayoutRequest() || changed;
         if (changed || layoutNeeded) {
             relayout();
             reducePreferences();
@@ -153,6 +156,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
 ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
     : impl_(std::make_shared<Impl>())
 {
+    requireMainThread("ViewHost");
     impl_->root = root;
     impl_->size = size;
     impl_->environment = std::move(environment);
@@ -166,12 +170,14 @@ ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
 
 ViewHost::~ViewHost()
 {
+    requireMainThread("ViewHost");
     // The router goes first: its pending long press refers to the tree.
     impl_->events.reset();
 }
 
 void ViewHost::setRoot(const View& root)
 {
+    requireMainThread("ViewHost");
     impl_->root = root;
     impl_->rootChanged = true;
     impl_->update();
@@ -179,6 +185,7 @@ void ViewHost::setRoot(const View& root)
 
 void ViewHost::setSize(Size size)
 {
+    requireMainThread("ViewHost");
     if (impl_->size == size) {
         return;
     }
@@ -189,11 +196,13 @@ void ViewHost::setSize(Size size)
 
 Size ViewHost::size() const
 {
+    requireMainThread("ViewHost");
     return impl_->size;
 }
 
 void ViewHost::setEnvironment(EnvironmentValues environment)
 {
+    requireMainThread("ViewHost");
     impl_->environment = std::move(environment);
     impl_->rootChanged = true;
     impl_->update();
@@ -201,12 +210,14 @@ void ViewHost::setEnvironment(EnvironmentValues environment)
 
 void ViewHost::update()
 {
+    requireMainThread("ViewHost");
     impl_->update();
 }
 
 bool ViewHost::needsUpdate() const
 {
-    return impl_->reconciler->hasDirty() || impl_->rootChanged;
+    requireMainThread("ViewHost");
+    return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged;
 }
 
 void ViewHost::setDidUpdate(std::function<void()> didUpdate)
@@ -264,18 +275,41 @@ template <typename F> void visit(Element& e, F&& f)
     }
 }
 
-ViewId elementId(const Element& e)
+// Like visit, but only through what layout placed: a view-that-fits places the child it chose.
+template <typename F> void visitPlaced(Element& e, F&& f)
 {
-    if (auto id = e.modifierAs<IdModifier>()) {
-        return id->id;
+    f(e);
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+        if (e.children[i] && (e.kind() != ViewKind::viewThatFits || e.selection == static_cast<int>(i))) {
+            visitPlaced(*e.children[i], f);
+        }
     }
-    return e.id;
+}
+
+// The ids that name an element: a for-each item's id names the item's whole
+// view, an id modifier the view it wraps (whose frame it shares).
+template <typename F> void forEachName(const Element& e, F&& f)
+{
+    if (e.forEachItem && !e.id.isEmpty()) {
+        f(e.id);
+    }
+    if (auto id = e.modifierAs<IdModifier>(); id && !(e.forEachItem && id->id == e.id)) {
+        f(id->id);
+    }
+}
+
+bool isNamed(const Element& e, const ViewId& id)
+{
+    bool named = false;
+    forEachName(e, [&](const ViewId& name) { named = named || name == id; });
+    return named;
 }
 
 } // namespace
 
 std::string ViewHost::description() const
 {
+    requireMainThread("ViewHost");
     std::string out;
     if (Element* root = impl_->reconciler->root()) {
         describeElement(*root, "", 0, out);
@@ -285,10 +319,11 @@ std::string ViewHost::description() const
 
 std::optional<Rect> ViewHost::frame(const ViewId& id) const
 {
+    requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) {
-            if (!found && !id.isEmpty() && elementId(e) == id) {
+        visitPlaced(*root, [&](Element& e) {
+            if (!found && !id.isEmpty() && isNamed(e, id)) {
                 found = e.frame;
             }
         });
@@ -298,24 +333,21 @@ std::optional<Rect> ViewHost::frame(const ViewId& id) const
 
 std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
 {
+    requireMainThread("ViewHost");
     std::vector<std::pair<ViewId, Rect>> out;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) {
-            ViewId id = elementId(e);
-            // An id modifier and the element it wraps report once.
-            if (!id.isEmpty() && (out.empty() || !(out.back().first == id && out.back().second == e.frame))) {
-                out.emplace_back(id, e.frame);
-            }
-        });
+        visitPlaced(
+            *root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
     }
     return out;
 }
 
 std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string& accessibilityIdentifier) const
 {
+    requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) {
+        visitPlaced(*root, [&](Element& e) {
             auto a = e.modifierAs<AccessibilityModifier>();
             if (!found && a && a->attribute == AccessibilityModifier::Attribute::identifier
                 && a->text == accessibilityIdentifier) {
@@ -328,39 +360,47 @@ std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string
 
 DisplayList ViewHost::displayList() const
 {
+    requireMainThread("ViewHost");
     Element* root = impl_->reconciler->root();
     return root ? DisplayListBuilder::build(*root, impl_->size) : DisplayList();
 }
 
 Bitmap ViewHost::render(double scale, std::optional<Color> background) const
 {
+    requireMainThread("ViewHost");
     return Painter::paint(displayList(), impl_->size, scale, background);
 }
 
 bool ViewHost::tap(Point point)
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerDown(point);
     return impl_->events->pointerUp(point);
 }
 
 void ViewHost::pointerDown(Point point)
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerDown(point);
 }
 void ViewHost::pointerMove(Point point)
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerMove(point);
 }
 bool ViewHost::pointerUp(Point point)
 {
+    requireMainThread("ViewHost");
     return impl_->events->pointerUp(point);
 }
 void ViewHost::pointerCancel()
 {
+    requireMainThread("ViewHost");
     impl_->events->pointerCancel();
 }
 bool ViewHost::scroll(Point point, double dx, double dy)
 {
+    requireMainThread("ViewHost");
     return impl_->events->scrollWheel(point, dx, dy);
 }
 
@@ -370,7 +410,7 @@ Element* scrollViewWithId(Element* root, const ViewId& id)
     Element* found = nullptr;
     if (root) {
         visit(*root, [&](Element& e) {
-            if (found || id.isEmpty() || elementId(e) != id) {
+            if (found || id.isEmpty() || !isNamed(e, id)) {
                 return;
             }
             // The id may sit on a modifier around the scroll view.
@@ -391,6 +431,7 @@ Element* scrollViewWithId(Element* root, const ViewId& id)
 
 std::optional<Point> ViewHost::contentOffset(const ViewId& scrollViewId) const
 {
+    requireMainThread("ViewHost");
     if (Element* e = scrollViewWithId(impl_->reconciler->root(), scrollViewId)) {
         return e->contentOffset;
     }
@@ -399,6 +440,7 @@ std::optional<Point> ViewHost::contentOffset(const ViewId& scrollViewId) const
 
 bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
 {
+    requireMainThread("ViewHost");
     Element* e = scrollViewWithId(impl_->reconciler->root(), scrollViewId);
     if (!e) {
         return false;
@@ -412,6 +454,7 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
 
 std::size_t ViewHost::evaluationCount() const
 {
+    requireMainThread("ViewHost");
     std::size_t count = 0;
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {

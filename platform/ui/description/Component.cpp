@@ -1,4 +1,4 @@
-#include "platform/ui/runtime/Component.h"
+#include "platform/ui/description/Component.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
