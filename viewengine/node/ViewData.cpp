@@ -89,11 +89,11 @@ struct ViewData::Slot {
 struct ViewData::Publishers {
     std::vector<std::pair<PublishedProperty, std::shared_ptr<detail::NodePropertyCoreBase>>> cores;
 
-    detail::NodePropertyCoreBase* find(PublishedProperty property) const
+    const std::shared_ptr<detail::NodePropertyCoreBase>* find(PublishedProperty property) const
     {
         for (const auto& [owner, core] : cores) {
             if (owner == property)
-                return core.get();
+                return &core;
         }
         return nullptr;
     }
@@ -170,8 +170,8 @@ template <typename T> VITRANE_HOT NodeRead<T> ViewData::read(PublishedProperty p
 
 template <typename T> void ViewData::publish(PublishedProperty property, NodeRead<T> value) const
 {
-    if (auto* core = publishers_ ? publishers_->find(property) : nullptr)
-        static_cast<detail::NodePropertyCore<T>*>(core)->send(value);
+    if (const auto* core = publishers_ ? publishers_->find(property) : nullptr)
+        static_cast<detail::NodePropertyCore<T>&>(**core).send(value);
 }
 
 template <typename T> void ViewData::write(PublishedProperty property, T&& value, const T& fallback)
@@ -240,12 +240,8 @@ NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRea
 {
     if (!publishers_)
         publishers_ = std::make_unique<Publishers>();
-    if (auto* existing = publishers_->find(property)) {
-        for (const auto& [owner, core] : publishers_->cores) {
-            if (core.get() == existing)
-                return NodePropertyPublisher<T>(std::static_pointer_cast<detail::NodePropertyCore<T>>(core));
-        }
-    }
+    if (const auto* existing = publishers_->find(property))
+        return NodePropertyPublisher<T>(std::static_pointer_cast<detail::NodePropertyCore<T>>(*existing));
     auto core = std::make_shared<detail::NodePropertyCore<T>>();
     core->node = this;
     core->read = reader;
