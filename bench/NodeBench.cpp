@@ -1,18 +1,23 @@
 // What a view node costs: heap bytes per blank node and per typical text node (a dozen properties
-// set), the peak heap of decoding a 50,000-node page, and reading a property that is set or left
-// at its default beside reading a plain member of a record. Heap bytes are counted by replacing
-// the global operator new with one that adds up the sizes malloc really hands out.
+// set), the peak heap of decoding a 50,000-node page (and its time beside Boost.JSON's parse of the
+// same text), and reading a property that is set or left at its default beside reading a plain
+// member of a record. Heap bytes are counted by replacing the global operator new with one that
+// adds up the sizes malloc really hands out.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
 
 #include "foundation/coding/Coding.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -156,20 +161,38 @@ std::string pageJSON()
     return foundation::coding::encode(root).value();
 }
 
+// Seconds to parse the text into Boost.JSON values in an arena, as the decoder parses it first.
+double rawParseSeconds(const std::string& text)
+{
+    constexpr int rounds = 3;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        boost::json::monotonic_resource arena;
+        auto value = boost::json::parse(text, &arena);
+        benchmark::DoNotOptimize(value);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
 void BM_DecodePage(benchmark::State& state)
 {
     const auto text = pageJSON();
+    const auto parseSeconds = rawParseSeconds(text);
     constexpr double nodes = 50001;
     double peak = 0;
     double retained = 0;
+    double decodeSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const auto before = liveBytes.load();
         peakBytes = before;
         auto page = foundation::coding::decode<std::shared_ptr<ViewData>>(text);
         benchmark::DoNotOptimize(page);
+        decodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peak = std::max(peak, static_cast<double>(peakBytes.load() - before));
         retained = static_cast<double>(liveBytes.load() - before);
     }
+    state.counters["ofRawParse"] = decodeSeconds / static_cast<double>(state.iterations()) / parseSeconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["nodes/s"] = benchmark::Counter(nodes * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peakMB"] = peak / (kilobyte * kilobyte);
