@@ -75,9 +75,9 @@ constexpr std::size_t storedRowCount()
 #include "viewengine/node/ViewDataProperties.inc"
     return count;
 }
-// Besides the rows: the identifier, the kind, the runtime state and the four properties whose
+// Besides the rows: the identifier, the kind, the runtime state and the two properties whose
 // types come later.
-static_assert(storedRowCount() + 3 + 4 == ViewData::publishedPropertyCount);
+static_assert(storedRowCount() + 3 + 2 == ViewData::publishedPropertyCount);
 
 } // namespace
 

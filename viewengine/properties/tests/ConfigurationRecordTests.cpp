@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <boost/json.hpp>
@@ -7,6 +8,7 @@
 #include "testsupport/viewengine/CodingChecks.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/BentoViewConfiguration.h"
+#include "viewengine/properties/CSSStyleOverrides.h"
 #include "viewengine/properties/CollectionViewConfiguration.h"
 #include "viewengine/properties/ConditionalViewConfiguration.h"
 #include "viewengine/properties/GridViewConfiguration.h"
@@ -141,4 +143,31 @@ TEST(ConditionalViewConfigurationTests, BranchesListTheirNodesInOrderAndReadBack
     ASSERT_TRUE(back.elseCaseData.viewData);
     EXPECT_EQ(back.elseCaseData.viewData->identifier(), nodes[1]->identifier());
     EXPECT_EQ(back.hashValue(), configuration.hashValue());
+}
+
+TEST(CSSStyleOverridesTests, OverridesAreStrictAndValidOnlyWithinOneKind)
+{
+    struct Case {
+        const char* existing;
+        const char* overriding;
+        bool valid;
+    };
+    for (const auto& [existing, overriding, valid] : std::initializer_list<Case>{{".a", ".b", true}, {"#a", "#b", true},
+             {"p", "h1", true}, {".a", "#b", false}, {".a", "b", false}, {"", "b", false}, {"a", "", false}}) {
+        const CSSStyleOverrides::Override entry{existing, overriding};
+        EXPECT_EQ(entry.isValid(), valid) << existing << " " << overriding;
+    }
+    EXPECT_EQ((CSSStyleOverrides::Override{".a", ".b"}).id(), ".a->.b");
+
+    CSSStyleOverrides overrides;
+    EXPECT_TRUE(overrides.isEmpty());
+    overrides.addOverride(".a", ".b");
+    overrides.addOverride(".a", ".b");
+    overrides.addOverride(".a", ".c");
+    EXPECT_EQ(overrides.overrides.size(), 2u);
+    EXPECT_EQ(encoded(overrides), parsedJson(R"({"overrides": [{"existingSelector": ".a", "overridingSelector": ".b"},
+                                     {"existingSelector": ".a", "overridingSelector": ".c"}]})"));
+    expectRoundTrip(overrides);
+    EXPECT_TRUE(failsToDecode<CSSStyleOverrides>("{}"));
+    EXPECT_TRUE(failsToDecode<CSSStyleOverrides>(R"({"overrides": [{"existingSelector": ".a"}]})"));
 }
