@@ -5,8 +5,6 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
-#include <cairo.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,7 +15,7 @@
 #include "platform/gtk/Gtk.h"
 #include "platform/gtk/NativePlacement.h"
 #include "platform/gtk/NativeWidget.h"
-#include "platform/ui/render/BitmapImpl.h"
+#include "platform/gtk/Textures.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/MainThread.h"
 
@@ -56,22 +54,6 @@ bool samePlacement(const NativePlacement& a, const NativePlacement& b)
 {
     return a.content == b.content && a.frame == b.frame && a.transform == b.transform && a.visible == b.visible
         && a.opacity == b.opacity;
-}
-
-// A GdkTexture over a bitmap's pixels; the texture keeps the bitmap alive.
-GdkTexture* textureOf(const ui::Bitmap& bitmap)
-{
-    cairo_surface_t* surface = bitmap.impl()->surface;
-    cairo_surface_flush(surface);
-    auto* keep = new ui::Bitmap(bitmap);
-    int stride = cairo_image_surface_get_stride(surface);
-    GBytes* bytes = g_bytes_new_with_free_func(
-        cairo_image_surface_get_data(surface), static_cast<gsize>(stride) * static_cast<gsize>(bitmap.height()),
-        [](gpointer data) { delete static_cast<ui::Bitmap*>(data); }, keep);
-    GdkTexture* texture = gdk_memory_texture_new(
-        bitmap.width(), bitmap.height(), GDK_MEMORY_DEFAULT, bytes, static_cast<gsize>(stride));
-    g_bytes_unref(bytes);
-    return texture;
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -314,7 +296,7 @@ struct WindowHost::Impl final : CanvasDelegate {
             // A new bitmap for each paint: the previous texture may still be on its way to the screen.
             ui::Bitmap bitmap(pixelWidth, pixelHeight);
             ui::Painter::paint(displayList, bitmap, scale, options.background);
-            content = GObjectPtr<GdkTexture>::adopt(textureOf(bitmap));
+            content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
             contentDirty = false;
             ++paints;
         }
@@ -661,16 +643,7 @@ ui::Bitmap WindowHost::screenshot() const
     GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
     auto texture = GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, &viewport));
     gsk_render_node_unref(node);
-    if (!texture) {
-        return {};
-    }
-    ui::Bitmap bitmap(gdk_texture_get_width(texture.get()), gdk_texture_get_height(texture.get()));
-    cairo_surface_t* surface = bitmap.impl()->surface;
-    cairo_surface_flush(surface);
-    gdk_texture_download(texture.get(), cairo_image_surface_get_data(surface),
-        static_cast<gsize>(cairo_image_surface_get_stride(surface)));
-    cairo_surface_mark_dirty(surface);
-    return bitmap;
+    return bitmapFromTexture(texture.get());
 }
 
 void* WindowHost::nativeWindow() const

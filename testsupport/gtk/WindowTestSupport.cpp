@@ -71,6 +71,21 @@ bool waitUntilDrawn(platform::gtk::WindowHost& window, std::chrono::milliseconds
     }
 }
 
+bool waitForScreenshot(platform::gtk::WindowHost& window, const std::function<bool(const platform::ui::Bitmap&)>& check,
+    std::chrono::milliseconds deadline)
+{
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        if (check(window.screenshot())) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+}
+
 void click(platform::gtk::WindowHost& window, platform::ui::Point point)
 {
     button(window, point, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "platform/gtk/WindowHost.h"
 
@@ -12,6 +13,12 @@ bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds
 // Runs the main loop until the window has drawn everything pending: no update
 // waiting in its views and no frame drawn for a short quiet spell.
 bool waitUntilDrawn(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// Takes screenshots until one satisfies `check`. Screenshots are spaced out:
+// each one renders the whole window, and web views drawing in their own
+// process need the main loop in between.
+bool waitForScreenshot(platform::gtk::WindowHost& window, const std::function<bool(const platform::ui::Bitmap&)>& check,
+    std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
 // Real input through the X server (the XTEST extension), so it reaches the
 // window the way a user's does: a click of the primary button, a notch of
