@@ -111,6 +111,7 @@ app.postMessage({ask: "nothing"}).catch(e => show("dropped")(e.message));
 </script></body></html>)");
     auto host = WebHost::create();
     ASSERT_TRUE(host) << "no display";
+    host->addUserScript("window.injected = 'by the app';", WebHost::InjectionTime::documentStart);
     std::vector<std::string> bodies;
     host->addMessageHandler("app", [&](const std::string& body, MessageReply reply) {
         bodies.push_back(body);
@@ -133,6 +134,7 @@ app.postMessage({ask: "nothing"}).catch(e => show("dropped")(e.message));
     EXPECT_TRUE(
         waitForValue(*host, "document.getElementById('dropped').textContent", R"("The message was not answered.")"));
     EXPECT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(evaluate(*host, "window.injected").json, R"("by the app")");
 
     EvaluationResult broken = evaluate(*host, "this is not JavaScript");
     EXPECT_FALSE(broken.ok);
