@@ -6,7 +6,7 @@
 #endif
 
 #include <cmath>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -312,6 +312,13 @@ struct WindowHost::Impl final : CanvasDelegate {
         allocating = true;
         viewHost->setSize({static_cast<double>(width), static_cast<double>(height)});
         for (auto& slot : slots) {
+            // A new size moves content at once; content that came or went
+            // joins or leaves on the next turn.
+            auto now = std::find_if(placements.begin(), placements.end(),
+                [&](const NativePlacement& p) { return p.content == slot.content; });
+            if (now != placements.end()) {
+                slot.placement = *now;
+            }
             const NativePlacement& p = slot.placement;
             double x = std::floor(p.visible.minX()), y = std::floor(p.visible.minY());
             int w = static_cast<int>(std::ceil(p.visible.maxX()) - x);
