@@ -5,8 +5,8 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"

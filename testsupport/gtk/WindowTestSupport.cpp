@@ -4,6 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <X11/extensions/XTest.h>
+#include <gio/gio.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
 
 #include "testsupport/MainLoop.h"
 
@@ -48,6 +55,47 @@ void button(platform::gtk::WindowHost& window, platform::ui::Point point, unsign
 }
 
 } // namespace
+
+bool usePrivateDisplay()
+{
+    static const bool started = [] {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        // The server writes the number of the display it took to descriptor 3.
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+        g_subprocess_launcher_take_fd(launcher, fds[1], 3);
+        // A test that crashes takes its server with it.
+        g_subprocess_launcher_set_child_setup(
+            launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+        GError* error = nullptr;
+        GSubprocess* server = g_subprocess_launcher_spawn(launcher, &error, "Xvfb", "-displayfd", "3", "-screen", "0",
+            "1920x1080x24", "-nolisten", "tcp", "-noreset", nullptr);
+        g_object_unref(launcher);
+        if (!server) {
+            g_error_free(error);
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            g_subprocess_force_exit(server);
+            g_object_unref(server);
+            return false;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        static GSubprocess* running = server;
+        std::atexit([] { g_subprocess_force_exit(running); });
+        return true;
+    }();
+    return started;
+}
 
 bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline)
 {

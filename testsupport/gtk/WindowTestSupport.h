@@ -7,6 +7,12 @@
 
 namespace testsupport::gtk {
 
+// Starts an X server of this process's own (Xvfb, 1920x1080) and points
+// DISPLAY at it, so that windows of tests running at the same time neither
+// cover this process's windows (which would draw frames) nor take its input.
+// Call before GTK starts; the server stops when the process ends.
+bool usePrivateDisplay();
+
 // Presents the window and runs the main loop until it has drawn a frame.
 bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline = std::chrono::seconds(20));
 

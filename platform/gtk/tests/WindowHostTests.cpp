@@ -32,10 +32,32 @@ WindowOptions sized(double width, double height)
     return options;
 }
 
-// Native content shown as a plain coloured widget; headless it paints grey.
+// A display of their own: clicks, keys and idle frames must not meet other tests' windows.
+class PrivateDisplay : public testing::Environment {
+    void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
+};
+const auto* privateDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
+
+// Native content shown as a plain coloured widget.
 class ColourWidget : public platform::gtk::NativeWidgetContent {
 public:
     explicit ColourWidget(Color color)
+        : color_(color)
+    {
+    }
+    std::string description() const override { return "colour"; }
+    void paintStandIn(void*, const Rect&) const override { }
+    GtkWidget* widget() override
+    {
+        if (!picture_) {
+            picture_ = makePicture(color_);
+        }
+        return picture_.get();
+    }
+    bool takesInput() const override { return false; }
+
+private:
+    static GObjectPtr<GtkWidget> makePicture(Color color)
     {
         int w = 4, h = 4;
         std::vector<guint8> pixels(static_cast<std::size_t>(w * h * 4));
@@ -48,15 +70,12 @@ public:
         GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
         auto texture = GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(w, h, GDK_MEMORY_R8G8B8A8, bytes, 16));
         g_bytes_unref(bytes);
-        picture_ = GObjectPtr<GtkWidget>::adopt(gtk_picture_new_for_paintable(GDK_PAINTABLE(texture.get())));
-        gtk_picture_set_content_fit(GTK_PICTURE(picture_.get()), GTK_CONTENT_FIT_FILL);
+        auto picture = GObjectPtr<GtkWidget>::adopt(gtk_picture_new_for_paintable(GDK_PAINTABLE(texture.get())));
+        gtk_picture_set_content_fit(GTK_PICTURE(picture.get()), GTK_CONTENT_FIT_FILL);
+        return picture;
     }
-    std::string description() const override { return "colour"; }
-    void paintStandIn(void*, const Rect&) const override { }
-    GtkWidget* widget() override { return picture_.get(); }
-    bool takesInput() const override { return false; }
 
-private:
+    Color color_;
     GObjectPtr<GtkWidget> picture_;
 };
 
