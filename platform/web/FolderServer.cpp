@@ -9,45 +9,17 @@ namespace platform::web {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// One path segment, percent-decoded; nothing when it is malformed or decodes
-// to something that is not a plain name.
+// One path segment, percent-decoded; nothing when an escape is malformed or
+// decodes to a separator or a NUL (which would make one segment into several,
+// or cut it).
 std::optional<std::string> decodedSegment(std::string_view segment)
 {
-    std::string out;
-    out.reserve(segment.size());
-    for (std::size_t i = 0; i < segment.size(); ++i) {
-        char c = segment[i];
-        if (c == '%') {
-            if (i + 2 >= segment.size()) {
-                return std::nullopt;
-            }
-            int high = hexValue(segment[i + 1]), low = hexValue(segment[i + 2]);
-            if (high < 0 || low < 0) {
-                return std::nullopt;
-            }
-            c = static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-        // An encoded separator or a NUL would make one segment into several, or cut it.
-        if (c == '/' || c == '\0') {
-            return std::nullopt;
-        }
-        out += c;
+    gchar* decoded = g_uri_unescape_segment(segment.data(), segment.data() + segment.size(), "/");
+    if (!decoded) {
+        return std::nullopt;
     }
+    std::string out = decoded;
+    g_free(decoded);
     return out;
 }
 
