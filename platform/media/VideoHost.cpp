@@ -435,6 +435,8 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
+        // A handler may let go of the player; it lives until this message is done.
+        auto keep = self->shared_from_this();
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR: {
             GError* error = nullptr;
