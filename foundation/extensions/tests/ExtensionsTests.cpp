@@ -9,6 +9,7 @@
 #include <tsl/ordered_map.h>
 
 #include "foundation/core/Result.h"
+#include "foundation/extensions/Characters.h"
 #include "foundation/extensions/CollectionExtensions.h"
 #include "foundation/extensions/DictionaryExtensions.h"
 #include "foundation/extensions/OptionalExtensions.h"
@@ -39,7 +40,9 @@ TEST(StringExtensions, ReadsHexColours)
         ASSERT_TRUE(result.isSuccess()) << testCase.text;
         EXPECT_EQ(result.value(), testCase.expected) << testCase.text;
     }
-    for (const std::string_view bad : {"ff0000", "#", "#12345", "#1234567", "", "#ff0000801", " #fff"}) {
+    // "#" with a combining mark is another character than "#".
+    for (const std::string_view bad :
+        {"ff0000", "#", "#12345", "#1234567", "", "#ff0000801", " #fff", "#\u0301abc", "#\u20e3fff"}) {
         const auto result = rgbaComponents(bad);
         ASSERT_TRUE(result.isFailure()) << bad;
         EXPECT_EQ(result.error(), ColorError::invalidHexString(std::string(bad)));
@@ -95,6 +98,27 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
     const tsl::ordered_map<std::string, std::string> names{{"name", "Ann"}, {"greeting", "Hi {name}"}};
     EXPECT_EQ(replacingPlaceholders("Hi {name}, {name}! {missing}", names), "Hi Ann, Ann! {missing}");
     EXPECT_EQ(replacingPlaceholders("{greeting}", names), "Hi {name}"); // each replacement works on the previous result
+    EXPECT_EQ(replacingOccurrences("aaa", "aa", "b"), "ba"); // left to right, no overlaps
+    EXPECT_EQ(replacingOccurrences("a-a", "a", "aa"), "aa-aa"); // inserted text is not searched again
+    EXPECT_EQ(replacingOccurrences("abc", "", "x"), "abc");
+}
+
+TEST(StringExtensions, ComparesTextsCanonically)
+{
+    EXPECT_TRUE(canonicallyEqual("caf\u00e9", "cafe\u0301"));
+    EXPECT_FALSE(canonicallyEqual("Cafe", "cafe"));
+    EXPECT_FALSE(canonicallyEqual("cafe", "cafe\u0301"));
+
+    EXPECT_TRUE(hasCharacterPrefix("mac.book", "mac."));
+    EXPECT_TRUE(hasCharacterPrefix("caf\u00e9.x", "cafe\u0301."));
+    EXPECT_TRUE(hasCharacterPrefix("abc", ""));
+    // A prefix must end where a character of the text ends.
+    EXPECT_FALSE(hasCharacterPrefix("cafe\u0301", "cafe"));
+    EXPECT_FALSE(hasCharacterPrefix("a\r\nb", "a\r"));
+    EXPECT_FALSE(hasCharacterPrefix("ab", "abc"));
+
+    EXPECT_EQ(lowercased("MacBook.PRO"), "macbook.pro");
+    EXPECT_EQ(lowercased("\u00c9COLE \u0130"), "\u00e9cole i\u0307");
 }
 
 TEST(StringExtensions, ConvertsDispatchData)

@@ -275,6 +275,17 @@ template <typename F> void visit(Element& e, F&& f)
     }
 }
 
+// Like visit, but only through what layout placed: a view-that-fits places the child it chose.
+template <typename F> void visitPlaced(Element& e, F&& f)
+{
+    f(e);
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+        if (e.children[i] && (e.kind() != ViewKind::viewThatFits || e.selection == static_cast<int>(i))) {
+            visitPlaced(*e.children[i], f);
+        }
+    }
+}
+
 // The ids that name an element: a for-each item's id names the item's whole
 // view, an id modifier the view it wraps (whose frame it shares).
 template <typename F> void forEachName(const Element& e, F&& f)
@@ -311,7 +322,7 @@ std::optional<Rect> ViewHost::frame(const ViewId& id) const
     requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) {
+        visitPlaced(*root, [&](Element& e) {
             if (!found && !id.isEmpty() && isNamed(e, id)) {
                 found = e.frame;
             }
@@ -325,7 +336,8 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
     requireMainThread("ViewHost");
     std::vector<std::pair<ViewId, Rect>> out;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
+        visitPlaced(
+            *root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
     }
     return out;
 }
@@ -335,7 +347,7 @@ std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string
     requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visit(*root, [&](Element& e) {
+        visitPlaced(*root, [&](Element& e) {
             auto a = e.modifierAs<AccessibilityModifier>();
             if (!found && a && a->attribute == AccessibilityModifier::Attribute::identifier
                 && a->text == accessibilityIdentifier) {

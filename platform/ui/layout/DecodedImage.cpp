@@ -350,7 +350,7 @@ Result decodeImage(const std::uint8_t* data, std::size_t size)
         if (!p.recognised) {
             return DecodedImage::failed(ImageError::unsupportedFormat);
         }
-        if (!p.size) {
+        if (!p.size || p.size->first <= 0 || p.size->second <= 0) {
             return DecodedImage::failed(ImageError::unreadable);
         }
         if (!PictureLimits::allows(p.size->first, p.size->second)) {

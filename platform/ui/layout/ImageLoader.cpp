@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -233,9 +234,10 @@ bool isDecoded(const ImageSource& source)
     return source.kind == ImageSource::Kind::file || source.kind == ImageSource::Kind::data;
 }
 
-} // namespace
-
-std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& source, std::function<void()> ready)
+// What a source shows when that needs no decoding: a symbol, nothing for a
+// placeholder, or the picture the cache has. Otherwise nothing, and `key` is
+// what the decoded picture is to be kept under.
+std::optional<Result> answerWithoutDecoding(const ImageSource& source, Key& key)
 {
     requireMainThread("the picture cache");
     auto& c = cache();
@@ -243,12 +245,24 @@ std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& sour
         return c.symbol(source.name);
     }
     if (!isDecoded(source)) {
-        return nullptr;
+        return Result();
     }
-    Key key = keyOf(source);
+    key = keyOf(source);
     if (auto image = c.lookup(key)) {
         return image;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& source, std::function<void()> ready)
+{
+    Key key;
+    if (auto answer = answerWithoutDecoding(source, key)) {
+        return *answer;
+    }
+    auto& c = cache();
     if (Pending* p = c.pendingFor(key)) {
         p->waiters.push_back(std::move(ready));
         return nullptr;
@@ -263,20 +277,12 @@ std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& sour
 
 std::shared_ptr<const DecodedImage> ImageLoader::load(const ImageSource& source)
 {
-    requireMainThread("the picture cache");
-    auto& c = cache();
-    if (source.kind == ImageSource::Kind::symbol) {
-        return c.symbol(source.name);
-    }
-    if (!isDecoded(source)) {
-        return nullptr;
-    }
-    Key key = keyOf(source);
-    if (auto image = c.lookup(key)) {
-        return image;
+    Key key;
+    if (auto answer = answerWithoutDecoding(source, key)) {
+        return *answer;
     }
     Result image = decodeSource(source);
-    c.store(key, image);
+    cache().store(key, image);
     return image;
 }
 

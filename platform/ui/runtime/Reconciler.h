@@ -36,6 +36,17 @@ public:
     // Runs the appear and disappear actions gathered since the last call.
     void runLifecycleEvents();
 
+    // Puts a view and what it shows of its subtree on show (appear actions,
+    // onReceive connected) or takes it off (disappear actions, disconnected).
+    // Layout decides this for the children of a view-that-fits and of lazy containers.
+    void setShown(Element& element, bool shown);
+
+    // Lazy containers: builds entry `index` (or finds it built) and returns its
+    // element; it starts off show until layout finds it in view.
+    Element& buildLazyItem(Element& container, std::size_t index);
+    // Lets go of the built element at `position` of the container's children.
+    void discardLazyItem(Element& container, std::size_t position);
+
     // Marks a component element dirty and asks for an update.
     void invalidate(Element& element);
 
@@ -53,15 +64,18 @@ public:
 
 private:
     std::unique_ptr<Element> build(const View& view, Element* parent, std::unique_ptr<Element> old,
-        const EnvironmentValues& environment, const ViewId& id);
+        const EnvironmentValues& environment, const ViewId& id, bool shown);
     void buildContent(
         Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment);
     void reconcileChildren(Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids,
         const EnvironmentValues& environment);
+    void reconcileLazy(Element& element, const std::vector<View>& views, const EnvironmentValues& environment);
     void evaluate(Element& element);
     void discard(std::unique_ptr<Element> element);
     void collectDisappear(Element& element);
-    void attachModifier(Element& element, bool fresh);
+    void attachModifier(Element& element, bool fresh, bool wasShown);
+    void showModifier(Element& element, bool shown);
+    void connectReceive(Element& element);
     static void invalidateLayoutUpwards(Element* element);
 
     std::function<void()> requestUpdate_;

@@ -324,3 +324,16 @@ TEST(HostileInput, HugeResizablePictureFrameDoesNotOverflow)
     Bitmap bitmap = host.render();
     EXPECT_TRUE(sameColor(bitmap.pixel(75, 25), green));
 }
+
+// A lazy list with spacing that is not a number still builds only what shows.
+TEST(HostileInput, LazyStackWithNanSpacingStaysLazy)
+{
+    std::vector<View> rows;
+    for (int i = 0; i < 2000; ++i) {
+        rows.push_back(View(red).frame(std::nullopt, 50).id(i));
+    }
+    ViewHost host(ScrollView(LazyVStack(HorizontalAlignment::center, notANumber, {}, rows)), {100, 200});
+    EXPECT_FALSE(host.frame(1999)) << "the last row was built";
+    ASSERT_TRUE(host.frame(0));
+    EXPECT_TRUE(std::isfinite(host.frame(0)->minY()));
+}
