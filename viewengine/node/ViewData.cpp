@@ -3,7 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/coding/Coding.h"
+#include "foundation/logging/Log.h"
 #include "viewengine/node/DefaultSubviews.h"
+#include "viewengine/node/SameNode.h"
 #include "viewengine/node/ViewDataTypes.h"
 
 namespace vitrane::ui {
@@ -75,9 +78,8 @@ constexpr std::size_t storedRowCount()
 #include "viewengine/node/ViewDataProperties.inc"
     return count;
 }
-// Besides the rows: the identifier, the kind, the runtime state and the two properties whose
-// types come later.
-static_assert(storedRowCount() + 3 + 2 == ViewData::publishedPropertyCount);
+// Besides the rows: the identifier, the kind and the runtime state.
+static_assert(storedRowCount() + 3 == ViewData::publishedPropertyCount);
 
 } // namespace
 
@@ -284,6 +286,37 @@ ViewData::~ViewData()
     if (publishers_) {
         for (auto& [property, core] : publishers_->cores)
             core->node = nullptr;
+    }
+    // A node that is the last owner of its children releases the whole subtree level by level,
+    // so a deep tree does not take one stack frame per level.
+    ViewDataList pending;
+    releaseChildrenInto(pending);
+    while (!pending.empty()) {
+        auto node = std::move(pending.back());
+        pending.pop_back();
+        if (node && node.use_count() == 1)
+            node->releaseChildrenInto(pending);
+    }
+}
+
+void ViewData::releaseChildrenInto(ViewDataList& pending)
+{
+    const auto take = [&](ViewDataList& nodes) {
+        for (auto& node : nodes)
+            pending.push_back(std::move(node));
+        nodes.clear();
+    };
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    if (holds(PublishedProperty::name))                                                                                \
+        take(static_cast<TypedBox<ViewDataList>&>(*slots_[slotPosition(PublishedProperty::name)].box).value);
+#include "viewengine/node/ViewDataProperties.inc"
+    if (holds(PublishedProperty::variations)) {
+        auto& variations = static_cast<TypedBox<std::vector<ViewDataVariation>>&>(
+            *slots_[slotPosition(PublishedProperty::variations)].box)
+                               .value;
+        for (auto& variation : variations)
+            pending.push_back(std::move(variation.data));
     }
 }
 
@@ -592,6 +625,128 @@ void ViewData::addDefaultChildren(ViewType viewType)
     default:
         break;
     }
+}
+
+} // namespace vitrane::ui
+
+namespace vitrane::ui {
+
+// ---- equality
+
+namespace {
+
+template <typename T> bool samePropertyValue(const T& left, const T& right)
+{
+    return left == right;
+}
+bool samePropertyValue(const ViewDataList& left, const ViewDataList& right)
+{
+    return sameNodes(left, right);
+}
+
+} // namespace
+
+bool ViewData::operator==(const ViewData& other) const
+{
+    if (this == &other)
+        return true;
+    if (identifier_ != other.identifier_ || viewType_ != other.viewType_)
+        return false;
+        // The cheap values first, the subtrees last.
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
+    if (!samePropertyValue<Type>(name(), other.name()))                                                                \
+        return false;
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)
+#include "viewengine/node/ViewDataProperties.inc"
+    if (property_ || other.property_) {
+        if (!(*property() == *other.property()))
+            return false;
+    }
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    if (!sameNodes(name(), other.name()))                                                                              \
+        return false;
+#include "viewengine/node/ViewDataProperties.inc"
+    return true;
+}
+
+// ---- identity, children and debug text
+
+std::string ViewData::statePropertyKey() const
+{
+    std::string key(foundation::rawValue(viewType_));
+    if (!content().empty())
+        key += "." + content();
+    if (!name().empty())
+        key += "." + name();
+    return key + "." + foundation::toCodingString(identifier_);
+}
+
+namespace {
+
+std::shared_ptr<ViewData> nodeAt(const ViewDataList& nodes, std::ptrdiff_t position)
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= nodes.size() || !nodes[position])
+        return std::make_shared<ViewData>();
+    return nodes[position];
+}
+
+} // namespace
+
+std::shared_ptr<ViewData> ViewData::child(std::ptrdiff_t position) const
+{
+    return nodeAt(views(), position);
+}
+
+std::shared_ptr<ViewData> ViewData::sectionContent(std::ptrdiff_t position) const
+{
+    return nodeAt(sectionContents(), position);
+}
+
+std::shared_ptr<ViewData> ViewData::headerView(std::ptrdiff_t position) const
+{
+    return nodeAt(headerViews(), position);
+}
+
+std::shared_ptr<ViewData> ViewData::footerView(std::ptrdiff_t position) const
+{
+    return nodeAt(footerViews(), position);
+}
+
+std::size_t ViewData::childCount() const
+{
+    return views().size();
+}
+
+bool ViewData::isEmptyView() const
+{
+    return viewType_ == ViewType::empty;
+}
+
+std::optional<std::string> ViewData::asData() const
+{
+    auto written = foundation::coding::encode(*this, {.prettyPrinted = true, .sortedKeys = true});
+    if (written.isFailure()) {
+        foundation::logging::Log::error("Couldn't convert to data: " + written.error().description());
+        return std::nullopt;
+    }
+    return std::move(written.value());
+}
+
+std::string ViewData::debugDescription() const
+{
+    const auto& prefix = debugDescriptionPrefix;
+    std::string text = prefix + "Name: " + name() + "\n" + prefix
+        + "Type: " + std::string(foundation::rawValue(viewType_)) + "\n" + prefix
+        + "ID: " + foundation::toCodingString(identifier_) + "\n" + prefix
+        + "Child View Count: " + std::to_string(views().size()) + "\n";
+    for (const auto& node : views()) {
+        if (!node)
+            continue;
+        node->debugDescriptionPrefix = prefix + "\t";
+        text += node->debugDescription();
+    }
+    return text;
 }
 
 } // namespace vitrane::ui

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/coding/Codable.h"
+#include "foundation/core/Result.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/reactive/ObservableObject.h"
 #include "viewengine/properties/TextTokens.h"
@@ -100,11 +101,14 @@ enum class VideoType;
 struct ViewContext;
 struct WebViewInfo;
 struct RepeatingViewConfiguration;
+struct UserEvent;
+template <typename Data> struct Variation;
 
 using ContentSizeCategory = platform::ui::ContentSizeCategory;
 
 class ViewData;
 using ViewDataList = std::vector<std::shared_ptr<ViewData>>;
+using ViewDataVariation = Variation<std::shared_ptr<ViewData>>;
 using FrameOrientationVariations = std::map<DeviceOrientation, FrameProperty>;
 
 // Numbers, Booleans and enumerations are read as values, everything else as a reference to the
@@ -306,6 +310,35 @@ public:
     // Reading and writing as JSON (the table is made from the property rows).
     static const foundation::coding::RecordCoding<ViewData>& coding();
 
+    // Node levels a decoded tree may nest (child lists and variations alike): a deeper node fails
+    // like a node that is not an object, well inside the JSON reader's own 512 levels.
+    static constexpr int maximumNestingDepth = 128;
+    // A tree from JSON text. Off the main thread the decoding runs on a thread of its own with an
+    // 8 MiB stack, as deep trees need; on the main thread in place.
+    static foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> decodeTree(
+        std::string_view text);
+
+    // Equal when every published property is, the identifier among them and the child lists
+    // compared deep; isRootView, the decoded general data and the debug prefix take no part.
+    bool operator==(const ViewData& other) const;
+
+    // The key of the node's runtime state: the kind, then the content and the name when not
+    // empty, then the identifier, joined by points.
+    std::string statePropertyKey() const;
+    // The node at a position of `views` (or of the section, header and footer lists); a fresh
+    // blank node, not inserted, for a position that does not exist.
+    std::shared_ptr<ViewData> child(std::ptrdiff_t position) const;
+    std::shared_ptr<ViewData> sectionContent(std::ptrdiff_t position) const;
+    std::shared_ptr<ViewData> headerView(std::ptrdiff_t position) const;
+    std::shared_ptr<ViewData> footerView(std::ptrdiff_t position) const;
+    std::size_t childCount() const;
+    bool isEmptyView() const;
+    // The node's JSON, pretty-printed with sorted keys; nothing (logged) when it cannot be written.
+    std::optional<std::string> asData() const;
+    // Name, kind, identifier and number of children, then each node of `views` one tab further
+    // in (the children keep the prefix they are given).
+    std::string debugDescription() const;
+
     // Plain fields: reading or writing them announces nothing.
     // Set by the page model on the root node of each page.
     bool isRootView = false;
@@ -335,6 +368,10 @@ private:
     const Slot* findSlot(PublishedProperty property) const;
     void didWrite(PublishedProperty property);
     void addDefaultChildren(ViewType viewType);
+    // Moves the node's child lists and variation nodes into `pending`, so that a deep tree is
+    // released one node at a time instead of by recursion.
+    void releaseChildrenInto(ViewDataList& pending);
+    friend struct ViewDataCodingAccess;
 
     foundation::UUID identifier_ = foundation::UUID::random();
     ViewType viewType_ = ViewType::empty;
@@ -346,3 +383,19 @@ private:
 };
 
 } // namespace vitrane::ui
+
+namespace boost::json {
+class value;
+} // namespace boost::json
+
+namespace foundation::coding {
+class Decoder;
+class Encoder;
+template <typename T> struct Coder;
+} // namespace foundation::coding
+
+// A node is coded by its table, counting the node levels on the way in.
+template <> struct foundation::coding::Coder<vitrane::ui::ViewData> {
+    static bool decode(const boost::json::value& json, vitrane::ui::ViewData& out, Decoder& decoder);
+    static bool encode(const vitrane::ui::ViewData& value, boost::json::value& out, Encoder& encoder);
+};

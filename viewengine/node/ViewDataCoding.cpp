@@ -1,4 +1,12 @@
+#include <pthread.h>
+
+#include <utility>
+
 #include "foundation/coding/Coding.h"
+#include "foundation/logging/Log.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "viewengine/actions/ContentActionStore.h"
+#include "viewengine/node/VariationCoding.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/properties/AxisCoding.h"
 #include "viewengine/properties/SizeCategoryCoding.h"
@@ -16,26 +24,172 @@ template <> struct PropertyCoder<std::vector<std::uint8_t>> {
 };
 template <typename T> using CoderOf = typename PropertyCoder<T>::Coder;
 
+// The accessibility info a node without one reads back as: blank, except that an image ignores
+// inverted colours. The writer leaves out exactly this value.
+AccessibilityInfo blankAccessibility(ViewType viewType)
+{
+    AccessibilityInfo info;
+    info.accessibilityIgnoresInvertColors = viewType == ViewType::image;
+    return info;
+}
+
+// The rules that one key's field cannot say: fallbacks that depend on other keys, older forms,
+// and the font of text nodes.
+void readLegacyForms(ViewData& node, foundation::coding::ObjectReader& reader)
+{
+    if (!reader.read<std::string>("displayName"))
+        node.setDisplayName(node.name());
+    if (!reader.read<AccessibilityInfo>("accessibilityInfo"))
+        node.setAccessibilityInfo(blankAccessibility(node.viewType()));
+    if (!reader.read<AccessibilityInfo>("altStateAccessibilityInfo"))
+        node.setAltStateAccessibilityInfo(blankAccessibility(node.viewType()));
+
+    // The content actions may be written as the store object that once held them.
+    if (const auto* actions = reader.find("contentActions"); actions && actions->is_object()) {
+        if (auto store = reader.read<std::shared_ptr<ContentActionStore>>("contentActions"))
+            node.setContentActions((*store)->actions());
+    }
+
+    if (node.scrollForSizeCategoryLargerThan())
+        node.setDynamicScrollingBehavior(
+            withLegacyScrollThreshold(node.dynamicScrollingBehavior(), node.scrollForSizeCategoryLargerThan()));
+
+    // Before video types, a Boolean told custom playback apart.
+    if (!reader.read<VideoType>("videoType"))
+        node.setVideoType(
+            reader.read<bool>("isAnimatableVideo").value_or(false) ? VideoType::customPlayback : VideoType::regular);
+
+    if (node.viewType() == ViewType::text) {
+        node.modifyFont([](FontInfo& font) { font.normalizeTextStyle(); });
+        node.modifyVariations([](std::vector<ViewDataVariation>& variations) {
+            for (auto& variation : variations) {
+                if (variation.data)
+                    variation.data->modifyFont([](FontInfo& font) { font.normalizeTextStyle(); });
+            }
+        });
+    }
+}
+
+// An accessibility info is written when it differs from the blank the reader rebuilds for the
+// node's kind, so that an image node whose info does not ignore inverted colours keeps it.
+bool writeAccessibility(const ViewData& node, boost::json::object& object, foundation::coding::Encoder& encoder)
+{
+    const auto blank = blankAccessibility(node.viewType());
+    for (const auto& [key, info] :
+        {std::pair<std::string_view, const AccessibilityInfo*>{"accessibilityInfo", &node.accessibilityInfo()},
+            {"altStateAccessibilityInfo", &node.altStateAccessibilityInfo()}}) {
+        const auto jsonKey = boost::json::string_view(key.data(), key.size());
+        if (*info == blank) {
+            object.erase(jsonKey);
+        } else if (!object.contains(jsonKey)) {
+            if (!foundation::coding::Coder<AccessibilityInfo>::encode(*info, object[jsonKey], encoder))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
+const ViewData& VariableData<ViewData>::defaultValue()
+{
+    return ViewData::defaultNode();
+}
+
+struct ViewDataCodingAccess {
+    static void setIdentifier(ViewData& node, foundation::UUID identifier) { node.identifier_ = identifier; }
+};
+
 // Made from the property rows: the identity always written, child lists when they hold nodes,
-// every other property only when it differs from a blank node. Each key is read leniently: a
-// missing or unreadable value keeps the blank node's.
+// every other property only when it differs from a blank node (the accessibility infos: from the
+// blank that the reader rebuilds for the node's kind). Each key is read leniently: a missing or
+// unreadable value keeps the blank node's.
 const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
 {
     using namespace foundation::coding;
-    static const RecordCoding<ViewData> table(
-        lenient("identifier",
-            accessor<ViewData>([](const ViewData& node) { return node.identifier(); },
-                [](ViewData& node, foundation::UUID identifier) { node.identifier_ = identifier; })),
-        lenient("viewType", &ViewData::viewType, &ViewData::setViewType)
+    static const RecordCoding<ViewData> table
+        = RecordCoding<ViewData>(lenient("identifier",
+                                     accessor<ViewData>([](const ViewData& node) { return node.identifier(); },
+                                         [](ViewData& node, foundation::UUID identifier) {
+                                             ViewDataCodingAccess::setIdentifier(node, identifier);
+                                         })),
+            lenient("viewType", &ViewData::viewType, &ViewData::setViewType)
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
     , sparse<CoderOf<Type>>(#name, &ViewData::name, &ViewData::set##Name)
 #define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
     , lenient(#name, &ViewData::name, &ViewData::set##Name).ifNotEmpty()
 #include "viewengine/node/ViewDataProperties.inc"
-    );
+                                     )
+              .afterDecoding(readLegacyForms)
+              .afterEncoding(writeAccessibility);
     return table;
 }
 
+namespace {
+
+// The node levels being decoded on this thread.
+thread_local int nodeDepth = 0;
+
+struct NodeLevel {
+    NodeLevel() { ++nodeDepth; }
+    ~NodeLevel() { --nodeDepth; }
+    NodeLevel(const NodeLevel&) = delete;
+    NodeLevel& operator=(const NodeLevel&) = delete;
+};
+
+foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> decodeHere(std::string_view text)
+{
+    return foundation::coding::decode<std::shared_ptr<ViewData>>(text);
+}
+
+} // namespace
+
+foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> ViewData::decodeTree(
+    std::string_view text)
+{
+    if (platform::DispatchQueue::isMainThread())
+        return decodeHere(text);
+    struct Job {
+        std::string_view text;
+        std::optional<foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError>> result;
+    } job{text, std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    const auto started = pthread_create(
+        &thread, &attributes,
+        [](void* context) -> void* {
+            auto& job = *static_cast<Job*>(context);
+            job.result = decodeHere(job.text);
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    // No thread to be had: decode here rather than not at all.
+    if (started != 0)
+        return decodeHere(text);
+    pthread_join(thread, nullptr);
+    return std::move(*job.result);
+}
+
 } // namespace vitrane::ui
+
+bool foundation::coding::Coder<vitrane::ui::ViewData>::decode(
+    const boost::json::value& json, vitrane::ui::ViewData& out, Decoder& decoder)
+{
+    using vitrane::ui::ViewData;
+    if (vitrane::ui::nodeDepth >= ViewData::maximumNestingDepth) {
+        foundation::logging::Log::error("A view node nests deeper than " + std::to_string(ViewData::maximumNestingDepth)
+            + " levels and is left out.");
+        return decoder.dataCorrupted("The node nests too deep.");
+    }
+    vitrane::ui::NodeLevel level;
+    return ViewData::coding().decode(json, out, decoder);
+}
+
+bool foundation::coding::Coder<vitrane::ui::ViewData>::encode(
+    const vitrane::ui::ViewData& value, boost::json::value& out, Encoder& encoder)
+{
+    return vitrane::ui::ViewData::coding().encode(value, out, encoder);
+}

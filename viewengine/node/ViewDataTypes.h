@@ -10,6 +10,8 @@
 #include "viewengine/actions/ScrollPositionActionInfo.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/device/DeviceOrientation.h"
+#include "viewengine/node/UserEvent.h"
+#include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/properties/AlertInfo.h"
