@@ -20,6 +20,7 @@
 #include <boost/json/parse.hpp>
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/conditions/Condition.h"
 #include "viewengine/node/ViewDataTypes.h"
 
 namespace {
@@ -130,7 +131,8 @@ void BM_TypicalTextNodeBytes(benchmark::State& state)
 }
 BENCHMARK(BM_TypicalTextNodeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A page of 50,001 nodes: a stack of 500 stacks of 99 leaves (text, image and spacer nodes).
+// A page of 50,001 nodes: a stack of 500 stacks of 99 leaves (text, image and spacer nodes); every
+// ninth text carries a tap event and a variation (one more node each, not counted as a child).
 std::string pageJSON()
 {
     auto root = std::make_shared<ViewData>(ViewType::vstack);
@@ -140,7 +142,16 @@ std::string pageJSON()
         stack->setSpacing(12);
         ViewDataList leaves;
         for (int l = 0; l < 99; ++l) {
-            if (l % 3 == 0) {
+            if (l % 9 == 0) {
+                auto text = typicalTextNode(l);
+                UserEvent event;
+                event.setEventName("Tapped ${product}");
+                text->setUserEvents({event});
+                auto large = std::make_shared<ViewData>(ViewType::text);
+                large->setLineLimit(4);
+                text->setVariations({ViewDataVariation("large text", Condition::never(), large)});
+                leaves.push_back(text);
+            } else if (l % 3 == 0) {
                 leaves.push_back(typicalTextNode(l));
             } else if (l % 3 == 1) {
                 auto image = std::make_shared<ViewData>(ViewType::image);
@@ -193,6 +204,8 @@ void BM_DecodePage(benchmark::State& state)
         retained = static_cast<double>(liveBytes.load() - before);
     }
     state.counters["ofRawParse"] = decodeSeconds / static_cast<double>(state.iterations()) / parseSeconds;
+    state.counters["rawParseMB/s"] = static_cast<double>(text.size()) / (kilobyte * kilobyte) / parseSeconds;
+    state.counters["rawParseNodes/s"] = nodes / parseSeconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["nodes/s"] = benchmark::Counter(nodes * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peakMB"] = peak / (kilobyte * kilobyte);
@@ -201,6 +214,32 @@ void BM_DecodePage(benchmark::State& state)
     state.counters["textMB"] = static_cast<double>(text.size()) / (kilobyte * kilobyte);
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
+
+// Writing the decoded page back, and comparing two decoded copies of it (a full walk of both).
+void BM_EncodePage(benchmark::State& state)
+{
+    const auto page = foundation::coding::decode<std::shared_ptr<ViewData>>(pageJSON()).value();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto text = foundation::coding::encode(page);
+        size = text.value().size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.counters["nodes/s"] = benchmark::Counter(50001.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EncodePage)->Unit(benchmark::kMillisecond);
+
+void BM_CompareEqualPages(benchmark::State& state)
+{
+    const auto text = pageJSON();
+    const auto left = foundation::coding::decode<std::shared_ptr<ViewData>>(text).value();
+    const auto right = foundation::coding::decode<std::shared_ptr<ViewData>>(text).value();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(*left == *right);
+    state.counters["nodes/s"] = benchmark::Counter(50001.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CompareEqualPages)->Unit(benchmark::kMillisecond);
 
 // Reads in the views' hot path: a property the node holds, one it leaves at its default, and the
 // peer, a member of a plain record.
