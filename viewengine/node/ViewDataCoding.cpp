@@ -35,14 +35,33 @@ AccessibilityInfo blankAccessibility(ViewType viewType)
 
 // The rules that one key's field cannot say: fallbacks that depend on other keys, older forms,
 // and the font of text nodes.
+// A missing key or one whose value does not read as T.
+template <typename T> bool unreadable(foundation::coding::ObjectReader& reader, std::string_view key)
+{
+    return !reader.contains(key) || !reader.read<T>(key);
+}
+
+void normaliseFont(ViewData& node)
+{
+    auto font = node.font();
+    font.normalizeTextStyle();
+    if (!(font == node.font()))
+        node.setFont(std::move(font));
+}
+
+// The rules that one key's field cannot say: fallbacks that depend on other keys, older forms,
+// and the font of text nodes. Keys are looked up only where needed: this runs for every node.
 void readLegacyForms(ViewData& node, foundation::coding::ObjectReader& reader)
 {
-    if (!reader.read<std::string>("displayName"))
+    if (!node.name().empty() && node.displayName().empty() && unreadable<std::string>(reader, "displayName"))
         node.setDisplayName(node.name());
-    if (!reader.read<AccessibilityInfo>("accessibilityInfo"))
-        node.setAccessibilityInfo(blankAccessibility(node.viewType()));
-    if (!reader.read<AccessibilityInfo>("altStateAccessibilityInfo"))
-        node.setAltStateAccessibilityInfo(blankAccessibility(node.viewType()));
+    // Only an image's blank differs from the default; a failed read left the default behind.
+    if (node.viewType() == ViewType::image) {
+        if (unreadable<AccessibilityInfo>(reader, "accessibilityInfo"))
+            node.setAccessibilityInfo(blankAccessibility(ViewType::image));
+        if (unreadable<AccessibilityInfo>(reader, "altStateAccessibilityInfo"))
+            node.setAltStateAccessibilityInfo(blankAccessibility(ViewType::image));
+    }
 
     // The content actions may be written as the store object that once held them.
     if (const auto* actions = reader.find("contentActions"); actions && actions->is_object()) {
@@ -54,19 +73,22 @@ void readLegacyForms(ViewData& node, foundation::coding::ObjectReader& reader)
         node.setDynamicScrollingBehavior(
             withLegacyScrollThreshold(node.dynamicScrollingBehavior(), node.scrollForSizeCategoryLargerThan()));
 
-    // Before video types, a Boolean told custom playback apart.
-    if (!reader.read<VideoType>("videoType"))
-        node.setVideoType(
-            reader.read<bool>("isAnimatableVideo").value_or(false) ? VideoType::customPlayback : VideoType::regular);
+    // Before video types, a Boolean told custom playback apart. A read video type other than
+    // the first case stands; for the first, the key is looked at again.
+    if (node.videoType() == VideoType::regular && unreadable<VideoType>(reader, "videoType")
+        && reader.read<bool>("isAnimatableVideo").value_or(false))
+        node.setVideoType(VideoType::customPlayback);
 
     if (node.viewType() == ViewType::text) {
-        node.modifyFont([](FontInfo& font) { font.normalizeTextStyle(); });
-        node.modifyVariations([](std::vector<ViewDataVariation>& variations) {
-            for (auto& variation : variations) {
-                if (variation.data)
-                    variation.data->modifyFont([](FontInfo& font) { font.normalizeTextStyle(); });
-            }
-        });
+        normaliseFont(node);
+        if (!node.variations().empty()) {
+            node.modifyVariations([](std::vector<ViewDataVariation>& variations) {
+                for (auto& variation : variations) {
+                    if (variation.data)
+                        normaliseFont(*variation.data);
+                }
+            });
+        }
     }
 }
 
