@@ -92,23 +92,33 @@ void readLegacyForms(ViewData& node, foundation::coding::ObjectReader& reader)
     }
 }
 
-// An accessibility info is written when it differs from the blank the reader rebuilds for the
-// node's kind, so that an image node whose info does not ignore inverted colours keeps it.
-bool writeAccessibility(const ViewData& node, boost::json::object& object, foundation::coding::Encoder& encoder)
+// The keys whose missing value the reader rebuilds from other keys are written exactly when the
+// value differs from what would be rebuilt, so that every node reads back equal: the display name
+// (rebuilt from the name) and the accessibility infos (rebuilt for the node's kind; an image
+// node's info that does not ignore inverted colours is kept).
+bool writeRebuiltKeys(const ViewData& node, boost::json::object& object, foundation::coding::Encoder& encoder)
 {
-    const auto blank = blankAccessibility(node.viewType());
-    for (const auto& [key, info] :
-        {std::pair<std::string_view, const AccessibilityInfo*>{"accessibilityInfo", &node.accessibilityInfo()},
-            {"altStateAccessibilityInfo", &node.altStateAccessibilityInfo()}}) {
+    const auto place = [&](std::string_view key, bool rebuiltAlike, auto write) {
         const auto jsonKey = boost::json::string_view(key.data(), key.size());
-        if (*info == blank) {
+        if (rebuiltAlike) {
             object.erase(jsonKey);
-        } else if (!object.contains(jsonKey)) {
-            if (!foundation::coding::Coder<AccessibilityInfo>::encode(*info, object[jsonKey], encoder))
-                return false;
+            return true;
         }
-    }
-    return true;
+        return object.contains(jsonKey) || write(object[jsonKey]);
+    };
+    const auto blank = blankAccessibility(node.viewType());
+    const auto writeInfo = [&](const AccessibilityInfo& info) {
+        return [&](boost::json::value& out) {
+            return foundation::coding::Coder<AccessibilityInfo>::encode(info, out, encoder);
+        };
+    };
+    return place("displayName", node.displayName() == node.name(),
+               [&](boost::json::value& out) {
+                   return foundation::coding::Coder<std::string>::encode(node.displayName(), out, encoder);
+               })
+        && place("accessibilityInfo", node.accessibilityInfo() == blank, writeInfo(node.accessibilityInfo()))
+        && place("altStateAccessibilityInfo", node.altStateAccessibilityInfo() == blank,
+            writeInfo(node.altStateAccessibilityInfo()));
 }
 
 } // namespace
@@ -123,8 +133,8 @@ struct ViewDataCodingAccess {
 };
 
 // Made from the property rows: the identity always written, child lists when they hold nodes,
-// every other property only when it differs from a blank node (the accessibility infos: from the
-// blank that the reader rebuilds for the node's kind). Each key is read leniently: a missing or
+// every other property only when it differs from a blank node (the display name and the
+// accessibility infos: from what the reader rebuilds for them). Each key is read leniently: a missing or
 // unreadable value keeps the blank node's.
 const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
 {
@@ -143,7 +153,7 @@ const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
 #include "viewengine/node/ViewDataProperties.inc"
                                      )
               .afterDecoding(readLegacyForms)
-              .afterEncoding(writeAccessibility);
+              .afterEncoding(writeRebuiltKeys);
     return table;
 }
 

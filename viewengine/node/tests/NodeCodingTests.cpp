@@ -245,6 +245,14 @@ TEST(NodeWritingTests, WrittenWhenRules)
     text.setAccessibilityInfo({});
     EXPECT_FALSE(parsedJson(written(text)).as_object().contains("accessibilityInfo"));
 
+    // The display name is written when it is not the name the reader would take for it.
+    ViewData named;
+    named.setName("Hero");
+    EXPECT_TRUE(*decodedNode(written(named)) == named);
+    EXPECT_EQ(parsedJson(written(named)).at("displayName"), "");
+    named.setDisplayName("Hero");
+    EXPECT_FALSE(parsedJson(written(named)).as_object().contains("displayName"));
+
     ViewData node;
     node.setOpacity(-0.0);
     node.setBaselineOffset(-0.0);
