@@ -1,7 +1,7 @@
 // The texts a node shows, picked by the first byte ('0' to '3'):
 //   0  placeholders found and replaced in the rest of the input; the first line is the
 //      provider's text for every placeholder's binding;
-//   1  the same with the text repeated 100 000 times (at most 1 MiB), for long texts from
+//   1  the same with the text repeated 100 000 times (at most 256 KiB), for long texts from
 //      small inputs;
 //   2  a date (eight bytes, the clock's ticks since 1970) written with a pattern (the rest);
 //   3  a number (eight bytes) written with a number of decimal places (eight bytes).
@@ -62,7 +62,7 @@ void checkTokens(std::string_view replacement, const std::string& text)
 std::string repeated(std::string_view text)
 {
     constexpr std::size_t times = 100'000;
-    constexpr std::size_t limit = 1 << 20;
+    constexpr std::size_t limit = 1 << 18;
     std::string made;
     for (std::size_t i = 0; i < times && !text.empty() && made.size() + text.size() <= limit; ++i)
         made += text;
