@@ -8,6 +8,7 @@
 //   3  a URL (the first line) and a query set on it (the rest): every URL made reads back as
 //      itself, and the query set is the query read.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,6 +204,18 @@ void checkURL(const URL& url)
     fuzz::check(URL::fromString(url.absoluteString()) == url, "a URL reads back as itself");
 }
 
+// The text with the hexadecimal digits of its escapes in lower case: the parser writes them
+// so, and "%7C" and "%7c" are the same escape.
+std::string escapesInLowerCase(std::string_view text)
+{
+    std::string lowered(text);
+    for (std::size_t at = lowered.find('%'); at != std::string::npos; at = lowered.find('%', at + 1)) {
+        for (std::size_t digit = at + 1; digit < std::min(at + 3, lowered.size()); ++digit)
+            lowered[digit] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[digit])));
+    }
+    return lowered;
+}
+
 void checkURLs(fuzz::Input input)
 {
     const auto url = URL::fromString(input.line());
@@ -215,7 +228,8 @@ void checkURLs(fuzz::Input input)
         return;
     checkURL(*changed);
     const auto read = changed->percentEncodedQuery();
-    fuzz::check(query.empty() ? !read : read == query, "the query set is the query read");
+    fuzz::check(query.empty() ? !read : read && escapesInLowerCase(*read) == escapesInLowerCase(query),
+        "the query set is the query read");
 }
 
 } // namespace
