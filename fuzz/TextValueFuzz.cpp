@@ -41,15 +41,17 @@ void checkTokens(std::string_view replacement, const std::string& text)
     const auto placeholders = tokenPlaceholders(text);
     checkPlaceholders(text, placeholders);
 
+    // Every placeholder has a token, bound to the replacement text.
     testsupport::FixedContent content;
     TextTokens tokens;
-    std::vector<std::string> legal;
     for (const auto placeholder : placeholders) {
         const auto name = placeholder.substr(2, placeholder.size() - 3);
-        content.texts.insert_or_assign(std::string(name), std::string(replacement));
-        tokens.insert_or_assign(std::string(placeholder), std::string(name));
-        legal.emplace_back(placeholder);
+        if (tokens.try_emplace(std::string(placeholder), name).second)
+            content.texts.try_emplace(std::string(name), replacement);
     }
+    std::vector<std::string> legal;
+    for (const auto& [placeholder, binding] : tokens)
+        legal.push_back(placeholder);
     const testsupport::FixedContentProvider provider(std::move(content));
     const StateProperties properties;
     const TextBindingContext context{provider, ViewData::defaultNode(), properties};
