@@ -48,8 +48,21 @@ void Logger::write(const EntryPtr& entry)
     process(entry, defaultFormatter());
 }
 
+namespace {
+thread_local int writeDepth = 0;
+} // namespace
+
+bool Logger::isWritingOnThisThread()
+{
+    return writeDepth > 0;
+}
+
 void Logger::process(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter)
 {
+    struct Writing {
+        Writing() { ++writeDepth; }
+        ~Writing() { --writeDepth; }
+    } writing;
     if (configuration_->propagateMessages()) {
         // Ancestors take the entry whatever their own level: it passed here.
         if (auto parent = parentLogger()) {

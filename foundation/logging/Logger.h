@@ -108,6 +108,10 @@ public:
     // debug list, delegate.
     void process(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter);
 
+    // True while this thread runs a logger's writing steps (appenders,
+    // formatters, delegate).
+    static bool isWritingOnThisThread();
+
     // The configuration's default formatter, else the nearest ancestor's.
     EntryFormatterPtr defaultFormatter() const;
     // The nearest ancestor registered in the same manager.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/logging/Appender.h"
+#include "foundation/logging/Entry.h"
 #include "foundation/logging/MutexPolicy.h"
 #include "foundation/logging/SynchronizedTextOutputStream.h"
 
@@ -74,6 +75,14 @@ private:
     std::shared_ptr<SynchronizedTextOutputStream> previousOutput_;
     std::shared_ptr<SynchronizedTextOutputStream> previousError_;
 };
+
+// An entry logged from Lifecycle.start() at line 42 on thread 7.
+inline EntryPtr makeEntry(Level level, std::string message,
+    std::chrono::system_clock::time_point date = std::chrono::system_clock::time_point(), bool forced = false)
+{
+    return std::make_shared<const Entry>(
+        Context{date, level, forced, "Lifecycle", "start()", 42, 7}, std::move(message));
+}
 
 // Waits until every entry queued under the default policy has been written.
 inline void flushLogging()
