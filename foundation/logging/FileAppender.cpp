@@ -80,7 +80,7 @@ FileDescriptor openForWriting(const std::filesystem::path& path)
 {
     int descriptor;
     do {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     return FileDescriptor(descriptor);
 }
