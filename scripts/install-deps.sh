@@ -17,6 +17,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # the logging benchmark's peer (linked by bench/ only)
+  libspdlog-dev
   xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
 )
 

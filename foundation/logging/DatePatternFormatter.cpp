@@ -5,6 +5,8 @@
 #include <unicode/timezone.h>
 #include <unicode/tztrans.h>
 
+#include <atomic>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -138,34 +140,76 @@ std::optional<std::vector<Part>> numericParts(std::string_view pattern)
 
 void appendNumber(std::string& out, std::int64_t value, int minimumDigits)
 {
-    char digits[20];
-    int length = 0;
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = end;
     do {
-        digits[length++] = static_cast<char>('0' + value % 10);
+        *--first = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    for (int i = length; i < minimumDigits; ++i) {
-        out += '0';
+    while (end - first < minimumDigits) {
+        *--first = '0';
     }
-    while (length > 0) {
-        out += digits[--length];
-    }
+    out.append(first, end);
 }
 
 } // namespace
 
 struct DatePatternFormatter::Private {
+    static inline std::atomic<std::uint64_t> nextSerial{1};
+    const std::uint64_t serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
     std::mutex mutex;
     std::unique_ptr<icu::SimpleDateFormat> icuFormatter;
     // The fast path: numeric parts and the zone's one offset.
     std::optional<std::vector<Part>> parts;
     std::int64_t fixedOffset = 0;
 
+    // The text of one whole second, with the places where its fractions go.
+    struct SecondText {
+        // The formatter's serial number (an address could be reused).
+        std::uint64_t owner = 0;
+        std::int64_t second = std::numeric_limits<std::int64_t>::min();
+        std::string text;
+        // Offset in text and the fraction's digit count.
+        std::vector<std::pair<std::size_t, int>> fractions;
+    };
+
     bool appendFast(std::string& out, std::int64_t milliseconds) const
     {
-        using namespace std::chrono;
+        // Entries come in bursts within a second: the second's text is kept
+        // per thread and only the fractions are written anew.
+        thread_local SecondText cached;
         std::int64_t local = milliseconds + fixedOffset;
-        auto day = floor<days>(sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(local)));
+        std::int64_t second = local >= 0 ? local / 1000 : -((-local + 999) / 1000);
+        if (cached.owner != serial || cached.second != second) {
+            cached.owner = 0;
+            cached.text.clear();
+            cached.fractions.clear();
+            if (!renderSecond(cached, second)) {
+                return false;
+            }
+            cached.owner = serial;
+            cached.second = second;
+        }
+        std::int64_t millisecond = local - second * 1000;
+        std::size_t written = 0;
+        for (const auto& [offset, count] : cached.fractions) {
+            out.append(cached.text, written, offset - written);
+            std::int64_t value = millisecond;
+            for (int i = count; i < 3; ++i) {
+                value /= 10;
+            }
+            appendNumber(out, value, count);
+            written = offset;
+        }
+        out.append(cached.text, written, std::string::npos);
+        return true;
+    }
+
+    bool renderSecond(SecondText& into, std::int64_t second) const
+    {
+        using namespace std::chrono;
+        auto day = floor<days>(sys_seconds(seconds(second)));
         year_month_day calendar{day};
         int year = static_cast<int>(calendar.year());
         // ICU's calendar is Julian before 1582; stay well inside the range
@@ -173,7 +217,8 @@ struct DatePatternFormatter::Private {
         if (year < 1600 || year > 9999) {
             return false;
         }
-        std::int64_t inDay = local - duration_cast<std::chrono::milliseconds>(day.time_since_epoch()).count();
+        std::int64_t inDay = second - duration_cast<seconds>(day.time_since_epoch()).count();
+        auto& out = into.text;
         for (const auto& part : *parts) {
             switch (part.kind) {
             case Part::Kind::literal:
@@ -189,22 +234,17 @@ struct DatePatternFormatter::Private {
                 appendNumber(out, static_cast<unsigned>(calendar.day()), part.count);
                 break;
             case Part::Kind::hour:
-                appendNumber(out, inDay / 3'600'000, part.count);
+                appendNumber(out, inDay / 3600, part.count);
                 break;
             case Part::Kind::minute:
-                appendNumber(out, inDay / 60'000 % 60, part.count);
+                appendNumber(out, inDay / 60 % 60, part.count);
                 break;
             case Part::Kind::second:
-                appendNumber(out, inDay / 1000 % 60, part.count);
+                appendNumber(out, inDay % 60, part.count);
                 break;
-            case Part::Kind::fraction: {
-                std::int64_t value = inDay % 1000;
-                for (int i = part.count; i < 3; ++i) {
-                    value /= 10;
-                }
-                appendNumber(out, value, part.count);
+            case Part::Kind::fraction:
+                into.fractions.emplace_back(out.size(), part.count);
                 break;
-            }
             }
         }
         return true;

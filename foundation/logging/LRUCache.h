@@ -23,6 +23,7 @@ public:
         : sizeLimit_(sizeLimit)
     {
         nodes_.reserve(sizeLimit);
+        keyPointers_.reserve(sizeLimit);
     }
 
     std::size_t sizeLimit() const { return sizeLimit_; }
@@ -54,6 +55,7 @@ public:
             free_ = nodes_[static_cast<std::size_t>(index)].next;
         } else if (nodes_.size() < sizeLimit_) {
             nodes_.emplace_back();
+            keyPointers_.push_back(nullptr);
             index = static_cast<int>(nodes_.size() - 1);
         } else {
             // Full: the least recently used node takes the new key.
@@ -62,6 +64,7 @@ public:
         }
         auto& node = nodes_[static_cast<std::size_t>(index)];
         node.key = key;
+        keyPointers_[static_cast<std::size_t>(index)] = key.get();
         node.value = std::forward<V>(value);
         linkAtFront(index);
     }
@@ -75,6 +78,7 @@ public:
         unlink(index);
         auto& node = nodes_[static_cast<std::size_t>(index)];
         node.key.reset();
+        keyPointers_[static_cast<std::size_t>(index)] = nullptr;
         node.next = free_;
         free_ = index;
     }
@@ -99,9 +103,13 @@ private:
 
     int find(const Key* key) const
     {
-        for (int index = head_; index >= 0; index = nodes_[static_cast<std::size_t>(index)].next) {
-            if (nodes_[static_cast<std::size_t>(index)].key.get() == key) {
-                return index;
+        if (!key) {
+            return -1;
+        }
+        // A flat scan of the keys: cheaper than walking the list for small limits.
+        for (std::size_t index = 0; index < keyPointers_.size(); ++index) {
+            if (keyPointers_[index] == key) {
+                return static_cast<int>(index);
             }
         }
         return -1;
@@ -136,6 +144,8 @@ private:
 
     std::size_t sizeLimit_;
     std::vector<Node> nodes_;
+    // The key of each node (null for a free node), side by side for scanning.
+    std::vector<const Key*> keyPointers_;
     std::size_t count_ = 0;
     int head_ = -1;
     int tail_ = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -135,6 +136,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::deque<EntryPtr>> debugEntryList_;
     std::weak_ptr<LoggerDelegate> delegate_;
+    std::atomic<bool> hasDelegate_{false};
 };
 
 // Makes the context of an entry logged now on the calling thread.

@@ -115,9 +115,10 @@ TEST(BasicEntryFormatter, FastDatePathMatchesICU)
     const std::string_view patterns[] = {"yyyy/MM/dd HH:mm:ss.SSS", "y-M-d H:m:s.S", "yy yyy yyyyy", "dd.MM. 'T'HH",
         "ss.SS''", "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'"};
     const std::string_view zones[] = {"GMT", "UTC", "Etc/GMT-3", "Europe/Berlin"};
-    const system_clock::time_point dates[] = {may1st, sys_days{1970y / January / 1} + 0ms,
-        sys_days{1969y / December / 31} + 23h + 59min + 59s + 999ms, sys_days{2024y / February / 29} + 1ms,
-        sys_days{1700y / March / 1} + 5h, sys_days{2262y / April / 10} + 23h + 59min, may1st + 999us};
+    const system_clock::time_point dates[]
+        = {may1st, sys_days{1970y / January / 1} + 0ms, sys_days{1969y / December / 31} + 23h + 59min + 59s + 999ms,
+            sys_days{2024y / February / 29} + 1ms, sys_days{1700y / March / 1} + 5h,
+            sys_days{2262y / April / 10} + 23h + 59min, may1st + 999us, may1st + 654ms, may1st - 346ms};
     for (auto zone : zones) {
         for (auto pattern : patterns) {
             auto formatter = DatePatternFormatter::make(std::string(pattern), std::string(zone));
