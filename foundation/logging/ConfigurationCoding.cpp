@@ -144,6 +144,27 @@ bool fromCodingString(std::string_view text, FolderURL& folder)
     return true;
 }
 
+// A log file's base name: a name inside the folder, never a path that leads
+// out of it.
+struct FileName {
+    std::string name;
+};
+
+std::string toCodingString(const FileName& fileName)
+{
+    return fileName.name;
+}
+
+bool fromCodingString(std::string_view text, FileName& fileName)
+{
+    if (text.empty() || text == "." || text == ".." || text.find('/') != std::string_view::npos
+        || text.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    fileName.name = std::string(text);
+    return true;
+}
+
 std::optional<FolderURL> folderURL(const std::optional<std::filesystem::path>& path)
 {
     return path ? std::optional<FolderURL>(FolderURL{*path}) : std::nullopt;
@@ -316,7 +337,7 @@ const coding::RecordCoding<ConsoleAppenderRecord>& ConsoleAppenderRecord::coding
 struct FileAppenderRecord {
     std::optional<EntryFormatterDescription> formatter;
     FolderURL directory;
-    std::string fileName;
+    FileName fileName;
     std::string fileProtection;
     std::optional<std::int64_t> maxFileSize;
     std::optional<std::int64_t> maxFileCount;
@@ -372,7 +393,7 @@ const coding::RecordCoding<OSLogAppenderRecord>& OSLogAppenderRecord::coding()
 
 struct SplunkAppenderRecord {
     FolderURL directory;
-    std::string fileName;
+    FileName fileName;
     std::optional<std::int64_t> maxFileSize;
     std::optional<std::int64_t> maxFileCount;
     std::string appName;
@@ -413,7 +434,7 @@ Coded<AppenderPtr> readAppender(AppenderType type, const boost::json::value& jso
             FileAppender::Settings settings;
             settings.formatter = formatterOf(record.formatter);
             settings.directory = std::move(record.directory.path);
-            settings.fileName = std::move(record.fileName);
+            settings.fileName = std::move(record.fileName.name);
             settings.fileProtection = std::move(record.fileProtection);
             settings.maxFileSize = record.maxFileSize;
             settings.maxFileCount = record.maxFileCount;
@@ -439,7 +460,7 @@ Coded<AppenderPtr> readAppender(AppenderType type, const boost::json::value& jso
         break;
     }
     return readAppenderAs<SplunkAppenderRecord>(type, json, [](SplunkAppenderRecord record) {
-        return std::make_shared<SplunkAppender>(std::move(record.directory.path), std::move(record.fileName),
+        return std::make_shared<SplunkAppender>(std::move(record.directory.path), std::move(record.fileName.name),
             record.maxFileSize, record.maxFileCount, std::move(record.appName));
     });
 }
@@ -468,7 +489,7 @@ Coded<std::optional<boost::json::value>> writeAppender(const AppenderDescription
         if (auto* file = dynamic_cast<FileAppender*>(appender)) {
             const auto& settings = file->settings();
             return written(FileAppenderRecord{codableDescription(settings.formatter), {settings.directory},
-                settings.fileName, settings.fileProtection, settings.maxFileSize, settings.maxFileCount,
+                {settings.fileName}, settings.fileProtection, settings.maxFileSize, settings.maxFileCount,
                 settings.entryDelimiter, settings.filePrefix, settings.fileSuffix, folderURL(settings.flushDirectory),
                 settings.flushInterval});
         }
@@ -486,7 +507,7 @@ Coded<std::optional<boost::json::value>> writeAppender(const AppenderDescription
         break;
     case AppenderType::splunk:
         if (auto* splunk = dynamic_cast<SplunkAppender*>(appender)) {
-            return written(SplunkAppenderRecord{{splunk->directory()}, splunk->fileName(), splunk->maxFileSize(),
+            return written(SplunkAppenderRecord{{splunk->directory()}, {splunk->fileName()}, splunk->maxFileSize(),
                 splunk->maxFileCount(), splunk->appName()});
         }
         break;

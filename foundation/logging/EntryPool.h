@@ -18,7 +18,7 @@ public:
     static EntryPtr make(Level level, bool forced, const CallSite& where, MessageRef message);
 
     // Free slots kept for reuse at most (besides a few per thread).
-    static constexpr std::size_t keptSlots = 16384;
+    static constexpr std::size_t keptSlots = 8192;
     // How many free slots the pool holds now (for tests).
     static std::size_t freeSlotCount();
 

@@ -189,6 +189,9 @@ TEST_F(ConfigurationCodingTest, AppenderObjectsOfEveryKind)
         {Type::entryList, R"({"entryLimit": 1.5})"}, {Type::file, R"({"directory": "relative", "fileName": "x",
         "fileProtection": "p"})"},
         {Type::splunk, R"({"directory": "https://example.com/", "fileName": "x", "appName": "A"})"},
+        // A file name never leads out of its folder.
+        {Type::splunk, R"({"directory": "/var/log", "fileName": "../../etc/x.json", "appName": "A"})"},
+        {Type::file, R"({"directory": "/var/log", "fileName": "..", "fileProtection": "p"})"},
         {Type::osLog, R"({"formatter": {"formatterType": "basic", "formatter": {}}})"}};
     for (const auto& [type, text] : failures) {
         EXPECT_TRUE(decodeAppender(type, text).isFailure()) << text;
