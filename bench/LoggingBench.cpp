@@ -280,27 +280,41 @@ void waitUntil(const std::atomic<std::size_t>& counter, std::size_t target)
     }
 }
 
-void BM_QueuedLogger_spdlog(benchmark::State& state)
+// An asynchronous spdlog logger on a thread pool of one thread and a queue as
+// large as ours, waiting when it is full (spdlog's default).
+std::shared_ptr<spdlog::async_logger> spdlogLogger(const std::shared_ptr<CountingSink>& sink)
 {
-    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-    auto sink = std::make_shared<CountingSink>();
+    auto pool = std::make_shared<spdlog::details::thread_pool>(MutexPolicy::defaultQueueCapacity, 1);
     sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(spdlogPattern, spdlog::pattern_time_type::utc));
-    auto logger = std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
+    return std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
+}
+
+// Wall time of bursts of logOnce() until written has caught up: the entries
+// per second through the whole pipeline.
+template <typename Log> double throughput(benchmark::State& state, const std::atomic<std::size_t>& written, Log logOnce)
+{
     std::size_t logged = 0;
     double seconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBurst; ++i) {
-            logger->info("Request finished");
+            logOnce();
         }
         logged += kBurst;
-        waitUntil(sink->written, logged);
+        waitUntil(written, logged);
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         seconds += elapsed.count();
         state.SetIterationTime(elapsed.count());
     }
-    spdlogLoggerRate = static_cast<double>(logged) / seconds;
     state.SetItemsProcessed(static_cast<std::int64_t>(logged));
+    return static_cast<double>(logged) / seconds;
+}
+
+void BM_QueuedLogger_spdlog(benchmark::State& state)
+{
+    auto sink = std::make_shared<CountingSink>();
+    auto logger = spdlogLogger(sink);
+    spdlogLoggerRate = throughput(state, sink->written, [&] { logger->info("Request finished"); });
 }
 BENCHMARK(BM_QueuedLogger_spdlog)->UseManualTime();
 
@@ -319,22 +333,10 @@ void queuedLogger(benchmark::State& state, MutexPolicy policy)
 {
     auto appender = std::make_shared<CountingAppender>();
     auto manager = consoleManager(std::move(policy), appender);
-    std::size_t logged = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBurst; ++i) {
-            Log::info(*manager, benchName, false, "Request finished");
-        }
-        logged += kBurst;
-        waitUntil(appender->written, logged);
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        seconds += elapsed.count();
-        state.SetIterationTime(elapsed.count());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(logged));
+    double rate
+        = throughput(state, appender->written, [&] { Log::info(*manager, benchName, false, "Request finished"); });
     if (spdlogLoggerRate > 0) {
-        state.counters["vs_spdlog"] = static_cast<double>(logged) / seconds / spdlogLoggerRate;
+        state.counters["vs_spdlog"] = rate / spdlogLoggerRate;
     }
 }
 
@@ -354,12 +356,10 @@ BENCHMARK(BM_QueuedLoggerLockPolicy)->UseManualTime();
 // calling thread only, with the allocations it makes.
 constexpr int kCallerBurst = 1000;
 
-void BM_QueuedLoggerCallerCost_spdlog(benchmark::State& state)
+// Times bursts of logOnce() on the calling thread, then waits for written to
+// catch up outside the timing.
+template <typename Log> void callerCost(benchmark::State& state, const std::atomic<std::size_t>& written, Log logOnce)
 {
-    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-    auto sink = std::make_shared<CountingSink>();
-    sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(spdlogPattern, spdlog::pattern_time_type::utc));
-    auto logger = std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
     std::size_t logged = 0;
     std::size_t allocationsMade = 0;
     double callerSeconds = 0;
@@ -367,17 +367,24 @@ void BM_QueuedLoggerCallerCost_spdlog(benchmark::State& state)
         std::size_t before = allocations;
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCallerBurst; ++i) {
-            logger->info("Request finished");
+            logOnce();
         }
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         allocationsMade += allocations - before;
         callerSeconds += elapsed.count();
         state.SetIterationTime(elapsed.count());
         logged += kCallerBurst;
-        waitUntil(sink->written, logged);
+        waitUntil(written, logged);
     }
     state.counters["ns/call"] = callerSeconds * 1e9 / static_cast<double>(logged);
     state.counters["allocs/call"] = static_cast<double>(allocationsMade) / static_cast<double>(logged);
+}
+
+void BM_QueuedLoggerCallerCost_spdlog(benchmark::State& state)
+{
+    auto sink = std::make_shared<CountingSink>();
+    auto logger = spdlogLogger(sink);
+    callerCost(state, sink->written, [&] { logger->info("Request finished"); });
 }
 BENCHMARK(BM_QueuedLoggerCallerCost_spdlog)->UseManualTime();
 
@@ -385,25 +392,7 @@ void BM_QueuedLoggerCallerCost(benchmark::State& state)
 {
     auto appender = std::make_shared<CountingAppender>();
     auto manager = consoleManager(MutexPolicy::defaultPolicy(), appender);
-    constexpr int calls = kCallerBurst;
-    std::size_t logged = 0;
-    std::size_t allocationsMade = 0;
-    double callerSeconds = 0;
-    for (auto _ : state) {
-        std::size_t before = allocations;
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < calls; ++i) {
-            Log::info(*manager, benchName, false, "Request finished");
-        }
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        allocationsMade += allocations - before;
-        callerSeconds += elapsed.count();
-        state.SetIterationTime(elapsed.count());
-        logged += calls;
-        waitUntil(appender->written, logged);
-    }
-    state.counters["ns/call"] = callerSeconds * 1e9 / static_cast<double>(logged);
-    state.counters["allocs/call"] = static_cast<double>(allocationsMade) / static_cast<double>(logged);
+    callerCost(state, appender->written, [&] { Log::info(*manager, benchName, false, "Request finished"); });
 }
 BENCHMARK(BM_QueuedLoggerCallerCost)->UseManualTime();
 

@@ -16,26 +16,27 @@ using Component = BasicEntryFormatter::Component;
 using Kind = Component::Kind;
 using LevelDisplayStyle = BasicEntryFormatter::LevelDisplayStyle;
 
-std::string upperCased(std::string_view text)
+// Token names are ASCII: only ASCII letters change case.
+std::string withCase(std::string_view text, bool upper)
 {
     std::string out(text);
+    char from = upper ? 'a' : 'A';
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= from && c <= from + 25) {
+            c = static_cast<char>(c - from + (upper ? 'A' : 'a'));
         }
     }
     return out;
 }
 
+std::string upperCased(std::string_view text)
+{
+    return withCase(text, true);
+}
+
 std::string lowerCased(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
+    return withCase(text, false);
 }
 
 std::string_view trimmed(std::string_view text)

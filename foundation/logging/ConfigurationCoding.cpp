@@ -287,30 +287,39 @@ EntryFormatterPtr formatterOf(const std::optional<EntryFormatterDescription>& de
     return description ? description->formatter : nullptr;
 }
 
+// The coder of a value that read and write code with coders of their own
+// (so each level reports): their failures are handed on to the enclosing one.
+template <typename T, Coded<T> (*read)(const boost::json::value&), Coded<boost::json::value> (*write)(const T&)>
+struct ForwardingCoder {
+    static bool decode(const boost::json::value& json, T& out, coding::Decoder& decoder)
+    {
+        auto value = read(json);
+        if (value.isFailure()) {
+            return forward(decoder, value.error());
+        }
+        out = std::move(value.value());
+        return true;
+    }
+    static bool encode(const T& value, boost::json::value& out, coding::Encoder& encoder)
+    {
+        auto json = write(value);
+        if (json.isFailure()) {
+            return forward(encoder, json.error());
+        }
+        out = std::move(json.value());
+        return true;
+    }
+};
+
 } // namespace
 } // namespace foundation::logging
 
 namespace foundation::coding {
 
-template <> struct Coder<logging::EntryFormatterDescription> {
-    static bool decode(const boost::json::value& json, logging::EntryFormatterDescription& out, Decoder& decoder)
-    {
-        auto description = logging::readFormatterDescription(json);
-        if (description.isFailure()) {
-            return logging::forward(decoder, description.error());
-        }
-        out = std::move(description.value());
-        return true;
-    }
-    static bool encode(const logging::EntryFormatterDescription& value, boost::json::value& out, Encoder& encoder)
-    {
-        auto json = logging::writeFormatterDescription(value);
-        if (json.isFailure()) {
-            return logging::forward(encoder, json.error());
-        }
-        out = std::move(json.value());
-        return true;
-    }
+template <>
+struct Coder<logging::EntryFormatterDescription>
+    : logging::ForwardingCoder<logging::EntryFormatterDescription, logging::readFormatterDescription,
+          logging::writeFormatterDescription> {
 };
 
 } // namespace foundation::coding
@@ -562,25 +571,9 @@ Coded<boost::json::value> writeAppenderDescription(const AppenderDescription& de
 
 namespace foundation::coding {
 
-template <> struct Coder<logging::AppenderDescription> {
-    static bool decode(const boost::json::value& json, logging::AppenderDescription& out, Decoder& decoder)
-    {
-        auto description = logging::readAppenderDescription(json);
-        if (description.isFailure()) {
-            return logging::forward(decoder, description.error());
-        }
-        out = std::move(description.value());
-        return true;
-    }
-    static bool encode(const logging::AppenderDescription& value, boost::json::value& out, Encoder& encoder)
-    {
-        auto json = logging::writeAppenderDescription(value);
-        if (json.isFailure()) {
-            return logging::forward(encoder, json.error());
-        }
-        out = std::move(json.value());
-        return true;
-    }
+template <>
+struct Coder<logging::AppenderDescription> : logging::ForwardingCoder<logging::AppenderDescription,
+                                                 logging::readAppenderDescription, logging::writeAppenderDescription> {
 };
 
 } // namespace foundation::coding
