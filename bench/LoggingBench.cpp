@@ -281,13 +281,17 @@ void waitUntil(const std::atomic<std::size_t>& counter, std::size_t target)
 }
 
 // An asynchronous spdlog logger on a thread pool of one thread and a queue as
-// large as ours, waiting when it is full (spdlog's default).
-std::shared_ptr<spdlog::async_logger> spdlogLogger(const std::shared_ptr<CountingSink>& sink)
-{
-    auto pool = std::make_shared<spdlog::details::thread_pool>(MutexPolicy::defaultQueueCapacity, 1);
-    sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(spdlogPattern, spdlog::pattern_time_type::utc));
-    return std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
-}
+// large as ours, waiting when it is full (spdlog's default). The logger holds
+// its pool weakly, so both are kept here.
+struct SpdlogLogger {
+    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    std::shared_ptr<spdlog::details::thread_pool> pool
+        = std::make_shared<spdlog::details::thread_pool>(MutexPolicy::defaultQueueCapacity, 1);
+    std::shared_ptr<spdlog::async_logger> logger = [this] {
+        sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(spdlogPattern, spdlog::pattern_time_type::utc));
+        return std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
+    }();
+};
 
 // Wall time of bursts of logOnce() until written has caught up: the entries
 // per second through the whole pipeline.
@@ -312,9 +316,8 @@ template <typename Log> double throughput(benchmark::State& state, const std::at
 
 void BM_QueuedLogger_spdlog(benchmark::State& state)
 {
-    auto sink = std::make_shared<CountingSink>();
-    auto logger = spdlogLogger(sink);
-    spdlogLoggerRate = throughput(state, sink->written, [&] { logger->info("Request finished"); });
+    SpdlogLogger spdlog;
+    spdlogLoggerRate = throughput(state, spdlog.sink->written, [&] { spdlog.logger->info("Request finished"); });
 }
 BENCHMARK(BM_QueuedLogger_spdlog)->UseManualTime();
 
@@ -382,9 +385,8 @@ template <typename Log> void callerCost(benchmark::State& state, const std::atom
 
 void BM_QueuedLoggerCallerCost_spdlog(benchmark::State& state)
 {
-    auto sink = std::make_shared<CountingSink>();
-    auto logger = spdlogLogger(sink);
-    callerCost(state, sink->written, [&] { logger->info("Request finished"); });
+    SpdlogLogger spdlog;
+    callerCost(state, spdlog.sink->written, [&] { spdlog.logger->info("Request finished"); });
 }
 BENCHMARK(BM_QueuedLoggerCallerCost_spdlog)->UseManualTime();
 
