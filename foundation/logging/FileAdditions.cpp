@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "foundation/extensions/HexDigits.h"
+#include "foundation/logging/FileDescriptor.h"
 #include "foundation/logging/Log.h"
 
 namespace foundation::logging {
@@ -58,22 +59,20 @@ std::chrono::system_clock::time_point timePoint(std::int64_t seconds, std::uint3
 // Copies a file's bytes to a new file that must not exist yet, then syncs it.
 std::error_code copyNew(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) {
+    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source) {
         return lastError();
     }
     struct stat status { };
-    ::fstat(source, &status);
-    int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
-    if (target < 0) {
-        auto error = lastError();
-        ::close(source);
-        return error;
+    ::fstat(source.get(), &status);
+    FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
+    if (!target) {
+        return lastError();
     }
     std::error_code error;
     char buffer[65536];
     for (;;) {
-        ssize_t got = ::read(source, buffer, sizeof buffer);
+        ssize_t got = ::read(source.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -84,7 +83,7 @@ std::error_code copyNew(const std::filesystem::path& from, const std::filesystem
             break;
         }
         for (ssize_t done = 0; done < got && !error;) {
-            ssize_t written = ::write(target, buffer + done, static_cast<std::size_t>(got - done));
+            ssize_t written = ::write(target.get(), buffer + done, static_cast<std::size_t>(got - done));
             if (written < 0 && errno != EINTR) {
                 error = lastError();
             } else if (written > 0) {
@@ -95,13 +94,12 @@ std::error_code copyNew(const std::filesystem::path& from, const std::filesystem
             break;
         }
     }
-    if (!error && ::fsync(target) != 0) {
+    if (!error && ::fsync(target.get()) != 0) {
         error = lastError();
     }
-    if (::close(target) != 0 && !error) {
+    if (::close(target.release()) != 0 && !error) {
         error = lastError();
     }
-    ::close(source);
     if (error) {
         ::unlink(to.c_str());
     }

@@ -162,4 +162,23 @@ TEST(FileAdditions, MovingNeverReplaces)
     std::string text;
     moved >> text;
     EXPECT_EQ(text, "first");
+
+    // Across file systems the file is copied, then removed.
+    struct stat here { };
+    struct stat shared { };
+    if (::stat("/dev/shm", &shared) != 0 || ::stat(folder.path().c_str(), &here) != 0 || here.st_dev == shared.st_dev) {
+        GTEST_SKIP() << "no second file system to move to";
+    }
+    testsupport::TempFolder other("moved");
+    auto elsewhere = fs::path("/dev/shm") / other.path().filename();
+    fs::create_directory(elsewhere);
+    EXPECT_FALSE(moveItem(folder.path() / "c", elsewhere / "c"));
+    EXPECT_FALSE(fs::exists(folder.path() / "c"));
+    std::ifstream copied(elsewhere / "c");
+    copied >> text;
+    EXPECT_EQ(text, "first");
+    writeFile(folder.path() / "d", "x");
+    EXPECT_EQ(moveItem(folder.path() / "d", elsewhere / "c"), std::errc::file_exists);
+    EXPECT_TRUE(fs::exists(folder.path() / "d"));
+    fs::remove_all(elsewhere);
 }
