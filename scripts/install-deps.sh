@@ -18,6 +18,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  # the logging benchmark's peer (linked by bench/ only)
+  libspdlog-dev
 )
 
 missing=()
