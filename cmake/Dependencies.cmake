@@ -4,7 +4,8 @@
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
 #   PkgConfig::GSTREAMER  CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
-#   Boost::json  tsl::ordered_map  httplib (header only, tests)
+#   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
+#   and benchmarks)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -25,6 +26,9 @@ find_package(tsl-ordered-map REQUIRED)
 
 if(VITRANE_TESTS)
   find_package(GTest REQUIRED)
+endif()
+if(VITRANE_TESTS OR VITRANE_BENCH)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(VITRANE_BENCH)
   find_package(benchmark REQUIRED)
