@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,9 @@ int verifyServerChain(X509_STORE_CTX* context, void* argument)
 {
     auto* trustContext = static_cast<TrustContext*>(argument);
     auto disposition = ChallengeDisposition::performDefaultHandling;
+    // libcurl names a failed handshake by the oldest error queued on the thread: whatever the
+    // checks queue must not hide that the verification failed.
+    ERR_set_mark();
     try {
         if (trustContext && trustContext->delegate) {
             if (auto trust = ServerTrust::fromStoreContext(context))
@@ -139,17 +143,21 @@ int verifyServerChain(X509_STORE_CTX* context, void* argument)
     } catch (...) {
         disposition = ChallengeDisposition::cancelAuthenticationChallenge;
     }
+    int accepted = 0;
     switch (disposition) {
     case ChallengeDisposition::performDefaultHandling:
-        return X509_verify_cert(context);
+        accepted = X509_verify_cert(context) == 1 ? 1 : 0;
+        break;
     case ChallengeDisposition::useCredential:
         X509_STORE_CTX_set_error(context, X509_V_OK);
-        return 1;
+        accepted = 1;
+        break;
     case ChallengeDisposition::cancelAuthenticationChallenge:
+        X509_STORE_CTX_set_error(context, X509_V_ERR_APPLICATION_VERIFICATION);
         break;
     }
-    X509_STORE_CTX_set_error(context, X509_V_ERR_APPLICATION_VERIFICATION);
-    return 0;
+    ERR_pop_to_mark();
+    return accepted;
 }
 
 void initialiseCurlOnce()

@@ -1,5 +1,6 @@
 #include "testsupport/certificates/CertificateMaker.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -157,6 +158,10 @@ MadeCertificate makeCertificate(const CertificateRequest& request)
 
 CertificateChain makeChain(const ChainRequest& request)
 {
+    // Every chain's authorities have names of their own, so that a verifier trusting several
+    // roots finds the right issuer.
+    static std::atomic<int> chains{0};
+    const std::string number = std::to_string(++chains);
     const std::time_t now = std::time(nullptr);
     const CertificateRequest::Name organization{{"O", request.organization}, {"C", "CH"}};
     const auto named = [&](const std::string& commonName) {
@@ -166,7 +171,7 @@ CertificateChain makeChain(const ChainRequest& request)
     };
     CertificateChain chain;
     CertificateRequest root;
-    root.subject = named("Test Root CA");
+    root.subject = named("Test Root CA " + number);
     root.issuer = root.subject;
     root.certificateAuthority = true;
     root.notBefore = now - 86400;
@@ -174,7 +179,7 @@ CertificateChain makeChain(const ChainRequest& request)
     chain.root = makeCertificate(root);
 
     CertificateRequest intermediate = root;
-    intermediate.subject = named("Test Intermediate CA");
+    intermediate.subject = named("Test Intermediate CA " + number);
     intermediate.serialHex = "02";
     intermediate.signer = &chain.root;
     chain.intermediate = makeCertificate(intermediate);
