@@ -265,14 +265,15 @@ void NetworkManager::setLogSettings(std::shared_ptr<const LogSettings> settings)
         logSettings_ = std::move(settings);
 }
 
-bool NetworkManager::shouldLog() const
+bool NetworkManager::shouldLog(LogLevel level) const
 {
-    return logSettings()->shouldAllowLogging();
+    std::lock_guard lock(mutex_);
+    return logSettings_->shouldAllowLogging() && logger_->wouldLog(level);
 }
 
 void NetworkManager::log(LogLevel level, std::string message, std::source_location location) const
 {
-    if (!shouldLog())
+    if (!shouldLog(level))
         return;
     Log::log(level, std::move(message), *logger(), "default", true, location);
 }
@@ -376,12 +377,11 @@ std::shared_ptr<Cancellable> NetworkManager::startOperation(const Requestable& r
     URLRequest madeRequest = std::move(urlRequest).value();
 
     const auto session = this->session();
-    const auto settings = logSettings();
-    if (settings->shouldAllowLogging()) {
+    if (shouldLog(LogLevel::info)) {
         std::optional<std::vector<HTTPHeaderField>> additionalHeaders;
         if (session && !session->configuration().httpAdditionalHeaders.empty())
             additionalHeaders = session->configuration().httpAdditionalHeaders;
-        log(LogLevel::info, settings->requestLogText(madeRequest, additionalHeaders));
+        log(LogLevel::info, logSettings()->requestLogText(madeRequest, additionalHeaders));
     }
     if (!session) {
         failWithoutSession(completionQueue, std::move(completion));
@@ -418,7 +418,7 @@ std::shared_ptr<Cancellable> NetworkManager::startOperation(const Requestable& r
             return;
         }
         auto result = self->createResponse(answeredRequest ? *answeredRequest : finished->request(), *finished);
-        if (result.isSuccess() && self->shouldLog())
+        if (result.isSuccess() && self->shouldLog(LogLevel::info))
             self->log(LogLevel::info, self->logSettings()->responseLogText(result.value()));
         completionQueue.async([completion, result = std::move(result)] { completion(result); });
     });
@@ -433,7 +433,8 @@ RequestResult NetworkManager::createResponse(const URLRequest& request, DataTask
     remove(operation);
     const auto settings = logSettings();
     if (operation.isCancelled()) {
-        log(LogLevel::info, "Request: " + request.logDescription(*settings) + " is cancelled");
+        if (shouldLog(LogLevel::info))
+            log(LogLevel::info, "Request: " + request.logDescription(*settings) + " is cancelled");
         return RequestResult::failure(TolvarNetworkError::requestCancelled());
     }
     const auto outcome = operation.operationResponse();

@@ -170,7 +170,8 @@ private:
 
     void log(
         LogLevel level, std::string message, std::source_location location = std::source_location::current()) const;
-    bool shouldLog() const;
+    // Whether an entry of the level would be kept: allowed by the settings and wanted by the logger.
+    bool shouldLog(LogLevel level) const;
     void failWithoutSession(const platform::DispatchQueue& completionQueue, RequestCompletion completion) const;
 
     const std::optional<platform::DispatchQueue> rootQueue_;

@@ -47,6 +47,7 @@ namespace detail {
 namespace {
 
 constexpr std::size_t maximumPooledHandles = 16;
+constexpr long maximumCachedConnections = 16;
 constexpr long receiveBufferSize = 256 * 1024;
 constexpr const char* userAgent = "VitraneApp TolvarNetwork";
 
@@ -222,6 +223,9 @@ public:
         share_ = curl_share_init();
         if (!multi_ || !share_)
             return false;
+        // Room for an idle connection per operation a network manager runs at once (two queues
+        // of five), whatever the number of transfers at the moment one ends.
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(maximumCachedConnections));
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         try {
@@ -252,16 +256,16 @@ public:
         });
     }
 
-    void start(std::shared_ptr<SessionTask> task)
+    // False once the network thread has ended.
+    bool start(std::shared_ptr<SessionTask> task)
     {
-        bool exited = false;
+        bool accepted = false;
         post([&] {
-            exited = exited_;
-            if (!exited)
-                starts_.push_back(task);
+            accepted = !exited_;
+            if (accepted)
+                starts_.push_back(std::move(task));
         });
-        if (exited)
-            complete(task, std::nullopt, std::nullopt, std::nullopt, AnyError(cancelledError()), std::nullopt);
+        return accepted;
     }
 
     void cancel(std::uint64_t identifier)
@@ -275,7 +279,8 @@ public:
         return delegate_;
     }
 
-    // Completes a task on the delegate queue: metrics first, then its handler.
+    // Completes a task on the delegate queue: metrics first, then its handler. The network
+    // thread only moves bytes; what callers do with an answer never holds it up.
     void complete(const std::shared_ptr<SessionTask>& task, std::optional<Bytes> data,
         std::optional<std::filesystem::path> location, std::optional<HTTPURLResponse> response,
         std::optional<AnyError> error, std::optional<TaskMetrics> metrics)
@@ -865,15 +870,11 @@ void SessionTask::resume()
             return;
         state_ = State::running;
     }
-    if (auto engine = engine_.lock()) {
-        engine->start(shared_from_this());
+    auto engine = engine_.lock();
+    if (engine && engine->start(shared_from_this()))
         return;
-    }
-    if (markCompleted()) {
-        delegateQueue_.async([self = shared_from_this()] {
-            self->deliver(std::nullopt, std::nullopt, std::nullopt, AnyError(detail::cancelledError()));
-        });
-    }
+    if (markCompleted())
+        deliverCancellationLater();
 }
 
 void SessionTask::cancel()
@@ -885,16 +886,19 @@ void SessionTask::cancel()
         if (state_ == State::suspended)
             state_ = State::completed;
     }
-    if (state == State::running) {
-        if (auto engine = engine_.lock()) {
+    if (state == State::suspended) {
+        deliverCancellationLater();
+    } else if (state == State::running) {
+        if (auto engine = engine_.lock())
             engine->cancel(identifier_);
-            return;
-        }
-        if (!markCompleted())
-            return;
-    } else if (state != State::suspended) {
-        return;
+        else if (markCompleted())
+            deliverCancellationLater();
     }
+}
+
+void SessionTask::deliverCancellationLater()
+{
+    // Never inside the caller's resume() or cancel().
     delegateQueue_.async([self = shared_from_this()] {
         self->deliver(std::nullopt, std::nullopt, std::nullopt, AnyError(detail::cancelledError()));
     });

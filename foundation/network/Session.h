@@ -107,7 +107,7 @@ struct SessionConfiguration {
 };
 
 // One request of a session. Made suspended; resume() sends it. Its completion handler runs
-// exactly once, on the session's delegate queue.
+// exactly once, never inside resume() or cancel().
 class SessionTask : public std::enable_shared_from_this<SessionTask> {
 public:
     enum class Kind { data, upload, download };
@@ -154,6 +154,7 @@ private:
     void deliver(std::optional<Bytes> data, std::optional<std::filesystem::path> location,
         std::optional<HTTPURLResponse> response, std::optional<AnyError> error);
     ProgressHandler progressHandler() const;
+    void deliverCancellationLater();
 
     const std::uint64_t identifier_;
     const Kind kind_;
@@ -170,8 +171,9 @@ private:
 };
 
 // The HTTP transport: libcurl's multi interface on one network thread of its own, sharing
-// connections (keep-alive), DNS answers and cookies between its tasks. Task completions
-// and delegate calls run on one serial delegate queue.
+// connections (keep-alive), DNS answers and cookies between its tasks. Task completions and
+// the metrics callback run on one serial delegate queue; progress handlers and the server
+// trust callback run on the network thread and must be short.
 class Session {
 public:
     // Absent when libcurl cannot be set up.

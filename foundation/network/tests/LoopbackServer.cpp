@@ -59,6 +59,7 @@ void LoopbackServer::start()
     // Connections stay open for every request of a test, as a real server's would.
     server_->set_keep_alive_max_count(100000);
     server_->set_keep_alive_timeout(5);
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("the loopback server could not bind");
