@@ -233,18 +233,24 @@ void BM_KeepAliveClientSequential(benchmark::State& state)
 }
 BENCHMARK(BM_KeepAliveClientSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void BM_KeepAliveCurlToolSequential(benchmark::State& state)
+// The tool fetching the small URL n times in one run, with extra arguments.
+void keepAliveTool(benchmark::State& state, std::vector<std::string> arguments)
 {
-    const auto config = smallRequestsConfig();
+    arguments.insert(arguments.end(), {"-s", "-w", "%{num_connects}\\n", "-K", smallRequestsConfig()});
     long connections = 0;
     for (auto _ : state) {
-        const auto output = runCurl({"-s", "-w", "%{num_connects}\\n", "-K", config});
+        const auto output = runCurl(arguments);
         if (!output)
             state.SkipWithError("the curl tool failed");
         connections += output ? connectionsIn(*output) : 0;
     }
     state.counters["connections"] = benchmark::Counter(static_cast<double>(connections) / state.iterations());
     state.SetItemsProcessed(state.iterations() * smallRequests);
+}
+
+void BM_KeepAliveCurlToolSequential(benchmark::State& state)
+{
+    keepAliveTool(state, {});
 }
 BENCHMARK(BM_KeepAliveCurlToolSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -257,17 +263,7 @@ BENCHMARK(BM_KeepAliveClientParallel)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_KeepAliveCurlToolParallel(benchmark::State& state)
 {
-    const auto config = smallRequestsConfig();
-    long connections = 0;
-    for (auto _ : state) {
-        const auto output = runCurl(
-            {"-s", "-w", "%{num_connects}\\n", "--parallel", "--parallel-max", std::to_string(parallel), "-K", config});
-        if (!output)
-            state.SkipWithError("the curl tool failed");
-        connections += output ? connectionsIn(*output) : 0;
-    }
-    state.counters["connections"] = benchmark::Counter(static_cast<double>(connections) / state.iterations());
-    state.SetItemsProcessed(state.iterations() * smallRequests);
+    keepAliveTool(state, {"--parallel", "--parallel-max", std::to_string(parallel)});
 }
 BENCHMARK(BM_KeepAliveCurlToolParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

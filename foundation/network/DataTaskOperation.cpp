@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "foundation/network/detail/Guarded.h"
+
 namespace foundation::network {
 
 namespace {
@@ -16,29 +18,67 @@ SessionError fileError(const std::string& what, int error)
     return SessionError(SessionError::Code::fileError, what + ": " + std::strerror(error));
 }
 
+// Copies everything from one descriptor to the other: in the kernel where it can, else
+// through a buffer (copy_file_range refuses some pairs of file systems).
+bool copyContents(int source, int target, int& error)
+{
+    bool kernelCopy = true;
+    for (;;) {
+        if (kernelCopy) {
+            const ssize_t moved = ::copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+            if (moved > 0)
+                continue;
+            if (moved == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                error = errno;
+                return false;
+            }
+            kernelCopy = false;
+        }
+        char buffer[64 * 1024];
+        const ssize_t read = ::read(source, buffer, sizeof buffer);
+        if (read == 0)
+            return true;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t result = ::write(target, buffer + written, static_cast<std::size_t>(read - written));
+            if (result < 0 && errno == EINTR)
+                continue;
+            if (result <= 0) {
+                error = result < 0 ? errno : EIO;
+                return false;
+            }
+            written += result;
+        }
+    }
+}
+
 // Copies the file into a new temporary file beside the destination; its path, or the error.
 std::optional<std::filesystem::path> copyBeside(
     const std::filesystem::path& from, const std::filesystem::path& to, int& error)
 {
     const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + to.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += to.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
     const int target = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (target < 0) {
         error = errno;
         return std::nullopt;
     }
     const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    bool copied = source >= 0;
-    error = copied ? 0 : errno;
-    while (copied) {
-        const ssize_t moved = ::copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
-        if (moved == 0)
-            break;
-        if (moved < 0 && errno != EINTR) {
-            error = errno;
-            copied = false;
-        }
-    }
+    bool copied = source >= 0 && copyContents(source, target, error);
+    if (source < 0)
+        error = errno;
     if (source >= 0)
         ::close(source);
     if (::close(target) != 0 && copied) {
@@ -83,8 +123,7 @@ DataTaskOperation::DataTaskOperation(
 
 URLRequest DataTaskOperation::request() const
 {
-    std::lock_guard lock(mutex_);
-    return request_;
+    return detail::copyUnder(mutex_, request_);
 }
 
 bool DataTaskOperation::setRequestValue(std::string value, std::string_view headerName)
@@ -95,38 +134,32 @@ bool DataTaskOperation::setRequestValue(std::string value, std::string_view head
 
 void DataTaskOperation::setProgressBlock(ProgressBlock block)
 {
-    std::lock_guard lock(mutex_);
-    progressBlock_ = std::move(block);
+    detail::assignUnder(mutex_, progressBlock_, std::move(block));
 }
 
 void DataTaskOperation::setDelegate(std::weak_ptr<DataTaskOperationDelegate> delegate)
 {
-    std::lock_guard lock(mutex_);
-    delegate_ = std::move(delegate);
+    detail::assignUnder(mutex_, delegate_, std::move(delegate));
 }
 
 std::optional<OperationResponse> DataTaskOperation::operationResponse() const
 {
-    std::lock_guard lock(mutex_);
-    return operationResponse_;
+    return detail::copyUnder(mutex_, operationResponse_);
 }
 
 std::optional<Metrics> DataTaskOperation::metrics() const
 {
-    std::lock_guard lock(mutex_);
-    return metrics_;
+    return detail::copyUnder(mutex_, metrics_);
 }
 
 void DataTaskOperation::setMetrics(Metrics metrics)
 {
-    std::lock_guard lock(mutex_);
-    metrics_ = std::move(metrics);
+    detail::assignUnder(mutex_, metrics_, std::move(metrics));
 }
 
 std::shared_ptr<SessionTask> DataTaskOperation::dataTask() const
 {
-    std::lock_guard lock(mutex_);
-    return dataTask_.lock();
+    return detail::copyUnder(mutex_, dataTask_).lock();
 }
 
 std::weak_ptr<DataTaskOperation> DataTaskOperation::weakSelf()
@@ -159,11 +192,7 @@ void DataTaskOperation::main()
     }
     task->setProgressHandler([weak = weakSelf()](const Progress& progress) {
         if (auto self = weak.lock()) {
-            ProgressBlock block;
-            {
-                std::lock_guard lock(self->mutex_);
-                block = self->progressBlock_;
-            }
+            const auto block = detail::copyUnder(self->mutex_, self->progressBlock_);
             if (block)
                 block(progress);
         }

@@ -10,6 +10,7 @@
 #include "foundation/network/OSLogger.h"
 #include "foundation/network/ServerTrust.h"
 #include "foundation/network/TolvarPublisher.h"
+#include "foundation/network/detail/Guarded.h"
 
 namespace foundation::network {
 
@@ -193,76 +194,64 @@ NetworkManager::~NetworkManager()
 
 std::shared_ptr<Session> NetworkManager::session() const
 {
-    std::lock_guard lock(mutex_);
-    return session_;
+    return detail::copyUnder(mutex_, session_);
 }
 
 void NetworkManager::setSession(std::shared_ptr<Session> session)
 {
-    std::lock_guard lock(mutex_);
-    session_ = std::move(session);
+    detail::assignUnder(mutex_, session_, std::move(session));
 }
 
 std::shared_ptr<Authenticator> NetworkManager::authenticator() const
 {
-    std::lock_guard lock(mutex_);
-    return authenticator_;
+    return detail::copyUnder(mutex_, authenticator_);
 }
 
 void NetworkManager::setAuthenticator(std::shared_ptr<Authenticator> authenticator)
 {
-    std::lock_guard lock(mutex_);
-    authenticator_ = std::move(authenticator);
+    detail::assignUnder(mutex_, authenticator_, std::move(authenticator));
 }
 
 std::optional<PinningPolicy> NetworkManager::pinningPolicy() const
 {
-    std::lock_guard lock(mutex_);
-    return pinningPolicy_;
+    return detail::copyUnder(mutex_, pinningPolicy_);
 }
 
 void NetworkManager::setPinningPolicy(std::optional<PinningPolicy> policy)
 {
-    std::lock_guard lock(mutex_);
-    pinningPolicy_ = std::move(policy);
+    detail::assignUnder(mutex_, pinningPolicy_, std::move(policy));
 }
 
 bool NetworkManager::optIntoCertificatePinning() const
 {
-    std::lock_guard lock(mutex_);
-    return optIntoCertificatePinning_;
+    return detail::copyUnder(mutex_, optIntoCertificatePinning_);
 }
 
 void NetworkManager::setOptIntoCertificatePinning(bool optIn)
 {
-    std::lock_guard lock(mutex_);
-    optIntoCertificatePinning_ = optIn;
+    detail::assignUnder(mutex_, optIntoCertificatePinning_, optIn);
 }
 
 std::shared_ptr<Logger> NetworkManager::logger() const
 {
-    std::lock_guard lock(mutex_);
-    return logger_;
+    return detail::copyUnder(mutex_, logger_);
 }
 
 void NetworkManager::setLogger(std::shared_ptr<Logger> logger)
 {
-    std::lock_guard lock(mutex_);
     if (logger)
-        logger_ = std::move(logger);
+        detail::assignUnder(mutex_, logger_, std::move(logger));
 }
 
 std::shared_ptr<const LogSettings> NetworkManager::logSettings() const
 {
-    std::lock_guard lock(mutex_);
-    return logSettings_;
+    return detail::copyUnder(mutex_, logSettings_);
 }
 
 void NetworkManager::setLogSettings(std::shared_ptr<const LogSettings> settings)
 {
-    std::lock_guard lock(mutex_);
     if (settings)
-        logSettings_ = std::move(settings);
+        detail::assignUnder(mutex_, logSettings_, std::move(settings));
 }
 
 bool NetworkManager::shouldLog(LogLevel level) const

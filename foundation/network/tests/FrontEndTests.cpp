@@ -56,8 +56,7 @@ private:
 TEST(FrontEnds, FuturesCompleteWithTheAnswer)
 {
     LoopbackServer loopback;
-    loopback.server().Get(
-        "/", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+    loopback.answer("/", "ok");
     loopback.start();
     auto manager = makeManager();
     const auto queue = platform::DispatchQueue::serial("test.futures");
@@ -123,10 +122,7 @@ TEST(FrontEnds, CancellingASubscriptionCancelsItsRequest)
 {
     LoopbackServer loopback;
     Gate gate;
-    loopback.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-        gate.pass();
-        response.set_content("late", "text/plain");
-    });
+    loopback.answer("/slow", "late", &gate);
     loopback.start();
     auto manager = makeManager();
     auto subscriber = std::make_shared<RecordingSubscriber>();

@@ -69,6 +69,16 @@ void LoopbackServer::start()
         std::this_thread::yield();
 }
 
+void LoopbackServer::answer(const std::string& path, std::string text, Gate* gate)
+{
+    server_->Get(path, [this, text = std::move(text), gate](const httplib::Request&, httplib::Response& response) {
+        ++served_;
+        if (gate)
+            gate->pass();
+        response.set_content(text, "text/plain");
+    });
+}
+
 std::string LoopbackServer::url(const std::string& path) const
 {
     return std::string(secure_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;

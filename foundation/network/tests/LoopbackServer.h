@@ -18,6 +18,8 @@ struct CertificateChain;
 
 namespace networktests {
 
+class Gate;
+
 // An HTTP server on 127.0.0.1 at a port the system picks, serving the routes registered on
 // server() before start(); TLS with the chain's leaf and intermediate when one is given.
 class LoopbackServer {
@@ -27,11 +29,17 @@ public:
     ~LoopbackServer();
 
     httplib::Server& server() { return *server_; }
+    // Answers GET requests for the path with the text; each answer first waits at the gate
+    // when one is given.
+    void answer(const std::string& path, std::string text, Gate* gate = nullptr);
+    // The answers given so far.
+    int served() const { return served_.load(); }
     void start();
     std::string url(const std::string& path) const;
 
 private:
     std::unique_ptr<httplib::Server> server_;
+    std::atomic<int> served_{0};
     std::thread thread_;
     int port_ = 0;
     bool secure_ = false;

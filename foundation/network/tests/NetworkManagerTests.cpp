@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 #include "NetworkTestSupport.h"
 #include "foundation/network/NetworkManagerDecoding.h"
 #include "platform/time/Clock.h"
@@ -120,8 +122,7 @@ TEST(NetworkManager, AnswersOnTheGivenQueueWhateverTheStatus)
 TEST(NetworkManager, ConnectionsAreKeptAlive)
 {
     LoopbackServer loopback;
-    loopback.server().Get(
-        "/", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+    loopback.answer("/", "ok");
     loopback.start();
     auto manager = makeManager();
     std::vector<Metrics> metrics;
@@ -259,10 +260,7 @@ TEST(NetworkManager, ASixthOperationWaitsForAFreeSlot)
 {
     LoopbackServer loopback;
     Gate gate;
-    loopback.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-        gate.pass();
-        response.set_content("done", "text/plain");
-    });
+    loopback.answer("/slow", "done", &gate);
     loopback.start();
     auto manager = makeManager();
     std::vector<Answer> answers(6);
@@ -289,11 +287,7 @@ TEST(NetworkManager, ASixthOperationWaitsForAFreeSlot)
 TEST(NetworkManager, TheSuspendedRequestQueueHoldsOnlyRequestsThatNeedTheToken)
 {
     LoopbackServer loopback;
-    std::atomic<int> served{0};
-    loopback.server().Get("/", [&](const httplib::Request&, httplib::Response& response) {
-        ++served;
-        response.set_content("ok", "text/plain");
-    });
+    loopback.answer("/", "ok");
     loopback.start();
     auto manager = makeManager();
     manager->networkQueueManager().suspendRequests();
@@ -310,23 +304,18 @@ TEST(NetworkManager, TheSuspendedRequestQueueHoldsOnlyRequestsThatNeedTheToken)
             answer.queue(), nullptr, answer.completion());
         EXPECT_TRUE(answer.wait().isSuccess());
     }
-    EXPECT_EQ(served.load(), 2);
+    EXPECT_EQ(loopback.served(), 2);
     EXPECT_FALSE(waiting.arrived());
     manager->networkQueueManager().resumeRequests();
     EXPECT_TRUE(waiting.wait().isSuccess());
-    EXPECT_EQ(served.load(), 3);
+    EXPECT_EQ(loopback.served(), 3);
 }
 
 TEST(NetworkManager, CancellingBeforeAndDuringTheTransfer)
 {
     LoopbackServer loopback;
     Gate gate;
-    std::atomic<int> served{0};
-    loopback.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-        ++served;
-        gate.pass();
-        response.set_content("late", "text/plain");
-    });
+    loopback.answer("/slow", "late", &gate);
     loopback.start();
     auto logger = std::make_shared<RecordingLogger>();
     auto manager = makeManager(logger);
@@ -368,7 +357,7 @@ TEST(NetworkManager, CancellingBeforeAndDuringTheTransfer)
     for (auto& answer : answers)
         EXPECT_EQ(answer.wait().error().kind(), TolvarNetworkError::Kind::requestCancelled);
     gate.open();
-    EXPECT_EQ(served.load(), 3);
+    EXPECT_EQ(loopback.served(), 3);
 }
 
 TEST(NetworkManager, StubsAnswerWithoutTheNetwork)
@@ -461,10 +450,7 @@ TEST(NetworkManager, ADestroyedManagerStillAnswersEveryCaller)
 {
     LoopbackServer loopback;
     Gate gate;
-    loopback.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-        gate.pass();
-        response.set_content("late", "text/plain");
-    });
+    loopback.answer("/slow", "late", &gate);
     loopback.start();
     auto manager = makeManager();
     Answer running;
@@ -484,8 +470,7 @@ TEST(NetworkManager, ADestroyedManagerStillAnswersEveryCaller)
 TEST(NetworkManager, LogsOnlyWhatTheSettingsAllow)
 {
     LoopbackServer loopback;
-    loopback.server().Get(
-        "/", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+    loopback.answer("/", "ok");
     loopback.start();
     for (const bool allowed : {true, false}) {
         auto logger = std::make_shared<RecordingLogger>();
@@ -511,4 +496,25 @@ TEST(NetworkManager, LogsOnlyWhatTheSettingsAllow)
         }
         EXPECT_NE(entries[0].message.find("<hidden>"), std::string::npos);
     }
+}
+
+TEST(DownloadTaskOperation, ReplacesAFileAcrossFileSystems)
+{
+    // A download's temporary file normally sits beside its destination; when it cannot, the
+    // file is copied beside the destination and renamed over it.
+    testsupport::TempFolder folder;
+    const std::filesystem::path shared = "/dev/shm";
+    if (!std::filesystem::is_directory(shared))
+        GTEST_SKIP() << "no second file system to move from";
+    const auto source = shared / ("network-test-" + std::to_string(::getpid()));
+    std::ofstream(source) << "new";
+    const auto destination = folder.path() / "file";
+    std::ofstream(destination) << "old";
+    EXPECT_FALSE(replaceFile(source, destination));
+    EXPECT_EQ(fileText(destination), "new");
+    EXPECT_FALSE(std::filesystem::exists(source));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
 }
