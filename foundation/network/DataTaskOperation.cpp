@@ -137,7 +137,7 @@ void DataTaskOperation::setProgressBlock(ProgressBlock block)
     detail::assignUnder(mutex_, progressBlock_, std::move(block));
 }
 
-void DataTaskOperation::setDelegate(std::weak_ptr<DataTaskOperationDelegate> delegate)
+void DataTaskOperation::setDelegate(std::weak_ptr<DataTaskOperationProtocol> delegate)
 {
     detail::assignUnder(mutex_, delegate_, std::move(delegate));
 }
@@ -180,7 +180,7 @@ void DataTaskOperation::main()
     if (isCancelled() || !session_)
         return finish();
     auto task = makeTask(request());
-    std::shared_ptr<DataTaskOperationDelegate> delegate;
+    std::shared_ptr<DataTaskOperationProtocol> delegate;
     {
         std::lock_guard lock(mutex_);
         // Checked under the lock that cancel() reads the task under: either cancel() sees
@@ -199,7 +199,7 @@ void DataTaskOperation::main()
     });
     // Registered before the task runs, so that its metrics always find the operation.
     if (delegate)
-        delegate->operationDidStart(*this, task);
+        delegate->operation(*this, task);
     task->resume();
 }
 

@@ -30,11 +30,11 @@ struct OperationResponse {
     std::optional<AnyError> error;
 };
 
-// Told when an operation has started its session task.
-class DataTaskOperationDelegate {
+// Told of the session task an operation starts, just before the task runs.
+class DataTaskOperationProtocol {
 public:
-    virtual ~DataTaskOperationDelegate() = default;
-    virtual void operationDidStart(DataTaskOperation& operation, const std::shared_ptr<SessionTask>& task) = 0;
+    virtual ~DataTaskOperationProtocol() = default;
+    virtual void operation(DataTaskOperation& started, const std::shared_ptr<SessionTask>& didStart) = 0;
 };
 
 // One request as an asynchronous operation: it starts a session task when its queue runs it,
@@ -61,7 +61,7 @@ public:
     const std::shared_ptr<Session>& session() const { return session_; }
     const platform::DispatchQueue& completionQueue() const { return completionQueue_; }
     void setProgressBlock(ProgressBlock block);
-    void setDelegate(std::weak_ptr<DataTaskOperationDelegate> delegate);
+    void setDelegate(std::weak_ptr<DataTaskOperationProtocol> delegate);
 
     std::optional<OperationResponse> operationResponse() const;
     std::optional<Metrics> metrics() const;
@@ -85,7 +85,7 @@ private:
     mutable std::mutex mutex_;
     URLRequest request_;
     ProgressBlock progressBlock_;
-    std::weak_ptr<DataTaskOperationDelegate> delegate_;
+    std::weak_ptr<DataTaskOperationProtocol> delegate_;
     std::optional<OperationResponse> operationResponse_;
     std::optional<Metrics> metrics_;
     std::weak_ptr<SessionTask> dataTask_;

@@ -537,11 +537,11 @@ void NetworkManager::tokenRefreshFinished(
 
 // MARK: Task registry and session delegate
 
-void NetworkManager::operationDidStart(DataTaskOperation& operation, const std::shared_ptr<SessionTask>& task)
+void NetworkManager::operation(DataTaskOperation& started, const std::shared_ptr<SessionTask>& didStart)
 {
-    auto shared = std::static_pointer_cast<DataTaskOperation>(operation.shared_from_this());
+    auto shared = std::static_pointer_cast<DataTaskOperation>(started.shared_from_this());
     std::unique_lock lock(taskToOperationLock_);
-    taskToOperation_[task->taskIdentifier()] = shared;
+    taskToOperation_[didStart->taskIdentifier()] = shared;
 }
 
 void NetworkManager::remove(DataTaskOperation& operation)

@@ -65,7 +65,7 @@ using ProgressBlock = std::function<void(const Progress&)>;
 //
 // Made with std::make_shared (operations and refreshes hold it weakly). Subclasses add their
 // own constructor and inherit the requests.
-class NetworkManager : public std::enable_shared_from_this<NetworkManager>, public DataTaskOperationDelegate {
+class NetworkManager : public std::enable_shared_from_this<NetworkManager>, public DataTaskOperationProtocol {
 public:
     NetworkManager(SessionConfiguration configuration, std::optional<platform::DispatchQueue> rootQueue,
         std::shared_ptr<Logger> logger, std::shared_ptr<const LogSettings> logSettings,
@@ -133,7 +133,7 @@ public:
         std::optional<std::vector<HTTPHeader>> headers, RequestTask task, RequestMode mode, Stub stub,
         platform::DispatchQueue completionQueue, ProgressBlock progressBlock = {});
 
-    void operationDidStart(DataTaskOperation& operation, const std::shared_ptr<SessionTask>& task) override;
+    void operation(DataTaskOperation& started, const std::shared_ptr<SessionTask>& didStart) override;
 
 private:
     friend class detail::ManagerSessionDelegate;

@@ -13,9 +13,9 @@
 namespace foundation::network {
 
 // The link of one subscriber to its request: cancelling it cancels the request.
-class RequestSubscription final : public platform::Subscription {
+class Subscription final : public platform::Subscription {
 public:
-    explicit RequestSubscription(std::shared_ptr<Cancellable> cancellable)
+    explicit Subscription(std::shared_ptr<Cancellable> cancellable)
         : cancellable_(std::move(cancellable))
     {
     }
@@ -52,7 +52,7 @@ public:
     void subscribe(const Subscriber& subscriber) const
     {
         auto cancellable = (*callback_)(subscriber);
-        subscriber->receiveSubscription(std::make_shared<RequestSubscription>(std::move(cancellable)));
+        subscriber->receiveSubscription(std::make_shared<Subscription>(std::move(cancellable)));
     }
 
 private:
