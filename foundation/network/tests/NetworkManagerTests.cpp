@@ -95,8 +95,8 @@ TEST(NetworkManager, AnswersOnTheGivenQueueWhateverTheStatus)
         ASSERT_TRUE(response.metrics()) << "every answer from the network carries its timings";
         EXPECT_GT(response.metrics()->taskInterval, 0);
         EXPECT_TRUE(response.metrics()->responseTimeInterval);
-        if (c.status != 204)
-            EXPECT_EQ(response.response()->value("x-answer"), "yes");
+        const auto header = c.status == 204 ? std::nullopt : std::optional<std::string>("yes");
+        EXPECT_EQ(response.response()->value("x-answer"), header);
     }
     EXPECT_TRUE(logger->startingWith("Response Error").empty());
 
