@@ -98,7 +98,8 @@ std::optional<std::string> runCurl(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>("curl")};
+    // Bounded like the client: a run that takes a minute has failed.
+    std::vector<char*> argv{const_cast<char*>("curl"), const_cast<char*>("--max-time"), const_cast<char*>("60")};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -143,9 +144,13 @@ RequestableType get(const std::string& url, RequestTask task = RequestTask::requ
         std::nullopt, RequestMode::noAuth);
 }
 
+// Nothing here takes a minute on loopback; a run that does has failed.
+constexpr auto patience = std::chrono::seconds(60);
+
 RequestResult await(const foundation::Future<RequestResult>& future)
 {
-    return *future.wait(platform::DispatchTime::distantFuture());
+    return future.wait(platform::DispatchTime::now() + patience)
+        .value_or(RequestResult::failure(TolvarNetworkError::responseFailed()));
 }
 
 void BM_DownloadClient(benchmark::State& state)
@@ -186,29 +191,36 @@ bool connected(const RequestResult& result)
 // itself, so the harness adds no hop of its own.
 long fetch(NetworkManager& manager, const Requestable& request, int count, bool allAtOnce)
 {
+    // Shared with the completions, which may outlive a run that gave up waiting.
+    struct Tally {
+        std::mutex mutex;
+        std::condition_variable answered;
+        int answers = 0;
+        long connections = 0;
+        bool failed = false;
+    };
+    const auto tally = std::make_shared<Tally>();
     const auto queue = platform::DispatchQueue::serial("bench.completion");
-    std::mutex mutex;
-    std::condition_variable answered;
-    int answers = 0;
-    long connections = 0;
-    bool failed = false;
-    const auto completion = [&](RequestResult result) {
-        std::lock_guard lock(mutex);
-        ++answers;
-        failed = failed || result.isFailure();
-        connections += connected(result);
-        answered.notify_one();
+    const auto completion = [tally](RequestResult result) {
+        std::lock_guard lock(tally->mutex);
+        ++tally->answers;
+        tally->failed = tally->failed || result.isFailure();
+        tally->connections += connected(result);
+        tally->answered.notify_one();
+    };
+    const auto awaitAnswers = [&](int expected) {
+        std::unique_lock lock(tally->mutex);
+        return tally->answered.wait_for(lock, patience, [&] { return tally->answers >= expected; });
     };
     for (int i = 0; i < count; ++i) {
         manager.request(request, queue, nullptr, completion);
-        if (!allAtOnce) {
-            std::unique_lock lock(mutex);
-            answered.wait(lock, [&] { return answers == i + 1; });
-        }
+        if (!allAtOnce && !awaitAnswers(i + 1))
+            return -1;
     }
-    std::unique_lock lock(mutex);
-    answered.wait(lock, [&] { return answers == count; });
-    return failed ? -1 : connections;
+    if (!awaitAnswers(count))
+        return -1;
+    std::lock_guard lock(tally->mutex);
+    return tally->failed ? -1 : tally->connections;
 }
 
 void keepAliveClient(benchmark::State& state, bool allAtOnce)
