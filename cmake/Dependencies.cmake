@@ -2,8 +2,10 @@
 #   PkgConfig::GLIB  glib, gobject, gio (main loop, D-Bus, file monitors)
 #   PkgConfig::SECRET  libsecret        PkgConfig::ICU  ICU (uc, i18n, io)
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
+#   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
-#   PkgConfig::GSTREAMER  CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
+#   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XTST (tests: synthesised input)
+#   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
 #   and benchmarks)
 find_package(PkgConfig REQUIRED)
@@ -13,11 +15,16 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gobject-2.0 gio-2.0 gio
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n icu-io)
 pkg_check_modules(GRAPHICS REQUIRED IMPORTED_TARGET cairo pango pangocairo gdk-pixbuf-2.0 librsvg-2.0)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip zlib)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+if(VITRANE_TESTS)
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+endif()
 
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)

@@ -34,9 +34,11 @@ template <typename Visit> void forEachScalar(std::string_view text, Visit visit)
 Result<RGBAComponents, ColorError> rgbaComponents(std::string_view text)
 {
     using Outcome = Result<RGBAComponents, ColorError>;
-    if (text.empty() || text.front() != '#')
+    // The first character must be "#" itself: "#" followed by a combining mark is another character.
+    auto digits = characters(text);
+    if (digits.empty() || digits.front() != "#")
         return Outcome::failure(ColorError::invalidHexString(std::string(text)));
-    const auto digits = characters(text.substr(1));
+    digits.erase(digits.begin());
     std::string expanded;
     switch (digits.size()) {
     case 3:
@@ -126,6 +128,21 @@ std::string removingPrefix(std::string_view text, std::string_view prefix)
         end = static_cast<std::size_t>(textCharacters[i].data() + textCharacters[i].size() - text.data());
     }
     return std::string(text.substr(end));
+}
+
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement)
+{
+    if (target.empty())
+        return std::string(text);
+    std::string result;
+    std::size_t start = 0;
+    for (auto found = text.find(target); found != std::string_view::npos; found = text.find(target, start)) {
+        result.append(text, start, found - start);
+        result.append(replacement);
+        start = found + target.size();
+    }
+    result.append(text, start, std::string_view::npos);
+    return result;
 }
 
 std::string trimmed(std::string_view text, const CharacterSet& set)

@@ -1,10 +1,9 @@
 #include "viewengine/actions/ActionData.h"
 
-#include <charconv>
-
 #include "foundation/coding/Coding.h"
 #include "viewengine/properties/DisplayNames.h"
 #include "viewengine/properties/Hasher.h"
+#include "viewengine/properties/NumberText.h"
 
 namespace vitrane::ui {
 
@@ -18,20 +17,9 @@ std::string_view displayName(ActionData::Property property)
 
 namespace {
 
-// The shortest text that reads back as the same number, whole numbers with ".0" (12.5, 8.0).
-std::string number(double value)
-{
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    std::string text(buffer, end);
-    if (text.find_first_of(".einfa") == std::string::npos)
-        text += ".0";
-    return text;
-}
-
 std::string number(std::optional<double> value)
 {
-    return number(value.value_or(0));
+    return decimalDescription(value.value_or(0));
 }
 
 std::string flag(std::optional<bool> value)

@@ -40,7 +40,9 @@ TEST(StringExtensions, ReadsHexColours)
         ASSERT_TRUE(result.isSuccess()) << testCase.text;
         EXPECT_EQ(result.value(), testCase.expected) << testCase.text;
     }
-    for (const std::string_view bad : {"ff0000", "#", "#12345", "#1234567", "", "#ff0000801", " #fff"}) {
+    // "#" with a combining mark is another character than "#".
+    for (const std::string_view bad :
+        {"ff0000", "#", "#12345", "#1234567", "", "#ff0000801", " #fff", "#\u0301abc", "#\u20e3fff"}) {
         const auto result = rgbaComponents(bad);
         ASSERT_TRUE(result.isFailure()) << bad;
         EXPECT_EQ(result.error(), ColorError::invalidHexString(std::string(bad)));
@@ -96,6 +98,9 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
     const tsl::ordered_map<std::string, std::string> names{{"name", "Ann"}, {"greeting", "Hi {name}"}};
     EXPECT_EQ(replacingPlaceholders("Hi {name}, {name}! {missing}", names), "Hi Ann, Ann! {missing}");
     EXPECT_EQ(replacingPlaceholders("{greeting}", names), "Hi {name}"); // each replacement works on the previous result
+    EXPECT_EQ(replacingOccurrences("aaa", "aa", "b"), "ba"); // left to right, no overlaps
+    EXPECT_EQ(replacingOccurrences("a-a", "a", "aa"), "aa-aa"); // inserted text is not searched again
+    EXPECT_EQ(replacingOccurrences("abc", "", "x"), "abc");
 }
 
 TEST(StringExtensions, ComparesTextsCanonically)

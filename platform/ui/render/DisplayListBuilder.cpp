@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/TextLayout.h"
-#include "platform/ui/render/DecodedImage.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 
 namespace platform::ui {
@@ -107,6 +107,11 @@ public:
             return;
         case ViewKind::image:
             image(e);
+            return;
+        case ViewKind::nativeHost:
+            if (isVisible(e.frame)) {
+                out_.add(DisplayList::NativeHost{e.node->as<NativeHostPayload>().content, e.frame});
+            }
             return;
         case ViewKind::divider:
             if (isVisible(e.frame)) {
