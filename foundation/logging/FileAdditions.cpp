@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "foundation/extensions/HexDigits.h"
-#include "foundation/logging/FileDescriptor.h"
 #include "foundation/logging/Log.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace foundation::logging {
 
@@ -59,13 +59,14 @@ std::chrono::system_clock::time_point timePoint(std::int64_t seconds, std::uint3
 // Copies a file's bytes to a new file that must not exist yet, then syncs it.
 std::error_code copyNew(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source) {
         return lastError();
     }
     struct stat status { };
     ::fstat(source.get(), &status);
-    FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
+    platform::FileDescriptor target(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
     if (!target) {
         return lastError();
     }

@@ -76,16 +76,16 @@ bool holdsAt(int descriptor, off_t offset, std::string_view text)
     return read == text;
 }
 
-FileDescriptor openForWriting(const std::filesystem::path& path)
+platform::FileDescriptor openForWriting(const std::filesystem::path& path)
 {
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
-    return FileDescriptor(descriptor);
+    return platform::FileDescriptor(descriptor);
 }
 
-off_t endOffset(const FileDescriptor& handle)
+off_t endOffset(const platform::FileDescriptor& handle)
 {
     return ::lseek(handle.get(), 0, SEEK_END);
 }
@@ -269,7 +269,7 @@ FileAppender::Preparation FileAppender::beginNewFile()
 
     bool created = false;
     if (!itemExists(path)) {
-        FileDescriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        platform::FileDescriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!made && errno != EEXIST) {
             return Preparation::failed;
         }
@@ -397,7 +397,7 @@ void FileAppender::deleteFile(const std::filesystem::path& file)
     }
 }
 
-void FileAppender::setCurrentFile(const std::filesystem::path& file, FileDescriptor handle)
+void FileAppender::setCurrentFile(const std::filesystem::path& file, platform::FileDescriptor handle)
 {
     assertOnFileQueue();
     fileHandle_ = std::move(handle);

@@ -10,9 +10,9 @@
 
 #include "foundation/logging/Appender.h"
 #include "foundation/logging/FileAdditions.h"
-#include "foundation/logging/FileDescriptor.h"
 #include "foundation/logging/LogFileFlusher.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace foundation::logging {
 
@@ -139,7 +139,7 @@ private:
     void enforceMaxFileAge();
     void enforceMaxFileCount(const std::filesystem::path& keep);
     void deleteFile(const std::filesystem::path& file);
-    void setCurrentFile(const std::filesystem::path& file, FileDescriptor handle);
+    void setCurrentFile(const std::filesystem::path& file, platform::FileDescriptor handle);
     void currentFileChanged();
     std::vector<std::filesystem::path> sortedLogFiles() const;
     void assertOnFileQueue() const;
@@ -154,7 +154,7 @@ private:
     const FileNamePattern pattern_;
 
     // On the file queue only.
-    FileDescriptor fileHandle_;
+    platform::FileDescriptor fileHandle_;
     std::optional<std::filesystem::path> currentFile_;
     std::unique_ptr<FileWatch> watch_;
     std::unique_ptr<RepeatingTimer> flushTimer_;

@@ -12,10 +12,11 @@
 
 namespace foundation::network {
 
-// The link of one subscriber to its request: cancelling it cancels the request.
+// The link of one subscriber to its request: cancelling it cancels the request, also when the
+// request is attached only after the subscriber cancelled.
 class Subscription final : public platform::Subscription {
 public:
-    explicit Subscription(std::shared_ptr<Cancellable> cancellable)
+    explicit Subscription(std::shared_ptr<Cancellable> cancellable = nullptr)
         : cancellable_(std::move(cancellable))
     {
     }
@@ -24,21 +25,39 @@ public:
         std::lock_guard lock(mutex_);
         return cancellable_;
     }
+    void attach(std::shared_ptr<Cancellable> cancellable)
+    {
+        bool cancelNow = false;
+        {
+            std::lock_guard lock(mutex_);
+            cancellable_ = cancellable;
+            cancelNow = cancelled_;
+        }
+        if (cancelNow && cancellable)
+            cancellable->cancel();
+    }
     void cancel() override
     {
-        if (auto request = cancellable())
+        std::shared_ptr<Cancellable> request;
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+            request = cancellable_;
+        }
+        if (request)
             request->cancel();
     }
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<Cancellable> cancellable_;
+    bool cancelled_ = false;
 };
 
 // A publisher of one request per subscriber: the callback starts the request for the
 // subscriber (it sends the Response and finished, or the failure) and returns its handle, or
-// nothing when no request could start. The request starts before the subscriber receives its
-// subscription.
+// nothing when no request could start. The subscriber receives its subscription before the
+// request starts: the answer may arrive on another thread at once, and must not overtake it.
 class TolvarPublisher : public platform::PublisherOperators<TolvarPublisher, Response, TolvarNetworkError> {
 public:
     using Subscriber = platform::AnySubscriber<Response, TolvarNetworkError>;
@@ -51,8 +70,9 @@ public:
 
     void subscribe(const Subscriber& subscriber) const
     {
-        auto cancellable = (*callback_)(subscriber);
-        subscriber->receiveSubscription(std::make_shared<Subscription>(std::move(cancellable)));
+        auto subscription = std::make_shared<Subscription>();
+        subscriber->receiveSubscription(subscription);
+        subscription->attach((*callback_)(subscriber));
     }
 
 private:

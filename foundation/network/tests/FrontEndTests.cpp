@@ -134,13 +134,13 @@ TEST(FrontEnds, CancellingASubscriptionCancelsItsRequest)
     EXPECT_EQ(subscriber->events(), (std::vector<std::string>{"subscription", "failure Request was cancelled"}));
     gate.open();
 
-    // An upload that cannot be made fails before the subscriber has its subscription.
+    // An upload that cannot be made fails at once, right after the subscriber has its subscription.
     auto early = std::make_shared<RecordingSubscriber>();
     manager
         ->requestPublisher(describe("not a url", HTTPMethod::POST, RequestTask::uploadData(bytes("x"))),
             platform::DispatchQueue::main())
         .subscribe(early);
     ASSERT_EQ(early->events().size(), 2u);
-    EXPECT_TRUE(early->events()[0].starts_with("failure"));
-    EXPECT_EQ(early->events()[1], "subscription");
+    EXPECT_EQ(early->events()[0], "subscription");
+    EXPECT_TRUE(early->events()[1].starts_with("failure"));
 }
