@@ -25,13 +25,26 @@ struct CSSToken {
     double number = 0; // doubleValue, fontValue (size)
     double r = 0, g = 0, b = 0, a = 1; // rgbValue
 
-    static CSSToken selector(std::string text) { return {Kind::selector, std::move(text)}; }
-    static CSSToken key(std::string text) { return {Kind::key, std::move(text)}; }
-    static CSSToken stringValue(std::string text) { return {Kind::stringValue, std::move(text)}; }
-    static CSSToken doubleValue(double value) { return {Kind::doubleValue, {}, value}; }
-    static CSSToken rgbValue(double r, double g, double b, double a) { return {Kind::rgbValue, {}, 0, r, g, b, a}; }
-    static CSSToken fontValue(std::string name, double size) { return {Kind::fontValue, std::move(name), size}; }
-    static CSSToken punctuation(Kind kind) { return {kind}; }
+    static CSSToken selector(std::string text) { return make(Kind::selector, std::move(text)); }
+    static CSSToken key(std::string text) { return make(Kind::key, std::move(text)); }
+    static CSSToken stringValue(std::string text) { return make(Kind::stringValue, std::move(text)); }
+    static CSSToken doubleValue(double value) { return make(Kind::doubleValue, {}, value); }
+    static CSSToken rgbValue(double r, double g, double b, double a)
+    {
+        CSSToken token = make(Kind::rgbValue);
+        token.r = r, token.g = g, token.b = b, token.a = a;
+        return token;
+    }
+    static CSSToken fontValue(std::string name, double size) { return make(Kind::fontValue, std::move(name), size); }
+    static CSSToken punctuation(Kind kind) { return make(kind); }
+    static CSSToken make(Kind kind, std::string text = {}, double number = 0)
+    {
+        CSSToken token;
+        token.kind = kind;
+        token.text = std::move(text);
+        token.number = number;
+        return token;
+    }
 
     // A text, number, colour or font value: what may follow ":" or another value.
     bool isValue() const;

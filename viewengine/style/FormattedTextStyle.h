@@ -11,13 +11,13 @@ namespace vitrane::ui {
 // The style of one marked-up run. An absent field says nothing, so styles from several sources
 // combine field by field.
 struct FormattedTextStyle {
-    std::optional<std::string> colorValue;
-    std::optional<std::string> fontFamilyValue;
-    std::optional<std::string> fontWeightValue;
-    std::optional<double> fontSizeValue;
+    std::optional<std::string> colorValue = std::nullopt;
+    std::optional<std::string> fontFamilyValue = std::nullopt;
+    std::optional<std::string> fontWeightValue = std::nullopt;
+    std::optional<double> fontSizeValue = std::nullopt;
     // Wins over fontSizeValue.
-    std::optional<double> fixedFontSizeValue;
-    std::optional<WhiteSpaceProperty> whiteSpaceValue;
+    std::optional<double> fixedFontSizeValue = std::nullopt;
+    std::optional<WhiteSpaceProperty> whiteSpaceValue = std::nullopt;
 
     // The colour and family texts when not empty.
     std::optional<std::string> color() const;
