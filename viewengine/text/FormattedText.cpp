@@ -274,7 +274,7 @@ std::string plainText(const std::string& formatted, const ViewData& viewData)
     while (!work.empty()) {
         Work item = std::move(work.back());
         work.pop_back();
-        if (item.leaf || item.depth > maximumMarkupDepth) {
+        if (item.leaf || item.depth >= maximumMarkupDepth) {
             out += item.text;
             continue;
         }

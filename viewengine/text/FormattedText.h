@@ -27,7 +27,7 @@ struct TextFormat {
     bool operator==(const TextFormat&) const = default;
 };
 
-// Paired tags nested deeper than this show their inner markup as written.
+// At most this many paired tags nest; the content of the innermost shows its markup as written.
 inline constexpr int maximumMarkupDepth = 64;
 
 // What rendering needs besides the text: the node (style overrides, fonts), the font measurer and

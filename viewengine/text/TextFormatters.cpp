@@ -37,7 +37,7 @@ std::string segmentText(const FormattedText& segment)
 Text nested(
     const std::string& text, const FormattedTextContext& context, const std::optional<std::string>& fontName, int depth)
 {
-    if (depth >= maximumMarkupDepth)
+    if (depth + 1 >= maximumMarkupDepth)
         return Text(text);
     return renderSegments(FormattedText::parseSegments(text, context.viewData), context, fontName, depth + 1);
 }

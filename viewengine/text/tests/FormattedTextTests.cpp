@@ -151,13 +151,16 @@ TEST(FormattedTextTests, RendersStyledRuns)
 TEST(FormattedTextTests, DeepMarkupStopsAndFlattens)
 {
     ViewData node;
-    std::string deep;
-    for (int i = 0; i < 200; ++i)
-        deep = "<i>" + deep + "x</i>";
+    // Distinct tag names nest without end (a tag closes at the first closing tag of its name).
+    std::string deep = "x";
+    for (int i = 0; i < 100; ++i)
+        deep = "<t" + std::to_string(i) + " style=\"color: red\">" + deep + "</t" + std::to_string(i) + ">";
     FixedFonts fonts;
     const auto rendered
         = FormattedText::styledText(deep, FormattedTextContext{node, fonts, TextLocalizer::identity()}, std::nullopt);
-    EXPECT_NE(rendered.string().find("<i>"), std::string::npos); // the innermost levels show as written
+    // The levels past the cap show as written.
+    EXPECT_EQ(rendered.string().substr(0, 4), "<t35");
+    EXPECT_EQ(plainText(deep, node).substr(0, 4), "<t35");
     EXPECT_EQ(plainText("a <b>bold</b> &amp; {{x}}<br>z", node), "a bold &amp; xz");
     EXPECT_EQ(plainText("", node), "");
     EXPECT_EQ(plainText("&amp;&amp;", node), "&amp;&amp;");
