@@ -71,6 +71,25 @@ std::vector<std::pair<std::string, std::int32_t>> namedGroups(
     return names;
 }
 
+// Runs the case-sensitive pattern over the text and hands every match on; the error of a pattern
+// that does not compile or of a match that runs out of time.
+template <typename OnMatch>
+std::optional<StringOperations::Error> eachMatch(
+    const std::string& pattern, const icu::UnicodeString& text, OnMatch&& onMatch)
+{
+    const auto compiled = RegexBuilder::compiled(pattern, 0);
+    if (compiled.isFailure())
+        return compiled.error();
+    auto matcher = RegexBuilder::matcher(*compiled.value(), text);
+    ++matches;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher && matcher->find(status))
+        onMatch(*matcher, status);
+    if (U_FAILURE(status) || !matcher)
+        return failure(status);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string replacingTokenBindings(const std::vector<StringTokenBinding>& bindings, const std::string& text,
@@ -95,23 +114,17 @@ foundation::Result<std::vector<std::string>, StringOperations::Error> StringOper
 {
     if (regexPattern.empty())
         return Matches::success({});
-    const auto compiled = RegexBuilder::compiled(regexPattern, 0);
-    if (compiled.isFailure())
-        return Matches::failure(compiled.error());
     const auto unicode = toUnicode(text);
-    auto matcher = RegexBuilder::matcher(*compiled.value(), unicode);
-    ++matches;
     std::vector<std::string> pieces;
     std::int32_t from = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher && matcher->find(status)) {
-        const auto start = matcher->start(status);
+    const auto error = eachMatch(regexPattern, unicode, [&](icu::RegexMatcher& matcher, UErrorCode& status) {
+        const auto start = matcher.start(status);
         if (start > from)
             pieces.push_back(toUtf8(unicode.tempSubStringBetween(from, start)));
-        from = matcher->end(status);
-    }
-    if (U_FAILURE(status) || !matcher)
-        return Matches::failure(failure(status));
+        from = matcher.end(status);
+    });
+    if (error)
+        return Matches::failure(*error);
     if (from < unicode.length())
         pieces.push_back(toUtf8(unicode.tempSubStringBetween(from)));
     return Matches::success(std::move(pieces));
@@ -126,18 +139,11 @@ foundation::Result<std::vector<std::string>, StringOperations::Error> StringOper
     auto key = std::tuple(text, pattern);
     if (auto found = cache.find(key))
         return Matches::success(std::move(*found));
-    const auto compiled = RegexBuilder::compiled(pattern, 0);
-    if (compiled.isFailure())
-        return Matches::failure(compiled.error());
-    const auto unicode = toUnicode(text);
-    auto matcher = RegexBuilder::matcher(*compiled.value(), unicode);
-    ++matches;
     std::vector<std::string> found;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher && matcher->find(status))
-        found.push_back(toUtf8(matcher->group(status)));
-    if (U_FAILURE(status) || !matcher)
-        return Matches::failure(failure(status));
+    const auto error = eachMatch(pattern, toUnicode(text),
+        [&](icu::RegexMatcher& matcher, UErrorCode& status) { found.push_back(toUtf8(matcher.group(status))); });
+    if (error)
+        return Matches::failure(*error);
     cache.insert(key, found);
     return Matches::success(std::move(found));
 }
@@ -154,23 +160,18 @@ foundation::Result<std::map<std::string, std::string>, StringOperations::Error> 
     auto key = std::tuple(text, pattern, groups, includeUnmatchedComponents);
     if (auto found = cache.find(key))
         return Captures::success(std::move(*found));
-    const auto compiled = RegexBuilder::compiled(pattern, 0);
-    if (compiled.isFailure())
-        return Captures::failure(compiled.error());
-    const auto names = namedGroups(pattern, *compiled.value());
-    const auto unicode = toUnicode(text);
-    auto matcher = RegexBuilder::matcher(*compiled.value(), unicode);
-    ++matches;
     // The first capture of every name, over all matches in order.
     std::map<std::string, std::string> firsts;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher && matcher->find(status)) {
-        for (const auto& [name, number] : names)
-            if (!firsts.contains(name) && matcher->start(number, status) >= 0)
-                firsts[name] = toUtf8(matcher->group(number, status));
-    }
-    if (U_FAILURE(status) || !matcher)
-        return Captures::failure(failure(status));
+    std::optional<std::vector<std::pair<std::string, std::int32_t>>> names;
+    const auto error = eachMatch(pattern, toUnicode(text), [&](icu::RegexMatcher& matcher, UErrorCode& status) {
+        if (!names)
+            names = namedGroups(pattern, matcher.pattern());
+        for (const auto& [name, number] : *names)
+            if (!firsts.contains(name) && matcher.start(number, status) >= 0)
+                firsts[name] = toUtf8(matcher.group(number, status));
+    });
+    if (error)
+        return Captures::failure(*error);
     std::map<std::string, std::string> result;
     std::vector<std::string> stored;
     const auto store = [&](const std::string& name) {
@@ -180,7 +181,7 @@ foundation::Result<std::map<std::string, std::string>, StringOperations::Error> 
         }
     };
     if (groups.empty())
-        for (const auto& [name, _] : names)
+        for (const auto& [name, _] : names.value_or(std::vector<std::pair<std::string, std::int32_t>>{}))
             store(name);
     else
         for (const auto& name : groups)
