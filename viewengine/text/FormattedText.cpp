@@ -136,7 +136,8 @@ std::optional<FormattedTextStyle> attributeStyle(const std::optional<std::string
 {
     if (!attributes || attributes->empty())
         return std::nullopt;
-    const auto pattern = RegexBuilder::compiled(attributePattern(), UREGEX_CASE_INSENSITIVE);
+    // Fixed patterns: compiled once, on first use.
+    static const auto pattern = RegexBuilder::compiled(attributePattern(), UREGEX_CASE_INSENSITIVE);
     if (pattern.isFailure())
         return std::nullopt;
     const auto text = toUnicode(*attributes);
@@ -224,7 +225,7 @@ FormattedText plain(std::string text)
 std::vector<FormattedText> FormattedText::parseSegments(const std::string& text, const ViewData& viewData)
 {
     std::vector<FormattedText> segments;
-    const auto pattern = RegexBuilder::compiled(markupPattern(), UREGEX_CASE_INSENSITIVE);
+    static const auto pattern = RegexBuilder::compiled(markupPattern(), UREGEX_CASE_INSENSITIVE);
     const auto unicode = toUnicode(text);
     auto matcher = pattern.isSuccess() ? RegexBuilder::matcher(*pattern.value(), unicode) : nullptr;
     std::int32_t position = 0;
@@ -391,7 +392,7 @@ std::string insertingRtlMarks(const std::string& text)
 std::vector<std::string> tokenStrings(const std::string& text)
 {
     std::vector<std::string> tokens;
-    const auto pattern = RegexBuilder::compiled(R"(\$\{[^{}]+\})", UREGEX_CASE_INSENSITIVE);
+    static const auto pattern = RegexBuilder::compiled(R"(\$\{[^{}]+\})", UREGEX_CASE_INSENSITIVE);
     if (pattern.isFailure())
         return tokens;
     const auto unicode = toUnicode(text);
@@ -402,9 +403,10 @@ std::vector<std::string> tokenStrings(const std::string& text)
     return tokens;
 }
 
-std::string plainText(const ContentProvider& provider, std::string_view bindingIdentifier, const ViewData& viewData)
+std::string plainText(const ContentProvider& provider, std::string_view bindingIdentifier, const ViewData& viewData,
+    const StateProperties& values)
 {
-    std::string text = provider.text(bindingIdentifier, viewData, {});
+    std::string text = provider.text(bindingIdentifier, viewData, values);
     return text.empty() ? text : plainText(text, viewData);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/description/Primitives.h"
+#include "viewengine/provider/StateProperties.h"
 #include "viewengine/style/FormattedTextStyle.h"
 
 namespace vitrane::ui {
@@ -66,7 +67,8 @@ std::string wordJoinedText(const std::string& text);
 std::string insertingRtlMarks(const std::string& text);
 // The «${…}» tokens of a text, in order.
 std::vector<std::string> tokenStrings(const std::string& text);
-// The bound text of a binding, flattened to plain text.
-std::string plainText(const ContentProvider& provider, std::string_view bindingIdentifier, const ViewData& viewData);
+// The bound text of a binding, flattened to plain text; the values go to the provider unchanged.
+std::string plainText(const ContentProvider& provider, std::string_view bindingIdentifier, const ViewData& viewData,
+    const StateProperties& values = {});
 
 } // namespace vitrane::ui

@@ -16,11 +16,6 @@ using platform::ui::Text;
 
 namespace {
 
-Text emptyText()
-{
-    return Text(std::vector<platform::ui::TextRun>{});
-}
-
 Text styled(const Text& text, const std::optional<FormattedTextStyle>& style)
 {
     return applyingStyleWeight(applyingStyleFont(applyingStyleColor(text, style), style, std::nullopt), style);
@@ -105,10 +100,13 @@ Text render(const FormattedText& segment, const std::string& text, const Formatt
 Text renderSegments(const std::vector<FormattedText>& segments, const FormattedTextContext& context,
     const std::optional<std::string>& fontName, int depth)
 {
-    Text out = emptyText();
-    for (const auto& segment : segments)
-        out = out + render(segment, segmentText(segment), context, fontName, depth);
-    return out;
+    // One list of runs rather than a chain of concatenations, each of which copies.
+    std::vector<platform::ui::TextRun> runs;
+    for (const auto& segment : segments) {
+        const Text rendered = render(segment, segmentText(segment), context, fontName, depth);
+        runs.insert(runs.end(), rendered.runs().begin(), rendered.runs().end());
+    }
+    return Text(std::move(runs));
 }
 
 Text applyingStyleColor(const Text& text, const std::optional<FormattedTextStyle>& style)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "viewengine/style/StyleManager.h"
@@ -222,4 +224,30 @@ TEST(FormattedTextStyleTests, DerivedValuesAndFill)
     FormattedTextStyle normal;
     normal.whiteSpaceValue = WhiteSpaceProperty::normal;
     EXPECT_NE(normal, FormattedTextStyle{});
+}
+
+TEST(StyleManagerTests, ReadersSeeWholeSheetsWhileLoadsReplaceThem)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::thread reader([&] {
+        while (!done) {
+            const auto state = StyleManager::state();
+            // Each sheet has one class whose size matches its selector count.
+            if (state->currentStyleSheet
+                && state->currentStyleSheet->doubleValue(".n", "size") != static_cast<double>(state->selectors.size()))
+                ++mixed;
+            (void)StyleManager::style(StyleManager::Selector::klass("n"));
+        }
+    });
+    for (int i = 1; i <= 200; ++i) {
+        std::string sheet = ".n { \"size\": " + std::to_string(i) + " }";
+        for (int j = 1; j < i; ++j)
+            sheet += " s" + std::to_string(j) + " { \"a\": 1 }";
+        ASSERT_TRUE(StyleManager::loadStyleSheet(sheet).isSuccess());
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(mixed, 0);
+    StyleManager::reset();
 }
