@@ -3,11 +3,28 @@
 #include <fstream>
 #include <sstream>
 
+#include <unicode/utf8.h>
+
 #include "viewengine/properties/ColorInfo.h"
 
 namespace vitrane::ui {
 
 using Kind = CSSToken::Kind;
+
+namespace {
+bool isValidUtf8(const std::string& text)
+{
+    std::int32_t i = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 std::string CSSParsingError::description() const
 {
@@ -192,7 +209,11 @@ foundation::Result<StyleSheetStore, StyleSheetError> StyleSheetStore::fromFile(c
     if (!file || file.bad())
         return foundation::Result<StyleSheetStore, StyleSheetError>::failure(
             StyleSheetError{"The file \"" + path.filename().string() + "\" couldn't be opened."});
-    return fromText(contents.str());
+    const std::string text = contents.str();
+    if (!isValidUtf8(text))
+        return foundation::Result<StyleSheetStore, StyleSheetError>::failure(
+            StyleSheetError{"The file \"" + path.filename().string() + "\" is not UTF-8 text."});
+    return fromText(text);
 }
 
 std::vector<std::string> StyleSheetStore::selectors() const

@@ -1,6 +1,10 @@
 #include "viewengine/text/FormattedText.h"
 
 #include <array>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <map>
 #include <memory>
 
@@ -80,17 +84,25 @@ std::vector<std::string> splitAt(const std::string& text, char separator)
     return parts;
 }
 
-// A plain number in the reader's locale; ICU's default number parser stands in for the
-// platform's formatter.
+// A plain decimal number: an optional sign, digits and at most one decimal point ("20", "-1.5",
+// ".5"); units, exponents and words leave the field as it was.
 std::optional<double> plainNumber(const std::string& text)
 {
-    if (text.empty())
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    std::size_t digits = 0, points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!((c == '-' || c == '+') && i == 0))
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1)
         return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    const double value = strtod_l(text.c_str(), nullptr, cLocale);
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 FormattedTextStyle declarations(const std::string& value)

@@ -191,6 +191,9 @@ TEST(StyleManagerTests, LooksUpStylesWithOverrides)
     EXPECT_EQ(StyleManager::state(), before);
 
     const auto path = std::filesystem::temp_directory_path() / "vitrane-style-test.css";
+    std::ofstream(path) << "h1 { \"color\": \"\xff\" }";
+    EXPECT_TRUE(StyleManager::loadStyleSheet(path).isFailure()); // not UTF-8
+    EXPECT_EQ(StyleManager::state(), before);
     std::ofstream(path) << "h1 { \"color\": \"red\" }\n.x { \"color\": \"blue\" }\n#y { \"color\": \"red\" }";
     ASSERT_TRUE(StyleManager::loadStyleSheet(path).isSuccess());
     std::filesystem::remove(path);

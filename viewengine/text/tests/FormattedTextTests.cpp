@@ -97,6 +97,9 @@ TEST(FormattedTextTests, TagStylesFromAttributesAndSheet)
     EXPECT_EQ(styleOf(R"(<span style="color">x</span>)").colorValue, "color");
     EXPECT_EQ(styleOf(R"(<span style="font-size: big; white-space: pre">x</span>)").fontSizeValue, 9);
     EXPECT_EQ(styleOf(R"(<span style="white-space: pre">x</span>)").whiteSpaceValue, std::nullopt);
+    for (const std::string size : {"1e2", "20px", "0x10", "nan", "inf", "1.2.3", "-"})
+        EXPECT_EQ(styleOf("<span style=\"font-size: " + size + "\">x</span>").fontSizeValue, 9) << size;
+    EXPECT_EQ(styleOf(R"(<span style="font-size: -1.5">x</span>)").fontSizeValue, -1.5);
     EXPECT_EQ(styleOf(R"(<span STYLE="color: red">x</span>)").colorValue, std::nullopt);
 }
 
