@@ -1,10 +1,6 @@
 #include "viewengine/text/FormattedText.h"
 
 #include <array>
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <map>
 #include <memory>
 
@@ -88,7 +84,6 @@ std::vector<std::string> splitAt(const std::string& text, char separator)
 // ".5"); units, exponents and words leave the field as it was.
 std::optional<double> plainNumber(const std::string& text)
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     std::size_t digits = 0, points = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -101,8 +96,7 @@ std::optional<double> plainNumber(const std::string& text)
     }
     if (digits == 0 || points > 1)
         return std::nullopt;
-    const double value = strtod_l(text.c_str(), nullptr, cLocale);
-    return std::isfinite(value) ? std::optional(value) : std::nullopt;
+    return cssNumber(text);
 }
 
 FormattedTextStyle declarations(const std::string& value)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -179,4 +180,20 @@ TEST(FormattedTextTests, TextPreparations)
     EXPECT_EQ(insertingRtlMarks("&rlm;x<br/>y<br />"), "&rlm;x<br/>&rlm;y<br />&rlm;");
     EXPECT_EQ(insertingRtlMarks(""), "");
     EXPECT_EQ(tokenStrings("a ${x} b ${y} ${}"), (std::vector<std::string>{"${x}", "${y}"}));
+}
+
+TEST(FormattedTextTests, HostileMarkupEndsInTime)
+{
+    ViewData node;
+    std::string hostile;
+    for (int i = 0; i < 20000; ++i)
+        hostile += "<a x=\"{{&";
+    const auto started = std::chrono::steady_clock::now();
+    const auto segments = FormattedText::parseSegments(hostile, node);
+    const auto flat = plainText(hostile, node);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    std::string joined;
+    for (const auto& segment : segments)
+        joined += segment.text;
+    EXPECT_EQ(joined, hostile); // what was not searched in time shows as written
 }
