@@ -7,6 +7,7 @@
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/text/FormattedText.h"
+#include "viewengine/text/LruCache.h"
 #include "viewengine/text/StringOperations.h"
 
 using namespace vitrane::ui;
@@ -78,4 +79,27 @@ TEST(StringOperationsTests, NamedCaptures)
     EXPECT_EQ(StringOperations::matchCount(), before + 2);
     EXPECT_TRUE(StringOperations::namedCaptures("x", "(?<a>", {}, false).isFailure());
     EXPECT_TRUE(StringOperations::namedCaptures("x", "", {}, true).value().empty());
+}
+
+TEST(StringOperationsTests, CachesDropTheLeastRecentlyUsed)
+{
+    LruCache<std::string, int> cache(2);
+    cache.insert("a", 1);
+    cache.insert("b", 2);
+    EXPECT_EQ(cache.find("a"), 1); // "a" is now the most recent
+    cache.insert("c", 3);
+    EXPECT_EQ(cache.find("b"), std::nullopt);
+    EXPECT_EQ(cache.find("a"), 1);
+    EXPECT_EQ(cache.find("c"), 3);
+    cache.insert("c", 4);
+    EXPECT_EQ(cache.find("c"), 4);
+    EXPECT_EQ(cache.size(), 2u);
+
+    // Past the bound, results are computed again and come out the same.
+    const auto first = StringOperations::allMatches("k0 a1", "[0-9]").value();
+    for (int i = 1; i < 2000; ++i)
+        (void)StringOperations::allMatches("k" + std::to_string(i) + " a1", "[0-9]");
+    const auto before = StringOperations::matchCount();
+    EXPECT_EQ(StringOperations::allMatches("k0 a1", "[0-9]").value(), first);
+    EXPECT_EQ(StringOperations::matchCount(), before + 1);
 }
