@@ -57,11 +57,13 @@ std::string formatTextValue(const TextValueSource& source, const TextTokens& tok
 // provider's text of the token's value. Placeholders are listed first and handled in order, each
 // on the text as earlier replacements left it; legal-disclaimer placeholders stay for their
 // numbering, and so does a placeholder whose replacement would grow the text beyond
-// maximumTokenTextLength.
+// maximumTokenTextLength. Handling stops once the placeholders handled have searched
+// maximumTokenSearchLength bytes of text in all; the placeholders not handled by then stay.
 std::string replacingTokens(std::string text, const TextTokens& tokens,
     const std::vector<std::string>& legalDisclaimerTokens, const TextBindingContext& context);
 
 inline constexpr std::size_t maximumTokenTextLength = 1 << 20;
+inline constexpr std::size_t maximumTokenSearchLength = 16 * maximumTokenTextLength;
 
 // The ${…} placeholders of a text in order of occurrence: a dollar sign, an opening brace, at
 // least one character that is not a brace, and a closing brace.
