@@ -40,6 +40,9 @@ function(vitrane_topic_tests topic)
   set(exe ${name}_tests)
   add_executable(${exe} ${test_sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} testsupport GTest::gmock GTest::gtest_main)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/fixtures)
+    target_compile_definitions(${exe} PRIVATE VITRANE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/fixtures")
+  endif()
   # Discovered tests take one label: the environment they need (display,
   # dbus) when they need one, else the topic. A list would not survive the
   # discovery script.

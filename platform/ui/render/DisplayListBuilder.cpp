@@ -231,6 +231,13 @@ private:
         case ViewKind::image:
             image(e);
             return;
+        case ViewKind::nativeHost: {
+            Rect frame = frameOf(e);
+            if (isVisible(frame)) {
+                out_.add(DisplayList::NativeHost{e.node->as<NativeHostPayload>().content, frame});
+            }
+            return;
+        }
         case ViewKind::divider: {
             Rect frame = frameOf(e);
             if (isVisible(frame)) {
