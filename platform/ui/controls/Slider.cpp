@@ -114,7 +114,7 @@ struct SliderBody : Component {
             }
         };
         FocusableModifier focus;
-        focus.onKey = [keyStep, lo, hi](const KeyPress& key) {
+        focus.onKey = [keyStep, lo, hi](const KeyStroke& key) {
             double span = hi - lo;
             if (key.key == "Left" || key.key == "Down") {
                 keyStep(-1, 0);

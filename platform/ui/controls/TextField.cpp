@@ -129,7 +129,7 @@ struct TextInput : Component {
             caret.set(i + typed.size());
             binding.set(std::move(v));
         };
-        focus.onKey = [binding, caret, submit](const KeyPress& key) {
+        focus.onKey = [binding, caret, submit](const KeyStroke& key) {
             std::string v = binding.get();
             std::size_t i = std::min(*caret, v.size());
             if (key.key == "BackSpace") {

@@ -233,18 +233,18 @@ struct DragGestureModifier {
 
 // A key as the window reports it: its name ("Return", "Escape", "Tab", "BackSpace", "Delete",
 // "Left", "Right", "Up", "Down", "Home", "End", "Page_Up", "Page_Down", "space", "a", ...).
-struct KeyPress {
+struct KeyStroke {
     std::string key;
     bool shift = false;
     bool control = false;
 
-    friend bool operator==(const KeyPress&, const KeyPress&) = default;
+    friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 
 // A view that can take the keyboard focus (a tap on it gives it the focus; Tab moves it on) and
 // then hears keys and typed text.
 struct FocusableModifier {
-    std::function<bool(const KeyPress&)> onKey;
+    std::function<bool(const KeyStroke&)> onKey;
     std::function<void(const std::string&)> onText;
     std::function<void(bool)> onFocusChange;
 };

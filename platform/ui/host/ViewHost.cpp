@@ -746,7 +746,7 @@ void ViewHost::pointerCancel()
     requireMainThread("ViewHost");
     impl_->events->pointerCancel();
 }
-bool ViewHost::keyDown(const KeyPress& key)
+bool ViewHost::keyDown(const KeyStroke& key)
 {
     requireMainThread("ViewHost");
     return impl_->events->keyDown(key);

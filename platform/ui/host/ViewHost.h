@@ -69,7 +69,7 @@ public:
     // Keys and typed text go to the view with the keyboard focus (a text field, a slider); Tab
     // moves the focus on, Escape closes the topmost presentation or takes the focus away.
     // Return whether the key or text was used.
-    bool keyDown(const KeyPress& key);
+    bool keyDown(const KeyStroke& key);
     bool insertText(const std::string& text);
     // Gives the focus to the first focusable view in the view with this id; false when none.
     bool focus(const ViewId& id);

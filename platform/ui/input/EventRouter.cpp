@@ -531,7 +531,7 @@ void EventRouter::moveFocus(bool forward)
     setFocus(all[index]);
 }
 
-bool EventRouter::keyDown(const KeyPress& key)
+bool EventRouter::keyDown(const KeyStroke& key)
 {
     if (Element* e = focusedElement()) {
         auto node = e->node;

@@ -33,7 +33,7 @@ public:
     // Keys go to the view with the focus; Tab moves the focus on (Shift-Tab back), Escape
     // closes the latest presentation, else takes the focus away. Returns whether the key was
     // used. A press outside an open popover closes it and does nothing else.
-    bool keyDown(const KeyPress& key);
+    bool keyDown(const KeyStroke& key);
     // Typed text (after the input method) for the view with the focus.
     bool insertText(const std::string& text);
     // The view with the keyboard focus (its focusable modifier), if any.
