@@ -3,9 +3,6 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
-// Xlib names event types with macros that would replace the UI runtime's key-event type.
-#undef KeyPress
-#undef KeyRelease
 #endif
 
 #include <algorithm>

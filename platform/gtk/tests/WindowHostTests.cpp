@@ -4,9 +4,6 @@
 #include <gtk/gtk.h>
 
 #include <X11/keysym.h>
-// Xlib names event types with macros that would replace the UI runtime's key-event type.
-#undef KeyPress
-#undef KeyRelease
 
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/NativeWidget.h"
