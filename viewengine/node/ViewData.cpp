@@ -723,6 +723,11 @@ bool ViewData::isEmptyView() const
     return viewType_ == ViewType::empty;
 }
 
+AccessibilityTraits ViewData::defaultAccessibilityTraits() const
+{
+    return ui::defaultAccessibilityTraits(viewType_);
+}
+
 std::optional<std::string> ViewData::asData() const
 {
     auto written = foundation::coding::encode(*this, {.prettyPrinted = true, .sortedKeys = true});

@@ -33,6 +33,63 @@ std::string_view displayName(QVUIAccessibilityTrait trait)
     return {};
 }
 
+std::string AccessibilityTraits::text() const
+{
+    std::string words;
+    for (const auto trait : foundation::allCases<AccessibilityTrait>()) {
+        if (!contains(trait))
+            continue;
+        if (!words.empty())
+            words += ' ';
+        words += foundation::rawValue(trait);
+    }
+    return words;
+}
+
+AccessibilityTraits accessibilityTraits(QVUIAccessibilityTrait trait)
+{
+    using Q = QVUIAccessibilityTrait;
+    using T = AccessibilityTrait;
+    switch (trait) {
+    case Q::button:
+        return {T::isButton};
+    case Q::link:
+        return {T::isLink};
+    case Q::image:
+        return {T::isImage};
+    case Q::staticText:
+        return {T::isStaticText};
+    case Q::summaryElement:
+        return {T::isSummaryElement};
+    case Q::allowsDirectInteraction:
+        return {T::allowsDirectInteraction};
+    case Q::causesPageTurn:
+        return {T::causesPageTurn};
+    case Q::header:
+        return {T::isHeader};
+    case Q::modal:
+        return {T::isModal};
+    case Q::selected:
+        return {T::isSelected};
+    }
+    return {};
+}
+
+AccessibilityTraits defaultAccessibilityTraits(ViewType viewType)
+{
+    switch (viewType) {
+    case ViewType::systemImage:
+    case ViewType::image:
+        return {AccessibilityTrait::isImage};
+    case ViewType::text:
+        return {AccessibilityTrait::isStaticText};
+    case ViewType::button:
+        return {AccessibilityTrait::isButton};
+    default:
+        return {};
+    }
+}
+
 std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour)
 {
     switch (behaviour) {

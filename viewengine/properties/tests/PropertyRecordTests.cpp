@@ -6,7 +6,11 @@
 #include <boost/json.hpp>
 
 #include "foundation/coding/Coding.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Modifier.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/properties/BackgroundImageInfo.h"
 #include "viewengine/properties/BackgroundStyle.h"
@@ -206,6 +210,52 @@ TEST(AccessibilityInfoTests, FieldsFallBackOnTheirOwnAndOptionalsAreWrittenWhenP
         EXPECT_EQ(accessibilityChildBehavior(behaviour), runtime) << foundation::rawValue(behaviour);
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("Disabled"), std::nullopt);
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("disabled"), AccessibilityVisibility::disabled);
+}
+
+TEST(AccessibilityTraitTests, ADeclaredTraitTakesThePlaceOfTheKindsTraitsInTheRuntime)
+{
+    using Q = QVUIAccessibilityTrait;
+    const std::pair<Q, const char*> words[] = {{Q::button, "isButton"}, {Q::link, "isLink"}, {Q::image, "isImage"},
+        {Q::staticText, "isStaticText"}, {Q::summaryElement, "isSummaryElement"},
+        {Q::allowsDirectInteraction, "allowsDirectInteraction"}, {Q::causesPageTurn, "causesPageTurn"},
+        {Q::header, "isHeader"}, {Q::modal, "isModal"}, {Q::selected, "isSelected"}};
+    ASSERT_EQ(std::size(words), foundation::allCases<Q>().size());
+    for (const auto& [trait, word] : words)
+        EXPECT_EQ(accessibilityTraits(trait).text(), word) << foundation::rawValue(trait);
+    EXPECT_EQ(foundation::fromRawValue<Q>("Button"), std::nullopt);
+    EXPECT_EQ(displayName(Q::staticText), "Static Text");
+
+    for (const auto kind : foundation::allCases<ViewType>()) {
+        const auto traits = defaultAccessibilityTraits(kind);
+        switch (kind) {
+        case ViewType::image:
+        case ViewType::systemImage:
+            EXPECT_EQ(traits, AccessibilityTraits{AccessibilityTrait::isImage});
+            break;
+        case ViewType::text:
+            EXPECT_EQ(traits.text(), "isStaticText");
+            break;
+        case ViewType::button:
+            EXPECT_EQ(traits.text(), "isButton");
+            break;
+        default:
+            EXPECT_TRUE(traits.empty()) << foundation::rawValue(kind);
+        }
+    }
+    EXPECT_EQ((AccessibilityTraits{AccessibilityTrait::isSelected, AccessibilityTrait::isButton}).text(),
+        "isButton isSelected");
+
+    // What a view does with a declared trait: the kind's traits out, the declared one in.
+    using namespace platform::ui;
+    ViewHost host(VStack({Button("Compare", [] {})
+                              .accessibilityRemoveTraits(defaultAccessibilityTraits(ViewType::button).text())
+                              .accessibilityAddTraits(accessibilityTraits(Q::link).text()),
+                      Text("Offers").accessibilityAddTraits(accessibilityTraits(Q::header).text())}),
+        {400, 200});
+    EXPECT_EQ(host.accessibilityTree().description(),
+        "window\n"
+        "  button \"Compare\" [isLink]\n"
+        "  label \"Offers\" [isHeader]\n");
 }
 
 TEST(StyleEnumerationTests, RawValuesAreExactAndListedInOrder)
