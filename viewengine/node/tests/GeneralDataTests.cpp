@@ -16,17 +16,19 @@ using namespace vitrane::ui;
 
 namespace {
 
+template <typename T> const T& madeOnce()
+{
+    static const T value;
+    return value;
+}
+
 // The data record of a complex view, as complex views keep one: fields, a date, variations.
 struct CountdownData {
     std::string title;
     std::optional<std::chrono::system_clock::time_point> endDate;
     std::vector<Variation<CountdownData>> variations;
 
-    static const CountdownData& defaultValue()
-    {
-        static const CountdownData value;
-        return value;
-    }
+    static const CountdownData& defaultValue() { return madeOnce<CountdownData>(); }
     bool operator==(const CountdownData&) const = default;
     static const foundation::coding::RecordCoding<CountdownData>& coding()
     {
@@ -42,11 +44,7 @@ struct CarouselData {
     double interval = 0;
     std::vector<Variation<CarouselData>> variations;
 
-    static const CarouselData& defaultValue()
-    {
-        static const CarouselData value;
-        return value;
-    }
+    static const CarouselData& defaultValue() { return madeOnce<CarouselData>(); }
     bool operator==(const CarouselData&) const = default;
     static const foundation::coding::RecordCoding<CarouselData>& coding()
     {
