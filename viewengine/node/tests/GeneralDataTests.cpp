@@ -54,15 +54,15 @@ struct CarouselData {
     }
 };
 
-std::vector<std::uint8_t> bytes(std::string_view text)
+std::vector<std::uint8_t> generalDataBytes(std::string_view text)
 {
     return {text.begin(), text.end()};
 }
 
-std::shared_ptr<ViewData> nodeWith(std::string_view generalData)
+std::shared_ptr<ViewData> nodeWithGeneralData(std::string_view generalData)
 {
     auto node = std::make_shared<ViewData>();
-    node->setGeneralData(bytes(generalData));
+    node->setGeneralData(generalDataBytes(generalData));
     return node;
 }
 
@@ -71,7 +71,7 @@ std::shared_ptr<ViewData> nodeWith(std::string_view generalData)
 TEST(GeneralDataTests, DataThatDoesNotReadGivesNothingAndKeepsNothing)
 {
     for (const auto* text : {"", "not json", R"({"interval": 2})", R"({"title": "t", "endDate": "tomorrow"})"}) {
-        const auto node = nodeWith(text);
+        const auto node = nodeWithGeneralData(text);
         EXPECT_FALSE(decodedGeneralData<CountdownData>(*node)) << text;
         EXPECT_FALSE(decodedGeneralData<CountdownData>(*node)) << text;
         EXPECT_FALSE(node->generalDataDecoded.has_value()) << text;
@@ -80,7 +80,7 @@ TEST(GeneralDataTests, DataThatDoesNotReadGivesNothingAndKeepsNothing)
 
 TEST(GeneralDataTests, ARecordIsDecodedOnceUntilTheDataIsWrittenAgain)
 {
-    const auto node = nodeWith(R"({"title": "Launch", "endDate": "2025-09-09T17:00:00Z"})");
+    const auto node = nodeWithGeneralData(R"({"title": "Launch", "endDate": "2025-09-09T17:00:00Z"})");
     const auto first = decodedGeneralData<CountdownData>(*node);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title, "Launch");
@@ -96,7 +96,7 @@ TEST(GeneralDataTests, ARecordIsDecodedOnceUntilTheDataIsWrittenAgain)
     // Another type decodes and takes the cache; a failed read leaves the cache as it is.
     EXPECT_FALSE(decodedGeneralData<CarouselData>(*node));
     EXPECT_EQ(std::any_cast<CountdownData>(node->generalDataDecoded), first);
-    node->setGeneralData(bytes(R"({"title": "Both", "interval": 3})"));
+    node->setGeneralData(generalDataBytes(R"({"title": "Both", "interval": 3})"));
     EXPECT_EQ(decodedGeneralData<CarouselData>(*node)->interval, 3);
     std::any_cast<CarouselData&>(node->generalDataDecoded).interval = 9;
     EXPECT_EQ(decodedGeneralData<CountdownData>(*node)->title, "Both");
@@ -106,15 +106,16 @@ TEST(GeneralDataTests, ARecordIsDecodedOnceUntilTheDataIsWrittenAgain)
 TEST(GeneralDataTests, TheNodesVariationsBecomeTheRecordsVariations)
 {
     // The record's own variations are replaced by those of the node.
-    const auto node = nodeWith(R"({"title": "base", "variations": [{"id": "2B1E0A51-7B2D-4D1A-9C45-2C7A9D1E7F10",
+    const auto node
+        = nodeWithGeneralData(R"({"title": "base", "variations": [{"id": "2B1E0A51-7B2D-4D1A-9C45-2C7A9D1E7F10",
         "name": "own", "data": {"title": "own"}, "condition": {"type": 1, "data": {"joiner": "and", "isGrouped": true,
         "conditions": []}}}]})");
     EXPECT_TRUE(decodedGeneralData<CountdownData>(*node)->variations.empty());
 
     node->setVariations({
-        ViewDataVariation("first", Condition::never(), nodeWith(R"({"title": "first"})")),
-        ViewDataVariation("other shape", Condition::any(), nodeWith(R"({"interval": 1})")),
-        ViewDataVariation("third", Condition::any(), nodeWith(R"({"title": "third"})")),
+        ViewDataVariation("first", Condition::never(), nodeWithGeneralData(R"({"title": "first"})")),
+        ViewDataVariation("other shape", Condition::any(), nodeWithGeneralData(R"({"interval": 1})")),
+        ViewDataVariation("third", Condition::any(), nodeWithGeneralData(R"({"title": "third"})")),
     });
     node->setGeneralData(node->generalData());
     const auto record = decodedGeneralData<CountdownData>(*node);
