@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,9 +17,10 @@ namespace foundation {
 // moment. A burst of writes yields one run; a write during a run yields one
 // more run after it.
 //
-// Callbacks run on the throttler's own serial queue and must not touch the same
-// throttler (value, addBlock): that would wait for the queue they occupy. Debug
-// builds stop the program with a message when they do.
+// The value and the callback list sit behind a short lock, never behind the
+// queue the callbacks run on: a write that had to wait for the queue would wait
+// for the previous notification, and every write would notify on its own.
+// Callbacks run on the throttler's own serial queue, one run at a time.
 template <typename T> class BlockThrottler {
 public:
     using Callback = std::function<void(const T&)>;
@@ -41,12 +44,17 @@ public:
 
     T value() const
     {
-        return state_->queue.syncResult([&] { return state_->value; });
+        std::lock_guard lock(state_->mutex);
+        return state_->value;
     }
 
     void setValue(T value)
     {
-        state_->queue.sync([&] { state_->value = std::move(value); });
+        {
+            std::lock_guard lock(state_->mutex);
+            // The old value ends up in `value` and is destroyed outside the lock.
+            std::swap(state_->value, value);
+        }
         source_.add(1);
     }
 
@@ -58,12 +66,15 @@ public:
         setValue(std::move(copy));
     }
 
+    // The callback is called from the next run on.
     void addBlock(Callback callback)
     {
-        state_->queue.sync([&] { state_->blocks.push_back(std::move(callback)); });
+        std::lock_guard lock(state_->mutex);
+        state_->blocks.push_back(std::make_shared<const Callback>(std::move(callback)));
     }
 
     // What the source's handler runs: every callback, in order, with the value.
+    // Waits for the throttler's queue, so a callback must not call it.
     void fireBlocks()
     {
         state_->queue.sync([&] { state_->fireBlocks(); });
@@ -77,15 +88,29 @@ private:
         {
         }
 
+        // Runs on the queue. Works on copies taken under the lock, so callbacks
+        // may read or write the value and add callbacks.
         void fireBlocks()
         {
-            for (const auto& block : blocks) {
-                block(value);
+            std::vector<std::shared_ptr<const Callback>> callbacks;
+            std::optional<T> current;
+            {
+                std::lock_guard lock(mutex);
+                if (blocks.empty()) {
+                    return;
+                }
+                callbacks = blocks;
+                current.emplace(value);
+            }
+            for (const auto& block : callbacks) {
+                (*block)(*current);
             }
         }
 
         platform::DispatchQueue queue;
-        std::vector<Callback> blocks;
+        std::mutex mutex;
+        // Shared so a run copies pointers, not the callbacks' captures.
+        std::vector<std::shared_ptr<const Callback>> blocks;
         T value;
     };
 

@@ -67,13 +67,40 @@ TEST(BlockThrottler, TenRapidWritesReachEveryCallbackWithTheLastValue)
     for (int i = 1; i <= 10; ++i) {
         throttler.setValue(i);
     }
-    // Reading the value waits for the queue; poll until the tenth value arrived.
-    auto lastOf
-        = [&](const std::vector<int>& calls) { return throttler.value() == 10 && !calls.empty() ? calls.back() : -1; };
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return lastOf(first) == 10 && lastOf(second) == 10; }));
-    EXPECT_GE(first.size(), 1u);
-    EXPECT_LE(first.size(), 10u);
-    EXPECT_EQ(first.size(), second.size());
+    // Every run the writes caused is queued by now; this one runs after them.
+    throttler.fireBlocks();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[first.size() - 2], 10);
+    EXPECT_LE(first.size(), 11u);
+    EXPECT_EQ(first, second);
+}
+
+// A write never waits for a notification: writes made while a callback runs
+// all land in one more run, which sees the last of them.
+TEST(BlockThrottler, WritesDuringACallbackDoNotWaitAndCoalesce)
+{
+    BlockThrottler<int> throttler(0);
+    platform::DispatchSemaphore entered(0);
+    platform::DispatchSemaphore release(0);
+    std::vector<int> calls;
+    bool releaseTimedOut = false;
+    throttler.addBlock([&](const int& v) {
+        calls.push_back(v);
+        if (calls.size() == 1) {
+            entered.signal();
+            releaseTimedOut = !release.wait(platform::DispatchTime::inSeconds(5));
+        }
+    });
+    throttler.setValue(1);
+    ASSERT_TRUE(entered.wait(platform::DispatchTime::inSeconds(10)));
+    for (int i = 2; i <= 10; ++i) {
+        throttler.setValue(i);
+    }
+    EXPECT_EQ(throttler.value(), 10); // reading does not wait either
+    release.signal();
+    throttler.fireBlocks(); // waits for both runs; then calls once more
+    EXPECT_FALSE(releaseTimedOut);
+    EXPECT_EQ(calls, (std::vector<int>{1, 10, 10}));
 }
 
 TEST(BlockThrottler, WithoutCallbacksAcceptsWritesAndInPlaceChanges)
@@ -84,21 +111,19 @@ TEST(BlockThrottler, WithoutCallbacksAcceptsWritesAndInPlaceChanges)
     EXPECT_EQ(throttler.value(), (std::vector<int>{1, 2}));
 }
 
-#ifndef NDEBUG
-TEST(BlockThrottlerDeathTest, CallbackTouchingItsThrottlerFailsLoudly)
+TEST(BlockThrottler, CallbacksMayUseTheirThrottler)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            BlockThrottler<int> throttler(0);
-            platform::DispatchSemaphore never(0);
-            throttler.addBlock([&](const int&) { (void)throttler.value(); });
-            throttler.setValue(1);
-            never.wait();
-        },
-        "would deadlock");
+    BlockThrottler<int> throttler(0);
+    std::atomic<int> seen{-1};
+    throttler.addBlock([&](const int&) {
+        if (throttler.value() == 1) {
+            throttler.addBlock([&](const int& v) { seen = v; });
+            throttler.setValue(2);
+        }
+    });
+    throttler.setValue(1);
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return seen.load() == 2; }));
 }
-#endif
 
 TEST(DispatchHelpers, ReadRefusesRangesThatDoNotFit)
 {
