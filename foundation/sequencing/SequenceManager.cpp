@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,9 +17,19 @@ using platform::DispatchQueue;
 
 namespace {
 
+// The process default prints each notice as a line on standard output, so a
+// refused call is visible without any set-up.
+void printLine(std::string_view message)
+{
+    std::string line(message);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
 struct DefaultSink {
     std::mutex mutex;
-    SequenceManager::MessageSink sink;
+    SequenceManager::MessageSink sink = printLine;
 };
 
 DefaultSink& defaultSink()
@@ -313,7 +324,7 @@ void SequenceManager::setDefaultMessageSink(MessageSink sink)
 {
     auto& fallback = defaultSink();
     std::lock_guard lock(fallback.mutex);
-    fallback.sink = std::move(sink);
+    fallback.sink = sink ? std::move(sink) : MessageSink(printLine);
 }
 
 } // namespace foundation

@@ -53,8 +53,9 @@ public:
     // Told of every change of isRunning, in order, with no lock held.
     void setDidChangeRunningState(RunningStateObserver observer);
 
-    // Notices go to this manager's sink when set, else to the default sink
-    // (which drops them until someone installs one).
+    // Notices go to this manager's sink when set, else to the process default,
+    // which prints them as lines on standard output until another is installed
+    // (an empty sink puts standard output back).
     void setMessageSink(MessageSink sink);
     static void setDefaultMessageSink(MessageSink sink);
 

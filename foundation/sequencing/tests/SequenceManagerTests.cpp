@@ -221,13 +221,20 @@ TEST_F(SequenceManagerTest, NestedGroupAddsItsStepsToTheEnclosingGroup)
     EXPECT_EQ(takeEvents(), (Events{"progress 0.25", "progress 0.50", "progress 0.75", "start B"}));
 }
 
-TEST(SequenceManager, DefaultSinkReceivesNoticesOfManagersWithoutTheirOwn)
+TEST(SequenceManager, NoticesOfManagersWithoutTheirOwnSinkGoToTheDefault)
 {
+    SequenceManager manager;
+    // Out of the box: a line on standard output.
+    testing::internal::CaptureStdout();
+    manager.execute();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Execute called on an empty sequence. Ignoring.\n");
+
     std::vector<std::string> notices;
     SequenceManager::setDefaultMessageSink([&](std::string_view message) { notices.emplace_back(message); });
-    SequenceManager manager;
+    testing::internal::CaptureStdout();
     manager.execute();
     SequenceManager::setDefaultMessageSink({});
     manager.execute();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Execute called on an empty sequence. Ignoring.\n");
     EXPECT_EQ(notices, (std::vector<std::string>{"Execute called on an empty sequence. Ignoring."}));
 }
