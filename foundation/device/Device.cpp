@@ -8,6 +8,7 @@
 #include <optional>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <vector>
 
 namespace foundation {
 namespace {
@@ -32,6 +33,36 @@ std::optional<std::string> keyValue(const char* path, std::string_view key)
         return value;
     }
     return std::nullopt;
+}
+
+// The number of leading dotted numbers of a version text ("12.11" has 2).
+int numberCount(std::string_view version)
+{
+    int count = 0;
+    std::size_t position = 0;
+    while (position < version.size() && std::isdigit(static_cast<unsigned char>(version[position]))) {
+        ++count;
+        while (position < version.size() && std::isdigit(static_cast<unsigned char>(version[position]))) {
+            ++position;
+        }
+        if (position + 1 >= version.size() || version[position] != '.') {
+            break;
+        }
+        ++position;
+    }
+    return count;
+}
+
+// True when `fuller` states the release of `version` with more numbers:
+// "12.11" refines "12", "13.1" does not.
+bool refines(std::string_view fuller, std::string_view version)
+{
+    const int numbers = numberCount(version);
+    if (numbers == 0 || numberCount(fuller) <= numbers) {
+        return false;
+    }
+    const auto head = version.substr(0, version.find_first_not_of("0123456789."));
+    return fuller.substr(0, head.size()) == head && fuller.size() > head.size() && fuller[head.size()] == '.';
 }
 
 struct ObjectUnref {
@@ -121,16 +152,42 @@ std::string Device::name()
 
 std::string Device::operatingSystemVersion()
 {
+    return operatingSystemVersion("");
+}
+
+std::string Device::operatingSystemVersion(const std::string& root)
+{
+    std::string osRelease;
+    std::optional<std::string> stated;
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        if (auto version = keyValue(path, "VERSION_ID"); version && !version->empty()) {
-            return formatVersion(*version);
+        osRelease = root + path;
+        stated = keyValue(osRelease.c_str(), "VERSION_ID");
+        if (stated && !stated->empty()) {
+            break;
         }
     }
-    struct utsname system { };
-    if (::uname(&system) == 0) {
-        return formatVersion(system.release);
+    if (!stated || stated->empty()) {
+        struct utsname system { };
+        return formatVersion(::uname(&system) == 0 ? system.release : "");
     }
-    return formatVersion("");
+    // VERSION_ID may name only the major release ("12"). What states the same
+    // release more fully wins: VERSION ("22.04.3 LTS (...)") or Debian's
+    // /etc/debian_version ("12.11"; "trixie/sid" and the like are no version).
+    std::string best = *stated;
+    std::vector<std::string> fuller;
+    if (auto version = keyValue(osRelease.c_str(), "VERSION")) {
+        fuller.push_back(*version);
+    }
+    std::ifstream debian(root + "/etc/debian_version");
+    if (std::string line; std::getline(debian, line)) {
+        fuller.push_back(line);
+    }
+    for (const auto& candidate : fuller) {
+        if (refines(candidate, best)) {
+            best = candidate;
+        }
+    }
+    return formatVersion(best);
 }
 
 std::string Device::formatVersion(std::string_view version)

@@ -10,8 +10,12 @@ namespace foundation {
 struct Device {
     // The host's display name (the pretty host name when set, else the host name).
     static std::string name();
-    // The operating system's version as "major.minor.patch", e.g. "12.5.0".
+    // The operating system's version as "major.minor.patch", e.g. "12.11.0":
+    // the fullest version the system states (os-release, and on Debian
+    // /etc/debian_version, which carries the point release os-release leaves out).
     static std::string operatingSystemVersion();
+    // The same, read from the system files under `root` instead of "/".
+    static std::string operatingSystemVersion(const std::string& root);
     // The network name of the Wi-Fi interface, from NetworkManager on the
     // system bus; empty without Wi-Fi, without a network or without NetworkManager.
     static std::string wifiNetworkName();

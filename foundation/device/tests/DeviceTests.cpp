@@ -2,12 +2,17 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "foundation/device/Device.h"
+#include "testsupport/TempFolder.h"
 
 using namespace foundation;
 
@@ -24,6 +29,39 @@ TEST(Device, VersionsAlwaysHaveThreeNumbers)
     std::string version = Device::operatingSystemVersion();
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
     EXPECT_FALSE(Device::name().empty());
+}
+
+TEST(Device, VersionIsTheFullestTheSystemStates)
+{
+    struct Row {
+        const char* osRelease;
+        const char* debianVersion; // null: no such file
+        const char* expected;
+    };
+    for (const Row& row : {
+             Row{"VERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n", "12.11\n", "12.11.0"},
+             Row{"VERSION_ID=\"12\"\n", "12.4.1", "12.4.1"},
+             Row{"VERSION_ID=\"12\"\n", nullptr, "12.0.0"},
+             Row{"VERSION_ID=\"13\"\n", "trixie/sid\n", "13.0.0"}, // a testing release names no number
+             Row{"VERSION_ID=\"12\"\n", "13.1\n", "12.0.0"}, // another release: os-release holds
+             Row{"VERSION_ID=\"22.04\"\nVERSION=\"22.04.3 LTS (Jammy Jellyfish)\"\n", "bookworm/sid\n", "22.4.3"},
+             Row{"VERSION_ID=39\n", nullptr, "39.0.0"},
+         }) {
+        testsupport::TempFolder root;
+        std::filesystem::create_directories(root.path() / "etc");
+        std::ofstream(root.path() / "etc/os-release") << "NAME=\"Some Linux\"\n" << row.osRelease;
+        if (row.debianVersion) {
+            std::ofstream(root.path() / "etc/debian_version") << row.debianVersion;
+        }
+        EXPECT_EQ(Device::operatingSystemVersion(root.path().string()), row.expected) << row.osRelease;
+    }
+
+    // This machine: a Debian system states its point release in /etc/debian_version.
+    std::ifstream debian("/etc/debian_version");
+    std::string stated;
+    if (std::getline(debian, stated) && !stated.empty() && std::isdigit(static_cast<unsigned char>(stated[0]))) {
+        EXPECT_EQ(Device::operatingSystemVersion(), Device::formatVersion(stated));
+    }
 }
 
 namespace {
