@@ -8,8 +8,9 @@ namespace foundation {
 
 // A point in time as seconds since 1970-01-01T00:00:00Z.
 struct Timestamp {
-    // The two reference points of a time value.
-    enum class Since { unix, now };
+    // The two reference points of a time value: 1970-01-01T00:00:00Z and now.
+    // (Not `unix`: GNU mode predefines that name as a macro.)
+    enum class Since { unixEpoch, now };
 
     double timestamp = 0;
 
