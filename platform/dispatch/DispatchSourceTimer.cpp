@@ -38,6 +38,14 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
         if (cancelled || suspendCount > 0 || deadline.isDistantFuture()) {
             return;
         }
+        if (deadline <= DispatchTime::now()) {
+            // Already due: fire now. Waiting for the clock would wait forever
+            // under a manual clock that nobody moves again.
+            passDeadline();
+            arm();
+            queueFire();
+            return;
+        }
         token = TimerScheduler::shared().schedule(deadline, [weak = weak_from_this(), armed = generation] {
             if (auto self = weak.lock()) {
                 self->due(armed);
@@ -61,8 +69,16 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
             return; // rescheduled or withdrawn after this entry was taken out
         }
         token = 0;
+        passDeadline();
+        arm();
+        queueFire();
+    }
+
+    // Called with the lock held, when the deadline came: the next deadline of
+    // a repeating timer (missed intervals coalesce into this one firing), else none.
+    void passDeadline()
+    {
         if (interval && *interval > std::chrono::nanoseconds(0)) {
-            // Missed intervals coalesce into this one firing.
             DispatchTime now = DispatchTime::now();
             do {
                 deadline = deadline + *interval;
@@ -70,8 +86,6 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
         } else {
             deadline = DispatchTime::distantFuture();
         }
-        arm();
-        queueFire();
     }
 
     // Called with the lock held.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -273,6 +274,44 @@ TEST(DispatchSourceTimer, RepeatsOnTheManualClockAndStopsWhenCancelled)
     clock.advance(5s);
     queue.sync([] {});
     EXPECT_EQ(fired.load(), 3);
+}
+
+// A deadline that has already passed when the timer is armed fires it at once,
+// under the system clock and under a manual clock that nobody moves.
+TEST(DispatchSourceTimer, ArmedPastItsDeadlineFiresAtOnce)
+{
+    ManualClock manual;
+    for (bool useManual : {false, true}) {
+        std::optional<ScopedClock> installed;
+        if (useManual) {
+            installed.emplace(manual);
+        }
+        auto queue = DispatchQueue::serial("timer");
+        DispatchSourceTimer once(queue);
+        DispatchSourceTimer repeating(queue);
+        std::atomic<int> onceFired{0};
+        std::atomic<int> repeatingFired{0};
+        once.setEventHandler([&] { ++onceFired; });
+        repeating.setEventHandler([&] { ++repeatingFired; });
+        once.schedule(DispatchTime::now());
+        once.resume();
+        auto earlier = DispatchTime::fromUptime(Clock::current().uptime() - 25500ms);
+        repeating.schedule(earlier, 10s);
+        repeating.resume();
+        queue.sync([] {});
+        EXPECT_EQ(onceFired.load(), 1) << useManual;
+        EXPECT_EQ(repeatingFired.load(), 1) << useManual; // the missed intervals coalesce
+        if (useManual) {
+            manual.advance(4499ms); // the next firing keeps the timer's own rhythm
+            queue.sync([] {});
+            EXPECT_EQ(repeatingFired.load(), 1);
+            manual.advance(1ms);
+            queue.sync([] {});
+            EXPECT_EQ(repeatingFired.load(), 2);
+        }
+        once.cancel();
+        repeating.cancel();
+    }
 }
 
 TEST(DispatchIO, WritesThenReadsAFile)
