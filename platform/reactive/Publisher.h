@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSourceTimer.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/Subscriber.h"
 
@@ -525,14 +526,20 @@ public:
     }
 
 private:
-    // Each value schedules a one-shot check; only the check of the newest
-    // value finds its generation current and delivers.
+    // One timer per subscription, moved forward by every value: a burst of values
+    // costs one pending deadline, not one queued block per value.
     struct Inner final : Subscriber<Out, Error>, std::enable_shared_from_this<Inner> {
         Inner(AnySubscriber<Out, Error> downstream, double seconds, DispatchQueue queue)
             : downstream(std::move(downstream))
             , seconds(seconds)
             , queue(std::move(queue))
         {
+        }
+        ~Inner() override
+        {
+            if (timer) {
+                timer->cancel();
+            }
         }
         void receiveSubscription(std::shared_ptr<Subscription> upstream) override
         {
@@ -541,19 +548,27 @@ private:
         }
         void receiveValue(const Out& value) override
         {
-            std::uint64_t current = 0;
-            {
-                std::lock_guard lock(mutex);
-                pending = value;
-                current = ++generation;
+            std::lock_guard lock(mutex);
+            pending = value;
+            dueAt = DispatchTime::inSeconds(seconds);
+            if (!timer) {
+                timer.emplace(queue);
+                timer->setEventHandler([weak = this->weak_from_this()] {
+                    if (auto self = weak.lock()) {
+                        self->fire();
+                    }
+                });
+                timer->schedule(dueAt);
+                timer->resume();
+            } else {
+                timer->schedule(dueAt);
             }
-            queue.asyncAfter(seconds, [self = this->shared_from_this(), current] { self->fire(current); });
         }
         void receiveCompletion(const Completion<Error>& completion) override
         {
             queue.async([self = this->shared_from_this(), completion] {
                 // A normal end still hands on the last value; a failure drops it.
-                auto last = self->takePending(std::nullopt);
+                auto last = self->takePending(true);
                 if (self->subscription->isCancelled()) {
                     return;
                 }
@@ -563,20 +578,25 @@ private:
                 self->downstream->receiveCompletion(completion);
             });
         }
-        void fire(std::uint64_t expected)
+        void fire()
         {
-            auto value = takePending(expected);
+            auto value = takePending(false);
             if (value && !subscription->isCancelled()) {
                 downstream->receiveValue(*value);
             }
         }
-        std::optional<Out> takePending(std::optional<std::uint64_t> expected)
+        // The pending value once its quiet time has passed (a firing queued
+        // before a newer value came finds it not due yet); at the end, at once.
+        std::optional<Out> takePending(bool atEnd)
         {
             std::lock_guard lock(mutex);
-            if (expected && *expected != generation) {
+            if (atEnd) {
+                if (timer) {
+                    timer->cancel();
+                }
+            } else if (DispatchTime::now() < dueAt) {
                 return std::nullopt;
             }
-            ++generation;
             return std::exchange(pending, std::nullopt);
         }
         AnySubscriber<Out, Error> downstream;
@@ -585,7 +605,8 @@ private:
         std::shared_ptr<detail::FlaggedSubscription> subscription;
         std::mutex mutex;
         std::optional<Out> pending;
-        std::uint64_t generation = 0;
+        DispatchTime dueAt = DispatchTime::distantFuture();
+        std::optional<DispatchSourceTimer> timer;
     };
     Upstream upstream_;
     double seconds_;

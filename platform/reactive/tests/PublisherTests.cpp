@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's allocator keeps its own count (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -16,6 +24,16 @@ using namespace platform;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Bytes the process holds on the heap now.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 template <typename T> struct Recorder {
     std::vector<T> values;
@@ -251,6 +269,29 @@ TEST(Operators, DebounceDeliversTheLastValueOfABurstDrivenByTheClock)
     subject.sendCompletion(Completion<Never>::finished()); // the pending value is not lost
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.back(), 4);
+}
+
+// A burst of values inside one quiet period keeps one pending deadline, not one
+// queued block per value.
+TEST(Operators, DebounceOfALongBurstHoldsOneDeadline)
+{
+    ManualClock clock;
+    ScopedClock scoped(clock);
+    PassthroughSubject<int> subject;
+    std::vector<int> seen;
+    auto token = subject.debounce(1.0, DispatchQueue::main()).sink([&](int v) { seen.push_back(v); });
+    subject.send(0);
+    const std::size_t before = heapInUse();
+    constexpr int kValues = 100'000;
+    for (int i = 1; i <= kValues; ++i) {
+        subject.send(i);
+    }
+    const std::size_t grown = heapInUse() - std::min(before, heapInUse());
+    EXPECT_LT(grown, 1'000'000u) << "bytes held for " << kValues << " values";
+    clock.advance(1s);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !seen.empty(); }));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(seen, (std::vector<int>{kValues}));
 }
 
 TEST(Subjects, ConcurrentSendSubscribeAndCancelAreSafe)
