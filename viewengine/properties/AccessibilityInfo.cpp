@@ -1,6 +1,7 @@
 #include "viewengine/properties/AccessibilityInfo.h"
 
 #include "foundation/coding/Coding.h"
+#include "platform/ui/description/Modifier.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
@@ -43,6 +44,20 @@ std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour)
         return "Combine";
     }
     return {};
+}
+
+platform::ui::AccessibilityChildBehavior accessibilityChildBehavior(QVUIAccessibilityChildBehaviour behaviour)
+{
+    using platform::ui::AccessibilityChildBehavior;
+    switch (behaviour) {
+    case QVUIAccessibilityChildBehaviour::ignore:
+        return AccessibilityChildBehavior::ignore;
+    case QVUIAccessibilityChildBehaviour::contain:
+        return AccessibilityChildBehavior::contain;
+    case QVUIAccessibilityChildBehaviour::combine:
+        return AccessibilityChildBehavior::combine;
+    }
+    return AccessibilityChildBehavior::ignore;
 }
 
 std::string_view displayName(AccessibilityVisibility visibility)

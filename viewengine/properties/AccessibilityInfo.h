@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,10 @@
 
 #include "foundation/coding/Codable.h"
 #include "viewengine/properties/StringTokenBinding.h"
+
+namespace platform::ui {
+enum class AccessibilityChildBehavior : std::uint8_t;
+}
 
 namespace vitrane::ui {
 
@@ -46,6 +51,8 @@ constexpr auto rawValues(QVUIAccessibilityChildBehaviour)
 }
 
 std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour);
+// The UI runtime's child behaviour of the same name.
+platform::ui::AccessibilityChildBehavior accessibilityChildBehavior(QVUIAccessibilityChildBehaviour behaviour);
 
 // Whether a node is exposed to accessibility.
 enum class AccessibilityVisibility { inherited, enabled, disabled };

@@ -70,6 +70,12 @@ std::optional<FontWeight> fontWeightNamed(std::string_view name)
     return std::nullopt;
 }
 
+const FontInfo& FontInfo::defaultValue()
+{
+    static const FontInfo value;
+    return value;
+}
+
 void FontInfo::setFontName(std::string name)
 {
     fontSize = -1;

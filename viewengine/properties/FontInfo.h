@@ -48,6 +48,10 @@ class FontInfo {
 public:
     FontInfo() = default;
 
+    // The default description, made once and shared: what a fresh node's font copies and
+    // what sparse writing compares against.
+    static const FontInfo& defaultValue();
+
     // A SystemFont raw value selects that text style; before normalisation it may name a text
     // style of the design system.
     const std::string& fontName() const { return fontName_; }

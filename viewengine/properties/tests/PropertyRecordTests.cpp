@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 
 #include "foundation/coding/Coding.h"
+#include "platform/ui/description/Modifier.h"
 #include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/properties/BackgroundImageInfo.h"
 #include "viewengine/properties/BackgroundStyle.h"
@@ -83,6 +84,9 @@ TEST(FontInfoTests, CodingIsLenientAndSparse)
     EXPECT_EQ(decoded<FontInfo>("{}"), FontInfo{});
     EXPECT_EQ(decoded<FontInfo>(R"({"fontSize": "12", "isScalingCustomFont": 0})"), FontInfo{});
     EXPECT_EQ(encoded(FontInfo{}), boost::json::value(boost::json::object{}));
+    // One shared default description, equal to a fresh one.
+    EXPECT_EQ(&FontInfo::defaultValue(), &FontInfo::defaultValue());
+    EXPECT_EQ(FontInfo::defaultValue(), FontInfo{});
 
     FontInfo named;
     named.fontDescriptorName = "Avenir-Heavy";
@@ -194,6 +198,12 @@ TEST(AccessibilityInfoTests, FieldsFallBackOnTheirOwnAndOptionalsAreWrittenWhenP
 
     EXPECT_EQ(displayName(QVUIAccessibilityTrait::allowsDirectInteraction), "Allows Direct Interaction");
     EXPECT_EQ(displayName(QVUIAccessibilityChildBehaviour::contain), "Contain");
+    using platform::ui::AccessibilityChildBehavior;
+    for (const auto& [behaviour, runtime] :
+        {std::pair(QVUIAccessibilityChildBehaviour::ignore, AccessibilityChildBehavior::ignore),
+            std::pair(QVUIAccessibilityChildBehaviour::contain, AccessibilityChildBehavior::contain),
+            std::pair(QVUIAccessibilityChildBehaviour::combine, AccessibilityChildBehavior::combine)})
+        EXPECT_EQ(accessibilityChildBehavior(behaviour), runtime) << foundation::rawValue(behaviour);
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("Disabled"), std::nullopt);
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("disabled"), AccessibilityVisibility::disabled);
 }
