@@ -1,6 +1,9 @@
-// Cost of the record coding mechanism beside Boost.JSON's own parse and serialize of the same text:
-// 100,000 records of 50 fields each, read into typed records and written back. Reading parses
-// into an arena, so the arena parse is the fair baseline; the plain parse uses the default heap.
+// Cost of the record coding mechanism beside Boost.JSON's own parse and serialize of the same
+// document: records of 50 fields each, read into typed records and written back, in a document of
+// about 1 MB (1,400 records, the size of a package's page) and one of about 75 MB (100,000
+// records, where growing memory weighs in). Reading parses into an arena, so the arena parse is the
+// fair baseline; the plain parse uses the default heap. Each benchmark counts the bytes of the
+// text it reads or writes itself (Boost writes numbers longer than the mechanism does).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "bench/PeerRatio.h"
 #include "foundation/coding/Coding.h"
 
 namespace {
@@ -62,13 +66,14 @@ const RecordCoding<Row>& Row::coding()
     return table;
 }
 
-constexpr std::size_t rowCount = 100'000;
+constexpr std::int64_t smallDocument = 1'400;
+constexpr std::int64_t largeDocument = 100'000;
 
 // Every field holds a value that differs from its default, so all fifty are written and read.
-std::vector<Row> makeRows()
+std::vector<Row> makeRows(std::int64_t count)
 {
-    std::vector<Row> rows(rowCount);
-    for (std::size_t n = 0; n < rowCount; ++n) {
+    std::vector<Row> rows(static_cast<std::size_t>(count));
+    for (std::size_t n = 0; n < rows.size(); ++n) {
         auto& row = rows[n];
         const auto number = static_cast<double>(n);
         row.identifier = "3F2504E0-4F89-11D3-9A0C-" + std::to_string(1'000'000'000'000 + n);
@@ -94,122 +99,110 @@ std::vector<Row> makeRows()
     return rows;
 }
 
-const std::string& rowsText()
+// The document of `count` records as the mechanism writes it; made once per size.
+const std::string& rowsText(std::int64_t count)
 {
-    static const std::string text = [] {
-        auto result = encode(makeRows());
+    static std::map<std::int64_t, std::string> texts;
+    auto found = texts.find(count);
+    if (found == texts.end()) {
+        auto result = encode(makeRows(count));
         if (result.isFailure()) {
             std::fprintf(stderr, "encoding the sample failed: %s\n", result.error().description().c_str());
             std::abort();
         }
-        return result.value();
-    }();
-    return text;
+        found = texts.emplace(count, std::move(result.value())).first;
+    }
+    return found->second;
 }
 
-void setBytes(benchmark::State& state)
+void setBytes(benchmark::State& state, std::size_t bytesPerIteration)
 {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rowsText().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytesPerIteration));
+}
+
+// Both sizes, timed long enough for the large one to settle.
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(smallDocument)->Arg(largeDocument)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
 }
 
 void BM_CodingRawParse(benchmark::State& state)
 {
-    const auto& text = rowsText();
+    const auto& text = rowsText(state.range(0));
     for (auto _ : state) {
         auto value = boost::json::parse(text);
         benchmark::DoNotOptimize(value);
     }
-    setBytes(state);
+    setBytes(state, text.size());
 }
-BENCHMARK(BM_CodingRawParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CodingRawParse)->Apply(sizes);
 
 void BM_CodingRawParseArena(benchmark::State& state)
 {
-    const auto& text = rowsText();
+    const auto& text = rowsText(state.range(0));
     for (auto _ : state) {
         boost::json::monotonic_resource resource;
         auto value = boost::json::parse(text, &resource);
         benchmark::DoNotOptimize(value);
     }
-    setBytes(state);
+    setBytes(state, text.size());
 }
-BENCHMARK(BM_CodingRawParseArena)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CodingRawParseArena)->Apply(sizes);
 
 void BM_CodingDecode(benchmark::State& state)
 {
-    const auto& text = rowsText();
+    const auto& text = rowsText(state.range(0));
     for (auto _ : state) {
         auto rows = decode<std::vector<Row>>(text);
-        if (rows.isFailure() || rows.value().size() != rowCount)
+        if (rows.isFailure() || static_cast<std::int64_t>(rows.value().size()) != state.range(0))
             state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(rows);
     }
-    setBytes(state);
+    setBytes(state, text.size());
 }
-BENCHMARK(BM_CodingDecode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CodingDecode)->Apply(sizes);
 
 void BM_CodingRawSerialize(benchmark::State& state)
 {
-    const auto value = boost::json::parse(rowsText());
+    const auto value = boost::json::parse(rowsText(state.range(0)));
+    std::size_t written = 0;
     for (auto _ : state) {
         auto text = boost::json::serialize(value);
+        written = text.size();
         benchmark::DoNotOptimize(text);
     }
-    setBytes(state);
+    setBytes(state, written);
 }
-BENCHMARK(BM_CodingRawSerialize)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_CodingRawSerialize)->Apply(sizes);
 
 void BM_CodingEncode(benchmark::State& state)
 {
-    const auto rows = makeRows();
+    const auto rows = makeRows(state.range(0));
+    std::size_t written = 0;
     for (auto _ : state) {
         auto text = encode(rows);
         if (text.isFailure())
             state.SkipWithError("encoding failed");
+        else
+            written = text.value().size();
         benchmark::DoNotOptimize(text);
     }
-    setBytes(state);
+    setBytes(state, written);
 }
-BENCHMARK(BM_CodingEncode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
-
-// Prints the mechanism's cost as a multiple of the raw parse and serialize after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the median stands for the benchmark.
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("BM_CodingDecode", "BM_CodingRawParse");
-        ratio("BM_CodingDecode", "BM_CodingRawParseArena");
-        ratio("BM_CodingEncode", "BM_CodingRawSerialize");
-    }
-
-private:
-    void ratio(const std::string& mechanism, const std::string& raw)
-    {
-        const auto m = times_.find(mechanism), r = times_.find(raw);
-        if (m != times_.end() && r != times_.end() && r->second > 0)
-            std::printf("%s / %s = %.2f\n", mechanism.c_str(), raw.c_str(), m->second / r->second);
-    }
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_CodingEncode)->Apply(sizes);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    std::printf("sample: %zu records, %zu bytes\n", rowCount, rowsText().size());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    for (const auto count : {smallDocument, largeDocument})
+        std::printf("sample: %lld records, %zu bytes\n", static_cast<long long>(count), rowsText(count).size());
+    bench::PeerRatioReporter reporter;
+    for (const auto count : {smallDocument, largeDocument}) {
+        const auto size = "/" + std::to_string(count);
+        reporter.compare("BM_CodingDecode" + size, "BM_CodingRawParse" + size);
+        reporter.compare("BM_CodingDecode" + size, "BM_CodingRawParseArena" + size);
+        reporter.compare("BM_CodingEncode" + size, "BM_CodingRawSerialize" + size);
+    }
+    return bench::runBenchmarks(argc, argv, reporter);
 }

@@ -1,4 +1,11 @@
-// Cost of the dispatch runtime beside a plain mutex + condition-variable queue.
+// Cost of the dispatch runtime beside the simplest thing that does the same work:
+//  - throughput: 10,000 blocks through a serial queue, against one worker thread
+//    draining a locked deque;
+//  - round trip to another thread: one block handed to a serial queue and waited
+//    for, against the same through the plain worker (both wait the same way);
+//  - round trip on the main loop: one block queued on the main queue from the
+//    main thread and run by the next loop turn, against a GLib idle source.
+// Work spreads over threads, so every benchmark is timed in real time.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -8,12 +15,13 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/PeerRatio.h"
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 namespace {
 
-// The baseline: one worker thread draining a locked deque.
+// The peer: one worker thread draining a locked deque.
 class PlainQueue {
 public:
     PlainQueue()
@@ -55,6 +63,28 @@ private:
     std::thread worker_;
 };
 
+// What both round trips wait with: the block raises a flag, the caller waits for it.
+class Flag {
+public:
+    void raise()
+    {
+        std::lock_guard lock(mutex_);
+        raised_ = true;
+        changed_.notify_one();
+    }
+    void waitAndLower()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return raised_; });
+        raised_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool raised_ = false;
+};
+
 constexpr int kBatch = 10'000;
 
 void BM_SerialQueueThroughput(benchmark::State& state)
@@ -70,33 +100,51 @@ void BM_SerialQueueThroughput(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_SerialQueueThroughput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialQueueThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainQueueThroughput(benchmark::State& state)
 {
     PlainQueue queue;
     long counter = 0;
     for (auto _ : state) {
-        std::mutex mutex;
-        std::condition_variable done;
+        Flag done;
         int remaining = kBatch;
         for (int i = 0; i < kBatch; ++i) {
             queue.post([&] {
                 ++counter;
-                std::lock_guard lock(mutex);
                 if (--remaining == 0) {
-                    done.notify_one();
+                    done.raise();
                 }
             });
         }
-        std::unique_lock lock(mutex);
-        done.wait(lock, [&] { return remaining == 0; });
+        done.waitAndLower();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_PlainQueueThroughput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQueueThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A block posted to the main queue from the main thread and run by one loop turn.
+void BM_SerialQueueRoundTrip(benchmark::State& state)
+{
+    auto queue = platform::DispatchQueue::serial("bench");
+    Flag ran;
+    for (auto _ : state) {
+        queue.async([&] { ran.raise(); });
+        ran.waitAndLower();
+    }
+}
+BENCHMARK(BM_SerialQueueRoundTrip)->UseRealTime();
+
+void BM_PlainQueueRoundTrip(benchmark::State& state)
+{
+    PlainQueue queue;
+    Flag ran;
+    for (auto _ : state) {
+        queue.post([&] { ran.raise(); });
+        ran.waitAndLower();
+    }
+}
+BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
+
 void BM_MainQueueRoundTrip(benchmark::State& state)
 {
     auto main = platform::DispatchQueue::main();
@@ -109,27 +157,33 @@ void BM_MainQueueRoundTrip(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_MainQueueRoundTrip);
+BENCHMARK(BM_MainQueueRoundTrip)->UseRealTime();
 
-// The baseline round trip: post to a worker and wait for it to answer.
-void BM_PlainQueueRoundTrip(benchmark::State& state)
+void BM_GLibIdleRoundTrip(benchmark::State& state)
 {
-    PlainQueue queue;
-    std::mutex mutex;
-    std::condition_variable done;
+    GMainContext* context = g_main_context_default();
     for (auto _ : state) {
         bool ran = false;
-        queue.post([&] {
-            std::lock_guard lock(mutex);
-            ran = true;
-            done.notify_one();
-        });
-        std::unique_lock lock(mutex);
-        done.wait(lock, [&] { return ran; });
+        g_idle_add(
+            [](gpointer data) {
+                *static_cast<bool*>(data) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &ran);
+        while (!ran) {
+            g_main_context_iteration(context, TRUE);
+        }
     }
 }
-BENCHMARK(BM_PlainQueueRoundTrip);
+BENCHMARK(BM_GLibIdleRoundTrip)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_SerialQueueThroughput", "BM_PlainQueueThroughput");
+    reporter.compare("BM_SerialQueueRoundTrip", "BM_PlainQueueRoundTrip");
+    reporter.compare("BM_MainQueueRoundTrip", "BM_GLibIdleRoundTrip");
+    return bench::runBenchmarks(argc, argv, reporter);
+}
