@@ -9,7 +9,15 @@
 # missing includes that a unit or a precompiled header would hide).
 option(VITRANE_UNITY_BUILD "Compile each topic's sources and tests as a few large units" ON)
 set(VITRANE_UNITY_SIZE 8 CACHE STRING "Most sources in one unit of the unity build")
-option(VITRANE_PRECOMPILED_HEADERS "Precompile GoogleTest for the tests and Boost.JSON for the coding layers" ON)
+# Precompiled headers serve the Debug build that CI pays for; in optimised
+# builds GCC 12 then reports false array-bounds warnings on string concatenation.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(precompile_by_default ON)
+else()
+  set(precompile_by_default OFF)
+endif()
+option(VITRANE_PRECOMPILED_HEADERS "Precompile GoogleTest for the tests and Boost.JSON for the coding layers"
+  ${precompile_by_default})
 
 if(VITRANE_PRECOMPILED_HEADERS)
   # A precompiled header made with other settings is skipped silently and the
