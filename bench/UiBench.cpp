@@ -1,18 +1,25 @@
 // Cost of the UI runtime on a synthetic page of about 2,000 views at 1920 x 1080:
-// evaluation and layout, painting, and the update after one text changes.
+// evaluation and layout, painting, and the update after one text changes; and a
+// scroll view with a lazy stack of 10,000 of the same cards, whose first layout
+// and scroll steps should cost what is on screen (reported as a ratio to the
+// 200-card page).
 #include <benchmark/benchmark.h>
 
+#include <glib.h>
+
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Component.h"
-#include "platform/ui/runtime/ViewHost.h"
 
 using namespace platform::ui;
 
@@ -20,6 +27,7 @@ namespace {
 
 constexpr Size screen{1920, 1080};
 constexpr int cardCount = 200;
+constexpr int lazyCardCount = 10000;
 
 // A price that can change, with listeners (an observable property in the real program).
 struct Price {
@@ -128,6 +136,49 @@ struct Page : Component {
     }
 };
 
+// A long list: every card in a lazy stack inside a scroll view.
+struct LongList : Component {
+    View body(BodyContext&) const override
+    {
+        std::vector<int> cards(lazyCardCount);
+        for (int i = 0; i < lazyCardCount; ++i) {
+            cards[static_cast<std::size_t>(i)] = i;
+        }
+        return ScrollView(LazyVStack(HorizontalAlignment::leading, 8, {},
+                              {ForEach(
+                                  cards, [](int i) { return i; }, [](int i) { return makeView<Card>(i, nullptr); })}))
+            .padding(16)
+            .id("list");
+    }
+};
+
+// Pictures are decoded off the main queue: let the thumbnail arrive before timing.
+void waitForPictures(ViewHost& host)
+{
+    while (ImageLoader::pendingCount() > 0 || host.needsUpdate()) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+}
+
+template <typename F> double meanSeconds(int runs, F&& f)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        f();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+// The first layout of the 200-card page, the peer the long list is measured against.
+double pageFirstLayoutSeconds()
+{
+    Price price;
+    return meanSeconds(20, [&] {
+        ViewHost host(makeView<Page>(&price), screen);
+        benchmark::DoNotOptimize(host.frame(199));
+    });
+}
+
 std::size_t countViews(const std::string& description)
 {
     std::size_t lines = 0;
@@ -141,6 +192,7 @@ void BM_UiEvaluateAndLayout(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
+    waitForPictures(host);
     state.counters["nodes"] = static_cast<double>(countViews(host.description()));
     // Every card is on screen: the raster measures all of them.
     state.counters["lastCardBottom"] = host.frame(cardCount - 1)->maxY();
@@ -164,6 +216,10 @@ BENCHMARK(BM_UiEvaluateAndLayout)->Unit(benchmark::kMillisecond);
 void BM_UiEvaluateAndLayoutFresh(benchmark::State& state)
 {
     Price price;
+    {
+        ViewHost first(makeView<Page>(&price), screen);
+        waitForPictures(first);
+    }
     for (auto _ : state) {
         // A new host: every element is created (text shapes stay cached).
         ViewHost host(makeView<Page>(&price), screen);
@@ -175,6 +231,10 @@ BENCHMARK(BM_UiEvaluateAndLayoutFresh)->Unit(benchmark::kMillisecond);
 void BM_UiEvaluateAndLayoutColdText(benchmark::State& state)
 {
     Price price;
+    {
+        ViewHost first(makeView<Page>(&price), screen);
+        waitForPictures(first);
+    }
     for (auto _ : state) {
         // First display: no text shaped yet.
         TextLayout::clearCache();
@@ -188,6 +248,7 @@ void BM_UiDisplayList(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
+    waitForPictures(host);
     for (auto _ : state) {
         DisplayList list = host.displayList();
         benchmark::DoNotOptimize(list.items().size());
@@ -199,6 +260,7 @@ void BM_UiRaster(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
+    waitForPictures(host);
     DisplayList list = host.displayList();
     state.counters["commands"] = static_cast<double>(list.items().size());
     Bitmap frame(static_cast<int>(screen.width), static_cast<int>(screen.height));
@@ -214,6 +276,7 @@ void BM_UiRasterNewBitmap(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
+    waitForPictures(host);
     DisplayList list = host.displayList();
     for (auto _ : state) {
         Bitmap bitmap = Painter::paint(list, screen, 1, Color::white());
@@ -226,6 +289,7 @@ void BM_UiOneTextChange(benchmark::State& state)
 {
     Price price;
     ViewHost host(makeView<Page>(&price), screen);
+    waitForPictures(host);
     int n = 0;
     for (auto _ : state) {
         // A price never seen before: its text is shaped anew, its card evaluated, the page laid out again.
@@ -238,6 +302,49 @@ void BM_UiOneTextChange(benchmark::State& state)
     state.counters["evaluations"] = static_cast<double>(host.evaluationCount());
 }
 BENCHMARK(BM_UiOneTextChange)->Unit(benchmark::kMicrosecond);
+
+void BM_UiLazyListFirstLayout(benchmark::State& state)
+{
+    {
+        ViewHost first(makeView<LongList>(), screen);
+        waitForPictures(first);
+    }
+    std::size_t built = 0;
+    for (auto _ : state) {
+        // A new host: the 10,000 card values are made, a screenful of them is built and laid out.
+        ViewHost host(makeView<LongList>(), screen);
+        benchmark::DoNotOptimize(host.frame(0));
+        built = host.evaluationCount();
+    }
+    state.counters["cardsBuilt"] = static_cast<double>(built - 1);
+    double list = meanSeconds(20, [] {
+        ViewHost host(makeView<LongList>(), screen);
+        benchmark::DoNotOptimize(host.frame(0));
+    });
+    state.counters["vsPage200"] = list / pageFirstLayoutSeconds();
+}
+BENCHMARK(BM_UiLazyListFirstLayout)->Unit(benchmark::kMillisecond);
+
+void BM_UiLazyListScrollStep(benchmark::State& state)
+{
+    ViewHost host(makeView<LongList>(), screen);
+    waitForPictures(host);
+    host.setContentOffset("list", {0, 200000});
+    host.update();
+    // A wheel step of about two cards, down and back up: cards come into view and leave it.
+    double step = 100;
+    auto scrollStep = [&] {
+        host.scroll({960, 540}, 0, step);
+        host.update();
+        step = -step;
+    };
+    for (auto _ : state) {
+        scrollStep();
+        benchmark::DoNotOptimize(host.frame(0));
+    }
+    state.counters["vsPage200"] = meanSeconds(200, scrollStep) / pageFirstLayoutSeconds();
+}
+BENCHMARK(BM_UiLazyListScrollStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #   PkgConfig::GLIB  glib, gobject, gio (main loop, D-Bus, file monitors)
 #   PkgConfig::SECRET  libsecret        PkgConfig::ICU  ICU (uc, i18n, io)
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
+#   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
 #   PkgConfig::GSTREAMER  CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  httplib (header only, tests)
@@ -12,6 +13,7 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gobject-2.0 gio-2.0 gio
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n icu-io)
 pkg_check_modules(GRAPHICS REQUIRED IMPORTED_TARGET cairo pango pangocairo gdk-pixbuf-2.0 librsvg-2.0)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip zlib)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4)

@@ -9,6 +9,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "foundation/extensions/Base64.h"
 #include "foundation/json/JSONWriter.h"
 
 namespace foundation::coding {
@@ -336,82 +337,19 @@ bool encodeDate(system_clock::time_point date, boost::json::value& out, Encoder&
 
 // ---- Base64
 
-namespace {
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64Digit(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-bool decodeBase64(std::string_view text, std::string& out)
-{
-    if (text.size() % 4 != 0)
-        return false;
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int digits[4];
-        int padding = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = text[i + j];
-            if (c == '=' && last && j >= 2) {
-                digits[j] = 0;
-                ++padding;
-                continue;
-            }
-            if (padding > 0)
-                return false;
-            digits[j] = base64Digit(c);
-            if (digits[j] < 0)
-                return false;
-        }
-        const std::uint32_t group = (digits[0] << 18) | (digits[1] << 12) | (digits[2] << 6) | digits[3];
-        out.push_back(static_cast<char>((group >> 16) & 0xFF));
-        if (padding < 2)
-            out.push_back(static_cast<char>((group >> 8) & 0xFF));
-        if (padding < 1)
-            out.push_back(static_cast<char>(group & 0xFF));
-    }
-    return true;
-}
-} // namespace
-
 bool Base64::decodeBytes(const boost::json::value& json, std::string& out, Decoder& decoder)
 {
     const auto* text = json.if_string();
     if (!text)
         return decoder.typeMismatch("a Base64 text", json);
-    if (!decodeBase64(detail::view(*text), out))
+    if (!base64Decode(detail::view(*text), out))
         return decoder.dataCorrupted("Encountered data that is not valid Base64.");
     return true;
 }
 
 void Base64::encodeBytes(std::string_view bytes, boost::json::value& out)
 {
-    auto& text = out.emplace_string();
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t j = 0; j < 3; ++j)
-            group = (group << 8) | (j < count ? static_cast<unsigned char>(bytes[i + j]) : 0);
-        text.push_back(base64Alphabet[(group >> 18) & 63]);
-        text.push_back(base64Alphabet[(group >> 12) & 63]);
-        text.push_back(count > 1 ? base64Alphabet[(group >> 6) & 63] : '=');
-        text.push_back(count > 2 ? base64Alphabet[group & 63] : '=');
-    }
+    out.emplace_string().assign(detail::jsonView(base64Encoded(bytes)));
 }
 
 } // namespace foundation::coding

@@ -4,13 +4,20 @@
 #include <memory>
 
 #include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace foundation {
 
 namespace {
+
+bool isASCII(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
 
 // Making a break iterator loads rules; each thread keeps one.
 icu::BreakIterator* characterIterator()
@@ -92,9 +99,7 @@ void appendUTF8(std::string& out, char32_t scalar)
 
 std::string canonicalCharacter(std::string_view character)
 {
-    bool ascii = std::all_of(
-        character.begin(), character.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
-    if (ascii) {
+    if (isASCII(character)) {
         return std::string(character);
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -116,6 +121,50 @@ std::string canonicalCharacter(std::string_view character)
 bool sameCharacter(std::string_view a, std::string_view b)
 {
     return a == b || canonicalCharacter(a) == canonicalCharacter(b);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    if (isASCII(a) && isASCII(b))
+        return false;
+    return canonicalCharacter(a) == canonicalCharacter(b);
+}
+
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix)
+{
+    if (prefix.empty())
+        return true;
+    // ASCII characters are single bytes, except a carriage return before a line feed.
+    if (isASCII(text) && isASCII(prefix) && prefix.back() != '\r')
+        return text.starts_with(prefix);
+    const auto textCharacters = characters(text);
+    const auto prefixCharacters = characters(prefix);
+    if (prefixCharacters.size() > textCharacters.size())
+        return false;
+    for (std::size_t i = 0; i < prefixCharacters.size(); ++i) {
+        if (!sameCharacter(textCharacters[i], prefixCharacters[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string lowercased(std::string_view text)
+{
+    if (isASCII(text)) {
+        std::string result(text);
+        for (auto& c : result) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return result;
+    }
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
 }
 
 } // namespace foundation

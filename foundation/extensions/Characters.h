@@ -20,6 +20,16 @@ std::vector<std::size_t> characterBoundaries(std::string_view text);
 std::string canonicalCharacter(std::string_view character);
 bool sameCharacter(std::string_view a, std::string_view b);
 
+// Whether two texts hold the same characters, canonically equivalent forms counting as equal.
+// Case-sensitive.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// Whether the text's first characters are those of the prefix, each compared canonically. A
+// prefix that ends inside a character of the text ("e" before a combining accent) does not match.
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix);
+
+// The text in lower case by Unicode's full case mapping, the same in every locale.
+std::string lowercased(std::string_view text);
+
 // The Unicode scalar values of UTF-8 text; an invalid byte reads as U+FFFD.
 std::u32string scalars(std::string_view text);
 void appendUTF8(std::string& out, char32_t scalar);

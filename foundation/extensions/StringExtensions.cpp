@@ -128,6 +128,21 @@ std::string removingPrefix(std::string_view text, std::string_view prefix)
     return std::string(text.substr(end));
 }
 
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement)
+{
+    if (target.empty())
+        return std::string(text);
+    std::string result;
+    std::size_t start = 0;
+    for (auto found = text.find(target); found != std::string_view::npos; found = text.find(target, start)) {
+        result.append(text, start, found - start);
+        result.append(replacement);
+        start = found + target.size();
+    }
+    result.append(text, start, std::string_view::npos);
+    return result;
+}
+
 std::string trimmed(std::string_view text, const CharacterSet& set)
 {
     // The kept part runs from the first scalar outside the set to the end of the last one.

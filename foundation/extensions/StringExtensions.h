@@ -78,25 +78,17 @@ bool containsOnlyCharacters(std::string_view text, std::string_view lower, std::
 // All characters in order, positions starting at 0.
 std::vector<std::string> characterSlice(std::string_view text);
 
+// The text with every occurrence of the target, from left to right and without overlaps,
+// replaced; inserted text is not searched again. An empty target changes nothing.
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement);
+
 // For each (key, value) in iteration order, replaces every "{key}" with the value, each
 // replacement applied to the result of the previous one.
 template <typename Pairs> std::string replacingPlaceholders(std::string_view text, const Pairs& pairs)
 {
     std::string result(text);
-    for (const auto& [key, value] : pairs) {
-        const std::string placeholder = "{" + std::string(key) + "}";
-        const std::string_view replacement(value);
-        std::string next;
-        std::size_t start = 0;
-        for (auto found = result.find(placeholder); found != std::string::npos;
-             found = result.find(placeholder, start)) {
-            next.append(result, start, found - start);
-            next.append(replacement);
-            start = found + placeholder.size();
-        }
-        next.append(result, start, std::string::npos);
-        result = std::move(next);
-    }
+    for (const auto& [key, value] : pairs)
+        result = replacingOccurrences(result, "{" + std::string(key) + "}", std::string_view(value));
     return result;
 }
 

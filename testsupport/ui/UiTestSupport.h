@@ -1,18 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/description/View.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/render/Bitmap.h"
-#include "platform/ui/runtime/ViewHost.h"
 
 namespace testsupport::ui {
 
-// Lays a description out at `size`, paints it on white and writes it as PNG to
-// `path` (when not empty). Returns the pixels.
+// Lays a description out at `size`, waits for its pictures, paints it on white
+// and writes it as PNG to `path` (when not empty). Returns the pixels.
 platform::ui::Bitmap renderToPng(
     const platform::ui::View& view, platform::ui::Size size, const std::string& path = {}, double scale = 1);
 
@@ -25,6 +26,14 @@ bool tapAt(platform::ui::ViewHost& host, platform::ui::Point point);
 // Runs the main queue until the host has no pending update and nothing else is
 // ready, or the deadline passes. Returns whether it became idle.
 bool pumpUntilIdle(platform::ui::ViewHost& host, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+// Runs the main queue until no picture is being decoded and the host has laid
+// out again with the pictures that arrived, or the deadline passes. Returns
+// whether every picture is ready.
+bool waitForPictures(platform::ui::ViewHost& host, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// A PNG picture of `size` pixels in vertical stripes of equal width, one per colour.
+std::vector<std::uint8_t> stripedPng(platform::ui::Size size, const std::vector<platform::ui::Color>& stripes);
 
 // Whether two colours match within `tolerance` per channel (0...1).
 bool sameColor(const platform::ui::Color& a, const platform::ui::Color& b, double tolerance = 0.02);

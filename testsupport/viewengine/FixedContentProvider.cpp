@@ -1,5 +1,6 @@
 #include "testsupport/viewengine/FixedContentProvider.h"
 
+#include "viewengine/actions/Action.h"
 #include "viewengine/node/ViewData.h"
 
 namespace testsupport {
@@ -99,9 +100,9 @@ bool FixedContentProvider::hasContent(std::string_view bindingIdentifier, const 
         || lookup(content.videos, bindingIdentifier) || lookup(content.collections, bindingIdentifier);
 }
 
-void FixedContentProvider::performContentAction(const ContentAction&) const
+void FixedContentProvider::performContentAction(const ContentAction& action) const
 {
-    ++state_->log.contentActions;
+    state_->log.contentActions.push_back(action);
 }
 
 void FixedContentProvider::changeLocale(LocaleChangeStyle style, std::string_view propertyBinding) const
@@ -115,9 +116,9 @@ void FixedContentProvider::changeLocale(LocaleChangeStyle style, std::string_vie
         state_->content.currentLocale = std::move(locale);
 }
 
-void FixedContentProvider::performWindowAction(const Action&) const
+void FixedContentProvider::performWindowAction(const Action& action) const
 {
-    ++state_->log.windowActions;
+    state_->log.windowActions.push_back(action.windowActionInfo);
 }
 
 std::string FixedContentProvider::currentLocale() const

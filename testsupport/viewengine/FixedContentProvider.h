@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "viewengine/actions/ContentAction.h"
+#include "viewengine/actions/WindowActionInfo.h"
 #include "viewengine/provider/ContentProvider.h"
 
 namespace testsupport {
@@ -48,8 +50,8 @@ public:
 
     // What the provider was asked to do.
     struct Log {
-        int contentActions = 0;
-        int windowActions = 0;
+        std::vector<vitrane::ui::ContentAction> contentActions;
+        std::vector<vitrane::ui::WindowActionInfo> windowActions;
         std::vector<std::pair<vitrane::ui::LocaleChangeStyle, std::string>> localeChanges;
         // Environment key and the "locale"/"value" records published under it.
         std::vector<std::pair<std::string, std::vector<std::map<std::string, std::string>>>> publishedValues;

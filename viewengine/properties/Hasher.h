@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -22,6 +25,10 @@ public:
     void add(bool value) { combine(value ? 1 : 2); }
     void add(std::int64_t value) { combine(std::hash<std::int64_t>{}(value)); }
     void add(std::string_view text) { combine(std::hash<std::string_view>{}(text)); }
+    template <typename Clock, typename Duration> void add(std::chrono::time_point<Clock, Duration> time)
+    {
+        add(static_cast<std::int64_t>(time.time_since_epoch().count()));
+    }
     template <foundation::RawRepresentable E> void add(E value) { add(foundation::rawValue(value)); }
     template <typename T> void add(const std::optional<T>& value)
     {
@@ -39,11 +46,37 @@ public:
     template <typename T>
     requires requires(const T& value) { value.hashValue(); }
     void add(const T& value) { combine(value.hashValue()); }
+    // Shared records hash their value.
+    template <typename T>
+    requires requires(const T& value) { value.hashValue(); }
+    void add(const std::shared_ptr<T>& value)
+    {
+        add(value != nullptr);
+        if (value)
+            combine(value->hashValue());
+    }
+    // Identifiers and other values with a hash() of their own.
+    template <typename T>
+    requires requires(const T& value)
+    {
+        {
+            value.hash()
+            } -> std::convertible_to<std::size_t>;
+    }
+    void add(const T& value) { combine(value.hash()); }
 
     std::size_t finish() const { return state_; }
 
 private:
     std::size_t state_ = 0;
 };
+
+// The hash of a record's fields, given in declaration order.
+template <typename... Fields> std::size_t hashOf(const Fields&... fields)
+{
+    Hasher hasher;
+    (hasher.add(fields), ...);
+    return hasher.finish();
+}
 
 } // namespace vitrane::ui

@@ -8,7 +8,7 @@ namespace vitrane::ui {
 
 // How a change-locale action picks the new locale.
 enum class LocaleChangeStyle {
-    toggle, // back to the package's default locale
+    toggle, // on to the package's next locale
     set, // the locale named by a bound content value
 };
 

@@ -7,7 +7,8 @@
 
 namespace vitrane::ui {
 
-// The runtime state of one view, shared by its node, the page store and the actions that set it.
+// The runtime state of one view, shared by its node, the page store and the actions that set it
+// (viewengine/actions/StateProperty.h).
 class StateProperty;
 
 // A page's state properties by name. Callers without any pass an empty map.

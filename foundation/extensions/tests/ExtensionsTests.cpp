@@ -9,6 +9,7 @@
 #include <tsl/ordered_map.h>
 
 #include "foundation/core/Result.h"
+#include "foundation/extensions/Characters.h"
 #include "foundation/extensions/CollectionExtensions.h"
 #include "foundation/extensions/DictionaryExtensions.h"
 #include "foundation/extensions/OptionalExtensions.h"
@@ -95,6 +96,27 @@ TEST(StringExtensions, TrimsCountsAndReplaces)
     const tsl::ordered_map<std::string, std::string> names{{"name", "Ann"}, {"greeting", "Hi {name}"}};
     EXPECT_EQ(replacingPlaceholders("Hi {name}, {name}! {missing}", names), "Hi Ann, Ann! {missing}");
     EXPECT_EQ(replacingPlaceholders("{greeting}", names), "Hi {name}"); // each replacement works on the previous result
+    EXPECT_EQ(replacingOccurrences("aaa", "aa", "b"), "ba"); // left to right, no overlaps
+    EXPECT_EQ(replacingOccurrences("a-a", "a", "aa"), "aa-aa"); // inserted text is not searched again
+    EXPECT_EQ(replacingOccurrences("abc", "", "x"), "abc");
+}
+
+TEST(StringExtensions, ComparesTextsCanonically)
+{
+    EXPECT_TRUE(canonicallyEqual("caf\u00e9", "cafe\u0301"));
+    EXPECT_FALSE(canonicallyEqual("Cafe", "cafe"));
+    EXPECT_FALSE(canonicallyEqual("cafe", "cafe\u0301"));
+
+    EXPECT_TRUE(hasCharacterPrefix("mac.book", "mac."));
+    EXPECT_TRUE(hasCharacterPrefix("caf\u00e9.x", "cafe\u0301."));
+    EXPECT_TRUE(hasCharacterPrefix("abc", ""));
+    // A prefix must end where a character of the text ends.
+    EXPECT_FALSE(hasCharacterPrefix("cafe\u0301", "cafe"));
+    EXPECT_FALSE(hasCharacterPrefix("a\r\nb", "a\r"));
+    EXPECT_FALSE(hasCharacterPrefix("ab", "abc"));
+
+    EXPECT_EQ(lowercased("MacBook.PRO"), "macbook.pro");
+    EXPECT_EQ(lowercased("\u00c9COLE \u0130"), "\u00e9cole i\u0307");
 }
 
 TEST(StringExtensions, ConvertsDispatchData)

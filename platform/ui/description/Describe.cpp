@@ -1,6 +1,6 @@
 #include "platform/ui/description/Describe.h"
 
-#include "platform/ui/runtime/Component.h"
+#include "platform/ui/description/Component.h"
 
 namespace platform::ui {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/ViewNode.h"
-#include "platform/ui/runtime/Component.h"
 
 namespace platform::ui {
 

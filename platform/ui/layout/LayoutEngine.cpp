@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
+#include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/TextLayout.h"
-#include "platform/ui/render/DecodedImage.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Reconciler.h"
 
@@ -140,6 +141,17 @@ TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
     return r;
 }
 
+// Entries offered another length across the axis than when they were measured
+// have lengths that no longer hold.
+void measureAcross(LazyState& state, std::optional<double> across)
+{
+    if (!state.measuredOnce || state.measuredAcross != across) {
+        state.lengths.assign(state.items.size(), std::numeric_limits<double>::quiet_NaN());
+        state.measuredAcross = across;
+        state.measuredOnce = true;
+    }
+}
+
 struct FlexibleResult {
     ProposedSize childProposal;
     Size size;
@@ -248,6 +260,18 @@ std::vector<LayoutEngine::ChildRef> LayoutEngine::layoutChildren(Element& contai
 {
     std::vector<ChildRef> out;
     out.reserve(container.children.size());
+    if (container.lazy) {
+        // The built entries; groups and sections joined the container when it was built.
+        const LazyState& state = *container.lazy;
+        for (std::size_t k = 0; k < container.children.size(); ++k) {
+            const LazyItem& item = state.items[state.built[k]];
+            auto role = item.role == LazyItem::Role::header ? ChildRef::Role::header
+                : item.role == LazyItem::Role::footer       ? ChildRef::Role::footer
+                                                            : ChildRef::Role::plain;
+            out.push_back({container.children[k].get(), role, item.section});
+        }
+        return out;
+    }
     int sections = 0;
     auto add = [&](auto& self, Element* child) -> void {
         Element* inner = unwrap(child);
@@ -350,6 +374,9 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
         return {p.width.value_or(10), 1};
     }
     case ViewKind::stack: {
+        if (e.lazy) {
+            return lazyStack(e, p, nullptr);
+        }
         const auto& s = e.node->as<StackPayload>();
         auto children = layoutChildren(e);
         if (s.axis == StackAxis::depth) {
@@ -403,8 +430,16 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
 Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
 {
     const auto& payload = e.node->as<ImagePayload>();
-    if (!e.image && payload.source.kind != ImageSource::Kind::placeholder) {
-        e.image = ImageLoader::load(payload.source);
+    if (!e.image && !e.imagePending && payload.source.kind != ImageSource::Kind::placeholder) {
+        // Decoding happens off the main queue; until the picture is there the
+        // image takes the size its frame gives it, or its placeholder size.
+        e.image = ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] {
+            if (auto t = token.lock(); t && t->element && t->reconciler) {
+                t->element->imagePending = false;
+                t->reconciler->relayout(*t->element);
+            }
+        });
+        e.imagePending = !e.image;
     }
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {
@@ -553,12 +588,16 @@ void LayoutEngine::placeStack(Element& e, const Rect& frame, const ProposedSize&
     }
     bool vertical = s.axis == StackAxis::vertical;
     double spacing = s.spacing.value_or(defaultSpacing);
-    StackResult r = stack(e, children, vertical, spacing, s.alignment, p);
+    if (e.lazy) {
+        lazyStack(e, p, &frame);
+        children = layoutChildren(e);
+    }
+    StackResult r = e.lazy ? StackResult{} : stack(e, children, vertical, spacing, s.alignment, p);
     bool baselines = !vertical
         && (s.alignment.vertical == VerticalAlignment::firstTextBaseline
             || s.alignment.vertical == VerticalAlignment::lastTextBaseline);
     double position = 0;
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    for (std::size_t i = 0; i < r.sizes.size(); ++i) {
         Size cs = r.sizes[i];
         Point origin;
         if (vertical) {
@@ -698,7 +737,7 @@ Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
             double share = shares[i];
             double minimum = std::max(1.0, finiteOr(item.minimum, 1.0));
             double fitting = std::floor((share + inner) / (minimum + inner));
-            double cap = std::max<double>(1.0, static_cast<double>(e.children.size()));
+            double cap = std::max<double>(1.0, static_cast<double>(e.lazy->items.size()));
             int count = static_cast<int>(std::clamp(std::isnan(fitting) ? 1.0 : fitting, 1.0, std::min(cap, 1000.0)));
             double size = std::min(item.maximum, (share - inner * (count - 1)) / count);
             for (int k = 0; k < count; ++k) {
@@ -714,62 +753,274 @@ Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
         acrossTotal += tracks[i].size + (i + 1 < tracks.size() ? tracks[i].spacingAfter : 0);
     }
 
-    auto children = layoutChildren(e);
-    bool rtl = isRightToLeft(e);
-    double position = 0;
-    bool firstLine = true;
-    std::size_t i = 0;
-    while (i < children.size()) {
-        if (!firstLine) {
-            position += lineSpacing;
-        }
-        firstLine = false;
-        // A section header or footer takes a whole line.
-        if (children[i].role != ChildRef::Role::plain) {
-            ProposedSize cp = make(std::nullopt, acrossTotal, vertical);
-            Size cs = sizeThatFits(*children[i].element, cp);
-            if (placeIn) {
-                Point origin = vertical ? Point{placeIn->minX(), placeIn->minY() + position}
-                                        : Point{placeIn->minX() + position, placeIn->minY()};
-                place(*children[i].element, origin, cp);
-            }
-            position += along(cs, vertical);
+    // Lines: a section header or footer takes a whole line, cells fill the tracks in order.
+    LazyState& state = *e.lazy;
+    const auto& items = state.items;
+    measureAcross(state, acrossTotal);
+    std::vector<LazyLine> lines;
+    std::vector<std::size_t> column(items.size(), 0);
+    for (std::size_t i = 0; i < items.size();) {
+        if (items[i].role != LazyItem::Role::plain) {
+            lines.push_back({i, 1});
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < children.size() && end - i < tracks.size() && children[end].role == ChildRef::Role::plain) {
+        while (end < items.size() && end - i < tracks.size() && items[end].role == LazyItem::Role::plain) {
+            column[end] = end - i;
             ++end;
         }
-        double lineSize = 0;
-        std::vector<Size> sizes(end - i);
-        for (std::size_t k = i; k < end; ++k) {
-            ProposedSize cp = make(std::nullopt, tracks[k - i].size, vertical);
-            sizes[k - i] = sizeThatFits(*children[k].element, cp);
-            lineSize = std::max(lineSize, along(sizes[k - i], vertical));
-        }
-        if (placeIn) {
-            double trackStart = 0;
-            for (std::size_t k = i; k < end; ++k) {
-                const Track& t = tracks[k - i];
-                Alignment a = t.alignment.value_or(g.alignment);
-                Rect cell = vertical ? Rect{placeIn->minX() + (rtl ? acrossTotal - trackStart - t.size : trackStart),
-                                placeIn->minY() + position, t.size, lineSize}
-                                     : Rect{placeIn->minX() + position, placeIn->minY() + trackStart, lineSize, t.size};
-                if (vertical) {
-                    a.vertical = VerticalAlignment::center;
-                } else {
-                    a.horizontal = HorizontalAlignment::center;
-                }
-                ProposedSize cp = make(std::nullopt, t.size, vertical);
-                place(*children[k].element, aligned(cell, sizes[k - i], a, rtl), cp);
-                trackStart += t.size + t.spacingAfter;
-            }
-        }
-        position += lineSize;
+        lines.push_back({i, end - i});
         i = end;
     }
-    return makeSize(position, acrossTotal, vertical);
+    auto proposalFor = [&](std::size_t i) {
+        return items[i].role == LazyItem::Role::plain ? make(std::nullopt, tracks[column[i]].size, vertical)
+                                                      : make(std::nullopt, acrossTotal, vertical);
+    };
+    LazyPass pass = lazyLines(e, lines, lineSpacing, vertical, placeIn,
+        [&](std::size_t i) { return along(sizeThatFits(reconciler_.buildLazyItem(e, i), proposalFor(i)), vertical); });
+    if (placeIn) {
+        finishLazyPlacement(e, pass, along(placeIn->size, vertical), vertical);
+        std::vector<double> trackStarts(tracks.size(), 0);
+        for (std::size_t t = 1; t < tracks.size(); ++t) {
+            trackStarts[t] = trackStarts[t - 1] + tracks[t - 1].size + tracks[t - 1].spacingAfter;
+        }
+        bool rtl = isRightToLeft(e);
+        for (std::size_t k = 0; k < e.children.size(); ++k) {
+            Element& child = *e.children[k];
+            std::size_t i = state.built[k];
+            std::size_t line = pass.lineOf[i];
+            double position = pass.starts[line], lineSize = pass.lengths[line];
+            ProposedSize cp = proposalFor(i);
+            if (items[i].role != LazyItem::Role::plain) {
+                Point origin = vertical ? Point{placeIn->minX(), placeIn->minY() + position}
+                                        : Point{placeIn->minX() + position, placeIn->minY()};
+                place(child, origin, cp);
+                continue;
+            }
+            const Track& t = tracks[column[i]];
+            double trackStart = trackStarts[column[i]];
+            Alignment a = t.alignment.value_or(g.alignment);
+            Rect cell = vertical ? Rect{placeIn->minX() + (rtl ? acrossTotal - trackStart - t.size : trackStart),
+                            placeIn->minY() + position, t.size, lineSize}
+                                 : Rect{placeIn->minX() + position, placeIn->minY() + trackStart, lineSize, t.size};
+            if (vertical) {
+                a.vertical = VerticalAlignment::center;
+            } else {
+                a.horizontal = HorizontalAlignment::center;
+            }
+            place(child, aligned(cell, sizeThatFits(child, cp), a, rtl), cp);
+        }
+    }
+    return makeSize(pass.total, acrossTotal, vertical);
+}
+
+Size LayoutEngine::lazyStack(Element& e, const ProposedSize& p, const Rect* placeIn)
+{
+    const auto& s = e.node->as<StackPayload>();
+    bool vertical = s.axis == StackAxis::vertical;
+    double spacing = s.spacing.value_or(defaultSpacing);
+    LazyState& state = *e.lazy;
+    // Entries are offered no length along the axis: each takes its ideal length.
+    std::optional<double> cross = across(p, vertical);
+    ProposedSize childProposal = make(std::nullopt, cross, vertical);
+    measureAcross(state, cross);
+    std::vector<LazyLine> lines(state.items.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = {i, 1};
+    }
+    LazyPass pass = lazyLines(e, lines, spacing, vertical, placeIn,
+        [&](std::size_t i) { return along(sizeThatFits(reconciler_.buildLazyItem(e, i), childProposal), vertical); });
+    if (placeIn) {
+        finishLazyPlacement(e, pass, along(placeIn->size, vertical), vertical);
+    }
+    double crossSize = 0;
+    for (auto& child : e.children) {
+        crossSize = std::max(crossSize, across(sizeThatFits(*child, childProposal), vertical));
+    }
+    if (placeIn) {
+        bool rtl = isRightToLeft(e);
+        for (std::size_t k = 0; k < e.children.size(); ++k) {
+            Element& child = *e.children[k];
+            Size cs = sizeThatFits(child, childProposal);
+            double start = pass.starts[pass.lineOf[state.built[k]]];
+            Point origin;
+            if (vertical) {
+                double x = alignOffset(s.alignment.horizontal, placeIn->width(), cs.width, rtl);
+                origin = {placeIn->minX() + x, placeIn->minY() + start};
+            } else {
+                double y = alignOffset(s.alignment.vertical, placeIn->height(), cs.height);
+                origin = {placeIn->minX() + (rtl ? placeIn->width() - start - cs.width : start), placeIn->minY() + y};
+            }
+            place(child, origin, childProposal);
+        }
+    }
+    return makeSize(pass.total, crossSize, vertical);
+}
+
+LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<LazyLine>& lines, double spacing,
+    bool vertical, const Rect* placeIn, const std::function<double(std::size_t)>& measure)
+{
+    LazyState& state = *e.lazy;
+    LazyPass pass;
+    const std::size_t count = lines.size();
+    // Spacing comes from content data; a NaN would make every line "near".
+    spacing = finiteOr(spacing, 0.0);
+    pass.lineOf.assign(state.items.size(), 0);
+    for (std::size_t l = 0; l < count; ++l) {
+        for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+            pass.lineOf[i] = l;
+        }
+    }
+
+    // What the window shows of the container, along its axis from its start:
+    // the visible part of the enclosing scroll view, or of the window. Before
+    // the first placement, the start of the container as long as the viewport.
+    bool reversed = !vertical && isRightToLeft(e);
+    if (placeIn) {
+        Rect visible{{0, 0}, windowSize_};
+        for (const Element* a = e.parent; a; a = a->parent) {
+            if (a->kind() == ViewKind::scrollView) {
+                const AxisSet& axes = a->node->as<ScrollViewPayload>().axes;
+                if (vertical ? axes.vertical : axes.horizontal) {
+                    visible = visible.intersection(a->frame);
+                    break;
+                }
+            }
+        }
+        double lo = vertical ? visible.minY() - placeIn->minY()
+            : reversed       ? placeIn->maxX() - visible.maxX()
+                             : visible.minX() - placeIn->minX();
+        double length = std::max(0.0, vertical ? visible.height() : visible.width());
+        state.visible = std::pair{lo, lo + length};
+    }
+    pass.visible = state.visible.value_or(std::pair{0.0, along(containerSize(), vertical)});
+    double margin = std::max(100.0, (pass.visible.second - pass.visible.first) / 2);
+    const std::pair<double, double> wanted{pass.visible.first - margin, pass.visible.second + margin};
+
+    auto known = [&](std::size_t l) {
+        double best = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+            if (!std::isnan(state.lengths[i])) {
+                best = std::isnan(best) ? state.lengths[i] : std::max(best, state.lengths[i]);
+            }
+        }
+        return best;
+    };
+    std::vector<char> measured(count, 0);
+    auto measureLine = [&](std::size_t l) {
+        measured[l] = 1;
+        for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+            double length = measure(i);
+            state.lengths[i] = std::isfinite(length) ? std::max(0.0, length) : 0.0;
+        }
+    };
+    auto layoutLines = [&] {
+        // Lines never measured are as long as the average of those that were.
+        double sum = 0;
+        std::size_t knownCount = 0;
+        for (std::size_t l = 0; l < count; ++l) {
+            if (double k = known(l); !std::isnan(k)) {
+                sum += k;
+                ++knownCount;
+            }
+        }
+        double estimate = knownCount ? sum / static_cast<double>(knownCount) : 0;
+        pass.starts.resize(count);
+        pass.lengths.resize(count);
+        double at = 0;
+        for (std::size_t l = 0; l < count; ++l) {
+            double k = known(l);
+            pass.lengths[l] = std::isnan(k) ? estimate : k;
+            pass.starts[l] = at;
+            at += pass.lengths[l] + spacing;
+        }
+        pass.total = count ? at - spacing : 0;
+    };
+    if (count > 0 && std::isnan(known(0))) {
+        // Something to estimate the others from.
+        measureLine(0);
+        measured[0] = 0;
+    }
+    // Measuring corrects the estimates, which moves lines into or out of the wanted part: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        layoutLines();
+        bool changed = false;
+        for (std::size_t l = 0; l < count; ++l) {
+            if (pass.starts[l] > wanted.second) {
+                break;
+            }
+            if (measured[l] || pass.starts[l] + pass.lengths[l] < wanted.first) {
+                continue;
+            }
+            double before = pass.lengths[l];
+            measureLine(l);
+            changed = changed || known(l) != before;
+        }
+        if (!changed) {
+            break;
+        }
+    }
+    layoutLines();
+
+    // Pinned headers and footers stay built while any of their section is.
+    const auto& stackOrGrid
+        = e.node->kind == ViewKind::stack ? e.node->as<StackPayload>().pinned : e.node->as<GridPayload>().pinned;
+    if (stackOrGrid.sectionHeaders || stackOrGrid.sectionFooters) {
+        std::vector<char> touched;
+        for (std::size_t l = 0; l < count; ++l) {
+            if (measured[l]) {
+                for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+                    int section = state.items[i].section;
+                    if (section >= 0) {
+                        touched.resize(std::max(touched.size(), static_cast<std::size_t>(section) + 1), 0);
+                        touched[static_cast<std::size_t>(section)] = 1;
+                    }
+                }
+            }
+        }
+        for (std::size_t i = 0; i < state.items.size(); ++i) {
+            const LazyItem& item = state.items[i];
+            bool pinnable = (item.role == LazyItem::Role::header && stackOrGrid.sectionHeaders)
+                || (item.role == LazyItem::Role::footer && stackOrGrid.sectionFooters);
+            if (pinnable && item.section >= 0 && static_cast<std::size_t>(item.section) < touched.size()
+                && touched[static_cast<std::size_t>(item.section)] && !measured[pass.lineOf[i]]) {
+                measureLine(pass.lineOf[i]);
+            }
+        }
+        layoutLines();
+    }
+    pass.keep.assign(measured.begin(), measured.end());
+    return pass;
+}
+
+void LayoutEngine::finishLazyPlacement(Element& e, const LazyPass& pass, double placedLength, bool vertical)
+{
+    (void)vertical;
+    LazyState& state = *e.lazy;
+    // Entries built while they stay near are kept; those far away go.
+    double keepMargin = std::max(200.0, pass.visible.second - pass.visible.first);
+    for (std::size_t k = e.children.size(); k-- > 0;) {
+        std::size_t line = pass.lineOf[state.built[k]];
+        double start = pass.starts[line], end = start + pass.lengths[line];
+        bool near = end >= pass.visible.first - keepMargin && start <= pass.visible.second + keepMargin;
+        if (!near && !pass.keep[line]) {
+            reconciler_.discardLazyItem(e, k);
+        }
+    }
+    // Entries in view are on show: they appear as they come into view and disappear as they leave it.
+    for (std::size_t k = 0; k < e.children.size(); ++k) {
+        Element& child = *e.children[k];
+        std::size_t line = pass.lineOf[state.built[k]];
+        double start = pass.starts[line], end = start + pass.lengths[line];
+        child.inView = end > pass.visible.first && start < pass.visible.second;
+        reconciler_.setShown(child, e.shown && child.inView);
+    }
+    // Estimates were corrected while placing: the container's size changes, so
+    // lay out again (once the sizes settle, this stops).
+    if (std::abs(pass.total - placedLength) > 0.5) {
+        reconciler_.relayout(e);
+    }
 }
 
 ProposedSize LayoutEngine::aspectProposal(Element& content, const AspectRatioModifier& m, const ProposedSize& p)
@@ -919,7 +1170,17 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         grid(e, p, &frame);
         break;
     case ViewKind::viewThatFits: {
+        int previous = e.selection;
         e.selection = chooseThatFits(e, p);
+        if (previous != e.selection) {
+            // Only the child shown appears; the one shown before disappears.
+            if (previous >= 0 && static_cast<std::size_t>(previous) < e.children.size()) {
+                reconciler_.setShown(*e.children[static_cast<std::size_t>(previous)], false);
+            }
+            if (e.selection >= 0) {
+                reconciler_.setShown(*e.children[static_cast<std::size_t>(e.selection)], e.shown);
+            }
+        }
         if (e.selection >= 0) {
             Element& child = *e.children[static_cast<std::size_t>(e.selection)];
             Size cs = sizeThatFits(child, p);
@@ -1008,7 +1269,7 @@ double LayoutEngine::baseline(Element& e, const ProposedSize& p, bool first)
     case ViewKind::stack: {
         const auto& s = e.node->as<StackPayload>();
         auto children = layoutChildren(e);
-        if (children.empty() || s.axis == StackAxis::depth) {
+        if (children.empty() || s.axis == StackAxis::depth || e.lazy) {
             return size.height;
         }
         bool vertical = s.axis == StackAxis::vertical;

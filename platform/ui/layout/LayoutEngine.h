@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
-#include "platform/ui/layout/ProposedSize.h"
 #include "platform/ui/runtime/Element.h"
+#include "platform/ui/runtime/ProposedSize.h"
 
 namespace platform::ui {
 
@@ -50,6 +52,24 @@ private:
         const Alignment& alignment, const ProposedSize& proposal);
     void placeStack(Element& element, const Rect& frame, const ProposedSize& proposal);
     Size grid(Element& element, const ProposedSize& proposal, const Rect* placeIn);
+    // Lazy containers: lines of entries along the axis, built and measured
+    // only near the visible part; placed into `placeIn` when given.
+    struct LazyLine {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    struct LazyPass {
+        std::vector<double> starts; // where each line starts along the axis
+        std::vector<double> lengths; // each line's length (measured or estimated)
+        std::vector<std::size_t> lineOf; // the line of each entry
+        double total = 0;
+        std::pair<double, double> visible; // the visible part, along the axis from the start
+        std::vector<char> keep; // lines measured in this pass (near the visible part, or pinned)
+    };
+    LazyPass lazyLines(Element& element, const std::vector<LazyLine>& lines, double spacing, bool vertical,
+        const Rect* placeIn, const std::function<double(std::size_t)>& measure);
+    void finishLazyPlacement(Element& element, const LazyPass& pass, double placedLength, bool vertical);
+    Size lazyStack(Element& element, const ProposedSize& proposal, const Rect* placeIn);
     int chooseThatFits(Element& element, const ProposedSize& proposal);
     Size imageSize(Element& element, const ProposedSize& proposal);
     ProposedSize aspectProposal(Element& content, const AspectRatioModifier& modifier, const ProposedSize& proposal);

@@ -9,9 +9,27 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/ui/layout/TextLayoutImpl.h"
-
 namespace platform::ui {
+
+struct TextLayout::Impl {
+    PangoLayout* layout = nullptr;
+    Size size;
+    double firstBaseline = 0;
+    double lastBaseline = 0;
+    int lines = 0;
+    bool truncated = false;
+    double scale = 1;
+    // Where the layout's own left edge sits inside the measured width (centre or
+    // trailing alignment of narrower lines).
+    double offsetX = 0;
+
+    ~Impl()
+    {
+        if (layout) {
+            g_object_unref(layout);
+        }
+    }
+};
 
 namespace {
 
@@ -492,6 +510,16 @@ bool TextLayout::isTruncated() const
 double TextLayout::scale() const
 {
     return impl_->scale;
+}
+
+PangoLayout* TextLayout::pangoLayout() const
+{
+    return impl_->layout;
+}
+
+double TextLayout::offsetX() const
+{
+    return impl_->offsetX;
 }
 
 void TextLayout::clearCache()

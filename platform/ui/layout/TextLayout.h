@@ -9,6 +9,9 @@
 #include "platform/ui/graphics/Font.h"
 #include "platform/ui/graphics/Geometry.h"
 
+// Pango stays behind TextLayout.cpp; the painter only needs the pointer.
+typedef struct _PangoLayout PangoLayout;
+
 namespace platform::ui {
 
 // What text is laid out with: the runs, the environment's text settings and the proposed size.
@@ -47,7 +50,10 @@ public:
     // The font size used after shrinking for a minimum scale factor.
     double scale() const;
 
-    const Impl& impl() const { return *impl_; }
+    // The shaped text for drawing, and where its left edge sits inside the
+    // measured width (centred or trailing lines narrower than the widest).
+    PangoLayout* pangoLayout() const;
+    double offsetX() const;
 
     // The family used for the standard design when a font names none.
     static const std::string& defaultFamily();

@@ -1,7 +1,7 @@
 #include "platform/ui/render/DisplayList.h"
 
+#include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/TextLayout.h"
-#include "platform/ui/render/DecodedImage.h"
 
 namespace platform::ui {
 

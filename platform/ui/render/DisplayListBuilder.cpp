@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/TextLayout.h"
-#include "platform/ui/render/DecodedImage.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 
 namespace platform::ui {

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/layout/TextLayoutImpl.h"
+#include <librsvg/rsvg.h>
+
+#include "platform/ui/layout/DecodedImage.h"
+#include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/BitmapImpl.h"
-#include "platform/ui/render/DecodedImageImpl.h"
 
 namespace platform::ui {
 
@@ -160,7 +162,7 @@ public:
                 auto clip = std::get_if<DisplayList::PushClip>(&items[n]);
                 auto image = std::get_if<DisplayList::Image>(&items[n + 1]);
                 if (clip && image && std::holds_alternative<DisplayList::Pop>(items[n + 2]) && !image->tint
-                    && !image->tile && image->image && image->image->impl().surface && clip->antialiased
+                    && !image->tile && image->image && image->image->surface() && clip->antialiased
                     && contains(image->rect, clip->path.boundingRect())) {
                     drawImage(*image, &clip->path, clip->evenOdd);
                     n += 2;
@@ -193,18 +195,18 @@ private:
 
     void draw(const DisplayList::Text& t)
     {
-        if (!t.layout || !t.layout->impl().layout) {
+        PangoLayout* layout = t.layout ? t.layout->pangoLayout() : nullptr;
+        if (!layout) {
             return;
         }
-        const auto& impl = t.layout->impl();
         cairo_save(cr_);
-        cairo_move_to(cr_, t.origin.x + impl.offsetX, t.origin.y);
+        cairo_move_to(cr_, t.origin.x + t.layout->offsetX(), t.origin.y);
         if (std::holds_alternative<Color>(t.paint)) {
             setSource(cr_, t.paint, t.bounds);
-            pango_cairo_show_layout(cr_, impl.layout);
+            pango_cairo_show_layout(cr_, layout);
         } else {
             // Gradient text: the glyph outlines filled with the gradient.
-            pango_cairo_layout_path(cr_, impl.layout);
+            pango_cairo_layout_path(cr_, layout);
             setSource(cr_, t.paint, t.bounds);
             cairo_fill(cr_);
         }
@@ -221,11 +223,11 @@ private:
     // drawn without rotation.
     void setImageSource(const DisplayList::Image& i)
     {
-        const auto& impl = i.image->impl();
+        const DecodedImage& image = *i.image;
         cairo_matrix_t m;
         cairo_get_matrix(cr_, &m);
-        cairo_surface_t* source = impl.surface;
-        double w = impl.size.width, h = impl.size.height;
+        cairo_surface_t* source = image.surface();
+        double w = image.size().width, h = image.size().height;
         Rect rect = i.rect;
         bool pixelExact = false;
         if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
@@ -237,7 +239,7 @@ private:
             int ph = sane ? static_cast<int>(std::lround(dh)) : 0;
             if (pw > 0 && ph > 0) {
                 if (pw != static_cast<int>(w) || ph != static_cast<int>(h)) {
-                    source = impl.resampledSurface(pw, ph);
+                    source = image.resampled(pw, ph, i.smooth);
                     w = pw;
                     h = ph;
                 }
@@ -277,8 +279,8 @@ private:
         if (!i.image || i.image->error() || i.rect.isEmpty()) {
             return;
         }
-        const auto& impl = i.image->impl();
-        if (impl.surface && !i.tint && !i.tile) {
+        const DecodedImage& image = *i.image;
+        if (image.surface() && !i.tint && !i.tile) {
             drawImage(i, nullptr, false);
             return;
         }
@@ -288,15 +290,15 @@ private:
         if (i.tint) {
             cairo_push_group(cr_);
         }
-        if (impl.svg) {
+        if (image.svg()) {
             RsvgRectangle viewport{i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height()};
-            rsvg_handle_render_document(impl.svg, cr_, &viewport, nullptr);
-        } else if (impl.surface) {
-            double sx = i.tile ? 1 : i.rect.width() / impl.size.width;
-            double sy = i.tile ? 1 : i.rect.height() / impl.size.height;
+            rsvg_handle_render_document(image.svg(), cr_, &viewport, nullptr);
+        } else if (image.surface()) {
+            double sx = i.tile ? 1 : i.rect.width() / image.size().width;
+            double sy = i.tile ? 1 : i.rect.height() / image.size().height;
             cairo_translate(cr_, i.rect.minX(), i.rect.minY());
             cairo_scale(cr_, sx, sy);
-            cairo_set_source_surface(cr_, impl.surface, 0, 0);
+            cairo_set_source_surface(cr_, image.surface(), 0, 0);
             cairo_pattern_t* pattern = cairo_get_source(cr_);
             cairo_pattern_set_extend(pattern, i.tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
             cairo_pattern_set_filter(pattern, i.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);

@@ -6,15 +6,16 @@
 // drawing produce (sizes, global frames). Internal to platform/ui.
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/ui/description/ViewNode.h"
-#include "platform/ui/layout/ProposedSize.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
+#include "platform/ui/runtime/ProposedSize.h"
 
 namespace platform::ui {
 
@@ -37,6 +38,33 @@ struct LayoutCacheEntry {
     Size size;
 };
 
+// One entry of a lazy stack or grid: a child after groups, for-each and
+// sections joined the container. Entries are built into elements only when
+// layout finds them near the visible area.
+struct LazyItem {
+    enum class Role : std::uint8_t { plain, header, footer };
+    View view;
+    ViewId id;
+    bool forEachItem = false;
+    Role role = Role::plain;
+    int section = -1;
+};
+
+// What a lazy container knows about all its entries, built or not.
+struct LazyState {
+    std::vector<LazyItem> items;
+    // The entry each element of `children` shows, in increasing order.
+    std::vector<std::size_t> built;
+    // Each entry's length along the axis when it was last measured (NaN: never),
+    // for the cross-axis proposal in `measuredAcross`.
+    std::vector<double> lengths;
+    std::optional<double> measuredAcross;
+    bool measuredOnce = false;
+    // The part of the container the window showed at the last placement (along
+    // its axis, from its start); the next measurement builds around it.
+    std::optional<std::pair<double, double>> visible;
+};
+
 struct Element {
     Element() = default;
     Element(const Element&) = delete;
@@ -54,13 +82,17 @@ struct Element {
     EnvironmentValues childEnvironment;
     // Explicit identity (for-each item or id modifier); empty for positional identity.
     ViewId id;
+    // The id is a for-each item's and names this element; an id found through
+    // modifiers names the view its id modifier wraps instead.
+    bool forEachItem = false;
     // Set for component elements: state, dependencies, handles.
     std::unique_ptr<detail::ComponentState> component;
     std::shared_ptr<detail::ElementToken> token;
     // Geometry readers: the proxy the content was last built with.
     std::optional<GeometryProxy> geometry;
-    // onReceive: the subscription and the latest action.
+    // onReceive: the subscription (while shown) and the latest action.
     Subscription receiveSubscription;
+    bool receiveConnected = false;
     std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
     // onPreferenceChange: the value last reported.
     std::optional<ErasedValue> lastPreference;
@@ -71,11 +103,21 @@ struct Element {
     ProposedSize placedProposal;
     std::shared_ptr<const TextLayout> textLayout;
     std::shared_ptr<const DecodedImage> image;
+    // The picture is being decoded; the element is laid out again when it is ready.
+    bool imagePending = false;
     // Scroll views: how far the content is scrolled and how big it is.
     Point contentOffset;
     Size contentSize;
     // View-that-fits: the child shown.
     int selection = -1;
+    // Lazy stacks and grids: their entries; `children` holds the built ones.
+    std::unique_ptr<LazyState> lazy;
+    // Whether the view is on show: it appeared (its appear actions ran, its
+    // onReceive is connected) and has not disappeared. A view-that-fits shows
+    // only the child it chose; a lazy container only the entries in view.
+    bool shown = false;
+    // Lazy entries: whether the entry lies in the visible area.
+    bool inView = false;
     // A section header or footer pinned to the visible edge: drawn above its siblings.
     bool pinned = false;
 

@@ -1,11 +1,13 @@
 #include "platform/ui/runtime/Reconciler.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/ui/runtime/Component.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/MainThread.h"
 
 namespace platform::ui {
 
@@ -35,6 +37,7 @@ namespace {
 struct FlatChild {
     View view;
     ViewId id;
+    bool forEachItem = false;
 };
 
 // The explicit identity a description carries through its id modifiers (the outermost wins).
@@ -77,11 +80,11 @@ void flatten(const View& view, const ViewId& id, std::vector<FlatChild>& out)
         std::vector<FlatChild> inner;
         flatten(m.content, {}, inner);
         for (auto& child : inner) {
-            out.push_back({child.view.modifier(m.modifier), child.id});
+            out.push_back({child.view.modifier(m.modifier), child.id, child.forEachItem});
         }
         return;
     }
-    out.push_back({view, id.isEmpty() ? explicitId(view) : id});
+    out.push_back({view, id.isEmpty() ? explicitId(view) : id, !id.isEmpty()});
 }
 
 std::vector<FlatChild> flattened(const std::vector<View>& views, const std::vector<ViewId>* ids = nullptr)
@@ -92,6 +95,35 @@ std::vector<FlatChild> flattened(const std::vector<View>& views, const std::vect
         flatten(views[i], ids && i < ids->size() ? (*ids)[i] : ViewId{}, out);
     }
     return out;
+}
+
+// The entries of a lazy container: groups and for-each join it as in any
+// container, and so do sections, whose header and footer become entries of
+// their own (so that they can be pinned).
+void flattenLazy(const std::vector<View>& views, std::vector<LazyItem>& out)
+{
+    std::vector<FlatChild> flat = flattened(views);
+    out.reserve(out.size() + flat.size());
+    int sections = 0;
+    for (auto& child : flat) {
+        const ViewNode& node = child.view.node();
+        if (node.kind != ViewKind::section) {
+            out.push_back({std::move(child.view), std::move(child.id), child.forEachItem, LazyItem::Role::plain, -1});
+            continue;
+        }
+        const auto& section = node.as<SectionPayload>();
+        int index = sections++;
+        if (section.header.node().kind != ViewKind::empty) {
+            out.push_back({section.header, explicitId(section.header), false, LazyItem::Role::header, index});
+        }
+        for (auto& content : flattened(section.content)) {
+            out.push_back(
+                {std::move(content.view), std::move(content.id), content.forEachItem, LazyItem::Role::plain, index});
+        }
+        if (section.footer.node().kind != ViewKind::empty) {
+            out.push_back({section.footer, explicitId(section.footer), false, LazyItem::Role::footer, index});
+        }
+    }
 }
 
 bool compatible(const Element& element, const ViewNode& node)
@@ -168,18 +200,20 @@ Reconciler::~Reconciler()
 
 void Reconciler::setRoot(const View& root, const EnvironmentValues& environment)
 {
+    requireMainThread("the view tree");
     *building_ = true;
-    root_ = build(root, nullptr, std::move(root_), environment, {});
+    root_ = build(root, nullptr, std::move(root_), environment, {}, true);
     *building_ = false;
 }
 
 std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, std::unique_ptr<Element> old,
-    const EnvironmentValues& environment, const ViewId& id)
+    const EnvironmentValues& environment, const ViewId& id, bool shown)
 {
     const auto& node = view.nodePointer();
     if (old && old->node == node && old->environment.isSame(environment) && old->id == id) {
         // The very same description in the very same environment: nothing below can differ.
         old->parent = parent;
+        setShown(*old, shown);
         return old;
     }
     if (old && !compatible(*old, *node)) {
@@ -187,6 +221,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     }
     bool fresh = !old;
     std::unique_ptr<Element> element = fresh ? std::make_unique<Element>() : std::move(old);
+    bool wasShown = element->shown;
     std::shared_ptr<const ViewNode> previous = element->node;
     bool sameEnvironment = !fresh && element->environment.isSame(environment);
     element->node = node;
@@ -204,12 +239,19 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
         const Component& now = *node->as<ComponentPayload>().component;
         bool unchanged = !fresh && !element->component->dirty && sameEnvironment && !element->children.empty()
             && now.isEqual(*previous->as<ComponentPayload>().component);
-        if (!unchanged) {
+        if (unchanged) {
+            setShown(*element, shown);
+        } else {
+            element->shown = shown;
             evaluate(*element);
         }
         return element;
     }
+    element->shown = shown;
     buildContent(*element, fresh, environment, sameEnvironment ? previous.get() : nullptr);
+    if (node->kind == ViewKind::modified) {
+        attachModifier(*element, fresh, wasShown);
+    }
     return element;
 }
 
@@ -221,7 +263,7 @@ void Reconciler::buildContent(
         if (element.children.size() <= index) {
             element.children.resize(index + 1);
         }
-        element.children[index] = build(view, &element, std::move(element.children[index]), env, {});
+        element.children[index] = build(view, &element, std::move(element.children[index]), env, {}, element.shown);
     };
     auto truncate = [&](std::size_t count) {
         while (element.children.size() > count) {
@@ -231,11 +273,17 @@ void Reconciler::buildContent(
     };
 
     switch (node.kind) {
-    case ViewKind::stack:
-        reconcileChildren(element, node.as<StackPayload>().children, nullptr, environment);
+    case ViewKind::stack: {
+        const auto& stack = node.as<StackPayload>();
+        if (stack.lazy && stack.axis != StackAxis::depth) {
+            reconcileLazy(element, stack.children, environment);
+        } else {
+            reconcileChildren(element, stack.children, nullptr, environment);
+        }
         break;
+    }
     case ViewKind::grid:
-        reconcileChildren(element, node.as<GridPayload>().children, nullptr, environment);
+        reconcileLazy(element, node.as<GridPayload>().children, environment);
         break;
     case ViewKind::viewThatFits:
         reconcileChildren(element, node.as<ViewThatFitsPayload>().children, nullptr, environment);
@@ -275,6 +323,9 @@ void Reconciler::buildContent(
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
         element.geometry.reset();
+        for (auto& child : element.children) {
+            setShown(*child, element.shown);
+        }
         break;
     case ViewKind::modified: {
         const auto& m = node.as<ModifiedPayload>();
@@ -296,7 +347,6 @@ void Reconciler::buildContent(
             single(1 + i, secondary[i].second, environment);
         }
         truncate(1 + secondary.size());
-        attachModifier(element, fresh);
         break;
     }
     case ViewKind::text:
@@ -304,6 +354,7 @@ void Reconciler::buildContent(
         break;
     case ViewKind::image:
         element.image.reset();
+        element.imagePending = false;
         break;
     default:
         truncate(0);
@@ -335,7 +386,10 @@ void Reconciler::reconcileChildren(
         } else if (i < old.size() && old[i] && old[i]->id.isEmpty()) {
             match = std::move(old[i]);
         }
-        element.children.push_back(build(children[i].view, &element, std::move(match), env, children[i].id));
+        // A view-that-fits shows only the child it chose; layout chooses again.
+        bool shown = element.shown && (element.kind() != ViewKind::viewThatFits || element.selection == int(i));
+        element.children.push_back(build(children[i].view, &element, std::move(match), env, children[i].id, shown));
+        element.children.back()->forEachItem = children[i].forEachItem;
     }
     for (auto& leftover : old) {
         if (leftover) {
@@ -344,36 +398,208 @@ void Reconciler::reconcileChildren(
     }
 }
 
-void Reconciler::attachModifier(Element& element, bool fresh)
+void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views, const EnvironmentValues& env)
+{
+    if (!element.lazy) {
+        element.lazy = std::make_unique<LazyState>();
+    }
+    LazyState& state = *element.lazy;
+    std::vector<LazyItem> items;
+    flattenLazy(views, items);
+
+    // Measured lengths stay with their entries: by id, else by position.
+    std::vector<double> lengths(items.size(), std::numeric_limits<double>::quiet_NaN());
+    bool samePlaces = items.size() == state.items.size();
+    for (std::size_t i = 0; samePlaces && i < items.size(); ++i) {
+        samePlaces = items[i].id == state.items[i].id;
+    }
+    if (samePlaces) {
+        lengths = state.lengths;
+    } else {
+        std::unordered_map<ViewId, double> byId;
+        for (std::size_t i = 0; i < state.items.size(); ++i) {
+            if (!state.items[i].id.isEmpty()) {
+                byId.emplace(state.items[i].id, state.lengths[i]);
+            }
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].id.isEmpty()) {
+                if (auto it = byId.find(items[i].id); it != byId.end()) {
+                    lengths[i] = it->second;
+                }
+            } else if (i < state.items.size() && state.items[i].id.isEmpty()) {
+                lengths[i] = state.lengths[i];
+            }
+        }
+    }
+
+    // The built entries that are still there are rebuilt from their new descriptions; the others go.
+    std::unordered_map<ViewId, std::size_t> builtById;
+    for (std::size_t k = 0; k < state.built.size(); ++k) {
+        const ViewId& id = state.items[state.built[k]].id;
+        if (!id.isEmpty()) {
+            builtById.emplace(id, k);
+        }
+    }
+    std::vector<std::unique_ptr<Element>> old = std::move(element.children);
+    std::vector<std::size_t> oldIndex = std::move(state.built);
+    element.children.clear();
+    state.built.clear();
+    std::vector<std::pair<std::size_t, std::unique_ptr<Element>>> kept;
+    if (!builtById.empty()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].id.isEmpty()) {
+                continue;
+            }
+            if (auto it = builtById.find(items[i].id); it != builtById.end() && old[it->second]) {
+                kept.emplace_back(i, std::move(old[it->second]));
+            }
+        }
+    }
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        std::size_t i = oldIndex[k];
+        if (old[k] && old[k]->id.isEmpty() && i < items.size() && items[i].id.isEmpty()) {
+            kept.emplace_back(i, std::move(old[k]));
+        }
+    }
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [i, child] : kept) {
+        bool shown = element.shown && child->inView;
+        auto rebuilt = build(items[i].view, &element, std::move(child), env, items[i].id, shown);
+        rebuilt->forEachItem = items[i].forEachItem;
+        element.children.push_back(std::move(rebuilt));
+        state.built.push_back(i);
+    }
+    for (auto& leftover : old) {
+        discard(std::move(leftover));
+    }
+    state.items = std::move(items);
+    state.lengths = std::move(lengths);
+}
+
+Element& Reconciler::buildLazyItem(Element& container, std::size_t index)
+{
+    LazyState& state = *container.lazy;
+    auto at = std::lower_bound(state.built.begin(), state.built.end(), index);
+    auto position = static_cast<std::size_t>(at - state.built.begin());
+    if (at != state.built.end() && *at == index) {
+        return *container.children[position];
+    }
+    const LazyItem& item = state.items[index];
+    bool wasBuilding = *building_;
+    *building_ = true;
+    auto child = build(item.view, &container, nullptr, container.environment, item.id, false);
+    *building_ = wasBuilding;
+    child->forEachItem = item.forEachItem;
+    Element& built = *child;
+    state.built.insert(at, index);
+    container.children.insert(container.children.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
+    return built;
+}
+
+void Reconciler::discardLazyItem(Element& container, std::size_t position)
+{
+    LazyState& state = *container.lazy;
+    discard(std::move(container.children[position]));
+    container.children.erase(container.children.begin() + static_cast<std::ptrdiff_t>(position));
+    state.built.erase(state.built.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown)
+{
+    const Modifier& modifier = element.node->as<ModifiedPayload>().modifier;
+    if (auto receive = modifier.as<OnReceiveModifier>()) {
+        // A new action reaches the connection that is there.
+        if (element.receiveAction) {
+            *element.receiveAction = receive->action;
+        } else {
+            element.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
+        }
+    }
+    if (fresh ? element.shown : wasShown != element.shown) {
+        showModifier(element, element.shown);
+    }
+}
+
+void Reconciler::showModifier(Element& element, bool shown)
 {
     const Modifier& modifier = element.node->as<ModifiedPayload>().modifier;
     if (auto appear = modifier.as<OnAppearModifier>()) {
-        if (fresh && appear->action) {
+        if (shown && appear->action) {
             lifecycle_.push_back(appear->action);
         }
-    } else if (auto receive = modifier.as<OnReceiveModifier>()) {
-        if (fresh || !element.receiveAction) {
-            element.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
-            if (receive->connect) {
-                std::weak_ptr<std::function<void(const std::any&)>> action = element.receiveAction;
-                std::weak_ptr<bool> building = building_;
-                element.receiveSubscription = receive->connect([action, building](const std::any& value) {
-                    auto deliver = [action, value] {
-                        if (auto a = action.lock(); a && *a) {
-                            (*a)(value);
-                        }
-                    };
-                    auto b = building.lock();
-                    if (DispatchQueue::isMainThread() && b && !*b) {
-                        deliver();
-                    } else {
-                        DispatchQueue::main().async(deliver);
-                    }
-                });
-            }
-        } else {
-            *element.receiveAction = receive->action;
+    } else if (auto disappear = modifier.as<OnDisappearModifier>()) {
+        if (!shown && disappear->action) {
+            lifecycle_.push_back(disappear->action);
         }
+    } else if (modifier.as<OnReceiveModifier>()) {
+        if (shown) {
+            connectReceive(element);
+        } else {
+            element.receiveSubscription.cancel();
+            element.receiveConnected = false;
+        }
+    }
+}
+
+void Reconciler::connectReceive(Element& element)
+{
+    const auto* receive = element.modifierAs<OnReceiveModifier>();
+    if (element.receiveConnected || !receive || !receive->connect) {
+        return;
+    }
+    element.receiveConnected = true;
+    std::weak_ptr<std::function<void(const std::any&)>> action = element.receiveAction;
+    std::weak_ptr<bool> building = building_;
+    element.receiveSubscription = receive->connect([action, building](const std::any& value) {
+        auto deliver = [action, value] {
+            if (auto a = action.lock(); a && *a) {
+                (*a)(value);
+            }
+        };
+        auto b = building.lock();
+        if (DispatchQueue::isMainThread() && b && !*b) {
+            deliver();
+        } else {
+            DispatchQueue::main().async(deliver);
+        }
+    });
+}
+
+namespace {
+
+// Whether a container shows a child while it is shown itself.
+bool showsChild(const Element& container, const Element& child, std::size_t index)
+{
+    if (container.kind() == ViewKind::viewThatFits) {
+        return container.selection == static_cast<int>(index);
+    }
+    if (container.lazy) {
+        return child.inView;
+    }
+    return true;
+}
+
+} // namespace
+
+void Reconciler::setShown(Element& element, bool shown)
+{
+    if (element.shown == shown) {
+        return;
+    }
+    element.shown = shown;
+    // Disappearing goes from the outside in, appearing from the inside out (as when built).
+    bool modified = element.kind() == ViewKind::modified;
+    if (modified && !shown) {
+        showModifier(element, false);
+    }
+    for (std::size_t i = 0; i < element.children.size(); ++i) {
+        if (Element* child = element.children[i].get()) {
+            setShown(*child, shown && showsChild(element, *child, i));
+        }
+    }
+    if (modified && shown) {
+        showModifier(element, true);
     }
 }
 
@@ -393,7 +619,7 @@ void Reconciler::evaluate(Element& element)
     if (element.children.empty()) {
         element.children.resize(1);
     }
-    element.children[0] = build(body, &element, std::move(element.children[0]), element.environment, {});
+    element.children[0] = build(body, &element, std::move(element.children[0]), element.environment, {}, element.shown);
     while (element.children.size() > 1) {
         discard(std::move(element.children.back()));
         element.children.pop_back();
@@ -403,6 +629,7 @@ void Reconciler::evaluate(Element& element)
 
 void Reconciler::invalidate(Element& element)
 {
+    requireMainThread("the view tree");
     if (!element.component || element.component->dirty) {
         return;
     }
@@ -413,8 +640,28 @@ void Reconciler::invalidate(Element& element)
     }
 }
 
+std::weak_ptr<detail::ElementToken> Reconciler::tokenFor(Element& element)
+{
+    if (!element.token) {
+        element.token = std::make_shared<detail::ElementToken>(detail::ElementToken{&element, this});
+    }
+    return element.token;
+}
+
+void Reconciler::relayout(Element& element)
+{
+    requireMainThread("the view tree");
+    invalidateLayoutUpwards(&element);
+    bool first = !layoutRequested_;
+    layoutRequested_ = true;
+    if (first && requestUpdate_) {
+        requestUpdate_();
+    }
+}
+
 bool Reconciler::evaluateDirty()
 {
+    requireMainThread("the view tree");
     if (dirty_.empty()) {
         return false;
     }
@@ -445,6 +692,7 @@ bool Reconciler::evaluateDirty()
 
 bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& proxy)
 {
+    requireMainThread("the view tree");
     if (reader.geometry && *reader.geometry == proxy && !reader.children.empty()) {
         return false;
     }
@@ -456,13 +704,14 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
     if (reader.children.empty()) {
         reader.children.resize(1);
     }
-    reader.children[0] = build(view, &reader, std::move(reader.children[0]), reader.environment, {});
+    reader.children[0] = build(view, &reader, std::move(reader.children[0]), reader.environment, {}, reader.shown);
     *building_ = wasBuilding;
     return true;
 }
 
 void Reconciler::runLifecycleEvents()
 {
+    requireMainThread("the view tree");
     // Actions may change state or even add more events; run until none are left.
     while (!lifecycle_.empty()) {
         auto events = std::exchange(lifecycle_, {});
@@ -482,6 +731,10 @@ void Reconciler::discard(std::unique_ptr<Element> element)
 
 void Reconciler::collectDisappear(Element& element)
 {
+    // Only what is on show disappears.
+    if (!element.shown) {
+        return;
+    }
     if (auto disappear = element.modifierAs<OnDisappearModifier>(); disappear && disappear->action) {
         lifecycle_.push_back(disappear->action);
     }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
-#include "platform/ui/runtime/Component.h"
 
 using namespace platform::ui;
 

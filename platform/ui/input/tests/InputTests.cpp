@@ -3,7 +3,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
-#include "platform/ui/runtime/ViewHost.h"
+#include "platform/ui/host/ViewHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <numeric>
+#include <set>
+
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -322,4 +328,155 @@ TEST(Layout, ContainerRelativeFramesTakeSharesOfTheVisibleSize)
     ViewHost host(carousel.frame(320, 100), {320, 100});
     EXPECT_EQ(frameOf(host, 0).width(), 100);
     EXPECT_EQ(frameOf(host, 1).minX(), 110);
+}
+
+namespace {
+
+// A row that counts how often its body ran, and appears and disappears in a log.
+struct CountedRow : Component {
+    int index;
+    std::map<int, int>* bodies;
+    CountedRow(int i, std::map<int, int>* b)
+        : index(i)
+        , bodies(b)
+    {
+    }
+    View body(BodyContext&) const override
+    {
+        ++(*bodies)[index];
+        return View(green).frame(std::nullopt, 50);
+    }
+};
+
+struct Lifecycle {
+    std::map<int, int> bodies;
+    std::set<int> shown;
+    std::set<int> gone;
+
+    View row(int i)
+    {
+        return makeView<CountedRow>(i, &bodies).onAppear([this, i] { shown.insert(i); }).onDisappear([this, i] {
+            shown.erase(i);
+            gone.insert(i);
+        });
+    }
+};
+
+std::vector<int> numbers(int count)
+{
+    std::vector<int> v(static_cast<std::size_t>(count));
+    std::iota(v.begin(), v.end(), 0);
+    return v;
+}
+
+std::set<int> range(int from, int to)
+{
+    std::set<int> s;
+    for (int i = from; i < to; ++i) {
+        s.insert(i);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Layout, LazyStacksBuildOnlyWhatIsNearTheVisibleArea)
+{
+    Lifecycle log;
+    View list = ScrollView(LazyVStack(HorizontalAlignment::center, 0, {},
+                               {ForEach(
+                                   numbers(1000), [](int i) { return i; }, [&](int i) { return log.row(i); })}))
+                    .id("list");
+    ViewHost host(list, {300, 500});
+    // Ten rows show; a few more below are built in advance, not the thousand.
+    EXPECT_EQ(log.shown, range(0, 10));
+    EXPECT_GE(log.bodies.size(), 10u);
+    EXPECT_LE(log.bodies.size(), 20u);
+    EXPECT_EQ(frameOf(host, 0), Rect(0, 0, 300, 50));
+    EXPECT_FALSE(host.frame(999));
+
+    // A step down: rows built before are kept, not built again; the next ones appear.
+    EXPECT_TRUE(host.scroll({150, 250}, 0, 120));
+    EXPECT_EQ(frameOf(host, 2), Rect(0, -20, 300, 50));
+    EXPECT_EQ(log.shown, range(2, 13));
+    EXPECT_EQ(log.gone, (std::set<int>{0, 1}));
+    for (const auto& [row, runs] : log.bodies) {
+        EXPECT_EQ(runs, 1) << "row " << row;
+    }
+
+    // To the end: the content is as long as all the rows, the last one sits at the bottom,
+    // and the rows in between were never built.
+    EXPECT_TRUE(host.setContentOffset("list", {0, 1e9}));
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    EXPECT_EQ(host.contentOffset("list"), (Point{0, 49500}));
+    EXPECT_EQ(frameOf(host, 999), Rect(0, 450, 300, 50));
+    EXPECT_EQ(log.shown, range(990, 1000));
+    EXPECT_EQ(log.bodies.count(500), 0u);
+    EXPECT_FALSE(host.frame(0)) << "rows far away are let go";
+    EXPECT_LE(log.bodies.size(), 60u);
+}
+
+TEST(Layout, LazyGridsBuildOnlyTheRowsNearTheVisibleArea)
+{
+    Lifecycle log;
+    View grid = ScrollView(LazyVGrid({GridItem::flexible(), GridItem::flexible(), GridItem::flexible()},
+                               {ForEach(
+                                   numbers(3000), [](int i) { return i; }, [&](int i) { return log.row(i); })},
+                               HorizontalAlignment::center, 10))
+                    .id("grid");
+    ViewHost host(grid, {316, 600});
+    // Rows of 50 and 10 apart: ten rows show, thirty cells.
+    EXPECT_EQ(log.shown, range(0, 30));
+    EXPECT_LE(log.bodies.size(), 60u);
+    EXPECT_EQ(frameOf(host, 4), Rect(108, 60, 100, 50));
+    EXPECT_TRUE(host.setContentOffset("grid", {0, 1e9}));
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    // 1000 rows: 1000 * 50 + 999 * 10 high.
+    EXPECT_EQ(host.contentOffset("grid"), (Point{0, 59990 - 600}));
+    EXPECT_EQ(frameOf(host, 2999), Rect(216, 550, 100, 50));
+    EXPECT_EQ(log.bodies.count(1500), 0u);
+}
+
+// The defaults docs/UI.md promises to authors.
+TEST(Layout, DocumentedDefaultsHold)
+{
+    {
+        // A spacer keeps 8 points along its stack even when there is no room.
+        ViewHost host(HStack({View(red).frame(100, 10), Spacer().id("spacer"), View(blue).frame(100, 10)}), {150, 10});
+        EXPECT_EQ(frameOf(host, "spacer").width(), 8);
+    }
+    {
+        // Stacks and grids put 8 points between children unless told otherwise.
+        ViewHost stack(VStack({View(red).frame(10, 10).id("a"), View(blue).frame(10, 10).id("b")}), {100, 100});
+        EXPECT_EQ(frameOf(stack, "b").minY() - frameOf(stack, "a").maxY(), 8);
+        std::vector<View> cells;
+        for (int i = 0; i < 4; ++i) {
+            cells.push_back(View(green).frame(std::nullopt, 10).id(i));
+        }
+        ViewHost grid(LazyVGrid({GridItem::flexible(), GridItem::flexible()}, cells).frame(108, 100, Alignment::top()),
+            {108, 100});
+        EXPECT_EQ(frameOf(grid, 1).minX() - frameOf(grid, 0).maxX(), 8);
+        EXPECT_EQ(frameOf(grid, 2).minY() - frameOf(grid, 0).maxY(), 8);
+    }
+    {
+        // A colour (or shape) asked for its ideal size is 10 x 10.
+        ViewHost host(View(red).fixedSize().id("colour"), {100, 100});
+        EXPECT_EQ(frameOf(host, "colour").size, (Size{10, 10}));
+    }
+    {
+        // A clip limits hit testing too: outside it a tap reaches what lies below.
+        std::string tapped;
+        View view = ZStack(Alignment::topLeading(),
+            {View(blue).frame(200, 200).onTapGesture([&] { tapped = "below"; }),
+                View(red)
+                    .frame(100, 100)
+                    .onTapGesture([&] { tapped = "clipped"; })
+                    .frame(50, 50, Alignment::topLeading())
+                    .clipped()});
+        ViewHost host(view.frame(200, 200), {200, 200});
+        EXPECT_TRUE(host.tap({25, 25}));
+        EXPECT_EQ(tapped, "clipped");
+        EXPECT_TRUE(host.tap({75, 75}));
+        EXPECT_EQ(tapped, "below");
+    }
 }

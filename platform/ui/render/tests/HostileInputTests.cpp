@@ -14,8 +14,8 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/ViewNode.h"
-#include "platform/ui/render/DecodedImage.h"
-#include "platform/ui/runtime/ViewHost.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/ImageLoader.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -44,7 +44,7 @@ Bitmap besideGreen(const std::function<View(View)>& modify)
             View(green).frame(50, 50),
         });
     ViewHost host(view, {100, 50});
-    host.update();
+    testsupport::ui::waitForPictures(host);
     return host.render();
 }
 
@@ -219,21 +219,53 @@ TEST(HostileInput, NanContentOffsetIsRejected)
     EXPECT_TRUE(std::isfinite(row->minY())) << row->description();
 }
 
-// A small file that claims a huge raster is decoded in full: 12000x12000 is
-// ~430 MB of pixbuf plus ~580 MB of Cairo surface from a ~20 kB file.
-TEST(HostileInput, DimensionBombIsRefusedOrScaledDown)
+std::vector<std::uint8_t> fromHex(const std::string& hex)
 {
-    auto png = blackPng(12000, 12000);
-    ASSERT_LT(png.size(), 100000u);
-    ImageLoader::clearCache();
-    auto image = ImageLoader::load(Image::data(png).node().as<ImagePayload>().source);
-    ASSERT_TRUE(image);
-    if (!image->error()) {
-        EXPECT_LE(image->size().width * image->size().height, 64e6)
-            << "decoded at " << image->size().width << "x" << image->size().height << " from " << png.size()
-            << " bytes";
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
-    ImageLoader::clearCache();
+    return bytes;
+}
+
+// A small file can announce a huge raster: 12000 x 12000 is ~430 MB of pixbuf
+// plus ~580 MB of Cairo surface from ~20 kB. Decoders asked to scale such a
+// picture to 0 x 0 do not all stop (WebP and XPM read it as "do not scale"),
+// so the size is read from the header and refused before decoding.
+TEST(HostileInput, PicturesAnnouncingHugeSizesAreRefusedBeforeDecoding)
+{
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        // 44 bytes of WebP (VP8) that decode to 16188 x 11640.
+        {"webp vp8",
+            fromHex("524946463600000057454250565038202a000000b001009d012a3c3f786d6c2076657273696f6e3d22302e30")},
+        {"webp vp8l 16384 x 16384", fromHex("524946461a000000574542505650384c0d0000002fffffff0f00000000000000")},
+        {"webp vp8x 20000 x 20000",
+            fromHex("524946461e0000005745425056503858"
+                    "0a00000000000000"
+                    "1f4e001f4e00")},
+        {"png 12000 x 12000", blackPng(12000, 12000)},
+        {"jpeg 10000 x 10000",
+            fromHex("ffd8ffe000104a46494600010100000100010000"
+                    "ffc0001108271027100301110002110103110100ffd9")},
+        {"gif 60000 x 60000",
+            fromHex("47494638396160ea60ea0000002c0000000001000100000202440100"
+                    "3b")},
+        {"bmp 30000 x 30000",
+            fromHex("424d36000000000000003600000028000000307500003075000001001800000000000000000000000000"
+                    "0000000000000000000000000000ffffff")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        double seconds = secondsFor([&] {
+            auto image = decodeImage(bytes.data(), bytes.size());
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->error(), ImageError::tooLarge)
+                << name << " decoded at " << image->size().width << " x " << image->size().height;
+        });
+        EXPECT_LT(seconds, 1.0) << name; // refused from the header, not decoded
+    }
+    // In a view it takes no room and draws nothing.
+    Bitmap b = besideGreen([&](View) { return Image::data(cases[0].second).frame(50, 50); });
+    EXPECT_TRUE(sameColor(b.pixel(75, 25), green));
 }
 
 // Every pass (evaluate, measure, place, draw, hit-test, destroy) recurses once or
@@ -288,7 +320,20 @@ TEST(HostileInput, HugeResizablePictureFrameDoesNotOverflow)
     View view = HStack(VerticalAlignment::top, 0,
         {Image::data(png).resizable().frame(50000, 50000).frame(50, 50).clipped(), View(green).frame(50, 50)});
     ViewHost host(view, {100, 50});
-    host.update();
+    ASSERT_TRUE(testsupport::ui::waitForPictures(host));
     Bitmap bitmap = host.render();
     EXPECT_TRUE(sameColor(bitmap.pixel(75, 25), green));
+}
+
+// A lazy list with spacing that is not a number still builds only what shows.
+TEST(HostileInput, LazyStackWithNanSpacingStaysLazy)
+{
+    std::vector<View> rows;
+    for (int i = 0; i < 2000; ++i) {
+        rows.push_back(View(red).frame(std::nullopt, 50).id(i));
+    }
+    ViewHost host(ScrollView(LazyVStack(HorizontalAlignment::center, notANumber, {}, rows)), {100, 200});
+    EXPECT_FALSE(host.frame(1999)) << "the last row was built";
+    ASSERT_TRUE(host.frame(0));
+    EXPECT_TRUE(std::isfinite(host.frame(0)->minY()));
 }

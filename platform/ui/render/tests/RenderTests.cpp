@@ -12,9 +12,9 @@
 
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
-#include "platform/ui/render/DecodedImage.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/render/Painter.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -280,4 +280,25 @@ TEST(Render, DisplayListRecordsTheDrawingInOrder)
         "    fill (0, 0, 30, 30) #0000ff\n"
         "    ");
     EXPECT_LT(list.find("text"), list.find("fill (5, 5, 20, 20) #ff0000"));
+}
+
+TEST(Render, PicturesScaledWithoutSmoothingKeepHardEdges)
+{
+    // Two pixels, red | blue, drawn at 200 x 100: sharp, the edge falls at x = 100.
+    auto png = testsupport::ui::stripedPng({2, 1}, {red, blue});
+    auto drawAt = [&](bool smooth) {
+        return draw(Image::data(png).resizable().interpolation(smooth).frame(200, 100), {200, 100});
+    };
+    // Smooth first: its resampled copy must not stand in for the sharp one.
+    Bitmap smooth = drawAt(true);
+    EXPECT_FALSE(sameColor(smooth.pixel(99, 50), red));
+    Bitmap sharp = drawAt(false);
+    for (int x : {0, 50, 98, 99}) {
+        EXPECT_TRUE(colorAt(sharp, x, 50, red, 0)) << x;
+    }
+    for (int x : {100, 101, 150, 199}) {
+        EXPECT_TRUE(colorAt(sharp, x, 50, blue, 0)) << x;
+    }
+    // And the other way round.
+    EXPECT_FALSE(sameColor(drawAt(true).pixel(99, 50), red));
 }

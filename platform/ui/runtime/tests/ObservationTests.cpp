@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/reactive/ObservableObject.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Component.h"
 #include "platform/ui/runtime/Observation.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;

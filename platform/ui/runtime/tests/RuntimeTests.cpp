@@ -4,11 +4,11 @@
 #include <map>
 #include <thread>
 
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Component.h"
-#include "platform/ui/runtime/ViewHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -444,4 +444,68 @@ TEST_F(Runtime, DescriptionShowsEvaluatedBodies)
         "      StaticView\n"
         "        frame(width: 10, height: 10, alignment: center)\n"
         "          Color(#8e8e93)\n");
+}
+
+namespace {
+
+// A source of values that records who subscribes and cancels, by label.
+struct Recorder {
+    std::vector<std::string> events;
+    std::map<std::string, ValueSink> sinks;
+
+    SubscriptionHook source(const std::string& label)
+    {
+        return [this, label](ValueSink sink) {
+            sinks[label] = std::move(sink);
+            events.push_back(label + " subscribed");
+            return Subscription([this, label] {
+                sinks.erase(label);
+                events.push_back(label + " cancelled");
+            });
+        };
+    }
+    View lived(const std::string& label, View view)
+    {
+        return view.onAppear([this, label] { events.push_back(label + " appear"); })
+            .onDisappear([this, label] { events.push_back(label + " disappear"); })
+            .onReceive(label, source(label), [](const std::any&) {})
+            .onTapGesture([this, label] { events.push_back(label + " tapped"); })
+            .id(label);
+    }
+    bool saw(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+};
+
+} // namespace
+
+TEST_F(Runtime, ViewThatFitsRunsTheLifecycleOfTheChildItShowsOnly)
+{
+    Recorder r;
+    View view = ViewThatFits(
+        {r.lived("wide", View(Color::red()).frame(300, 50)), r.lived("narrow", View(Color::blue()).frame(100, 50))},
+        AxisSet::onlyHorizontal());
+    ViewHost host(view, {400, 50});
+    EXPECT_EQ(r.events, (std::vector<std::string>{"wide subscribed", "wide appear"}));
+    EXPECT_EQ(r.sinks.count("narrow"), 0u);
+    EXPECT_TRUE(host.frame("wide"));
+    EXPECT_FALSE(host.frame("narrow"));
+    EXPECT_TRUE(host.tap({200, 25}));
+    EXPECT_TRUE(r.saw("wide tapped"));
+
+    // Too narrow for the first: it disappears, the second appears.
+    r.events.clear();
+    host.setSize({200, 50});
+    EXPECT_TRUE(r.saw("wide cancelled"));
+    EXPECT_TRUE(r.saw("narrow subscribed"));
+    auto at = [&](const std::string& e) { return std::find(r.events.begin(), r.events.end(), e) - r.events.begin(); };
+    ASSERT_TRUE(r.saw("wide disappear") && r.saw("narrow appear"));
+    EXPECT_LT(at("wide disappear"), at("narrow appear"));
+    EXPECT_FALSE(r.saw("wide appear"));
+    EXPECT_EQ(r.sinks.count("wide"), 0u);
+    EXPECT_FALSE(host.frame("wide"));
+    EXPECT_EQ(host.frame("narrow")->size, (Size{100, 50}));
+
+    // Gone from the tree: only the child on show disappears.
+    r.events.clear();
+    host.setRoot(EmptyView());
+    EXPECT_EQ(r.events, (std::vector<std::string>{"narrow cancelled", "narrow disappear"}));
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace foundation::network::detail {
+
+// The whole content of a plain file; absent when it cannot be read or is no plain file (a
+// pipe or a device could block or never end).
+std::optional<std::vector<std::uint8_t>> fileContents(const std::filesystem::path& path);
+
+} // namespace foundation::network::detail

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "foundation/network/HTTPURLResponse.h"
+
+using namespace foundation::network;
+
+TEST(URL, ParsesAbsoluteURLsIntoOneForm)
+{
+    using namespace std::literals;
+    struct Case {
+        std::string_view text;
+        const char* absolute;
+    };
+    const Case cases[] = {
+        {"https://example.com/api/v1/x?y=1#f", "https://example.com/api/v1/x?y=1#f"},
+        {"http://example.com", "http://example.com/"},
+        {"http://h/a b?q=ä", "http://h/a%20b?q=%c3%a4"},
+        {"http://h/a%20b", "http://h/a%20b"},
+        {"http://[::1]:8080/x", "http://[::1]:8080/x"},
+        {"", nullptr},
+        {"relative/path", nullptr},
+        {"http://h:99999/", nullptr},
+        {"http://h/\0x"sv, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto url = URL::fromString(c.text);
+        if (c.absolute) {
+            ASSERT_TRUE(url) << c.text;
+            EXPECT_EQ(url->absoluteString(), c.absolute);
+        } else {
+            EXPECT_FALSE(url) << c.text;
+        }
+    }
+    const auto url = *URL::fromString("https://h/p?x=1#top");
+    EXPECT_EQ(url.percentEncodedQuery(), "x=1");
+    EXPECT_EQ(url.settingPercentEncodedQuery("x=1&y=a%20b")->absoluteString(), "https://h/p?x=1&y=a%20b#top");
+    EXPECT_EQ(url.settingPercentEncodedQuery("")->absoluteString(), "https://h/p#top");
+    EXPECT_FALSE(URL::fromString("https://h/p")->percentEncodedQuery());
+}
+
+TEST(HTTPHeaderParser, KeepsTheFinalResponsesFields)
+{
+    HTTPHeaderParser parser;
+    for (const auto* line : {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 302 Found\r\n", "Location: /x\r\n", "\r\n",
+             "HTTP/2 201\r\n", "Content-Type:  application/json \r\n", "Set-Cookie: a=1\r\n", "set-cookie: b=2\r\n",
+             "X-Long: part one\r\n", "\t part two\r\n", "No colon here\r\n", "Bad Name: x\r\n", ": empty name\r\n",
+             "X-Empty:\r\n", "\r\n"})
+        parser.addLine(line);
+    ASSERT_EQ(parser.statusCode(), 201);
+    const auto response = parser.response(URL::fromString("https://h/x"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode(), 201);
+    EXPECT_EQ(response->allHeaderFields(),
+        (std::vector<HTTPHeaderField>{{"Content-Type", "application/json"}, {"Set-Cookie", "a=1, b=2"},
+            {"X-Long", "part one part two"}, {"X-Empty", ""}}));
+    EXPECT_EQ(response->value("content-type"), "application/json");
+    EXPECT_FALSE(response->value("Location"));
+
+    HTTPHeaderParser broken;
+    broken.addLine("HTTP/1.1 2x0 OK");
+    broken.addLine("A: b");
+    EXPECT_FALSE(broken.response(std::nullopt));
+    HTTPHeaderParser headerOnly;
+    headerOnly.addLine("A: b");
+    EXPECT_FALSE(headerOnly.response(std::nullopt));
+}
