@@ -4,7 +4,8 @@
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
-#   PkgConfig::GSTREAMER  CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
+#   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XTST (tests: synthesised input)
+#   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  httplib (header only, tests)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -19,6 +20,10 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip zlib)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+if(VITRANE_TESTS)
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+endif()
 
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)

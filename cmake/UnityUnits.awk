@@ -1,9 +1,17 @@
-# Plans the units of a unity build: reads the given sources (in order) and
-# prints "<unit> <tab> <source>" for each, putting a source into the first unit
-# that has room (at most `size` sources) and defines none of its file-local
-# names: what it declares at the top of an anonymous namespace, its static
-# functions and variables, its file-scope using-declarations and its macros. Sources in one unit share one
+# Plans the units of a unity build. Reads the given sources, in order, and
+# puts each into the first unit that has room (at most `size` sources) and
+# holds no other meaning for any of its file-local names: what it declares at
+# the top of an anonymous namespace, its static functions and variables, its
+# file-scope using-declarations and its macros. Sources of one unit share one
 # translation unit, so two such names alike would clash.
+#
+# The headers a source includes in its opening block go to the top of its
+# unit, before any source: a using-directive or a declaration of one source
+# then cannot reach the headers of the next. A source that defines a macro in
+# its opening block (the headers may depend on it) gets a unit of its own.
+#
+# Prints, in unit order:  S <tab> unit <tab> source
+#                         I <tab> unit <tab> include line   (once per unit)
 # Usage: awk -v size=8 -f UnityUnits.awk a.cpp b.cpp ...
 
 BEGIN { units = 0 }
@@ -40,27 +48,69 @@ function declared(line,    head, name) {
 # names[name] is what the name stands for: the source itself for its own
 # definitions, the entity for a using-declaration (two sources may both
 # declare `using ns::name;`).
-function place(source,    unit, name, free) {
-    for (unit = 0; unit < units; unit++) {
-        if (count[unit] >= size) continue
-        free = 1
-        for (name in names) {
-            if ((unit, name) in taken && taken[unit, name] != names[name]) { free = 0; break }
-        }
-        if (free) break
+function fits(unit,    name) {
+    if (count[unit] >= size || alone[unit]) return 0
+    for (name in names) {
+        if ((unit, name) in taken && taken[unit, name] != names[name]) return 0
     }
-    if (unit == units) { units++; count[unit] = 0 }
+    return 1
+}
+
+function place(source,    unit, name, i) {
+    unit = units
+    if (!ownUnit) {
+        for (unit = 0; unit < units; unit++) {
+            if (fits(unit)) break
+        }
+    }
+    if (unit == units) { units++; count[unit] = 0; alone[unit] = ownUnit }
     count[unit]++
     for (name in names) taken[unit, name] = names[name]
-    printf "%d\t%s\n", unit, source
+    members[unit, count[unit]] = source
+    for (i = 1; i <= includeCount; i++) {
+        if (!((unit, includes[i]) in included)) {
+            included[unit, includes[i]] = 1
+            hoisted[unit, ++hoistedCount[unit]] = includes[i]
+        }
+    }
     placed[source] = 1
     split("", names)
+    includeCount = 0
+    ownUnit = 0
 }
 
 FNR == 1 {
     if (current != "") place(current)
     current = FILENAME
     anonymous = 0
+    opening = 1      # still in the opening block of comments and directives
+    inComment = 0
+    depth = 0        # of #if blocks
+}
+
+opening {
+    line = $0
+    if (inComment) {
+        if (line ~ /\*\//) inComment = 0
+        next
+    }
+    if (line ~ /^[ \t]*$/ || line ~ /^[ \t]*\/\//) next
+    if (line ~ /^[ \t]*\/\*/) {
+        if (line !~ /\*\//) inComment = 1
+        next
+    }
+    if (line ~ /^[ \t]*#/) {
+        if (line ~ /^[ \t]*#[ \t]*if/) depth++
+        else if (line ~ /^[ \t]*#[ \t]*endif/) depth--
+        else if (line ~ /^[ \t]*#[ \t]*(define|undef)/) ownUnit = 1
+        else if (depth == 0 && line ~ /^#include[ \t]*(<[^>]+>|"[^"]*\/[^"]*")/ && line !~ /\.(def|inc|ipp)["> ]/) {
+            sub(/[ \t]*\/\/.*$/, "", line)
+            includes[++includeCount] = line
+        }
+        if (line !~ /^[ \t]*#[ \t]*define/) next
+    } else {
+        opening = 0
+    }
 }
 
 /^namespace[ \t]*\{[ \t]*$/ { anonymous = 1; next }
@@ -96,5 +146,9 @@ END {
     # Empty sources have no lines to announce them.
     for (i = 1; i < ARGC; i++) {
         if (!(ARGV[i] in placed)) place(ARGV[i])
+    }
+    for (unit = 0; unit < units; unit++) {
+        for (i = 1; i <= count[unit]; i++) printf "S\t%d\t%s\n", unit, members[unit, i]
+        for (i = 1; i <= hoistedCount[unit]; i++) printf "I\t%d\t%s\n", unit, hoisted[unit, i]
     }
 }

@@ -17,7 +17,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
 )
 
 missing=()

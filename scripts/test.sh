@@ -20,9 +20,15 @@ cmake --build "$build"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp}"
 # GIO must not look for a desktop's settings or virtual file systems.
 export GSETTINGS_BACKEND=memory GIO_USE_VFS=local
+# WebKit runs its web processes in a bubblewrap sandbox; a container that
+# cannot make one (no user namespaces) runs the tests without it. Production
+# code never turns the sandbox off.
+if ! bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null; then
+  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+fi
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT

@@ -58,24 +58,14 @@ inline boost::json::string_view jsonView(std::string_view text)
     return {text.data(), text.size()};
 }
 
-// The first NaN or infinity held anywhere in a JSON value, if any.
-inline std::optional<double> firstNonFiniteNumber(const boost::json::value& value)
-{
-    if (const double* number = value.if_double())
-        return std::isfinite(*number) ? std::nullopt : std::optional<double>(*number);
-    if (const auto* array = value.if_array()) {
-        for (const auto& element : *array) {
-            if (auto found = firstNonFiniteNumber(element))
-                return found;
-        }
-    } else if (const auto* object = value.if_object()) {
-        for (const auto& member : *object) {
-            if (auto found = firstNonFiniteNumber(member.value()))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
+// Values kept as JSON: readable when every number is finite (a number too large for a double
+// reads as an infinity) and writable when it is also nested no deeper than the writer allows.
+// Checked before a value is copied: the copy recurses as deep as the value nests.
+bool readableValue(const boost::json::value& json, Decoder& decoder);
+bool writableValue(const boost::json::value& json, Encoder& encoder);
+bool writableValue(const boost::json::object& json, Encoder& encoder);
+bool writableValue(const boost::json::array& json, Encoder& encoder);
+bool nonFiniteNumber(Decoder& decoder);
 
 template <typename T> struct IsOptional : std::false_type {
 };
@@ -129,8 +119,12 @@ template <typename I> bool decodeInteger(const boost::json::value& json, I& out,
     }
     case boost::json::kind::double_: {
         // A whole number written with a fraction or an exponent ("3.0", "1e3") is still an integer.
+        // An integer beyond 64 bits reads as a double too; -2^63 as a double may be the
+        // rounding of a smaller one ("-9223372036854775809"), so that edge is refused.
         const auto value = json.get_double();
+        constexpr bool edgeIsExact = sizeof(I) < sizeof(std::int64_t) || !std::is_signed_v<I>;
         if (value != std::trunc(value) || value < static_cast<double>(Limits::min())
+            || (!edgeIsExact && value == static_cast<double>(Limits::min()))
             || value >= static_cast<double>(Limits::max()) + 1.0)
             return integerOutOfRange(json, decoder);
         out = static_cast<I>(value);
@@ -175,6 +169,9 @@ template <std::floating_point F> struct Coder<F> {
         default:
             return decoder.typeMismatch("a number", json);
         }
+        // What could not be written back is not read either.
+        if (!std::isfinite(value))
+            return detail::nonFiniteNumber(decoder);
         if constexpr (sizeof(F) < sizeof(double)) {
             if (std::fabs(value) > static_cast<double>(std::numeric_limits<F>::max()))
                 return detail::integerOutOfRange(json, decoder);
@@ -210,15 +207,17 @@ template <> struct Coder<std::string> {
 
 // Any JSON, kept as it is.
 template <> struct Coder<boost::json::value> {
-    static bool decode(const boost::json::value& json, boost::json::value& out, Decoder&)
+    static bool decode(const boost::json::value& json, boost::json::value& out, Decoder& decoder)
     {
+        if (!detail::readableValue(json, decoder))
+            return false;
         out = json;
         return true;
     }
     static bool encode(const boost::json::value& value, boost::json::value& out, Encoder& encoder)
     {
-        if (auto number = detail::firstNonFiniteNumber(value))
-            return encoder.nonFiniteNumber(*number);
+        if (!detail::writableValue(value, encoder))
+            return false;
         out = value;
         return true;
     }
@@ -227,18 +226,18 @@ template <> struct Coder<boost::json::value> {
 template <> struct Coder<boost::json::object> {
     static bool decode(const boost::json::value& json, boost::json::object& out, Decoder& decoder)
     {
-        if (const auto* object = json.if_object()) {
-            out = *object;
-            return true;
-        }
-        return decoder.typeMismatch("an object", json);
+        const auto* object = json.if_object();
+        if (!object)
+            return decoder.typeMismatch("an object", json);
+        if (!detail::readableValue(json, decoder))
+            return false;
+        out = *object;
+        return true;
     }
     static bool encode(const boost::json::object& value, boost::json::value& out, Encoder& encoder)
     {
-        for (const auto& member : value) {
-            if (auto number = detail::firstNonFiniteNumber(member.value()))
-                return encoder.nonFiniteNumber(*number);
-        }
+        if (!detail::writableValue(value, encoder))
+            return false;
         out.emplace_object() = value;
         return true;
     }
@@ -247,18 +246,18 @@ template <> struct Coder<boost::json::object> {
 template <> struct Coder<boost::json::array> {
     static bool decode(const boost::json::value& json, boost::json::array& out, Decoder& decoder)
     {
-        if (const auto* array = json.if_array()) {
-            out = *array;
-            return true;
-        }
-        return decoder.typeMismatch("a list", json);
+        const auto* array = json.if_array();
+        if (!array)
+            return decoder.typeMismatch("a list", json);
+        if (!detail::readableValue(json, decoder))
+            return false;
+        out = *array;
+        return true;
     }
     static bool encode(const boost::json::array& value, boost::json::value& out, Encoder& encoder)
     {
-        for (const auto& element : value) {
-            if (auto number = detail::firstNonFiniteNumber(element))
-                return encoder.nonFiniteNumber(*number);
-        }
+        if (!detail::writableValue(value, encoder))
+            return false;
         out.emplace_array() = value;
         return true;
     }
@@ -387,6 +386,9 @@ requires(requires { Alternatives::oneOfKey; } && ...) struct Coder<std::variant<
 
     static bool encode(const Variant& value, boost::json::value& out, Encoder& encoder)
     {
+        Encoder::Nesting nesting(encoder);
+        if (!nesting.allowed())
+            return encoder.tooDeep();
         return std::visit(
             [&](const auto& alternative) {
                 using A = std::decay_t<decltype(alternative)>;
@@ -482,6 +484,9 @@ bool decodeList(const boost::json::value& json, Container& out, Decoder& decoder
 template <typename Container> bool encodeList(const Container& values, boost::json::value& out, Encoder& encoder)
 {
     using Element = typename Container::value_type;
+    Encoder::Nesting nesting(encoder);
+    if (!nesting.allowed())
+        return encoder.tooDeep();
     auto& array = out.emplace_array();
     array.reserve(values.size());
     std::size_t index = 0;
@@ -584,6 +589,9 @@ requires(!std::same_as<Map, boost::json::object>) struct Coder<Map> {
 
     static bool encode(const Map& map, boost::json::value& out, Encoder& encoder)
     {
+        Encoder::Nesting nesting(encoder);
+        if (!nesting.allowed())
+            return encoder.tooDeep();
         if constexpr (std::is_same_v<Key, std::string> || std::is_integral_v<Key>) {
             auto& object = out.emplace_object();
             object.reserve(map.size());

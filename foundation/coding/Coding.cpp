@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include "foundation/extensions/Base64.h"
 #include "foundation/json/JSONWriter.h"
+#include "platform/support/JSONParsing.h"
 
 namespace foundation::coding {
 
@@ -21,6 +21,63 @@ bool integerOutOfRange(const boost::json::value& json, Decoder& decoder)
     if (!decoder.keepsErrors())
         return decoder.dataCorrupted({});
     return decoder.dataCorrupted("The number " + boost::json::serialize(json) + " does not fit in the expected type.");
+}
+
+bool nonFiniteNumber(Decoder& decoder)
+{
+    return decoder.dataCorrupted("The number is too large for a double: JSON has no infinities.");
+}
+
+bool readableValue(const boost::json::value& json, Decoder& decoder)
+{
+    switch (JSONWriter::problem(json, decoder.options().maxDepth)) {
+    case JSONWriter::Problem::none:
+        return true;
+    case JSONWriter::Problem::nonFiniteNumber:
+        return nonFiniteNumber(decoder);
+    case JSONWriter::Problem::tooDeep:
+        break;
+    }
+    return decoder.dataCorrupted("The value nests deeper than the reader accepts.");
+}
+
+bool writableValue(const boost::json::value& json, Encoder& encoder)
+{
+    const auto depthLeft = JSONWriter::maxDepth - std::min(encoder.depth(), JSONWriter::maxDepth);
+    double number = 0;
+    switch (JSONWriter::problem(json, depthLeft, &number)) {
+    case JSONWriter::Problem::none:
+        return true;
+    case JSONWriter::Problem::nonFiniteNumber:
+        return encoder.nonFiniteNumber(number);
+    case JSONWriter::Problem::tooDeep:
+        break;
+    }
+    return encoder.tooDeep();
+}
+
+namespace {
+template <typename Elements, typename Value>
+bool writableElements(const Elements& elements, Encoder& encoder, Value value)
+{
+    Encoder::Nesting nesting(encoder);
+    if (!nesting.allowed())
+        return encoder.tooDeep();
+    return std::all_of(
+        elements.begin(), elements.end(), [&](const auto& element) { return writableValue(value(element), encoder); });
+}
+} // namespace
+
+bool writableValue(const boost::json::object& json, Encoder& encoder)
+{
+    return writableElements(
+        json, encoder, [](const auto& member) -> const auto& { return member.value(); });
+}
+
+bool writableValue(const boost::json::array& json, Encoder& encoder)
+{
+    return writableElements(
+        json, encoder, [](const auto& element) -> const auto& { return element; });
 }
 
 bool unknownRawValue(const boost::json::value& json, Decoder& decoder)
@@ -106,10 +163,8 @@ std::size_t KeyIndex::find(std::string_view key, std::size_t hint) const
 
 bool parse(std::string_view text, boost::json::value& out, Decoder& decoder)
 {
-    boost::json::parse_options options;
-    options.max_depth = decoder.options().maxDepth;
     boost::json::error_code error;
-    out = boost::json::parse(text, error, out.storage(), options);
+    out = platform::parseJSON(text, error, out.storage(), decoder.options().maxDepth);
     if (error) {
         if (!decoder.keepsErrors())
             return decoder.dataCorrupted({});
@@ -253,20 +308,29 @@ std::optional<double> number(const boost::json::value& json)
     }
 }
 
-// Whole units and the fraction apart, so whole numbers stay exact.
+// Whole units and the fraction apart, so whole numbers stay exact. The fraction
+// (exact: a double less its floor) is rounded to the nearest nanosecond, so that a
+// date written and read again is the same date.
 template <typename Unit> system_clock::time_point fromUnits(double value, std::chrono::seconds origin)
 {
     // The origin is added in whole units, before the conversion to the clock's
     // nanoseconds (the caller checked that the sum is in the clock's range).
     const double whole = std::floor(value);
-    const auto fraction = duration_cast<system_clock::duration>(duration<double, typename Unit::period>(value - whole));
+    const auto fraction
+        = std::chrono::round<system_clock::duration>(duration<double, typename Unit::period>(value - whole));
     const Unit total = Unit(static_cast<std::int64_t>(whole)) + duration_cast<Unit>(origin);
     return system_clock::time_point(duration_cast<system_clock::duration>(total) + fraction);
 }
 
-double toSeconds(system_clock::time_point date, std::chrono::seconds origin)
+// The date in units since the origin, rounded once: whole units are exact in a double
+// (the clock spans less than 2^53 milliseconds), only the fraction is not.
+template <typename Unit> double toUnits(system_clock::time_point date, std::chrono::seconds origin)
 {
-    return duration<double>(date.time_since_epoch()).count() - static_cast<double>(origin.count());
+    // Truncated towards zero, so the whole units stay within the clock's range.
+    const auto since = date.time_since_epoch();
+    const auto whole = duration_cast<Unit>(since);
+    const auto rest = duration<double, typename Unit::period>(since - duration_cast<system_clock::duration>(whole));
+    return static_cast<double>(whole.count() - duration_cast<Unit>(origin).count()) + rest.count();
 }
 
 } // namespace
@@ -323,13 +387,13 @@ bool encodeDate(system_clock::time_point date, boost::json::value& out, Encoder&
         return true;
     }
     case DateStrategy::secondsSinceReferenceDate:
-        out.emplace_double() = toSeconds(date, referenceDateOffset);
+        out.emplace_double() = toUnits<std::chrono::seconds>(date, referenceDateOffset);
         return true;
     case DateStrategy::secondsSince1970:
-        out.emplace_double() = toSeconds(date, std::chrono::seconds{0});
+        out.emplace_double() = toUnits<std::chrono::seconds>(date, std::chrono::seconds{0});
         return true;
     case DateStrategy::millisecondsSince1970:
-        out.emplace_double() = toSeconds(date, std::chrono::seconds{0}) * 1000;
+        out.emplace_double() = toUnits<std::chrono::milliseconds>(date, std::chrono::seconds{0});
         return true;
     }
     return encoder.invalidValue("Unknown date strategy.");

@@ -1,6 +1,7 @@
 #include "foundation/coding/Encoder.h"
 
 #include <cmath>
+#include <string>
 
 namespace foundation::coding {
 
@@ -15,6 +16,12 @@ bool Encoder::nonFiniteNumber(double number)
 {
     const char* name = std::isnan(number) ? "nan" : (number > 0 ? "inf" : "-inf");
     return invalidValue("Unable to encode the non-finite number " + std::string(name) + " in JSON.");
+}
+
+bool Encoder::tooDeep()
+{
+    return invalidValue(
+        "Unable to encode lists and objects nested deeper than " + std::to_string(maxDepth) + " levels in JSON.");
 }
 
 bool Encoder::failedAt(std::string_view key)

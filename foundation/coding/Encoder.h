@@ -37,6 +37,32 @@ public:
     bool invalidValue(std::string_view message);
     // A non-finite number; returns false.
     bool nonFiniteNumber(double number);
+    // Lists and objects nested deeper than readers accept; returns false.
+    bool tooDeep();
+
+    // The lists and objects being written around the current value.
+    std::size_t depth() const { return depth_; }
+
+    // Counts one list or object while it is written. A value built in code may nest without
+    // end: the write fails once it passes what readers accept (maxDepth), before the nesting
+    // can exhaust the stack.
+    class Nesting {
+    public:
+        explicit Nesting(Encoder& encoder)
+            : encoder_(encoder)
+        {
+            ++encoder_.depth_;
+        }
+        ~Nesting() { --encoder_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+        bool allowed() const { return encoder_.depth_ <= maxDepth; }
+
+    private:
+        Encoder& encoder_;
+    };
+    static constexpr std::size_t maxDepth = 512;
 
     bool failedAt(std::string_view key);
     bool failedAt(std::size_t index);
@@ -48,6 +74,7 @@ private:
     boost::json::storage_ptr storage_;
     std::string message_;
     std::vector<std::string> reversedPath_;
+    std::size_t depth_ = 0;
 };
 
 } // namespace foundation::coding

@@ -495,6 +495,9 @@ public:
 
     bool encode(const T& record, boost::json::value& out, Encoder& encoder) const
     {
+        Encoder::Nesting nesting(encoder);
+        if (!nesting.allowed())
+            return encoder.tooDeep();
         // Deciding first which fields are written lets the object be sized once.
         const T* defaults = defaults_.get();
         detail::SeenFields written(fields_.size());

@@ -34,9 +34,11 @@ template <typename Visit> void forEachScalar(std::string_view text, Visit visit)
 Result<RGBAComponents, ColorError> rgbaComponents(std::string_view text)
 {
     using Outcome = Result<RGBAComponents, ColorError>;
-    if (text.empty() || text.front() != '#')
+    // The first character must be "#" itself: "#" followed by a combining mark is another character.
+    auto digits = characters(text);
+    if (digits.empty() || digits.front() != "#")
         return Outcome::failure(ColorError::invalidHexString(std::string(text)));
-    const auto digits = characters(text.substr(1));
+    digits.erase(digits.begin());
     std::string expanded;
     switch (digits.size()) {
     case 3:

@@ -1,11 +1,9 @@
 #include "foundation/json/JSON.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include <boost/json/parse.hpp>
 
 #include "foundation/json/JSONWriter.h"
+#include "platform/support/JSONParsing.h"
 
 namespace foundation {
 
@@ -14,21 +12,6 @@ namespace {
 bool contains(const std::vector<std::string>& keys, std::string_view key)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
-bool allNumbersFinite(const boost::json::value& value)
-{
-    switch (value.kind()) {
-    case boost::json::kind::double_:
-        return std::isfinite(value.get_double());
-    case boost::json::kind::array:
-        return std::all_of(value.get_array().begin(), value.get_array().end(), allNumbersFinite);
-    case boost::json::kind::object:
-        return std::all_of(value.get_object().begin(), value.get_object().end(),
-            [](const auto& member) { return allNumbersFinite(member.value()); });
-    default:
-        return true;
-    }
 }
 
 std::optional<std::string> text(const boost::json::value& value, bool pretty)
@@ -43,10 +26,9 @@ std::optional<std::string> text(const boost::json::value& value, bool pretty)
 std::optional<boost::json::value> JSON::object(std::string_view text)
 {
     boost::json::error_code error;
-    boost::json::parse_options options;
-    options.max_depth = 512;
-    auto value = boost::json::parse(text, error, {}, options);
-    if (error)
+    auto value = platform::parseJSON(text, error, {}, JSONWriter::maxDepth);
+    // A number beyond a double (1e400) would read as an infinity that can never be written back.
+    if (error || JSONWriter::problem(value) != JSONWriter::Problem::none)
         return std::nullopt;
     return value;
 }
@@ -68,7 +50,7 @@ std::optional<std::string> JSON::prettyString(const boost::json::value& value)
 
 bool JSON::isValidJSONObject(const boost::json::value& value)
 {
-    return (value.is_array() || value.is_object()) && allNumbersFinite(value);
+    return (value.is_array() || value.is_object()) && JSONWriter::problem(value) == JSONWriter::Problem::none;
 }
 
 boost::json::value JSON::removing(const std::vector<std::string>& keys, const boost::json::value& value)

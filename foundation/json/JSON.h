@@ -16,7 +16,9 @@ namespace foundation {
 class JSON {
 public:
     // Reads JSON bytes or text; a bare number, string, Bool or null at the top is accepted.
-    // Absent when the input is not JSON (invalid UTF-8 inside strings included).
+    // Numbers read to the nearest double. Absent when the input is not JSON (invalid UTF-8
+    // inside strings and lone surrogate escapes included), nests deeper than 512 levels, or
+    // holds a number too large for a double.
     static std::optional<boost::json::value> object(std::span<const std::uint8_t> bytes);
     static std::optional<boost::json::value> object(std::string_view text);
 
@@ -25,7 +27,7 @@ public:
     static std::optional<std::string> string(const boost::json::value& value);
     static std::optional<std::string> prettyString(const boost::json::value& value);
 
-    // True for a list or an object whose numbers are all finite.
+    // True for a list or an object whose numbers are all finite, nested at most 512 levels.
     static bool isValidJSONObject(const boost::json::value& value);
 
     // A copy without the given keys, at every depth (keys compared exactly).

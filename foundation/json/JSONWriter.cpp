@@ -9,6 +9,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "platform/support/UTF8.h"
+
 namespace foundation {
 
 namespace {
@@ -34,30 +36,11 @@ std::string repairedUTF8(std::string_view text)
     return repaired;
 }
 
-bool isValidUTF8(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
 void appendEscapedValid(std::string& out, std::string_view text);
-
-constexpr int maxWrittenDepth = 512;
 
 void appendEscaped(std::string& out, std::string_view text)
 {
-    if (isValidUTF8(text)) {
+    if (platform::isValidUTF8(text)) {
         appendEscapedValid(out, text);
     } else {
         appendEscapedValid(out, repairedUTF8(text));
@@ -118,6 +101,11 @@ bool appendDouble(std::string& out, double number)
 {
     if (!std::isfinite(number))
         return false;
+    // Without the fraction it would read back as the integer 0.
+    if (number == 0 && std::signbit(number)) {
+        out.append("-0.0");
+        return true;
+    }
     // Whole numbers that a double holds exactly are written without a fraction.
     constexpr double exactLimit = 9007199254740992.0; // 2^53
     if (number == std::trunc(number) && std::fabs(number) <= exactLimit) {
@@ -136,10 +124,13 @@ public:
     {
     }
 
-    bool write(const boost::json::value& value, int depth)
+    // `depth`: the lists and objects around the value.
+    bool write(const boost::json::value& value, std::size_t depth)
     {
-        // Readers refuse deeper nesting: what cannot be read back is not written.
-        if (depth > maxWrittenDepth) {
+        // Readers refuse deeper nesting: what cannot be read back is not
+        // written (and the check comes before the recursion that could
+        // exhaust the stack).
+        if ((value.is_array() || value.is_object()) && depth >= JSONWriter::maxDepth) {
             return false;
         }
         switch (value.kind()) {
@@ -169,7 +160,7 @@ public:
     }
 
 private:
-    void newline(int depth)
+    void newline(std::size_t depth)
     {
         if (!options_.prettyPrinted)
             return;
@@ -177,7 +168,7 @@ private:
         out_.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
 
-    bool writeArray(const boost::json::array& array, int depth)
+    bool writeArray(const boost::json::array& array, std::size_t depth)
     {
         out_.push_back('[');
         bool first = true;
@@ -195,7 +186,7 @@ private:
         return true;
     }
 
-    bool writeMember(const boost::json::key_value_pair& member, bool first, int depth)
+    bool writeMember(const boost::json::key_value_pair& member, bool first, std::size_t depth)
     {
         if (!first)
             out_.push_back(',');
@@ -205,7 +196,7 @@ private:
         return write(member.value(), depth + 1);
     }
 
-    bool writeObject(const boost::json::object& object, int depth)
+    bool writeObject(const boost::json::object& object, std::size_t depth)
     {
         out_.push_back('{');
         if (options_.sortedKeys && object.size() > 1) {
@@ -238,6 +229,36 @@ private:
 };
 
 } // namespace
+
+JSONWriter::Problem JSONWriter::problem(const boost::json::value& value, std::size_t depth, double* number)
+{
+    switch (value.kind()) {
+    case boost::json::kind::double_:
+        if (std::isfinite(value.get_double()))
+            return Problem::none;
+        if (number)
+            *number = value.get_double();
+        return Problem::nonFiniteNumber;
+    case boost::json::kind::array:
+        if (depth == 0)
+            return Problem::tooDeep;
+        for (const auto& element : value.get_array()) {
+            if (const auto found = problem(element, depth - 1, number); found != Problem::none)
+                return found;
+        }
+        return Problem::none;
+    case boost::json::kind::object:
+        if (depth == 0)
+            return Problem::tooDeep;
+        for (const auto& member : value.get_object()) {
+            if (const auto found = problem(member.value(), depth - 1, number); found != Problem::none)
+                return found;
+        }
+        return Problem::none;
+    default:
+        return Problem::none;
+    }
+}
 
 bool JSONWriter::append(std::string& out, const boost::json::value& value, Options options)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,12 +9,22 @@
 namespace foundation {
 
 // Turns a JSON value into text. Numbers are written in their shortest form
-// that reads back to the same value (integral doubles without a fraction), so
-// the files stay readable; a number JSON cannot hold (NaN, infinities) makes
-// the write fail instead of producing text no reader accepts, and so does
-// nesting deeper than readers accept (512 levels).
+// that reads back to the same value (integral doubles without a fraction, but
+// -0.0 as such), so the files stay readable; a number JSON cannot hold (NaN,
+// infinities) makes the write fail instead of producing text no reader
+// accepts, and so do lists and objects nested deeper than readers accept
+// (512 levels). Text that is not UTF-8 is written with U+FFFD in place of
+// each broken sequence.
 class JSONWriter {
 public:
+    static constexpr std::size_t maxDepth = 512;
+
+    // What keeps a value from being written, found by a walk that goes no
+    // deeper than `depth` levels of lists and objects; the first non-finite
+    // number met is kept in `number` when asked for.
+    enum class Problem { none, nonFiniteNumber, tooDeep };
+    static Problem problem(const boost::json::value& value, std::size_t depth = maxDepth, double* number = nullptr);
+
     struct Options {
         // Two-space indentation, one member or element per line, " : " between key and value.
         bool prettyPrinted = false;

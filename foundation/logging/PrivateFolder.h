@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/core/Result.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace foundation::logging {
 
@@ -19,28 +20,23 @@ class PrivateFolder {
 public:
     static Result<PrivateFolder, std::string> open(const std::filesystem::path& path);
 
-    PrivateFolder(PrivateFolder&& other) noexcept;
-    PrivateFolder& operator=(PrivateFolder&& other) noexcept;
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    ~PrivateFolder();
-
     const std::filesystem::path& path() const { return path_; }
 
-    // Writes a new file atomically: into a side file (created exclusively,
-    // never through a link) that is then moved into place. Fails when a file
-    // of that name already exists. Gives the file's path.
+    // Writes a new file atomically (platform::writeFileAtomically): into a
+    // side file, created exclusively and never through a link, that is
+    // flushed and then moved into place. Fails when a file of that name
+    // already exists. Gives the file's path.
     Result<std::filesystem::path, std::string> writeNewFile(std::string_view name, std::string_view contents) const;
 
 private:
-    PrivateFolder(std::filesystem::path path, int descriptor)
+    PrivateFolder(std::filesystem::path path, platform::FileDescriptor descriptor)
         : path_(std::move(path))
-        , descriptor_(descriptor)
+        , descriptor_(std::move(descriptor))
     {
     }
 
     std::filesystem::path path_;
-    int descriptor_ = -1;
+    platform::FileDescriptor descriptor_;
 };
 
 // The per-user folder for the logging package's error-log files:

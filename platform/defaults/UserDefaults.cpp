@@ -12,11 +12,14 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/identity/AppIdentity.h"
+#include "platform/support/AtomicFile.h"
+#include "platform/support/FileDescriptor.h"
+#include "platform/support/GLibPointers.h"
+#include "platform/support/JSONParsing.h"
 #include "platform/support/NoDestructor.h"
+#include "platform/support/UTF8.h"
 #include "platform/time/Clock.h"
 
 namespace platform {
@@ -26,8 +29,89 @@ namespace {
 // File format: one JSON object, key -> value. JSON's own types carry truth
 // values, integers, reals, texts, arrays and dictionaries; the rest are
 // wrapped in one-key objects: {"$data": base64}, {"$date": nanoseconds since
-// 1970}, {"$real": "nan" | "inf" | "-inf"}. A dictionary that itself has one
-// key beginning with "$" is wrapped as {"$dict": {...}} so it reads back as is.
+// 1970}, {"$real": "nan" | "inf" | "-inf"}, and text that is not UTF-8 (a
+// network name is any bytes) {"$text": base64}. A dictionary with a key that
+// is not UTF-8 is {"$keyed": [key, value, ...]}, its keys written as texts.
+// A dictionary that itself has one key beginning with "$" is wrapped as
+// {"$dict": {...}} so it reads back as is. The file's own object is written
+// as such a dictionary.
+//
+// Arrays and dictionaries nest at most maxNesting deep, in set() and in a
+// file that is read, so whatever is written reads back: wrapped, such a
+// value is at most fileDepth deep in JSON.
+constexpr int maxNesting = 32;
+constexpr std::size_t fileDepth = 2 * maxNesting + 3;
+
+// How deep arrays and dictionaries nest in the value (0 for a scalar). The
+// walk goes no deeper than the limit: beyond it, it answers limit + 1.
+int nesting(const DefaultsValue& value, int limit = maxNesting)
+{
+    const auto* array = value.array();
+    const auto* dictionary = value.dictionary();
+    if (!array && !dictionary)
+        return 0;
+    if (limit <= 0)
+        return 1;
+    int deepest = 0;
+    auto visit = [&](const DefaultsValue& element) {
+        deepest = std::max(deepest, nesting(element, limit - 1));
+        return deepest < limit;
+    };
+    if (array) {
+        for (const auto& element : *array) {
+            if (!visit(element))
+                break;
+        }
+    } else {
+        for (const auto& member : *dictionary) {
+            if (!visit(member.second))
+                break;
+        }
+    }
+    return deepest + 1;
+}
+
+json::value wrapped(std::string_view key, json::value inner)
+{
+    json::object object;
+    object.emplace(key, std::move(inner));
+    return object;
+}
+
+json::value base64(const std::uint8_t* bytes, std::size_t size)
+{
+    GCharPtr text(g_base64_encode(bytes, size));
+    return json::value(text.get());
+}
+
+json::value encodeText(const std::string& text)
+{
+    if (isValidUTF8(text))
+        return json::value(text);
+    return wrapped("$text", base64(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+json::value encode(const DefaultsValue& value);
+
+json::value encodeDictionary(const DefaultsValue::Dictionary& dictionary)
+{
+    const bool textKeys = std::all_of(
+        dictionary.begin(), dictionary.end(), [](const auto& member) { return isValidUTF8(member.first); });
+    if (!textKeys) {
+        json::array pairs;
+        for (const auto& [key, element] : dictionary) {
+            pairs.push_back(encodeText(key));
+            pairs.push_back(encode(element));
+        }
+        return wrapped("$keyed", std::move(pairs));
+    }
+    json::object object;
+    for (const auto& [key, element] : dictionary)
+        object[key] = encode(element);
+    if (object.size() == 1 && object.begin()->key().starts_with("$"))
+        return wrapped("$dict", std::move(object));
+    return object;
+}
 
 json::value encode(const DefaultsValue& value)
 {
@@ -41,20 +125,15 @@ json::value encode(const DefaultsValue& value)
         if (std::isfinite(real)) {
             return json::value(real);
         }
-        return json::object{{"$real", std::isnan(real) ? "nan" : (real > 0 ? "inf" : "-inf")}};
+        return wrapped("$real", std::isnan(real) ? "nan" : (real > 0 ? "inf" : "-inf"));
     }
     case DefaultsValue::Kind::string:
-        return json::value(*value.string());
-    case DefaultsValue::Kind::data: {
-        const auto& bytes = *value.data();
-        gchar* text = g_base64_encode(bytes.data(), bytes.size());
-        json::object wrapped{{"$data", text}};
-        g_free(text);
-        return wrapped;
-    }
+        return encodeText(*value.string());
+    case DefaultsValue::Kind::data:
+        return wrapped("$data", base64(value.data()->data(), value.data()->size()));
     case DefaultsValue::Kind::date: {
         auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(value.date()->time_since_epoch());
-        return json::object{{"$date", static_cast<std::int64_t>(nanos.count())}};
+        return wrapped("$date", static_cast<std::int64_t>(nanos.count()));
     }
     case DefaultsValue::Kind::array: {
         json::array array;
@@ -63,21 +142,48 @@ json::value encode(const DefaultsValue& value)
         }
         return array;
     }
-    case DefaultsValue::Kind::dictionary: {
-        json::object object;
-        for (const auto& [key, element] : *value.dictionary()) {
-            object[key] = encode(element);
-        }
-        if (object.size() == 1 && object.begin()->key().starts_with("$")) {
-            return json::object{{"$dict", std::move(object)}};
-        }
-        return object;
-    }
+    case DefaultsValue::Kind::dictionary:
+        return encodeDictionary(*value.dictionary());
     }
     return nullptr;
 }
 
 std::optional<DefaultsValue> decode(const json::value& value);
+
+std::optional<std::string> decodeBase64(const json::value& value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    gsize length = 0;
+    GMallocPtr<guchar> bytes(g_base64_decode(value.get_string().c_str(), &length));
+    return std::string(reinterpret_cast<const char*>(bytes.get()), length);
+}
+
+// A text, or a text that is not UTF-8 in its wrapping.
+std::optional<std::string> decodeText(const json::value& value)
+{
+    if (const auto* text = value.if_string())
+        return std::string(*text);
+    if (const auto* object = value.if_object(); object && object->size() == 1 && object->begin()->key() == "$text")
+        return decodeBase64(object->begin()->value());
+    return std::nullopt;
+}
+
+std::optional<DefaultsValue::Dictionary> decodeKeyed(const json::value& inner)
+{
+    const auto* pairs = inner.if_array();
+    if (!pairs || pairs->size() % 2 != 0)
+        return std::nullopt;
+    DefaultsValue::Dictionary dictionary;
+    for (std::size_t i = 0; i < pairs->size(); i += 2) {
+        auto key = decodeText((*pairs)[i]);
+        if (!key)
+            return std::nullopt;
+        if (auto decoded = decode((*pairs)[i + 1]))
+            dictionary.insert_or_assign(std::move(*key), std::move(*decoded));
+    }
+    return dictionary;
+}
 
 std::optional<DefaultsValue> decodeWrapped(const json::object& object)
 {
@@ -86,12 +192,11 @@ std::optional<DefaultsValue> decodeWrapped(const json::object& object)
     }
     const auto& [key, inner] = *object.begin();
     if (key == "$data" && inner.is_string()) {
-        gsize length = 0;
-        std::string text(inner.get_string());
-        guchar* bytes = g_base64_decode(text.c_str(), &length);
-        DefaultsValue::Data data(bytes, bytes + length);
-        g_free(bytes);
-        return DefaultsValue(std::move(data));
+        auto bytes = decodeBase64(inner);
+        return DefaultsValue(DefaultsValue::Data(bytes->begin(), bytes->end()));
+    }
+    if (key == "$text" && inner.is_string()) {
+        return DefaultsValue(*decodeBase64(inner));
     }
     if (key == "$date" && inner.is_int64()) {
         return DefaultsValue(DefaultsValue::Date(
@@ -114,6 +219,10 @@ std::optional<DefaultsValue> decodeWrapped(const json::object& object)
             }
         }
         return DefaultsValue(std::move(dictionary));
+    }
+    if (key == "$keyed") {
+        if (auto dictionary = decodeKeyed(inner))
+            return DefaultsValue(std::move(*dictionary));
     }
     return std::nullopt;
 }
@@ -162,6 +271,32 @@ std::optional<DefaultsValue> decode(const json::value& value)
     return std::nullopt;
 }
 
+// The values of a suite file. A value nested deeper than the writer allows
+// (none of ours is) is left out and counted, so what is read can be written
+// back.
+UserDefaults::Dictionary decodeDocument(const json::object& document, std::size_t& leftOut)
+{
+    UserDefaults::Dictionary values;
+    auto keep = [&](std::string key, DefaultsValue value) {
+        if (nesting(value) <= maxNesting)
+            values.insert_or_assign(std::move(key), std::move(value));
+        else
+            ++leftOut;
+    };
+    auto decoded = decode(document);
+    if (decoded && decoded->dictionary()) {
+        for (const auto& [key, value] : *decoded->dictionary())
+            keep(key, value);
+        return values;
+    }
+    // An earlier writer wrote a lone key that looks like a wrapper as it is.
+    for (const auto& [key, value] : document) {
+        if (auto member = decode(value))
+            keep(std::string(key), std::move(*member));
+    }
+    return values;
+}
+
 bool isPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
@@ -171,41 +306,6 @@ bool isPlainFileName(const std::string& name)
 std::string errnoText(int error)
 {
     return std::strerror(error);
-}
-
-// Writes the bytes to a new file beside `path` and renames it into place, so
-// a crash leaves either the old file or the new one, never a mix.
-bool writeAtomically(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::string temporary = path.string() + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        written += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int directory = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
-    return true;
 }
 
 struct Shared {
@@ -353,6 +453,9 @@ std::filesystem::path UserDefaults::filePath() const
 void UserDefaults::load()
 {
     auto path = filePath();
+    const auto fileName = path.filename().native();
+    // Writes that a crash cut short leave their temporary files behind.
+    removeStaleTemporaryFiles(folder_, [&](std::string_view target) { return target == fileName; });
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) {
         return;
@@ -360,40 +463,26 @@ void UserDefaults::load()
     std::string problem;
     std::string text;
     bool readFailed = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = errnoText(errno);
+    auto file = FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int readError = file ? file.readAll(text) : errno;
+    if (readError != 0) {
+        problem = errnoText(readError);
         readFailed = true;
-    } else {
-        char buffer[16384];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                problem = errnoText(errno);
-                readFailed = true;
-            }
-            if (n <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
     }
     if (problem.empty()) {
         json::error_code parseError;
-        json::value document = json::parse(text, parseError);
+        json::value document = parseJSON(text, parseError, {}, fileDepth);
         if (parseError) {
             problem = "not valid JSON";
         } else if (!document.is_object()) {
             problem = "not a JSON object";
         } else {
-            for (const auto& [key, value] : document.get_object()) {
-                if (auto decoded = decode(value)) {
-                    storage_->values.emplace(std::string(key), std::move(*decoded));
-                }
+            std::size_t leftOut = 0;
+            storage_->values = decodeDocument(document.get_object(), leftOut);
+            if (leftOut > 0) {
+                loadProblem_ = "The defaults file " + path.string() + " holds " + std::to_string(leftOut)
+                    + " value(s) nested deeper than " + std::to_string(maxNesting) + " levels; they were left out";
+                reportProblem(*loadProblem_);
             }
             return;
         }
@@ -403,8 +492,8 @@ void UserDefaults::load()
         // The file may be perfectly good (too many open files, an I/O hiccup):
         // leave it where it is and never write over it from this store.
         mayWrite_ = false;
-        loadProblem_ = "The defaults file " + path.string() + " could not be read (" + problem
-            + "); changes will not be saved";
+        loadProblem_
+            = "The defaults file " + path.string() + " could not be read (" + problem + "); changes will not be saved";
         reportProblem(*loadProblem_);
         return;
     }
@@ -577,6 +666,11 @@ std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(const std
 
 void UserDefaults::set(const std::string& key, DefaultsValue value)
 {
+    if (nesting(value) > maxNesting) {
+        reportProblem("The value for the defaults key \"" + key + "\" of " + suiteName_ + " nests deeper than "
+            + std::to_string(maxNesting) + " levels and was not stored");
+        return;
+    }
     {
         std::lock_guard lock(storage_->mutex);
         storage_->values.insert_or_assign(key, std::move(value));
@@ -635,13 +729,11 @@ void UserDefaults::scheduleWrite()
 
 void UserDefaults::write()
 {
-    json::object document;
+    json::value document;
     {
         std::lock_guard lock(storage_->mutex);
         writeScheduled_ = false;
-        for (const auto& [key, value] : storage_->values) {
-            document[key] = encode(value);
-        }
+        document = encodeDictionary(storage_->values);
     }
     std::error_code ec;
     bool ok = true;
@@ -651,7 +743,7 @@ void UserDefaults::write()
             std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
         }
     }
-    ok = ok && writeAtomically(filePath(), json::serialize(document));
+    ok = ok && !writeFileAtomically(filePath(), json::serialize(document), {.mode = 0600});
     std::lock_guard lock(storage_->mutex);
     lastWriteSucceeded_ = ok;
 }

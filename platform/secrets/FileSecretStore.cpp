@@ -14,12 +14,16 @@
 #include <unistd.h>
 
 #include "platform/secrets/SecretStore.h"
+#include "platform/support/AtomicFile.h"
+#include "platform/support/FileDescriptor.h"
+#include "platform/support/GLibPointers.h"
+#include "platform/support/JSONParsing.h"
 
 namespace platform {
 namespace json = boost::json;
 namespace {
 
-constexpr const char* kExtension = ".secret";
+constexpr std::string_view kExtension = ".secret";
 
 const char* accessibilityName(SecretAccessibility accessibility)
 {
@@ -90,12 +94,19 @@ public:
     explicit FileSecretStore(std::filesystem::path folder)
         : folder_(std::move(folder))
     {
+        // Writes that a crash cut short leave their temporary files behind.
+        if (checkFolder() == SecretStatus::success) {
+            removeStaleTemporaryFiles(folder_, [](std::string_view target) { return target.ends_with(kExtension); });
+        }
     }
 
     std::string backendName() const override { return "file"; }
 
     SecretStatus find(const SecretQuery& query, SecretData* data) override
     {
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
         std::lock_guard lock(mutex_);
         std::vector<std::filesystem::path> paths;
         if (auto status = matchingFiles(query, paths); status != SecretStatus::success) {
@@ -125,6 +136,9 @@ public:
 
     SecretStatus add(const SecretQuery& query, const SecretData& data) override
     {
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
         std::lock_guard lock(mutex_);
         if (auto status = ensureFolder(); status != SecretStatus::success) {
             return status;
@@ -148,6 +162,9 @@ public:
 
     SecretStatus update(const SecretQuery& query, const SecretData& data) override
     {
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
         std::lock_guard lock(mutex_);
         std::vector<std::filesystem::path> paths;
         if (auto status = matchingFiles(query, paths); status != SecretStatus::success) {
@@ -168,6 +185,9 @@ public:
 
     SecretStatus remove(const SecretQuery& query) override
     {
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
         std::lock_guard lock(mutex_);
         std::vector<std::filesystem::path> paths;
         if (auto status = matchingFiles(query, paths); status != SecretStatus::success) {
@@ -189,11 +209,9 @@ private:
         const std::string& service, const std::string& account, const std::string& accessGroup) const
     {
         std::string key = accessGroup + '\0' + service + '\0' + account;
-        gchar* digest
-            = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(key.data()), key.size());
-        std::string name = std::string(digest) + kExtension;
-        g_free(digest);
-        return folder_ / name;
+        GCharPtr digest(
+            g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(key.data()), key.size()));
+        return folder_ / std::string(digest.get()).append(kExtension);
     }
 
     // The files of the items that match; itemNotFound when there are none.
@@ -259,36 +277,22 @@ private:
 
     SecretStatus readItem(const std::filesystem::path& path, Item& item) const
     {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
+        auto file = FileDescriptor::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (!file) {
             return errno == ENOENT ? SecretStatus::itemNotFound : SecretStatus::ioError;
         }
         struct stat info { };
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-            ::close(fd);
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
             return SecretStatus::ioError;
         }
         if ((info.st_mode & 077) != 0) {
-            ::fchmod(fd, 0600); // someone widened it: close it again
+            ::fchmod(file.get(), 0600); // someone widened it: close it again
         }
         std::string text;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                ::close(fd);
-                explicit_bzero(buffer, sizeof buffer);
-                wipe(text);
-                return SecretStatus::ioError;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
+        if (file.readAll(text) != 0) {
+            wipe(text);
+            return SecretStatus::ioError;
         }
-        explicit_bzero(buffer, sizeof buffer);
-        ::close(fd);
-
         auto status = parseItem(text, item);
         wipe(text);
         return status;
@@ -297,7 +301,7 @@ private:
     static SecretStatus parseItem(const std::string& text, Item& item)
     {
         json::error_code ec;
-        json::value document = json::parse(text, ec);
+        json::value document = parseJSON(text, ec, {}, 4);
         const json::object* object = !ec ? document.if_object() : nullptr;
         if (!object) {
             return SecretStatus::decodeError;
@@ -320,10 +324,9 @@ private:
         item.accessibility = accessibility ? std::string(*accessibility) : "whenUnlocked";
         std::string encoded(*data);
         gsize length = 0;
-        guchar* bytes = g_base64_decode(encoded.c_str(), &length);
-        item.data.assign(bytes, bytes + length);
-        explicit_bzero(bytes, length);
-        g_free(bytes);
+        GMallocPtr<guchar> bytes(g_base64_decode(encoded.c_str(), &length));
+        item.data.assign(bytes.get(), bytes.get() + length);
+        explicit_bzero(bytes.get(), length);
         wipe(encoded);
         if (auto* mutableDocument = document.if_object()) {
             if (auto* value = mutableDocument->if_contains("data"); value && value->is_string()) {
@@ -336,41 +339,16 @@ private:
 
     SecretStatus writeItem(const std::filesystem::path& path, const Item& item)
     {
-        gchar* encoded = g_base64_encode(item.data.data(), item.data.size());
+        GCharPtr encoded(g_base64_encode(item.data.data(), item.data.size()));
         json::object document{{"service", item.service}, {"account", item.account}, {"accessGroup", item.accessGroup},
-            {"accessibility", item.accessibility}, {"data", encoded}};
-        explicit_bzero(encoded, std::strlen(encoded));
-        g_free(encoded);
+            {"accessibility", item.accessibility}, {"data", encoded.get()}};
+        explicit_bzero(encoded.get(), std::strlen(encoded.get()));
         std::string text = json::serialize(document);
         auto& stored = document["data"].get_string();
         explicit_bzero(stored.data(), stored.size());
-
-        std::string temporary = (folder_ / ".item-XXXXXX").string();
-        int fd = ::mkstemp(temporary.data()); // created 0600
-        if (fd < 0) {
-            wipe(text);
-            return SecretStatus::ioError;
-        }
-        bool ok = ::fchmod(fd, 0600) == 0;
-        std::size_t written = 0;
-        while (ok && written < text.size()) {
-            ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = n > 0;
-            written += ok ? static_cast<std::size_t>(n) : 0;
-        }
+        const auto error = writeFileAtomically(path, text, {.mode = 0600});
         wipe(text);
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-        if (!ok) {
-            ::unlink(temporary.c_str());
-            return SecretStatus::ioError;
-        }
-        syncFolder();
-        return SecretStatus::success;
+        return error ? SecretStatus::ioError : SecretStatus::success;
     }
 
     // itemNotFound when the folder does not exist yet.
@@ -406,10 +384,8 @@ private:
 
     void syncFolder() const
     {
-        int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+        if (auto folder = FileDescriptor::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+            ::fsync(folder.get());
         }
     }
 

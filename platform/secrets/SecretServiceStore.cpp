@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "platform/secrets/SecretStore.h"
+#include "platform/support/GLibPointers.h"
 
 namespace platform {
 namespace {
@@ -40,35 +41,7 @@ const SecretSchema* schema()
     return &definition;
 }
 
-struct GObjectDeleter {
-    void operator()(gpointer object) const
-    {
-        if (object) {
-            g_object_unref(object);
-        }
-    }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
-
-struct HashTableDeleter {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using Attributes = std::unique_ptr<GHashTable, HashTableDeleter>;
-
-struct ErrorHolder {
-    GError* error = nullptr;
-    ~ErrorHolder()
-    {
-        if (error) {
-            g_error_free(error);
-        }
-    }
-};
-
-struct ItemList {
-    GList* list = nullptr;
-    ~ItemList() { g_list_free_full(list, g_object_unref); }
-};
+using Attributes = GHashTablePtr;
 
 // Only the domain and code are looked at; libsecret's message text stays out of ours.
 SecretStatus statusFor(const GError* error)
@@ -134,17 +107,20 @@ public:
 
     SecretStatus find(const SecretQuery& query, SecretData* data) override
     {
-        ItemList items;
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
+        GObjectListPtr items;
         if (auto status = search(query, items); status != SecretStatus::success) {
             return status;
         }
-        if (!items.list) {
+        if (!items) {
             return SecretStatus::itemNotFound;
         }
         // The first by account name, as the file store answers.
         SecretItem* first = nullptr;
         std::string firstAccount;
-        for (GList* node = items.list; node; node = node->next) {
+        for (GList* node = items.get(); node; node = node->next) {
             auto* item = static_cast<SecretItem*>(node->data);
             std::string account = accountOf(item);
             if (!first || account < firstAccount) {
@@ -156,9 +132,9 @@ public:
             return SecretStatus::success;
         }
         // Loaded now: items are shared objects whose cached secret may be stale.
-        ErrorHolder error;
-        if (!secret_item_load_secret_sync(first, nullptr, &error.error)) {
-            return statusFor(error.error);
+        GErrorSlot error;
+        if (!secret_item_load_secret_sync(first, nullptr, error.out())) {
+            return statusFor(error.get());
         }
         SecretValue* value = secret_item_get_secret(first);
         if (!value) {
@@ -174,6 +150,9 @@ public:
 
     SecretStatus add(const SecretQuery& query, const SecretData& data) override
     {
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
         SecretQuery exact = query;
         exact.account = query.account.value_or("");
         if (auto status = find(exact, nullptr); status != SecretStatus::itemNotFound) {
@@ -183,31 +162,34 @@ public:
         std::string label = query.service + (exact.account->empty() ? "" : " (" + *exact.account + ")");
         SecretValue* value = secret_value_new(
             reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()), "application/octet-stream");
-        ErrorHolder error;
+        GErrorSlot error;
         gboolean stored = secret_service_store_sync(service_.get(), schema(), attributes.get(),
-            SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error.error);
+            SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, error.out());
         secret_value_unref(value);
-        return stored ? SecretStatus::success : statusFor(error.error);
+        return stored ? SecretStatus::success : statusFor(error.get());
     }
 
     SecretStatus update(const SecretQuery& query, const SecretData& data) override
     {
-        ItemList items;
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
+        GObjectListPtr items;
         if (auto status = search(query, items); status != SecretStatus::success) {
             return status;
         }
-        if (!items.list) {
+        if (!items) {
             return SecretStatus::itemNotFound;
         }
-        for (GList* node = items.list; node; node = node->next) {
+        for (GList* node = items.get(); node; node = node->next) {
             SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()),
                 static_cast<gssize>(data.size()), "application/octet-stream");
-            ErrorHolder error;
+            GErrorSlot error;
             gboolean ok
-                = secret_item_set_secret_sync(static_cast<SecretItem*>(node->data), value, nullptr, &error.error);
+                = secret_item_set_secret_sync(static_cast<SecretItem*>(node->data), value, nullptr, error.out());
             secret_value_unref(value);
             if (!ok) {
-                return statusFor(error.error);
+                return statusFor(error.get());
             }
         }
         return SecretStatus::success;
@@ -215,31 +197,34 @@ public:
 
     SecretStatus remove(const SecretQuery& query) override
     {
-        ItemList items;
+        if (!isTextQuery(query)) {
+            return SecretStatus::parameterError;
+        }
+        GObjectListPtr items;
         if (auto status = search(query, items); status != SecretStatus::success) {
             return status;
         }
-        if (!items.list) {
+        if (!items) {
             return SecretStatus::itemNotFound;
         }
-        for (GList* node = items.list; node; node = node->next) {
-            ErrorHolder error;
-            if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, &error.error)) {
-                return statusFor(error.error);
+        for (GList* node = items.get(); node; node = node->next) {
+            GErrorSlot error;
+            if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, error.out())) {
+                return statusFor(error.get());
             }
         }
         return SecretStatus::success;
     }
 
 private:
-    SecretStatus search(const SecretQuery& query, ItemList& items)
+    SecretStatus search(const SecretQuery& query, GObjectListPtr& items)
     {
         auto attributes = attributesFor(query, false);
-        ErrorHolder error;
-        items.list = secret_service_search_sync(
-            service_.get(), schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &error.error);
-        if (error.error) {
-            return statusFor(error.error);
+        GErrorSlot error;
+        items.reset(secret_service_search_sync(
+            service_.get(), schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, error.out()));
+        if (error) {
+            return statusFor(error.get());
         }
         return SecretStatus::success;
     }
@@ -264,15 +249,15 @@ std::shared_ptr<SecretStore> SecretStore::makeSecretServiceStore()
     if (!sessionBusAvailable()) {
         return nullptr;
     }
-    ErrorHolder error;
-    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error.error));
+    GErrorSlot error;
+    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
     if (!service) {
         return nullptr;
     }
     // Items go to the default collection; without one that is unlocked, every
     // store would need a prompt.
     GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error.error));
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
     if (!collection || secret_collection_get_locked(collection.get())) {
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/support/NoDestructor.h"
+#include "platform/support/UTF8.h"
 
 namespace platform {
 
@@ -31,6 +32,12 @@ std::optional<std::string> secretStatusMessage(std::int32_t status)
         return "Unable to decode the provided data.";
     }
     return std::nullopt;
+}
+
+bool SecretStore::isTextQuery(const SecretQuery& query)
+{
+    return isValidUTF8(query.service) && isValidUTF8(query.account.value_or(""))
+        && isValidUTF8(query.accessGroup.value_or(""));
 }
 
 std::shared_ptr<SecretStore> SecretStore::makeDefault(std::filesystem::path fileFolder)

@@ -85,6 +85,12 @@ public:
     // unless set before.
     static std::shared_ptr<SecretStore> shared();
     static void setShared(std::shared_ptr<SecretStore> store);
+
+protected:
+    // Service, account and access group are texts: bytes that are not UTF-8
+    // could not be stored and read back (nor sent to the Secret Service), so
+    // every operation refuses them with parameterError.
+    static bool isTextQuery(const SecretQuery& query);
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <random>
 #include <set>
 #include <string>
 #include <variant>
@@ -612,4 +613,88 @@ TEST(RecordCoding, NonFiniteNumbersInsideRawMembersFailEveryKindOfWriting)
     EXPECT_TRUE(encodeValue(holder).isFailure());
     holder.raw = boost::json::object{{"a", 2.5}};
     EXPECT_TRUE(encodeValue(holder).isSuccess());
+}
+
+TEST(RecordCoding, NumbersReadBackExactlyAndNonFiniteOnesAreRefused)
+{
+    // Boost.JSON on its own reads this one unit off.
+    EXPECT_EQ(decoded<double>("0.98415721534226985"), 0.98415721534226985);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> distribution(0, 1000);
+    std::vector<double> values(2000);
+    for (auto& value : values)
+        value = distribution(random);
+    EXPECT_EQ(decoded<std::vector<double>>(encoded(values)), values);
+
+    // Negative zero keeps its sign.
+    EXPECT_EQ(encoded(-0.0), "-0.0");
+    EXPECT_TRUE(std::signbit(decoded<double>(encoded(-0.0))));
+
+    // A number beyond a double would be an infinity that can never be written back.
+    for (const auto text : {"1e400", "-1e400"})
+        EXPECT_EQ(decodeError<double>(text).kind, CodingError::Kind::dataCorrupted) << text;
+    EXPECT_EQ(decodeError<boost::json::value>(R"({"a":[5e308]})").kind, CodingError::Kind::dataCorrupted);
+    EXPECT_TRUE(decode<boost::json::object>(R"({"a":5e308})").isFailure());
+    EXPECT_TRUE(decode<boost::json::array>("[5e308]").isFailure());
+    EXPECT_EQ(decoded<Color>(R"({"red":1,"green":0,"blue":0,"alpha":1e400})").alpha, 1); // lenient: default
+    EXPECT_EQ(decodeError<Color>(R"({"red":1e999,"green":0,"blue":0})").codingPath, "red");
+    EXPECT_TRUE(decode<RawHolder>(R"({"raw":-1e400})").value().raw.is_null());
+
+    // Integers just past the 64-bit ends fail instead of reading as the end.
+    EXPECT_EQ(decoded<std::int64_t>("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+    for (const auto text : {"-9223372036854775809", "9223372036854775808", "-1e19"})
+        EXPECT_TRUE(decode<std::int64_t>(text).isFailure()) << text;
+    EXPECT_TRUE(decode<std::uint64_t>("18446744073709551616").isFailure());
+    EXPECT_EQ(decoded<std::int32_t>("-2147483648.0"), std::numeric_limits<std::int32_t>::min());
+}
+
+TEST(RecordCoding, WritingADeepTreeBuiltInCodeFailsInsteadOfExhaustingTheStack)
+{
+    // Made and taken apart without recursion (releasing the root would recurse as deep).
+    std::vector<std::shared_ptr<Node>> nodes{std::make_shared<Node>()};
+    for (int i = 0; i < 100'000; ++i) {
+        nodes.push_back(std::make_shared<Node>());
+        nodes[nodes.size() - 2]->views.push_back(nodes.back());
+    }
+    // Each node is an object holding a list: two levels.
+    EXPECT_TRUE(encode(*nodes[nodes.size() - 256]).isSuccess());
+    auto result = encode(*nodes.front());
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.error().kind, CodingError::Kind::invalidValue);
+    EXPECT_NE(result.error().debugDescription.find("deeper than 512"), std::string::npos)
+        << result.error().description();
+    EXPECT_TRUE(encodeValue(*nodes.front()).isFailure());
+    for (auto& node : nodes)
+        node->views.clear();
+
+    // Raw JSON kept in a record is checked before it is copied.
+    RawHolder holder;
+    std::vector<boost::json::array*> levels{&holder.raw.emplace_array()};
+    for (int i = 0; i < 10'000; ++i)
+        levels.push_back(&levels.back()->emplace_back(boost::json::array()).as_array());
+    EXPECT_TRUE(encode(holder).isFailure());
+    EXPECT_TRUE(encodeValue(holder).isFailure());
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        (*level)->clear();
+}
+
+TEST(RecordCoding, DatesWrittenAsNumbersReadBackTheSame)
+{
+    using Date = std::chrono::system_clock::time_point;
+    for (const auto strategy : {DateStrategy::secondsSince1970, DateStrategy::secondsSinceReferenceDate,
+             DateStrategy::millisecondsSince1970}) {
+        for (const auto text : {"1700001.000013456789", "1700000000.123456789", "-1e9", "0.1", "123456789.987654321"}) {
+            const auto first = decode<Date>(text, {.dates = strategy});
+            ASSERT_TRUE(first.isSuccess()) << text;
+            const auto written = encoded(first.value(), {.dates = strategy});
+            const auto second = decode<Date>(written, {.dates = strategy});
+            ASSERT_TRUE(second.isSuccess()) << written;
+            EXPECT_EQ(encoded(second.value(), {.dates = strategy}), written) << text;
+        }
+    }
+    // Whole seconds stay exact, and the clock's ends write without overflowing.
+    EXPECT_EQ(
+        encoded(Date(std::chrono::seconds(1'700'000'000)), {.dates = DateStrategy::secondsSince1970}), "1700000000");
+    for (const auto end : {Date::min(), Date::max()})
+        EXPECT_TRUE(encode(end, {.dates = DateStrategy::millisecondsSince1970}).isSuccess());
 }

@@ -40,7 +40,9 @@ TEST(StringExtensions, ReadsHexColours)
         ASSERT_TRUE(result.isSuccess()) << testCase.text;
         EXPECT_EQ(result.value(), testCase.expected) << testCase.text;
     }
-    for (const std::string_view bad : {"ff0000", "#", "#12345", "#1234567", "", "#ff0000801", " #fff"}) {
+    // "#" with a combining mark is another character than "#".
+    for (const std::string_view bad :
+        {"ff0000", "#", "#12345", "#1234567", "", "#ff0000801", " #fff", "#\u0301abc", "#\u20e3fff"}) {
         const auto result = rgbaComponents(bad);
         ASSERT_TRUE(result.isFailure()) << bad;
         EXPECT_EQ(result.error(), ColorError::invalidHexString(std::string(bad)));

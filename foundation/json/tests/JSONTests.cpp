@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include <boost/json/parse.hpp>
@@ -130,4 +131,63 @@ TEST(JSONSerializable, WritesRootsListsAndMapsAsCompactJSON)
     const std::map<int, bool> byNumber{{1, true}, {20, false}};
     EXPECT_EQ(jsonData(byNumber).value(), R"({"1":true,"20":false})");
     EXPECT_TRUE(jsonData(std::vector<double>{std::numeric_limits<double>::infinity()}).isFailure());
+}
+
+TEST(JSON, NumbersReadBackExactlyAndOnlyFiniteOnesAreRead)
+{
+    // Boost.JSON on its own reads a share of shortest-form numbers one unit off.
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> distribution(0, 1000);
+    boost::json::array values;
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(distribution(random));
+    const auto text = JSON::string(values);
+    ASSERT_TRUE(text);
+    const auto read = JSON::object(*text);
+    ASSERT_TRUE(read);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(read->as_array()[i].to_number<double>(), values[i].get_double()) << i;
+
+    // Negative zero keeps its sign; a bare "-0" would read as the integer 0.
+    EXPECT_EQ(JSON::string(boost::json::array{-0.0}), "[-0.0]");
+    EXPECT_TRUE(std::signbit(JSON::object("[-0.0]")->as_array()[0].as_double()));
+
+    // An infinity could never be written back: such text is not read.
+    for (const auto bad : {"5e308", R"({"a":[1,-1e400]})"})
+        EXPECT_FALSE(JSON::object(bad)) << bad;
+    EXPECT_TRUE(JSON::object("1e-400")); // underflow reads as zero
+}
+
+TEST(JSON, DeepValuesBuiltInCodeAreRefusedWithoutExhaustingTheStack)
+{
+    // 512 nested lists read back; 513 do not, so they are not written, even empty.
+    auto nested = [](int levels) {
+        boost::json::value value = boost::json::array();
+        for (int i = 1; i < levels; ++i)
+            value = boost::json::array{value};
+        return value;
+    };
+    EXPECT_TRUE(JSON::object(*JSONWriter::write(nested(512))));
+    EXPECT_FALSE(JSONWriter::write(nested(513)));
+    EXPECT_FALSE(JSON::object(std::string(513, '[') + std::string(513, ']')));
+
+    // Made and taken apart without recursion.
+    boost::json::value deep = boost::json::array();
+    std::vector<boost::json::array*> levels{&deep.as_array()};
+    for (int i = 0; i < 10'000; ++i)
+        levels.push_back(
+            &levels.back()->emplace_back(boost::json::object{{"a", boost::json::array()}}).as_object()["a"].as_array());
+    EXPECT_FALSE(JSON::string(deep));
+    EXPECT_FALSE(JSON::isValidJSONObject(deep));
+    EXPECT_FALSE(JSONWriter::write(deep));
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        (*level)->clear();
+}
+
+TEST(JSON, DuplicateKeysKeepTheLastValueAndLoneSurrogatesAreRefused)
+{
+    EXPECT_EQ(JSON::object(R"({"a":1,"b":2,"a":3})"), parsed(R"({"a":3,"b":2})"));
+    for (const auto bad : {R"(["\ud800"])", R"(["\udc00x"])", R"(["\ud800\u0041"])"})
+        EXPECT_FALSE(JSON::object(bad)) << bad;
+    EXPECT_EQ(JSON::object(R"(["\ud83d\ude00"])"), parsed("[\"\xF0\x9F\x98\x80\"]"));
 }

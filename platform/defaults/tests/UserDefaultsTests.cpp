@@ -4,10 +4,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/identity/AppIdentity.h"
@@ -235,4 +241,137 @@ TEST(UserDefaults, ChangesAreObservableWithTheCurrentValueFirst)
     std::vector<std::optional<DefaultsValue>> late;
     auto lateToken = publisher.sink([&](const std::optional<DefaultsValue>& v) { late.push_back(v); });
     EXPECT_EQ(late, (std::vector<std::optional<DefaultsValue>>{DefaultsValue(1)}));
+}
+
+namespace {
+
+// Arrays and dictionaries nested `levels` deep around the leaf; each
+// dictionary has the one given key.
+DefaultsValue nested(int levels, DefaultsValue leaf, const std::string& key = {})
+{
+    for (int i = 0; i < levels; ++i) {
+        if (key.empty())
+            leaf = DefaultsValue::Array{leaf};
+        else
+            leaf = DefaultsValue::Dictionary{{key, leaf}};
+    }
+    return leaf;
+}
+
+} // namespace
+
+TEST(UserDefaults, WhateverIsStoredReadsBackAfterARestart)
+{
+    TempFolder folder;
+    // Text need not be UTF-8 (a network name is any bytes): broken bytes, a
+    // lone surrogate, Latin-1; as values, keys and nested keys.
+    const std::string broken = "\xff\xfe bad", surrogate = "\xed\xa0\x80", latin1 = "caf\xe9";
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> distribution(0, 1000);
+    DefaultsValue::Array reals;
+    for (int i = 0; i < 2000; ++i)
+        reals.emplace_back(distribution(random));
+    const DefaultsValue::Dictionary values{
+        {"broken", broken},
+        {"surrogate", surrogate},
+        {latin1, DefaultsValue::Dictionary{{latin1, latin1}, {"plain", 1}}},
+        {"names", DefaultsValue::Array{broken, "ok"}},
+        // As deep as allowed, with every wrapping that adds a level.
+        {"deepKeyed", nested(32, surrogate, broken)},
+        {"deepWrapped", nested(32, DefaultsValue::Data{1, 2}, "$dict")},
+        {"deepArrays", nested(32, std::numeric_limits<double>::infinity())},
+        // Read to the nearest double: Boost.JSON alone misreads some of these.
+        {"ratio", 0.98415721534226985},
+        {"reals", reals},
+        {"negativeZero", -0.0},
+    };
+    {
+        UserDefaults store("bytes", folder.path());
+        for (const auto& [key, value] : values)
+            store.set(key, value);
+        ASSERT_TRUE(store.synchronize());
+    }
+    UserDefaults reopened("bytes", folder.path());
+    EXPECT_EQ(reopened.loadProblem(), std::nullopt);
+    EXPECT_EQ(reopened.dictionaryRepresentation(), values);
+    EXPECT_TRUE(std::signbit(reopened.doubleForKey("negativeZero")));
+
+    // Written back again, the file still reads.
+    reopened.set("another", 1);
+    ASSERT_TRUE(reopened.synchronize());
+    UserDefaults again("bytes", folder.path());
+    EXPECT_EQ(again.loadProblem(), std::nullopt);
+    EXPECT_EQ(again.objectForKey("deepKeyed"), values.at("deepKeyed"));
+}
+
+TEST(UserDefaults, OneNestingLimitForWhatIsSetAndWhatIsRead)
+{
+    TempFolder folder;
+    std::vector<std::string> reports;
+    UserDefaults::setProblemHandler([&](const std::string& message) { reports.push_back(message); });
+    {
+        UserDefaults store("deep", folder.path());
+        store.set("kept", "yes");
+        store.set("tooDeep", nested(33, 1));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("tooDeep"), std::string::npos);
+        EXPECT_EQ(store.objectForKey("tooDeep"), std::nullopt);
+        store.set("deepest", nested(32, 1, "k"));
+        ASSERT_TRUE(store.synchronize());
+    }
+    UserDefaults reopened("deep", folder.path());
+    EXPECT_EQ(reopened.loadProblem(), std::nullopt);
+    EXPECT_EQ(reopened.stringForKey("kept"), "yes");
+    EXPECT_EQ(reopened.objectForKey("deepest"), nested(32, 1, "k"));
+
+    // A file 32 levels deep whose one-key "$" objects gain a wrapping level
+    // when written back: it loads, and what is written back loads again.
+    std::string text = "1";
+    for (int i = 0; i < 31; ++i)
+        text = R"({"$x":)" + text + "}";
+    writeFile(folder.path() / "gains.json", R"({"value":)" + text + "}");
+    {
+        UserDefaults gains("gains", folder.path());
+        EXPECT_EQ(gains.loadProblem(), std::nullopt);
+        gains.set("other", 2);
+        ASSERT_TRUE(gains.synchronize());
+    }
+    UserDefaults gainsAgain("gains", folder.path());
+    EXPECT_EQ(gainsAgain.loadProblem(), std::nullopt);
+    EXPECT_EQ(gainsAgain.objectForKey("value"), nested(31, 1, "$x"));
+
+    // A hand-made file with a value nested deeper: that value is left out
+    // and reported, the others are kept.
+    writeFile(
+        folder.path() / "handmade.json", R"({"keep":1,"deep":)" + std::string(40, '[') + std::string(40, ']') + "}");
+    UserDefaults handmade("handmade", folder.path());
+    EXPECT_TRUE(handmade.loadProblem());
+    EXPECT_EQ(handmade.integerForKey("keep"), 1);
+    EXPECT_EQ(handmade.objectForKey("deep"), std::nullopt);
+    EXPECT_EQ(reports.size(), 2u);
+    UserDefaults::setProblemHandler(nullptr);
+}
+
+TEST(UserDefaults, TemporaryFilesOfWritesCutShortAreRemovedOnLoad)
+{
+    TempFolder folder;
+    for (const char* name : {"suite.json.tmp-Ab12Cd", "suite.json.tmp-xxxxxx", "other.json.tmp-Ab12Cd",
+             "suite.json.tmp-Ab12Cd7", "suite.json"})
+        writeFile(folder.path() / name, R"({"key":"value"})");
+    // A write still going on (here or in another program): its file is locked.
+    const auto busy = folder.path() / "suite.json.tmp-BUSY00";
+    writeFile(busy, "{");
+    const int held = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    UserDefaults store("suite", folder.path());
+    EXPECT_EQ(store.stringForKey("key"), "value");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        left.insert(entry.path().filename());
+    EXPECT_EQ(left,
+        (std::set<std::string>{
+            "suite.json", "suite.json.tmp-BUSY00", "other.json.tmp-Ab12Cd", "suite.json.tmp-Ab12Cd7"}));
+    ::close(held);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,6 +68,15 @@ void exerciseStore(SecretStore& store)
     EXPECT_EQ(store.find(grouped, &data), SecretStatus::success);
     EXPECT_EQ(store.remove(grouped), SecretStatus::success);
     EXPECT_EQ(store.remove(anyAccount), SecretStatus::itemNotFound);
+
+    // Names that are not UTF-8 could not be stored and read back: refused.
+    for (const SecretQuery& broken : {SecretQuery{"caf\xe9", "a", {}, {}}, SecretQuery{"s", "\xff", {}, {}},
+             SecretQuery{"s", "a", "\xed\xa0\x80", {}}}) {
+        EXPECT_EQ(store.add(broken, bytes("x")), SecretStatus::parameterError);
+        EXPECT_EQ(store.find(broken, &data), SecretStatus::parameterError);
+        EXPECT_EQ(store.update(broken, bytes("x")), SecretStatus::parameterError);
+        EXPECT_EQ(store.remove(broken), SecretStatus::parameterError);
+    }
 }
 
 } // namespace
@@ -90,6 +100,24 @@ TEST(FileSecretStore, StoresItemsAsPrivateFiles)
         EXPECT_EQ(entry.path().filename().string().find("account"), std::string::npos); // names carry no key text
     }
     EXPECT_EQ(files, 1); // no temporary files left behind
+}
+
+TEST(FileSecretStore, TemporaryFilesOfWritesCutShortAreRemovedWhenItOpens)
+{
+    TempFolder temp;
+    auto folder = temp.path() / "secrets";
+    ASSERT_EQ(SecretStore::makeFileStore(folder)->add({"s", "a", {}, {}}, bytes("v")), SecretStatus::success);
+    for (const char* name : {"0123.secret.tmp-Ab12Cd", "4567.secret.tmp-zzzzzz", "notes.txt.tmp-Ab12Cd"})
+        std::ofstream(folder / name) << "{";
+    auto store = SecretStore::makeFileStore(folder);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".secret")
+            left.insert(entry.path().filename());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"notes.txt.tmp-Ab12Cd"})); // not one of an item
+    SecretData data;
+    EXPECT_EQ(store->find({"s", "a", {}, {}}, &data), SecretStatus::success);
 }
 
 TEST(FileSecretStore, TightensAWideFolderAndRefusesALinkedOne)

@@ -1,6 +1,7 @@
 #include "platform/ui/description/Describe.h"
 
 #include "platform/ui/description/Component.h"
+#include "platform/ui/description/NativeHost.h"
 
 namespace platform::ui {
 
@@ -213,8 +214,9 @@ std::string GridItem::description() const
 
 std::string toString(ViewKind kind)
 {
-    static constexpr const char* names[] = {"empty", "text", "image", "fill", "shape", "spacer", "divider", "stack",
-        "group", "section", "geometryReader", "scrollView", "grid", "viewThatFits", "anyView", "component", "modified"};
+    static constexpr const char* names[]
+        = {"empty", "text", "image", "fill", "shape", "spacer", "divider", "stack", "group", "section",
+            "geometryReader", "scrollView", "grid", "viewThatFits", "anyView", "component", "modified", "nativeHost"};
     return names[static_cast<int>(kind)];
 }
 
@@ -279,6 +281,10 @@ std::string describeNodeLine(const ViewNode& node)
     }
     case ViewKind::modified:
         return node.as<ModifiedPayload>().modifier.description();
+    case ViewKind::nativeHost: {
+        const auto& content = node.as<NativeHostPayload>().content;
+        return "NativeHost(" + (content ? content->description() : std::string()) + ")";
+    }
     }
     return "?";
 }

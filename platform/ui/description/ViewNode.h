@@ -19,6 +19,7 @@
 namespace platform::ui {
 
 class Component;
+class NativeHostContent;
 
 enum class ViewKind : std::uint8_t {
     empty,
@@ -37,7 +38,8 @@ enum class ViewKind : std::uint8_t {
     viewThatFits,
     anyView,
     component,
-    modified
+    modified,
+    nativeHost // content drawn by the toolkit (NativeHost.h)
 };
 
 struct TextDecoration {
@@ -220,13 +222,18 @@ struct ModifiedPayload {
     View content;
 };
 
+struct NativeHostPayload {
+    std::shared_ptr<NativeHostContent> content;
+    std::optional<Size> idealSize;
+};
+
 struct EmptyPayload { };
 struct DividerPayload { };
 
 struct ViewNode {
     using Payload = std::variant<EmptyPayload, TextPayload, ImagePayload, FillPayload, ShapePayload, SpacerPayload,
         DividerPayload, StackPayload, GroupPayload, SectionPayload, GeometryReaderPayload, ScrollViewPayload,
-        GridPayload, ViewThatFitsPayload, AnyViewPayload, ComponentPayload, ModifiedPayload>;
+        GridPayload, ViewThatFitsPayload, AnyViewPayload, ComponentPayload, ModifiedPayload, NativeHostPayload>;
 
     ViewKind kind = ViewKind::empty;
     Payload payload;

@@ -112,6 +112,7 @@ Element* hitElement(Element& e, Point p)
     case ViewKind::spacer:
         return nullptr;
     case ViewKind::fill:
+    case ViewKind::nativeHost:
     case ViewKind::text:
     case ViewKind::image:
     case ViewKind::divider:

@@ -353,6 +353,8 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
     case ViewKind::fill:
     case ViewKind::shape:
         return p.replacingUnspecified();
+    case ViewKind::nativeHost:
+        return p.replacingUnspecified(e.node->as<NativeHostPayload>().idealSize.value_or(Size{10, 10}));
     case ViewKind::text:
         return TextLayout::make(textRequest(e, p))->size();
     case ViewKind::image:

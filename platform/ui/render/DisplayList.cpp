@@ -1,5 +1,6 @@
 #include "platform/ui/render/DisplayList.h"
 
+#include "platform/ui/description/NativeHost.h"
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/TextLayout.h"
 
@@ -46,6 +47,8 @@ std::string DisplayList::description() const
                     }
                     line(text);
                     ++depth;
+                } else if constexpr (std::is_same_v<I, NativeHost>) {
+                    line("native " + i.rect.description() + (i.content ? " " + i.content->description() : ""));
                 } else {
                     depth = std::max(0, depth - 1);
                 }

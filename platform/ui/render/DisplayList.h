@@ -14,6 +14,7 @@ namespace platform::ui {
 
 class TextLayout;
 class DecodedImage;
+class NativeHostContent;
 
 // Drawing commands in points, in the order they paint. Push commands open a
 // scope (clip, transform, layer) that the matching pop closes.
@@ -66,8 +67,13 @@ public:
         Rect bounds; // where the content can draw (before blur and shadow spread)
     };
     struct Pop { };
+    // Where native content shows: a window host places its widget here, a bitmap gets its stand-in.
+    struct NativeHost {
+        std::shared_ptr<NativeHostContent> content;
+        Rect rect;
+    };
 
-    using Item = std::variant<Fill, Stroke, Text, Image, PushClip, PushTransform, PushLayer, Pop>;
+    using Item = std::variant<Fill, Stroke, Text, Image, PushClip, PushTransform, PushLayer, Pop, NativeHost>;
 
     void add(Item item) { items_.push_back(std::move(item)); }
     const std::vector<Item>& items() const { return items_; }

@@ -108,6 +108,11 @@ public:
         case ViewKind::image:
             image(e);
             return;
+        case ViewKind::nativeHost:
+            if (isVisible(e.frame)) {
+                out_.add(DisplayList::NativeHost{e.node->as<NativeHostPayload>().content, e.frame});
+            }
+            return;
         case ViewKind::divider:
             if (isVisible(e.frame)) {
                 out_.add(DisplayList::Fill{rectPath(e.frame), separatorColor, e.frame, false});

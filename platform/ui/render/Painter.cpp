@@ -10,6 +10,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include "platform/ui/description/NativeHost.h"
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/BitmapImpl.h"
@@ -346,6 +347,18 @@ private:
         cairo_clip(cr_);
         cairo_push_group(cr_);
         scopes_.push_back({Scope::Kind::layer, l});
+    }
+
+    void draw(const DisplayList::NativeHost& n)
+    {
+        if (!n.content || n.rect.isEmpty()) {
+            return;
+        }
+        cairo_save(cr_);
+        cairo_rectangle(cr_, n.rect.minX(), n.rect.minY(), n.rect.width(), n.rect.height());
+        cairo_clip(cr_);
+        n.content->paintStandIn(cr_, n.rect);
+        cairo_restore(cr_);
     }
 
     void draw(const DisplayList::Pop&)

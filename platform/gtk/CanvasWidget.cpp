@@ -1,0 +1,180 @@
+#include "platform/gtk/CanvasWidget.h"
+
+namespace platform::gtk {
+namespace {
+
+// The canvas ------------------------------------------------------------------
+
+struct VitraneCanvas {
+    GtkWidget parent;
+    CanvasDelegate* delegate;
+};
+struct VitraneCanvasClass {
+    GtkWidgetClass parent;
+};
+
+G_DEFINE_TYPE(VitraneCanvas, vitrane_canvas, GTK_TYPE_WIDGET)
+
+VitraneCanvas* asCanvas(GtkWidget* widget)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(widget, vitrane_canvas_get_type(), VitraneCanvas);
+}
+
+void canvasSnapshot(GtkWidget* widget, GtkSnapshot* snapshot)
+{
+    if (auto* delegate = asCanvas(widget)->delegate) {
+        delegate->canvasSnapshot(snapshot, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
+    }
+}
+
+void canvasSizeAllocate(GtkWidget* widget, int width, int height, int)
+{
+    if (auto* delegate = asCanvas(widget)->delegate) {
+        delegate->canvasAllocate(width, height);
+    }
+}
+
+void unparentChildren(GtkWidget* widget)
+{
+    while (GtkWidget* child = gtk_widget_get_first_child(widget)) {
+        gtk_widget_unparent(child);
+    }
+}
+
+void canvasDispose(GObject* object)
+{
+    asCanvas(GTK_WIDGET(object))->delegate = nullptr;
+    unparentChildren(GTK_WIDGET(object));
+    G_OBJECT_CLASS(vitrane_canvas_parent_class)->dispose(object);
+}
+
+void vitrane_canvas_class_init(VitraneCanvasClass* cls)
+{
+    G_OBJECT_CLASS(cls)->dispose = canvasDispose;
+    GTK_WIDGET_CLASS(cls)->snapshot = canvasSnapshot;
+    GTK_WIDGET_CLASS(cls)->size_allocate = canvasSizeAllocate;
+}
+
+void vitrane_canvas_init(VitraneCanvas* canvas)
+{
+    canvas->delegate = nullptr;
+    gtk_widget_set_focusable(GTK_WIDGET(canvas), TRUE);
+    gtk_widget_set_hexpand(GTK_WIDGET(canvas), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(canvas), TRUE);
+}
+
+// The slot --------------------------------------------------------------------
+
+struct VitraneSlot {
+    GtkWidget parent;
+    int childWidth;
+    int childHeight;
+    GskTransform* childTransform;
+};
+struct VitraneSlotClass {
+    GtkWidgetClass parent;
+};
+
+G_DEFINE_TYPE(VitraneSlot, vitrane_slot, GTK_TYPE_WIDGET)
+
+VitraneSlot* asSlot(GtkWidget* widget)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(widget, vitrane_slot_get_type(), VitraneSlot);
+}
+
+void slotSizeAllocate(GtkWidget* widget, int, int, int)
+{
+    VitraneSlot* slot = asSlot(widget);
+    if (GtkWidget* child = gtk_widget_get_first_child(widget)) {
+        gtk_widget_allocate(child, slot->childWidth, slot->childHeight, -1,
+            slot->childTransform ? gsk_transform_ref(slot->childTransform) : nullptr);
+    }
+}
+
+// The slot asks for nothing: its owner gives it its size.
+void slotMeasure(
+    GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int* minimumBaseline, int* naturalBaseline)
+{
+    *minimum = 0;
+    *natural = 0;
+    *minimumBaseline = -1;
+    *naturalBaseline = -1;
+}
+
+void slotDispose(GObject* object)
+{
+    unparentChildren(GTK_WIDGET(object));
+    G_OBJECT_CLASS(vitrane_slot_parent_class)->dispose(object);
+}
+
+void slotFinalize(GObject* object)
+{
+    VitraneSlot* slot = asSlot(GTK_WIDGET(object));
+    if (slot->childTransform) {
+        gsk_transform_unref(slot->childTransform);
+    }
+    G_OBJECT_CLASS(vitrane_slot_parent_class)->finalize(object);
+}
+
+void vitrane_slot_class_init(VitraneSlotClass* cls)
+{
+    G_OBJECT_CLASS(cls)->dispose = slotDispose;
+    G_OBJECT_CLASS(cls)->finalize = slotFinalize;
+    GTK_WIDGET_CLASS(cls)->size_allocate = slotSizeAllocate;
+    GTK_WIDGET_CLASS(cls)->measure = slotMeasure;
+}
+
+void vitrane_slot_init(VitraneSlot* slot)
+{
+    slot->childWidth = 0;
+    slot->childHeight = 0;
+    slot->childTransform = nullptr;
+    // Clipped drawing and clipped input: the part of a web page scrolled out
+    // of its scroll view neither shows nor takes clicks.
+    gtk_widget_set_overflow(GTK_WIDGET(slot), GTK_OVERFLOW_HIDDEN);
+}
+
+} // namespace
+
+GtkWidget* canvasNew(CanvasDelegate* delegate)
+{
+    GtkWidget* widget = GTK_WIDGET(g_object_new(vitrane_canvas_get_type(), nullptr));
+    asCanvas(widget)->delegate = delegate;
+    return widget;
+}
+
+void canvasForgetDelegate(GtkWidget* canvas)
+{
+    asCanvas(canvas)->delegate = nullptr;
+}
+
+GtkWidget* slotNew()
+{
+    return GTK_WIDGET(g_object_new(vitrane_slot_get_type(), nullptr));
+}
+
+void slotSetChild(GtkWidget* slot, GtkWidget* child)
+{
+    unparentChildren(slot);
+    if (child) {
+        gtk_widget_set_parent(child, slot);
+    }
+}
+
+GtkWidget* slotChild(GtkWidget* slot)
+{
+    return gtk_widget_get_first_child(slot);
+}
+
+void slotPlaceChild(GtkWidget* slotWidget, int width, int height, GskTransform* transform)
+{
+    VitraneSlot* slot = asSlot(slotWidget);
+    if (slot->childTransform) {
+        gsk_transform_unref(slot->childTransform);
+    }
+    slot->childWidth = width;
+    slot->childHeight = height;
+    slot->childTransform = transform;
+}
+
+} // namespace platform::gtk

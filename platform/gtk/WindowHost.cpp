@@ -1,0 +1,661 @@
+#include "platform/gtk/WindowHost.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/CanvasWidget.h"
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/Gtk.h"
+#include "platform/gtk/NativePlacement.h"
+#include "platform/gtk/NativeWidget.h"
+#include "platform/gtk/Textures.h"
+#include "platform/ui/render/Painter.h"
+#include "platform/ui/runtime/MainThread.h"
+
+namespace platform::gtk {
+
+namespace {
+
+// Wheels turn in notches; one notch scrolls this many points.
+constexpr double pointsPerWheelNotch = 40;
+
+ui::Size firstMonitorSize()
+{
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    if (g_list_model_get_n_items(monitors) > 0) {
+        auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(monitor, &geometry);
+        g_object_unref(monitor);
+        return {static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
+    }
+    return {800, 600};
+}
+
+GskTransform* toGsk(const ui::AffineTransform& t)
+{
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1) {
+        graphene_point_t offset = GRAPHENE_POINT_INIT(static_cast<float>(t.tx), static_cast<float>(t.ty));
+        return gsk_transform_translate(nullptr, &offset);
+    }
+    graphene_matrix_t matrix;
+    graphene_matrix_init_from_2d(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return gsk_transform_matrix(nullptr, &matrix);
+}
+
+bool samePlacement(const NativePlacement& a, const NativePlacement& b)
+{
+    return a.content == b.content && a.frame == b.frame && a.transform == b.transform && a.visible == b.visible
+        && a.opacity == b.opacity;
+}
+
+#ifdef GDK_WINDOWING_X11
+// Asks the X11 window manager to keep the mapped window above others.
+void keepAboveOnX11(GtkWindow* window)
+{
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return;
+    }
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gdk_x11_surface_get_xid(surface);
+    event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_ABOVE"));
+    event.xclient.data.l[3] = 1; // asked by an application
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    XSendEvent(xdisplay, gdk_x11_display_get_xrootwindow(display), False,
+        SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(xdisplay);
+}
+#endif
+
+} // namespace
+
+// One piece of native content the window shows.
+struct Slot {
+    std::shared_ptr<NativeWidgetContent> content;
+    GtkWidget* slot = nullptr; // owned by the canvas
+    NativePlacement placement;
+    SignalConnection cursorWatch;
+
+    Slot() = default;
+    Slot(Slot&&) = default;
+    Slot& operator=(Slot&&) = default;
+};
+
+struct WindowHost::Impl final : CanvasDelegate {
+    WindowOptions options;
+    std::unique_ptr<ui::ViewHost> viewHost;
+    // GTK owns the window until it is closed; null from then on. The canvas
+    // (and the controllers it owns) we hold ourselves, so that it outlives the
+    // window's disposal long enough to take our handlers off.
+    GtkWindow* window = nullptr;
+    GtkWidget* canvas = nullptr;
+    GObjectPtr<GtkWidget> canvasHold;
+    std::vector<gpointer> signalSources; // what our handlers are connected to, besides the window
+    GdkFrameClock* frameClock = nullptr;
+    GObjectPtr<GtkIMContext> inputMethod;
+    GObjectPtr<GdkCursor> blankCursor;
+
+    ui::DisplayList displayList;
+    bool contentDirty = true;
+    GObjectPtr<GdkTexture> content;
+    std::vector<NativePlacement> placements;
+    std::vector<Slot> slots;
+    bool allocating = false;
+    bool slotsPending = false;
+
+    std::uint64_t frames = 0;
+    std::uint64_t paints = 0;
+    ui::Point lastPointer;
+    ui::Point dragStart;
+    bool dragging = false;
+
+    std::function<bool(const KeyEvent&)> keyHandler;
+    std::function<void(const std::string&)> textHandler;
+    std::function<void()> closeRequestHandler;
+
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    ~Impl()
+    {
+        *alive = false;
+        if (viewHost) {
+            viewHost->setDidUpdate({});
+        }
+        if (inputMethod) {
+            g_signal_handlers_disconnect_by_data(inputMethod.get(), this);
+        }
+        if (!window) {
+            return;
+        }
+        GtkWindow* closing = window;
+        forgetWindow();
+        gtk_window_destroy(closing);
+    }
+
+    // Our handlers leave the window and what it owns; nothing of ours is called from it again.
+    void forgetWindow()
+    {
+        slots.clear();
+        canvasForgetDelegate(canvas);
+        for (gpointer source : signalSources) {
+            g_signal_handlers_disconnect_by_data(source, this);
+        }
+        signalSources.clear();
+        stopCountingFrames();
+        g_signal_handlers_disconnect_by_data(window, this);
+        window = nullptr;
+        canvas = nullptr;
+        canvasHold = nullptr;
+    }
+
+    void connect(gpointer instance, const char* signal, GCallback callback)
+    {
+        g_signal_connect(instance, signal, callback, this);
+        if (instance != window && instance != inputMethod.get()) {
+            signalSources.push_back(instance);
+        }
+    }
+
+    void stopCountingFrames()
+    {
+        if (frameClock) {
+            g_signal_handlers_disconnect_by_data(frameClock, this);
+            g_object_unref(frameClock);
+            frameClock = nullptr;
+        }
+    }
+
+    // The views changed: take their new drawing and the new places of native content.
+    void viewsChanged()
+    {
+        if (!canvas) {
+            return;
+        }
+        displayList = viewHost->displayList();
+        contentDirty = true;
+        updatePlacements();
+        gtk_widget_queue_draw(canvas);
+    }
+
+    void updatePlacements()
+    {
+        auto next = nativePlacements(displayList, viewHost->size());
+        bool same = next.size() == placements.size();
+        for (std::size_t i = 0; same && i < next.size(); ++i) {
+            same = samePlacement(next[i], placements[i]);
+        }
+        if (same) {
+            return;
+        }
+        placements = std::move(next);
+        if (allocating) {
+            // Widgets cannot join or leave the canvas while GTK places it.
+            if (!slotsPending) {
+                slotsPending = true;
+                std::weak_ptr<bool> weak = alive;
+                DispatchQueue::main().async([this, weak] {
+                    if (weak.lock() && canvas) {
+                        slotsPending = false;
+                        syncSlots();
+                    }
+                });
+            }
+            return;
+        }
+        syncSlots();
+    }
+
+    // Parents the widgets of the content now placed, in paint order, and takes
+    // away those of content that left.
+    void syncSlots()
+    {
+        std::vector<Slot> next;
+        for (const auto& placement : placements) {
+            auto content = std::dynamic_pointer_cast<NativeWidgetContent>(placement.content);
+            GtkWidget* widget = content ? content->widget() : nullptr;
+            if (!widget) {
+                continue;
+            }
+            auto found = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.content == content; });
+            Slot slot;
+            if (found != slots.end()) {
+                slot = std::move(*found);
+                slots.erase(found);
+            } else {
+                slot.content = content;
+                slot.slot = slotNew();
+                if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+                    // Shown by another window before: it moves here.
+                    slotSetChild(parent, nullptr);
+                }
+                slotSetChild(slot.slot, widget);
+                gtk_widget_set_parent(slot.slot, canvas);
+                bool input = content->takesInput();
+                gtk_widget_set_can_target(slot.slot, input);
+                gtk_widget_set_can_target(widget, input);
+                if (options.hideCursor) {
+                    hideCursorOf(widget, slot);
+                }
+            }
+            slot.placement = placement;
+            gtk_widget_set_opacity(slot.slot, std::clamp(placement.opacity, 0.0, 1.0));
+            next.push_back(std::move(slot));
+        }
+        for (auto& gone : slots) {
+            slotSetChild(gone.slot, nullptr);
+            gtk_widget_unparent(gone.slot);
+        }
+        slots = std::move(next);
+        // Paint order: later content above earlier.
+        GtkWidget* previous = nullptr;
+        for (auto& slot : slots) {
+            gtk_widget_insert_after(slot.slot, canvas, previous);
+            previous = slot.slot;
+        }
+        gtk_widget_queue_allocate(canvas);
+    }
+
+    void hideCursorOf(GtkWidget* widget, Slot& slot)
+    {
+        // Web pages set their own cursor on their widget; the kiosk shows none.
+        gtk_widget_set_cursor(widget, blankCursor.get());
+        slot.cursorWatch
+            = SignalConnection(widget, "notify::cursor", G_CALLBACK(+[](GtkWidget* w, GParamSpec*, Impl* self) {
+                  if (gtk_widget_get_cursor(w) != self->blankCursor.get()) {
+                      gtk_widget_set_cursor(w, self->blankCursor.get());
+                  }
+              }),
+                this);
+    }
+
+    // CanvasDelegate
+
+    void canvasSnapshot(GtkSnapshot* snapshot, int width, int height) override
+    {
+        double scale = gtk_widget_get_scale_factor(canvas);
+        int pixelWidth = static_cast<int>(std::ceil(width * scale));
+        int pixelHeight = static_cast<int>(std::ceil(height * scale));
+        if (pixelWidth <= 0 || pixelHeight <= 0) {
+            return;
+        }
+        if (contentDirty || !content || gdk_texture_get_width(content.get()) != pixelWidth
+            || gdk_texture_get_height(content.get()) != pixelHeight) {
+            // A new bitmap for each paint: the previous texture may still be on its way to the screen.
+            ui::Bitmap bitmap(pixelWidth, pixelHeight);
+            ui::Painter::paint(displayList, bitmap, scale, options.background);
+            content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
+            contentDirty = false;
+            ++paints;
+        }
+        graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        gtk_snapshot_append_texture(snapshot, content.get(), &bounds);
+        for (auto& slot : slots) {
+            gtk_widget_snapshot_child(canvas, slot.slot, snapshot);
+        }
+    }
+
+    void canvasAllocate(int width, int height) override
+    {
+        allocating = true;
+        viewHost->setSize({static_cast<double>(width), static_cast<double>(height)});
+        for (auto& slot : slots) {
+            // A new size moves content at once; content that came or went
+            // joins or leaves on the next turn.
+            auto now = std::find_if(placements.begin(), placements.end(),
+                [&](const NativePlacement& p) { return p.content == slot.content; });
+            if (now != placements.end()) {
+                slot.placement = *now;
+            }
+            const NativePlacement& p = slot.placement;
+            double x = std::floor(p.visible.minX()), y = std::floor(p.visible.minY());
+            int w = static_cast<int>(std::ceil(p.visible.maxX()) - x);
+            int h = static_cast<int>(std::ceil(p.visible.maxY()) - y);
+            // The child sits at its frame, seen from the slot's corner.
+            ui::AffineTransform child = ui::AffineTransform::translation(p.frame.minX(), p.frame.minY())
+                                            .then(p.transform)
+                                            .then(ui::AffineTransform::translation(-x, -y));
+            slotPlaceChild(slot.slot, static_cast<int>(std::lround(p.frame.width())),
+                static_cast<int>(std::lround(p.frame.height())), toGsk(child));
+            graphene_point_t origin = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+            gtk_widget_allocate(slot.slot, w, h, -1, gsk_transform_translate(nullptr, &origin));
+        }
+        allocating = false;
+    }
+
+    // Input
+
+    bool pickedCanvas(double x, double y) const { return gtk_widget_pick(canvas, x, y, GTK_PICK_DEFAULT) == canvas; }
+
+    static void onDragBegin(GtkGestureDrag* gesture, double x, double y, Impl* self)
+    {
+        // A press on a web page belongs to the page.
+        if (!self->pickedCanvas(x, y)) {
+            gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
+            return;
+        }
+        gtk_widget_grab_focus(self->canvas);
+        self->dragging = true;
+        self->dragStart = {x, y};
+        self->viewHost->pointerDown(self->dragStart);
+    }
+
+    static void onDragUpdate(GtkGestureDrag*, double dx, double dy, Impl* self)
+    {
+        if (self->dragging) {
+            self->viewHost->pointerMove({self->dragStart.x + dx, self->dragStart.y + dy});
+        }
+    }
+
+    static void onDragEnd(GtkGestureDrag*, double dx, double dy, Impl* self)
+    {
+        if (self->dragging) {
+            self->dragging = false;
+            self->viewHost->pointerUp({self->dragStart.x + dx, self->dragStart.y + dy});
+        }
+    }
+
+    static void onGestureCancel(GtkGesture*, GdkEventSequence*, Impl* self)
+    {
+        if (self->dragging) {
+            self->dragging = false;
+            self->viewHost->pointerCancel();
+        }
+    }
+
+    static void onMotion(GtkEventControllerMotion*, double x, double y, Impl* self) { self->lastPointer = {x, y}; }
+
+    static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy, Impl* self)
+    {
+        double factor
+            = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? pointsPerWheelNotch : 1.0;
+        return self->viewHost->scroll(self->lastPointer, dx * factor, dy * factor);
+    }
+
+    bool key(unsigned keyval, unsigned keycode, GdkModifierType state, bool pressed)
+    {
+        if (!keyHandler) {
+            return false;
+        }
+        KeyEvent event;
+        event.keyval = keyval;
+        event.keycode = keycode;
+        const char* name = gdk_keyval_name(keyval);
+        event.name = name ? name : "";
+        event.pressed = pressed;
+        event.shift = (state & GDK_SHIFT_MASK) != 0;
+        event.control = (state & GDK_CONTROL_MASK) != 0;
+        event.alt = (state & GDK_ALT_MASK) != 0;
+        auto handler = keyHandler;
+        return handler(event);
+    }
+
+    static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, Impl* self)
+    {
+        return self->key(keyval, keycode, state, true);
+    }
+
+    static void onKeyReleased(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, Impl* self)
+    {
+        self->key(keyval, keycode, state, false);
+    }
+
+    static void onCommit(GtkIMContext*, const char* text, Impl* self)
+    {
+        if (self->textHandler && text) {
+            auto handler = self->textHandler;
+            handler(text);
+        }
+    }
+
+    static void onFocusEnter(GtkEventControllerFocus*, Impl* self) { gtk_im_context_focus_in(self->inputMethod.get()); }
+    static void onFocusLeave(GtkEventControllerFocus*, Impl* self)
+    {
+        gtk_im_context_focus_out(self->inputMethod.get());
+    }
+
+    void addController(GtkEventController* controller) { gtk_widget_add_controller(canvas, controller); }
+
+    void setUpInput()
+    {
+        GtkGesture* drag = gtk_gesture_drag_new();
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+        connect(drag, "drag-begin", G_CALLBACK(onDragBegin));
+        connect(drag, "drag-update", G_CALLBACK(onDragUpdate));
+        connect(drag, "drag-end", G_CALLBACK(onDragEnd));
+        connect(drag, "cancel", G_CALLBACK(onGestureCancel));
+        addController(GTK_EVENT_CONTROLLER(drag));
+
+        GtkEventController* motion = gtk_event_controller_motion_new();
+        connect(motion, "motion", G_CALLBACK(onMotion));
+        connect(motion, "enter", G_CALLBACK(onMotion));
+        addController(motion);
+
+        GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+        connect(scroll, "scroll", G_CALLBACK(onScroll));
+        addController(scroll);
+
+        inputMethod = GObjectPtr<GtkIMContext>::adopt(gtk_im_multicontext_new());
+        gtk_im_context_set_client_widget(inputMethod.get(), canvas);
+        connect(inputMethod.get(), "commit", G_CALLBACK(onCommit));
+        GtkEventController* keys = gtk_event_controller_key_new();
+        gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), inputMethod.get());
+        connect(keys, "key-pressed", G_CALLBACK(onKeyPressed));
+        connect(keys, "key-released", G_CALLBACK(onKeyReleased));
+        addController(keys);
+
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        connect(focus, "enter", G_CALLBACK(onFocusEnter));
+        connect(focus, "leave", G_CALLBACK(onFocusLeave));
+        addController(focus);
+    }
+
+    // The window
+
+    static gboolean onCloseRequest(GtkWindow*, Impl* self)
+    {
+        if (!self->options.refuseClose) {
+            return FALSE;
+        }
+        if (self->closeRequestHandler) {
+            auto handler = self->closeRequestHandler;
+            handler();
+        }
+        return TRUE;
+    }
+
+    static void onDestroy(GtkWidget*, Impl* self)
+    {
+        // Closed: by us, by the window manager, or by GTK going away.
+        self->forgetWindow();
+    }
+
+    static void onAfterPaint(GdkFrameClock*, Impl* self) { ++self->frames; }
+
+    static void onRealize(GtkWidget* widget, Impl* self)
+    {
+        self->stopCountingFrames();
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(widget)) {
+            self->frameClock = GDK_FRAME_CLOCK(g_object_ref(clock));
+            g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), self);
+        }
+    }
+
+    static void onUnrealize(GtkWidget*, Impl* self) { self->stopCountingFrames(); }
+
+    static void onMap(GtkWidget* widget, Impl* self)
+    {
+#ifdef GDK_WINDOWING_X11
+        if (self->options.keepAbove) {
+            keepAboveOnX11(GTK_WINDOW(widget));
+        }
+#else
+        (void)widget;
+        (void)self;
+#endif
+    }
+};
+
+std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptions options)
+{
+    if (!initializeGtk()) {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    Impl* self = impl.get();
+    impl->options = std::move(options);
+    ui::Size size = impl->options.size ? *impl->options.size : firstMonitorSize();
+    impl->viewHost = std::make_unique<ui::ViewHost>(root, size);
+    impl->displayList = impl->viewHost->displayList();
+
+    impl->window = GTK_WINDOW(gtk_window_new());
+    GtkWindow* window = impl->window;
+    gtk_window_set_title(window, impl->options.title.c_str());
+    gtk_window_set_decorated(window, FALSE);
+    gtk_window_set_default_size(window, static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!impl->options.size) {
+        gtk_window_fullscreen(window);
+    }
+    impl->blankCursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name("none", nullptr));
+    if (impl->options.hideCursor) {
+        gtk_widget_set_cursor(GTK_WIDGET(window), impl->blankCursor.get());
+    }
+
+    impl->canvasHold = GObjectPtr<GtkWidget>::adopt(canvasNew(self));
+    impl->canvas = impl->canvasHold.get();
+    gtk_window_set_child(window, impl->canvas);
+    impl->setUpInput();
+
+    impl->connect(window, "close-request", G_CALLBACK(Impl::onCloseRequest));
+    impl->connect(window, "destroy", G_CALLBACK(Impl::onDestroy));
+    impl->connect(window, "realize", G_CALLBACK(Impl::onRealize));
+    impl->connect(window, "unrealize", G_CALLBACK(Impl::onUnrealize));
+    impl->connect(window, "map", G_CALLBACK(Impl::onMap));
+    impl->viewHost->setDidUpdate([self] { self->viewsChanged(); });
+    impl->viewsChanged();
+    return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+}
+
+WindowHost::WindowHost(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl))
+{
+}
+
+WindowHost::~WindowHost() = default;
+
+ui::ViewHost& WindowHost::viewHost()
+{
+    return *impl_->viewHost;
+}
+
+void WindowHost::present()
+{
+    ui::requireMainThread("WindowHost");
+    if (!impl_->window) {
+        return;
+    }
+    gtk_window_present(impl_->window);
+    gtk_widget_grab_focus(impl_->canvas);
+}
+
+void WindowHost::close()
+{
+    ui::requireMainThread("WindowHost");
+    if (impl_->window) {
+        gtk_window_destroy(impl_->window);
+    }
+}
+
+bool WindowHost::isOpen() const
+{
+    return impl_->window != nullptr;
+}
+
+void WindowHost::runUntilClosed()
+{
+    while (impl_->window) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+}
+
+ui::Size WindowHost::size() const
+{
+    return impl_->viewHost->size();
+}
+
+double WindowHost::scale() const
+{
+    return impl_->canvas ? gtk_widget_get_scale_factor(impl_->canvas) : 1;
+}
+
+void WindowHost::setKeyHandler(std::function<bool(const KeyEvent&)> handler)
+{
+    impl_->keyHandler = std::move(handler);
+}
+
+void WindowHost::setTextHandler(std::function<void(const std::string&)> handler)
+{
+    impl_->textHandler = std::move(handler);
+}
+
+void WindowHost::setCloseRequestHandler(std::function<void()> handler)
+{
+    impl_->closeRequestHandler = std::move(handler);
+}
+
+std::uint64_t WindowHost::framesDrawn() const
+{
+    return impl_->frames;
+}
+
+std::uint64_t WindowHost::contentPaints() const
+{
+    return impl_->paints;
+}
+
+ui::Bitmap WindowHost::screenshot() const
+{
+    ui::requireMainThread("WindowHost");
+    GtkWidget* window = GTK_WIDGET(impl_->window);
+    if (!window || !gtk_widget_get_mapped(window)) {
+        return {};
+    }
+    int width = gtk_widget_get_width(window), height = gtk_widget_get_height(window);
+    int scale = gtk_widget_get_scale_factor(window);
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    GObjectPtr<GdkPaintable> paintable = GObjectPtr<GdkPaintable>::adopt(gtk_widget_paintable_new(window));
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gtk_snapshot_scale(snapshot, static_cast<float>(scale), static_cast<float>(scale));
+    gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    if (!node) {
+        return {};
+    }
+    graphene_rect_t viewport
+        = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * scale), static_cast<float>(height * scale));
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
+    auto texture = GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, &viewport));
+    gsk_render_node_unref(node);
+    return bitmapFromTexture(texture.get());
+}
+
+void* WindowHost::nativeWindow() const
+{
+    return impl_->window;
+}
+
+} // namespace platform::gtk

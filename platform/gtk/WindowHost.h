@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/description/View.h"
+#include "platform/ui/graphics/Color.h"
+#include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/render/Bitmap.h"
+
+namespace platform::gtk {
+
+struct WindowOptions {
+    std::string title = "VitraneApp";
+    // The size in points; absent: full screen.
+    std::optional<ui::Size> size;
+    // Kiosk behaviour: no pointer shown over the window (web pages included),
+    // above other windows, deaf to the window manager's close button.
+    bool hideCursor = false;
+    bool keepAbove = false;
+    bool refuseClose = false;
+    // What shows where no view draws.
+    ui::Color background = ui::Color::white();
+};
+
+// A key press or release as the toolkit reports it, after the input method.
+struct KeyEvent {
+    unsigned keyval = 0; // the key symbol (GDK_KEY_*)
+    unsigned keycode = 0; // the hardware key
+    std::string name; // the key symbol's name, e.g. "Escape", "a", "Return"
+    bool pressed = true;
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
+// A GTK window that shows a ViewHost: it draws the host's display list with
+// Cairo at the display's scale whenever the host changes (and only then),
+// hands pointer, touch and wheel input to the host, keys and committed text
+// (through an input method) to handlers, and puts the widgets of native
+// content (web pages, videos) at their views' frames, clipped and on top of
+// the drawn content. Main thread only; the window runs on the main queue's
+// GLib context.
+class WindowHost {
+public:
+    // Opens a window for `root`; null when no display can be opened.
+    static std::unique_ptr<WindowHost> create(const ui::View& root, WindowOptions options = {});
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    ui::ViewHost& viewHost();
+
+    // Shows the window and gives it the keyboard focus.
+    void present();
+    // Closes the window, whatever refuseClose says (that option only refuses
+    // the window manager).
+    void close();
+    bool isOpen() const;
+    // Runs the main loop until the window is closed.
+    void runUntilClosed();
+
+    // The window's content size in points and the display's pixels per point.
+    ui::Size size() const;
+    double scale() const;
+
+    // Key presses and releases not taken by the input method or by a focused
+    // web page; return true when handled.
+    void setKeyHandler(std::function<bool(const KeyEvent&)> handler);
+    // Text the input method commits (a typed character, a composed one).
+    void setTextHandler(std::function<void(const std::string&)> handler);
+    // Told when the window manager asks to close a window that refuses it.
+    void setCloseRequestHandler(std::function<void()> handler);
+
+    // How many frames the window has drawn, and how many of them painted the
+    // views again (the others only moved or refreshed native content).
+    std::uint64_t framesDrawn() const;
+    std::uint64_t contentPaints() const;
+
+    // What the window shows now, native content included, at the display's
+    // scale; empty when the window is not shown.
+    ui::Bitmap screenshot() const;
+
+    // The GtkWindow*, for code that needs the toolkit itself.
+    void* nativeWindow() const;
+
+    struct Impl;
+
+private:
+    explicit WindowHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::gtk

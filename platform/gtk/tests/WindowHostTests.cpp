@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/keysym.h>
+
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/NativeWidget.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/ui/description/Component.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+using platform::gtk::GObjectPtr;
+using platform::gtk::WindowHost;
+using platform::gtk::WindowOptions;
+using testsupport::runMainLoopUntil;
+using testsupport::ui::sameColor;
+
+namespace {
+
+WindowOptions sized(double width, double height)
+{
+    WindowOptions options;
+    options.size = Size{width, height};
+    return options;
+}
+
+// A display of their own: clicks, keys and idle frames must not meet other tests' windows.
+class PrivateDisplay : public testing::Environment {
+    void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
+};
+const auto* privateDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
+
+// Native content shown as a plain coloured widget.
+class ColourWidget : public platform::gtk::NativeWidgetContent {
+public:
+    explicit ColourWidget(Color color)
+        : color_(color)
+    {
+    }
+    std::string description() const override { return "colour"; }
+    void paintStandIn(void*, const Rect&) const override { }
+    GtkWidget* widget() override
+    {
+        if (!picture_) {
+            picture_ = makePicture(color_);
+        }
+        return picture_.get();
+    }
+    bool takesInput() const override { return false; }
+
+private:
+    static GObjectPtr<GtkWidget> makePicture(Color color)
+    {
+        int w = 4, h = 4;
+        std::vector<guint8> pixels(static_cast<std::size_t>(w * h * 4));
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = static_cast<guint8>(color.r * 255);
+            pixels[i + 1] = static_cast<guint8>(color.g * 255);
+            pixels[i + 2] = static_cast<guint8>(color.b * 255);
+            pixels[i + 3] = 255;
+        }
+        GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+        auto texture = GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(w, h, GDK_MEMORY_R8G8B8A8, bytes, 16));
+        g_bytes_unref(bytes);
+        auto picture = GObjectPtr<GtkWidget>::adopt(gtk_picture_new_for_paintable(GDK_PAINTABLE(texture.get())));
+        gtk_picture_set_content_fit(GTK_PICTURE(picture.get()), GTK_CONTENT_FIT_FILL);
+        return picture;
+    }
+
+    Color color_;
+    GObjectPtr<GtkWidget> picture_;
+};
+
+// Where a widget is in its window, in points.
+std::optional<Rect> boundsInWindow(GtkWidget* widget)
+{
+    GtkWidget* root = GTK_WIDGET(gtk_widget_get_root(widget));
+    graphene_rect_t bounds;
+    if (!root || !gtk_widget_get_mapped(widget) || !gtk_widget_compute_bounds(widget, root, &bounds)) {
+        return std::nullopt;
+    }
+    return Rect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+}
+
+Point centre(const Rect& r)
+{
+    return {r.midX(), r.midY()};
+}
+
+} // namespace
+
+TEST(WindowHost, ShowsAPageOfShapesAndAClickRunsTheActionOfTheShapeUnderIt)
+{
+    std::string tapped;
+    auto shape = [&](Shape s, Color c, const std::string& name) {
+        return View(ShapeView(s).fill(c)).frame(120, 120).id(name).onTapGesture([&tapped, name] { tapped = name; });
+    };
+    View page = HStack(VerticalAlignment::center, 40,
+        {shape(Shape::circle(), Color::red(), "red"), shape(Shape::rectangle(), Color::green(), "green"),
+            shape(Shape::capsule(), Color::blue(), "blue")})
+                    .frame(600, 300)
+                    .background(Color::white());
+    auto window = WindowHost::create(page, sized(600, 300));
+    ASSERT_TRUE(window) << "no display";
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_EQ(window->size(), (Size{600, 300}));
+
+    Bitmap shot = window->screenshot();
+    ASSERT_EQ(shot.width(), 600 * static_cast<int>(window->scale()));
+    const std::pair<const char*, Color> expected[]
+        = {{"red", Color::red()}, {"green", Color::green()}, {"blue", Color::blue()}};
+    for (const auto& [name, color] : expected) {
+        auto frame = window->viewHost().frame(name);
+        ASSERT_TRUE(frame) << name;
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(frame->midX()), static_cast<int>(frame->midY())), color))
+            << name;
+    }
+    EXPECT_TRUE(sameColor(shot.pixel(10, 10), Color::white()));
+
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("green")));
+    EXPECT_TRUE(runMainLoopUntil([&] { return !tapped.empty(); })) << "the click never arrived";
+    EXPECT_EQ(tapped, "green");
+    // Between the shapes nothing is hit.
+    tapped.clear();
+    auto red = *window->viewHost().frame("red");
+    testsupport::gtk::click(*window, {red.maxX() + 20, red.midY()});
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("blue")));
+    EXPECT_TRUE(runMainLoopUntil([&] { return !tapped.empty(); }));
+    EXPECT_EQ(tapped, "blue");
+}
+
+namespace {
+struct Counter : Component {
+    explicit Counter(std::shared_ptr<std::function<void()>> b)
+        : bump(std::move(b))
+    {
+    }
+    std::shared_ptr<std::function<void()>> bump;
+    View body(BodyContext& context) const override
+    {
+        auto count = context.state<int>(0);
+        *bump = [count] { count.set(*count + 1); };
+        return View(*count % 2 ? Color::black() : Color::white());
+    }
+};
+} // namespace
+
+TEST(WindowHost, DrawsNothingWhileNothingChangesAndOneFrameAfterAChange)
+{
+    auto bump = std::make_shared<std::function<void()>>();
+    auto window = WindowHost::create(makeView<Counter>(bump), sized(300, 200));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    std::uint64_t frames = window->framesDrawn(), paints = window->contentPaints();
+    runMainLoopUntil([] { return false; }, std::chrono::seconds(2));
+    EXPECT_EQ(window->framesDrawn(), frames) << "frames drawn while idle";
+    EXPECT_EQ(window->contentPaints(), paints);
+
+    (*bump)();
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->contentPaints() > paints; }));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_EQ(window->contentPaints(), paints + 1);
+    EXPECT_TRUE(sameColor(window->screenshot().pixel(150, 100), Color::black()));
+}
+
+TEST(WindowHost, PlacesNativeWidgetsAtTheirFramesClippedAndFollowingScrolling)
+{
+    auto native = std::make_shared<ColourWidget>(Color::blue());
+    View page = VStack(HorizontalAlignment::center, 0,
+        {View(Color::white()).frame(400, 100),
+            ScrollView(
+                VStack(HorizontalAlignment::center, 0,
+                    {View(Color::white()).frame(400, 150), NativeHost(native).frame(200, 100).offset(50, 0).id("video"),
+                        View(Color::white()).frame(400, 600)}))
+                .frame(400, 200)
+                .id("scroll"),
+            View(Color::red()).frame(400, 100)});
+    auto window = WindowHost::create(page, sized(400, 400));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    // Below the fold of the scroll view (which ends at y 300): only the top half shows.
+    GtkWidget* widget = native->widget();
+    EXPECT_EQ(boundsInWindow(widget), (Rect{150, 250, 200, 100}));
+    Bitmap shot = window->screenshot();
+    EXPECT_TRUE(sameColor(shot.pixel(250, 275), Color::blue()));
+    EXPECT_TRUE(sameColor(shot.pixel(250, 325), Color::red())) << "the widget shows outside its scroll view";
+    EXPECT_TRUE(sameColor(shot.pixel(100, 275), Color::white()));
+
+    window->viewHost().setContentOffset("scroll", {0, 100});
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_EQ(boundsInWindow(widget), (Rect{150, 150, 200, 100}));
+    shot = window->screenshot();
+    EXPECT_TRUE(sameColor(shot.pixel(250, 200), Color::blue()));
+    EXPECT_TRUE(sameColor(shot.pixel(250, 270), Color::white()));
+
+    // Scrolled out of sight, the widget leaves the window; back in, it returns.
+    window->viewHost().setContentOffset("scroll", {0, 500});
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_EQ(gtk_widget_get_root(widget), nullptr);
+    window->viewHost().setContentOffset("scroll", {0, 0});
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_EQ(boundsInWindow(widget), (Rect{150, 250, 200, 100}));
+
+    // A video takes no input: a click on it reaches the views under it.
+    window->viewHost().setRoot(ZStack({View(Color::white()).onTapGesture([] {}), NativeHost(native).frame(100, 100)}));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_EQ(gtk_widget_pick(GTK_WIDGET(window->nativeWindow()), 200, 200, GTK_PICK_DEFAULT),
+        gtk_widget_get_parent(GTK_WIDGET(gtk_widget_get_parent(widget))));
+}
+
+TEST(WindowHost, KioskOptionsHideTheCursorStayAboveAndRefuseTheWindowManagersClose)
+{
+    WindowOptions options; // full screen
+    options.hideCursor = true;
+    options.keepAbove = true;
+    options.refuseClose = true;
+    auto window = WindowHost::create(View(Color::white()), options);
+    ASSERT_TRUE(window);
+    int requests = 0;
+    window->setCloseRequestHandler([&] { ++requests; });
+
+    // Listen where a window manager would for the request to stay above.
+    Display* observer = XOpenDisplay(nullptr);
+    ASSERT_NE(observer, nullptr);
+    XSelectInput(observer, DefaultRootWindow(observer), SubstructureNotifyMask);
+    XSync(observer, False);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    auto* gtkWindow = GTK_WINDOW(window->nativeWindow());
+    Window xid = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(gtkWindow)));
+    Atom state = XInternAtom(observer, "_NET_WM_STATE", False);
+    Atom above = XInternAtom(observer, "_NET_WM_STATE_ABOVE", False);
+    bool askedAbove = runMainLoopUntil([&] {
+        while (XPending(observer)) {
+            XEvent event;
+            XNextEvent(observer, &event);
+            if (event.type == ClientMessage && event.xclient.window == xid && event.xclient.message_type == state
+                && event.xclient.data.l[0] == 1 && static_cast<Atom>(event.xclient.data.l[1]) == above) {
+                return true;
+            }
+        }
+        return false;
+    });
+    XCloseDisplay(observer);
+    EXPECT_TRUE(askedAbove);
+
+    EXPECT_EQ(window->size(), (Size{1920, 1080})) << "not full screen on the test display";
+    GdkCursor* cursor = gtk_widget_get_cursor(GTK_WIDGET(gtkWindow));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_STREQ(gdk_cursor_get_name(cursor), "none");
+
+    gtk_window_close(gtkWindow); // what the window manager's close button does
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_EQ(requests, 1);
+    window->close();
+    EXPECT_FALSE(window->isOpen());
+
+    auto plain = WindowHost::create(View(Color::white()), sized(100, 100));
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*plain));
+    gtk_window_close(GTK_WINDOW(plain->nativeWindow()));
+    EXPECT_FALSE(plain->isOpen());
+}
+
+TEST(WindowHost, WheelScrollsKeysAndTypedTextReachTheirHandlers)
+{
+    View page = ScrollView(VStack(HorizontalAlignment::center, 0, {View(Color::red()).frame(300, 1000)})).id("scroll");
+    auto window = WindowHost::create(page, sized(300, 300));
+    ASSERT_TRUE(window);
+    std::vector<std::string> keys;
+    std::string text;
+    window->setKeyHandler([&](const platform::gtk::KeyEvent& e) {
+        keys.push_back((e.pressed ? "+" : "-") + e.name);
+        return false;
+    });
+    window->setTextHandler([&](const std::string& t) { text += t; });
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    testsupport::gtk::wheel(*window, {150, 150}, true);
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->viewHost().contentOffset("scroll")->y > 0; }));
+
+    testsupport::gtk::pressKey(*window, XK_Escape);
+    testsupport::gtk::pressKey(*window, XK_a);
+    EXPECT_TRUE(runMainLoopUntil([&] { return text == "a" && keys.size() >= 3; }))
+        << "text " << text << ", " << keys.size() << " keys";
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[0], "+Escape");
+    EXPECT_EQ(keys[1], "-Escape");
+}

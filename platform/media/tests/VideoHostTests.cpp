@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <gst/gst.h>
+
+#include <fstream>
+
+#include "platform/gtk/WindowHost.h"
+#include "platform/media/VideoHost.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/host/ViewHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+using platform::media::PlayerStatus;
+using platform::media::VideoHost;
+using testsupport::runMainLoopUntil;
+using testsupport::ui::sameColor;
+
+namespace {
+
+// Playback runs in real time on a loaded machine: generous deadlines.
+constexpr auto playDeadline = std::chrono::seconds(60);
+
+const Color blue = Color::rgb(0, 0, 1);
+
+// Encodes a small WebM video of one colour (a videotestsrc pattern name).
+std::filesystem::path encodeVideo(
+    const std::filesystem::path& folder, const std::string& name, double seconds, const std::string& pattern)
+{
+    gst_init(nullptr, nullptr);
+    auto path = folder / (name + ".webm");
+    int frames = static_cast<int>(seconds * 25);
+    std::string description = "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=" + pattern
+        + " ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! vp8enc deadline=1 ! webmmux"
+          " ! filesink location=\""
+        + path.string() + "\"";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+    if (!pipeline) {
+        return path;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* done = gst_bus_timed_pop_filtered(
+        bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    EXPECT_TRUE(done && GST_MESSAGE_TYPE(done) == GST_MESSAGE_EOS) << "encoding " << name << " failed";
+    if (done) {
+        gst_message_unref(done);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return path;
+}
+
+class VideoHostTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = VideoHost::create();
+        ASSERT_TRUE(host);
+        host->setEndOfItemHandler([this](const std::string& item) { ends.push_back(item); });
+        host->setFirstFrameHandler([this](const std::string& item) { firstFrames.push_back(item); });
+        host->setErrorHandler(
+            [this](const std::string& item, const std::string& error) { errors.push_back(item + ": " + error); });
+    }
+
+    std::filesystem::path video(
+        const std::string& name = "blue", double seconds = 2, const std::string& pattern = "blue")
+    {
+        return encodeVideo(temp.path(), name, seconds, pattern);
+    }
+
+    bool seekTo(double seconds)
+    {
+        std::optional<bool> landed;
+        host->seek(seconds, [&](bool ok) { landed = ok; });
+        runMainLoopUntil([&] { return landed.has_value(); }, playDeadline);
+        return landed.value_or(false);
+    }
+
+    testsupport::TempFolder temp;
+    std::shared_ptr<VideoHost> host;
+    std::vector<std::string> ends;
+    std::vector<std::string> firstFrames;
+    std::vector<std::string> errors;
+};
+
+} // namespace
+
+TEST_F(VideoHostTest, PlaysItsQueueToTheEndReportingEachEndOnce)
+{
+    auto first = video("first", 2, "red").string();
+    auto second = video("second", 1, "blue").string();
+    host->setItems({first, second});
+    host->play();
+    ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 2; }, playDeadline)) << ends.size() << " ends";
+    EXPECT_EQ(ends, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(firstFrames, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(host->items(), (std::vector<std::string>{second})) << "a finished item leaves the queue";
+    EXPECT_FALSE(host->isPlaying());
+    EXPECT_NEAR(host->currentTime(), 1.0, 0.1);
+    EXPECT_EQ(host->naturalSize(), (Size{160, 120}));
+
+    // Nothing more is reported while it rests on its last frame.
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(VideoHostTest, LoopingRestartsTheItemAtEachEnd)
+{
+    auto item = video().string();
+    host->setItems({item});
+    host->setLooping(true);
+    host->play();
+    ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 1; }, playDeadline));
+    EXPECT_TRUE(runMainLoopUntil([&] { return host->currentTime() < 1.0 && host->currentTime() > 0; }, playDeadline));
+    EXPECT_TRUE(host->isPlaying());
+    ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 2; }, playDeadline));
+    EXPECT_EQ(host->items(), (std::vector<std::string>{item}));
+    EXPECT_EQ(firstFrames.size(), 1u);
+}
+
+TEST_F(VideoHostTest, SeeksMutesChangesSpeedAndReportsTimeOnTheDispatchClock)
+{
+    host->setItems({video().string()});
+    // A seek asked for before the video is ready lands when it is.
+    EXPECT_TRUE(seekTo(1.0));
+    EXPECT_NEAR(host->currentTime(), 1.0, 0.05);
+    EXPECT_EQ(host->status(), PlayerStatus::readyToPlay);
+    EXPECT_NEAR(*host->duration(), 2.0, 0.05);
+    EXPECT_TRUE(seekTo(0.5));
+    EXPECT_NEAR(host->currentTime(), 0.5, 0.05);
+
+    host->setMuted(true);
+    EXPECT_TRUE(host->isMuted());
+    host->setVolume(7); // out of range
+    EXPECT_EQ(host->volume(), 1.0);
+
+    host->setRate(2.0);
+    host->setRate(-1); // ignored
+    EXPECT_EQ(host->rate(), 2.0);
+    EXPECT_TRUE(runMainLoopUntil([&] { return host->pipelineRate() == 2.0; }, playDeadline))
+        << host->pipelineRate().value_or(0);
+    EXPECT_NEAR(host->currentTime(), 0.5, 0.05) << "a change of speed keeps the place";
+
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(clock);
+    std::vector<double> times;
+    auto observation = host->observeTime(0.25, [&](double t) { times.push_back(t); });
+    clock.advance(std::chrono::milliseconds(250));
+    EXPECT_TRUE(runMainLoopUntil([&] { return times.size() == 1; }));
+    EXPECT_NEAR(times.at(0), 0.5, 0.05);
+    observation.cancel();
+    clock.advance(std::chrono::seconds(1));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(times.size(), 1u);
+
+    host->play();
+    ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 1; }, playDeadline));
+}
+
+TEST_F(VideoHostTest, AMissingOrCorruptFileReportsOneErrorAndNothingElse)
+{
+    std::ofstream(temp.path() / "corrupt.webm") << "this is not a video, only some text pretending to be one";
+    const std::filesystem::path cases[] = {temp.path() / "missing.webm", temp.path() / "corrupt.webm"};
+    for (const auto& file : cases) {
+        errors.clear();
+        host->setItems({file.string()});
+        host->play();
+        ASSERT_TRUE(runMainLoopUntil([&] { return !errors.empty(); }, playDeadline)) << file;
+        EXPECT_EQ(host->status(), PlayerStatus::failed);
+        EXPECT_FALSE(host->error().empty());
+        EXPECT_FALSE(host->isPlaying());
+        EXPECT_FALSE(seekTo(1.0));
+        host->play();
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(errors.size(), 1u) << file << ": " << errors.front();
+        EXPECT_TRUE(ends.empty());
+        EXPECT_TRUE(firstFrames.empty());
+    }
+    // The player recovers with a good item.
+    host->setItems({video().string()});
+    EXPECT_TRUE(runMainLoopUntil([&] { return host->status() == PlayerStatus::readyToPlay; }, playDeadline))
+        << host->error();
+    EXPECT_EQ(firstFrames.size(), 1u);
+}
+
+TEST_F(VideoHostTest, HeadlessItDrawsAPlaceholderThenTheCurrentFrame)
+{
+    View page = ZStack({View(Color::white()), host->view().frame(160, 120)});
+    EXPECT_NE(page.description().find("NativeHost(video: )"), std::string::npos) << page.description();
+    ViewHost headless(page, {200, 200});
+    EXPECT_TRUE(sameColor(headless.render().pixel(100, 50), Color::gray(0.15), 0.03));
+
+    host->setItems({video().string()}); // paused: its first frame shows
+    ASSERT_TRUE(runMainLoopUntil([&] { return firstFrames.size() == 1; }, playDeadline));
+    Bitmap frame = headless.render();
+    EXPECT_TRUE(sameColor(frame.pixel(100, 100), blue, 0.1)) << frame.pixel(100, 100).description();
+    EXPECT_TRUE(sameColor(frame.pixel(10, 10), Color::white()));
+
+    // Without a frame from outside, the video takes its natural size.
+    ViewHost natural(ZStack({host->view().fixedSize()}), {400, 400});
+    natural.update();
+    EXPECT_NE(natural.displayList().description().find("native (120, 140, 160, 120)"), std::string::npos)
+        << natural.displayList().description();
+}
+
+TEST_F(VideoHostTest, InAWindowTheFramesShowAtTheViewsFrame)
+{
+    View page = ZStack({View(Color::white()), host->view().frame(160, 120).offset(40, 0)});
+    auto window = platform::gtk::WindowHost::create(page, platform::gtk::WindowOptions{.size = Size{300, 200}});
+    ASSERT_TRUE(window);
+    host->setItems({video().string()});
+    host->play();
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window,
+        [](const Bitmap& shot) {
+            return sameColor(shot.pixel(190, 100), blue, 0.1) && sameColor(shot.pixel(40, 100), Color::white());
+        },
+        playDeadline))
+        << window->screenshot().pixel(190, 100).description();
+}

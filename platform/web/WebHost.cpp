@@ -1,0 +1,694 @@
+#include "platform/web/WebHost.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gio/gunixinputstream.h>
+#include <pango/pangocairo.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <list>
+#include <map>
+#include <set>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/Gtk.h"
+#include "platform/gtk/Textures.h"
+#include "platform/support/NoDestructor.h"
+#include "platform/ui/description/NativeHost.h"
+#include "platform/ui/runtime/MainThread.h"
+#include "platform/web/FolderServer.h"
+
+namespace platform::web {
+
+using gtk::GObjectPtr;
+
+namespace {
+
+// The scheme loadFile() serves its folder under.
+constexpr const char* localFileScheme = "vitrane-local";
+// Where a web view keeps a pointer to its host's Impl, for the scheme dispatcher.
+constexpr const char* hostKey = "platform-web-host";
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string schemeOf(const std::string& uri)
+{
+    auto colon = uri.find(':');
+    return colon == std::string::npos ? std::string() : lowercase(uri.substr(0, colon));
+}
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer);
+
+// Schemes are registered once per process, on the shared web context; each
+// request goes to the handler of the web view that asked.
+void registerSchemeOnce(const std::string& scheme)
+{
+    static NoDestructor<std::set<std::string>> registered;
+    if (!registered->insert(scheme).second) {
+        return;
+    }
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), onSchemeRequest, nullptr, nullptr);
+    // Package pages get what https pages get (secure context, fetch of their own files).
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void finishWithError(WebKitURISchemeRequest* request, const std::string& reason)
+{
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, reason.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// Opens an allowed file for streaming: no link is followed at the last step,
+// and only regular files are served.
+GInputStream* openForStreaming(const std::filesystem::path& file, gint64& length)
+{
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    length = static_cast<gint64>(info.st_size);
+    return g_unix_input_stream_new(fd, TRUE);
+}
+
+void finish(WebKitURISchemeRequest* request, const SchemeResponse& answer)
+{
+    if (answer.isFailure()) {
+        finishWithError(request, answer.failureReason);
+        return;
+    }
+    GInputStream* stream = nullptr;
+    gint64 length = -1;
+    if (!answer.file.empty()) {
+        stream = openForStreaming(answer.file, length);
+        if (!stream) {
+            finishWithError(request, "Cannot read " + answer.file.filename().string());
+            return;
+        }
+    } else {
+        GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+        stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        length = static_cast<gint64>(answer.body.size());
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+    if (!answer.contentType.empty()) {
+        webkit_uri_scheme_response_set_content_type(response, answer.contentType.c_str());
+    }
+    if (!answer.headers.empty()) {
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (const auto& [name, value] : answer.headers) {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
+        webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+SchemeRequest describe(WebKitURISchemeRequest* request)
+{
+    SchemeRequest out;
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    out.uri = uri ? uri : "";
+    out.path = path ? path : "";
+    out.method = method ? method : "GET";
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, headers);
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &name, &value)) {
+            out.headers.emplace_back(lowercase(name), value);
+        }
+    }
+    return out;
+}
+
+// Answers a scheme request once, on the main thread, from wherever the handler answers.
+SchemeResponder responderFor(WebKitURISchemeRequest* request)
+{
+    struct Pending {
+        GObjectPtr<WebKitURISchemeRequest> request;
+        std::atomic<bool> answered{false};
+        ~Pending()
+        {
+            if (!answered.exchange(true)) {
+                // The handler let go without answering: the page must not wait forever.
+                DispatchQueue::main().async(
+                    [r = request] { finishWithError(r.get(), "The request was not answered."); });
+            }
+        }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->request = GObjectPtr<WebKitURISchemeRequest>::retain(request);
+    return [pending](SchemeResponse response) {
+        if (pending->answered.exchange(true)) {
+            return;
+        }
+        DispatchQueue::main().async(
+            [r = pending->request, response = std::move(response)] { finish(r.get(), response); });
+    };
+}
+
+} // namespace
+
+std::string SchemeRequest::header(const std::string& name) const
+{
+    std::string key = lowercase(name);
+    for (const auto& [n, v] : headers) {
+        if (n == key) {
+            return v;
+        }
+    }
+    return {};
+}
+
+SchemeResponse SchemeResponse::failure(std::string reason)
+{
+    SchemeResponse response;
+    response.failureReason = reason.empty() ? "Failed" : std::move(reason);
+    return response;
+}
+
+// Replies ---------------------------------------------------------------------
+
+struct MessageReply::State {
+    WebKitScriptMessageReply* reply = nullptr; // one reference of ours
+    GObjectPtr<JSCContext> context;
+    std::atomic<bool> answered{false};
+
+    ~State()
+    {
+        WebKitScriptMessageReply* r = reply;
+        if (!answered.exchange(true)) {
+            DispatchQueue::main().async([r] {
+                webkit_script_message_reply_return_error_message(r, "The message was not answered.");
+                webkit_script_message_reply_unref(r);
+            });
+            return;
+        }
+        DispatchQueue::main().async([r] { webkit_script_message_reply_unref(r); });
+    }
+
+    // Runs `send` on the main thread with the reply, once.
+    template <typename F> void once(F send)
+    {
+        if (answered.exchange(true)) {
+            return;
+        }
+        webkit_script_message_reply_ref(reply);
+        DispatchQueue::main().async([r = reply, c = context, send = std::move(send)] {
+            send(r, c.get());
+            webkit_script_message_reply_unref(r);
+        });
+    }
+};
+
+MessageReply::MessageReply(std::shared_ptr<State> state)
+    : state_(std::move(state))
+{
+}
+
+void MessageReply::answer(const std::string& text) const
+{
+    state_->once([text](WebKitScriptMessageReply* r, JSCContext* c) {
+        GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(c, text.c_str()));
+        webkit_script_message_reply_return_value(r, value.get());
+    });
+}
+
+void MessageReply::answerJson(const std::string& json) const
+{
+    state_->once([json](WebKitScriptMessageReply* r, JSCContext* c) {
+        GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(c, json.c_str()));
+        if (JSCException* exception = jsc_context_get_exception(c)) {
+            (void)exception;
+            jsc_context_clear_exception(c);
+            webkit_script_message_reply_return_error_message(r, "The reply is not valid JSON.");
+            return;
+        }
+        webkit_script_message_reply_return_value(r, value.get());
+    });
+}
+
+void MessageReply::fail(const std::string& message) const
+{
+    state_->once([message](WebKitScriptMessageReply* r, JSCContext*) {
+        webkit_script_message_reply_return_error_message(r, message.c_str());
+    });
+}
+
+// The host ----------------------------------------------------------------------
+
+struct WebHost::Impl {
+    WebHostOptions options;
+    GObjectPtr<WebKitUserContentManager> content;
+    GObjectPtr<GtkWidget> view;
+    std::map<std::string, SchemeHandler> schemes;
+    std::function<void(const LoadEvent&)> loadHandler;
+    std::function<bool(const Navigation&)> navigationPolicy;
+    struct Handler {
+        Impl* impl;
+        std::string name;
+        MessageHandler handler;
+        gulong signal = 0;
+    };
+    std::list<Handler> handlers;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(view.get()); }
+
+    ~Impl()
+    {
+        *alive = false;
+        for (auto& h : handlers) {
+            g_signal_handler_disconnect(content.get(), h.signal);
+            webkit_user_content_manager_unregister_script_message_handler(content.get(), h.name.c_str(), nullptr);
+        }
+        g_signal_handlers_disconnect_by_data(view.get(), this);
+        g_object_set_data(G_OBJECT(view.get()), hostKey, nullptr);
+        webkit_web_view_stop_loading(webView());
+    }
+
+    void report(LoadEvent::Kind kind, std::string uri, std::string error = {})
+    {
+        if (loadHandler) {
+            auto handler = loadHandler;
+            handler(LoadEvent{kind, std::move(uri), std::move(error)});
+        }
+    }
+
+    // Pages from our own schemes, from the local folder, or from an origin the
+    // application trusts may call it; any other page (one a link led to, say) may not.
+    bool trusts(const std::string& uri) const
+    {
+        std::string scheme = schemeOf(uri);
+        if (schemes.count(scheme)) {
+            return true;
+        }
+        return std::any_of(options.trustedOrigins.begin(), options.trustedOrigins.end(),
+            [&](const std::string& origin) { return !origin.empty() && uri.rfind(origin, 0) == 0; });
+    }
+
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, Impl* self)
+    {
+        const char* uri = webkit_web_view_get_uri(view);
+        std::string address = uri ? uri : "";
+        switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            self->report(LoadEvent::Kind::started, address);
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            self->report(LoadEvent::Kind::committed, address);
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            self->report(LoadEvent::Kind::finished, address);
+            break;
+        case WEBKIT_LOAD_REDIRECTED:
+            break;
+        }
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, Impl* self)
+    {
+        self->report(LoadEvent::Kind::failed, uri ? uri : "", error ? error->message : "");
+        return FALSE;
+    }
+
+    static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Impl* self)
+    {
+        const char* uri = webkit_web_view_get_uri(view);
+        self->report(LoadEvent::Kind::processEnded, uri ? uri : "",
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "The page used too much memory."
+                                                               : "The page's process ended.");
+    }
+
+    static gboolean onDecidePolicy(
+        WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, Impl* self)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            return FALSE;
+        }
+        WebKitNavigationAction* action
+            = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        Navigation navigation;
+        navigation.uri = uri ? uri : "";
+        navigation.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        navigation.userGesture = webkit_navigation_action_is_user_gesture(action);
+        navigation.redirect = webkit_navigation_action_is_redirect(action);
+        bool allowed = true;
+        if (self->navigationPolicy) {
+            auto policy = self->navigationPolicy;
+            allowed = policy(navigation);
+        }
+        if (!allowed) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (navigation.newWindow) {
+            // A kiosk has one window: what would open another opens here.
+            webkit_policy_decision_ignore(decision);
+            webkit_web_view_load_uri(view, navigation.uri.c_str());
+            return TRUE;
+        }
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+
+    // window.open() asks for a new view without a policy decision first.
+    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, Impl* self)
+    {
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        Navigation navigation;
+        navigation.uri = uri ? uri : "";
+        navigation.newWindow = true;
+        navigation.userGesture = webkit_navigation_action_is_user_gesture(action);
+        auto policy = self->navigationPolicy;
+        if (!policy || policy(navigation)) {
+            webkit_web_view_load_uri(view, navigation.uri.c_str());
+        }
+        return nullptr;
+    }
+
+    static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, Handler* h)
+    {
+        Impl* self = h->impl;
+        const char* uri = webkit_web_view_get_uri(self->webView());
+        if (!self->trusts(uri ? uri : "")) {
+            webkit_script_message_reply_return_error_message(reply, "This page may not send messages.");
+            return TRUE;
+        }
+        char* json = jsc_value_to_json(value, 0);
+        std::string body = json ? json : "null";
+        g_free(json);
+        auto state = std::make_shared<MessageReply::State>();
+        state->reply = webkit_script_message_reply_ref(reply);
+        state->context = GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
+        auto handler = h->handler;
+        handler(body, MessageReply(state));
+        return TRUE;
+    }
+};
+
+namespace {
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer)
+{
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    auto* impl = view ? static_cast<WebHost::Impl*>(g_object_get_data(G_OBJECT(view), hostKey)) : nullptr;
+    std::string scheme = lowercase(webkit_uri_scheme_request_get_scheme(request));
+    auto found = impl ? impl->schemes.find(scheme) : decltype(impl->schemes.end()){};
+    if (!impl || found == impl->schemes.end()) {
+        finishWithError(request, "Nothing answers " + scheme + " requests here.");
+        return;
+    }
+    auto handler = found->second;
+    handler(describe(request), responderFor(request));
+}
+
+std::string escapedPath(const std::filesystem::path& relative)
+{
+    gchar* escaped = g_uri_escape_string(relative.generic_string().c_str(), "/", FALSE);
+    std::string out = escaped;
+    g_free(escaped);
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
+{
+    if (!gtk::initializeGtk()) {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->options = std::move(options);
+    impl->content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    // Kiosk pages play their media without waiting for a tap.
+    WebKitWebsitePolicies* policies
+        = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    impl->view = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "user-content-manager", impl->content.get(), "website-policies", policies, nullptr)));
+    g_object_unref(policies);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(impl->webView());
+    webkit_settings_set_enable_developer_extras(settings, impl->options.inspectable);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    if (!impl->options.showsScrollIndicators) {
+        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new("::-webkit-scrollbar { display: none; }",
+            WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(impl->content.get(), sheet);
+        webkit_user_style_sheet_unref(sheet);
+    }
+
+    Impl* self = impl.get();
+    g_object_set_data(G_OBJECT(impl->view.get()), hostKey, self);
+    g_signal_connect(impl->view.get(), "load-changed", G_CALLBACK(Impl::onLoadChanged), self);
+    g_signal_connect(impl->view.get(), "load-failed", G_CALLBACK(Impl::onLoadFailed), self);
+    g_signal_connect(impl->view.get(), "web-process-terminated", G_CALLBACK(Impl::onProcessTerminated), self);
+    g_signal_connect(impl->view.get(), "decide-policy", G_CALLBACK(Impl::onDecidePolicy), self);
+    g_signal_connect(impl->view.get(), "create", G_CALLBACK(Impl::onCreate), self);
+    return std::shared_ptr<WebHost>(new WebHost(std::move(impl)));
+}
+
+WebHost::WebHost(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl))
+{
+}
+
+WebHost::~WebHost() = default;
+
+ui::View WebHost::view()
+{
+    return ui::NativeHost(shared_from_this());
+}
+
+void WebHost::load(const std::string& uri)
+{
+    ui::requireMainThread("WebHost");
+    webkit_web_view_load_uri(impl_->webView(), uri.c_str());
+}
+
+bool WebHost::loadFile(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    ui::requireMainThread("WebHost");
+    std::error_code error;
+    auto root = std::filesystem::canonical(folder, error);
+    if (error) {
+        return false;
+    }
+    auto relative = std::filesystem::absolute(file, error).lexically_relative(root);
+    auto resolved = relative.empty() ? std::nullopt : resolveInsideFolder(root, escapedPath(relative));
+    if (!resolved || !std::filesystem::is_regular_file(*resolved, error)) {
+        return false;
+    }
+    registerScheme(localFileScheme, FolderServer(root).handler());
+    load(std::string(localFileScheme) + ":/" + escapedPath(resolved->lexically_relative(root)));
+    return true;
+}
+
+void WebHost::loadHtml(const std::string& html, const std::string& baseUri)
+{
+    ui::requireMainThread("WebHost");
+    webkit_web_view_load_html(impl_->webView(), html.c_str(), baseUri.empty() ? nullptr : baseUri.c_str());
+}
+
+void WebHost::reload()
+{
+    webkit_web_view_reload(impl_->webView());
+}
+
+void WebHost::stopLoading()
+{
+    webkit_web_view_stop_loading(impl_->webView());
+}
+
+std::string WebHost::uri() const
+{
+    const char* uri = webkit_web_view_get_uri(impl_->webView());
+    return uri ? uri : "";
+}
+
+bool WebHost::isLoading() const
+{
+    return webkit_web_view_is_loading(impl_->webView());
+}
+
+void WebHost::setLoadHandler(std::function<void(const LoadEvent&)> handler)
+{
+    impl_->loadHandler = std::move(handler);
+}
+
+void WebHost::registerScheme(const std::string& scheme, SchemeHandler handler)
+{
+    ui::requireMainThread("WebHost");
+    std::string name = lowercase(scheme);
+    registerSchemeOnce(name);
+    impl_->schemes[name] = std::move(handler);
+}
+
+void WebHost::addUserScript(const std::string& source, InjectionTime when, bool allFrames)
+{
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(),
+        allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        when == InjectionTime::documentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                                             : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+        nullptr, nullptr);
+    webkit_user_content_manager_add_script(impl_->content.get(), script);
+    webkit_user_script_unref(script);
+}
+
+void WebHost::removeAllUserScripts()
+{
+    webkit_user_content_manager_remove_all_scripts(impl_->content.get());
+}
+
+void WebHost::addMessageHandler(const std::string& name, MessageHandler handler)
+{
+    ui::requireMainThread("WebHost");
+    removeMessageHandler(name);
+    auto& h = impl_->handlers.emplace_back(Impl::Handler{impl_.get(), name, std::move(handler)});
+    std::string signal = "script-message-with-reply-received::" + name;
+    h.signal = g_signal_connect(impl_->content.get(), signal.c_str(), G_CALLBACK(Impl::onMessage), &h);
+    webkit_user_content_manager_register_script_message_handler_with_reply(impl_->content.get(), name.c_str(), nullptr);
+}
+
+void WebHost::removeMessageHandler(const std::string& name)
+{
+    auto& handlers = impl_->handlers;
+    for (auto it = handlers.begin(); it != handlers.end(); ++it) {
+        if (it->name == name) {
+            g_signal_handler_disconnect(impl_->content.get(), it->signal);
+            webkit_user_content_manager_unregister_script_message_handler(impl_->content.get(), name.c_str(), nullptr);
+            handlers.erase(it);
+            return;
+        }
+    }
+}
+
+void WebHost::evaluateJavaScript(const std::string& script, std::function<void(const EvaluationResult&)> completion)
+{
+    ui::requireMainThread("WebHost");
+    struct Call {
+        std::weak_ptr<bool> alive;
+        std::function<void(const EvaluationResult&)> completion;
+    };
+    auto* call = new Call{impl_->alive, std::move(completion)};
+    webkit_web_view_evaluate_javascript(
+        impl_->webView(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            GError* error = nullptr;
+            auto value = GObjectPtr<JSCValue>::adopt(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
+            EvaluationResult outcome;
+            if (error) {
+                outcome.error = error->message;
+                g_error_free(error);
+            } else {
+                outcome.ok = true;
+                if (value && !jsc_value_is_undefined(value.get())) {
+                    char* json = jsc_value_to_json(value.get(), 0);
+                    outcome.json = json ? json : "";
+                    g_free(json);
+                }
+            }
+            if (call->alive.lock() && call->completion) {
+                call->completion(outcome);
+            }
+        },
+        call);
+}
+
+void WebHost::setNavigationPolicy(std::function<bool(const Navigation&)> policy)
+{
+    impl_->navigationPolicy = std::move(policy);
+}
+
+void WebHost::snapshot(std::function<void(ui::Bitmap)> completion)
+{
+    ui::requireMainThread("WebHost");
+    struct Call {
+        std::weak_ptr<bool> alive;
+        std::function<void(ui::Bitmap)> completion;
+    };
+    auto* call = new Call{impl_->alive, std::move(completion)};
+    webkit_web_view_get_snapshot(
+        impl_->webView(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            auto texture = GObjectPtr<GdkTexture>::adopt(
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+            if (call->alive.lock() && call->completion) {
+                call->completion(gtk::bitmapFromTexture(texture.get()));
+            }
+        },
+        call);
+}
+
+std::string WebHost::description() const
+{
+    return "web: " + uri();
+}
+
+void WebHost::paintStandIn(void* cairoContext, const ui::Rect& rect) const
+{
+    if (gtk_widget_get_root(impl_->view.get())) {
+        return; // the window shows the page itself
+    }
+    auto* cr = static_cast<cairo_t*>(cairoContext);
+    cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
+    cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairo_fill(cr);
+
+    std::string text = uri().empty() ? "about:blank" : uri();
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 12");
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    double inset = 8;
+    pango_layout_set_width(layout, static_cast<int>(std::max(0.0, rect.width() - 2 * inset) * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    cairo_move_to(cr, rect.minX() + inset, rect.midY() - height / 2.0);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+}
+
+GtkWidget* WebHost::widget()
+{
+    return impl_->view.get();
+}
+
+} // namespace platform::web

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/NativeWidget.h"
+#include "platform/ui/description/View.h"
+#include "platform/ui/render/Bitmap.h"
+#include "platform/web/SchemeHandler.h"
+
+namespace platform::web {
+
+struct WebHostOptions {
+    // The web inspector (developer extras).
+    bool inspectable = false;
+    bool showsScrollIndicators = true;
+    // Pages whose address starts with one of these may post messages, besides
+    // pages served by the host's own schemes and files of loadFile()'s folder.
+    std::vector<std::string> trustedOrigins;
+};
+
+// What happened to a load.
+struct LoadEvent {
+    enum class Kind { started, committed, finished, failed, processEnded };
+    Kind kind = Kind::started;
+    std::string uri;
+    std::string error; // failed, processEnded
+};
+
+// A navigation the page or the user asks for, before it happens.
+struct Navigation {
+    std::string uri;
+    bool newWindow = false; // window.open() or a link to another window: it opens here when allowed
+    bool userGesture = false;
+    bool redirect = false;
+};
+
+// The answer a page gets for a posted message; from any thread, once. A reply
+// dropped unanswered rejects the page's promise.
+class MessageReply {
+public:
+    struct State;
+    explicit MessageReply(std::shared_ptr<State> state);
+    // Resolves the promise with a string.
+    void answer(const std::string& text) const;
+    // Resolves the promise with the value of a JSON text (an object, a list, ...).
+    void answerJson(const std::string& json) const;
+    // Rejects the promise with an error carrying this message.
+    void fail(const std::string& message) const;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// What evaluating JavaScript gave: the value as JSON text (empty for
+// undefined), or an error.
+struct EvaluationResult {
+    bool ok = false;
+    std::string json;
+    std::string error;
+};
+
+// A web page inside the UI runtime: a WebKitGTK web view that a window shows at
+// its view's frame (view()), and that draws a neutral stand-in with its address
+// when rendered headless. Pages are loaded from URLs, from a folder through a
+// scheme (never file: URLs, so nothing outside the folder is readable), or
+// through custom schemes the host answers. Pages call the application through
+// named message handlers (window.webkit.messageHandlers.<name>.postMessage(body)
+// returns a promise of the reply); the application calls into the page by
+// evaluating JavaScript. Every navigation passes the navigation policy. Main
+// thread only, except for answering replies and scheme requests.
+class WebHost final : public gtk::NativeWidgetContent, public std::enable_shared_from_this<WebHost> {
+public:
+    // Null when there is no display to make web views on.
+    static std::shared_ptr<WebHost> create(WebHostOptions options = {});
+    ~WebHost() override;
+
+    // The view that shows this page; every copy shows the same web view.
+    ui::View view();
+
+    void load(const std::string& uri);
+    // Loads `file` (inside `folder`) through the host's own scheme, which serves
+    // `folder` and nothing outside it. False (and nothing loaded) when the file
+    // is not inside the folder.
+    bool loadFile(const std::filesystem::path& file, const std::filesystem::path& folder);
+    void loadHtml(const std::string& html, const std::string& baseUri);
+    void reload();
+    void stopLoading();
+    // The address shown now (empty before the first load).
+    std::string uri() const;
+    bool isLoading() const;
+    void setLoadHandler(std::function<void(const LoadEvent&)> handler);
+
+    // Answers every request under `scheme` from this host's pages (schemes are
+    // case-insensitive; "package" serves "package:/index.html").
+    void registerScheme(const std::string& scheme, SchemeHandler handler);
+
+    enum class InjectionTime { documentStart, documentEnd };
+    // Runs in every page loaded from now on (the main frame only unless `allFrames`).
+    void addUserScript(
+        const std::string& source, InjectionTime when = InjectionTime::documentEnd, bool allFrames = false);
+    void removeAllUserScripts();
+
+    // A handler the page calls with window.webkit.messageHandlers.<name>.postMessage(body);
+    // `body` arrives as JSON text. Messages from untrusted pages are refused.
+    using MessageHandler = std::function<void(const std::string& body, MessageReply reply)>;
+    void addMessageHandler(const std::string& name, MessageHandler handler);
+    void removeMessageHandler(const std::string& name);
+
+    void evaluateJavaScript(const std::string& script, std::function<void(const EvaluationResult&)> completion);
+
+    // Decides every navigation of the page (links, scripts, redirects, new
+    // windows); true lets it happen. Without a policy everything is allowed.
+    void setNavigationPolicy(std::function<bool(const Navigation&)> policy);
+
+    // The visible page as pixels; an empty bitmap when it cannot be taken (the
+    // page not shown in a window, say).
+    void snapshot(std::function<void(ui::Bitmap)> completion);
+
+    // NativeWidgetContent
+    std::string description() const override;
+    void paintStandIn(void* cairoContext, const ui::Rect& rect) const override;
+    GtkWidget* widget() override;
+    bool takesInput() const override { return true; }
+
+    struct Impl;
+
+private:
+    explicit WebHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::web

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/gtk/WindowHost.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/web/FolderServer.h"
+#include "platform/web/WebHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+using platform::web::EvaluationResult;
+using platform::web::FolderServer;
+using platform::web::MessageReply;
+using platform::web::WebHost;
+using testsupport::runMainLoopUntil;
+using testsupport::ui::sameColor;
+
+namespace {
+
+// Web processes start slowly under the sanitizers on a small machine.
+constexpr auto pageDeadline = std::chrono::seconds(60);
+
+void write(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+EvaluationResult evaluate(WebHost& host, const std::string& script)
+{
+    std::optional<EvaluationResult> result;
+    host.evaluateJavaScript(script, [&](const EvaluationResult& r) { result = r; });
+    runMainLoopUntil([&] { return result.has_value(); }, pageDeadline);
+    return result.value_or(EvaluationResult{false, "", "no answer"});
+}
+
+// Evaluates `expression` until it gives `expected` (as JSON text).
+bool waitForValue(WebHost& host, const std::string& expression, const std::string& expected)
+{
+    auto end = std::chrono::steady_clock::now() + pageDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (evaluate(host, expression).json == expected) {
+            return true;
+        }
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool waitForLoad(WebHost& host)
+{
+    return runMainLoopUntil([&] { return !host.isLoading() && !host.uri().empty(); }, pageDeadline);
+}
+
+} // namespace
+
+TEST(FolderServer, ResolvesPathsInsideItsFolderAndRefusesEveryWayOut)
+{
+    testsupport::TempFolder temp;
+    auto root = temp.path() / "package";
+    write(root / "index.html", "<p>hi</p>");
+    write(root / "img" / "a b.png", "png");
+    write(temp.path() / "secret.txt", "secret");
+    std::filesystem::create_symlink(temp.path() / "secret.txt", root / "out.txt");
+    std::filesystem::create_symlink(root / "index.html", root / "alias.html");
+    std::filesystem::create_directory_symlink(temp.path(), root / "up");
+
+    const std::pair<const char*, const char*> allowed[] = {
+        {"/index.html", "index.html"}, {"index.html", "index.html"}, {"/img/a%20b.png", "img/a b.png"},
+        {"/./img//a%20b.png", "img/a b.png"}, {"/index.html?v=2#top", "index.html"},
+        {"/alias.html", "index.html"}, // a link that stays inside
+    };
+    for (const auto& [path, file] : allowed) {
+        auto resolved = platform::web::resolveInsideFolder(root, path);
+        ASSERT_TRUE(resolved) << path;
+        EXPECT_EQ(*resolved, std::filesystem::canonical(root / file)) << path;
+    }
+    const char* refused[] = {"/../secret.txt", "/img/../../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E/secret.txt",
+        "/..%2fsecret.txt", "/%2e%2e%2fsecret.txt", "/img%2f..%2f..%2fsecret.txt", "/index.html%00.png", "/%zz.html",
+        "/out.txt", "/up/secret.txt", "/missing.html"};
+    for (const char* path : refused) {
+        EXPECT_FALSE(platform::web::resolveInsideFolder(root, path)) << path;
+    }
+
+    FolderServer server(root);
+    auto page = server.serve({"package:/index.html", "/index.html", "GET", {}});
+    EXPECT_FALSE(page.isFailure());
+    EXPECT_EQ(page.contentType, "text/html");
+    EXPECT_TRUE(server.serve({"package:/img", "/img", "GET", {}}).isFailure()) << "a folder is not a file";
+    EXPECT_TRUE(server.serve({"package:/../secret.txt", "/../secret.txt", "GET", {}}).isFailure());
+}
+
+TEST(WebHost, APageCallsTheApplicationGetsItsRepliesAndJavaScriptReadsThemBack)
+{
+    testsupport::TempFolder temp;
+    write(temp.path() / "index.html", R"(<html><body>
+<p id="text"></p><p id="json"></p><p id="error"></p><p id="dropped"></p>
+<script>
+const app = window.webkit.messageHandlers.app;
+const show = (id) => (value) => { document.getElementById(id).textContent = value; };
+app.postMessage({ask: "text"}).then(show("text"));
+app.postMessage({ask: "json"}).then(v => show("json")(v.sum));
+app.postMessage({ask: "error"}).catch(e => show("error")(e.message));
+app.postMessage({ask: "nothing"}).catch(e => show("dropped")(e.message));
+</script></body></html>)");
+    auto host = WebHost::create();
+    ASSERT_TRUE(host) << "no display";
+    host->addUserScript("window.injected = 'by the app';", WebHost::InjectionTime::documentStart);
+    std::vector<std::string> bodies;
+    host->addMessageHandler("app", [&](const std::string& body, MessageReply reply) {
+        bodies.push_back(body);
+        if (body == R"({"ask":"text"})") {
+            reply.answer("hello from the app");
+        } else if (body == R"({"ask":"json"})") {
+            // Answered later, from another thread, as commands are.
+            std::thread([reply] { reply.answerJson(R"({"sum": 42})"); }).detach();
+        } else if (body == R"({"ask":"error"})") {
+            reply.fail("not today");
+        }
+    });
+    ASSERT_TRUE(host->loadFile(temp.path() / "index.html", temp.path()));
+    ASSERT_TRUE(waitForLoad(*host));
+    EXPECT_EQ(host->uri(), "vitrane-local:/index.html");
+
+    EXPECT_TRUE(waitForValue(*host, "document.getElementById('text').textContent", R"("hello from the app")"));
+    EXPECT_TRUE(waitForValue(*host, "document.getElementById('json').textContent", R"("42")"));
+    EXPECT_TRUE(waitForValue(*host, "document.getElementById('error').textContent", R"("not today")"));
+    EXPECT_TRUE(
+        waitForValue(*host, "document.getElementById('dropped').textContent", R"("The message was not answered.")"));
+    EXPECT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(evaluate(*host, "window.injected").json, R"("by the app")");
+
+    EvaluationResult broken = evaluate(*host, "this is not JavaScript");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_FALSE(broken.error.empty());
+    EXPECT_TRUE(evaluate(*host, "undefined").ok);
+
+    // A file outside the folder is not loaded at all.
+    write(temp.path() / "inner" / "index.html", "<p>inner</p>");
+    EXPECT_FALSE(host->loadFile(temp.path() / "index.html", temp.path() / "inner"));
+}
+
+TEST(WebHost, OnlyTrustedPagesMayCallTheApplication)
+{
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    int calls = 0;
+    host->addMessageHandler("app", [&](const std::string&, MessageReply reply) {
+        ++calls;
+        reply.answer("yes");
+    });
+    host->loadHtml(R"(<p id="r"></p><script>
+window.webkit.messageHandlers.app.postMessage("hi").then(v => r.textContent = v, e => r.textContent = e.message);
+</script>)",
+        "https://elsewhere.invalid/");
+    EXPECT_TRUE(
+        waitForValue(*host, "document.getElementById('r').textContent", R"("This page may not send messages.")"));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(WebHost, ARefusedNavigationDoesNotHappen)
+{
+    testsupport::TempFolder temp;
+    write(temp.path() / "index.html", "<p>start</p>");
+    write(temp.path() / "allowed.html", "<p>allowed</p>");
+    write(temp.path() / "refused.html", "<p>refused</p>");
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    std::vector<std::string> asked;
+    host->setNavigationPolicy([&](const platform::web::Navigation& n) {
+        asked.push_back(n.uri);
+        return n.uri.find("refused") == std::string::npos;
+    });
+    ASSERT_TRUE(host->loadFile(temp.path() / "index.html", temp.path()));
+    ASSERT_TRUE(waitForLoad(*host));
+
+    evaluate(*host, "location.href = 'refused.html'");
+    EXPECT_TRUE(runMainLoopUntil([&] { return asked.size() >= 2; }, pageDeadline));
+    EXPECT_EQ(asked.back(), "vitrane-local:/refused.html");
+    EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("start")"));
+    EXPECT_EQ(host->uri(), "vitrane-local:/index.html");
+
+    // A new window opens in this one when allowed, and not at all when refused.
+    evaluate(*host, "window.open('refused.html')");
+    evaluate(*host, "window.open('allowed.html')");
+    EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("allowed")"));
+    EXPECT_EQ(host->uri(), "vitrane-local:/allowed.html");
+}
+
+TEST(WebHost, APackagePageLoadsItsFilesThroughTheSchemeAndNothingOutsideItsFolder)
+{
+    testsupport::TempFolder temp;
+    auto package = temp.path() / "package";
+    write(temp.path() / "secret.txt", "the secret");
+    std::filesystem::create_directories(package / "img");
+    testsupport::ui::renderToPng(View(Color::red()), {8, 8}, (package / "img" / "dot.png").string());
+    std::filesystem::create_symlink(temp.path() / "secret.txt", package / "link.txt");
+    write(package / "index.html", R"(<html><body><img id="dot" src="img/dot.png"><script src="js/app.js"></script>
+</body></html>)");
+    write(package / "js" / "app.js", R"(
+window.scriptRan = true;
+const attempts = ["../secret.txt", "%2e%2e/secret.txt", "..%2fsecret.txt", "%2e%2e%2fsecret.txt",
+                  "img/..%2f..%2fsecret.txt", "link.txt", "/..%2f..%2fsecret.txt"];
+Promise.all(attempts.map(p => fetch(p).then(r => r.text()).catch(() => "refused")))
+  .then(results => { window.reads = results.join("|"); });
+)");
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    std::vector<std::string> paths;
+    FolderServer server(package);
+    host->registerScheme("Package", [&](const platform::web::SchemeRequest& request, auto respond) {
+        paths.push_back(request.path);
+        respond(server.serve(request));
+    });
+    host->load("package:/index.html");
+    ASSERT_TRUE(waitForLoad(*host));
+
+    EXPECT_TRUE(waitForValue(*host, "window.scriptRan === true", "true"));
+    EXPECT_TRUE(waitForValue(*host, "document.getElementById('dot').naturalWidth", "8"));
+    ASSERT_TRUE(waitForValue(*host, "typeof window.reads", R"("string")"));
+    std::string reads = evaluate(*host, "window.reads").json;
+    EXPECT_EQ(reads.find("the secret"), std::string::npos) << reads;
+    EXPECT_EQ(reads, R"("refused|refused|refused|refused|refused|refused|refused")");
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "/img/dot.png"), paths.end());
+}
+
+TEST(WebHost, HeadlessItDrawsAStandInAndInAWindowThePageItself)
+{
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    host->loadHtml("<body style='margin:0;background:rgb(0,128,255)'></body>", "https://example.invalid/");
+    ASSERT_TRUE(waitForLoad(*host));
+
+    View page = VStack(
+        HorizontalAlignment::center, 0, {View(Color::red()).frame(300, 100), host->view().frame(300, 200).id("web")});
+    EXPECT_NE(page.description().find("NativeHost(web: https://example.invalid/)"), std::string::npos);
+    ViewHost headless(page, {300, 300});
+    Bitmap standIn = headless.render();
+    EXPECT_TRUE(sameColor(standIn.pixel(5, 105), Color::gray(0.93), 0.03)) << standIn.pixel(5, 105).description();
+
+    auto window = platform::gtk::WindowHost::create(page, platform::gtk::WindowOptions{.size = Size{300, 300}});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    // The page draws in its own process; wait until the window shows it.
+    Color blue = Color::rgb(0, 128 / 255.0, 1);
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window,
+        [&](const Bitmap& shot) {
+            return sameColor(shot.pixel(150, 200), blue, 0.03) && sameColor(shot.pixel(150, 50), Color::red());
+        },
+        pageDeadline))
+        << window->screenshot().pixel(150, 200).description();
+    std::optional<Bitmap> snapshot;
+    host->snapshot([&](Bitmap b) { snapshot = b; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return snapshot.has_value(); }, pageDeadline));
+    EXPECT_EQ(snapshot->width(), 300);
+    EXPECT_TRUE(sameColor(snapshot->pixel(150, 100), blue, 0.03));
+}

@@ -1,0 +1,159 @@
+#include "testsupport/gtk/WindowTestSupport.h"
+
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/extensions/XTest.h>
+#include <gio/gio.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "testsupport/MainLoop.h"
+
+namespace testsupport::gtk {
+
+namespace {
+
+struct Target {
+    Display* display = nullptr;
+    int x = 0;
+    int y = 0;
+};
+
+// Where a window point lies on the X screen.
+Target locate(platform::gtk::WindowHost& window, platform::ui::Point point)
+{
+    auto* widget = static_cast<GtkWidget*>(window.nativeWindow());
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return {};
+    }
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    Target target;
+    target.display = gdk_x11_display_get_xdisplay(display);
+    Window child = 0;
+    int scale = gdk_surface_get_scale_factor(surface);
+    XTranslateCoordinates(target.display, gdk_x11_surface_get_xid(surface), gdk_x11_display_get_xrootwindow(display),
+        static_cast<int>(point.x * scale), static_cast<int>(point.y * scale), &target.x, &target.y, &child);
+    return target;
+}
+
+void button(platform::gtk::WindowHost& window, platform::ui::Point point, unsigned number)
+{
+    Target t = locate(window, point);
+    if (!t.display) {
+        return;
+    }
+    XTestFakeMotionEvent(t.display, -1, t.x, t.y, CurrentTime);
+    XTestFakeButtonEvent(t.display, number, True, CurrentTime);
+    XTestFakeButtonEvent(t.display, number, False, CurrentTime);
+    XFlush(t.display);
+}
+
+} // namespace
+
+bool usePrivateDisplay()
+{
+    static const bool started = [] {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        // The server writes the number of the display it took to descriptor 3.
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+        g_subprocess_launcher_take_fd(launcher, fds[1], 3);
+        // A test that crashes takes its server with it.
+        g_subprocess_launcher_set_child_setup(
+            launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+        GError* error = nullptr;
+        GSubprocess* server = g_subprocess_launcher_spawn(launcher, &error, "Xvfb", "-displayfd", "3", "-screen", "0",
+            "1920x1080x24", "-nolisten", "tcp", "-noreset", nullptr);
+        g_object_unref(launcher);
+        if (!server) {
+            g_error_free(error);
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            g_subprocess_force_exit(server);
+            g_object_unref(server);
+            return false;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        static GSubprocess* running = server;
+        std::atexit([] { g_subprocess_force_exit(running); });
+        return true;
+    }();
+    return started;
+}
+
+bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline)
+{
+    window.present();
+    return runMainLoopUntil([&] { return window.framesDrawn() > 0; }, deadline);
+}
+
+bool waitUntilDrawn(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline)
+{
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        std::uint64_t frames = window.framesDrawn();
+        // A frame in flight shows within a few refresh intervals.
+        bool quiet = !runMainLoopUntil([&] { return window.framesDrawn() != frames; }, std::chrono::milliseconds(150));
+        if (quiet && !window.viewHost().needsUpdate()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+    }
+}
+
+bool waitForScreenshot(platform::gtk::WindowHost& window, const std::function<bool(const platform::ui::Bitmap&)>& check,
+    std::chrono::milliseconds deadline)
+{
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        if (check(window.screenshot())) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+}
+
+void click(platform::gtk::WindowHost& window, platform::ui::Point point)
+{
+    button(window, point, 1);
+}
+
+void wheel(platform::gtk::WindowHost& window, platform::ui::Point point, bool down)
+{
+    button(window, point, down ? 5 : 4);
+}
+
+void pressKey(platform::gtk::WindowHost& window, unsigned long keysym)
+{
+    Target t = locate(window, {0, 0});
+    if (!t.display) {
+        return;
+    }
+    KeyCode code = XKeysymToKeycode(t.display, keysym);
+    XTestFakeKeyEvent(t.display, code, True, CurrentTime);
+    XTestFakeKeyEvent(t.display, code, False, CurrentTime);
+    XFlush(t.display);
+}
+
+} // namespace testsupport::gtk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/gtk/WindowHost.h"
+
+namespace testsupport::gtk {
+
+// Starts an X server of this process's own (Xvfb, 1920x1080) and points
+// DISPLAY at it, so that windows of tests running at the same time neither
+// cover this process's windows (which would draw frames) nor take its input.
+// Call before GTK starts; the server stops when the process ends.
+bool usePrivateDisplay();
+
+// Presents the window and runs the main loop until it has drawn a frame.
+bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// Runs the main loop until the window has drawn everything pending: no update
+// waiting in its views and no frame drawn for a short quiet spell.
+bool waitUntilDrawn(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// Takes screenshots until one satisfies `check`. Screenshots are spaced out:
+// each one renders the whole window, and web views drawing in their own
+// process need the main loop in between.
+bool waitForScreenshot(platform::gtk::WindowHost& window, const std::function<bool(const platform::ui::Bitmap&)>& check,
+    std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
+// Real input through the X server (the XTEST extension), so it reaches the
+// window the way a user's does: a click of the primary button, a notch of
+// the wheel, a key (an X key symbol, e.g. XK_a) pressed and released.
+void click(platform::gtk::WindowHost& window, platform::ui::Point point);
+void wheel(platform::gtk::WindowHost& window, platform::ui::Point point, bool down);
+void pressKey(platform::gtk::WindowHost& window, unsigned long keysym);
+
+} // namespace testsupport::gtk
