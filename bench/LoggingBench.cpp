@@ -1,13 +1,25 @@
-// Cost of logging: entries per second through a logger, and the cost of a call
-// whose level is disabled (which must stay a few nanoseconds and allocate nothing).
+// Cost of logging: entries per second through a logger, the cost of a call
+// whose level is disabled (which must stay a few nanoseconds and allocate
+// nothing), the console pattern's formatting and the queued logger beside
+// spdlog (the peer, linked by this benchmark only) on an equivalent pattern,
+// the caller's cost per entry and the memory a burst of entries takes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/base_sink.h>
+
+#include "foundation/logging/BasicEntryFormatter.h"
 #include "foundation/logging/DefaultDateFormatter.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogManager.h"
@@ -169,6 +181,258 @@ void BM_LogEntriesLockPolicy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_LogEntriesLockPolicy)->Threads(1)->Threads(4)->UseRealTime();
+
+// ---- the application's console pattern beside spdlog's pattern formatter
+
+constexpr std::string_view consolePattern = "${date(yyyy/MM/dd HH:mm:ss.SSS)} [${level(capitalized)}] ${message}";
+// The same fields: date and time with milliseconds in UTC, the level name, the message.
+constexpr const char* spdlogPattern = "%Y/%m/%d %H:%M:%S.%e [%l] %v";
+
+// Items per second of the last peer run, so ours can report the ratio.
+double spdlogFormatRate = 0;
+double spdlogLoggerRate = 0;
+
+void BM_FormatConsolePattern_spdlog(benchmark::State& state)
+{
+    spdlog::pattern_formatter formatter(spdlogPattern, spdlog::pattern_time_type::utc);
+    spdlog::details::log_msg message("bench", spdlog::level::info, "Request finished");
+    spdlog::memory_buf_t buffer;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        buffer.clear();
+        message.time += std::chrono::microseconds(1);
+        formatter.format(message, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    spdlogFormatRate = static_cast<double>(state.iterations()) / elapsed.count();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatConsolePattern_spdlog);
+
+// Formatting one entry after another, as the logging thread does (a new
+// entry each time, so the cache never answers; the text is made anew).
+void BM_FormatConsolePattern(benchmark::State& state)
+{
+    BasicEntryFormatter formatter(consolePattern, true);
+    auto date = std::chrono::system_clock::now();
+    std::vector<EntryPtr> entries;
+    for (int i = 0; i < 1024; ++i) {
+        date += std::chrono::microseconds(1);
+        entries.push_back(std::make_shared<const Entry>(
+            Context{date, Level::info, false, "LoggingBench", "format()", 1, 1}, "Request finished"));
+    }
+    std::size_t index = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto text = formatter.stringForEntry(entries[index++ % entries.size()]);
+        benchmark::DoNotOptimize(text.data());
+    }
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetItemsProcessed(state.iterations());
+    if (spdlogFormatRate > 0) {
+        state.counters["vs_spdlog"] = static_cast<double>(state.iterations()) / elapsed.count() / spdlogFormatRate;
+    }
+}
+BENCHMARK(BM_FormatConsolePattern);
+
+// ---- the queued logger beside spdlog's asynchronous logger: every entry is
+// formatted with the console pattern on the logging thread, then thrown away.
+
+constexpr int kBurst = 4096;
+
+class CountingSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+public:
+    std::atomic<std::size_t> written{0};
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override
+    {
+        spdlog::memory_buf_t buffer;
+        formatter_->format(message, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        written.fetch_add(1, std::memory_order_release);
+    }
+    void flush_() override { }
+};
+
+class CountingAppender final : public Appender {
+public:
+    std::atomic<std::size_t> written{0};
+
+    AppenderDescription appenderDescription() override
+    {
+        return {shared_from_this(), AppenderDescription::AppenderType::entryList};
+    }
+    EntryFormatterPtr formatter() const override { return nullptr; }
+    void append(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter) override
+    {
+        auto text = defaultFormatter->stringForEntry(entry);
+        benchmark::DoNotOptimize(text.data());
+        written.fetch_add(1, std::memory_order_release);
+    }
+};
+
+void waitUntil(const std::atomic<std::size_t>& counter, std::size_t target)
+{
+    while (counter.load(std::memory_order_acquire) < target) {
+        std::this_thread::yield();
+    }
+}
+
+// An asynchronous spdlog logger on a thread pool of one thread and a queue as
+// large as ours, waiting when it is full (spdlog's default). The logger holds
+// its pool weakly, so both are kept here.
+struct SpdlogLogger {
+    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    std::shared_ptr<spdlog::details::thread_pool> pool
+        = std::make_shared<spdlog::details::thread_pool>(MutexPolicy::defaultQueueCapacity, 1);
+    std::shared_ptr<spdlog::async_logger> logger = [this] {
+        sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(spdlogPattern, spdlog::pattern_time_type::utc));
+        return std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
+    }();
+};
+
+// Wall time of bursts of logOnce() until written has caught up: the entries
+// per second through the whole pipeline.
+template <typename Log> double throughput(benchmark::State& state, const std::atomic<std::size_t>& written, Log logOnce)
+{
+    std::size_t logged = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurst; ++i) {
+            logOnce();
+        }
+        logged += kBurst;
+        waitUntil(written, logged);
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        seconds += elapsed.count();
+        state.SetIterationTime(elapsed.count());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(logged));
+    return static_cast<double>(logged) / seconds;
+}
+
+void BM_QueuedLogger_spdlog(benchmark::State& state)
+{
+    SpdlogLogger spdlog;
+    spdlogLoggerRate = throughput(state, spdlog.sink->written, [&] { spdlog.logger->info("Request finished"); });
+}
+BENCHMARK(BM_QueuedLogger_spdlog)->UseManualTime();
+
+std::shared_ptr<LogManager> consoleManager(MutexPolicy policy, const std::shared_ptr<CountingAppender>& appender)
+{
+    auto manager = LogManager::make();
+    auto configuration = Configuration::make(
+        Level::trace, {appender}, std::make_shared<BasicEntryFormatter>(consolePattern, true), false);
+    manager->updateLogger(LogName::root(), configuration, policy);
+    manager->registerLogger(benchName, configuration, policy);
+    return manager;
+}
+
+// The default (queued) policy and, for comparison, a synchronous one.
+void queuedLogger(benchmark::State& state, MutexPolicy policy)
+{
+    auto appender = std::make_shared<CountingAppender>();
+    auto manager = consoleManager(std::move(policy), appender);
+    double rate
+        = throughput(state, appender->written, [&] { Log::info(*manager, benchName, false, "Request finished"); });
+    if (spdlogLoggerRate > 0) {
+        state.counters["vs_spdlog"] = rate / spdlogLoggerRate;
+    }
+}
+
+void BM_QueuedLogger(benchmark::State& state)
+{
+    queuedLogger(state, MutexPolicy::defaultPolicy());
+}
+BENCHMARK(BM_QueuedLogger)->UseManualTime();
+
+void BM_QueuedLoggerLockPolicy(benchmark::State& state)
+{
+    queuedLogger(state, MutexPolicy::lock(std::make_shared<std::mutex>()));
+}
+BENCHMARK(BM_QueuedLoggerLockPolicy)->UseManualTime();
+
+// What a call costs its caller: bursts shorter than the queue, timed on the
+// calling thread only, with the allocations it makes.
+constexpr int kCallerBurst = 1000;
+
+// Times bursts of logOnce() on the calling thread, then waits for written to
+// catch up outside the timing.
+template <typename Log> void callerCost(benchmark::State& state, const std::atomic<std::size_t>& written, Log logOnce)
+{
+    std::size_t logged = 0;
+    std::size_t allocationsMade = 0;
+    double callerSeconds = 0;
+    for (auto _ : state) {
+        std::size_t before = allocations;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCallerBurst; ++i) {
+            logOnce();
+        }
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        allocationsMade += allocations - before;
+        callerSeconds += elapsed.count();
+        state.SetIterationTime(elapsed.count());
+        logged += kCallerBurst;
+        waitUntil(written, logged);
+    }
+    state.counters["ns/call"] = callerSeconds * 1e9 / static_cast<double>(logged);
+    state.counters["allocs/call"] = static_cast<double>(allocationsMade) / static_cast<double>(logged);
+}
+
+void BM_QueuedLoggerCallerCost_spdlog(benchmark::State& state)
+{
+    SpdlogLogger spdlog;
+    callerCost(state, spdlog.sink->written, [&] { spdlog.logger->info("Request finished"); });
+}
+BENCHMARK(BM_QueuedLoggerCallerCost_spdlog)->UseManualTime();
+
+void BM_QueuedLoggerCallerCost(benchmark::State& state)
+{
+    auto appender = std::make_shared<CountingAppender>();
+    auto manager = consoleManager(MutexPolicy::defaultPolicy(), appender);
+    callerCost(state, appender->written, [&] { Log::info(*manager, benchName, false, "Request finished"); });
+}
+BENCHMARK(BM_QueuedLoggerCallerCost)->UseManualTime();
+
+std::size_t statusKilobytes(std::string_view key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key)) {
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// A burst of a million entries as fast as one thread can log them: the
+// process's peak memory above what it held before.
+void BM_QueuedLoggerBurstMemory(benchmark::State& state)
+{
+    auto appender = std::make_shared<CountingAppender>();
+    auto manager = consoleManager(MutexPolicy::defaultPolicy(), appender);
+    constexpr std::size_t burst = 1'000'000;
+    double peakMegabytes = 0;
+    for (auto _ : state) {
+        std::size_t before = statusKilobytes("VmRSS:");
+        // Resets the peak to the current size.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        for (std::size_t i = 0; i < burst; ++i) {
+            Log::info(*manager, benchName, false, "Request finished");
+        }
+        waitUntil(appender->written, burst);
+        peakMegabytes
+            = static_cast<double>(statusKilobytes("VmHWM:") - std::min(before, statusKilobytes("VmHWM:"))) / 1024.0;
+    }
+    state.counters["peak_MB"] = peakMegabytes;
+    state.SetItemsProcessed(static_cast<std::int64_t>(burst) * state.iterations());
+}
+BENCHMARK(BM_QueuedLoggerBurstMemory)->Iterations(1)->UseRealTime();
 
 } // namespace
 

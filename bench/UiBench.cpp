@@ -1,17 +1,20 @@
 // Cost of the UI runtime on a synthetic page of about 2,000 views at 1920 x 1080:
-// evaluation and layout, painting, and the update after one text changes; and a
+// evaluation and layout, painting, and the update after one text changes; a
 // scroll view with a lazy stack of 10,000 of the same cards, whose first layout
 // and scroll steps should cost what is on screen (reported as a ratio to the
-// 200-card page).
+// 200-card page); and 60 frames of 200 cards moving over the screen, each frame
+// evaluated, laid out and rastered (goal: under 16 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/time/Clock.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/Transaction.h"
 
 using namespace platform::ui;
 
@@ -345,6 +349,151 @@ void BM_UiLazyListScrollStep(benchmark::State& state)
     state.counters["vsPage200"] = meanSeconds(200, scrollStep) / pageFirstLayoutSeconds();
 }
 BENCHMARK(BM_UiLazyListScrollStep)->Unit(benchmark::kMicrosecond);
+
+// A card whose content does not change: a re-evaluated page keeps it as it is.
+struct MovingCard : Card {
+    using Card::Card;
+    bool isEqual(const Component& other) const override
+    {
+        const auto* card = dynamic_cast<const MovingCard*>(&other);
+        return card && card->index == index && card->price == price;
+    }
+};
+
+// Which frame of the animation is shown: the model the moving page observes.
+struct Frame {
+    int index = 0;
+    std::function<void()> listener;
+    ChangeHook changes()
+    {
+        return [this](std::function<void()> invalidate) {
+            listener = std::move(invalidate);
+            return Subscription([this] { listener = nullptr; });
+        };
+    }
+    void next()
+    {
+        ++index;
+        if (listener) {
+            listener();
+        }
+    }
+};
+
+constexpr int animationFrames = 60;
+
+// Wall time of each frame: the mean and the slowest, in milliseconds.
+struct FrameTimer {
+    double total = 0;
+    double slowest = 0;
+    int frames = 0;
+    template <typename F> void time(F&& work)
+    {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += ms;
+        slowest = std::max(slowest, ms);
+        ++frames;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["msPerFrame"] = frames ? total / frames : 0;
+        state.counters["slowestFrameMs"] = slowest;
+    }
+};
+
+// The moving page in a host at screen size, its thumbnail decoded, and the back buffer it is
+// rastered into, as a window repaints.
+struct MovingScreen {
+    Frame frame;
+    ViewHost host;
+    Bitmap pixels{static_cast<int>(screen.width), static_cast<int>(screen.height)};
+    FrameTimer timer;
+
+    MovingScreen();
+    void paint() { Painter::paint(host.displayList(), pixels, 1, Color::white()); }
+};
+
+Point cardPlace(int card, double time)
+{
+    // Each card on its own ellipse over the screen, a full turn in the 60 frames.
+    double phase = card * 0.731 + time * 2 * 3.14159265358979323846;
+    return {860 + 760 * std::cos(phase), 500 + 450 * std::sin(phase * (1 + card % 3) / 2)};
+}
+
+// 200 cards, each placed by an offset that follows the frame.
+struct MovingPage : Component {
+    Frame* frame;
+    explicit MovingPage(Frame* f)
+        : frame(f)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        context.dependOn(frame->changes());
+        double time = static_cast<double>(frame->index) / animationFrames;
+        std::vector<int> cards(cardCount);
+        for (int i = 0; i < cardCount; ++i) {
+            cards[static_cast<std::size_t>(i)] = i;
+        }
+        return ZStack(Alignment::topLeading(),
+            {ForEach(
+                cards, [](int i) { return i; },
+                [time](int i) {
+                    Point at = cardPlace(i, time);
+                    return makeView<MovingCard>(i, nullptr).frame(180, 56).offset(at.x, at.y);
+                })})
+            .frame(screen.width, screen.height, Alignment::topLeading());
+    }
+};
+
+MovingScreen::MovingScreen()
+    : host(makeView<MovingPage>(&frame), screen)
+{
+    waitForPictures(host);
+}
+
+void BM_UiAnimatedCards(benchmark::State& state)
+{
+    MovingScreen s;
+    for (auto _ : state) {
+        // 60 frames: the page is evaluated (the cards kept), laid out and rastered each time.
+        for (int i = 0; i < animationFrames; ++i) {
+            s.timer.time([&] {
+                s.frame.next();
+                s.host.update();
+                s.paint();
+            });
+        }
+    }
+    s.timer.report(state);
+    state.counters["cards"] = cardCount;
+}
+BENCHMARK(BM_UiAnimatedCards)->Unit(benchmark::kMillisecond);
+
+void BM_UiAnimatedCardsInterpolated(benchmark::State& state)
+{
+    // One animated change moves every card; the runtime draws the 60 frames in between.
+    static platform::ManualClock& clock = *new platform::ManualClock();
+    platform::ScopedClock scoped(clock);
+    MovingScreen s;
+    for (auto _ : state) {
+        s.timer.time([&] {
+            withAnimation(Animation::linear(1), [&] { s.frame.next(); });
+            s.host.update();
+        });
+        for (int i = 0; i < animationFrames; ++i) {
+            clock.advance(std::chrono::microseconds(1'000'000 / animationFrames));
+            s.timer.time([&] {
+                g_main_context_iteration(nullptr, FALSE);
+                s.paint();
+            });
+        }
+    }
+    s.timer.report(state);
+}
+BENCHMARK(BM_UiAnimatedCardsInterpolated)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

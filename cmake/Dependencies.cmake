@@ -6,7 +6,8 @@
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
 #   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XTST (tests: synthesised input)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
-#   Boost::json  tsl::ordered_map  httplib (header only, tests)
+#   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
+#   and benchmarks)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -32,6 +33,9 @@ find_package(tsl-ordered-map REQUIRED)
 
 if(VITRANE_TESTS)
   find_package(GTest REQUIRED)
+endif()
+if(VITRANE_TESTS OR VITRANE_BENCH)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(VITRANE_BENCH)
   find_package(benchmark REQUIRED)

@@ -5,10 +5,12 @@
 # file-scope using-declarations and its macros. Sources of one unit share one
 # translation unit, so two such names alike would clash.
 #
-# The headers a source includes in its opening block go to the top of its
-# unit, before any source: a using-directive or a declaration of one source
-# then cannot reach the headers of the next. A source that defines a macro in
-# its opening block (the headers may depend on it) gets a unit of its own.
+# Sources of one unit have the same file-scope using-directives: a directive
+# reaches every later source of the unit. The headers a source includes in its
+# opening block go to the top of its unit, before any source: a directive or a
+# declaration of one source then cannot reach the headers of the next. A
+# source that defines a macro in its opening block (the headers may depend on
+# it) gets a unit of its own.
 #
 # Prints, in unit order:  S <tab> unit <tab> source
 #                         I <tab> unit <tab> include line   (once per unit)
@@ -49,7 +51,7 @@ function declared(line,    head, name) {
 # definitions, the entity for a using-declaration (two sources may both
 # declare `using ns::name;`).
 function fits(unit,    name) {
-    if (count[unit] >= size || alone[unit]) return 0
+    if (count[unit] >= size || alone[unit] || opened[unit] != directives()) return 0
     for (name in names) {
         if ((unit, name) in taken && taken[unit, name] != names[name]) return 0
     }
@@ -63,7 +65,7 @@ function place(source,    unit, name, i) {
             if (fits(unit)) break
         }
     }
-    if (unit == units) { units++; count[unit] = 0; alone[unit] = ownUnit }
+    if (unit == units) { units++; count[unit] = 0; alone[unit] = ownUnit; opened[unit] = directives() }
     count[unit]++
     for (name in names) taken[unit, name] = names[name]
     members[unit, count[unit]] = source
@@ -76,7 +78,21 @@ function place(source,    unit, name, i) {
     placed[source] = 1
     split("", names)
     includeCount = 0
+    directiveCount = 0
     ownUnit = 0
+}
+
+# The source's file-scope using-directives, sorted, as one text.
+function directives(    i, j, sorted, swap, text) {
+    for (i = 1; i <= directiveCount; i++) sorted[i] = directive[i]
+    for (i = 2; i <= directiveCount; i++) {
+        for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+            swap = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = swap
+        }
+    }
+    text = ""
+    for (i = 1; i <= directiveCount; i++) text = text sorted[i] ";"
+    return text
 }
 
 FNR == 1 {
@@ -121,6 +137,16 @@ anonymous && /^\}[ \t]*\/\/[ \t]*namespace[ \t]*$/ { anonymous = 0; next }
     sub(/^#[ \t]*define[ \t]+/, "", line)
     match(line, /^[A-Za-z_][A-Za-z0-9_]*/)
     names[substr(line, 1, RLENGTH)] = FILENAME
+    next
+}
+
+# A using-directive reaches every later source of the unit: only sources with
+# the same directives share one.
+/^using[ \t]+namespace[ \t]+[A-Za-z_:][A-Za-z0-9_:]*[ \t]*;/ {
+    line = $0
+    sub(/^using[ \t]+namespace[ \t]+/, "", line)
+    sub(/[ \t]*;.*$/, "", line)
+    directive[++directiveCount] = line
     next
 }
 

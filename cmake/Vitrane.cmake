@@ -7,7 +7,11 @@
 # parse GoogleTest once for all test programs and Boost.JSON once per layer
 # that codes records. Both can be switched off (a build without them finds
 # missing includes that a unit or a precompiled header would hide).
-option(VITRANE_UNITY_BUILD "Compile each topic's sources and tests as a few large units" ON)
+option(VITRANE_UNITY_BUILD "Compile each topic's sources as a few large units" ON)
+# Test sources pull in system headers (X11, cpp-httplib, ...) whose macros and
+# the using-directives tests like would reach the next test source of a unit:
+# they compile one by one unless asked.
+option(VITRANE_UNITY_TESTS "Compile each topic's tests as a few large units too" OFF)
 set(VITRANE_UNITY_SIZE 8 CACHE STRING "Most sources in one unit of the unity build")
 # Precompiled headers serve the Debug build that CI pays for; in optimised
 # builds GCC 12 then reports false array-bounds warnings on string concatenation.
@@ -27,7 +31,7 @@ if(VITRANE_PRECOMPILED_HEADERS)
   add_compile_options(-Winvalid-pch -pthread)
 endif()
 
-# vitrane_unity_sources(<out-var> <unit-name> <source>... [EXCLUDE <source>...])
+# vitrane_unity_sources(<out-var> <unit-name> <source>... [EXCLUDE <source>...] [TESTS])
 # The sources to compile for the given ones: with the unity build, units of at
 # most VITRANE_UNITY_SIZE sources (generated files that include them, by path
 # from the repository root, so the compiler cache is shared between
@@ -37,9 +41,9 @@ endif()
 # a unit includes the headers of all its sources before the sources. An
 # excluded source is compiled on its own.
 function(vitrane_unity_sources out name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS" "" "EXCLUDE" ${ARGN})
   set(sources ${ARG_UNPARSED_ARGUMENTS})
-  if(NOT VITRANE_UNITY_BUILD)
+  if(NOT VITRANE_UNITY_BUILD OR (ARG_TESTS AND NOT VITRANE_UNITY_TESTS))
     set(${out} ${sources} PARENT_SCOPE)
     return()
   endif()
@@ -169,9 +173,12 @@ function(vitrane_topic_tests topic)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${topic})
   string(REPLACE "/" "_" name "${rel}")
   set(exe ${name}_tests)
-  vitrane_unity_sources(test_sources ${exe} ${test_sources} EXCLUDE ${ARG_UNITY_EXCLUDE})
+  vitrane_unity_sources(test_sources ${exe} ${test_sources} EXCLUDE ${ARG_UNITY_EXCLUDE} TESTS)
   add_executable(${exe} ${test_sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} testsupport GTest::gmock GTest::gtest_main)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/fixtures)
+    target_compile_definitions(${exe} PRIVATE VITRANE_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/fixtures")
+  endif()
   if(VITRANE_PRECOMPILED_HEADERS)
     vitrane_test_precompiled_header()
     target_precompile_headers(${exe} REUSE_FROM vitrane_test_pch)

@@ -131,21 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto dates = strategies[data[0] % std::size(strategies)];
     const auto text = fuzz::text(data + 1, size - 1);
 
-    auto first = decode<Node>(text, {.dates = dates});
-    if (first.isFailure())
+    const auto node = fuzz::checkRoundTrip<Node>(text, dates);
+    if (!node)
         return 0;
-    const auto written = encode(first.value(), {.dates = dates});
-    // Fields written always (lenient ones) may add levels of their own to a
-    // record read at the nesting limit; that alone may keep it from writing.
-    if (written.isFailure() && written.error().debugDescription.find("nested deeper") != std::string::npos)
-        return 0;
-    fuzz::check(written.isSuccess(), "a decoded record encodes");
-    auto second = decode<Node>(written.value(), {.dates = dates});
-    fuzz::check(second.isSuccess(), "an encoded record decodes");
-    fuzz::check(second.value() == first.value(), "decode, encode, decode gives an equal record");
-    const auto rewritten = encode(second.value(), {.dates = dates});
-    fuzz::check(rewritten.isSuccess() && rewritten.value() == written.value(), "encoding again gives the same text");
-    const auto pretty = encode(second.value(), {.dates = dates, .prettyPrinted = true, .sortedKeys = true});
+    const auto pretty = encode(*node, {.dates = dates, .prettyPrinted = true, .sortedKeys = true});
     fuzz::check(pretty.isSuccess() && decode<Node>(pretty.value(), {.dates = dates}).isSuccess(),
         "pretty, sorted text decodes");
     return 0;

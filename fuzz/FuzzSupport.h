@@ -4,14 +4,21 @@
 // <Name>Fuzz.cpp, built by scripts/fuzz.sh for libFuzzer and, in the normal
 // build, by CorpusTests.cpp for its corpus (fuzz/corpus/<name>/).
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include <boost/json/value.hpp>
+
+#include "foundation/coding/Coding.h"
 
 namespace fuzz {
 
@@ -28,6 +35,68 @@ inline void check(bool holds, const char* property)
 inline std::string_view text(const std::uint8_t* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// An input taken apart front to back: bytes, fixed-size values, lines. What is missing once
+// the input runs out reads as zero bytes, so every input gives every piece.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size)
+        : rest_(text(data, size))
+    {
+    }
+
+    std::uint8_t byte() { return value<std::uint8_t>(); }
+
+    template <typename T> T value()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        unsigned char bytes[sizeof(T)] = {};
+        const auto count = std::min(sizeof(T), rest_.size());
+        std::memcpy(bytes, rest_.data(), count);
+        rest_.remove_prefix(count);
+        T made;
+        std::memcpy(&made, bytes, sizeof(T));
+        return made;
+    }
+
+    // Up to the next line feed, which is taken but not returned; the rest without one.
+    std::string_view line()
+    {
+        const auto end = rest_.find('\n');
+        const auto taken = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        return taken;
+    }
+
+    std::string_view rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
+
+// Whatever decodes as a T encodes, decodes again to an equal value and encodes again to the
+// same text. Gives the decoded value, when the text decodes.
+template <foundation::coding::Codable T, typename Equal = std::equal_to<>>
+std::optional<T> checkRoundTrip(std::string_view text,
+    foundation::coding::DateStrategy dates = foundation::coding::DateStrategy::iso8601, Equal equal = {})
+{
+    using namespace foundation::coding;
+    auto first = decode<T>(text, {.dates = dates});
+    if (first.isFailure())
+        return std::nullopt;
+    const auto written = encode(first.value(), {.dates = dates});
+    // Fields written always (lenient ones) may add levels of their own to a value read at the
+    // nesting limit; that alone may keep it from writing.
+    if (written.isFailure() && written.error().debugDescription.find("nested deeper") != std::string::npos)
+        return std::nullopt;
+    check(written.isSuccess(), "a decoded value encodes");
+    const auto second = decode<T>(written.value(), {.dates = dates});
+    check(second.isSuccess(), "an encoded value decodes");
+    check(equal(second.value(), first.value()), "decode, encode, decode gives an equal value");
+    const auto rewritten = encode(second.value(), {.dates = dates});
+    check(rewritten.isSuccess() && rewritten.value() == written.value(), "encoding again gives the same text");
+    return std::move(first).value();
 }
 
 // Equal as JSON: numbers by value whatever their kind (a whole double is

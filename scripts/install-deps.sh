@@ -16,8 +16,10 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl
   libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  # the logging benchmark's peer (linked by bench/ only)
+  libspdlog-dev
 )
 
 missing=()

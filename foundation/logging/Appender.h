@@ -19,7 +19,17 @@ struct AppenderDescription {
 
     AppenderPtr appender;
     AppenderType appenderType;
+
+    // The same appender object with the same type.
+    bool operator==(const AppenderDescription&) const = default;
 };
+
+constexpr auto rawValues(AppenderDescription::AppenderType)
+{
+    using Type = AppenderDescription::AppenderType;
+    return foundation::rawValueTable<Type>({{Type::console, "console"}, {Type::file, "file"},
+        {Type::entryList, "entryList"}, {Type::osLog, "osLog"}, {Type::splunk, "splunk"}});
+}
 
 // "console", "file", "entryList", "osLog", "splunk".
 std::string_view rawValue(AppenderDescription::AppenderType type);

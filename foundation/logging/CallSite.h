@@ -62,13 +62,16 @@ concept LogMessage = std::convertible_to<M, std::string_view> ||(
 class MessageRef {
 public:
     template <LogMessage M>
-    MessageRef(M& message)
+    requires(!std::same_as<std::remove_const_t<M>, MessageRef>) MessageRef(M& message)
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(message))))
         , make_(&make<M>)
+        , assign_(&assign<M>)
     {
     }
 
     std::string operator()() const { return make_(object_); }
+    // Puts the text into out, reusing out's storage when the message is text.
+    void assignTo(std::string& out) const { assign_(object_, out); }
 
 private:
     template <typename M> static std::string make(void* object)
@@ -81,8 +84,19 @@ private:
         }
     }
 
+    template <typename M> static void assign(void* object, std::string& out)
+    {
+        auto& message = *static_cast<M*>(object);
+        if constexpr (std::convertible_to<M&, std::string_view>) {
+            out.assign(std::string_view(message));
+        } else {
+            out = std::string(std::invoke(message));
+        }
+    }
+
     void* object_;
     std::string (*make_)(void*);
+    void (*assign_)(void*, std::string&);
 };
 
 } // namespace foundation::logging

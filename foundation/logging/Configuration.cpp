@@ -1,7 +1,5 @@
 #include "foundation/logging/Configuration.h"
 
-#include <array>
-
 namespace foundation::logging {
 
 struct Configuration::Private { };
@@ -40,40 +38,24 @@ ConfigurationPtr Configuration::bare()
     return make(Level::trace, {}, nullptr, true, Debugging::disabled());
 }
 
-namespace {
-constexpr std::array<std::string_view, 5> appenderTypes{"console", "file", "entryList", "osLog", "splunk"};
-constexpr std::array<std::string_view, 2> formatterTypes{"basic", "splunk"};
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> fromRaw(const std::array<std::string_view, N>& values, std::string_view text)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (values[i] == text) {
-            return static_cast<Enum>(i);
-        }
-    }
-    return std::nullopt;
-}
-} // namespace
-
 std::string_view rawValue(AppenderDescription::AppenderType type)
 {
-    return appenderTypes[static_cast<std::size_t>(type)];
+    return *rawValues(type).raw(type);
 }
 
 std::optional<AppenderDescription::AppenderType> appenderTypeFromRawValue(std::string_view text)
 {
-    return fromRaw<AppenderDescription::AppenderType>(appenderTypes, text);
+    return fromRawValue<AppenderDescription::AppenderType>(text);
 }
 
 std::string_view rawValue(EntryFormatterDescription::FormatterType type)
 {
-    return formatterTypes[static_cast<std::size_t>(type)];
+    return *rawValues(type).raw(type);
 }
 
 std::optional<EntryFormatterDescription::FormatterType> formatterTypeFromRawValue(std::string_view text)
 {
-    return fromRaw<EntryFormatterDescription::FormatterType>(formatterTypes, text);
+    return fromRawValue<EntryFormatterDescription::FormatterType>(text);
 }
 
 } // namespace foundation::logging

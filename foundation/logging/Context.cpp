@@ -7,6 +7,11 @@ namespace foundation::logging {
 
 std::string fileNameWithoutExtension(std::string_view path)
 {
+    return std::string(fileNameStem(path));
+}
+
+std::string_view fileNameStem(std::string_view path)
+{
     // A path may end in slashes ("a/b/"): its last component is still "b".
     while (path.size() > 1 && path.back() == '/') {
         path.remove_suffix(1);
@@ -18,7 +23,7 @@ std::string fileNameWithoutExtension(std::string_view path)
     if (auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) {
         path = path.substr(0, dot);
     }
-    return std::string(path);
+    return path;
 }
 
 std::uint64_t currentThreadIdentifier()

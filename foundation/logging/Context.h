@@ -29,6 +29,8 @@ struct Context {
 
 // "dir/Lifecycle.ext" -> "Lifecycle"; a name without extension stays as it is.
 std::string fileNameWithoutExtension(std::string_view path);
+// The same, as a part of the given text.
+std::string_view fileNameStem(std::string_view path);
 
 // The calling thread's system identifier (the kernel thread id).
 std::uint64_t currentThreadIdentifier();

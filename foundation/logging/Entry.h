@@ -27,8 +27,12 @@ public:
     const std::string& message() const { return message_; }
 
 private:
-    const Context context_;
-    const std::string message_;
+    // The entries of logging calls are recycled (see EntryPool): filled
+    // before they are shared, never changed while shared.
+    friend class EntryPool;
+
+    Context context_;
+    std::string message_;
 };
 
 using EntryPtr = std::shared_ptr<const Entry>;

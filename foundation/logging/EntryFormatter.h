@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/coding/RawValues.h"
 #include "foundation/logging/Entry.h"
 
 namespace foundation::logging {
@@ -27,7 +28,16 @@ struct EntryFormatterDescription {
 
     EntryFormatterPtr formatter;
     FormatterType formatterType;
+
+    // The same formatter object with the same type.
+    bool operator==(const EntryFormatterDescription&) const = default;
 };
+
+constexpr auto rawValues(EntryFormatterDescription::FormatterType)
+{
+    using Type = EntryFormatterDescription::FormatterType;
+    return foundation::rawValueTable<Type>({{Type::basic, "basic"}, {Type::splunk, "splunk"}});
+}
 
 // "basic" / "splunk".
 std::string_view rawValue(EntryFormatterDescription::FormatterType type);

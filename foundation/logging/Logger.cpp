@@ -1,5 +1,6 @@
 #include "foundation/logging/Logger.h"
 
+#include "foundation/logging/EntryPool.h"
 #include "foundation/logging/LogManager.h"
 #include "platform/time/Clock.h"
 
@@ -33,13 +34,13 @@ void Logger::setDelegate(const std::shared_ptr<LoggerDelegate>& delegate)
 {
     std::lock_guard lock(mutex_);
     delegate_ = delegate;
+    hasDelegate_.store(delegate != nullptr, std::memory_order_release);
 }
 
 EntryPtr Logger::logPassed(Level level, bool forced, const CallSite& where, MessageRef message)
 {
-    auto context = makeContext(level, forced, where);
-    auto entry = std::make_shared<const Entry>(std::move(context), message());
-    mutexPolicy_.execute([self = shared_from_this(), entry] { self->write(entry); });
+    auto entry = EntryPool::make(level, forced, where, message);
+    mutexPolicy_.write(shared_from_this(), entry);
     return entry;
 }
 
@@ -48,8 +49,21 @@ void Logger::write(const EntryPtr& entry)
     process(entry, defaultFormatter());
 }
 
+namespace {
+thread_local int writeDepth = 0;
+} // namespace
+
+bool Logger::isWritingOnThisThread()
+{
+    return writeDepth > 0;
+}
+
 void Logger::process(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter)
 {
+    struct Writing {
+        Writing() { ++writeDepth; }
+        ~Writing() { --writeDepth; }
+    } writing;
     if (configuration_->propagateMessages()) {
         // Ancestors take the entry whatever their own level: it passed here.
         if (auto parent = parentLogger()) {
@@ -60,6 +74,10 @@ void Logger::process(const EntryPtr& entry, const EntryFormatterPtr& defaultForm
         appender->append(entry, defaultFormatter);
     }
     record(entry);
+    // Most loggers have no delegate: no lock per entry for them.
+    if (!hasDelegate_.load(std::memory_order_acquire)) {
+        return;
+    }
     if (auto listener = delegate()) {
         listener->didProcess(*this, entry);
     }

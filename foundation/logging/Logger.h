@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -108,6 +109,10 @@ public:
     // debug list, delegate.
     void process(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter);
 
+    // True while this thread runs a logger's writing steps (appenders,
+    // formatters, delegate).
+    static bool isWritingOnThisThread();
+
     // The configuration's default formatter, else the nearest ancestor's.
     EntryFormatterPtr defaultFormatter() const;
     // The nearest ancestor registered in the same manager.
@@ -131,6 +136,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::deque<EntryPtr>> debugEntryList_;
     std::weak_ptr<LoggerDelegate> delegate_;
+    std::atomic<bool> hasDelegate_{false};
 };
 
 // Makes the context of an entry logged now on the calling thread.

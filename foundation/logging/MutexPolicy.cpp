@@ -1,16 +1,248 @@
 #include "foundation/logging/MutexPolicy.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "foundation/logging/Identifiers.h"
+#include "foundation/logging/Log.h"
+#include "foundation/logging/Logger.h"
 #include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
 
+namespace {
+
+// The default policy's queue: a ring of defaultQueueCapacity cells in front
+// of the serial logging queue. Callers claim cells without a lock (one atomic
+// step; the ring of a bounded multi-producer queue with a sequence number per
+// cell), and one block on the logging queue empties the ring in batches while
+// there is work, so a busy logger costs a hand-over per entry, not a queued
+// block, a thread wake-up and allocations.
+class BoundedLoggingQueue {
+public:
+    static BoundedLoggingQueue& shared()
+    {
+        static platform::NoDestructor<BoundedLoggingQueue> queue;
+        return *queue;
+    }
+
+    BoundedLoggingQueue()
+        : cells_(std::make_unique<Cell[]>(capacity))
+    {
+        for (std::size_t i = 0; i < capacity; ++i) {
+            cells_[i].sequence.store(i, std::memory_order_relaxed);
+        }
+        batch_.reserve(batchSize);
+    }
+
+    // An entry for the logger, or (without a logger) a block.
+    void push(std::shared_ptr<Logger> logger, EntryPtr entry, platform::Block block)
+    {
+        Slot slot{std::move(logger), std::move(entry), std::move(block)};
+        if (!tryEnqueue(slot) && !waitForRoom(slot)) {
+            return;
+        }
+        // Publishing the cell, then reading the flag: the drain clears the
+        // flag, then looks at the ring. The fences make one of the two see
+        // the other, so no entry is left without a drain.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!draining_.load(std::memory_order_relaxed) && !draining_.exchange(true, std::memory_order_acq_rel)) {
+            MutexPolicy::loggingQueue().async([this] { drain(); });
+        }
+    }
+
+    std::size_t droppedTotal() const { return droppedTotal_.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr std::size_t capacity = MutexPolicy::defaultQueueCapacity;
+    static_assert((capacity & (capacity - 1)) == 0, "the ring's capacity is a power of two");
+    static constexpr std::size_t batchSize = 256;
+    static constexpr auto lingerTime = std::chrono::microseconds(50);
+
+    struct Slot {
+        std::shared_ptr<Logger> logger;
+        EntryPtr entry;
+        platform::Block block;
+    };
+    struct Cell {
+        // position when free for that position's writer, position + 1 once
+        // written, position + capacity when read.
+        std::atomic<std::size_t> sequence{0};
+        Slot slot;
+    };
+
+    bool tryEnqueue(Slot& slot)
+    {
+        std::size_t position = enqueuePosition_.load(std::memory_order_relaxed);
+        for (;;) {
+            Cell& cell = cells_[position & (capacity - 1)];
+            auto sequence = cell.sequence.load(std::memory_order_acquire);
+            auto difference = static_cast<std::ptrdiff_t>(sequence - position);
+            if (difference == 0) {
+                if (enqueuePosition_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                    cell.slot = std::move(slot);
+                    cell.sequence.store(position + 1, std::memory_order_release);
+                    return true;
+                }
+            } else if (difference < 0) {
+                return false;
+            } else {
+                position = enqueuePosition_.load(std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // The ring is full. True once the slot is queued; false when it was
+    // handled otherwise.
+    bool waitForRoom(Slot& slot)
+    {
+        if (MutexPolicy::loggingQueue().isCurrent()) {
+            // The logging thread cannot wait for itself to make room: a block
+            // runs now (it is exclusive here already), an entry is dropped.
+            if (!slot.logger && slot.block) {
+                slot.block();
+            } else if (slot.logger) {
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+                droppedTotal_.fetch_add(1, std::memory_order_relaxed);
+            }
+            return false;
+        }
+        std::unique_lock lock(waitMutex_);
+        waiters_.fetch_add(1, std::memory_order_seq_cst);
+        while (!tryEnqueue(slot)) {
+            // The drain announces room; the time limit only guards against a
+            // missed announcement.
+            roomAvailable_.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        waiters_.fetch_sub(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    bool isEmpty() const
+    {
+        const Cell& cell = cells_[dequeuePosition_ & (capacity - 1)];
+        return cell.sequence.load(std::memory_order_acquire) != dequeuePosition_ + 1;
+    }
+
+    bool tryDequeue(Slot& out)
+    {
+        if (isEmpty()) {
+            return false;
+        }
+        Cell& cell = cells_[dequeuePosition_ & (capacity - 1)];
+        out = std::move(cell.slot);
+        cell.sequence.store(dequeuePosition_ + capacity, std::memory_order_release);
+        ++dequeuePosition_;
+        return true;
+    }
+
+    // On the logging queue: runs everything queued, batch by batch, until the
+    // ring is empty. Whatever is queued while it runs is run by it too, so a
+    // block synchronously run on the logging queue after a call comes after
+    // that call's entry.
+    void drain()
+    {
+        for (;;) {
+            Slot slot;
+            while (batch_.size() < batchSize && tryDequeue(slot)) {
+                batch_.push_back(std::move(slot));
+            }
+            if (!batch_.empty()) {
+                announceRoom();
+                for (auto& queued : batch_) {
+                    run(queued);
+                }
+                // Releasing the entries here returns them to their pool.
+                batch_.clear();
+                continue;
+            }
+            if (lingerForMore()) {
+                continue;
+            }
+            draining_.store(false, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!isEmpty() && !draining_.exchange(true, std::memory_order_acq_rel)) {
+                continue;
+            }
+            if (auto dropped = dropped_.exchange(0, std::memory_order_relaxed)) {
+                Log::reportError(std::nullopt,
+                    "Dropped " + std::to_string(dropped)
+                        + " log entries: the logging queue was full while its own thread was logging.",
+                    CallSite("TolvarLogger/MutexPolicy", "execute(_:)", __LINE__));
+            }
+            return;
+        }
+    }
+
+    void announceRoom()
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiters_.load(std::memory_order_relaxed) > 0) {
+            std::lock_guard lock(waitMutex_);
+            roomAvailable_.notify_all();
+        }
+    }
+
+    // Entries of a busy caller arrive a little apart: waiting briefly for the
+    // next one spares the caller a hand-over of the queue (a queued block and
+    // a thread wake-up) per entry. True when more arrived.
+    bool lingerForMore() const
+    {
+        auto until = std::chrono::steady_clock::now() + lingerTime;
+        while (isEmpty()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    static void run(Slot& slot)
+    {
+        try {
+            if (slot.logger) {
+                slot.logger->write(slot.entry);
+            } else if (slot.block) {
+                slot.block();
+            }
+        } catch (...) {
+            // One failing block must not stop the logging of everything after it.
+            Log::reportError(std::current_exception(), "A logging block failed.",
+                CallSite("TolvarLogger/MutexPolicy", "execute(_:)", __LINE__));
+        }
+    }
+
+    std::unique_ptr<Cell[]> cells_;
+    alignas(64) std::atomic<std::size_t> enqueuePosition_{0};
+    // The drain's own, on the serial logging queue.
+    alignas(64) std::size_t dequeuePosition_ = 0;
+    std::vector<Slot> batch_;
+    alignas(64) std::atomic<bool> draining_{false};
+    std::atomic<std::size_t> dropped_{0};
+    std::atomic<std::size_t> droppedTotal_{0};
+    std::mutex waitMutex_;
+    std::condition_variable roomAvailable_;
+    std::atomic<std::size_t> waiters_{0};
+};
+
+} // namespace
+
 MutexPolicy MutexPolicy::dispatchQueue(platform::DispatchQueue queue, ExecutionMode mode)
 {
-    return MutexPolicy(DispatchQueueCase{std::move(queue), mode});
+    bool bounded = mode == ExecutionMode::async && queue == loggingQueue();
+    return MutexPolicy(DispatchQueueCase{std::move(queue), mode, bounded});
+}
+
+std::size_t MutexPolicy::droppedEntryCount()
+{
+    return BoundedLoggingQueue::shared().droppedTotal();
 }
 
 MutexPolicy MutexPolicy::operationQueue(platform::OperationQueue queue, ExecutionMode mode)
@@ -33,7 +265,7 @@ const platform::DispatchQueue& MutexPolicy::loggingQueue()
 const MutexPolicy& MutexPolicy::defaultPolicy()
 {
     static platform::NoDestructor<MutexPolicy> policy(
-        MutexPolicy(DispatchQueueCase{loggingQueue(), ExecutionMode::async}));
+        MutexPolicy(DispatchQueueCase{loggingQueue(), ExecutionMode::async, true}));
     return *policy;
 }
 
@@ -61,7 +293,9 @@ void MutexPolicy::execute(platform::Block block) const
                 } unlock{*policy.lock};
                 block();
             } else if constexpr (std::is_same_v<T, DispatchQueueCase>) {
-                if (policy.mode == ExecutionMode::async) {
+                if (policy.bounded) {
+                    BoundedLoggingQueue::shared().push(nullptr, nullptr, std::move(block));
+                } else if (policy.mode == ExecutionMode::async) {
                     policy.queue.async(std::move(block));
                 } else {
                     policy.queue.sync(block);
@@ -93,6 +327,25 @@ void MutexPolicy::execute(platform::Block block) const
             }
         },
         storage_);
+}
+
+void MutexPolicy::write(std::shared_ptr<Logger> logger, std::shared_ptr<const Entry> entry) const
+{
+    // The common cases without wrapping the work in a block.
+    if (const auto* queue = std::get_if<DispatchQueueCase>(&storage_); queue && queue->bounded) {
+        BoundedLoggingQueue::shared().push(std::move(logger), std::move(entry), nullptr);
+    } else if (std::holds_alternative<NoneCase>(storage_)) {
+        logger->write(entry);
+    } else if (const auto* lock = std::get_if<LockCase>(&storage_)) {
+        lock->lock->lock();
+        struct Unlock {
+            Lockable& lock;
+            ~Unlock() { lock.unlock(); }
+        } unlock{*lock->lock};
+        logger->write(entry);
+    } else {
+        execute([logger = std::move(logger), entry = std::move(entry)] { logger->write(entry); });
+    }
 }
 
 } // namespace foundation::logging

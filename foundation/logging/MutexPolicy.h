@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <variant>
 
@@ -9,7 +10,18 @@
 
 namespace foundation::logging {
 
+class Entry;
+class Logger;
+
 // Where and under which exclusion a logger's appenders run.
+//
+// The default policy hands entries to the one logging thread through a
+// bounded queue of defaultQueueCapacity entries, which that thread empties in
+// batches; entries and other work keep their order. When the queue is full a
+// caller waits for room (nothing is lost, memory stays bounded); only a call
+// made on the logging thread itself, which cannot wait for itself, drops its
+// entry. Dropped entries are counted and reported once, when the queue has
+// emptied.
 class MutexPolicy {
 public:
     enum class ExecutionMode { async, sync };
@@ -30,14 +42,21 @@ public:
     // logger that does not ask for another.
     static const MutexPolicy& defaultPolicy();
     // The serial queue of the default policy, labelled
-    // "com.vastel.ozt.tolvar.TolvarLogger.logging".
+    // "com.vastel.ozt.tolvar.TolvarLogger.logging". A block synchronously
+    // run on it runs after every entry queued before it.
     static const platform::DispatchQueue& loggingQueue();
+
+    static constexpr std::size_t defaultQueueCapacity = 8192;
+    // Entries dropped by the default policy since the process started.
+    static std::size_t droppedEntryCount();
 
     Kind kind() const { return static_cast<Kind>(storage_.index()); }
     // The mode of the queue policies; sync for lock and none, which block the caller.
     ExecutionMode mode() const;
 
     void execute(platform::Block block) const;
+    // Writes the entry through the logger under this policy (Logger::write).
+    void write(std::shared_ptr<Logger> logger, std::shared_ptr<const Entry> entry) const;
 
 private:
     struct Lockable {
@@ -60,6 +79,8 @@ private:
     struct DispatchQueueCase {
         platform::DispatchQueue queue;
         ExecutionMode mode;
+        // Asynchronous work for the logging queue goes through its bounded queue.
+        bool bounded = false;
     };
     struct OperationQueueCase {
         platform::OperationQueue queue;

@@ -141,10 +141,12 @@ std::optional<std::string> LogSettings::shownResponseBody(const std::vector<std:
 std::string LogSettings::shownRequestBodyText(const std::vector<std::uint8_t>& body) const
 {
     if (auto parsed = JSON::object(std::span<const std::uint8_t>(body))) {
-        auto redacted
-            = JSON::redacting(bodyKeys(redactedRequestBodyKeys_, redactsKnownSecrets_), *parsed, redactedValue_);
-        if (redacted != *parsed) {
-            if (auto text = JSON::string(redacted))
+        const auto keys = bodyKeys(redactedRequestBodyKeys_, redactsKnownSecrets_);
+        // The body is shown as it is only without any key to redact: a key given twice reads
+        // as its last value, so a secret before it would show although the reading looks
+        // redacted already.
+        if (JSON::removing(keys, *parsed) != *parsed) {
+            if (auto text = JSON::string(JSON::redacting(keys, *parsed, redactedValue_)))
                 return *text;
         }
     }

@@ -130,8 +130,8 @@ public:
     // value, which cannot be written as a document).
     std::optional<std::string> shownRequestBody(const std::vector<std::uint8_t>& body) const;
     std::optional<std::string> shownResponseBody(const std::vector<std::uint8_t>& body) const;
-    // A body for a debug text: JSON with its secret keys redacted (compact), other bytes as
-    // UTF-8 text.
+    // A body for a debug text: JSON holding secret keys with them redacted (compact), other
+    // bytes (JSON without secret keys too) as UTF-8 text.
     std::string shownRequestBodyText(const std::vector<std::uint8_t>& body) const;
 
 private:

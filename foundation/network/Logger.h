@@ -39,6 +39,8 @@ public:
     virtual ~Logger() = default;
     // May be called from any thread.
     virtual void log(const LogEntry& entry) = 0;
+    // False when entries of the level are dropped anyway, so that their texts need not be made.
+    virtual bool wouldLog(LogLevel) const { return true; }
 };
 
 } // namespace foundation::network

@@ -14,6 +14,7 @@ public:
     static constexpr const char* subsystem = "com.vastel.TolvarNetwork";
 
     void log(const LogEntry& entry) override;
+    bool wouldLog(LogLevel level) const override { return level == LogLevel::error; }
 
     // One line for the system log.
     struct SystemLogLine {

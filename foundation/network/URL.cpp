@@ -1,5 +1,6 @@
 #include "foundation/network/URL.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <curl/curl.h>
@@ -64,7 +65,11 @@ std::optional<std::string> URL::percentEncodedQuery() const
 
 std::optional<URL> URL::settingPercentEncodedQuery(std::string_view query) const
 {
-    if (query.find('\0') != std::string_view::npos)
+    // The parser takes any query as it is, but a "#" would start a fragment, and blanks,
+    // controls and bytes outside ASCII would be sent raw and encoded on the next reading: the
+    // URL would not read back as itself.
+    const auto standsAsItIs = [](unsigned char byte) { return byte > 0x20 && byte < 0x7F && byte != '#'; };
+    if (!std::all_of(query.begin(), query.end(), standsAsItIs))
         return std::nullopt;
     auto handle = parse(text_);
     if (!handle)

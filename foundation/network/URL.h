@@ -21,7 +21,8 @@ public:
     // has none.
     std::optional<std::string> percentEncodedQuery() const;
     // A copy whose query is the given percent-encoded text (an empty text removes the query);
-    // absent when the parser refuses the text.
+    // absent when the text holds a byte that cannot stand in a query as it is (a blank, a
+    // control, "#", a byte outside ASCII) or the parser refuses it.
     std::optional<URL> settingPercentEncodedQuery(std::string_view query) const;
 
     bool operator==(const URL&) const = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <optional>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/support/NoDestructor.h"
@@ -59,8 +60,15 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
     {
         {
             std::lock_guard lock(mutex);
-            if (std::erase_if(executing, [&](const auto& o) { return o.get() == operation; }) == 0) {
-                return; // finished without having been started by this queue
+            const auto matches = [&](const auto& o) { return o.get() == operation; };
+            if (std::erase_if(executing, matches) == 0) {
+                // Finished before this queue started it (an asynchronous operation that
+                // finishes itself when cancelled): it leaves the queue without a slot.
+                std::erase_if(pending, matches);
+                if (running == 0 && pending.empty()) {
+                    idle.notify_all();
+                }
+                return;
             }
             --running;
             if (running == 0 && pending.empty()) {
@@ -73,8 +81,10 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
     void schedule()
     {
         std::vector<std::shared_ptr<Operation>> start;
+        std::optional<DispatchQueue> target;
         {
             std::lock_guard lock(mutex);
+            target = queue;
             if (suspended) {
                 return;
             }
@@ -93,7 +103,7 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
             }
         }
         for (auto& operation : start) {
-            queue.async([operation] { operation->start(); });
+            target->async([operation] { operation->start(); });
         }
     }
 };
@@ -238,6 +248,20 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) const
 void OperationQueue::addOperation(Block block) const
 {
     impl_->add(std::make_shared<BlockOperation>(std::move(block)));
+}
+
+std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto all = impl_->executing;
+    all.insert(all.end(), impl_->pending.begin(), impl_->pending.end());
+    return all;
+}
+
+void OperationQueue::setUnderlyingQueue(DispatchQueue queue) const
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->queue = std::move(queue);
 }
 
 int OperationQueue::maxConcurrentOperationCount() const

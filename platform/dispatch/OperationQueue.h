@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dispatch/Block.h"
+#include "platform/dispatch/DispatchQueue.h"
 
 namespace platform {
 
@@ -24,7 +25,9 @@ public:
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
 
-    void cancel();
+    // Marks the operation cancelled. An asynchronous operation that overrides this stops its
+    // work here (calling the base first) and may finish at once.
+    virtual void cancel();
     bool isCancelled() const { return cancelled_.load(); }
     bool isExecuting() const;
     bool isFinished() const;
@@ -85,6 +88,13 @@ public:
 
     void addOperation(std::shared_ptr<Operation> operation) const;
     void addOperation(Block block) const;
+    // The operations not yet finished: those running, then those waiting, in the order they
+    // were added.
+    std::vector<std::shared_ptr<Operation>> operations() const;
+
+    // The dispatch queue the operations start on (the default global queue unless set);
+    // affects operations started afterwards.
+    void setUnderlyingQueue(DispatchQueue queue) const;
 
     int maxConcurrentOperationCount() const;
     void setMaxConcurrentOperationCount(int count) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/time/Clock.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/render/Painter.h"
 #include "testsupport/MainLoop.h"
@@ -22,6 +24,38 @@ Bitmap renderToPng(const View& view, Size size, const std::string& path, double 
     return bitmap;
 }
 
+namespace {
+
+struct BodyView : Component {
+    std::function<View(BodyContext&)> make;
+    explicit BodyView(std::function<View(BodyContext&)> m)
+        : make(std::move(m))
+    {
+    }
+    View body(BodyContext& context) const override { return make(context); }
+    std::string name() const override { return "Body"; }
+};
+
+} // namespace
+
+View bodyView(std::function<View(BodyContext&)> make)
+{
+    return makeView<BodyView>(std::move(make));
+}
+
+platform::ManualClock& manualClock()
+{
+    static platform::ManualClock& clock = *new platform::ManualClock();
+    return clock;
+}
+
+void advanceClock(ViewHost& host, std::chrono::nanoseconds delta)
+{
+    manualClock().advance(delta);
+    drainMainLoop();
+    pumpUntilIdle(host, std::chrono::seconds(5));
+}
+
 std::string framesById(const ViewHost& host)
 {
     std::string out;
@@ -29,6 +63,11 @@ std::string framesById(const ViewHost& host)
         out += id.description() + ": " + frame.description() + "\n";
     }
     return out;
+}
+
+Point centerOf(const Rect& frame)
+{
+    return {frame.midX(), frame.midY()};
 }
 
 bool tapAt(ViewHost& host, Point point)

@@ -1,11 +1,752 @@
 #include "viewengine/node/ViewData.h"
 
+#include <cstring>
+#include <utility>
+
+#include "foundation/coding/Coding.h"
+#include "foundation/logging/Log.h"
+#include "viewengine/node/DefaultSubviews.h"
+#include "viewengine/node/SameNode.h"
+#include "viewengine/node/ViewDataTypes.h"
+
 namespace vitrane::ui {
+
+namespace {
+
+// The values of a blank node, made once and shared by every node.
+struct NodeDefaults {
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) Type name = __VA_ARGS__;
+#include "viewengine/node/ViewDataProperties.inc"
+};
+
+// Read on every property read: kept inline however large this file makes the unit.
+#define VITRANE_HOT [[gnu::always_inline]] inline
+
+VITRANE_HOT const NodeDefaults& defaults()
+{
+    static const NodeDefaults values;
+    return values;
+}
+
+// Numbers, Booleans and enumerations live in the slot itself; other values in a box of their own,
+// which stays where it is while the node's list of slots grows.
+template <typename T> constexpr bool storedInline = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+struct ValueBox {
+    virtual ~ValueBox() = default;
+};
+
+template <typename T> struct TypedBox final : ValueBox {
+    explicit TypedBox(T value)
+        : value(std::move(value))
+    {
+    }
+    T value;
+};
+
+template <typename T> bool equalsDefault(const T& value, const T& fallback)
+{
+    if constexpr (std::equality_comparable<T>)
+        return value == fallback;
+    else
+        return false;
+}
+
+// The keys by position in key order; every position is taken exactly once.
+constexpr std::array<std::string_view, ViewData::codingKeyCount> keyNames = [] {
+    std::array<std::string_view, ViewData::codingKeyCount> names{};
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) names[(key)-1] = #name;
+#define VITRANE_NODE_KEY(name, key) names[(key)-1] = #name;
+#include "viewengine/node/ViewDataProperties.inc"
+    return names;
+}();
+
+constexpr bool everyKeyNamed()
+{
+    for (const auto name : keyNames) {
+        if (name.empty())
+            return false;
+    }
+    return true;
+}
+static_assert(everyKeyNamed(), "each of the 241 key positions needs exactly one row");
+
+constexpr std::size_t storedRowCount()
+{
+    std::size_t count = 0;
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) ++count;
+#include "viewengine/node/ViewDataProperties.inc"
+    return count;
+}
+// Besides the rows: the identifier, the kind and the runtime state.
+static_assert(storedRowCount() + 3 == ViewData::publishedPropertyCount);
+
+} // namespace
+
+struct ViewData::Slot {
+    std::uint64_t bits = 0;
+    std::unique_ptr<ValueBox> box;
+};
+
+struct ViewData::Publishers {
+    std::vector<std::pair<PublishedProperty, std::shared_ptr<detail::NodePropertyCoreBase>>> cores;
+
+    const std::shared_ptr<detail::NodePropertyCoreBase>* find(PublishedProperty property) const
+    {
+        for (const auto& [owner, core] : cores) {
+            if (owner == property)
+                return &core;
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+template <typename T> void storeIn(std::uint64_t& bits, T value)
+{
+    static_assert(sizeof(T) <= sizeof(bits));
+    bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+}
+
+// Bits set in a word. std::popcount becomes a library call on x86-64 targets without the POPCNT
+// instruction, which would cost more than the rest of a property read.
+VITRANE_HOT unsigned countOnes(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555ULL;
+    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
+    word = (word + (word >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<unsigned>((word * 0x0101010101010101ULL) >> 56);
+}
+
+template <typename T> T loadFrom(const std::uint64_t& bits)
+{
+    T value;
+    std::memcpy(&value, &bits, sizeof(T));
+    return value;
+}
+
+} // namespace
+
+// ---- storage
+
+// The slots are in property order and the bit set says which properties have one, so a slot's
+// position is the number of held properties before it.
+VITRANE_HOT bool ViewData::holds(PublishedProperty property) const
+{
+    const auto index = static_cast<unsigned>(property);
+    return (held_[index / 64] >> (index % 64)) & 1;
+}
+
+VITRANE_HOT std::size_t ViewData::slotPosition(PublishedProperty property) const
+{
+    const auto index = static_cast<unsigned>(property);
+    std::size_t position = countOnes(held_[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1));
+    for (unsigned word = 0; word < index / 64; ++word)
+        position += countOnes(held_[word]);
+    return position;
+}
+
+ViewData::Slot& ViewData::insertSlot(PublishedProperty property)
+{
+    const auto position = slotPosition(property);
+    const auto index = static_cast<unsigned>(property);
+    held_[index / 64] |= std::uint64_t{1} << (index % 64);
+    return *slots_.emplace(slots_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+VITRANE_HOT const ViewData::Slot* ViewData::findSlot(PublishedProperty property) const
+{
+    return holds(property) ? &slots_[slotPosition(property)] : nullptr;
+}
+
+template <typename T> VITRANE_HOT NodeRead<T> ViewData::read(PublishedProperty property, const T& fallback) const
+{
+    const Slot* slot = findSlot(property);
+    if constexpr (storedInline<T>)
+        return slot ? loadFrom<T>(slot->bits) : fallback;
+    else
+        return slot ? static_cast<const TypedBox<T>&>(*slot->box).value : fallback;
+}
+
+template <typename T> void ViewData::publish(PublishedProperty property, NodeRead<T> value) const
+{
+    if (const auto* core = publishers_ ? publishers_->find(property) : nullptr)
+        static_cast<detail::NodePropertyCore<T>&>(**core).send(value);
+}
+
+template <typename T> void ViewData::write(PublishedProperty property, T&& value, const T& fallback)
+{
+    sendObjectWillChange();
+    if (holds(property)) {
+        auto& slot = slots_[slotPosition(property)];
+        if constexpr (storedInline<T>)
+            storeIn(slot.bits, value);
+        else
+            static_cast<TypedBox<T>&>(*slot.box).value = std::move(value);
+    } else if (!equalsDefault(value, fallback)) {
+        // A value equal to the default takes no room.
+        auto& slot = insertSlot(property);
+        if constexpr (storedInline<T>)
+            storeIn(slot.bits, value);
+        else
+            slot.box = std::make_unique<TypedBox<T>>(std::move(value));
+    }
+    if (publishers_)
+        publish<T>(property, read<T>(property, fallback));
+    didWrite(property);
+}
+
+template <typename T>
+void ViewData::modify(PublishedProperty property, const T& fallback, void* context, void (*change)(void*, T&))
+{
+    sendObjectWillChange();
+    if (!holds(property)) {
+        auto& slot = insertSlot(property);
+        if constexpr (storedInline<T>)
+            storeIn(slot.bits, fallback);
+        else
+            slot.box = std::make_unique<TypedBox<T>>(fallback);
+    }
+    // The change is committed and delivered however it ends; it may write other properties of
+    // this node meanwhile, so the slot is found again afterwards.
+    struct Commit {
+        ViewData& node;
+        PublishedProperty property;
+        const T& fallback;
+        T* inlineValue;
+        ~Commit()
+        {
+            if constexpr (storedInline<T>)
+                storeIn(node.slots_[node.slotPosition(property)].bits, *inlineValue);
+            if (node.publishers_)
+                node.publish<T>(property, node.read<T>(property, fallback));
+            node.didWrite(property);
+        }
+    };
+    auto& slot = slots_[slotPosition(property)];
+    if constexpr (storedInline<T>) {
+        T value = loadFrom<T>(slot.bits);
+        Commit commit{*this, property, fallback, &value};
+        change(context, value);
+    } else {
+        T& value = static_cast<TypedBox<T>&>(*slot.box).value;
+        Commit commit{*this, property, fallback, nullptr};
+        change(context, value);
+    }
+}
+
+template <typename T>
+NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRead<T> (ViewData::*reader)() const) const
+{
+    if (!publishers_)
+        publishers_ = std::make_unique<Publishers>();
+    if (const auto* existing = publishers_->find(property))
+        return NodePropertyPublisher<T>(std::static_pointer_cast<detail::NodePropertyCore<T>>(*existing));
+    auto core = std::make_shared<detail::NodePropertyCore<T>>();
+    core->node = this;
+    core->read = reader;
+    publishers_->cores.emplace_back(property, core);
+    return NodePropertyPublisher<T>(std::move(core));
+}
+
+bool ViewData::hasPublisher(PublishedProperty property) const
+{
+    return publishers_ && publishers_->find(property);
+}
+
+void ViewData::didWrite(PublishedProperty property)
+{
+    if (property == PublishedProperty::generalData)
+        generalDataDecoded.reset();
+}
+
+// ---- construction
+
+ViewData::ViewData() = default;
+
+ViewData::ViewData(ViewType viewType)
+{
+    setViewType(viewType);
+    addDefaultChildren(viewType);
+    switch (viewType_) {
+    case ViewType::rectangle:
+    case ViewType::spacer:
+    case ViewType::divider:
+        setAccessibilityVisibility(AccessibilityVisibility::disabled);
+        break;
+    default:
+        break;
+    }
+}
+
+ViewData::~ViewData()
+{
+    if (publishers_) {
+        for (auto& [property, core] : publishers_->cores)
+            core->node = nullptr;
+    }
+    // A node that is the last owner of its children releases the whole subtree level by level,
+    // so a deep tree does not take one stack frame per level.
+    ViewDataList pending;
+    releaseChildrenInto(pending);
+    while (!pending.empty()) {
+        auto node = std::move(pending.back());
+        pending.pop_back();
+        if (node && node.use_count() == 1)
+            node->releaseChildrenInto(pending);
+    }
+}
+
+void ViewData::releaseChildrenInto(ViewDataList& pending)
+{
+    const auto take = [&](ViewDataList& nodes) {
+        for (auto& node : nodes)
+            pending.push_back(std::move(node));
+        nodes.clear();
+    };
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    if (holds(PublishedProperty::name))                                                                                \
+        take(static_cast<TypedBox<ViewDataList>&>(*slots_[slotPosition(PublishedProperty::name)].box).value);
+#include "viewengine/node/ViewDataProperties.inc"
+    if (holds(PublishedProperty::variations)) {
+        auto& variations = static_cast<TypedBox<std::vector<ViewDataVariation>>&>(
+            *slots_[slotPosition(PublishedProperty::variations)].box)
+                               .value;
+        for (auto& variation : variations)
+            pending.push_back(std::move(variation.data));
+    }
+}
 
 const ViewData& ViewData::defaultNode()
 {
     static const ViewData node;
+    // Its runtime state is made here, under a one-time initialisation too, so that readers on
+    // other threads never make it.
+    static const bool stateMade = (node.property(), true);
+    (void)stateMade;
     return node;
+}
+
+// ---- identity, kind and runtime state
+
+NodePropertyPublisher<foundation::UUID> ViewData::identifierPublisher() const
+{
+    return publisher<foundation::UUID>(PublishedProperty::identifier, &ViewData::identifier);
+}
+
+void ViewData::assignNewIdentifier()
+{
+    sendObjectWillChange();
+    identifier_ = foundation::UUID::random();
+    if (publishers_)
+        publish<foundation::UUID>(PublishedProperty::identifier, identifier_);
+}
+
+void ViewData::setViewType(ViewType viewType)
+{
+    sendObjectWillChange();
+    viewType_ = viewType;
+    if (publishers_)
+        publish<ViewType>(PublishedProperty::viewType, viewType_);
+}
+
+NodePropertyPublisher<ViewData::ViewType> ViewData::viewTypePublisher() const
+{
+    return publisher<ViewType>(PublishedProperty::viewType, &ViewData::viewType);
+}
+
+const std::shared_ptr<StateProperty>& ViewData::property() const
+{
+    if (!property_)
+        property_ = std::make_shared<StateProperty>();
+    return property_;
+}
+
+void ViewData::setProperty(std::shared_ptr<StateProperty> property)
+{
+    sendObjectWillChange();
+    property_ = std::move(property);
+    if (publishers_)
+        publish<std::shared_ptr<StateProperty>>(PublishedProperty::property, this->property());
+}
+
+NodePropertyPublisher<std::shared_ptr<StateProperty>> ViewData::propertyPublisher() const
+{
+    return publisher<std::shared_ptr<StateProperty>>(PublishedProperty::property, &ViewData::property);
+}
+
+// ---- the published properties
+
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
+    NodeRead<Type> ViewData::name() const                                                                              \
+    {                                                                                                                  \
+        return read<Type>(PublishedProperty::name, defaults().name);                                                   \
+    }                                                                                                                  \
+    void ViewData::set##Name(Type value)                                                                               \
+    {                                                                                                                  \
+        write<Type>(PublishedProperty::name, std::move(value), defaults().name);                                       \
+    }                                                                                                                  \
+    void ViewData::modify##Name##In(void* context, void (*change)(void*, Type&))                                       \
+    {                                                                                                                  \
+        modify<Type>(PublishedProperty::name, defaults().name, context, change);                                       \
+    }                                                                                                                  \
+    NodePropertyPublisher<Type> ViewData::name##Publisher() const                                                      \
+    {                                                                                                                  \
+        return publisher<Type>(PublishedProperty::name, &ViewData::name);                                              \
+    }
+#include "viewengine/node/ViewDataProperties.inc"
+
+std::vector<StringTokenBinding> ViewData::tokenBindings() const
+{
+    std::vector<StringTokenBinding> bindings;
+    const auto& entries = tokens();
+    bindings.reserve(entries.size());
+    // The map is ordered by token, so backwards gives the larger token first.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        bindings.push_back({it->first, it->second});
+    return bindings;
+}
+
+void ViewData::setTokenBindings(const std::vector<StringTokenBinding>& bindings)
+{
+    TextTokens entries;
+    for (const auto& binding : bindings)
+        entries[binding.token] = binding.bindingIdentifier;
+    setTokens(std::move(entries));
+}
+
+// ---- keys
+
+std::string_view ViewData::stringValue(CodingKeys key)
+{
+    return keyNames[static_cast<std::size_t>(key)];
+}
+
+std::optional<ViewData::CodingKeys> ViewData::codingKey(std::string_view name)
+{
+    for (std::size_t i = 0; i < keyNames.size(); ++i) {
+        if (keyNames[i] == name)
+            return static_cast<CodingKeys>(i);
+    }
+    return std::nullopt;
+}
+
+const std::array<ViewData::CodingKeys, ViewData::codingKeyCount>& ViewData::allCodingKeys()
+{
+    static constexpr auto keys = [] {
+        std::array<CodingKeys, codingKeyCount> all{};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<CodingKeys>(i);
+        return all;
+    }();
+    return keys;
+}
+
+// ---- child lists
+
+namespace {
+
+// The alert's list of nodes that a child list names (one of the four alert lists).
+ViewDataList AlertInfo::*alertNodes(ViewData::ChildList list)
+{
+    switch (list) {
+    case ViewData::ChildList::alertMessageViewData:
+        return &AlertInfo::messageViewData;
+    case ViewData::ChildList::alertPrimaryButtonViewData:
+        return &AlertInfo::primaryButtonViewData;
+    case ViewData::ChildList::alertSecondaryButtonViewData:
+        return &AlertInfo::secondaryButtonViewData;
+    default:
+        return &AlertInfo::titleViewData;
+    }
+}
+
+} // namespace
+
+std::vector<ViewData::ChildList> ViewData::childViewKeyPaths()
+{
+    std::vector<ChildList> lists;
+    lists.reserve(childListCount);
+    for (std::size_t i = 0; i < childListCount; ++i)
+        lists.push_back(static_cast<ChildList>(i));
+    return lists;
+}
+
+ViewDataList ViewData::children(ChildList list) const
+{
+    switch (list) {
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    case ChildList::name:                                                                                              \
+        return name();
+#include "viewengine/node/ViewDataProperties.inc"
+    case ChildList::conditionalViewData:
+        return conditionalViewConfiguration().allViewData();
+    default:
+        return alertInfo().*alertNodes(list);
+    }
+}
+
+void ViewData::setChildren(ChildList list, ViewDataList nodes)
+{
+    switch (list) {
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    case ChildList::name:                                                                                              \
+        set##Name(std::move(nodes));                                                                                   \
+        return;
+#include "viewengine/node/ViewDataProperties.inc"
+    case ChildList::conditionalViewData:
+        return;
+    default:
+        modifyAlertInfo([&, member = alertNodes(list)](AlertInfo& alert) { alert.*member = std::move(nodes); });
+        return;
+    }
+}
+
+// ---- view keys
+
+namespace {
+
+void stampViewKey(const ViewDataList& nodes, const std::string& key);
+
+void stampViewKey(ViewData& node, const std::string& key)
+{
+    if (node.viewType() == ViewType::view && !node.viewKey().empty() && node.viewKey() != key)
+        return;
+    const auto alert = node.alertInfo();
+    for (const auto* list : {&node.buttonViews(), &node.sheetviews(), &alert.messageViewData,
+             &alert.primaryButtonViewData, &alert.secondaryButtonViewData, &alert.titleViewData, &node.popoverViews(),
+             &node.sectionContents(), &node.headerViews(), &node.footerViews(), &node.navigationLinkContent(),
+             &node.navigationLinkDestinationContent(), &node.navigationToolbarLeadingContent(),
+             &node.navigationToolbarTrailingContent(), &node.sliderLabels(), &node.sliderMinLabels(),
+             &node.sliderMaxLabels(), &node.views()})
+        stampViewKey(*list, key);
+    if (node.viewType() != ViewType::page)
+        node.setViewKey(key);
+}
+
+void stampViewKey(const ViewDataList& nodes, const std::string& key)
+{
+    // A copy: stamping a child may change the lists that hold it.
+    for (const auto& child : ViewDataList(nodes)) {
+        if (child)
+            stampViewKey(*child, key);
+    }
+}
+
+} // namespace
+
+void ViewData::assignViewKey(const std::string& key)
+{
+    stampViewKey(*this, key);
+}
+
+// ---- construction by kind
+
+void ViewData::addDefaultChildren(ViewType viewType)
+{
+    const auto append = [this](ChildList list, ViewType kind) {
+        auto nodes = children(list);
+        nodes.push_back(std::make_shared<ViewData>(kind));
+        setChildren(list, std::move(nodes));
+    };
+    switch (viewType) {
+    case ViewType::collapsibleText:
+        for (const auto kind : {ViewType::text, ViewType::text, ViewType::hstack, ViewType::hstack})
+            append(ChildList::views, kind);
+        break;
+    case ViewType::tab:
+        append(ChildList::views, ViewType::vstack);
+        break;
+    case ViewType::button:
+        for (const auto list : {ChildList::buttonViews, ChildList::sheetviews, ChildList::popoverViews})
+            append(list, ViewType::vstack);
+        break;
+    case ViewType::linkButton:
+        for (const auto list : {ChildList::views, ChildList::buttonViews})
+            append(list, ViewType::vstack);
+        break;
+    case ViewType::navigationView:
+        append(ChildList::views, ViewType::vstack);
+        append(ChildList::navigationToolbarLeadingContent, ViewType::hstack);
+        append(ChildList::navigationToolbarTrailingContent, ViewType::hstack);
+        break;
+    case ViewType::navigationLink:
+        append(ChildList::navigationLinkContent, ViewType::vstack);
+        append(ChildList::navigationLinkDestinationContent, ViewType::vstack);
+        append(ChildList::navigationToolbarLeadingContent, ViewType::hstack);
+        append(ChildList::navigationToolbarTrailingContent, ViewType::hstack);
+        break;
+    case ViewType::slider:
+        for (const auto list : {ChildList::sliderLabels, ChildList::sliderMaxLabels, ChildList::sliderMinLabels})
+            append(list, ViewType::vstack);
+        break;
+    case ViewType::section:
+        for (const auto list : {ChildList::headerViews, ChildList::footerViews, ChildList::sectionContents})
+            append(list, ViewType::vstack);
+        break;
+    case ViewType::picker:
+        PickerViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::multiLevelPicker:
+        MultiLevelPickerConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::toggle:
+        ToggleViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::menu:
+        MenuViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::collectionView:
+        CollectionViewConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::repeatingView:
+        RepeatingViewConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::disclosureGroup:
+        DisclosureGroupViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::localeValueResolver:
+        LocaleValueResolverViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::conditionalView:
+        ConditionalViewConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::textGenerator:
+        TextGeneratorViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    case ViewType::bentoView:
+        BentoViewDataConfigurator::addDefaultSubviews(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vitrane::ui
+
+namespace vitrane::ui {
+
+// ---- equality
+
+namespace {
+
+template <typename T> bool samePropertyValue(const T& left, const T& right)
+{
+    return left == right;
+}
+bool samePropertyValue(const ViewDataList& left, const ViewDataList& right)
+{
+    return sameNodes(left, right);
+}
+
+} // namespace
+
+bool ViewData::operator==(const ViewData& other) const
+{
+    if (this == &other)
+        return true;
+    if (identifier_ != other.identifier_ || viewType_ != other.viewType_)
+        return false;
+        // The cheap values first, the subtrees last.
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
+    if (!samePropertyValue<Type>(name(), other.name()))                                                                \
+        return false;
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)
+#include "viewengine/node/ViewDataProperties.inc"
+    if (property_ || other.property_) {
+        if (!(*property() == *other.property()))
+            return false;
+    }
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    if (!sameNodes(name(), other.name()))                                                                              \
+        return false;
+#include "viewengine/node/ViewDataProperties.inc"
+    return true;
+}
+
+// ---- identity, children and debug text
+
+std::string ViewData::statePropertyKey() const
+{
+    std::string key(foundation::rawValue(viewType_));
+    if (!content().empty())
+        key += "." + content();
+    if (!name().empty())
+        key += "." + name();
+    return key + "." + foundation::toCodingString(identifier_);
+}
+
+namespace {
+
+std::shared_ptr<ViewData> nodeAt(const ViewDataList& nodes, std::ptrdiff_t position)
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= nodes.size() || !nodes[position])
+        return std::make_shared<ViewData>();
+    return nodes[position];
+}
+
+} // namespace
+
+std::shared_ptr<ViewData> ViewData::child(std::ptrdiff_t position) const
+{
+    return nodeAt(views(), position);
+}
+
+std::shared_ptr<ViewData> ViewData::sectionContent(std::ptrdiff_t position) const
+{
+    return nodeAt(sectionContents(), position);
+}
+
+std::shared_ptr<ViewData> ViewData::headerView(std::ptrdiff_t position) const
+{
+    return nodeAt(headerViews(), position);
+}
+
+std::shared_ptr<ViewData> ViewData::footerView(std::ptrdiff_t position) const
+{
+    return nodeAt(footerViews(), position);
+}
+
+std::size_t ViewData::childCount() const
+{
+    return views().size();
+}
+
+bool ViewData::isEmptyView() const
+{
+    return viewType_ == ViewType::empty;
+}
+
+std::optional<std::string> ViewData::asData() const
+{
+    auto written = foundation::coding::encode(*this, {.prettyPrinted = true, .sortedKeys = true});
+    if (written.isFailure()) {
+        foundation::logging::Log::error("Couldn't convert to data: " + written.error().description());
+        return std::nullopt;
+    }
+    return std::move(written.value());
+}
+
+std::string ViewData::debugDescription() const
+{
+    const auto& prefix = debugDescriptionPrefix;
+    std::string text = prefix + "Name: " + name() + "\n" + prefix
+        + "Type: " + std::string(foundation::rawValue(viewType_)) + "\n" + prefix
+        + "ID: " + foundation::toCodingString(identifier_) + "\n" + prefix
+        + "Child View Count: " + std::to_string(views().size()) + "\n";
+    for (const auto& node : views()) {
+        if (!node)
+            continue;
+        node->debugDescriptionPrefix = prefix + "\t";
+        text += node->debugDescription();
+    }
+    return text;
 }
 
 } // namespace vitrane::ui

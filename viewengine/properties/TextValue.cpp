@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
@@ -99,6 +100,13 @@ std::string replacingTokens(std::string text, const TextTokens& tokens,
     std::vector<std::string> placeholders;
     for (const auto placeholder : tokenPlaceholders(text))
         placeholders.emplace_back(placeholder);
+    // Every placeholder handled searches the whole text, so a text holding thousands of them
+    // would take quadratic time. A placeholder that changed nothing is skipped while the text
+    // stays as it was then (it would change nothing again), and the search stops for good once
+    // it has gone through maximumTokenSearchLength bytes; the placeholders left then stay.
+    std::size_t changes = 0;
+    std::map<std::string_view, std::size_t> unchangedAt;
+    std::size_t searched = 0;
     for (const auto& placeholder : placeholders) {
         const auto token = tokens.find(placeholder);
         if (token == tokens.end())
@@ -106,19 +114,30 @@ std::string replacingTokens(std::string text, const TextTokens& tokens,
         if (std::find(legalDisclaimerTokens.begin(), legalDisclaimerTokens.end(), placeholder)
             != legalDisclaimerTokens.end())
             continue;
-        const auto count = occurrences(text, placeholder);
-        if (count == 0)
+        if (const auto unchanged = unchangedAt.find(placeholder);
+            unchanged != unchangedAt.end() && unchanged->second == changes)
             continue;
+        searched += text.size();
+        if (searched > maximumTokenSearchLength)
+            break;
+        const auto count = occurrences(text, placeholder);
+        if (count == 0) {
+            unchangedAt.insert_or_assign(placeholder, changes);
+            continue;
+        }
         const auto replacement = context.text(token->second);
         // A replacement that brings its own placeholder back doubles the text with every later
         // occurrence of it; such growth stops at the limit.
         if (replacement.size() > placeholder.size()) {
             const auto growth = replacement.size() - placeholder.size();
             const auto room = text.size() < maximumTokenTextLength ? maximumTokenTextLength - text.size() : 0;
-            if (growth > room / count)
+            if (growth > room / count) {
+                unchangedAt.insert_or_assign(placeholder, changes);
                 continue;
+            }
         }
         text = foundation::replacingOccurrences(text, placeholder, replacement);
+        ++changes;
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "viewengine/properties/TextTokens.h"
 #include "viewengine/provider/StateProperties.h"
 
 namespace vitrane::ui {
@@ -45,9 +46,6 @@ struct TextValueSource {
     std::string_view content;
 };
 
-// Placeholders, written whole ("${price}"), and the binding identifiers or texts that replace them.
-using TextTokens = std::map<std::string, std::string, std::less<>>;
-
 // The text a node shows: the date of its date picker (the current date without one) in its date
 // pattern; or its slider's or stepper's value (0 without one) put into the provider's text of
 // the template wherever it says "%@"; or the provider's text of its content. Placeholders are
@@ -59,11 +57,13 @@ std::string formatTextValue(const TextValueSource& source, const TextTokens& tok
 // provider's text of the token's value. Placeholders are listed first and handled in order, each
 // on the text as earlier replacements left it; legal-disclaimer placeholders stay for their
 // numbering, and so does a placeholder whose replacement would grow the text beyond
-// maximumTokenTextLength.
+// maximumTokenTextLength. Handling stops once the placeholders handled have searched
+// maximumTokenSearchLength bytes of text in all; the placeholders not handled by then stay.
 std::string replacingTokens(std::string text, const TextTokens& tokens,
     const std::vector<std::string>& legalDisclaimerTokens, const TextBindingContext& context);
 
 inline constexpr std::size_t maximumTokenTextLength = 1 << 20;
+inline constexpr std::size_t maximumTokenSearchLength = 16 * maximumTokenTextLength;
 
 // The ${…} placeholders of a text in order of occurrence: a dollar sign, an opening brace, at
 // least one character that is not a brace, and a closing brace.

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CertificateMaker.h"
 #include "foundation/certificates/TLSCertificate.h"
 #include "platform/time/Clock.h"
+#include "testsupport/certificates/CertificateMaker.h"
 
 using namespace foundation;
-using namespace certificatetests;
+using namespace testsupport;
 using Date = TLSCertificate::Date;
 
 namespace {

@@ -10,13 +10,6 @@
 using namespace foundation::logging;
 using namespace logtest;
 
-namespace {
-EntryPtr makeEntry(Level level, std::string message)
-{
-    return std::make_shared<const Entry>(Context{{}, level, false, "F", "f()", 1, 1}, std::move(message));
-}
-} // namespace
-
 TEST(ConsoleAppender, ChoosesTheStreamByLevel)
 {
     ConsoleCapture console;

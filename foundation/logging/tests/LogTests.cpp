@@ -24,28 +24,8 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-struct Reports final : LogErrorHandler {
-    std::vector<std::pair<LogError, std::filesystem::path>> received;
-    void handle(const LogError& error, const std::filesystem::path& logFile) override
-    {
-        received.emplace_back(error, logFile);
-    }
-};
-
 // Runs each test against its own manager and temporary folder.
-struct LogTest : ::testing::Test {
-    LogTest() { Log::configure(manager, LogName::root()); }
-    ~LogTest() override { Log::configure(LogManager::shared(), LogName::root()); }
-
-    ScopedTemporaryDirectory temporary;
-    ConsoleCapture console;
-    std::shared_ptr<LogManager> manager = LogManager::make();
-    std::shared_ptr<Reports> reports = [this] {
-        auto handler = std::make_shared<Reports>();
-        manager->registerErrorHandler(handler);
-        return handler;
-    }();
-};
+struct LogTest : ::testing::Test, IsolatedLogging { };
 
 } // namespace
 

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "foundation/logging/Appender.h"
+#include "foundation/logging/Entry.h"
+#include "foundation/logging/Log.h"
+#include "foundation/logging/LogFileFlusher.h"
+#include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
 #include "foundation/logging/SynchronizedTextOutputStream.h"
 
@@ -74,6 +78,14 @@ private:
     std::shared_ptr<SynchronizedTextOutputStream> previousOutput_;
     std::shared_ptr<SynchronizedTextOutputStream> previousError_;
 };
+
+// An entry logged from Lifecycle.start() at line 42 on thread 7.
+inline EntryPtr makeEntry(Level level, std::string message,
+    std::chrono::system_clock::time_point date = std::chrono::system_clock::time_point(), bool forced = false)
+{
+    return std::make_shared<const Entry>(
+        Context{date, level, forced, "Lifecycle", "start()", 42, 7}, std::move(message));
+}
 
 // Waits until every entry queued under the default policy has been written.
 inline void flushLogging()
@@ -169,6 +181,110 @@ public:
 private:
     std::filesystem::path path_;
     std::optional<std::string> previous_;
+};
+
+// Records what a flusher tells its delegate; the test decides when and how to
+// complete each flush.
+class RecordingFlushDelegate final : public FileFlusherDelegate {
+public:
+    struct Flush {
+        FileFlusher* flusher;
+        std::vector<std::filesystem::path> files;
+        std::filesystem::path destination;
+        Completion completion;
+    };
+
+    void didFlush(FileFlusher& flusher, const std::vector<std::filesystem::path>& files,
+        const std::filesystem::path& destination, Completion completion) override
+    {
+        std::lock_guard lock(mutex_);
+        flushes_.push_back({&flusher, files, destination, std::move(completion)});
+    }
+    void didFailToFlushFiles(FileFlusher& flusher, const std::optional<std::filesystem::path>& destination) override
+    {
+        std::lock_guard lock(mutex_);
+        failures_.emplace_back(&flusher, destination);
+    }
+
+    std::size_t flushCount()
+    {
+        std::lock_guard lock(mutex_);
+        return flushes_.size();
+    }
+    Flush flush(std::size_t index)
+    {
+        std::lock_guard lock(mutex_);
+        return flushes_.at(index);
+    }
+    std::vector<std::pair<FileFlusher*, std::optional<std::filesystem::path>>> failures()
+    {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Flush> flushes_;
+    std::vector<std::pair<FileFlusher*, std::optional<std::filesystem::path>>> failures_;
+};
+
+// Collects the failure reports of a manager.
+struct Reports final : LogErrorHandler {
+    std::mutex mutex;
+    std::vector<std::pair<LogError, std::filesystem::path>> received;
+
+    void handle(const LogError& error, const std::filesystem::path& logFile) override
+    {
+        std::lock_guard lock(mutex);
+        received.emplace_back(error, logFile);
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return received.size();
+    }
+    // The messages of the reports, in order.
+    std::vector<std::string> messages()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> texts;
+        for (const auto& [error, file] : received) {
+            texts.push_back(error.context().message.value_or(""));
+        }
+        return texts;
+    }
+    // The reporting source files, in order.
+    std::vector<std::string> files()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> texts;
+        for (const auto& [error, file] : received) {
+            texts.push_back(error.context().file);
+        }
+        return texts;
+    }
+};
+
+// Runs a test against its own manager (as Log's manager and name), its own
+// temporary folder for error logs, a captured console and collected reports.
+struct IsolatedLogging {
+    IsolatedLogging() { Log::configure(manager, LogName::root()); }
+    ~IsolatedLogging()
+    {
+        flushLogging();
+        Log::configure(LogManager::shared(), LogName::root());
+    }
+    IsolatedLogging(const IsolatedLogging&) = delete;
+    IsolatedLogging& operator=(const IsolatedLogging&) = delete;
+
+    ScopedTemporaryDirectory temporary;
+    ConsoleCapture console;
+    std::shared_ptr<LogManager> manager = LogManager::make();
+    std::shared_ptr<Reports> reports = [this] {
+        auto handler = std::make_shared<Reports>();
+        manager->registerErrorHandler(handler);
+        return handler;
+    }();
 };
 
 } // namespace logtest

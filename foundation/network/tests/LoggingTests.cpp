@@ -154,6 +154,15 @@ TEST(LogSettings, BodiesAreRedactedAtEveryDepth)
     EXPECT_EQ(settings(Options::requestBody).requestLogText(postRequest("42"), std::nullopt), "\r\n[Request Body]");
 }
 
+TEST(LogSettings, DebugBodiesShowNoSecretOfARepeatedKey)
+{
+    const auto& defaults = *LogSettings::defaultSettings();
+    // The reading keeps the last value, already the redacted one; the first must not show.
+    EXPECT_EQ(defaults.shownRequestBodyText(bytes(R"({"password":"p1","password":""})")), R"({"password":""})");
+    // Without a key to redact, the body shows as it is.
+    EXPECT_EQ(defaults.shownRequestBodyText(bytes(R"({ "a" : 1 })")), R"({ "a" : 1 })");
+}
+
 TEST(LogSettings, HeaderNamesAreRedactedWhateverTheirCase)
 {
     auto request = postRequest("");

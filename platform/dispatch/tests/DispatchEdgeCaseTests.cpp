@@ -155,6 +155,54 @@ TEST(OperationQueueEdgeCases, AddingAFinishedOperationDoesNotWedgeTheQueue)
     EXPECT_LE(queue.operationCount(), 1u);
 }
 
+namespace {
+// Finishes itself when cancelled, even before it started, as a network request does.
+class SelfFinishingOperation final : public Operation {
+public:
+    bool isAsynchronous() const override { return true; }
+    void cancel() override
+    {
+        Operation::cancel();
+        finish();
+    }
+    std::atomic<bool> started{false};
+
+protected:
+    void main() override { started = true; }
+};
+} // namespace
+
+// An operation that finishes while it waits in a suspended queue leaves the queue and never
+// takes a slot; the others start on the queue's underlying dispatch queue once resumed.
+TEST(OperationQueueEdgeCases, OperationsFinishedWhileWaitingLeaveTheQueue)
+{
+    OperationQueue queue("suspended ops");
+    queue.setMaxConcurrentOperationCount(1);
+    auto underlying = DispatchQueue::serial("underlying");
+    queue.setUnderlyingQueue(underlying);
+    queue.setSuspended(true);
+    auto cancelled = std::make_shared<SelfFinishingOperation>();
+    auto waiting = std::make_shared<SelfFinishingOperation>();
+    std::atomic<bool> onUnderlying{false};
+    auto last = std::make_shared<BlockOperation>([&] { onUnderlying = underlying.isCurrent(); });
+    for (const auto& operation : std::vector<std::shared_ptr<Operation>>{cancelled, waiting, last}) {
+        queue.addOperation(operation);
+    }
+    EXPECT_EQ(queue.operations().size(), 3u);
+
+    cancelled->cancel();
+    EXPECT_TRUE(cancelled->isFinished());
+    EXPECT_EQ(queue.operations(), (std::vector<std::shared_ptr<Operation>>{waiting, last}));
+
+    queue.setSuspended(false);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return waiting->started.load(); }));
+    waiting->cancel(); // frees the one slot
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(cancelled->started.load());
+    EXPECT_TRUE(onUnderlying.load());
+    EXPECT_EQ(queue.operationCount(), 0u);
+}
+
 // A block that suspends the main queue stops the blocks queued after it, as on
 // any serial queue.
 TEST(MainQueueEdgeCases, SuspendFromABlockStopsTheBlocksQueuedAfterIt)

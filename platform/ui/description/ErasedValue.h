@@ -19,6 +19,11 @@ template <typename T> std::string describeValue(const T& value)
 {
     if constexpr (requires { value.description(); }) {
         return value.description();
+    } else if constexpr (requires {
+                             bool(value);
+                             value->name();
+                         }) {
+        return value ? std::string(value->name()) : "nil";
     } else if constexpr (std::is_same_v<T, bool>) {
         return value ? "true" : "false";
     } else if constexpr (std::is_enum_v<T>) {

@@ -1,5 +1,6 @@
 #include "platform/ui/description/Modifier.h"
 
+#include <atomic>
 #include <type_traits>
 
 namespace platform::ui {
@@ -33,6 +34,56 @@ std::string toString(TruncationMode mode)
         return "tail";
     }
     return "tail";
+}
+
+Namespace Namespace::make()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return Namespace(next.fetch_add(1, std::memory_order_relaxed));
+}
+
+std::string Namespace::description() const
+{
+    return "Namespace(" + std::to_string(identifier_) + ")";
+}
+
+std::string toString(MatchedGeometryProperties properties)
+{
+    switch (properties) {
+    case MatchedGeometryProperties::position:
+        return "position";
+    case MatchedGeometryProperties::size:
+        return "size";
+    case MatchedGeometryProperties::frame:
+        break;
+    }
+    return "frame";
+}
+
+std::string toString(AccessibilityRole role)
+{
+    static constexpr const char* names[]
+        = {"none", "window", "group", "label", "image", "heading", "button", "link", "menuButton", "checkbox", "switch",
+            "slider", "spinButton", "textBox", "secureTextBox", "comboBox", "progressBar", "dialog"};
+    auto index = static_cast<std::size_t>(role);
+    return index < std::size(names) ? names[index] : "none";
+}
+
+std::string toString(PresentationKind kind)
+{
+    switch (kind) {
+    case PresentationKind::sheet:
+        return "sheet";
+    case PresentationKind::fullScreenCover:
+        return "fullScreenCover";
+    case PresentationKind::alert:
+        return "alert";
+    case PresentationKind::confirmationDialog:
+        return "confirmationDialog";
+    case PresentationKind::popover:
+        break;
+    }
+    return "popover";
 }
 
 std::string describePaint(const Paint& paint)
@@ -82,6 +133,10 @@ const char* accessibilityName(AccessibilityModifier::Attribute a)
         return "accessibilityElement";
     case A::ignoresInvertColors:
         return "accessibilityIgnoresInvertColors";
+    case A::showsLargeContentViewer:
+        return "accessibilityShowsLargeContentViewer";
+    case A::role:
+        return "accessibilityRole";
     }
     return "accessibility";
 }
@@ -124,7 +179,10 @@ struct Namer {
     std::string operator()(const HiddenModifier&) const { return "hidden"; }
     std::string operator()(const DisabledModifier&) const { return "disabled"; }
     std::string operator()(const IdModifier&) const { return "id"; }
-    std::string operator()(const TapGestureModifier&) const { return "onTapGesture"; }
+    std::string operator()(const TapGestureModifier& m) const
+    {
+        return m.simultaneous ? "simultaneousTapGesture" : "onTapGesture";
+    }
     std::string operator()(const LongPressGestureModifier&) const { return "onLongPressGesture"; }
     std::string operator()(const OnAppearModifier&) const { return "onAppear"; }
     std::string operator()(const OnDisappearModifier&) const { return "onDisappear"; }
@@ -141,6 +199,16 @@ struct Namer {
     std::string operator()(const ContentShapeModifier&) const { return "contentShape"; }
     std::string operator()(const AllowsHitTestingModifier&) const { return "allowsHitTesting"; }
     std::string operator()(const IgnoresSafeAreaModifier&) const { return "ignoresSafeArea"; }
+    std::string operator()(const AnimationModifier&) const { return "animation"; }
+    std::string operator()(const TransitionModifier&) const { return "transition"; }
+    std::string operator()(const MatchedGeometryModifier&) const { return "matchedGeometryEffect"; }
+    std::string operator()(const OnChangeModifier&) const { return "onChange"; }
+    std::string operator()(const PressGestureModifier&) const { return "onPressGesture"; }
+    std::string operator()(const DragGestureModifier&) const { return "onDragGesture"; }
+    std::string operator()(const FocusableModifier&) const { return "focusable"; }
+    std::string operator()(const PresentationModifier& m) const { return toString(m.kind); }
+    std::string operator()(const DynamicTypeSizeModifier&) const { return "dynamicTypeSize"; }
+    std::string operator()(const ScrollOffsetChangeModifier&) const { return "onScrollOffsetChange"; }
 };
 
 struct Arguer {
@@ -251,6 +319,10 @@ struct Arguer {
         case A::hidden:
         case A::ignoresInvertColors:
             return {{"", b(m.flag)}};
+        case A::showsLargeContentViewer:
+            return {};
+        case A::role:
+            return {{"", toString(m.role)}};
         case A::sortPriority:
             return {{"", n(m.number)}};
         case A::element:
@@ -267,6 +339,43 @@ struct Arguer {
     Args operator()(const ContentShapeModifier& m) const { return {{"", m.shape.description()}}; }
     Args operator()(const AllowsHitTestingModifier& m) const { return {{"", b(m.enabled)}}; }
     Args operator()(const IgnoresSafeAreaModifier& m) const { return {{"edges", m.edges.description()}}; }
+    Args operator()(const AnimationModifier& m) const
+    {
+        return {{"", m.animation ? m.animation->description() : "nil"}};
+    }
+    Args operator()(const TransitionModifier& m) const { return {{"", m.transition.description()}}; }
+    Args operator()(const MatchedGeometryModifier& m) const
+    {
+        return {{"id", m.id.description()}, {"in", m.ns.description()}, {"properties", toString(m.properties)},
+            {"anchor", m.anchor.description()}, {"isSource", b(m.isSource)}};
+    }
+    Args operator()(const PressGestureModifier&) const { return {}; }
+    Args operator()(const DragGestureModifier& m) const { return {{"minimumDistance", n(m.minimumDistance)}}; }
+    Args operator()(const FocusableModifier&) const { return {}; }
+    Args operator()(const DynamicTypeSizeModifier& m) const
+    {
+        if (m.minimum == m.maximum) {
+            return {{"", toString(m.minimum)}};
+        }
+        return {{"", toString(m.minimum) + "..." + toString(m.maximum)}};
+    }
+    Args operator()(const ScrollOffsetChangeModifier&) const { return {}; }
+    Args operator()(const PresentationModifier& m) const
+    {
+        Args a{{"isPresented", b(m.isPresented && m.isPresented())}};
+        if (m.kind == PresentationKind::popover) {
+            a.push_back({"arrowEdge", toString(m.arrowEdge)});
+        }
+        return a;
+    }
+    Args operator()(const OnChangeModifier& m) const
+    {
+        Args a{{"of", m.value.description()}};
+        if (m.initial) {
+            a.push_back({"initial", "true"});
+        }
+        return a;
+    }
 };
 
 } // namespace

@@ -12,11 +12,14 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewId.h"
 #include "platform/ui/graphics/Alignment.h"
+#include "platform/ui/graphics/Animation.h"
+#include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Color.h"
 #include "platform/ui/graphics/Font.h"
 #include "platform/ui/graphics/Geometry.h"
 #include "platform/ui/graphics/Gradient.h"
 #include "platform/ui/graphics/Shape.h"
+#include "platform/ui/graphics/Transition.h"
 
 namespace platform::ui {
 
@@ -24,6 +27,29 @@ enum class ContentMode : std::uint8_t { fit, fill };
 enum class TextAlignment : std::uint8_t { leading, center, trailing };
 enum class TruncationMode : std::uint8_t { head, middle, tail };
 enum class AccessibilityChildBehavior : std::uint8_t { ignore, contain, combine };
+
+// What an accessibility element is, in the terms a window toolkit's accessibility layer uses.
+enum class AccessibilityRole : std::uint8_t {
+    none, // as the view's kind says (text: label, image: image; a container: its children)
+    window,
+    group,
+    label,
+    image,
+    heading,
+    button,
+    link,
+    menuButton,
+    checkbox,
+    switchControl,
+    slider,
+    spinButton,
+    textBox,
+    secureTextBox,
+    comboBox,
+    progressBar,
+    dialog,
+};
+std::string toString(AccessibilityRole role);
 
 std::string toString(ContentMode mode);
 std::string toString(TextAlignment alignment);
@@ -172,9 +198,55 @@ struct IdModifier {
     ViewId id;
 };
 
+// A tap of `count` taps. The innermost exclusive tap gesture (or press gesture) under the pointer
+// runs; simultaneous ones run as well, after it.
 struct TapGestureModifier {
     int count = 1;
     std::function<void()> action;
+    bool simultaneous = false;
+};
+
+// A press as buttons take it: pressing while the pointer is down over the view, the action on a
+// release over it, however long it was held; a drag that scrolls cancels it.
+struct PressGestureModifier {
+    std::function<void()> action;
+    std::function<void(bool)> onPressingChanged;
+};
+
+// Where a drag is, in the coordinates of the view it is attached to.
+struct DragValue {
+    Point startLocation;
+    Point location;
+    Point translation;
+    Size size; // the view's size
+
+    friend bool operator==(const DragValue&, const DragValue&) = default;
+};
+
+// A drag over the view: it starts once the pointer moved `minimumDistance` (0: at once) and
+// then takes the pointer (no scrolling, no taps).
+struct DragGestureModifier {
+    double minimumDistance = 10;
+    std::function<void(const DragValue&)> onChanged;
+    std::function<void(const DragValue&)> onEnded;
+};
+
+// A key as the window reports it: its name ("Return", "Escape", "Tab", "BackSpace", "Delete",
+// "Left", "Right", "Up", "Down", "Home", "End", "Page_Up", "Page_Down", "space", "a", ...).
+struct KeyStroke {
+    std::string key;
+    bool shift = false;
+    bool control = false;
+
+    friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+
+// A view that can take the keyboard focus (a tap on it gives it the focus; Tab moves it on) and
+// then hears keys and typed text.
+struct FocusableModifier {
+    std::function<bool(const KeyStroke&)> onKey;
+    std::function<void(const std::string&)> onText;
+    std::function<void(bool)> onFocusChange;
 };
 
 struct LongPressGestureModifier {
@@ -211,6 +283,9 @@ struct PreferenceModifier {
     PreferenceOps ops;
     ErasedValue value;
     std::function<ErasedValue(const Rect& bounds)> anchored;
+    // Combined with what the view's own subtree hands up (which wins where both say
+    // something), instead of replacing it.
+    bool combined = false;
 };
 
 struct OnPreferenceChangeModifier {
@@ -229,13 +304,16 @@ struct AccessibilityModifier {
         hidden,
         sortPriority,
         element,
-        ignoresInvertColors
+        ignoresInvertColors,
+        showsLargeContentViewer,
+        role
     };
     Attribute attribute = Attribute::label;
     std::string text;
     double number = 0;
     bool flag = false;
     AccessibilityChildBehavior children = AccessibilityChildBehavior::ignore;
+    AccessibilityRole role = AccessibilityRole::none;
 };
 
 struct LineLimitModifier {
@@ -271,6 +349,104 @@ struct IgnoresSafeAreaModifier {
     EdgeSet edges = EdgeSet::all();
 };
 
+// Every change of the animatable values inside the modified view (opacity, scale, rotation,
+// corner radius, colours, frames, insertions and removals) animates with `animation`; an empty
+// animation switches animation off there, also inside an animated change.
+struct AnimationModifier {
+    std::optional<Animation> animation;
+};
+
+// How the view enters when it is inserted and leaves when it is removed in an animated change.
+struct TransitionModifier {
+    Transition transition;
+};
+
+// The scope of matched-geometry ids: views with the same id in the same namespace share geometry.
+class Namespace {
+public:
+    Namespace() = default;
+    // A namespace no other has been given.
+    static Namespace make();
+
+    std::uint64_t identifier() const { return identifier_; }
+    friend bool operator==(const Namespace&, const Namespace&) = default;
+    std::string description() const;
+
+private:
+    explicit Namespace(std::uint64_t identifier)
+        : identifier_(identifier)
+    {
+    }
+    std::uint64_t identifier_ = 0;
+};
+
+// Which part of its source's geometry a matched view takes.
+enum class MatchedGeometryProperties : std::uint8_t { position = 1, size = 2, frame = 3 };
+std::string toString(MatchedGeometryProperties properties);
+
+// Views of one id and namespace share geometry: a view that is not the source takes the
+// source's frame; a view inserted as another of its id is removed, in an animated change,
+// comes from where that other one was.
+struct MatchedGeometryModifier {
+    ViewId id;
+    Namespace ns;
+    MatchedGeometryProperties properties = MatchedGeometryProperties::frame;
+    UnitPoint anchor = UnitPoint::center();
+    bool isSource = true;
+};
+
+// Runs `action` with the old and the new value after an update in which the value changed
+// (and with the value twice when the view appears, if `initial`).
+struct OnChangeModifier {
+    ErasedValue value;
+    bool initial = false;
+    std::function<void(const ErasedValue& oldValue, const ErasedValue& newValue)> action;
+};
+
+enum class PresentationKind : std::uint8_t { sheet, fullScreenCover, alert, confirmationDialog, popover };
+std::string toString(PresentationKind kind);
+
+// A view presented above the window while `isPresented()` holds: a sheet, a full-screen cover,
+// an alert, a confirmation dialog or a popover hanging from the modified view's `arrowEdge`.
+// `content` makes the whole presented surface; inside it the environment's dismiss action calls
+// `dismiss` (which sets the presenting binding to false). `onDismiss` runs once each time the
+// presentation goes away.
+struct PresentationModifier {
+    PresentationKind kind = PresentationKind::sheet;
+    std::function<bool()> isPresented;
+    std::function<void()> dismiss;
+    std::function<View()> content;
+    std::function<void()> onDismiss;
+    Edge arrowEdge = Edge::bottom;
+    // How to hear of the binding changing elsewhere (a model's property), if it can say.
+    ChangeHook changes;
+};
+
+// The content size categories the subtree may use: the environment's, brought within the range.
+struct DynamicTypeSizeModifier {
+    ContentSizeCategory minimum = ContentSizeCategory::extraSmall;
+    ContentSizeCategory maximum = ContentSizeCategory::accessibilityExtraExtraExtraLarge;
+};
+
+// The colour scheme a view asks the whole window to take (preferredColorScheme()); the one
+// asked for last in the tree wins.
+struct PreferredColorSchemeKey {
+    using Value = std::optional<ColorScheme>;
+    static constexpr const char* name = "preferredColorScheme";
+    static Value defaultValue() { return std::nullopt; }
+    static void reduce(Value& value, Value next)
+    {
+        if (next) {
+            value = next;
+        }
+    }
+};
+
+// Hears the content offset of the scroll view it wraps after each layout that moved it.
+struct ScrollOffsetChangeModifier {
+    std::function<void(Point offset)> action;
+};
+
 // One operation that wraps a view: a record of the operation's name and arguments.
 class Modifier {
 public:
@@ -282,7 +458,9 @@ public:
         OnDisappearModifier, OnReceiveModifier, EnvironmentModifier, PreferenceModifier, OnPreferenceChangeModifier,
         AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
         MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
-        IgnoresSafeAreaModifier>;
+        IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier,
+        PressGestureModifier, DragGestureModifier, FocusableModifier, PresentationModifier, DynamicTypeSizeModifier,
+        ScrollOffsetChangeModifier>;
 
     template <typename M>
     requires std::is_constructible_v<Value, M> Modifier(M value)
@@ -308,6 +486,18 @@ private:
 } // namespace platform::ui
 
 namespace platform::ui {
+
+template <typename T>
+View View::onChange(
+    const T& value, std::function<void(const T& oldValue, const T& newValue)> action, bool initial) const
+{
+    return modifier(OnChangeModifier{ErasedValue::make<T>(value), initial,
+        [action = std::move(action)](const ErasedValue& oldValue, const ErasedValue& newValue) {
+            if (action && oldValue.get<T>() && newValue.get<T>()) {
+                action(*oldValue.get<T>(), *newValue.get<T>());
+            }
+        }});
+}
 
 template <typename Key> View View::environment(typename Key::Value value) const
 {

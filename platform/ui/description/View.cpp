@@ -197,6 +197,24 @@ View View::hidden() const
     return modifier(HiddenModifier{});
 }
 
+View View::animation(std::optional<Animation> animation) const
+{
+    return modifier(AnimationModifier{std::move(animation)});
+}
+View View::transition(const Transition& transition) const
+{
+    return modifier(TransitionModifier{transition});
+}
+View View::matchedGeometryEffect(
+    ViewId id, Namespace ns, MatchedGeometryProperties properties, UnitPoint anchor, bool isSource) const
+{
+    return modifier(MatchedGeometryModifier{std::move(id), ns, properties, anchor, isSource});
+}
+View View::matchedGeometryEffect(ViewId id, Namespace ns) const
+{
+    return matchedGeometryEffect(std::move(id), ns, MatchedGeometryProperties::frame);
+}
+
 View View::lineLimit(std::optional<int> limit) const
 {
     return modifier(LineLimitModifier{limit});
@@ -238,6 +256,27 @@ View View::allowsHitTesting(bool enabled) const
 View View::onTapGesture(std::function<void()> action, int count) const
 {
     return modifier(TapGestureModifier{count, std::move(action)});
+}
+
+View View::simultaneousTapGesture(std::function<void()> action, int count) const
+{
+    return modifier(TapGestureModifier{count, std::move(action), true});
+}
+
+View View::onPressGesture(std::function<void()> action, std::function<void(bool)> onPressingChanged) const
+{
+    return modifier(PressGestureModifier{std::move(action), std::move(onPressingChanged)});
+}
+
+View View::onDragGesture(std::function<void(const DragValue&)> onChanged, std::function<void(const DragValue&)> onEnded,
+    double minimumDistance) const
+{
+    return modifier(DragGestureModifier{finiteOr(minimumDistance, 10), std::move(onChanged), std::move(onEnded)});
+}
+
+View View::focusable(FocusableModifier handlers) const
+{
+    return modifier(std::move(handlers));
 }
 
 View View::onLongPressGesture(std::function<void()> action, double minimumDuration, double maximumDistance,
@@ -325,6 +364,37 @@ View View::accessibilityIgnoresInvertColors(bool ignores) const
     AccessibilityModifier m = attribute(A::ignoresInvertColors);
     m.flag = ignores;
     return modifier(std::move(m));
+}
+View View::accessibilityShowsLargeContentViewer() const
+{
+    AccessibilityModifier m = attribute(A::showsLargeContentViewer);
+    m.flag = true;
+    return modifier(std::move(m));
+}
+
+View View::accessibilityRole(AccessibilityRole role) const
+{
+    AccessibilityModifier m = attribute(A::role);
+    m.role = role;
+    return modifier(std::move(m));
+}
+
+View View::dynamicTypeSize(ContentSizeCategory size) const
+{
+    return modifier(DynamicTypeSizeModifier{size, size});
+}
+View View::dynamicTypeSize(ContentSizeCategory minimum, ContentSizeCategory maximum) const
+{
+    // A range given backwards holds nothing but its lower end.
+    return modifier(DynamicTypeSizeModifier{minimum, std::max(minimum, maximum)});
+}
+View View::preferredColorScheme(std::optional<ColorScheme> scheme) const
+{
+    return preference<PreferredColorSchemeKey>(scheme);
+}
+View View::onScrollOffsetChange(std::function<void(Point offset)> action) const
+{
+    return modifier(ScrollOffsetChangeModifier{std::move(action)});
 }
 
 } // namespace platform::ui

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/description/Binding.h"
+#include "platform/ui/description/ButtonRole.h"
 #include "platform/ui/description/ErasedValue.h"
 #include "platform/ui/description/Subscription.h"
 #include "platform/ui/description/ViewId.h"
@@ -20,10 +22,22 @@ namespace platform::ui {
 
 struct ViewNode;
 class Modifier;
+struct AlertButton;
+struct ToolbarItem;
+enum class TitleDisplayMode : std::uint8_t;
+struct DragValue;
+struct FocusableModifier;
+class Namespace;
+class Transition;
+class Animation;
+enum class MatchedGeometryProperties : std::uint8_t;
 enum class ContentMode : std::uint8_t;
 enum class TextAlignment : std::uint8_t;
 enum class TruncationMode : std::uint8_t;
 enum class AccessibilityChildBehavior : std::uint8_t;
+enum class AccessibilityRole : std::uint8_t;
+enum class ContentSizeCategory : std::uint8_t;
+enum class ColorScheme : std::uint8_t;
 
 // The bounds of flexible frame; every bound is optional.
 struct FrameBounds {
@@ -108,11 +122,64 @@ public:
     View onTapGesture(std::function<void()> action, int count = 1) const;
     View onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5, double maximumDistance = 10,
         std::function<void(bool)> onPressingChanged = {}) const;
+    // A tap that runs besides the gesture that wins (a button's own action, say).
+    View simultaneousTapGesture(std::function<void()> action, int count = 1) const;
+    View onPressGesture(std::function<void()> action, std::function<void(bool)> onPressingChanged = {}) const;
+    View onDragGesture(std::function<void(const DragValue&)> onChanged,
+        std::function<void(const DragValue&)> onEnded = {}, double minimumDistance = 10) const;
+    View focusable(FocusableModifier handlers) const;
     View onAppear(std::function<void()> action) const;
     View onDisappear(std::function<void()> action) const;
     // A generic subscription: `connect` subscribes the sink to a source of values
     // (a publisher, a notification); `label` names it in the description.
     View onReceive(std::string label, SubscriptionHook connect, std::function<void(const std::any&)> action) const;
+
+    // Motion: implicit animation of the changes inside, the transition used when the view is
+    // inserted or removed, geometry shared with other views, and a reaction to a changed value.
+    View animation(std::optional<Animation> animation) const;
+    View transition(const Transition& transition) const;
+    View matchedGeometryEffect(ViewId id, Namespace ns, MatchedGeometryProperties properties,
+        UnitPoint anchor = UnitPoint::center(), bool isSource = true) const;
+    View matchedGeometryEffect(ViewId id, Namespace ns) const;
+    template <typename T>
+    View onChange(
+        const T& value, std::function<void(const T& oldValue, const T& newValue)> action, bool initial = false) const;
+
+    // Presentations above the window while the binding holds true: a sheet (a panel from the
+    // bottom over dimmed content), a full-screen cover, a popover hanging from this view, an
+    // alert and a confirmation dialog. Inside, the environment's dismiss action (DismissKey)
+    // sets the binding to false; `onDismiss` runs once each time the presentation goes away.
+    // An alert or dialog closes when one of its buttons is tapped, then runs its action; without
+    // buttons it has an "OK" button.
+    View sheet(Binding<bool> isPresented, std::function<View()> content, std::function<void()> onDismiss = {}) const;
+    View fullScreenCover(
+        Binding<bool> isPresented, std::function<View()> content, std::function<void()> onDismiss = {}) const;
+    View popover(Binding<bool> isPresented, std::function<View()> content, Edge arrowEdge = Edge::bottom,
+        std::function<void()> onDismiss = {}) const;
+    View alert(const View& title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+        std::optional<View> message = std::nullopt) const;
+    View confirmationDialog(const View& title, Binding<bool> isPresented, bool titleVisible,
+        std::vector<AlertButton> buttons, std::optional<View> message = std::nullopt) const;
+    // Presented while the item is there, with content made from it; dismissing clears the item.
+    template <typename T>
+    View sheet(Binding<std::optional<T>> item, std::function<View(const T&)> content,
+        std::function<void()> onDismiss = {}) const
+    {
+        return sheet(presence(item), contentOf(item, std::move(content)), std::move(onDismiss));
+    }
+    template <typename T>
+    View fullScreenCover(Binding<std::optional<T>> item, std::function<View(const T&)> content,
+        std::function<void()> onDismiss = {}) const
+    {
+        return fullScreenCover(presence(item), contentOf(item, std::move(content)), std::move(onDismiss));
+    }
+
+    // What the page asks of the navigation bar of the stack it is shown in (Navigation.h).
+    View navigationTitle(std::string title) const;
+    View navigationBarTitleDisplayMode(TitleDisplayMode mode) const;
+    View toolbar(std::vector<ToolbarItem> items) const;
+    View navigationBarHidden(bool hidden = true) const;
+    View navigationBarBackButtonHidden(bool hidden = true) const;
 
     // Environment and preferences, by key type (see keyInfo()).
     template <typename Key> View environment(typename Key::Value value) const;
@@ -132,9 +199,45 @@ public:
     View accessibilitySortPriority(double priority) const;
     View accessibilityElement(AccessibilityChildBehavior children) const;
     View accessibilityIgnoresInvertColors(bool ignores = true) const;
+    View accessibilityShowsLargeContentViewer() const;
+    View accessibilityRole(AccessibilityRole role) const;
+
+    // The reader's text size for the subtree: one size, or the environment's within a range.
+    View dynamicTypeSize(ContentSizeCategory size) const;
+    View dynamicTypeSize(ContentSizeCategory minimum, ContentSizeCategory maximum) const;
+    // Asks the whole window to take a colour scheme (none: the host's own).
+    View preferredColorScheme(std::optional<ColorScheme> scheme) const;
+    // Hears the content offset of the scroll view this wraps whenever layout moved it.
+    View onScrollOffsetChange(std::function<void(Point offset)> action) const;
 
 private:
+    template <typename T> static Binding<bool> presence(Binding<std::optional<T>> item)
+    {
+        return Binding<bool>([item] { return item.get().has_value(); },
+            [item](bool present) {
+                if (!present) {
+                    item.set(std::nullopt);
+                }
+            },
+            item.changes());
+    }
+    template <typename T>
+    static std::function<View()> contentOf(Binding<std::optional<T>> item, std::function<View(const T&)> content)
+    {
+        return [item, content] {
+            auto value = item.get();
+            return value && content ? content(*value) : View();
+        };
+    }
+
     std::shared_ptr<const ViewNode> node_;
+};
+
+// A button of an alert or a confirmation dialog: a tap closes the dialog, then runs its action.
+struct AlertButton {
+    View label;
+    ButtonRole role = ButtonRole::none;
+    std::function<void()> action;
 };
 
 } // namespace platform::ui

@@ -43,6 +43,10 @@ public:
 
     // The same animation starting the given number of seconds later.
     Animation delayed(double seconds) const;
+    // The same animation run `count` times; with `autoreverses` every second run goes back.
+    Animation repeatCount(int count, bool autoreverses = true) const;
+    // The same animation run again and again until the value changes once more.
+    Animation repeatForever(bool autoreverses = true) const;
 
     // Absent for a spring, which paces itself.
     std::optional<TimingCurve> curve() const { return spring_ ? std::nullopt : std::optional<TimingCurve>(curve_); }
@@ -50,9 +54,20 @@ public:
     // The given duration; absent when the curve keeps its own (standardDuration) or for a spring.
     std::optional<double> duration() const { return duration_; }
     double delay() const { return delay_; }
+    // How often it runs: 1 unless repeated, absent when it repeats forever.
+    std::optional<int> runs() const { return runs_; }
+    bool autoreverses() const { return autoreverses_; }
+
+    // Seconds from the start to rest, delay included; infinity when it repeats forever.
+    // A spring rests once it stays within a thousandth of its target (at most 10 s).
+    double totalDuration() const;
+    // How far from the old value to the new one the animated value is `elapsed` seconds after
+    // the change (0 before and during the delay; a spring may overshoot 1), given its total
+    // duration from totalDuration(). At and after the end it is 1.
+    double fraction(double elapsed, double totalDuration) const;
 
     friend bool operator==(const Animation&, const Animation&) = default;
-    // "easeIn(2) delay 0.3", "spring(0.55, 0.825, 0)", "standard".
+    // "easeIn(2) delay 0.3", "spring(0.55, 0.825, 0)", "standard", "linear(1) repeatForever(autoreverses: false)".
     std::string description() const;
 
 private:
@@ -66,6 +81,8 @@ private:
     std::optional<double> duration_;
     std::optional<Spring> spring_;
     double delay_ = 0;
+    std::optional<int> runs_ = 1;
+    bool autoreverses_ = false;
 };
 
 } // namespace platform::ui

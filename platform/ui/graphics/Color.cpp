@@ -38,6 +38,9 @@ std::string Color::description() const
     } else {
         std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", red8(), green8(), blue8(), alpha8());
     }
+    if (dark.present) {
+        return buffer + ("/" + resolved(true).description());
+    }
     return buffer;
 }
 

@@ -5,12 +5,35 @@
 
 namespace platform::ui {
 
-// A colour in sRGB with straight (not premultiplied) alpha, each channel 0...1.
+// The colour of the dark appearance of an adaptive colour.
+struct DarkVariant {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 0;
+    bool present = false;
+
+    friend bool operator==(const DarkVariant&, const DarkVariant&) = default;
+};
+
+// A colour in sRGB with straight (not premultiplied) alpha, each channel 0...1. An adaptive
+// colour also carries the colour it takes in the dark appearance; drawing resolves it by the
+// colour scheme of the view's environment.
 struct Color {
     double r = 0;
     double g = 0;
     double b = 0;
     double a = 1;
+    DarkVariant dark;
+
+    constexpr Color() = default;
+    constexpr Color(double red, double green, double blue, double alpha = 1)
+        : r(red)
+        , g(green)
+        , b(blue)
+        , a(alpha)
+    {
+    }
 
     static constexpr Color rgb(double red, double green, double blue, double alpha = 1)
     {
@@ -21,6 +44,29 @@ struct Color {
     {
         return {red / 255.0, green / 255.0, blue / 255.0, alpha / 255.0};
     }
+
+    // `light` in the light appearance, `dark` in the dark one.
+    static constexpr Color adaptive(const Color& light, const Color& dark)
+    {
+        Color c{light.r, light.g, light.b, light.a};
+        c.dark = {dark.r, dark.g, dark.b, dark.a, true};
+        return c;
+    }
+    bool isAdaptive() const { return dark.present; }
+    // The plain colour for one appearance.
+    constexpr Color resolved(bool darkAppearance) const
+    {
+        return darkAppearance && dark.present ? Color{dark.r, dark.g, dark.b, dark.a} : Color{r, g, b, a};
+    }
+
+    // Adaptive colours for what controls and presentations draw: text, the window's
+    // background, grouped surfaces and separators.
+    static constexpr Color label() { return adaptive(black(), white()); }
+    static constexpr Color secondaryLabel() { return adaptive(secondary(), gray(0.92, 0.6)); }
+    static constexpr Color systemBackground() { return adaptive(white(), black()); }
+    static constexpr Color secondarySystemBackground() { return adaptive(gray(0.95), gray(0.11)); }
+    static constexpr Color tertiarySystemFill() { return adaptive(gray(0.46, 0.12), gray(0.46, 0.24)); }
+    static constexpr Color separator() { return adaptive(rgb(0.235, 0.235, 0.263, 0.29), gray(0.33, 0.6)); }
 
     // The standard colours (light appearance).
     static constexpr Color clear() { return {0, 0, 0, 0}; }
@@ -44,8 +90,14 @@ struct Color {
     static constexpr Color secondary() { return {0.235, 0.235, 0.263, 0.6}; }
     static constexpr Color accentColor() { return blue(); }
 
-    constexpr Color opacity(double factor) const { return {r, g, b, a * factor}; }
-    constexpr bool isClear() const { return a <= 0; }
+    constexpr Color opacity(double factor) const
+    {
+        Color c{r, g, b, a * factor};
+        c.dark = dark;
+        c.dark.a *= factor;
+        return c;
+    }
+    constexpr bool isClear() const { return a <= 0 && (!dark.present || dark.a <= 0); }
 
     // Channels rounded to 0...255.
     std::uint8_t red8() const;
@@ -55,7 +107,7 @@ struct Color {
 
     friend bool operator==(const Color&, const Color&) = default;
 
-    // "#rrggbb" when opaque, "#rrggbbaa" otherwise.
+    // "#rrggbb" when opaque, "#rrggbbaa" otherwise; an adaptive colour "#light/#dark".
     std::string description() const;
 };
 

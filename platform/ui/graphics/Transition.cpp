@@ -82,6 +82,96 @@ bool operator==(const Transition& a, const Transition& b)
     return false;
 }
 
+TransitionEffect Transition::effect(bool insertion, double amount, Size size, bool rightToLeft) const
+{
+    TransitionEffect effect;
+    auto moveTo = [&](Edge edge) {
+        double sign = rightToLeft ? -1 : 1;
+        switch (edge) {
+        case Edge::top:
+            effect.translation.y -= size.height * amount;
+            break;
+        case Edge::bottom:
+            effect.translation.y += size.height * amount;
+            break;
+        case Edge::leading:
+            effect.translation.x -= sign * size.width * amount;
+            break;
+        case Edge::trailing:
+            effect.translation.x += sign * size.width * amount;
+            break;
+        }
+    };
+    switch (kind_) {
+    case Kind::identity:
+        break;
+    case Kind::move:
+        moveTo(edge_);
+        break;
+    case Kind::slide:
+        moveTo(insertion ? Edge::leading : Edge::trailing);
+        break;
+    case Kind::offset:
+        effect.translation = {offset_.x * amount, offset_.y * amount};
+        break;
+    case Kind::opacity:
+        effect.opacity = 1 - amount;
+        break;
+    case Kind::scale:
+        effect.scaleX = effect.scaleY = 1 + (scale_ - 1) * amount;
+        effect.anchor = anchor_;
+        break;
+    case Kind::asymmetric:
+        return (insertion ? parts_->first : parts_->second).effect(insertion, amount, size, rightToLeft);
+    case Kind::combined: {
+        TransitionEffect a = parts_->first.effect(insertion, amount, size, rightToLeft);
+        TransitionEffect b = parts_->second.effect(insertion, amount, size, rightToLeft);
+        effect.opacity = a.opacity * b.opacity;
+        effect.scaleX = a.scaleX * b.scaleX;
+        effect.scaleY = a.scaleY * b.scaleY;
+        effect.anchor = a.scaleX != 1 || a.scaleY != 1 ? a.anchor : b.anchor;
+        effect.translation = a.translation + b.translation;
+        break;
+    }
+    }
+    return effect;
+}
+
+bool Transition::changesNothing(bool insertion) const
+{
+    switch (kind_) {
+    case Kind::identity:
+        return true;
+    case Kind::asymmetric:
+        return (insertion ? parts_->first : parts_->second).changesNothing(insertion);
+    case Kind::combined:
+        return parts_->first.changesNothing(insertion) && parts_->second.changesNothing(insertion);
+    case Kind::scale:
+        return scale_ == 1;
+    case Kind::offset:
+        return offset_ == Point{};
+    default:
+        return false;
+    }
+}
+
+std::optional<std::optional<Animation>> Transition::attachedAnimation(bool insertion) const
+{
+    if (animation_) {
+        return animation_;
+    }
+    if (kind_ == Kind::asymmetric) {
+        return (insertion ? parts_->first : parts_->second).attachedAnimation(insertion);
+    }
+    if (kind_ == Kind::combined) {
+        if (auto first = parts_->first.attachedAnimation(insertion)) {
+            return first;
+        }
+        return parts_->second.attachedAnimation(insertion);
+    }
+    return std::nullopt;
+}
+
 std::string toString(Edge edge)
 {
     switch (edge) {

@@ -11,6 +11,18 @@
 
 namespace platform::ui {
 
+// How a view looks part of the way through a transition: faded, scaled about an anchor of its
+// frame and moved.
+struct TransitionEffect {
+    double opacity = 1;
+    double scaleX = 1;
+    double scaleY = 1;
+    UnitPoint anchor = UnitPoint::center();
+    Point translation;
+
+    bool isIdentity() const { return opacity == 1 && scaleX == 1 && scaleY == 1 && translation == Point{}; }
+};
+
 // How a view enters the screen when it is inserted and leaves it when it is removed: a value
 // that the runtime animates later. The simple kinds may be paired (one for insertion, one for
 // removal) or combined (both take effect together), and any transition may carry its own
@@ -59,6 +71,15 @@ public:
     // Absent: the transition follows the animation around the change. Present: its own
     // animation, or none at all when the inner value is empty.
     const std::optional<std::optional<Animation>>& attachedAnimation() const { return animation_; }
+
+    // The look of a view of `size` that is `amount` of the way out (0: in place, 1: all the way
+    // out) as it is inserted (or removed). Moves and slides go as far as the view is long.
+    TransitionEffect effect(bool insertion, double amount, Size size, bool rightToLeft) const;
+    // Whether inserting (or removing) with this transition shows nothing happening.
+    bool changesNothing(bool insertion) const;
+    // The animation attached to the transition, or to the half of it used for an insertion
+    // (or removal) when the whole carries none.
+    std::optional<std::optional<Animation>> attachedAnimation(bool insertion) const;
 
     friend bool operator==(const Transition& a, const Transition& b);
     // "move(edge: leading)", "scale(0.5, anchor: center).animation(easeIn(0.3))",

@@ -3,12 +3,15 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Describe.h"
+#include "platform/ui/host/AccessibilityExport.h"
 #include "platform/ui/input/EventRouter.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/render/DisplayListBuilder.h"
 #include "platform/ui/render/Painter.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/ui/runtime/Reconciler.h"
+#include "platform/ui/runtime/Transaction.h"
 
 namespace platform::ui {
 
@@ -24,6 +27,12 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     bool rootChanged = true;
     bool layoutNeeded = true;
     bool updating = false;
+    bool frameScheduled = false;
+    std::optional<ColorScheme> preferredScheme;
+
+    // While something moves, the host draws a frame at the display's rate (on the current
+    // clock, so a manual clock in tests steps it exactly).
+    static constexpr double frameInterval = 1.0 / 60;
 
     void requestUpdate()
     {
@@ -46,43 +55,146 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return;
         }
         updating = true;
+        double now = animationTime();
+        reconciler->settleMotion(now);
+        reconciler->beginPass(now);
         bool changed = false;
         if (rootChanged) {
             rootChanged = false;
-            reconciler->setRoot(root, environment);
+            reconciler->setRoot(root, rootEnvironment());
             changed = true;
         }
         changed = reconciler->evaluateDirty() || changed;
         // Pictures that arrived since the last pass.
         changed = reconciler->takeLayoutRequest() || changed;
-        if (changed || layoutNeeded) {
-            relayout();
+        changed = reconciler->advanceScrolling(now) || changed;
+        bool scrolls = reconciler->hasScrollRequests();
+        if (changed || layoutNeeded || scrolls) {
+            relayout(true);
+            if (scrolls) {
+                performScrolls();
+            }
             reducePreferences();
         }
+        reconciler->endPass();
         updating = false;
         reconciler->runLifecycleEvents();
         if ((changed || layoutNeeded) && didUpdate) {
             didUpdate();
         }
         layoutNeeded = false;
+        scheduleFrame();
     }
 
-    void relayout()
+    // Lays out again; frames that moved animate when `animated` (a change), or move their
+    // running animations along (a scroll).
+    void relayout(bool animated)
     {
-        if (Element* r = reconciler->root()) {
-            layout->layout(*r, size);
+        Element* r = reconciler->root();
+        if (!r) {
+            return;
+        }
+        using Recording = LayoutEngine::MoveRecording;
+        layout->setMoveRecording(!reconciler->wantsFrameMotion() ? Recording::none
+                : animated                                       ? Recording::all
+                                                                 : Recording::moving);
+        layout->layout(*r, size);
+        layout->placePresentations(reconciler->presentations());
+        auto matched = reconciler->matchedElements();
+        if (!matched.empty()) {
+            layout->applyMatchedGeometry(matched);
+        }
+        reconciler->animateFrames(layout->takeMoved(), animated);
+        reconciler->animateMatchedGeometry();
+    }
+
+    void scheduleFrame()
+    {
+        if (frameScheduled || !reconciler->isMoving()) {
+            return;
+        }
+        frameScheduled = true;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        DispatchQueue::main().asyncAfter(frameInterval, [weak] {
+            if (auto self = weak.lock()) {
+                self->frameScheduled = false;
+                self->frame();
+            }
+        });
+    }
+
+    void frame()
+    {
+        if (updating) {
+            return;
+        }
+        double now = animationTime();
+        if (reconciler->advanceScrolling(now)) {
+            relayout(false);
+            reducePreferences();
+        }
+        bool moving = reconciler->settleMotion(now);
+        reconciler->runLifecycleEvents();
+        if (didUpdate) {
+            didUpdate();
+        }
+        if (moving) {
+            scheduleFrame();
         }
     }
 
     void reducePreferences()
     {
-        if (Element* r = reconciler->root()) {
-            visitReaders(*r);
+        Element* r = reconciler->root();
+        if (!r) {
+            return;
         }
+        visitReaders(*r);
+        // A view asking the window for a colour scheme changes the root's environment.
+        auto ops = PreferenceOps::of<PreferredColorSchemeKey>();
+        std::optional<ColorScheme> asked;
+        if (hasPreference(*r, ops)) {
+            ErasedValue value = preferenceValue(*r, ops);
+            if (auto v = value.get<std::optional<ColorScheme>>()) {
+                asked = *v;
+            }
+        }
+        if (asked != preferredScheme) {
+            preferredScheme = asked;
+            rootChanged = true;
+            requestUpdate();
+        }
+    }
+
+    EnvironmentValues rootEnvironment() const
+    {
+        return preferredScheme ? environment.with<ColorSchemeKey>(*preferredScheme) : environment;
+    }
+
+    static Element* innerScrollView(Element& e)
+    {
+        Element* inner = &e;
+        while (inner && inner->kind() != ViewKind::scrollView && !inner->children.empty()
+            && (inner->kind() == ViewKind::modified || inner->kind() == ViewKind::component
+                || inner->kind() == ViewKind::anyView)) {
+            inner = inner->children[0].get();
+        }
+        return inner && inner->kind() == ViewKind::scrollView ? inner : nullptr;
     }
 
     void visitReaders(Element& e)
     {
+        if (auto reader = e.modifierAs<ScrollOffsetChangeModifier>()) {
+            if (Element* scroll = innerScrollView(e)) {
+                ErasedValue offset = ErasedValue::make<Point>(scroll->contentOffset);
+                if (!e.lastPreference || !(*e.lastPreference == offset)) {
+                    e.lastPreference = offset;
+                    if (auto action = reader->action) {
+                        action(scroll->contentOffset);
+                    }
+                }
+            }
+        }
         if (auto reader = e.modifierAs<OnPreferenceChangeModifier>(); reader && !e.children.empty()) {
             ErasedValue value = preferenceValue(*e.children[0], reader->ops);
             if (!e.lastPreference || !(*e.lastPreference == value)) {
@@ -103,13 +215,17 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     // A view's value for a key: its own preference when it sets one, otherwise its children's values combined in order.
     ErasedValue preferenceValue(Element& e, const PreferenceOps& ops)
     {
-        if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
-            return p->anchored ? p->anchored(e.frame) : p->value;
-        }
         ErasedValue value = ops.defaultValue();
+        if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
+            ErasedValue own = p->anchored ? p->anchored(e.frame) : p->value;
+            if (!p->combined) {
+                return own;
+            }
+            value = own;
+        }
         for (auto& child : e.children) {
-            if (!child) {
-                continue;
+            if (!child || child->presentedSurface) {
+                continue; // what is presented hands nothing up to its presenter
             }
             if (e.kind() == ViewKind::viewThatFits && child.get() != selected(e)) {
                 continue;
@@ -142,9 +258,97 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         return false;
     }
 
+    // Where a view by id is for a scroll-view proxy: the nearest scroll view around it and its
+    // frame, or, for an entry of a lazy container not built, where layout estimates it.
+    struct ScrollTarget {
+        Element* scrollView = nullptr;
+        Rect frame;
+        bool exact = false;
+    };
+
+    static Element* scrollViewAround(Element* e)
+    {
+        for (Element* a = e ? e->parent : nullptr; a; a = a->parent) {
+            if (a->kind() == ViewKind::scrollView) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+
+    std::optional<ScrollTarget> locate(Element& reader, const ViewId& id);
+
+    // The content offset that puts `target` where the anchor asks (or just in view).
+    static Point offsetShowing(const Element& scroll, const Rect& target, std::optional<UnitPoint> anchor)
+    {
+        const auto& axes = scroll.node->as<ScrollViewPayload>().axes;
+        const Rect& visible = scroll.frame;
+        Point o = scroll.contentOffset;
+        auto axis = [&](bool enabled, double targetStart, double targetLength, double visibleStart,
+                        double visibleLength, double current, double contentLength, std::optional<double> unit) {
+            if (!enabled) {
+                return current;
+            }
+            double start = targetStart - visibleStart + current;
+            double wanted = current;
+            if (unit) {
+                wanted = start + *unit * targetLength - *unit * visibleLength;
+            } else if (start < current) {
+                wanted = start;
+            } else if (start + targetLength > current + visibleLength) {
+                wanted = start + targetLength - visibleLength;
+            }
+            return std::clamp(wanted, 0.0, std::max(0.0, contentLength - visibleLength));
+        };
+        return {axis(axes.horizontal, target.minX(), target.width(), visible.minX(), visible.width(), o.x,
+                    scroll.contentSize.width, anchor ? std::optional<double>(anchor->x) : std::nullopt),
+            axis(axes.vertical, target.minY(), target.height(), visible.minY(), visible.height(), o.y,
+                scroll.contentSize.height, anchor ? std::optional<double>(anchor->y) : std::nullopt)};
+    }
+
+    void performScrolls()
+    {
+        for (const auto& request : reconciler->takeScrollRequests()) {
+            auto token = request.reader.lock();
+            Element* reader = token ? token->element : nullptr;
+            if (!reader) {
+                continue;
+            }
+            // An entry not built yet is reached in a few steps: each layout near it measures it.
+            Element* scroll = nullptr;
+            Point start;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                auto target = locate(*reader, request.id);
+                if (!target || !target->scrollView) {
+                    break;
+                }
+                if (!scroll) {
+                    scroll = target->scrollView;
+                    start = scroll->contentOffset;
+                }
+                Point offset = offsetShowing(*target->scrollView, target->frame, request.anchor);
+                Point& current = target->scrollView->contentOffset;
+                if (std::abs(offset.x - current.x) < 0.5 && std::abs(offset.y - current.y) < 0.5 && target->exact) {
+                    break;
+                }
+                current = offset;
+                relayout(false);
+            }
+            if (!scroll || !request.animation || scroll->contentOffset == start) {
+                continue;
+            }
+            // Animated: back to where it was, then glide to where it has to go.
+            Point end = scroll->contentOffset;
+            scroll->contentOffset = start;
+            reconciler->motionOf(*scroll).track(MotionProperty::contentOffset) = Track::make(
+                {start.x, start.y, 0, 0}, {end.x, end.y, 0, 0}, *request.animation, reconciler->passTime(), nullptr);
+            relayout(false);
+        }
+    }
+
     void afterScroll()
     {
-        relayout();
+        relayout(false);
         reducePreferences();
         reconciler->runLifecycleEvents();
         if (didUpdate) {
@@ -163,8 +367,7 @@ ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
     Impl* impl = impl_.get();
     impl_->reconciler = std::make_unique<Reconciler>([impl] { impl->requestUpdate(); });
     impl_->layout = std::make_unique<LayoutEngine>(*impl_->reconciler);
-    impl_->events
-        = std::make_unique<EventRouter>([impl] { return impl->reconciler->root(); }, [impl] { impl->afterScroll(); });
+    impl_->events = std::make_unique<EventRouter>(*impl_->reconciler, [impl] { impl->afterScroll(); });
     impl_->update();
 }
 
@@ -217,7 +420,8 @@ void ViewHost::update()
 bool ViewHost::needsUpdate() const
 {
     requireMainThread("ViewHost");
-    return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged;
+    return impl_->reconciler->hasDirty() || impl_->reconciler->hasLayoutRequest() || impl_->rootChanged
+        || impl_->reconciler->hasScrollRequests();
 }
 
 void ViewHost::setDidUpdate(std::function<void()> didUpdate)
@@ -253,6 +457,9 @@ void describeElement(const Element& e, const std::string& label, int depth, std:
         for (std::size_t i = 0; i < secondary.size() && i + 1 < labels.size(); ++i) {
             labels[i + 1] = secondary[i].first;
         }
+        if (auto p = e.modifierAs<PresentationModifier>(); p && labels.size() > 1) {
+            labels[1] = toString(p->kind);
+        }
     } else if (e.kind() == ViewKind::group && e.node->as<GroupPayload>().forEach) {
         for (std::size_t i = 0; i < e.children.size(); ++i) {
             labels[i] = "id: " + e.children[i]->id.description();
@@ -276,12 +483,18 @@ template <typename F> void visit(Element& e, F&& f)
 }
 
 // Like visit, but only through what layout placed: a view-that-fits places the child it chose.
-template <typename F> void visitPlaced(Element& e, F&& f)
+// Views on their way out are there until their transition ends.
+template <typename F> void visitPlaced(Element& e, F&& f, double now)
 {
     f(e);
     for (std::size_t i = 0; i < e.children.size(); ++i) {
         if (e.children[i] && (e.kind() != ViewKind::viewThatFits || e.selection == static_cast<int>(i))) {
-            visitPlaced(*e.children[i], f);
+            visitPlaced(*e.children[i], f, now);
+        }
+    }
+    for (auto& child : e.departing) {
+        if (child->motion && child->motion->transition && !child->motion->transition->finished(now)) {
+            visitPlaced(*child, f, now);
         }
     }
 }
@@ -307,6 +520,40 @@ bool isNamed(const Element& e, const ViewId& id)
 
 } // namespace
 
+std::optional<ViewHost::Impl::ScrollTarget> ViewHost::Impl::locate(Element& reader, const ViewId& id)
+{
+    Element* found = nullptr;
+    std::optional<ScrollTarget> estimate;
+    visit(reader, [&](Element& e) {
+        if (found || id.isEmpty()) {
+            return;
+        }
+        if (isNamed(e, id) && !e.departed) {
+            found = &e;
+            return;
+        }
+        // An entry of a lazy container: where the last layout put (or estimated) it.
+        if (e.lazy && !estimate) {
+            const LazyState& state = *e.lazy;
+            for (std::size_t i = 0; i < state.items.size() && i < state.starts.size(); ++i) {
+                if (state.items[i].id == id) {
+                    bool vertical = e.kind() == ViewKind::grid ? e.node->as<GridPayload>().axis == Axis::vertical
+                                                               : e.node->as<StackPayload>().axis == StackAxis::vertical;
+                    Rect r = vertical
+                        ? Rect{e.frame.minX(), e.frame.minY() + state.starts[i], e.frame.width(), state.extents[i]}
+                        : Rect{e.frame.minX() + state.starts[i], e.frame.minY(), state.extents[i], e.frame.height()};
+                    estimate = ScrollTarget{scrollViewAround(&e), r, false};
+                    break;
+                }
+            }
+        }
+    });
+    if (found) {
+        return ScrollTarget{scrollViewAround(found), found->frame, true};
+    }
+    return estimate;
+}
+
 std::string ViewHost::description() const
 {
     requireMainThread("ViewHost");
@@ -322,11 +569,14 @@ std::optional<Rect> ViewHost::frame(const ViewId& id) const
     requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visitPlaced(*root, [&](Element& e) {
-            if (!found && !id.isEmpty() && isNamed(e, id)) {
-                found = e.frame;
-            }
-        });
+        visitPlaced(
+            *root,
+            [&](Element& e) {
+                if (!found && !id.isEmpty() && isNamed(e, id)) {
+                    found = e.frame;
+                }
+            },
+            animationTime());
     }
     return found;
 }
@@ -337,9 +587,103 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
     std::vector<std::pair<ViewId, Rect>> out;
     if (Element* root = impl_->reconciler->root()) {
         visitPlaced(
-            *root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); });
+            *root, [&](Element& e) { forEachName(e, [&](const ViewId& id) { out.emplace_back(id, e.frame); }); },
+            animationTime());
     }
     return out;
+}
+
+namespace {
+
+Rect boundingBox(const AffineTransform& t, const Rect& r)
+{
+    Point corners[] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}), t.apply({r.minX(), r.maxY()}),
+        t.apply({r.maxX(), r.maxY()})};
+    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Point& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+AffineTransform aboutPoint(Point anchor, const AffineTransform& t)
+{
+    return AffineTransform::translation(-anchor.x, -anchor.y)
+        .then(t)
+        .then(AffineTransform::translation(anchor.x, anchor.y));
+}
+
+// What an element's own effects do to what it draws (its scale, rotation, transition, geometry).
+AffineTransform ownTransform(const Element& e, double now)
+{
+    Rect frame = presentedFrame(e, now);
+    auto anchor = [&](UnitPoint u) {
+        return Point{frame.minX() + u.x * frame.width(), frame.minY() + u.y * frame.height()};
+    };
+    AffineTransform t;
+    if (auto s = e.modifierAs<ScaleModifier>()) {
+        MotionValue v = presentedValue(e, MotionProperty::scale, {s->x, s->y, 0, 0}, now);
+        t = aboutPoint(anchor(s->anchor), AffineTransform::scale(v[0], v[1]));
+    } else if (auto r = e.modifierAs<RotationModifier>()) {
+        Angle angle{presentedScalar(e, MotionProperty::rotation, r->angle.radians, now)};
+        t = aboutPoint(anchor(r->anchor), AffineTransform::rotation(angle));
+    }
+    // As drawn: the modifier's own effect inside, the transition and the matched geometry around it.
+    AffineTransform motion;
+    if (e.motion && e.motion->geometry) {
+        motion = geometryTransform(
+            frame, toRect(e.motion->geometry->value(now)), e.motion->geometryProperties, e.motion->geometryAnchor);
+    }
+    if (e.motion && e.motion->transition) {
+        const auto& m = *e.motion->transition;
+        bool rtl = e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
+        TransitionEffect fx = m.transition.effect(m.insertion, m.amount(now), frame.size, rtl);
+        motion = aboutPoint(anchor(fx.anchor), AffineTransform::scale(fx.scaleX, fx.scaleY))
+                     .then(AffineTransform::translation(fx.translation.x, fx.translation.y))
+                     .then(motion);
+    }
+    return t.then(motion);
+}
+
+} // namespace
+
+std::optional<Rect> ViewHost::presentedFrame(const ViewId& id) const
+{
+    requireMainThread("ViewHost");
+    double now = animationTime();
+    Element* found = nullptr;
+    if (Element* root = impl_->reconciler->root()) {
+        visitPlaced(
+            *root,
+            [&](Element& e) {
+                if (!found && !id.isEmpty() && isNamed(e, id)) {
+                    found = &e;
+                }
+            },
+            now);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    // The effects of the view itself and of everything around it, innermost first.
+    AffineTransform t;
+    for (const Element* e = found; e; e = e->parent) {
+        t = t.then(ownTransform(*e, now));
+        if (e->departed && e->parent) {
+            Point shift = platform::ui::presentedFrame(*e->parent, now).origin - e->motion->departedFrom;
+            t = t.then(AffineTransform::translation(shift.x, shift.y));
+        }
+    }
+    return boundingBox(t, platform::ui::presentedFrame(*found, now));
+}
+
+bool ViewHost::isAnimating() const
+{
+    requireMainThread("ViewHost");
+    return impl_->reconciler->isMoving();
 }
 
 std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string& accessibilityIdentifier) const
@@ -347,13 +691,16 @@ std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string
     requireMainThread("ViewHost");
     std::optional<Rect> found;
     if (Element* root = impl_->reconciler->root()) {
-        visitPlaced(*root, [&](Element& e) {
-            auto a = e.modifierAs<AccessibilityModifier>();
-            if (!found && a && a->attribute == AccessibilityModifier::Attribute::identifier
-                && a->text == accessibilityIdentifier) {
-                found = e.frame;
-            }
-        });
+        visitPlaced(
+            *root,
+            [&](Element& e) {
+                auto a = e.modifierAs<AccessibilityModifier>();
+                if (!found && a && a->attribute == AccessibilityModifier::Attribute::identifier
+                    && a->text == accessibilityIdentifier) {
+                    found = e.frame;
+                }
+            },
+            animationTime());
     }
     return found;
 }
@@ -362,7 +709,8 @@ DisplayList ViewHost::displayList() const
 {
     requireMainThread("ViewHost");
     Element* root = impl_->reconciler->root();
-    return root ? DisplayListBuilder::build(*root, impl_->size) : DisplayList();
+    return root ? DisplayListBuilder::build(*root, impl_->size, animationTime(), impl_->reconciler->presentations())
+                : DisplayList();
 }
 
 Bitmap ViewHost::render(double scale, std::optional<Color> background) const
@@ -398,6 +746,55 @@ void ViewHost::pointerCancel()
     requireMainThread("ViewHost");
     impl_->events->pointerCancel();
 }
+bool ViewHost::keyDown(const KeyStroke& key)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->keyDown(key);
+}
+
+bool ViewHost::insertText(const std::string& text)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->insertText(text);
+}
+
+namespace {
+Element* firstFocusable(Element& e)
+{
+    if (e.modifierAs<FocusableModifier>()) {
+        return &e;
+    }
+    for (auto& child : e.children) {
+        if (Element* found = child ? firstFocusable(*child) : nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+bool ViewHost::focus(const ViewId& id)
+{
+    requireMainThread("ViewHost");
+    Element* target = nullptr;
+    if (Element* root = impl_->reconciler->root()) {
+        visit(*root, [&](Element& e) {
+            if (!target && !id.isEmpty() && isNamed(e, id)) {
+                target = firstFocusable(e);
+            }
+        });
+    }
+    impl_->events->setFocus(target);
+    return target != nullptr;
+}
+
+std::optional<Rect> ViewHost::focusedFrame() const
+{
+    requireMainThread("ViewHost");
+    Element* e = impl_->events->focusedElement();
+    return e ? std::optional<Rect>(e->frame) : std::nullopt;
+}
+
 bool ViewHost::scroll(Point point, double dx, double dy)
 {
     requireMainThread("ViewHost");
@@ -450,6 +847,12 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
         impl_->afterScroll();
     }
     return moved;
+}
+
+AccessibilityNode ViewHost::accessibilityTree() const
+{
+    requireMainThread("ViewHost");
+    return exportAccessibility(impl_->reconciler->root(), impl_->reconciler->presentations(), impl_->size);
 }
 
 std::size_t ViewHost::evaluationCount() const

@@ -10,6 +10,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Color.h"
 #include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/host/AccessibilityTree.h"
 #include "platform/ui/render/Bitmap.h"
 #include "platform/ui/render/DisplayList.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
@@ -47,6 +48,11 @@ public:
     // Frames in window coordinates of views with an explicit id (for-each items and id()).
     std::optional<Rect> frame(const ViewId& id) const;
     std::vector<std::pair<ViewId, Rect>> frames() const;
+    // Where the view with this id shows now: its frame as drawn at this moment of its animations,
+    // through the scale and rotation effects and transitions around it (the bounding box).
+    std::optional<Rect> presentedFrame(const ViewId& id) const;
+    // Whether an animation or a transition is running (the host then draws frames by itself).
+    bool isAnimating() const;
     // Frame of the view carrying accessibilityIdentifier(identifier).
     std::optional<Rect> frameWithAccessibilityIdentifier(const std::string& identifier) const;
 
@@ -60,11 +66,25 @@ public:
     void pointerMove(Point point);
     bool pointerUp(Point point);
     void pointerCancel();
+    // Keys and typed text go to the view with the keyboard focus (a text field, a slider); Tab
+    // moves the focus on, Escape closes the topmost presentation or takes the focus away.
+    // Return whether the key or text was used.
+    bool keyDown(const KeyStroke& key);
+    bool insertText(const std::string& text);
+    // Gives the focus to the first focusable view in the view with this id; false when none.
+    bool focus(const ViewId& id);
+    // The frame of the view with the focus.
+    std::optional<Rect> focusedFrame() const;
     // Wheel or touchpad scrolling by (dx, dy) points; returns whether something scrolled.
     bool scroll(Point point, double dx, double dy);
     // A scroll view's content offset, found by the id of the scroll view.
     std::optional<Point> contentOffset(const ViewId& scrollViewId) const;
     bool setContentOffset(const ViewId& scrollViewId, Point offset);
+
+    // The accessibility elements of what is on show, in reading order (hidden views, views
+    // hidden from accessibility and pages kept under a navigation stack's top left out); a
+    // secure field's text never appears in it.
+    AccessibilityNode accessibilityTree() const;
 
     // How often each body has run, summed over the tree (for tests and diagnostics).
     std::size_t evaluationCount() const;

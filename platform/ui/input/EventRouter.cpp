@@ -5,6 +5,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/input/HitTester.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {
 
@@ -12,6 +14,8 @@ namespace {
 
 // How far a pointer may travel before a press becomes a drag.
 constexpr double dragSlop = 10;
+// How far outside a pressed view the pointer may go before the view is no longer pressed.
+constexpr double pressSlop = 20;
 constexpr double multiTapInterval = 0.35;
 constexpr double multiTapDistance = 20;
 
@@ -36,13 +40,21 @@ bool canScroll(const Element& e, double dx, double dy)
     return x || y;
 }
 
-std::vector<Element*> pathAt(Element* root, Point p)
+Element* live(const std::weak_ptr<detail::ElementToken>& weak)
 {
-    std::vector<Element*> path;
-    if (root) {
-        HitTester::hit(*root, p, &path);
-    }
-    return path;
+    auto token = weak.lock();
+    return token ? token->element : nullptr;
+}
+
+template <typename M> const M* gesture(const Element* e)
+{
+    return e ? e->modifierAs<M>() : nullptr;
+}
+
+DragValue dragValue(const Element& e, Point start, Point now)
+{
+    Point origin = e.frame.origin;
+    return {start - origin, now - origin, now - start, e.frame.size};
 }
 
 } // namespace
@@ -50,7 +62,7 @@ std::vector<Element*> pathAt(Element* root, Point p)
 struct EventRouter::Press {
     Point start;
     Point last;
-    bool dragging = false;
+    bool dragging = false; // moved beyond the slop
     bool longPressFired = false;
     bool cancelled = false;
     // The scroll view being dragged, found again by its description after each layout.
@@ -58,10 +70,19 @@ struct EventRouter::Press {
     Point scrollStartOffset;
     // The long-press gesture's description keeps its actions alive.
     std::shared_ptr<const ViewNode> longPressNode;
+    // A press gesture (a button): found again by its element, which may re-evaluate meanwhile.
+    std::weak_ptr<detail::ElementToken> pressTarget;
+    std::shared_ptr<const ViewNode> pressNode; // its latest description, for when it goes away
+    bool pressing = false;
+    // A drag gesture: a candidate until the pointer moved far enough, then it takes the pointer.
+    std::weak_ptr<detail::ElementToken> dragTarget;
+    bool dragActive = false;
+    // The focusable view under the press, which takes the focus on release.
+    std::weak_ptr<detail::ElementToken> focusCandidate;
 };
 
-EventRouter::EventRouter(std::function<Element*()> root, std::function<void()> scrolled)
-    : root_(std::move(root))
+EventRouter::EventRouter(Reconciler& reconciler, std::function<void()> scrolled)
+    : reconciler_(reconciler)
     , scrolled_(std::move(scrolled))
 {
 }
@@ -69,6 +90,59 @@ EventRouter::EventRouter(std::function<Element*()> root, std::function<void()> s
 EventRouter::~EventRouter()
 {
     ++*generation_;
+}
+
+namespace {
+
+bool isModal(const Element& presenter)
+{
+    return presenter.modifierAs<PresentationModifier>()->kind != PresentationKind::popover;
+}
+
+} // namespace
+
+std::vector<Element*> EventRouter::pathAt(Point p) const
+{
+    std::vector<Element*> path;
+    // The latest presentation first: a modal one keeps the pointer from what lies below.
+    auto presenters = reconciler_.presentations();
+    for (auto it = presenters.rbegin(); it != presenters.rend(); ++it) {
+        Element* surface = Reconciler::presentedSurface(**it);
+        if (!surface) {
+            continue;
+        }
+        if (HitTester::hit(*surface, p, &path) || isModal(**it)) {
+            return path;
+        }
+    }
+    if (Element* root = reconciler_.root()) {
+        HitTester::hit(*root, p, &path);
+    }
+    return path;
+}
+
+bool EventRouter::dismissTopmost(bool onlyPopoverOutside, Point point)
+{
+    auto presenters = reconciler_.presentations();
+    for (auto it = presenters.rbegin(); it != presenters.rend(); ++it) {
+        Element* surface = Reconciler::presentedSurface(**it);
+        if (!surface) {
+            continue;
+        }
+        const auto* p = (*it)->modifierAs<PresentationModifier>();
+        if (onlyPopoverOutside) {
+            std::vector<Element*> path;
+            if (p->kind != PresentationKind::popover || HitTester::hit(*surface, point, &path)) {
+                return false;
+            }
+        }
+        auto node = (*it)->node;
+        if (p->dismiss) {
+            p->dismiss();
+        }
+        return true;
+    }
+    return false;
 }
 
 bool EventRouter::scrollBy(Element& e, double dx, double dy)
@@ -92,9 +166,51 @@ bool EventRouter::scrollBy(Element& e, double dx, double dy)
 void EventRouter::pointerDown(Point point)
 {
     cancelLongPress();
+    if (press_) {
+        setPressing(false);
+    }
     press_ = std::make_unique<Press>();
     press_->start = press_->last = point;
-    auto path = pathAt(root_(), point);
+    // A press outside an open popover closes it and goes no further.
+    if (dismissTopmost(true, point)) {
+        press_->cancelled = true;
+        return;
+    }
+    auto path = pathAt(point);
+    std::optional<std::size_t> pressAt, dragAt;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        Element* e = path[i];
+        bool enabled = !e->modifier() || HitTester::isEnabled(path, e);
+        if (!pressAt && gesture<PressGestureModifier>(e) && enabled) {
+            pressAt = i;
+        }
+        if (!dragAt && gesture<DragGestureModifier>(e) && enabled) {
+            dragAt = i;
+        }
+        if (live(press_->focusCandidate) == nullptr && gesture<FocusableModifier>(e) && enabled) {
+            press_->focusCandidate = reconciler_.tokenFor(*e);
+        }
+    }
+    if (dragAt) {
+        Element& target = *path[*dragAt];
+        press_->dragTarget = reconciler_.tokenFor(target);
+        const auto* drag = gesture<DragGestureModifier>(&target);
+        // A drag that starts at once and sits inside any press takes the pointer from the start.
+        if (!(drag->minimumDistance > 0) && (!pressAt || *dragAt <= *pressAt)) {
+            press_->dragActive = true;
+            pressAt.reset();
+            if (auto onChanged = drag->onChanged) {
+                onChanged(dragValue(target, point, point));
+            }
+        }
+    }
+    if (pressAt) {
+        press_->pressTarget = reconciler_.tokenFor(*path[*pressAt]);
+        setPressing(true);
+    }
+    if (press_->dragActive) {
+        return;
+    }
     for (Element* e : path) {
         auto lp = e->modifierAs<LongPressGestureModifier>();
         if (!lp) {
@@ -125,6 +241,29 @@ void EventRouter::pointerDown(Point point)
     }
 }
 
+void EventRouter::setPressing(bool pressing)
+{
+    if (!press_ || press_->pressing == pressing) {
+        return;
+    }
+    Element* target = live(press_->pressTarget);
+    if (gesture<PressGestureModifier>(target)) {
+        press_->pressNode = target->node;
+    } else if (pressing) {
+        return;
+    }
+    if (!press_->pressNode) {
+        return;
+    }
+    press_->pressing = pressing;
+    // The handler may re-evaluate the view; the description stays alive while it runs.
+    auto node = press_->pressNode;
+    const auto* press = node->as<ModifiedPayload>().modifier.as<PressGestureModifier>();
+    if (press->onPressingChanged) {
+        press->onPressingChanged(pressing);
+    }
+}
+
 void EventRouter::cancelLongPress()
 {
     ++*generation_;
@@ -144,11 +283,30 @@ void EventRouter::pointerMove(Point point)
     }
     press_->last = point;
     Point delta = point - press_->start;
+    if (Element* target = live(press_->dragTarget)) {
+        const auto* drag = gesture<DragGestureModifier>(target);
+        if (drag && !press_->dragActive && distance(point, press_->start) >= drag->minimumDistance) {
+            press_->dragActive = true;
+            press_->dragging = true;
+            setPressing(false);
+            press_->pressTarget.reset();
+            cancelLongPress();
+        }
+        if (drag && press_->dragActive) {
+            if (auto onChanged = drag->onChanged) {
+                onChanged(dragValue(*target, press_->start, point));
+            }
+            return;
+        }
+    }
     if (press_->longPressNode) {
         const auto* m = press_->longPressNode->as<ModifiedPayload>().modifier.as<LongPressGestureModifier>();
         if (distance(point, press_->start) > m->maximumDistance && !press_->longPressFired) {
             cancelLongPress();
         }
+    }
+    if (Element* target = live(press_->pressTarget)) {
+        setPressing(target->frame.insetBy(-pressSlop, -pressSlop).contains(point));
     }
     if (!press_->dragging) {
         if (distance(point, press_->start) <= dragSlop) {
@@ -157,10 +315,13 @@ void EventRouter::pointerMove(Point point)
         press_->dragging = true;
         cancelLongPress();
         // The innermost scroll view under the press that can move the way the finger went.
-        for (Element* e : pathAt(root_(), press_->start)) {
+        for (Element* e : pathAt(press_->start)) {
             if (e->kind() == ViewKind::scrollView && canScroll(*e, -delta.x, -delta.y)) {
                 press_->scrollNode = e->node;
                 press_->scrollStartOffset = e->contentOffset;
+                // Scrolling takes the pointer from a pressed button.
+                setPressing(false);
+                press_->pressTarget.reset();
                 break;
             }
         }
@@ -168,7 +329,7 @@ void EventRouter::pointerMove(Point point)
     if (!press_->scrollNode) {
         return;
     }
-    for (Element* e : pathAt(root_(), press_->start)) {
+    for (Element* e : pathAt(press_->start)) {
         if (e->node == press_->scrollNode) {
             Point target = press_->scrollStartOffset - delta;
             if (scrollBy(*e, target.x - e->contentOffset.x, target.y - e->contentOffset.y) && scrolled_) {
@@ -185,55 +346,104 @@ bool EventRouter::pointerUp(Point point)
         return false;
     }
     pointerMove(point);
-    bool tap = !press_->dragging && !press_->longPressFired && !press_->cancelled;
-    cancelLongPress();
-    press_.reset();
-    if (!tap) {
+    if (press_->cancelled) {
+        press_.reset();
         return false;
     }
-    double now = seconds();
-    if (lastTapPoint_ && now - lastTapTime_ <= multiTapInterval
-        && distance(*lastTapPoint_, point) <= multiTapDistance) {
-        ++tapCount_;
-    } else {
-        tapCount_ = 1;
-    }
-    lastTapPoint_ = point;
-    lastTapTime_ = now;
-
-    auto path = pathAt(root_(), point);
-    // The innermost tap gesture for this count wins; a single-tap gesture answers any count.
-    Element* target = nullptr;
-    for (Element* e : path) {
-        if (auto t = e->modifierAs<TapGestureModifier>(); t && t->count == tapCount_) {
-            target = e;
-            break;
+    if (press_->dragActive) {
+        auto press = std::move(press_);
+        Element* target = live(press->dragTarget);
+        const auto* drag = gesture<DragGestureModifier>(target);
+        if (!drag) {
+            return false;
         }
+        ++handlersRun_;
+        auto node = target->node;
+        if (auto onEnded = drag->onEnded) {
+            onEnded(dragValue(*target, press->start, point));
+        }
+        return true;
     }
-    if (!target) {
+    bool tap = !press_->dragging && !press_->longPressFired;
+    bool pressed = press_->pressing;
+    auto pressTarget = press_->pressTarget;
+    auto focusCandidate = press_->focusCandidate;
+    setPressing(false);
+    cancelLongPress();
+    press_.reset();
+
+    int count = 1;
+    if (tap) {
+        double now = seconds();
+        if (lastTapPoint_ && now - lastTapTime_ <= multiTapInterval
+            && distance(*lastTapPoint_, point) <= multiTapDistance) {
+            ++tapCount_;
+        } else {
+            tapCount_ = 1;
+        }
+        lastTapPoint_ = point;
+        lastTapTime_ = now;
+        count = tapCount_;
+    }
+
+    auto path = pathAt(point);
+    // The innermost exclusive gesture wins: a tap for this count (a single-tap gesture answers
+    // any count), or the press still pressed.
+    Element* pressElement = pressed ? live(pressTarget) : nullptr;
+    Element* winner = nullptr;
+    for (int wanted : {count, 1}) {
         for (Element* e : path) {
-            if (auto t = e->modifierAs<TapGestureModifier>(); t && t->count == 1) {
-                target = e;
+            if (e == pressElement) {
+                winner = e;
+                break;
+            }
+            if (auto t = e->modifierAs<TapGestureModifier>(); tap && t && !t->simultaneous && t->count == wanted) {
+                winner = e;
                 break;
             }
         }
+        if (winner || wanted == 1) {
+            break;
+        }
     }
-    if (!target || !HitTester::isEnabled(path, target)) {
-        return false;
+    if (pressElement && !winner) {
+        winner = pressElement; // released over it, away from where the tap lands
     }
-    // Keep the action alive even if running it replaces the description.
-    auto node = target->node;
-    const auto* gesture = node->as<ModifiedPayload>().modifier.as<TapGestureModifier>();
-    ++handlersRun_;
-    if (gesture->action) {
-        gesture->action();
+    std::vector<std::shared_ptr<const ViewNode>> run;
+    if (winner && (winner == pressElement || HitTester::isEnabled(path, winner))) {
+        run.push_back(winner->node);
     }
-    return true;
+    if (tap) {
+        for (Element* e : path) {
+            auto t = e->modifierAs<TapGestureModifier>();
+            if (t && t->simultaneous && (t->count == count || t->count == 1) && HitTester::isEnabled(path, e)) {
+                run.push_back(e->node);
+            }
+        }
+    }
+    bool focused = false;
+    if (tap || pressed) {
+        Element* focus = live(focusCandidate);
+        focused = focus && std::find(path.begin(), path.end(), focus) != path.end();
+        setFocus(focused ? focus : nullptr);
+    }
+    // Keep the actions alive even if running one replaces the descriptions.
+    for (const auto& node : run) {
+        const Modifier& m = node->as<ModifiedPayload>().modifier;
+        ++handlersRun_;
+        if (auto t = m.as<TapGestureModifier>(); t && t->action) {
+            t->action();
+        } else if (auto p = m.as<PressGestureModifier>(); p && p->action) {
+            p->action();
+        }
+    }
+    return !run.empty() || focused;
 }
 
 void EventRouter::pointerCancel()
 {
     if (press_) {
+        setPressing(false);
         press_->cancelled = true;
     }
     cancelLongPress();
@@ -242,7 +452,7 @@ void EventRouter::pointerCancel()
 
 bool EventRouter::scrollWheel(Point point, double dx, double dy)
 {
-    for (Element* e : pathAt(root_(), point)) {
+    for (Element* e : pathAt(point)) {
         if (e->kind() == ViewKind::scrollView && canScroll(*e, dx, dy)) {
             bool moved = scrollBy(*e, dx, dy);
             if (moved && scrolled_) {
@@ -252,6 +462,109 @@ bool EventRouter::scrollWheel(Point point, double dx, double dy)
         }
     }
     return false;
+}
+
+Element* EventRouter::focusedElement() const
+{
+    Element* e = live(focused_);
+    return e && e->modifierAs<FocusableModifier>() && !e->departed ? e : nullptr;
+}
+
+void EventRouter::setFocus(Element* element)
+{
+    Element* old = focusedElement();
+    if (old == element) {
+        return;
+    }
+    focused_ = element ? reconciler_.tokenFor(*element) : std::weak_ptr<detail::ElementToken>();
+    if (old) {
+        auto node = old->node;
+        if (auto f = old->modifierAs<FocusableModifier>(); f && f->onFocusChange) {
+            f->onFocusChange(false);
+        }
+    }
+    if (Element* now = focusedElement()) {
+        auto node = now->node;
+        if (auto f = now->modifierAs<FocusableModifier>(); f && f->onFocusChange) {
+            f->onFocusChange(true);
+        }
+    }
+}
+
+namespace {
+
+// The focusable views that can take the focus, in tree order.
+void collectFocusable(Element& e, std::vector<Element*>& out)
+{
+    if (!e.shown || e.modifierAs<HiddenModifier>()) {
+        return;
+    }
+    if (e.modifierAs<FocusableModifier>() && !e.environment.get<DisabledKey>()) {
+        out.push_back(&e);
+    }
+    for (auto& child : e.children) {
+        if (child) {
+            collectFocusable(*child, out);
+        }
+    }
+}
+
+} // namespace
+
+void EventRouter::moveFocus(bool forward)
+{
+    std::vector<Element*> all;
+    if (Element* root = reconciler_.root()) {
+        collectFocusable(*root, all);
+    }
+    if (all.empty()) {
+        return;
+    }
+    auto at = std::find(all.begin(), all.end(), focusedElement());
+    std::size_t index;
+    if (at == all.end()) {
+        index = forward ? 0 : all.size() - 1;
+    } else {
+        auto i = static_cast<std::size_t>(at - all.begin());
+        index = forward ? (i + 1) % all.size() : (i + all.size() - 1) % all.size();
+    }
+    setFocus(all[index]);
+}
+
+bool EventRouter::keyDown(const KeyStroke& key)
+{
+    if (Element* e = focusedElement()) {
+        auto node = e->node;
+        if (auto f = e->modifierAs<FocusableModifier>(); f && f->onKey && f->onKey(key)) {
+            return true;
+        }
+    }
+    if (key.key == "Tab" || key.key == "ISO_Left_Tab") {
+        moveFocus(!key.shift && key.key == "Tab");
+        return true;
+    }
+    if (key.key == "Escape") {
+        if (dismissTopmost(false, {})) {
+            return true;
+        }
+        if (focusedElement()) {
+            setFocus(nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EventRouter::insertText(const std::string& text)
+{
+    Element* e = focusedElement();
+    auto f = e ? e->modifierAs<FocusableModifier>() : nullptr;
+    if (!f || !f->onText) {
+        return false;
+    }
+    auto node = e->node;
+    f->onText(text);
+    return true;
 }
 
 } // namespace platform::ui

@@ -10,23 +10,38 @@
 
 namespace platform::ui {
 
-// Turns pointer events into gestures: taps (with counts), long presses, drags
-// that scroll the innermost scroll view able to move that way, and wheel
-// scrolling. Main thread. Internal to platform/ui.
+class Reconciler;
+
+// Turns pointer and key events into gestures: taps (with counts, exclusive and
+// simultaneous), presses that buttons take, long presses, drags that a drag
+// gesture takes or that scroll the innermost scroll view able to move that way,
+// wheel scrolling, and the keyboard focus with its keys and typed text. Main
+// thread. Internal to platform/ui.
 class EventRouter {
 public:
-    // `root` gives the current tree; `scrolled` is called after a content offset changed.
-    EventRouter(std::function<Element*()> root, std::function<void()> scrolled);
+    // `scrolled` is called after a content offset changed.
+    EventRouter(Reconciler& reconciler, std::function<void()> scrolled);
     ~EventRouter();
 
     void pointerDown(Point point);
     void pointerMove(Point point);
-    // Returns whether a tap or long-press handler ran.
+    // Returns whether a handler ran (a tap, a press, the end of a drag).
     bool pointerUp(Point point);
     void pointerCancel();
     bool scrollWheel(Point point, double dx, double dy);
 
-    // Whether the last pointerUp ran a handler, and how many handlers ran in all.
+    // Keys go to the view with the focus; Tab moves the focus on (Shift-Tab back), Escape
+    // closes the latest presentation, else takes the focus away. Returns whether the key was
+    // used. A press outside an open popover closes it and does nothing else.
+    bool keyDown(const KeyStroke& key);
+    // Typed text (after the input method) for the view with the focus.
+    bool insertText(const std::string& text);
+    // The view with the keyboard focus (its focusable modifier), if any.
+    Element* focusedElement() const;
+    // Gives the focus to a focusable view (null: to none), telling both views.
+    void setFocus(Element* element);
+
+    // How many handlers ran in all.
     std::size_t handlersRun() const { return handlersRun_; }
 
     // Moves a scroll view's content by (dx, dy), stopping at its edges; returns whether it moved.
@@ -35,12 +50,19 @@ public:
 private:
     struct Press;
     void cancelLongPress();
+    void setPressing(bool pressing);
+    std::vector<Element*> pathAt(Point point) const;
+    void moveFocus(bool forward);
+    // Closes the latest presentation (only a popover the point lies outside of, when asked);
+    // returns whether one closed.
+    bool dismissTopmost(bool onlyPopoverOutside, Point point);
 
-    std::function<Element*()> root_;
+    Reconciler& reconciler_;
     std::function<void()> scrolled_;
     std::unique_ptr<Press> press_;
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);
     std::size_t handlersRun_ = 0;
+    std::weak_ptr<detail::ElementToken> focused_;
     // For multi-tap gestures: where and when the last tap ended.
     std::optional<Point> lastTapPoint_;
     double lastTapTime_ = -1;

@@ -129,7 +129,16 @@ TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
     TextLayoutRequest r;
     r.runs = e.node->as<TextPayload>().runs;
     const auto& env = e.environment;
-    r.font = env.get<FontKey>();
+    // Text styles follow the reader's text size.
+    auto category = env.get<SizeCategoryKey>();
+    r.font = dynamicFont(env.get<FontKey>(), category);
+    if (category != ContentSizeCategory::large) {
+        for (auto& run : r.runs) {
+            if (run.font) {
+                run.font = dynamicFont(*run.font, category);
+            }
+        }
+    }
     r.lineLimit = env.get<LineLimitKey>();
     r.alignment = env.get<MultilineTextAlignmentKey>();
     r.lineSpacing = env.get<LineSpacingKey>();
@@ -215,6 +224,7 @@ void LayoutEngine::layout(Element& root, Size windowSize)
     if (windowSize_ != windowSize) {
         windowSize_ = windowSize;
     }
+    ++layoutPass_;
     containers_.clear();
     ProposedSize proposal = ProposedSize::of(windowSize);
     Size size = sizeThatFits(root, proposal);
@@ -446,7 +456,7 @@ Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {
         // Symbols take the size of the surrounding text.
-        double height = std::ceil(e.environment.get<FontKey>().size);
+        double height = std::ceil(dynamicFont(e.environment.get<FontKey>(), e.environment.get<SizeCategoryKey>()).size);
         double aspect = e.image && !e.image->error() && e.image->size().height > 0
             ? e.image->size().width / e.image->size().height
             : 1;
@@ -993,6 +1003,12 @@ LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<Laz
         layoutLines();
     }
     pass.keep.assign(measured.begin(), measured.end());
+    state.starts.resize(state.items.size());
+    state.extents.resize(state.items.size());
+    for (std::size_t i = 0; i < state.items.size(); ++i) {
+        state.starts[i] = pass.starts[pass.lineOf[i]];
+        state.extents[i] = pass.lengths[pass.lineOf[i]];
+    }
     return pass;
 }
 
@@ -1109,6 +1125,13 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
     bool sameProposal = e.placedProposal == p;
+    if (e.placedPass != layoutPass_) {
+        if (e.placedPass != 0 && e.frame != frame && recording_ != MoveRecording::none
+            && (recording_ == MoveRecording::all || e.motion)) {
+            moved_.emplace_back(reconciler_.tokenFor(e), e.frame);
+        }
+        e.placedPass = layoutPass_;
+    }
     e.frame = frame;
     e.placedProposal = p;
     switch (e.kind()) {
@@ -1255,6 +1278,79 @@ void LayoutEngine::placeModified(Element& e, const Rect& frame, const ProposedSi
             }
         },
         modifier.value());
+}
+
+void LayoutEngine::placePresentations(const std::vector<Element*>& presenters)
+{
+    constexpr double margin = 8;
+    for (Element* presenter : presenters) {
+        Element* surface = Reconciler::presentedSurface(*presenter);
+        if (!surface) {
+            continue;
+        }
+        const auto* p = presenter->modifierAs<PresentationModifier>();
+        if (p->kind != PresentationKind::popover) {
+            place(*surface, {0, 0}, ProposedSize::of(windowSize_));
+            continue;
+        }
+        Size room{std::max(0.0, windowSize_.width - 2 * margin), std::max(0.0, windowSize_.height - 2 * margin)};
+        Size size = sizeThatFits(*surface, ProposedSize::unspecified());
+        ProposedSize proposal = ProposedSize::unspecified();
+        if (size.width > room.width || size.height > room.height) {
+            proposal = {std::min(size.width, room.width), std::min(size.height, room.height)};
+            size = sizeThatFits(*surface, proposal);
+        }
+        Rect anchor = presenter->children.empty() ? presenter->frame : presenter->children[0]->frame;
+        Point origin{anchor.midX() - size.width / 2, anchor.maxY() + margin};
+        switch (p->arrowEdge) {
+        case Edge::top:
+            origin.y = anchor.minY() - margin - size.height;
+            break;
+        case Edge::leading:
+            origin = {anchor.minX() - margin - size.width, anchor.midY() - size.height / 2};
+            break;
+        case Edge::trailing:
+            origin = {anchor.maxX() + margin, anchor.midY() - size.height / 2};
+            break;
+        case Edge::bottom:
+            break;
+        }
+        origin.x = std::clamp(origin.x, margin, std::max(margin, windowSize_.width - margin - size.width));
+        origin.y = std::clamp(origin.y, margin, std::max(margin, windowSize_.height - margin - size.height));
+        place(*surface, origin, proposal);
+    }
+}
+
+void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
+{
+    auto key = [](const Element* e) { return e->modifierAs<MatchedGeometryModifier>(); };
+    for (Element* e : matched) {
+        const auto* m = key(e);
+        if (m->isSource || e->departed) {
+            continue;
+        }
+        const Element* source = nullptr;
+        for (const Element* other : matched) {
+            const auto* o = key(other);
+            if (other != e && o->isSource && !other->departed && o->id == m->id && o->ns == m->ns) {
+                source = other;
+            }
+        }
+        if (!source) {
+            continue;
+        }
+        bool takesSize = m->properties != MatchedGeometryProperties::position;
+        bool takesPosition = m->properties != MatchedGeometryProperties::size;
+        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal;
+        Size size = sizeThatFits(*e, proposal);
+        Point origin = e->frame.origin;
+        if (takesPosition) {
+            const Rect& s = source->frame;
+            origin = {s.minX() + m->anchor.x * s.width() - m->anchor.x * size.width,
+                s.minY() + m->anchor.y * s.height() - m->anchor.y * size.height};
+        }
+        place(*e, origin, proposal);
+    }
 }
 
 double LayoutEngine::baseline(Element& e, const ProposedSize& p, bool first)

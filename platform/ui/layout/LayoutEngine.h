@@ -22,6 +22,20 @@ public:
     // Sizes the root for the window and places it (centred when smaller).
     void layout(Element& root, Size windowSize);
 
+    // Lays out the surfaces of presentations above the window: sheets, covers and dialogs over
+    // the whole window, a popover at its ideal size beside its presenter (clamped inside).
+    void placePresentations(const std::vector<Element*>& presenters);
+
+    // Which moved frames layout writes down for the runtime to animate: none, only those of
+    // views already moving, or all.
+    enum class MoveRecording : std::uint8_t { none, moving, all };
+    void setMoveRecording(MoveRecording recording) { recording_ = recording; }
+    // The views whose frames the last layouts moved, with their frames before.
+    std::vector<std::pair<std::weak_ptr<detail::ElementToken>, Rect>> takeMoved() { return std::move(moved_); }
+    // A view that is not the source of its matched geometry takes the frame of the source of its
+    // id (its position, its size or both), wherever layout put it.
+    void applyMatchedGeometry(const std::vector<Element*>& matched);
+
     Size sizeThatFits(Element& element, const ProposedSize& proposal);
     void place(Element& element, Point origin, const ProposedSize& proposal);
     // The distance from the element's top to its first (or last) text baseline.
@@ -78,6 +92,9 @@ private:
     Reconciler& reconciler_;
     Size windowSize_;
     std::vector<Size> containers_;
+    std::uint32_t layoutPass_ = 0;
+    MoveRecording recording_ = MoveRecording::none;
+    std::vector<std::pair<std::weak_ptr<detail::ElementToken>, Rect>> moved_;
 };
 
 } // namespace platform::ui

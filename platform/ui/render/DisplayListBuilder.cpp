@@ -1,22 +1,21 @@
 #include "platform/ui/render/DisplayListBuilder.h"
 
-#include <iterator>
-
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/Motion.h"
+#include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {
 
 namespace {
 
 const Color placeholderColor = Color::gray(0.9);
-const Color separatorColor = Color::rgb(0.235, 0.235, 0.263, 0.29);
 
 Path rectPath(const Rect& r)
 {
@@ -25,10 +24,42 @@ Path rectPath(const Rect& r)
     return p;
 }
 
+bool isDark(const Element& e)
+{
+    return e.environment.get<ColorSchemeKey>() == ColorScheme::dark;
+}
+
+bool isRightToLeft(const Element& e)
+{
+    return e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
+}
+
+// Adaptive colours take the colour of the view's appearance.
+Paint resolved(const Paint& paint, bool dark)
+{
+    if (const auto* c = std::get_if<Color>(&paint)) {
+        return c->resolved(dark);
+    }
+    auto stops = [dark](Gradient g) {
+        for (auto& stop : g.stops) {
+            stop.color = stop.color.resolved(dark);
+        }
+        return g;
+    };
+    if (const auto* g = std::get_if<LinearGradient>(&paint)) {
+        LinearGradient out = *g;
+        out.gradient = stops(g->gradient);
+        return out;
+    }
+    RadialGradient out = std::get<RadialGradient>(paint);
+    out.gradient = stops(out.gradient);
+    return out;
+}
+
 Paint foreground(const Element& e)
 {
     auto style = e.environment.get<ForegroundStyleKey>();
-    return style ? *style : Paint(Color::primary());
+    return resolved(style ? *style : Paint(Color::label()), isDark(e));
 }
 
 std::optional<Color> foregroundColor(const Element& e)
@@ -55,19 +86,25 @@ Point anchorPoint(const Rect& frame, UnitPoint u)
     return {frame.minX() + u.x * frame.width(), frame.minY() + u.y * frame.height()};
 }
 
-// Where a subtree can draw: the union of its frames, or nothing known when a
-// rotation or scale inside moves drawing away from the frames.
-std::optional<Rect> drawingBounds(const Element& e)
+bool hasMotionOfItsOwn(const Element& e)
 {
-    if (e.modifierAs<RotationModifier>() || e.modifierAs<ScaleModifier>()) {
+    return e.motion && (e.motion->transition || e.motion->geometry);
+}
+
+// Where a subtree can draw: the union of its frames, or nothing known when a
+// rotation, scale, transition or view on its way out moves drawing away from the frames.
+std::optional<Rect> drawingBounds(const Element& e, double now)
+{
+    if (e.modifierAs<RotationModifier>() || e.modifierAs<ScaleModifier>() || hasMotionOfItsOwn(e)
+        || !e.departing.empty()) {
         return std::nullopt;
     }
-    Rect bounds = e.frame;
+    Rect bounds = presentedFrame(e, now);
     for (const auto& child : e.children) {
         if (!child) {
             continue;
         }
-        auto inner = drawingBounds(*child);
+        auto inner = drawingBounds(*child, now);
         if (!inner) {
             return std::nullopt;
         }
@@ -80,49 +117,140 @@ std::optional<Rect> drawingBounds(const Element& e)
 
 class Builder {
 public:
-    Builder(DisplayList& out, Size window)
+    Builder(DisplayList& out, Size window, double now)
         : out_(out)
         , visible_{{0, 0}, window}
+        , now_(now)
     {
     }
 
+    // The surfaces of presentations, above everything: those on their way out, then the one
+    // shown, over the window dimmed as far as the surface has come in.
+    void presentations(const std::vector<Element*>& presenters)
+    {
+        for (Element* presenter : presenters) {
+            const auto* p = presenter->modifierAs<PresentationModifier>();
+            Element* surface = Reconciler::presentedSurface(*presenter);
+            bool modal = p->kind != PresentationKind::popover && p->kind != PresentationKind::fullScreenCover;
+            if (modal) {
+                Element* gauge = surface;
+                for (auto& leaving : presenter->departing) {
+                    if (!gauge && leaving->presentedSurface && isLeaving(*leaving)) {
+                        gauge = leaving.get();
+                    }
+                }
+                double shown = 1;
+                if (gauge && gauge->motion && gauge->motion->transition) {
+                    shown = 1 - gauge->motion->transition->amount(now_);
+                }
+                Rect window = visible_;
+                if (shown > 0) {
+                    out_.add(DisplayList::Fill{rectPath(window), Color::black().opacity(0.25 * shown), window, false});
+                }
+            }
+            for (auto& leaving : presenter->departing) {
+                if (leaving->presentedSurface && isLeaving(*leaving)) {
+                    build(*leaving);
+                }
+            }
+            if (surface) {
+                build(*surface);
+            }
+        }
+    }
+
     void build(Element& e)
+    {
+        if (hasMotionOfItsOwn(e)) {
+            moving(e);
+            return;
+        }
+        buildStill(e);
+    }
+
+private:
+    Rect frameOf(const Element& e) const { return presentedFrame(e, now_); }
+    bool isLeaving(const Element& e) const
+    {
+        return e.motion && e.motion->transition && !e.motion->transition->finished(now_);
+    }
+
+    // A view coming in or going out, or drawn in the geometry of a matched view.
+    void moving(Element& e)
+    {
+        Rect frame = frameOf(e);
+        AffineTransform transform;
+        double opacity = 1;
+        if (const auto& geometry = e.motion->geometry) {
+            transform = geometryTransform(
+                frame, toRect(geometry->value(now_)), e.motion->geometryProperties, e.motion->geometryAnchor);
+        }
+        if (const auto& t = e.motion->transition) {
+            TransitionEffect fx = t->transition.effect(t->insertion, t->amount(now_), frame.size, isRightToLeft(e));
+            opacity = fx.opacity;
+            AffineTransform own = about(anchorPoint(frame, fx.anchor), AffineTransform::scale(fx.scaleX, fx.scaleY))
+                                      .then(AffineTransform::translation(fx.translation.x, fx.translation.y));
+            transform = own.then(transform);
+        }
+        if (!(opacity > 0)) {
+            return;
+        }
+        bool layered = opacity < 1;
+        if (layered) {
+            out_.add(DisplayList::PushLayer{std::min(1.0, opacity), 0, std::nullopt, visible_});
+        }
+        this->transform(transform, [&] { buildStill(e); });
+        if (layered) {
+            out_.add(DisplayList::Pop{});
+        }
+    }
+
+    void buildStill(Element& e)
     {
         switch (e.kind()) {
         case ViewKind::empty:
         case ViewKind::spacer:
             return;
-        case ViewKind::fill:
-            if (isVisible(e.frame)) {
-                out_.add(DisplayList::Fill{rectPath(e.frame), e.node->as<FillPayload>().paint, e.frame, false});
+        case ViewKind::fill: {
+            Rect frame = frameOf(e);
+            if (isVisible(frame)) {
+                out_.add(DisplayList::Fill{rectPath(frame), color(e, e.node->as<FillPayload>().paint), frame, false});
             }
             return;
+        }
         case ViewKind::shape:
             shape(e);
             return;
-        case ViewKind::text:
-            if (e.textLayout && isVisible(e.frame)) {
-                out_.add(DisplayList::Text{e.textLayout, e.frame.origin, foreground(e), e.frame});
+        case ViewKind::text: {
+            Rect frame = frameOf(e);
+            if (e.textLayout && isVisible(frame)) {
+                out_.add(DisplayList::Text{e.textLayout, frame.origin, foreground(e), frame});
             }
             return;
+        }
         case ViewKind::image:
             image(e);
             return;
-        case ViewKind::nativeHost:
-            if (isVisible(e.frame)) {
-                out_.add(DisplayList::NativeHost{e.node->as<NativeHostPayload>().content, e.frame});
+        case ViewKind::nativeHost: {
+            Rect frame = frameOf(e);
+            if (isVisible(frame)) {
+                out_.add(DisplayList::NativeHost{e.node->as<NativeHostPayload>().content, frame});
             }
             return;
-        case ViewKind::divider:
-            if (isVisible(e.frame)) {
-                out_.add(DisplayList::Fill{rectPath(e.frame), separatorColor, e.frame, false});
+        }
+        case ViewKind::divider: {
+            Rect frame = frameOf(e);
+            if (isVisible(frame)) {
+                out_.add(DisplayList::Fill{rectPath(frame), Color::separator().resolved(isDark(e)), frame, false});
             }
             return;
+        }
         case ViewKind::scrollView: {
-            out_.add(DisplayList::PushClip{rectPath(e.frame), false, false});
+            Rect frame = frameOf(e);
+            out_.add(DisplayList::PushClip{rectPath(frame), false, false});
             Rect saved = visible_;
             if (transforms_ == 0) {
-                visible_ = visible_.intersection(e.frame);
+                visible_ = visible_.intersection(frame);
             }
             children(e);
             visible_ = saved;
@@ -133,6 +261,7 @@ public:
             if (e.selection >= 0 && static_cast<std::size_t>(e.selection) < e.children.size()) {
                 build(*e.children[static_cast<std::size_t>(e.selection)]);
             }
+            departing(e);
             return;
         case ViewKind::modified:
             modified(e);
@@ -143,7 +272,6 @@ public:
         }
     }
 
-private:
     bool isVisible(const Rect& r) const
     {
         // Under a rotation or scale the frames are not where they paint: draw everything.
@@ -155,35 +283,72 @@ private:
         for (Element* child : DisplayListBuilder::paintOrder(e)) {
             build(*child);
         }
+        departing(e);
+    }
+
+    // Children on their way out, above the others, where they were when they left (moved along
+    // with their parent).
+    void departing(Element& e)
+    {
+        if (e.departing.empty()) {
+            return;
+        }
+        Point origin = frameOf(e).origin;
+        for (auto& child : e.departing) {
+            if (child->presentedSurface || !isLeaving(*child)) {
+                continue; // surfaces leave above the window
+            }
+            Point shift = origin - child->motion->departedFrom;
+            transform(AffineTransform::translation(shift.x, shift.y), [&] { build(*child); });
+        }
+    }
+
+    // The element's content, then the children that left it.
+    void content(Element& e, Element& child)
+    {
+        build(child);
+        departing(e);
+    }
+
+    Paint color(const Element& e, const Paint& paint) const
+    {
+        if (e.motion) {
+            if (const auto& t = e.motion->track(MotionProperty::color)) {
+                return toColor(t->value(now_));
+            }
+        }
+        return resolved(paint, isDark(e));
     }
 
     void shape(Element& e)
     {
-        if (!isVisible(e.frame.insetBy(-e.node->as<ShapePayload>().lineWidth, -e.node->as<ShapePayload>().lineWidth))) {
+        const auto& s = e.node->as<ShapePayload>();
+        Rect frame = frameOf(e);
+        if (!isVisible(frame.insetBy(-s.lineWidth, -s.lineWidth))) {
             return;
         }
-        const auto& s = e.node->as<ShapePayload>();
-        bool rtl = e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
+        bool rtl = isRightToLeft(e);
         if (s.fill || !s.stroke) {
-            out_.add(DisplayList::Fill{s.shape.path(e.frame, rtl), s.fill ? *s.fill : foreground(e), e.frame, false});
+            out_.add(
+                DisplayList::Fill{s.shape.path(frame, rtl), s.fill ? color(e, *s.fill) : foreground(e), frame, false});
         }
         if (s.stroke) {
-            Rect r = s.strokeInside ? e.frame.insetBy(s.lineWidth / 2, s.lineWidth / 2) : e.frame;
-            out_.add(DisplayList::Stroke{s.shape.path(r, rtl), *s.stroke, e.frame, s.lineWidth});
+            Rect r = s.strokeInside ? frame.insetBy(s.lineWidth / 2, s.lineWidth / 2) : frame;
+            out_.add(DisplayList::Stroke{s.shape.path(r, rtl), resolved(*s.stroke, isDark(e)), frame, s.lineWidth});
         }
     }
 
     void image(Element& e)
     {
-        if (!isVisible(e.frame)) {
+        Rect frame = frameOf(e);
+        if (!isVisible(frame)) {
             return;
         }
         const auto& p = e.node->as<ImagePayload>();
         if (p.source.kind == ImageSource::Kind::placeholder
             || (p.source.kind == ImageSource::Kind::symbol && !e.image)) {
-            out_.add(DisplayList::Fill{
-                Shape::roundedRectangle(std::min(e.frame.width(), e.frame.height()) / 8).path(e.frame),
-                placeholderColor, e.frame, false});
+            out_.add(DisplayList::Fill{Shape::roundedRectangle(std::min(frame.width(), frame.height()) / 8).path(frame),
+                placeholderColor, frame, false});
             return;
         }
         if (!e.image || e.image->error()) {
@@ -193,8 +358,7 @@ private:
         if (p.renderingMode == ImageRenderingMode::templateImage) {
             tint = foregroundColor(e);
         }
-        out_.add(
-            DisplayList::Image{e.image, e.frame, tint, p.interpolation, p.resizingMode == ImageResizingMode::tile});
+        out_.add(DisplayList::Image{e.image, frame, tint, p.interpolation, p.resizingMode == ImageResizingMode::tile});
     }
 
     void modified(Element& e)
@@ -202,79 +366,87 @@ private:
         if (e.children.empty()) {
             return;
         }
-        Element& content = *e.children[0];
+        Element& inner = *e.children[0];
         const Modifier& m = *e.modifier();
+        Rect frame = frameOf(e);
         if (m.as<HiddenModifier>()) {
             return;
         }
         if (auto o = m.as<OpacityModifier>()) {
-            if (o->opacity <= 0) {
+            double opacity = presentedScalar(e, MotionProperty::opacity, o->opacity, now_);
+            if (opacity <= 0) {
                 return;
             }
-            if (o->opacity >= 1) {
-                build(content);
+            if (opacity >= 1) {
+                content(e, inner);
                 return;
             }
-            layer({o->opacity, 0, std::nullopt, e.frame}, content, e);
+            layer({opacity, 0, std::nullopt, frame}, e, inner);
             return;
         }
-        if (auto b = m.as<BackgroundModifier>()) {
-            (void)b;
+        if (m.as<BackgroundModifier>()) {
             if (e.children.size() > 1) {
                 build(*e.children[1]);
             }
-            build(content);
+            content(e, inner);
             return;
         }
         if (m.as<OverlayModifier>()) {
-            build(content);
+            content(e, inner);
             if (e.children.size() > 1) {
                 build(*e.children[1]);
             }
             return;
         }
         if (auto c = m.as<ClipShapeModifier>()) {
-            bool rtl = e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
-            clip(DisplayList::PushClip{c->shape.path(e.frame, rtl), c->antialiased, c->evenOdd}, e.frame, content);
+            clip(DisplayList::PushClip{c->shape.path(frame, isRightToLeft(e)), c->antialiased, c->evenOdd}, frame, e,
+                inner);
             return;
         }
         if (auto c = m.as<CornerRadiusModifier>()) {
-            clip(DisplayList::PushClip{Shape::roundedRectangle(c->radius).path(e.frame), c->antialiased, false},
-                e.frame, content);
+            double radius = presentedScalar(e, MotionProperty::cornerRadius, c->radius, now_);
+            clip(DisplayList::PushClip{Shape::roundedRectangle(radius).path(frame), c->antialiased, false}, frame, e,
+                inner);
             return;
         }
         if (auto c = m.as<ClippedModifier>()) {
-            clip(DisplayList::PushClip{rectPath(e.frame), c->antialiased, false}, e.frame, content);
+            clip(DisplayList::PushClip{rectPath(frame), c->antialiased, false}, frame, e, inner);
             return;
         }
         if (auto s = m.as<ShadowModifier>()) {
             if (s->color.isClear()) {
-                build(content);
+                content(e, inner);
                 return;
             }
-            layer({1, 0, DisplayList::Shadow{s->color, s->radius, s->x, s->y}, e.frame}, content, e);
+            Color shadow = s->color.resolved(isDark(e));
+            layer({1, 0, DisplayList::Shadow{shadow, s->radius, s->x, s->y}, frame}, e, inner);
             return;
         }
         if (auto b = m.as<BlurModifier>()) {
-            if (b->radius <= 0) {
-                build(content);
+            double radius = presentedScalar(e, MotionProperty::blur, b->radius, now_);
+            if (radius <= 0) {
+                content(e, inner);
                 return;
             }
-            layer({1, b->radius, std::nullopt, e.frame}, content, e);
+            layer({1, radius, std::nullopt, frame}, e, inner);
             return;
         }
         if (auto r = m.as<RotationModifier>()) {
-            transform(about(anchorPoint(e.frame, r->anchor), AffineTransform::rotation(r->angle)), content);
+            Angle angle{presentedScalar(e, MotionProperty::rotation, r->angle.radians, now_)};
+            transform(
+                about(anchorPoint(frame, r->anchor), AffineTransform::rotation(angle)), [&] { content(e, inner); });
             return;
         }
         if (auto s = m.as<ScaleModifier>()) {
-            transform(about(anchorPoint(e.frame, s->anchor), AffineTransform::scale(s->x, s->y)), content);
+            MotionValue scale = presentedValue(e, MotionProperty::scale, {s->x, s->y, 0, 0}, now_);
+            transform(about(anchorPoint(frame, s->anchor), AffineTransform::scale(scale[0], scale[1])),
+                [&] { content(e, inner); });
             return;
         }
-        build(content);
+        content(e, inner);
     }
 
-    void layer(DisplayList::PushLayer push, Element& content, const Element& modified)
+    void layer(DisplayList::PushLayer push, Element& modified, Element& inner)
     {
         // Radii, offsets and opacity come from content data: keep them finite
         // and within what a blur can show (past the surface it is uniform).
@@ -287,14 +459,14 @@ private:
             push.shadow->y = finiteOr(push.shadow->y, 0.0);
         }
         // The layer only needs to cover what the subtree draws.
-        auto bounds = transforms_ > 0 ? std::nullopt : drawingBounds(modified);
+        auto bounds = transforms_ > 0 ? std::nullopt : drawingBounds(modified, now_);
         push.bounds = bounds ? *bounds : visible_;
         out_.add(std::move(push));
-        build(content);
+        content(modified, inner);
         out_.add(DisplayList::Pop{});
     }
 
-    void clip(DisplayList::PushClip push, const Rect& frame, Element& content)
+    void clip(DisplayList::PushClip push, const Rect& frame, Element& modified, Element& inner)
     {
         if (!isVisible(frame)) {
             return;
@@ -304,12 +476,12 @@ private:
         if (transforms_ == 0) {
             visible_ = visible_.intersection(frame);
         }
-        build(content);
+        content(modified, inner);
         visible_ = saved;
         out_.add(DisplayList::Pop{});
     }
 
-    void transform(const AffineTransform& t, Element& content)
+    template <typename Draw> void transform(const AffineTransform& t, Draw&& draw)
     {
         // A transform that is not finite or squashes everything flat (a scale
         // of 0 at the start of a grow animation) shows nothing; handed to
@@ -320,18 +492,19 @@ private:
             return;
         }
         if (t.isIdentity()) {
-            build(content);
+            draw();
             return;
         }
         out_.add(DisplayList::PushTransform{t});
         ++transforms_;
-        build(content);
+        draw();
         --transforms_;
         out_.add(DisplayList::Pop{});
     }
 
     DisplayList& out_;
     Rect visible_;
+    double now_;
     int transforms_ = 0;
 };
 
@@ -368,10 +541,13 @@ std::vector<Element*> DisplayListBuilder::paintOrder(Element& e)
     return order;
 }
 
-DisplayList DisplayListBuilder::build(Element& root, Size windowSize)
+DisplayList DisplayListBuilder::build(
+    Element& root, Size windowSize, double now, const std::vector<Element*>& presenters)
 {
     DisplayList list;
-    Builder(list, windowSize).build(root);
+    Builder builder(list, windowSize, now);
+    builder.build(root);
+    builder.presentations(presenters);
     return list;
 }
 

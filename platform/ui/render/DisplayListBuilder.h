@@ -7,10 +7,13 @@ namespace platform::ui {
 
 // Turns a laid-out element tree into drawing commands, in paint order
 // (z-index, then tree order). Views outside the visible area are left out.
-// Internal to platform/ui.
+// Animated values, transitions and views on their way out are drawn as they
+// stand at `now` (seconds of the animation clock). Internal to platform/ui.
 class DisplayListBuilder {
 public:
-    static DisplayList build(Element& root, Size windowSize);
+    // `presenters` (presentation modifiers, the latest last) draw their surfaces above the
+    // window, modal ones over a dimmed window.
+    static DisplayList build(Element& root, Size windowSize, double now, const std::vector<Element*>& presenters = {});
 
     // The children of a container in paint order.
     static std::vector<Element*> paintOrder(Element& element);

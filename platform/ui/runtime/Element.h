@@ -23,6 +23,7 @@ class TextLayout;
 class DecodedImage;
 class Reconciler;
 struct Element;
+struct Motion;
 
 namespace detail {
 // Shared by an element and the handles that point at it (invalidators); the
@@ -63,6 +64,10 @@ struct LazyState {
     // The part of the container the window showed at the last placement (along
     // its axis, from its start); the next measurement builds around it.
     std::optional<std::pair<double, double>> visible;
+    // Where each entry's line starts and how long it is along the axis (measured or estimated)
+    // as the last layout saw it: scrolling to an entry not built starts from there.
+    std::vector<double> starts;
+    std::vector<double> extents;
 };
 
 struct Element {
@@ -120,6 +125,20 @@ struct Element {
     bool inView = false;
     // A section header or footer pinned to the visible edge: drawn above its siblings.
     bool pinned = false;
+
+    // Values on their way to new targets, a transition, matched geometry; null while still.
+    std::unique_ptr<Motion> motion;
+    // Children removed in an animated change: drawn (above the others) until their transition
+    // ends, then let go. They take no input and are not laid out again.
+    std::vector<std::unique_ptr<Element>> departing;
+    // This element was removed and only shows its transition.
+    bool departed = false;
+    // The surface of a presentation (children[1] of its presentation modifier): laid out,
+    // drawn and hit above the window, not where its presenter is.
+    bool presentedSurface = false;
+    // The update pass that made the element, and the layout pass that last placed it (0: never).
+    std::uint32_t bornPass = 0;
+    std::uint32_t placedPass = 0;
 
     ViewKind kind() const { return node->kind; }
     const Modifier* modifier() const

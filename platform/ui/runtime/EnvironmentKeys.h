@@ -1,38 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/ui/description/Modifier.h"
+#include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Font.h"
 
 namespace platform::ui {
 
 // The environment keys the runtime itself reads. Modifiers such as font(),
 // foregroundColor() and disabled() write them for their subtree.
-
-enum class LayoutDirection : std::uint8_t { leftToRight, rightToLeft };
-enum class ColorScheme : std::uint8_t { light, dark };
-
-// The twelve content size categories, in increasing text size.
-enum class ContentSizeCategory : std::uint8_t {
-    extraSmall,
-    small,
-    medium,
-    large,
-    extraLarge,
-    extraExtraLarge,
-    extraExtraExtraLarge,
-    accessibilityMedium,
-    accessibilityLarge,
-    accessibilityExtraLarge,
-    accessibilityExtraExtraLarge,
-    accessibilityExtraExtraExtraLarge
-};
-
-std::string toString(LayoutDirection direction);
-std::string toString(ColorScheme scheme);
-std::string toString(ContentSizeCategory category);
 
 struct FontKey {
     using Value = Font;
@@ -92,6 +71,47 @@ struct ColorSchemeKey {
     using Value = ColorScheme;
     static constexpr const char* name = "colorScheme";
     static Value defaultValue() { return ColorScheme::light; }
+};
+
+// The ICU locale that dates and numbers are written in ("en_US", "de_CH"); empty: the system's.
+struct LocaleKey {
+    using Value = std::string;
+    static constexpr const char* name = "locale";
+    static Value defaultValue() { return {}; }
+};
+
+// The time zone that dates are shown in (an IANA identifier, "Europe/Zurich"); empty: the system's.
+struct TimeZoneKey {
+    using Value = std::string;
+    static constexpr const char* name = "timeZone";
+    static Value defaultValue() { return {}; }
+};
+
+// Closes what the view is presented in: a sheet, cover, popover or dialog, or a page pushed on a
+// navigation stack. Outside any, it does nothing.
+struct DismissAction {
+    std::function<void()> action;
+
+    void operator()() const
+    {
+        if (action) {
+            action();
+        }
+    }
+    std::string description() const { return action ? "DismissAction" : "DismissAction(none)"; }
+};
+
+struct DismissKey {
+    using Value = DismissAction;
+    static constexpr const char* name = "dismiss";
+    static Value defaultValue() { return {}; }
+};
+
+// Whether the view is inside a presentation or a pushed page.
+struct IsPresentedKey {
+    using Value = bool;
+    static constexpr const char* name = "isPresented";
+    static bool defaultValue() { return false; }
 };
 
 struct SizeCategoryKey {

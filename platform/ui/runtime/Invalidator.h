@@ -21,6 +21,8 @@ public:
 
     void operator()() const;
     bool isConnected() const { return !token_.expired(); }
+    // The view it marks.
+    const std::weak_ptr<detail::ElementToken>& token() const { return token_; }
 
 private:
     std::weak_ptr<detail::ElementToken> token_;

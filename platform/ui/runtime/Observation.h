@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/reactive/ObservableObject.h"
+#include "platform/ui/description/Binding.h"
 #include "platform/ui/description/Subscription.h"
 
 namespace platform::ui {
@@ -35,6 +36,14 @@ template <typename T> ChangeHook observing(const Published<T>& property)
             }));
         return Subscription([token] { token->cancel(); });
     };
+}
+
+// A binding to a published property: reads and writes it, and lets the control that shows it
+// follow changes made elsewhere.
+template <typename T> Binding<T> bind(Published<T>& property)
+{
+    return Binding<T>([&property] { return property.get(); }, [&property](T value) { property.set(std::move(value)); },
+        observing(property));
 }
 
 } // namespace platform::ui

@@ -8,6 +8,7 @@
 #include "platform/ui/description/Component.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/MainThread.h"
+#include "platform/ui/runtime/Transaction.h"
 
 namespace platform::ui {
 
@@ -176,6 +177,9 @@ std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& 
                 return std::pair{keyInfo<LineSpacingKey>(), ErasedValue::make<double>(m.spacing)};
             } else if constexpr (std::is_same_v<M, MinimumScaleFactorModifier>) {
                 return std::pair{keyInfo<MinimumScaleFactorKey>(), ErasedValue::make<double>(m.factor)};
+            } else if constexpr (std::is_same_v<M, DynamicTypeSizeModifier>) {
+                auto category = std::clamp(env.get<SizeCategoryKey>(), m.minimum, m.maximum);
+                return std::pair{keyInfo<SizeCategoryKey>(), ErasedValue::make<ContentSizeCategory>(category)};
             } else if constexpr (std::is_same_v<M, TruncationModeModifier>) {
                 return std::pair{keyInfo<TruncationModeKey>(), ErasedValue::make<TruncationMode>(m.mode)};
             } else {
@@ -204,6 +208,8 @@ void Reconciler::setRoot(const View& root, const EnvironmentValues& environment)
     *building_ = true;
     root_ = build(root, nullptr, std::move(root_), environment, {}, true);
     *building_ = false;
+    // What the first build shows is simply there; later changes may come and go with transitions.
+    suppressTransitions_ = false;
 }
 
 std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, std::unique_ptr<Element> old,
@@ -217,7 +223,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
         return old;
     }
     if (old && !compatible(*old, *node)) {
-        discard(std::move(old));
+        remove(parent, std::move(old));
     }
     bool fresh = !old;
     std::unique_ptr<Element> element = fresh ? std::make_unique<Element>() : std::move(old);
@@ -230,6 +236,9 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     element->environment = environment;
     element->id = id;
     element->clearLayout();
+    if (fresh) {
+        element->bornPass = pass_;
+    }
 
     if (node->kind == ViewKind::component) {
         if (fresh) {
@@ -245,12 +254,21 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
             element->shown = shown;
             evaluate(*element);
         }
+        if (fresh) {
+            beginInsertion(*element);
+        }
         return element;
     }
     element->shown = shown;
     buildContent(*element, fresh, environment, sameEnvironment ? previous.get() : nullptr);
+    if (!fresh && previous != node) {
+        animateChange(*element, *previous);
+    }
     if (node->kind == ViewKind::modified) {
-        attachModifier(*element, fresh, wasShown);
+        attachModifier(*element, fresh, wasShown, fresh ? nullptr : previous.get());
+    }
+    if (fresh) {
+        beginInsertion(*element);
     }
     return element;
 }
@@ -267,8 +285,9 @@ void Reconciler::buildContent(
     };
     auto truncate = [&](std::size_t count) {
         while (element.children.size() > count) {
-            discard(std::move(element.children.back()));
+            auto child = std::move(element.children.back());
             element.children.pop_back();
+            remove(&element, std::move(child));
         }
     };
 
@@ -342,6 +361,10 @@ void Reconciler::buildContent(
             element.childEnvironment = write ? environment.with(write->first, write->second) : environment;
         }
         single(0, m.content, element.childEnvironment);
+        if (const auto* presentation = m.modifier.as<PresentationModifier>()) {
+            buildPresentation(element, *presentation, environment);
+            break;
+        }
         auto secondary = m.modifier.secondaryViews();
         for (std::size_t i = 0; i < secondary.size(); ++i) {
             single(1 + i, secondary[i].second, environment);
@@ -393,7 +416,7 @@ void Reconciler::reconcileChildren(
     }
     for (auto& leftover : old) {
         if (leftover) {
-            discard(std::move(leftover));
+            remove(&element, std::move(leftover));
         }
     }
 }
@@ -488,7 +511,10 @@ Element& Reconciler::buildLazyItem(Element& container, std::size_t index)
     const LazyItem& item = state.items[index];
     bool wasBuilding = *building_;
     *building_ = true;
+    // Entries built as they come near the visible part are no insertions.
+    bool wasSuppressed = std::exchange(suppressTransitions_, true);
     auto child = build(item.view, &container, nullptr, container.environment, item.id, false);
+    suppressTransitions_ = wasSuppressed;
     *building_ = wasBuilding;
     child->forEachItem = item.forEachItem;
     Element& built = *child;
@@ -505,9 +531,24 @@ void Reconciler::discardLazyItem(Element& container, std::size_t position)
     state.built.erase(state.built.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
-void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown)
+void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown, const ViewNode* previous)
 {
     const Modifier& modifier = element.node->as<ModifiedPayload>().modifier;
+    if (modifier.as<AnimationModifier>()) {
+        sawImplicitAnimation_ = true;
+    } else if (modifier.as<MatchedGeometryModifier>() && fresh) {
+        matched_.push_back(tokenFor(element));
+    } else if (auto change = modifier.as<OnChangeModifier>(); change && change->action) {
+        if (fresh && change->initial && element.shown) {
+            lifecycle_.push_back([action = change->action, value = change->value] { action(value, value); });
+        } else if (previous) {
+            const auto* before = previous->as<ModifiedPayload>().modifier.as<OnChangeModifier>();
+            if (before && !(before->value == change->value)) {
+                lifecycle_.push_back(
+                    [action = change->action, from = before->value, to = change->value] { action(from, to); });
+            }
+        }
+    }
     if (auto receive = modifier.as<OnReceiveModifier>()) {
         // A new action reaches the connection that is there.
         if (element.receiveAction) {
@@ -621,8 +662,9 @@ void Reconciler::evaluate(Element& element)
     }
     element.children[0] = build(body, &element, std::move(element.children[0]), element.environment, {}, element.shown);
     while (element.children.size() > 1) {
-        discard(std::move(element.children.back()));
+        auto child = std::move(element.children.back());
         element.children.pop_back();
+        remove(&element, std::move(child));
     }
     *building_ = wasBuilding;
 }
@@ -630,6 +672,10 @@ void Reconciler::evaluate(Element& element)
 void Reconciler::invalidate(Element& element)
 {
     requireMainThread("the view tree");
+    // A change made inside withAnimation animates in the pass that shows it.
+    if (auto transaction = currentTransactionAnimation(); transaction && *transaction) {
+        pendingAnimation_ = *transaction;
+    }
     if (!element.component || element.component->dirty) {
         return;
     }
@@ -681,6 +727,13 @@ bool Reconciler::evaluateDirty()
             continue;
         }
         Element& element = *token->element;
+        bool departed = false;
+        for (const Element* e = &element; e && !departed; e = e->parent) {
+            departed = e->departed;
+        }
+        if (departed) {
+            continue; // only shows its way out
+        }
         *building_ = true;
         evaluate(element);
         *building_ = false;
@@ -701,10 +754,13 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;
     *building_ = true;
+    // Content built for the space it got is no insertion.
+    bool wasSuppressed = std::exchange(suppressTransitions_, true);
     if (reader.children.empty()) {
         reader.children.resize(1);
     }
     reader.children[0] = build(view, &reader, std::move(reader.children[0]), reader.environment, {}, reader.shown);
+    suppressTransitions_ = wasSuppressed;
     *building_ = wasBuilding;
     return true;
 }
@@ -743,6 +799,9 @@ void Reconciler::collectDisappear(Element& element)
             collectDisappear(*child);
         }
     }
+    for (auto& child : element.departing) {
+        collectDisappear(*child);
+    }
 }
 
 void Reconciler::invalidateLayoutUpwards(Element* element)
@@ -750,6 +809,423 @@ void Reconciler::invalidateLayoutUpwards(Element* element)
     for (Element* e = element; e; e = e->parent) {
         e->clearLayout();
     }
+}
+
+namespace {
+
+// The transition a view asks for, through the wrappers around it (modifiers, components).
+std::optional<Transition> transitionOf(const Element& element)
+{
+    for (const Element* e = &element; e;) {
+        if (auto t = e->modifierAs<TransitionModifier>()) {
+            return t->transition;
+        }
+        bool wrapper
+            = e->kind() == ViewKind::modified || e->kind() == ViewKind::component || e->kind() == ViewKind::anyView;
+        e = wrapper && !e->children.empty() ? e->children[0].get() : nullptr;
+    }
+    return std::nullopt;
+}
+
+// The animation of a view coming in or going out: its transition's own, else the change's.
+std::optional<Animation> transitionAnimation(
+    const Transition& transition, bool insertion, const std::optional<Animation>& surrounding)
+{
+    std::optional<Animation> animation = surrounding;
+    if (auto attached = transition.attachedAnimation(insertion)) {
+        animation = *attached;
+    }
+    // A transition runs once even under an animation that repeats forever.
+    if (animation && !std::isfinite(animation->totalDuration())) {
+        animation = animation->repeatCount(1, false);
+    }
+    return animation;
+}
+
+} // namespace
+
+void Reconciler::beginPass(double now)
+{
+    ++pass_;
+    now_ = now;
+    passAnimation_ = std::exchange(pendingAnimation_, std::nullopt);
+}
+
+void Reconciler::endPass()
+{
+    passAnimation_.reset();
+    departedMatches_.clear();
+}
+
+std::optional<Animation> Reconciler::animationFor(const Element* element) const
+{
+    if (sawImplicitAnimation_) {
+        for (const Element* e = element; e; e = e->parent) {
+            if (auto a = e->modifierAs<AnimationModifier>()) {
+                return a->animation;
+            }
+        }
+    }
+    return passAnimation_;
+}
+
+Motion& Reconciler::motionOf(Element& element)
+{
+    if (!element.motion) {
+        element.motion = std::make_unique<Motion>();
+        moving_.push_back(tokenFor(element));
+    }
+    return *element.motion;
+}
+
+void Reconciler::beginInsertion(Element& element)
+{
+    if (suppressTransitions_ || !element.parent || element.parent->bornPass == pass_ || !element.shown) {
+        return;
+    }
+    Transition transition = transitionOf(element).value_or(Transition::opacity());
+    auto animation = transitionAnimation(transition, true, animationFor(element.parent));
+    if (!animation || transition.changesNothing(true)) {
+        return;
+    }
+    motionOf(element).transition = TransitionMotion{transition, true, *animation, now_, animation->totalDuration()};
+}
+
+void Reconciler::remove(Element* parent, std::unique_ptr<Element> element)
+{
+    if (!element) {
+        return;
+    }
+    if (!parent || suppressTransitions_ || !element->shown || element->departed) {
+        discard(std::move(element));
+        return;
+    }
+    if (!matched_.empty()) {
+        noteDepartedMatches(*element);
+    }
+    Transition transition = transitionOf(*element).value_or(Transition::opacity());
+    auto animation = transitionAnimation(transition, false, animationFor(parent));
+    if (!animation || transition.changesNothing(false)) {
+        discard(std::move(element));
+        return;
+    }
+    Motion& motion = motionOf(*element);
+    motion.transition = TransitionMotion{transition, false, *animation, now_, animation->totalDuration()};
+    motion.departedFrom = parent->frame.origin;
+    element->departed = true;
+    parent->departing.push_back(std::move(element));
+}
+
+void Reconciler::animateChange(Element& element, const ViewNode& previous)
+{
+    auto animate = [&](MotionProperty property, const MotionValue& from, const MotionValue& to) {
+        if (from == to) {
+            return;
+        }
+        auto animation = animationFor(&element);
+        std::optional<Track>* running = element.motion ? &element.motion->track(property) : nullptr;
+        if (!animation) {
+            // A change without animation shows the new value at once.
+            if (running) {
+                running->reset();
+            }
+            return;
+        }
+        const Track* current = running && *running ? &**running : nullptr;
+        motionOf(element).track(property) = Track::make(from, to, *animation, now_, current);
+    };
+    auto scalar = [](double v) { return MotionValue{finiteOr(v, 0.0), 0, 0, 0}; };
+    const ViewNode& node = *element.node;
+    switch (node.kind) {
+    case ViewKind::modified: {
+        const Modifier& now = node.as<ModifiedPayload>().modifier;
+        const Modifier& before = previous.as<ModifiedPayload>().modifier;
+        if (auto m = now.as<OpacityModifier>()) {
+            animate(MotionProperty::opacity, scalar(before.as<OpacityModifier>()->opacity), scalar(m->opacity));
+        } else if (auto m = now.as<ScaleModifier>()) {
+            auto b = before.as<ScaleModifier>();
+            animate(MotionProperty::scale, {finiteOr(b->x, 1), finiteOr(b->y, 1), 0, 0},
+                {finiteOr(m->x, 1), finiteOr(m->y, 1), 0, 0});
+        } else if (auto m = now.as<RotationModifier>()) {
+            animate(MotionProperty::rotation, scalar(before.as<RotationModifier>()->angle.radians),
+                scalar(m->angle.radians));
+        } else if (auto m = now.as<CornerRadiusModifier>()) {
+            animate(MotionProperty::cornerRadius, scalar(before.as<CornerRadiusModifier>()->radius), scalar(m->radius));
+        } else if (auto m = now.as<BlurModifier>()) {
+            animate(MotionProperty::blur, scalar(before.as<BlurModifier>()->radius), scalar(m->radius));
+        }
+        break;
+    }
+    case ViewKind::fill:
+    case ViewKind::shape: {
+        // Plain colours blend; gradients and adaptive colours change at once.
+        auto colorOf = [](const ViewNode& n) -> std::optional<Color> {
+            const Paint* paint = nullptr;
+            if (n.kind == ViewKind::fill) {
+                paint = &n.as<FillPayload>().paint;
+            } else if (const auto& fill = n.as<ShapePayload>().fill) {
+                paint = &*fill;
+            }
+            const Color* c = paint ? std::get_if<Color>(paint) : nullptr;
+            return c && !c->isAdaptive() ? std::optional<Color>(*c) : std::nullopt;
+        };
+        auto from = colorOf(previous), to = colorOf(node);
+        if (from && to) {
+            animate(MotionProperty::color, toMotionValue(*from), toMotionValue(*to));
+        } else if (element.motion) {
+            element.motion->track(MotionProperty::color).reset();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Reconciler::animateFrames(
+    const std::vector<std::pair<std::weak_ptr<detail::ElementToken>, Rect>>& moved, bool animated)
+{
+    for (const auto& [weak, before] : moved) {
+        auto token = weak.lock();
+        Element* e = token ? token->element : nullptr;
+        if (!e || e->departed) {
+            continue;
+        }
+        std::optional<Track>* running = e->motion ? &e->motion->track(MotionProperty::frame) : nullptr;
+        auto animation = animated ? animationFor(e) : std::nullopt;
+        if (animation) {
+            const Track* current = running && *running ? &**running : nullptr;
+            motionOf(*e).track(MotionProperty::frame)
+                = Track::make(toMotionValue(before), toMotionValue(e->frame), *animation, now_, current);
+        } else if (running && *running) {
+            // Moved without animation (scrolled, say): the running animation moves along.
+            Track& track = **running;
+            MotionValue to = toMotionValue(e->frame);
+            for (std::size_t i = 0; i < to.size(); ++i) {
+                track.from[i] += to[i] - track.to[i];
+            }
+            track.to = to;
+        }
+    }
+}
+
+void Reconciler::noteDepartedMatches(Element& element)
+{
+    if (auto m = element.modifierAs<MatchedGeometryModifier>()) {
+        departedMatches_.push_back({m->id, m->ns, presentedFrame(element, now_), tokenFor(element)});
+    }
+    for (auto& child : element.children) {
+        if (child) {
+            noteDepartedMatches(*child);
+        }
+    }
+}
+
+std::vector<Element*> Reconciler::matchedElements()
+{
+    std::vector<Element*> live;
+    std::erase_if(matched_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
+        auto token = weak.lock();
+        if (!token || !token->element) {
+            return true;
+        }
+        if (!token->element->modifierAs<MatchedGeometryModifier>()) {
+            return true;
+        }
+        live.push_back(token->element);
+        return false;
+    });
+    return live;
+}
+
+void Reconciler::animateMatchedGeometry()
+{
+    if (departedMatches_.empty()) {
+        return;
+    }
+    for (Element* e : matchedElements()) {
+        if (e->bornPass != pass_ || e->departed) {
+            continue;
+        }
+        const auto* m = e->modifierAs<MatchedGeometryModifier>();
+        auto match = std::find_if(departedMatches_.begin(), departedMatches_.end(),
+            [&](const DepartedMatch& d) { return d.id == m->id && d.ns == m->ns; });
+        if (match == departedMatches_.end()) {
+            continue;
+        }
+        auto animation = animationFor(e);
+        if (!animation) {
+            continue;
+        }
+        Motion& motion = motionOf(*e);
+        motion.geometry = Track::make(toMotionValue(match->frame), toMotionValue(e->frame), *animation, now_, nullptr);
+        motion.geometryProperties = m->properties;
+        motion.geometryAnchor = m->anchor;
+        // The view that left moves along towards the newcomer while it fades.
+        if (auto token = match->element.lock(); token && token->element) {
+            Element& old = *token->element;
+            Motion& oldMotion = motionOf(old);
+            oldMotion.geometry
+                = Track::make(toMotionValue(old.frame), toMotionValue(e->frame), *animation, now_, nullptr);
+            oldMotion.geometryProperties = m->properties;
+            oldMotion.geometryAnchor = m->anchor;
+        }
+    }
+}
+
+bool Reconciler::settleMotion(double now)
+{
+    std::vector<Element*> ended;
+    std::erase_if(moving_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
+        auto token = weak.lock();
+        Element* e = token ? token->element : nullptr;
+        if (!e || !e->motion) {
+            return true;
+        }
+        bool still = e->motion->settle(now);
+        if (e->departed && e->motion->transition && e->motion->transition->finished(now)) {
+            ended.push_back(e);
+            return true;
+        }
+        if (!still) {
+            e->motion.reset();
+            return true;
+        }
+        return false;
+    });
+    // Removed views whose way out ended go now; one may hold another, so each is found again.
+    std::vector<std::weak_ptr<detail::ElementToken>> endedTokens;
+    for (Element* e : ended) {
+        endedTokens.push_back(tokenFor(*e));
+    }
+    for (auto& weak : endedTokens) {
+        auto token = weak.lock();
+        Element* e = token ? token->element : nullptr;
+        if (!e || !e->parent) {
+            continue;
+        }
+        auto& siblings = e->parent->departing;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [e](const auto& p) { return p.get() == e; });
+        if (it != siblings.end()) {
+            auto element = std::move(*it);
+            siblings.erase(it);
+            discard(std::move(element));
+        }
+    }
+    return !moving_.empty();
+}
+
+void Reconciler::buildPresentation(
+    Element& element, const PresentationModifier& presentation, const EnvironmentValues& environment)
+{
+    bool presented = presentation.isPresented && presentation.isPresented();
+    // A binding to a model that changes elsewhere brings the presentation up to date: the
+    // nearest view with a body around it is evaluated again.
+    element.receiveSubscription.cancel();
+    if (presentation.changes) {
+        Element* owner = element.parent;
+        while (owner && !owner->component) {
+            owner = owner->parent;
+        }
+        if (owner) {
+            element.receiveSubscription = presentation.changes(Invalidator(tokenFor(*owner)));
+        }
+    }
+    if (!presented) {
+        if (element.children.size() > 1) {
+            auto surface = std::move(element.children[1]);
+            element.children.resize(1);
+            remove(&element, std::move(surface));
+            if (presentation.onDismiss) {
+                lifecycle_.push_back(presentation.onDismiss);
+            }
+        }
+        return;
+    }
+    // Inside, dismissing closes this presentation.
+    EnvironmentValues inside
+        = environment.with<DismissKey>(DismissAction{presentation.dismiss}).with<IsPresentedKey>(true);
+    bool fresh = element.children.size() < 2 || !element.children[1];
+    if (element.children.size() < 2) {
+        element.children.resize(2);
+    }
+    element.children[1] = build(presentation.content ? presentation.content() : View(), &element,
+        std::move(element.children[1]), inside, {}, element.shown);
+    element.children[1]->presentedSurface = true;
+    if (fresh) {
+        // Presented (again) now: on top of everything presented before.
+        std::erase_if(presented_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
+            auto token = weak.lock();
+            return !token || token->element == &element;
+        });
+        presented_.push_back(tokenFor(element));
+    }
+}
+
+Element* Reconciler::presentedSurface(Element& presenter)
+{
+    return presenter.modifierAs<PresentationModifier>() && presenter.children.size() > 1 ? presenter.children[1].get()
+                                                                                         : nullptr;
+}
+
+std::vector<Element*> Reconciler::presentations()
+{
+    std::vector<Element*> live;
+    std::erase_if(presented_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
+        auto token = weak.lock();
+        Element* e = token ? token->element : nullptr;
+        if (!e || !e->modifierAs<PresentationModifier>()) {
+            return true;
+        }
+        bool leaving
+            = std::any_of(e->departing.begin(), e->departing.end(), [](const auto& d) { return d->presentedSurface; });
+        if (!presentedSurface(*e) && !leaving) {
+            return true;
+        }
+        live.push_back(e);
+        return false;
+    });
+    return live;
+}
+
+void Reconciler::requestScroll(Element& reader, ViewId id, std::optional<UnitPoint> anchor)
+{
+    requireMainThread("the view tree");
+    std::optional<Animation> animation;
+    if (auto transaction = currentTransactionAnimation()) {
+        animation = *transaction;
+    }
+    scrollRequests_.push_back({tokenFor(reader), std::move(id), anchor, std::move(animation)});
+    if (requestUpdate_) {
+        requestUpdate_();
+    }
+}
+
+bool Reconciler::advanceScrolling(double now)
+{
+    bool moved = false;
+    for (const auto& weak : moving_) {
+        auto token = weak.lock();
+        Element* e = token ? token->element : nullptr;
+        if (!e || !e->motion) {
+            continue;
+        }
+        auto& track = e->motion->track(MotionProperty::contentOffset);
+        if (!track) {
+            continue;
+        }
+        MotionValue v = track->value(now);
+        Point offset{v[0], v[1]};
+        if (track->finished(now)) {
+            offset = {track->to[0], track->to[1]};
+            track.reset();
+        }
+        if (offset != e->contentOffset) {
+            e->contentOffset = offset;
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 } // namespace platform::ui

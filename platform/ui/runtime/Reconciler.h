@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/runtime/Element.h"
+#include "platform/ui/runtime/Motion.h"
 
 namespace platform::ui {
 
@@ -62,6 +63,52 @@ public:
     // True while descriptions are being turned into elements.
     bool isBuilding() const { return *building_; }
 
+    // Motion. An update pass starts at `now`; the changes announced since the last pass (inside
+    // withAnimation) animate with the animation they were announced with.
+    void beginPass(double now);
+    void endPass();
+    std::uint32_t pass() const { return pass_; }
+    double passTime() const { return now_; }
+    // The animation that changes of `element` take in this pass: the nearest animation()
+    // modifier around it (an empty one: none), else the pass's own.
+    std::optional<Animation> animationFor(const Element* element) const;
+    // Whether layout should report moved frames: something could animate them.
+    bool wantsFrameMotion() const { return passAnimation_ || sawImplicitAnimation_ || !moving_.empty(); }
+    // Frames that layout moved (element, frame before): they animate to where they are now when
+    // `animated`; otherwise frames already moving keep moving relative to their new place.
+    void animateFrames(const std::vector<std::pair<std::weak_ptr<detail::ElementToken>, Rect>>& moved, bool animated);
+    // Views with a matched-geometry effect, live ones only.
+    std::vector<Element*> matchedElements();
+    // After layout: a matched view inserted in this pass comes from where the view of its id that
+    // left in this pass was.
+    void animateMatchedGeometry();
+    // Lets go of what came to rest and of removed views whose transition ended; returns whether
+    // anything still moves.
+    bool settleMotion(double now);
+    bool isMoving() const { return !moving_.empty(); }
+    // The element's motion, made (and registered for settling) on first use.
+    Motion& motionOf(Element& element);
+
+    // Scrolling to a view by id: what a scroll-view proxy asked for, done after the next layout.
+    struct ScrollRequest {
+        std::weak_ptr<detail::ElementToken> reader;
+        ViewId id;
+        std::optional<UnitPoint> anchor;
+        std::optional<Animation> animation;
+    };
+    void requestScroll(Element& reader, ViewId id, std::optional<UnitPoint> anchor);
+    std::vector<ScrollRequest> takeScrollRequests() { return std::move(scrollRequests_); }
+    bool hasScrollRequests() const { return !scrollRequests_.empty(); }
+    // Moves the content of scroll views whose offset animates to where it is at `now`;
+    // returns whether any moved.
+    bool advanceScrolling(double now);
+
+    // Presentation modifiers that show a surface (or one on its way out), the latest presented
+    // last: drawn and hit above the window in this order.
+    std::vector<Element*> presentations();
+    // The surface a presentation modifier shows now, if any.
+    static Element* presentedSurface(Element& presenter);
+
 private:
     std::unique_ptr<Element> build(const View& view, Element* parent, std::unique_ptr<Element> old,
         const EnvironmentValues& environment, const ViewId& id, bool shown);
@@ -72,8 +119,16 @@ private:
     void reconcileLazy(Element& element, const std::vector<View>& views, const EnvironmentValues& environment);
     void evaluate(Element& element);
     void discard(std::unique_ptr<Element> element);
+    // A child that the model no longer has: it leaves with its transition in an animated change,
+    // at once otherwise.
+    void remove(Element* parent, std::unique_ptr<Element> element);
+    void beginInsertion(Element& element);
+    void animateChange(Element& element, const ViewNode& previous);
+    void noteDepartedMatches(Element& element);
+    void buildPresentation(
+        Element& element, const PresentationModifier& presentation, const EnvironmentValues& environment);
     void collectDisappear(Element& element);
-    void attachModifier(Element& element, bool fresh, bool wasShown);
+    void attachModifier(Element& element, bool fresh, bool wasShown, const ViewNode* previous);
     void showModifier(Element& element, bool shown);
     void connectReceive(Element& element);
     static void invalidateLayoutUpwards(Element* element);
@@ -84,6 +139,26 @@ private:
     bool layoutRequested_ = false;
     std::vector<std::function<void()>> lifecycle_;
     std::shared_ptr<bool> building_ = std::make_shared<bool>(false);
+
+    // Motion.
+    std::uint32_t pass_ = 1;
+    double now_ = 0;
+    std::optional<Animation> pendingAnimation_;
+    std::optional<Animation> passAnimation_;
+    bool sawImplicitAnimation_ = false;
+    // Views come and go without transitions (the first build, lazy entries, geometry content).
+    bool suppressTransitions_ = true;
+    std::vector<std::weak_ptr<detail::ElementToken>> moving_;
+    std::vector<std::weak_ptr<detail::ElementToken>> matched_;
+    struct DepartedMatch {
+        ViewId id;
+        Namespace ns;
+        Rect frame;
+        std::weak_ptr<detail::ElementToken> element;
+    };
+    std::vector<DepartedMatch> departedMatches_;
+    std::vector<std::weak_ptr<detail::ElementToken>> presented_;
+    std::vector<ScrollRequest> scrollRequests_;
 };
 
 } // namespace platform::ui

@@ -5,30 +5,10 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ui/description/Binding.h"
 #include "platform/ui/runtime/Invalidator.h"
 
 namespace platform::ui {
-
-// A read-write reference to a value kept elsewhere (a view's state, a model's property).
-template <typename T> class Binding {
-public:
-    Binding(std::function<T()> get, std::function<void(T)> set)
-        : get_(std::move(get))
-        , set_(std::move(set))
-    {
-    }
-    static Binding constant(T value)
-    {
-        return Binding([value] { return value; }, [](T) {});
-    }
-
-    T get() const { return get_(); }
-    void set(T value) const { set_(std::move(value)); }
-
-private:
-    std::function<T()> get_;
-    std::function<void(T)> set_;
-};
 
 namespace detail {
 template <typename T> struct StateBox {

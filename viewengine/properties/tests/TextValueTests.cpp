@@ -234,6 +234,26 @@ TEST(TextValueTests, TokensReplaceTheirPlaceholdersInOrder)
         EXPECT_EQ(page.replacing(c.text, c.tokens, c.legal), c.result) << c.text;
 }
 
+TEST(TextValueTests, ThousandsOfPlaceholdersTakeBoundedWork)
+{
+    Page page(Texts{{"one", "1"}, {"a", "${b}"}, {"b", "${a}"}});
+    std::string same;
+    std::string pair;
+    for (int i = 0; i < 20'000; ++i) {
+        same += "${a} ";
+        pair += "${a}${b}";
+    }
+    // The placeholder is found again and again; once replaced, it is not searched for again.
+    std::string ones;
+    for (int i = 0; i < 20'000; ++i)
+        ones += "1 ";
+    EXPECT_EQ(page.replacing(same, {{"${a}", "one"}}), ones);
+    // Two placeholders that bring each other back change the text at every step; the search
+    // stops after a bounded amount of text.
+    const auto swapped = page.replacing(pair, {{"${a}", "a"}, {"${b}", "b"}});
+    EXPECT_EQ(swapped.size(), pair.size());
+}
+
 TEST(TextValueTests, ATokenThatRepeatsItselfStopsGrowingAtTheLimit)
 {
     Page page(Texts{{"loop", "${a}${a}"}});

@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lowest first: each folder may include only itself and the folders before it.
-const std::vector<std::string> stages = {"graphics", "description", "runtime", "layout", "render", "input", "host"};
+const std::vector<std::string> stages
+    = {"graphics", "description", "runtime", "controls", "layout", "render", "input", "host"};
 
 fs::path uiFolder()
 {

@@ -1,6 +1,24 @@
-#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/graphics/Appearance.h"
+
+#include <cmath>
+#include <iterator>
 
 namespace platform::ui {
+
+double textScale(ContentSizeCategory category)
+{
+    static constexpr double bodySizes[] = {14, 15, 16, 17, 19, 21, 23, 28, 33, 40, 47, 53};
+    auto index = static_cast<std::size_t>(category);
+    return index < std::size(bodySizes) ? bodySizes[index] / 17.0 : 1.0;
+}
+
+Font dynamicFont(const Font& font, ContentSizeCategory category)
+{
+    if (!font.textStyle || category == ContentSizeCategory::large) {
+        return font;
+    }
+    return font.withSize(std::round(font.size * textScale(category)));
+}
 
 std::string toString(LayoutDirection direction)
 {

@@ -1,0 +1,977 @@
+#include "foundation/network/Session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/network/HTTPHeader.h"
+#include "foundation/network/ServerTrust.h"
+
+namespace foundation::network {
+
+using Bytes = SessionTask::Bytes;
+
+struct SessionTask::Body {
+    std::optional<Bytes> data;
+    std::optional<std::filesystem::path> file;
+};
+
+double Progress::fractionCompleted() const
+{
+    if (totalUnitCount <= 0)
+        return 0;
+    return std::clamp(static_cast<double>(completedUnitCount) / static_cast<double>(totalUnitCount), 0.0, 1.0);
+}
+
+ChallengeDisposition SessionDelegate::didReceiveServerTrustChallenge(ServerTrust&, const std::string&)
+{
+    return ChallengeDisposition::performDefaultHandling;
+}
+
+void SessionDelegate::didFinishCollectingMetrics(const SessionTask&, const TaskMetrics&)
+{
+}
+
+namespace detail {
+
+namespace {
+
+constexpr std::size_t maximumPooledHandles = 16;
+constexpr long maximumCachedConnections = 16;
+constexpr long receiveBufferSize = 256 * 1024;
+constexpr const char* userAgent = "VitraneApp TolvarNetwork";
+
+SessionError cancelledError()
+{
+    return SessionError(SessionError::Code::cancelled, "cancelled");
+}
+
+SessionError errorOf(CURLcode code, const char* message)
+{
+    using Code = SessionError::Code;
+    Code kind = Code::transport;
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        kind = Code::timedOut;
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        kind = Code::cannotConnect;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        kind = Code::serverTrustFailed;
+        break;
+    case CURLE_TOO_MANY_REDIRECTS:
+        kind = Code::tooManyRedirects;
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        kind = Code::unsupported;
+        break;
+    default:
+        break;
+    }
+    return SessionError(kind, message && *message ? std::string(message) : std::string(curl_easy_strerror(code)));
+}
+
+SessionError fileError(const std::string& what, int error)
+{
+    return SessionError(SessionError::Code::fileError, what + ": " + std::strerror(error));
+}
+
+// The host part of a URL, without the brackets of an IPv6 address.
+std::string hostOf(const char* url)
+{
+    std::string host;
+    if (!url)
+        return host;
+    CURLU* parsed = curl_url();
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return host;
+}
+
+// What a TLS connection checks its server against: owned by the connection's SSL_CTX.
+struct TrustContext {
+    std::shared_ptr<SessionDelegate> delegate;
+    std::string host;
+};
+
+void freeTrustContext(void*, void* pointer, CRYPTO_EX_DATA*, int, long, void*)
+{
+    delete static_cast<TrustContext*>(pointer);
+}
+
+int trustContextIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, freeTrustContext);
+    return index;
+}
+
+// Replaces OpenSSL's chain verification for one handshake: the session's delegate decides.
+int verifyServerChain(X509_STORE_CTX* context, void* argument)
+{
+    auto* trustContext = static_cast<TrustContext*>(argument);
+    auto disposition = ChallengeDisposition::performDefaultHandling;
+    // libcurl names a failed handshake by the oldest error queued on the thread: whatever the
+    // checks queue must not hide that the verification failed.
+    ERR_set_mark();
+    try {
+        if (trustContext && trustContext->delegate) {
+            if (auto trust = ServerTrust::fromStoreContext(context))
+                disposition = trustContext->delegate->didReceiveServerTrustChallenge(*trust, trustContext->host);
+        }
+    } catch (...) {
+        disposition = ChallengeDisposition::cancelAuthenticationChallenge;
+    }
+    int accepted = 0;
+    switch (disposition) {
+    case ChallengeDisposition::performDefaultHandling:
+        accepted = X509_verify_cert(context) == 1 ? 1 : 0;
+        break;
+    case ChallengeDisposition::useCredential:
+        X509_STORE_CTX_set_error(context, X509_V_OK);
+        accepted = 1;
+        break;
+    case ChallengeDisposition::cancelAuthenticationChallenge:
+        X509_STORE_CTX_set_error(context, X509_V_ERR_APPLICATION_VERIFICATION);
+        break;
+    }
+    ERR_pop_to_mark();
+    return accepted;
+}
+
+void initialiseCurlOnce()
+{
+    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)initialised;
+}
+
+} // namespace
+
+// One transfer on the network thread.
+struct Transfer {
+    SessionEngine* engine = nullptr;
+    std::shared_ptr<SessionTask> task;
+    SessionTask::ProgressHandler progressHandler;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HTTPHeaderParser headerParser;
+    Bytes received;
+    int uploadFd = -1;
+    int downloadFd = -1;
+    std::filesystem::path downloadPath;
+    std::optional<SessionError> localError;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool sendsBody = false;
+    std::optional<Progress> lastProgress;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+
+    ~Transfer()
+    {
+        curl_slist_free_all(headers);
+        if (uploadFd >= 0)
+            ::close(uploadFd);
+        if (downloadFd >= 0)
+            ::close(downloadFd);
+    }
+};
+
+class SessionEngine : public std::enable_shared_from_this<SessionEngine> {
+public:
+    SessionEngine(SessionConfiguration configuration, std::shared_ptr<SessionDelegate> delegate,
+        platform::DispatchQueue delegateQueue)
+        : configuration_(std::move(configuration))
+        , delegateQueue_(std::move(delegateQueue))
+        , delegate_(std::move(delegate))
+    {
+    }
+
+    ~SessionEngine()
+    {
+        for (CURL* easy : pool_)
+            curl_easy_cleanup(easy);
+        if (multi_)
+            curl_multi_cleanup(multi_);
+        if (share_)
+            curl_share_cleanup(share_);
+    }
+
+    bool setUp()
+    {
+        multi_ = curl_multi_init();
+        share_ = curl_share_init();
+        if (!multi_ || !share_)
+            return false;
+        // Room for an idle connection per operation a network manager runs at once (two queues
+        // of five), whatever the number of transfers at the moment one ends.
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(maximumCachedConnections));
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        try {
+            thread_ = std::thread([self = shared_from_this()] { self->run(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    void stopAndJoin()
+    {
+        post([&] { stopping_ = true; });
+        if (!thread_.joinable())
+            return;
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach(); // the thread holds the engine until it returns
+        else
+            thread_.join();
+    }
+
+    void invalidate()
+    {
+        post([&] {
+            invalidated_ = true;
+            delegate_.reset();
+            cancelAll_ = true;
+        });
+    }
+
+    // False once the network thread has ended.
+    bool start(std::shared_ptr<SessionTask> task)
+    {
+        bool accepted = false;
+        post([&] {
+            accepted = !exited_;
+            if (accepted)
+                starts_.push_back(std::move(task));
+        });
+        return accepted;
+    }
+
+    void cancel(std::uint64_t identifier)
+    {
+        post([&] { cancels_.push_back(identifier); });
+    }
+
+    std::shared_ptr<SessionDelegate> delegate() const
+    {
+        std::lock_guard lock(mutex_);
+        return delegate_;
+    }
+
+    // Completes a task on the delegate queue: metrics first, then its handler. The network
+    // thread only moves bytes; what callers do with an answer never holds it up.
+    void complete(const std::shared_ptr<SessionTask>& task, std::optional<Bytes> data,
+        std::optional<std::filesystem::path> location, std::optional<HTTPURLResponse> response,
+        std::optional<AnyError> error, std::optional<TaskMetrics> metrics)
+    {
+        if (!task->markCompleted())
+            return;
+        delegateQueue_.async(
+            [weak = weak_from_this(), task, data = std::move(data), location = std::move(location),
+                response = std::move(response), error = std::move(error), metrics = std::move(metrics)]() mutable {
+                if (metrics) {
+                    if (auto self = weak.lock()) {
+                        if (auto delegate = self->delegate())
+                            delegate->didFinishCollectingMetrics(*task, *metrics);
+                    }
+                }
+                task->deliver(std::move(data), location, std::move(response), std::move(error));
+                if (location) {
+                    std::error_code ignored;
+                    std::filesystem::remove(*location, ignored);
+                }
+            });
+    }
+
+private:
+    template <typename F> void post(F change)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            change();
+        }
+        if (multi_)
+            curl_multi_wakeup(multi_);
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::vector<std::shared_ptr<SessionTask>> starts;
+            std::vector<std::uint64_t> cancels;
+            bool stop = false;
+            bool cancelAll = false;
+            bool invalidated = false;
+            {
+                std::lock_guard lock(mutex_);
+                starts.swap(starts_);
+                cancels.swap(cancels_);
+                stop = stopping_;
+                cancelAll = std::exchange(cancelAll_, false);
+                invalidated = invalidated_;
+            }
+            for (auto& task : starts) {
+                if (stop || invalidated)
+                    complete(task, std::nullopt, std::nullopt, std::nullopt, AnyError(cancelledError()), std::nullopt);
+                else
+                    begin(std::move(task));
+            }
+            for (const auto identifier : cancels)
+                cancelTransfer(identifier);
+            if (stop || cancelAll) {
+                std::vector<std::uint64_t> all;
+                for (const auto& [identifier, transfer] : transfers_)
+                    all.push_back(identifier);
+                for (const auto identifier : all)
+                    cancelTransfer(identifier);
+            }
+            if (stop) {
+                std::vector<std::shared_ptr<SessionTask>> late;
+                {
+                    std::lock_guard lock(mutex_);
+                    exited_ = true;
+                    late.swap(starts_);
+                }
+                for (auto& task : late)
+                    complete(task, std::nullopt, std::nullopt, std::nullopt, AnyError(cancelledError()), std::nullopt);
+                break;
+            }
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                Transfer* transfer = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+                if (transfer)
+                    finish(*transfer, message->data.result);
+            }
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    CURL* takeHandle()
+    {
+        if (pool_.empty())
+            return curl_easy_init();
+        CURL* easy = pool_.back();
+        pool_.pop_back();
+        return easy;
+    }
+
+    void returnHandle(CURL* easy)
+    {
+        curl_multi_remove_handle(multi_, easy);
+        if (pool_.size() < maximumPooledHandles) {
+            curl_easy_reset(easy);
+            pool_.push_back(easy);
+        } else {
+            curl_easy_cleanup(easy);
+        }
+    }
+
+    void begin(std::shared_ptr<SessionTask> task)
+    {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->engine = this;
+        transfer->progressHandler = task->progressHandler();
+        transfer->task = std::move(task);
+        transfer->easy = takeHandle();
+        std::optional<SessionError> failure;
+        if (!transfer->easy)
+            failure = SessionError(SessionError::Code::transport, "the transfer could not be set up");
+        else
+            failure = configure(*transfer);
+        if (!failure && curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK)
+            failure = SessionError(SessionError::Code::transport, "the transfer could not be started");
+        if (failure) {
+            if (transfer->easy)
+                returnHandle(transfer->easy);
+            discardDownload(*transfer);
+            complete(transfer->task, std::nullopt, std::nullopt, std::nullopt, AnyError(*failure), std::nullopt);
+            return;
+        }
+        const auto identifier = transfer->task->taskIdentifier();
+        transfers_.emplace(identifier, std::move(transfer));
+    }
+
+    std::optional<SessionError> configure(Transfer& transfer)
+    {
+        const SessionTask& task = *transfer.task;
+        const URLRequest& request = task.originalRequest();
+        CURL* easy = transfer.easy;
+        if (!request.url())
+            return SessionError(SessionError::Code::unsupported, "the request has no URL");
+        const std::string& url = request.url()->absoluteString();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(configuration_.maximumRedirects));
+        // The share's cookie jar keeps the cookies of all the session's tasks (in memory).
+        curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &SessionEngine::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &SessionEngine::onData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        if (transfer.progressHandler) {
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &SessionEngine::onProgress);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        }
+
+        // The request's time-out is how long the transfer may stall, as on the platform the
+        // design comes from, so a long download is never cut off while data flows.
+        const double timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : 60;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeout, 86400.0) * 1000));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(std::min(timeout, 86400.0))));
+
+        if (auto failure = configureTrust(transfer))
+            return failure;
+        if (auto failure = configureMethodAndBody(transfer))
+            return failure;
+        configureHeaders(transfer);
+        if (task.kind() == SessionTask::Kind::download)
+            return openDownload(transfer);
+        return std::nullopt;
+    }
+
+    std::optional<SessionError> configureTrust(Transfer& transfer)
+    {
+        CURL* easy = transfer.easy;
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        // Every new connection goes through the delegate's check: no resumed TLS session
+        // skips it.
+        curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        if (!configuration_.trustedRootCertificatesPEM.empty()) {
+            curl_blob roots{const_cast<char*>(configuration_.trustedRootCertificatesPEM.data()),
+                configuration_.trustedRootCertificatesPEM.size(), CURL_BLOB_COPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &roots);
+        }
+        const bool secure = transfer.task->originalRequest().url()->absoluteString().starts_with("https:");
+        if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &SessionEngine::onSSLContext) != CURLE_OK && secure) {
+            // Never send a request whose server could not be checked as the owner asked.
+            return SessionError(SessionError::Code::unsupported, "TLS certificate checks are not available");
+        }
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
+        return std::nullopt;
+    }
+
+    std::optional<SessionError> configureMethodAndBody(Transfer& transfer)
+    {
+        const SessionTask& task = *transfer.task;
+        const URLRequest& request = task.originalRequest();
+        CURL* easy = transfer.easy;
+        const std::string method = request.httpMethod().value_or("GET");
+
+        const Bytes* bytes = nullptr;
+        if (task.kind() == SessionTask::Kind::upload) {
+            if (task.body_->file) {
+                const int fd = ::open(task.body_->file->c_str(), O_RDONLY | O_CLOEXEC);
+                struct stat status { };
+                if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+                    const int error = fd < 0 ? errno : EINVAL;
+                    if (fd >= 0)
+                        ::close(fd);
+                    return fileError("cannot read " + task.body_->file->string(), error);
+                }
+                transfer.uploadFd = fd;
+                transfer.sendsBody = true;
+                curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+                curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(status.st_size));
+                curl_easy_setopt(easy, CURLOPT_READFUNCTION, &SessionEngine::onRead);
+                curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+                if (method != "PUT")
+                    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+                return std::nullopt;
+            }
+            bytes = task.body_->data ? &*task.body_->data : nullptr;
+        } else if (request.httpBody()) {
+            bytes = &*request.httpBody();
+        }
+
+        if (bytes) {
+            transfer.sendsBody = true;
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes->size()));
+            curl_easy_setopt(
+                easy, CURLOPT_POSTFIELDS, bytes->empty() ? "" : reinterpret_cast<const char*>(bytes->data()));
+            if (method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        } else if (method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else if (method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        return std::nullopt;
+    }
+
+    void configureHeaders(Transfer& transfer)
+    {
+        const URLRequest& request = transfer.task->originalRequest();
+        const auto add = [&](const std::string& name, const std::string& value) {
+            // "Name;" is libcurl's way to send a field with an empty value.
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            if (curl_slist* list = curl_slist_append(transfer.headers, line.c_str()))
+                transfer.headers = list;
+        };
+        for (const auto& field : request.allHTTPHeaderFields())
+            add(field.name, field.value);
+        for (const auto& field : configuration_.httpAdditionalHeaders) {
+            if (!request.value(field.name) && isValidHeaderField(field.name, field.value))
+                add(field.name, field.value);
+        }
+        if (!request.value("Expect")) {
+            // The body goes out at once, as the platform does; no 100-continue round trip.
+            if (curl_slist* list = curl_slist_append(transfer.headers, "Expect:"))
+                transfer.headers = list;
+        }
+        curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers);
+    }
+
+    std::optional<SessionError> openDownload(Transfer& transfer)
+    {
+        std::vector<std::filesystem::path> folders;
+        if (!transfer.task->downloadDirectory_.empty())
+            folders.push_back(transfer.task->downloadDirectory_);
+        if (!configuration_.temporaryDirectory.empty())
+            folders.push_back(configuration_.temporaryDirectory);
+        std::error_code ignored;
+        folders.push_back(std::filesystem::temp_directory_path(ignored));
+        int lastError = ENOENT;
+        for (const auto& folder : folders) {
+            std::string pattern = (folder / ".download-XXXXXX").string();
+            const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                transfer.downloadFd = fd;
+                transfer.downloadPath = pattern;
+                return std::nullopt;
+            }
+            lastError = errno;
+        }
+        return fileError("cannot create a temporary file for the download", lastError);
+    }
+
+    static void discardDownload(Transfer& transfer)
+    {
+        if (transfer.downloadFd >= 0) {
+            ::close(transfer.downloadFd);
+            transfer.downloadFd = -1;
+        }
+        if (!transfer.downloadPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(transfer.downloadPath, ignored);
+            transfer.downloadPath.clear();
+        }
+    }
+
+    void cancelTransfer(std::uint64_t identifier)
+    {
+        auto found = transfers_.find(identifier);
+        if (found == transfers_.end())
+            return;
+        auto transfer = std::move(found->second);
+        transfers_.erase(found);
+        returnHandle(transfer->easy);
+        discardDownload(*transfer);
+        complete(transfer->task, std::nullopt, std::nullopt, std::nullopt, AnyError(cancelledError()), std::nullopt);
+    }
+
+    void finish(Transfer& finished, CURLcode result)
+    {
+        auto found = transfers_.find(finished.task->taskIdentifier());
+        if (found == transfers_.end())
+            return;
+        auto transfer = std::move(found->second);
+        transfers_.erase(found);
+        CURL* easy = transfer->easy;
+
+        char* effectiveURL = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveURL);
+        auto response = transfer->headerParser.response(
+            effectiveURL ? URL::fromString(effectiveURL) : transfer->task->originalRequest().url());
+        std::optional<AnyError> error;
+        if (transfer->localError)
+            error = AnyError(*transfer->localError);
+        else if (result != CURLE_OK)
+            error = AnyError(errorOf(result, transfer->errorBuffer));
+        std::optional<TaskMetrics> metrics;
+        if (!error)
+            metrics = metricsOf(*transfer);
+        returnHandle(easy);
+
+        std::optional<Bytes> data;
+        std::optional<std::filesystem::path> location;
+        if (!error && transfer->task->kind() == SessionTask::Kind::download) {
+            if (::close(std::exchange(transfer->downloadFd, -1)) != 0)
+                error = AnyError(fileError("cannot write the download", errno));
+            else
+                location = std::exchange(transfer->downloadPath, {});
+        } else if (!error) {
+            data = std::move(transfer->received);
+        }
+        discardDownload(*transfer);
+        complete(transfer->task, std::move(data), std::move(location), std::move(response), std::move(error),
+            std::move(metrics));
+    }
+
+    TaskMetrics metricsOf(const Transfer& transfer) const
+    {
+        CURL* easy = transfer.easy;
+        const auto seconds = [&](CURLINFO info) -> double {
+            curl_off_t microseconds = 0;
+            curl_easy_getinfo(easy, info, &microseconds);
+            return static_cast<double>(microseconds) / 1e6;
+        };
+        long connects = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+        const double lookup = seconds(CURLINFO_NAMELOOKUP_TIME_T);
+        const double connect = seconds(CURLINFO_CONNECT_TIME_T);
+        const double secure = seconds(CURLINFO_APPCONNECT_TIME_T);
+        const double requestStart = seconds(CURLINFO_PRETRANSFER_TIME_T);
+        const double responseStart = seconds(CURLINFO_STARTTRANSFER_TIME_T);
+        const double total = seconds(CURLINFO_TOTAL_TIME_T);
+
+        TransactionMetrics transaction;
+        // A reused connection had no lookup and no connect of its own.
+        if (connects > 0) {
+            transaction.domainLookupStart = 0;
+            transaction.domainLookupEnd = lookup;
+            transaction.connectStart = lookup;
+            transaction.connectEnd = secure > 0 ? secure : connect;
+            if (secure > 0) {
+                transaction.secureConnectionStart = connect;
+                transaction.secureConnectionEnd = secure;
+            }
+        }
+        transaction.requestStart = requestStart;
+        // libcurl does not report when the body was sent; the upload's own pace tells.
+        double requestEnd = requestStart;
+        if (transfer.sendsBody) {
+            curl_off_t uploaded = 0;
+            curl_off_t speed = 0;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+            curl_easy_getinfo(easy, CURLINFO_SPEED_UPLOAD_T, &speed);
+            if (speed > 0)
+                requestEnd = std::min(total, requestStart + static_cast<double>(uploaded) / static_cast<double>(speed));
+        }
+        transaction.requestEnd = requestEnd;
+        transaction.responseStart = responseStart;
+        transaction.responseEnd = total;
+
+        TaskMetrics metrics;
+        metrics.transactionMetrics.push_back(transaction);
+        metrics.taskInterval
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - transfer.startedAt).count();
+        return metrics;
+    }
+
+    static size_t onHeader(char* buffer, size_t size, size_t count, void* context)
+    {
+        auto* transfer = static_cast<Transfer*>(context);
+        transfer->headerParser.addLine(std::string_view(buffer, size * count));
+        return size * count;
+    }
+
+    static size_t onData(char* buffer, size_t size, size_t count, void* context)
+    {
+        auto* transfer = static_cast<Transfer*>(context);
+        const size_t length = size * count;
+        if (transfer->downloadFd < 0) {
+            transfer->received.insert(transfer->received.end(), buffer, buffer + length);
+            return length;
+        }
+        size_t written = 0;
+        while (written < length) {
+            const ssize_t result = ::write(transfer->downloadFd, buffer + written, length - written);
+            if (result < 0 && errno == EINTR)
+                continue;
+            if (result <= 0) {
+                transfer->localError = fileError("cannot write the download", result < 0 ? errno : ENOSPC);
+                return 0;
+            }
+            written += static_cast<size_t>(result);
+        }
+        return length;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* context)
+    {
+        auto* transfer = static_cast<Transfer*>(context);
+        for (;;) {
+            const ssize_t result = ::read(transfer->uploadFd, buffer, size * count);
+            if (result >= 0)
+                return static_cast<size_t>(result);
+            if (errno != EINTR) {
+                transfer->localError = fileError("cannot read the upload", errno);
+                return CURL_READFUNC_ABORT;
+            }
+        }
+    }
+
+    static int onProgress(
+        void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
+    {
+        auto* transfer = static_cast<Transfer*>(context);
+        Progress progress;
+        const bool sending = transfer->sendsBody && uploadTotal > 0 && uploaded < uploadTotal;
+        if (sending || (transfer->task->kind() == SessionTask::Kind::upload && downloaded == 0)) {
+            progress.totalUnitCount = uploadTotal > 0 ? uploadTotal : -1;
+            progress.completedUnitCount = uploaded;
+        } else {
+            progress.totalUnitCount = downloadTotal > 0 ? downloadTotal : -1;
+            progress.completedUnitCount = downloaded;
+        }
+        const auto& last = transfer->lastProgress;
+        if (!last || last->fractionCompleted() != progress.fractionCompleted()
+            || last->totalUnitCount != progress.totalUnitCount) {
+            transfer->lastProgress = progress;
+            transfer->progressHandler(progress);
+        }
+        return 0;
+    }
+
+    static CURLcode onSSLContext(CURL* easy, void* sslContext, void* context)
+    {
+        auto* transfer = static_cast<Transfer*>(context);
+        auto* ssl = static_cast<SSL_CTX*>(sslContext);
+        char* effectiveURL = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveURL);
+        auto* trust = new TrustContext{transfer->engine->delegate(), hostOf(effectiveURL)};
+        const int index = trustContextIndex();
+        if (index < 0 || SSL_CTX_set_ex_data(ssl, index, trust) != 1) {
+            delete trust;
+            return CURLE_SSL_CERTPROBLEM;
+        }
+        SSL_CTX_set_cert_verify_callback(ssl, verifyServerChain, trust);
+        return CURLE_OK;
+    }
+
+    const SessionConfiguration configuration_;
+    const platform::DispatchQueue delegateQueue_;
+    CURLM* multi_ = nullptr;
+    CURLSH* share_ = nullptr;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<SessionDelegate> delegate_;
+    std::vector<std::shared_ptr<SessionTask>> starts_;
+    std::vector<std::uint64_t> cancels_;
+    bool stopping_ = false;
+    bool exited_ = false;
+    bool invalidated_ = false;
+    bool cancelAll_ = false;
+
+    // Network thread only.
+    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
+    std::vector<CURL*> pool_;
+
+    friend class foundation::network::Session;
+};
+
+} // namespace detail
+
+SessionTask::SessionTask(std::uint64_t identifier, Kind kind, URLRequest request,
+    std::weak_ptr<detail::SessionEngine> engine, platform::DispatchQueue delegateQueue)
+    : identifier_(identifier)
+    , kind_(kind)
+    , request_(std::move(request))
+    , engine_(std::move(engine))
+    , delegateQueue_(std::move(delegateQueue))
+{
+}
+
+SessionTask::~SessionTask() = default;
+
+SessionTask::State SessionTask::state() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void SessionTask::setProgressHandler(ProgressHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    progressHandler_ = std::move(handler);
+}
+
+SessionTask::ProgressHandler SessionTask::progressHandler() const
+{
+    std::lock_guard lock(mutex_);
+    return progressHandler_;
+}
+
+bool SessionTask::markCompleted()
+{
+    std::lock_guard lock(mutex_);
+    if (state_ == State::completed)
+        return false;
+    state_ = State::completed;
+    return true;
+}
+
+void SessionTask::deliver(std::optional<Bytes> data, std::optional<std::filesystem::path> location,
+    std::optional<HTTPURLResponse> response, std::optional<AnyError> error)
+{
+    DataCompletion dataCompletion;
+    DownloadCompletion downloadCompletion;
+    {
+        std::lock_guard lock(mutex_);
+        dataCompletion = std::move(dataCompletion_);
+        downloadCompletion = std::move(downloadCompletion_);
+        progressHandler_ = nullptr;
+    }
+    if (dataCompletion)
+        dataCompletion(std::move(data), std::move(response), std::move(error));
+    if (downloadCompletion)
+        downloadCompletion(std::move(location), std::move(response), std::move(error));
+}
+
+void SessionTask::resume()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::suspended)
+            return;
+        state_ = State::running;
+    }
+    auto engine = engine_.lock();
+    if (engine && engine->start(shared_from_this()))
+        return;
+    if (markCompleted())
+        deliverCancellationLater();
+}
+
+void SessionTask::cancel()
+{
+    State state;
+    {
+        std::lock_guard lock(mutex_);
+        state = state_;
+        if (state_ == State::suspended)
+            state_ = State::completed;
+    }
+    if (state == State::suspended) {
+        deliverCancellationLater();
+    } else if (state == State::running) {
+        if (auto engine = engine_.lock())
+            engine->cancel(identifier_);
+        else if (markCompleted())
+            deliverCancellationLater();
+    }
+}
+
+void SessionTask::deliverCancellationLater()
+{
+    // Never inside the caller's resume() or cancel().
+    delegateQueue_.async([self = shared_from_this()] {
+        self->deliver(std::nullopt, std::nullopt, std::nullopt, AnyError(detail::cancelledError()));
+    });
+}
+
+std::shared_ptr<Session> Session::make(SessionConfiguration configuration, std::shared_ptr<SessionDelegate> delegate)
+{
+    detail::initialiseCurlOnce();
+    auto delegateQueue = platform::DispatchQueue::serial("com.vastel.TolvarHTTPNetwork.session.delegateQueue");
+    auto engine = std::make_shared<detail::SessionEngine>(configuration, std::move(delegate), delegateQueue);
+    if (!engine->setUp()) {
+        engine->stopAndJoin();
+        return nullptr;
+    }
+    return std::shared_ptr<Session>(new Session(std::move(configuration), std::move(engine), std::move(delegateQueue)));
+}
+
+Session::Session(SessionConfiguration configuration, std::shared_ptr<detail::SessionEngine> engine,
+    platform::DispatchQueue delegateQueue)
+    : configuration_(std::move(configuration))
+    , engine_(std::move(engine))
+    , delegateQueue_(std::move(delegateQueue))
+{
+}
+
+Session::~Session()
+{
+    engine_->stopAndJoin();
+}
+
+void Session::invalidateAndCancel()
+{
+    engine_->invalidate();
+}
+
+std::shared_ptr<SessionTask> Session::makeTask(SessionTask::Kind kind, URLRequest request)
+{
+    return std::shared_ptr<SessionTask>(
+        new SessionTask(nextIdentifier_.fetch_add(1), kind, std::move(request), engine_, delegateQueue_));
+}
+
+std::shared_ptr<SessionTask> Session::dataTask(URLRequest request, SessionTask::DataCompletion completion)
+{
+    auto task = makeTask(SessionTask::Kind::data, std::move(request));
+    task->dataCompletion_ = std::move(completion);
+    return task;
+}
+
+std::shared_ptr<SessionTask> Session::uploadTask(
+    URLRequest request, std::filesystem::path file, SessionTask::DataCompletion completion)
+{
+    auto task = makeTask(SessionTask::Kind::upload, std::move(request));
+    task->body_ = std::make_shared<const SessionTask::Body>(SessionTask::Body{std::nullopt, std::move(file)});
+    task->dataCompletion_ = std::move(completion);
+    return task;
+}
+
+std::shared_ptr<SessionTask> Session::uploadTask(
+    URLRequest request, std::vector<std::uint8_t> data, SessionTask::DataCompletion completion)
+{
+    auto task = makeTask(SessionTask::Kind::upload, std::move(request));
+    task->body_ = std::make_shared<const SessionTask::Body>(SessionTask::Body{std::move(data), std::nullopt});
+    task->dataCompletion_ = std::move(completion);
+    return task;
+}
+
+std::shared_ptr<SessionTask> Session::downloadTask(
+    URLRequest request, SessionTask::DownloadCompletion completion, std::filesystem::path temporaryDirectory)
+{
+    auto task = makeTask(SessionTask::Kind::download, std::move(request));
+    task->downloadDirectory_ = std::move(temporaryDirectory);
+    task->downloadCompletion_ = std::move(completion);
+    return task;
+}
+
+} // namespace foundation::network

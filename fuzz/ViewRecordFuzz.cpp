@@ -1,0 +1,24 @@
+// Records of view nodes read from JSON: transitions (one, a list, a symmetric one) and web-view
+// descriptions. Whatever decodes encodes, decodes again to an equal record and encodes again to
+// the same text; the transitions described can be made.
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "viewengine/properties/TransitionInfo.h"
+#include "viewengine/properties/WebViewInfo.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vitrane::ui;
+    const auto text = fuzz::text(data, size);
+    if (const auto transition = fuzz::checkRoundTrip<TransitionInfo>(text)) {
+        (void)transition->transition();
+        (void)transition->title();
+    }
+    if (const auto transitions = fuzz::checkRoundTrip<std::vector<TransitionInfo>>(text))
+        fuzz::check(combinedTransition(*transitions).has_value() == !transitions->empty(), "a list makes a transition");
+    if (const auto symmetric = fuzz::checkRoundTrip<NonAsymmetricTransitionInfo>(text))
+        (void)symmetric->transition();
+    (void)fuzz::checkRoundTrip<WebViewInfo>(text);
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "platform/ui/controls/Slider.h"
+
+#include <cmath>
+
+#include "platform/ui/controls/Tint.h"
+#include "platform/ui/description/Component.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double thumbSize = 24;
+constexpr double trackHeight = 4;
+
+struct SliderBody : Component {
+    Binding<double> value;
+    double minimum;
+    double maximum;
+    std::optional<double> step;
+    std::function<void(bool)> onEditingChanged;
+    SliderLabels labels;
+
+    SliderBody(
+        Binding<double> v, double lo, double hi, std::optional<double> s, std::function<void(bool)> e, SliderLabels l)
+        : value(std::move(v))
+        , minimum(lo)
+        , maximum(hi)
+        , step(s)
+        , onEditingChanged(std::move(e))
+        , labels(std::move(l))
+    {
+    }
+
+    double fractionOf(double v) const
+    {
+        double span = maximum - minimum;
+        if (!(span > 0) || !std::isfinite(v)) {
+            return 0;
+        }
+        return std::clamp((v - minimum) / span, 0.0, 1.0);
+    }
+
+    View body(BodyContext& context) const override
+    {
+        if (value.changes()) {
+            context.dependOn(value.changes());
+        }
+        auto editing = context.state<bool>(false);
+        bool enabled = !context.environment<DisabledKey>();
+        double current = value.get();
+        double fraction = fractionOf(current);
+
+        auto binding = value;
+        auto lo = minimum, hi = maximum;
+        auto grid = step;
+        auto report = onEditingChanged;
+        auto moveTo = [binding, lo, hi, grid, report, editing](const DragValue& drag) {
+            if (!*editing) {
+                editing.set(true);
+                if (report) {
+                    report(true);
+                }
+            }
+            double width = drag.size.width;
+            double f = width > 0 ? drag.location.x / width : 0;
+            double next = sliderValue(f, lo, hi, grid);
+            if (next != binding.get()) {
+                binding.set(next);
+            }
+        };
+        auto finish = [moveTo, report, editing](const DragValue& drag) {
+            moveTo(drag);
+            editing.set(false);
+            if (report) {
+                report(false);
+            }
+        };
+
+        Color accent = tintOf(context);
+        View track = GeometryReader([fraction, accent](const GeometryProxy& proxy) {
+            double width = proxy.size.width;
+            double travel = std::max(0.0, width - thumbSize);
+            return ZStack(Alignment::leading(),
+                {ShapeView(Shape::capsule())
+                        .fill(Color::adaptive(Color::gray(0.85), Color::gray(0.3)))
+                        .frame(width, trackHeight),
+                    ShapeView(Shape::capsule()).fill(accent).frame(thumbSize / 2 + travel * fraction, trackHeight),
+                    ShapeView(Shape::circle())
+                        .fill(Color::white())
+                        .overlay(ShapeView(Shape::circle()).strokeBorder(Color::gray(0.75), 0.5))
+                        .shadow(Color::black().opacity(0.2), 2, 0, 1)
+                        .frame(thumbSize, thumbSize)
+                        .id("thumb")
+                        .offset(travel * fraction, 0)});
+        });
+        track = track.frame(std::nullopt, thumbSize + 4)
+                    .contentShape(Shape::rectangle())
+                    .onDragGesture(moveTo, finish, 0);
+
+        auto keyStep = [binding, lo, hi, grid, report](double direction, double amount) {
+            double span = hi - lo;
+            double by = amount > 0 ? amount : (grid && *grid > 0 ? *grid : span / 100);
+            double next = std::clamp(binding.get() + direction * by, std::min(lo, hi), std::max(lo, hi));
+            if (report) {
+                report(true);
+            }
+            binding.set(sliderValue(span > 0 ? (next - lo) / span : 0, lo, hi, grid));
+            if (report) {
+                report(false);
+            }
+        };
+        FocusableModifier focus;
+        focus.onKey = [keyStep, lo, hi](const KeyStroke& key) {
+            double span = hi - lo;
+            if (key.key == "Left" || key.key == "Down") {
+                keyStep(-1, 0);
+            } else if (key.key == "Right" || key.key == "Up") {
+                keyStep(1, 0);
+            } else if (key.key == "Page_Down") {
+                keyStep(-1, span / 10);
+            } else if (key.key == "Page_Up") {
+                keyStep(1, span / 10);
+            } else if (key.key == "Home") {
+                keyStep(-1, span);
+            } else if (key.key == "End") {
+                keyStep(1, span);
+            } else {
+                return false;
+            }
+            return true;
+        };
+        View slider = HStack(VerticalAlignment::center, 8,
+            {labels.label, labels.minimumValueLabel, track.focusable(std::move(focus)), labels.maximumValueLabel});
+        slider = slider.accessibilityValue(formatNumber(current))
+                     .accessibilityAddTraits("isAdjustable")
+                     .accessibilityRole(AccessibilityRole::slider);
+        return enabled ? slider : slider.opacity(0.4);
+    }
+    std::string name() const override { return "Slider"; }
+    std::string arguments() const override
+    {
+        std::string text = "in: " + formatNumber(minimum) + "..." + formatNumber(maximum);
+        return step ? text + ", step: " + formatNumber(*step) : text;
+    }
+};
+
+} // namespace
+
+double sliderValue(double fraction, double minimum, double maximum, std::optional<double> step)
+{
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || maximum < minimum) {
+        return std::isfinite(minimum) ? minimum : 0;
+    }
+    double f = std::clamp(finiteOr(fraction, 0.0), 0.0, 1.0);
+    double value = minimum + f * (maximum - minimum);
+    if (step && *step > 0 && std::isfinite(*step)) {
+        value = minimum + std::round((value - minimum) / *step) * *step;
+        // The last step may not reach the maximum exactly; the range still holds.
+        if (value > maximum) {
+            value -= *step;
+        }
+    }
+    return std::clamp(value, minimum, maximum);
+}
+
+Slider::Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step,
+    std::function<void(bool)> onEditingChanged, SliderLabels labels)
+    : View(
+        makeView<SliderBody>(std::move(value), minimum, maximum, step, std::move(onEditingChanged), std::move(labels)))
+{
+}
+
+} // namespace platform::ui

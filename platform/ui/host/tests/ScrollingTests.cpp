@@ -1,0 +1,140 @@
+// Scrolling to views by id, reading content offsets, and what the environment says about
+// appearance: colour schemes and the reader's text size.
+#include <gtest/gtest.h>
+
+#include "platform/time/Clock.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/ScrollViewReader.h"
+#include "platform/ui/runtime/Transaction.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace platform::ui;
+using namespace std::chrono_literals;
+using testsupport::ui::advanceClock;
+using testsupport::ui::pumpUntilIdle;
+using testsupport::ui::sameColor;
+
+namespace {
+
+// A list of `count` rows of 44 points in a scroll view of 400 x 300 at (0, 50), with the proxy
+// handed out; lazy or eager.
+View list(int count, bool lazy, std::optional<ScrollViewProxy>& proxy, std::vector<Point>* offsets = nullptr)
+{
+    std::vector<int> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        rows[static_cast<std::size_t>(i)] = i;
+    }
+    ForEach items(
+        rows, [](int i) { return i; },
+        [](int i) {
+            return View(i % 2 ? Color::gray(0.9) : Color::white()).frame(400, 44).overlay(Text(std::to_string(i)));
+        });
+    View stack = lazy ? View(LazyVStack(HorizontalAlignment::center, 0, {}, {items}))
+                      : View(VStack(HorizontalAlignment::center, 0, {items}));
+    return VStack(HorizontalAlignment::center, 0,
+        {View(Color::black()).frame(400, 50), ScrollViewReader([&proxy, stack, offsets](const ScrollViewProxy& p) {
+             proxy = p;
+             View scroll = ScrollView(stack).frame(400, 300).id("scroll");
+             if (offsets) {
+                 scroll = scroll.onScrollOffsetChange([offsets](Point o) { offsets->push_back(o); });
+             }
+             return scroll;
+         })})
+        .frame(400, 350, Alignment::top());
+}
+
+} // namespace
+
+TEST(Scrolling, AProxyScrollsARowToItsAnchor)
+{
+    for (bool lazy : {false, true}) {
+        std::optional<ScrollViewProxy> proxy;
+        ViewHost host(list(100, lazy, proxy), {400, 350});
+        proxy->scrollTo(80, UnitPoint::top());
+        EXPECT_TRUE(host.needsUpdate());
+        pumpUntilIdle(host);
+        ASSERT_TRUE(host.frame(80)) << lazy;
+        EXPECT_EQ(host.frame(80)->minY(), 50) << lazy;
+        EXPECT_EQ(host.contentOffset("scroll")->y, 80 * 44) << lazy;
+
+        proxy->scrollTo(10, UnitPoint::center());
+        pumpUntilIdle(host);
+        EXPECT_EQ(host.frame(10)->midY(), 50 + 150) << lazy;
+        // Without an anchor, just far enough: row 20 ends at the bottom of the view.
+        proxy->scrollTo(20);
+        pumpUntilIdle(host);
+        EXPECT_EQ(host.frame(20)->maxY(), 350) << lazy;
+        // Near the end the content stops at its edge; an unknown id does nothing.
+        proxy->scrollTo(99, UnitPoint::top());
+        pumpUntilIdle(host);
+        EXPECT_EQ(host.frame(99)->maxY(), 350) << lazy;
+        proxy->scrollTo("nothing", UnitPoint::top());
+        pumpUntilIdle(host);
+        EXPECT_EQ(host.frame(99)->maxY(), 350) << lazy;
+    }
+}
+
+TEST(Scrolling, AnAnimatedScrollGlidesAndOffsetsAreHeard)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    std::optional<ScrollViewProxy> proxy;
+    std::vector<Point> offsets;
+    ViewHost host(list(100, true, proxy, &offsets), {400, 350});
+    EXPECT_EQ(offsets, std::vector<Point>{Point{}});
+    withAnimation(Animation::linear(1), [&] { proxy->scrollTo(50, UnitPoint::top()); });
+    pumpUntilIdle(host);
+    EXPECT_EQ(host.contentOffset("scroll")->y, 0);
+    advanceClock(host, 500ms);
+    EXPECT_NEAR(host.contentOffset("scroll")->y, 25 * 44, 1);
+    advanceClock(host, 600ms);
+    EXPECT_EQ(host.contentOffset("scroll")->y, 50 * 44);
+    EXPECT_EQ(host.frame(50)->minY(), 50);
+    EXPECT_FALSE(host.isAnimating());
+    ASSERT_GE(offsets.size(), 3u);
+    EXPECT_EQ(offsets.back(), (Point{0, 50 * 44}));
+
+    host.scroll({200, 200}, 0, -100);
+    EXPECT_EQ(offsets.back(), (Point{0, 50 * 44 - 100}));
+}
+
+TEST(Scrolling, ColourSchemesPickTheVariantOfAdaptiveColours)
+{
+    Color pair = Color::adaptive(Color::red(), Color::blue());
+    ViewHost light(View(pair).frame(50, 50), {50, 50});
+    EXPECT_TRUE(sameColor(light.render().pixel(25, 25), Color::red()));
+    ViewHost dark(View(pair).frame(50, 50).environment<ColorSchemeKey>(ColorScheme::dark), {50, 50});
+    EXPECT_TRUE(sameColor(dark.render().pixel(25, 25), Color::blue()));
+
+    // A view deep inside can ask the whole window to be dark: text turns white there too.
+    ViewHost window(VStack({View(pair).frame(50, 50), Text("Hi").preferredColorScheme(ColorScheme::dark)}), {100, 100});
+    pumpUntilIdle(window);
+    std::string list = window.displayList().description();
+    EXPECT_NE(list.find("fill (25, 11, 50, 50) " + Color::blue().description()), std::string::npos) << list;
+    EXPECT_NE(list.find("text"), std::string::npos);
+    EXPECT_NE(list.find("#ffffff"), std::string::npos) << list;
+}
+
+TEST(Scrolling, TextFollowsTheReadersSizeWithinItsLimits)
+{
+    auto height = [](View text, ContentSizeCategory category) {
+        ViewHost host(text.id("t").environment<SizeCategoryKey>(category), {600, 400});
+        return host.frame("t")->height();
+    };
+    View body = Text("Reading").font(Font::body());
+    double large = height(body, ContentSizeCategory::large);
+    EXPECT_GT(height(body, ContentSizeCategory::accessibilityExtraExtraExtraLarge), large * 2.5);
+    EXPECT_LT(height(body, ContentSizeCategory::extraSmall), large);
+    // A fixed size does not follow; a limit keeps the size within its range.
+    View fixed = Text("Reading").font(Font::system(17));
+    EXPECT_EQ(height(fixed, ContentSizeCategory::accessibilityLarge), large);
+    EXPECT_EQ(height(body.dynamicTypeSize(ContentSizeCategory::extraSmall, ContentSizeCategory::large),
+                  ContentSizeCategory::accessibilityLarge),
+        large);
+    EXPECT_EQ(height(body.dynamicTypeSize(ContentSizeCategory::extraLarge, ContentSizeCategory::accessibilityMedium),
+                  ContentSizeCategory::small),
+        height(body, ContentSizeCategory::extraLarge));
+    EXPECT_EQ(height(body.dynamicTypeSize(ContentSizeCategory::large), ContentSizeCategory::extraSmall), large);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "viewengine/node/ViewData.h"
+
+namespace vitrane::ui {
+
+// The placeholder children that a node made for a kind starts with. Each appends its nodes (all
+// `vstack` nodes made by kind, named as the builder shows them) to the end of the node's views;
+// the conditional view fills its branches instead.
+
+struct PickerViewDataConfigurator {
+    // "Options", "Default Option Template", "Selected Option Template", each auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct MultiLevelPickerConfigurator {
+    // "Default", "Selected" and "Secondary Selector" (holding "Header", "Default", "Selected");
+    // then every node of views is marked auto-generated, the three inner nodes are not.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct ToggleViewDataConfigurator {
+    // "Label", "Off Label", "On Label", each auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct MenuViewDataConfigurator {
+    // "Label", "Content", each auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct CollectionViewConfigurator {
+    // "Template", "Empty View"; then every node of views is marked auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct RepeatingViewConfigurator {
+    // As the collection: "Template", "Empty View", then every node of views marked.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct DisclosureGroupViewDataConfigurator {
+    // "Expanded Title", "Collapsed Title", "Accessory", "Content", each auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct LocaleValueResolverViewDataConfigurator {
+    // "Locale Value Resolver", auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct ConditionalViewConfigurator {
+    // Replaces the branches: main shows "View" with no condition, else shows "Default View" under
+    // the always-true condition; both nodes auto-generated. views is left as it is.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct TextGeneratorViewDataConfigurator {
+    // "Text Generator", auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+struct BentoViewDataConfigurator {
+    // "Top Accessory View", "Bottom Accessory View", then "Content 1" to "Content 3", each
+    // holding "Tile n" and "Overlay n" (marked auto-generated).
+    static ViewDataList makeDefaultSubviews();
+    // Appends those five, then marks every node of views auto-generated.
+    static void addDefaultSubviews(ViewData& node);
+};
+
+} // namespace vitrane::ui

@@ -1,0 +1,227 @@
+#include <pthread.h>
+
+#include <utility>
+
+#include "foundation/coding/Coding.h"
+#include "foundation/logging/Log.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "viewengine/actions/ContentActionStore.h"
+#include "viewengine/node/VariationCoding.h"
+#include "viewengine/node/ViewDataTypes.h"
+#include "viewengine/properties/AxisCoding.h"
+#include "viewengine/properties/SizeCategoryCoding.h"
+
+namespace vitrane::ui {
+
+namespace {
+
+// The coder of a property's value: bytes travel as Base64 text, everything else by its own coder.
+template <typename T> struct PropertyCoder {
+    using Coder = foundation::coding::Coder<T>;
+};
+template <> struct PropertyCoder<std::vector<std::uint8_t>> {
+    using Coder = foundation::coding::Base64;
+};
+template <typename T> using CoderOf = typename PropertyCoder<T>::Coder;
+
+// The accessibility info a node without one reads back as: blank, except that an image ignores
+// inverted colours. The writer leaves out exactly this value.
+AccessibilityInfo blankAccessibility(ViewType viewType)
+{
+    AccessibilityInfo info;
+    info.accessibilityIgnoresInvertColors = viewType == ViewType::image;
+    return info;
+}
+
+// The rules that one key's field cannot say: fallbacks that depend on other keys, older forms,
+// and the font of text nodes.
+// A missing key or one whose value does not read as T.
+template <typename T> bool unreadable(foundation::coding::ObjectReader& reader, std::string_view key)
+{
+    return !reader.contains(key) || !reader.read<T>(key);
+}
+
+void normaliseFont(ViewData& node)
+{
+    auto font = node.font();
+    font.normalizeTextStyle();
+    if (!(font == node.font()))
+        node.setFont(std::move(font));
+}
+
+// The rules that one key's field cannot say: fallbacks that depend on other keys, older forms,
+// and the font of text nodes. Keys are looked up only where needed: this runs for every node.
+void readLegacyForms(ViewData& node, foundation::coding::ObjectReader& reader)
+{
+    if (!node.name().empty() && node.displayName().empty() && unreadable<std::string>(reader, "displayName"))
+        node.setDisplayName(node.name());
+    // Only an image's blank differs from the default; a failed read left the default behind.
+    if (node.viewType() == ViewType::image) {
+        if (unreadable<AccessibilityInfo>(reader, "accessibilityInfo"))
+            node.setAccessibilityInfo(blankAccessibility(ViewType::image));
+        if (unreadable<AccessibilityInfo>(reader, "altStateAccessibilityInfo"))
+            node.setAltStateAccessibilityInfo(blankAccessibility(ViewType::image));
+    }
+
+    // The content actions may be written as the store object that once held them.
+    if (const auto* actions = reader.find("contentActions"); actions && actions->is_object()) {
+        if (auto store = reader.read<std::shared_ptr<ContentActionStore>>("contentActions"))
+            node.setContentActions((*store)->actions());
+    }
+
+    if (node.scrollForSizeCategoryLargerThan())
+        node.setDynamicScrollingBehavior(
+            withLegacyScrollThreshold(node.dynamicScrollingBehavior(), node.scrollForSizeCategoryLargerThan()));
+
+    // Before video types, a Boolean told custom playback apart. A read video type other than
+    // the first case stands; for the first, the key is looked at again.
+    if (node.videoType() == VideoType::regular && unreadable<VideoType>(reader, "videoType")
+        && reader.read<bool>("isAnimatableVideo").value_or(false))
+        node.setVideoType(VideoType::customPlayback);
+
+    if (node.viewType() == ViewType::text) {
+        normaliseFont(node);
+        if (!node.variations().empty()) {
+            node.modifyVariations([](std::vector<ViewDataVariation>& variations) {
+                for (auto& variation : variations) {
+                    if (variation.data)
+                        normaliseFont(*variation.data);
+                }
+            });
+        }
+    }
+}
+
+// The keys whose missing value the reader rebuilds from other keys are written exactly when the
+// value differs from what would be rebuilt, so that every node reads back equal: the display name
+// (rebuilt from the name) and the accessibility infos (rebuilt for the node's kind; an image
+// node's info that does not ignore inverted colours is kept).
+bool writeRebuiltKeys(const ViewData& node, boost::json::object& object, foundation::coding::Encoder& encoder)
+{
+    const auto place = [&](std::string_view key, bool rebuiltAlike, auto write) {
+        const auto jsonKey = boost::json::string_view(key.data(), key.size());
+        if (rebuiltAlike) {
+            object.erase(jsonKey);
+            return true;
+        }
+        return object.contains(jsonKey) || write(object[jsonKey]);
+    };
+    const auto blank = blankAccessibility(node.viewType());
+    const auto writeInfo = [&](const AccessibilityInfo& info) {
+        return [&](boost::json::value& out) {
+            return foundation::coding::Coder<AccessibilityInfo>::encode(info, out, encoder);
+        };
+    };
+    return place("displayName", node.displayName() == node.name(),
+               [&](boost::json::value& out) {
+                   return foundation::coding::Coder<std::string>::encode(node.displayName(), out, encoder);
+               })
+        && place("accessibilityInfo", node.accessibilityInfo() == blank, writeInfo(node.accessibilityInfo()))
+        && place("altStateAccessibilityInfo", node.altStateAccessibilityInfo() == blank,
+            writeInfo(node.altStateAccessibilityInfo()));
+}
+
+} // namespace
+
+const ViewData& VariableData<ViewData>::defaultValue()
+{
+    return ViewData::defaultNode();
+}
+
+struct ViewDataCodingAccess {
+    static void setIdentifier(ViewData& node, foundation::UUID identifier) { node.identifier_ = identifier; }
+};
+
+// Made from the property rows: the identity always written, child lists when they hold nodes,
+// every other property only when it differs from a blank node (the display name and the
+// accessibility infos: from what the reader rebuilds for them). Each key is read leniently: a missing or
+// unreadable value keeps the blank node's.
+const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
+{
+    using namespace foundation::coding;
+    static const RecordCoding<ViewData> table
+        = RecordCoding<ViewData>(lenient("identifier",
+                                     accessor<ViewData>([](const ViewData& node) { return node.identifier(); },
+                                         [](ViewData& node, foundation::UUID identifier) {
+                                             ViewDataCodingAccess::setIdentifier(node, identifier);
+                                         })),
+            lenient("viewType", &ViewData::viewType, &ViewData::setViewType)
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
+    , sparse<CoderOf<Type>>(#name, &ViewData::name, &ViewData::set##Name)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+    , lenient(#name, &ViewData::name, &ViewData::set##Name).ifNotEmpty()
+#include "viewengine/node/ViewDataProperties.inc"
+                                     )
+              .afterDecoding(readLegacyForms)
+              .afterEncoding(writeRebuiltKeys);
+    return table;
+}
+
+namespace {
+
+// The node levels being decoded on this thread.
+thread_local int nodeDepth = 0;
+
+struct NodeLevel {
+    NodeLevel() { ++nodeDepth; }
+    ~NodeLevel() { --nodeDepth; }
+    NodeLevel(const NodeLevel&) = delete;
+    NodeLevel& operator=(const NodeLevel&) = delete;
+};
+
+foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> decodeHere(std::string_view text)
+{
+    return foundation::coding::decode<std::shared_ptr<ViewData>>(text);
+}
+
+} // namespace
+
+foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> ViewData::decodeTree(
+    std::string_view text)
+{
+    if (platform::DispatchQueue::isMainThread())
+        return decodeHere(text);
+    struct Job {
+        std::string_view text;
+        std::optional<foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError>> result;
+    } job{text, std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    const auto started = pthread_create(
+        &thread, &attributes,
+        [](void* context) -> void* {
+            auto& job = *static_cast<Job*>(context);
+            job.result = decodeHere(job.text);
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    // No thread to be had: decode here rather than not at all.
+    if (started != 0)
+        return decodeHere(text);
+    pthread_join(thread, nullptr);
+    return std::move(*job.result);
+}
+
+} // namespace vitrane::ui
+
+bool foundation::coding::Coder<vitrane::ui::ViewData>::decode(
+    const boost::json::value& json, vitrane::ui::ViewData& out, Decoder& decoder)
+{
+    using vitrane::ui::ViewData;
+    if (vitrane::ui::nodeDepth >= ViewData::maximumNestingDepth) {
+        foundation::logging::Log::error("A view node nests deeper than " + std::to_string(ViewData::maximumNestingDepth)
+            + " levels and is left out.");
+        return decoder.dataCorrupted("The node nests too deep.");
+    }
+    vitrane::ui::NodeLevel level;
+    return ViewData::coding().decode(json, out, decoder);
+}
+
+bool foundation::coding::Coder<vitrane::ui::ViewData>::encode(
+    const vitrane::ui::ViewData& value, boost::json::value& out, Encoder& encoder)
+{
+    return vitrane::ui::ViewData::coding().encode(value, out, encoder);
+}
