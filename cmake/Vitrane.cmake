@@ -191,10 +191,17 @@ function(vitrane_topic_tests topic)
   else()
     set(labels ${name})
   endif()
+  # A topic whose tests need one environment setting of their own names it in
+  # tests/environment.txt (one NAME=value line).
+  set(environment)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/environment.txt)
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/environment.txt setting LIMIT_COUNT 1)
+    set(environment ENVIRONMENT "${setting}")
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${environment})
 endfunction()
 
 # vitrane_layer(<target> [EXCLUDE <dir>...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...]

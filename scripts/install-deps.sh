@@ -10,14 +10,14 @@ packages=(
   libboost-json1.81-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libicu-dev libglib2.0-dev shared-mime-info libtsl-ordered-map-dev libsecret-1-dev libqrencode-dev
   # drawing, text and images
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev librsvg2-dev webp-pixbuf-loader
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev webp-pixbuf-loader
   # windows, web content, video
   libgtk-4-dev libwebkitgtk-6.0-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl
-  libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  libx11-dev libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
   # the logging benchmark's peer (linked by bench/ only)
   libspdlog-dev
 )
