@@ -77,24 +77,28 @@ TEST(WindowDataTests, TheDefaultIsWrittenInFull)
 
 TEST(WindowDataTests, WhatIsWrittenReadsBackAsItWas)
 {
-    WindowData window{.displayName = "Second screen",
-        .appearance = {.style = {Style::titled, Style::titled, Style::closable},
-            .frame = {.width = 1200,
-                .minWidth = 900,
-                .maxWidth = 400,
-                .fixedWidth = true,
-                .targetDisplay = WindowData::TargetDisplay::secondary,
-                .alignment = WindowData::Alignment::none,
-                .offsetX = -20.5,
-                .offsetY = 7},
-            .alpha = 0.25,
-            .isVisible = false,
-            .hasShadow = false},
-        .isExcludedFromWindowMenu = true,
-        .titleBar = {.appearsTransparent = true, .title = "Offers"},
-        .toolbar = {WindowData::ToolbarData::Style::unifiedCompact}};
+    WindowData window;
+    window.displayName = "Second screen";
+    auto& appearance = window.appearance;
+    appearance.style = {Style::titled, Style::titled, Style::closable};
+    appearance.frame.width = 1200;
+    appearance.frame.minWidth = 900;
+    appearance.frame.maxWidth = 400;
+    appearance.frame.fixedWidth = true;
+    appearance.frame.targetDisplay = WindowData::TargetDisplay::secondary;
+    appearance.frame.alignment = WindowData::Alignment::none;
+    appearance.frame.offsetX = -20.5;
+    appearance.frame.offsetY = 7;
+    appearance.alpha = 0.25;
+    appearance.isVisible = false;
+    appearance.hasShadow = false;
+    window.isExcludedFromWindowMenu = true;
+    window.titleBar = {true, "Offers"};
+    window.toolbar.style = WindowData::ToolbarData::Style::unifiedCompact;
     window.appearance.background->setName("backdrop");
-    window.variations = {Variation<WindowData>("portrait", Condition::any(), WindowData{.displayName = "variant"})};
+    WindowData variant;
+    variant.displayName = "variant";
+    window.variations = {Variation<WindowData>("portrait", Condition::any(), variant)};
 
     const auto text = foundation::coding::encode(window).value();
     const auto back = foundation::coding::decode<WindowData>(text);
@@ -189,8 +193,9 @@ TEST(WindowDataTests, EnumerationsReadOnlyTheirExactRawValues)
         at(json, path)[key] = value;
         const auto result = decodedFrom(json);
         EXPECT_EQ(result.isFailure(), failure.has_value()) << key << " " << boost::json::serialize(value);
-        if (failure && result.isFailure())
+        if (failure && result.isFailure()) {
             EXPECT_EQ(result.error().kind, *failure) << key << " " << boost::json::serialize(value);
+        }
     }
 }
 
