@@ -33,6 +33,33 @@ std::string_view displayName(QVUIAccessibilityTrait trait)
     return {};
 }
 
+std::string_view accessibilityTraits(QVUIAccessibilityTrait trait)
+{
+    switch (trait) {
+    case QVUIAccessibilityTrait::button:
+        return "isButton";
+    case QVUIAccessibilityTrait::link:
+        return "isLink";
+    case QVUIAccessibilityTrait::image:
+        return "isImage";
+    case QVUIAccessibilityTrait::staticText:
+        return "isStaticText";
+    case QVUIAccessibilityTrait::summaryElement:
+        return "isSummaryElement";
+    case QVUIAccessibilityTrait::allowsDirectInteraction:
+        return "allowsDirectInteraction";
+    case QVUIAccessibilityTrait::causesPageTurn:
+        return "causesPageTurn";
+    case QVUIAccessibilityTrait::header:
+        return "isHeader";
+    case QVUIAccessibilityTrait::modal:
+        return "isModal";
+    case QVUIAccessibilityTrait::selected:
+        return "isSelected";
+    }
+    return {};
+}
+
 std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour)
 {
     switch (behaviour) {
