@@ -2,6 +2,7 @@
 
 #include "foundation/coding/Coding.h"
 #include "platform/ui/description/Modifier.h"
+#include "viewengine/properties/DisplayNames.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
@@ -35,29 +36,9 @@ std::string_view displayName(QVUIAccessibilityTrait trait)
 
 std::string_view accessibilityTraits(QVUIAccessibilityTrait trait)
 {
-    switch (trait) {
-    case QVUIAccessibilityTrait::button:
-        return "isButton";
-    case QVUIAccessibilityTrait::link:
-        return "isLink";
-    case QVUIAccessibilityTrait::image:
-        return "isImage";
-    case QVUIAccessibilityTrait::staticText:
-        return "isStaticText";
-    case QVUIAccessibilityTrait::summaryElement:
-        return "isSummaryElement";
-    case QVUIAccessibilityTrait::allowsDirectInteraction:
-        return "allowsDirectInteraction";
-    case QVUIAccessibilityTrait::causesPageTurn:
-        return "causesPageTurn";
-    case QVUIAccessibilityTrait::header:
-        return "isHeader";
-    case QVUIAccessibilityTrait::modal:
-        return "isModal";
-    case QVUIAccessibilityTrait::selected:
-        return "isSelected";
-    }
-    return {};
+    static constexpr std::string_view traits[] = {"isButton", "isLink", "isImage", "isStaticText", "isSummaryElement",
+        "allowsDirectInteraction", "causesPageTurn", "isHeader", "isModal", "isSelected"};
+    return displayNameIn(traits, trait);
 }
 
 std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour)
