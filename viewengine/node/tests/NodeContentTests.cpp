@@ -51,6 +51,13 @@ ColorInfo boundColor(std::string binding)
     return color;
 }
 
+std::shared_ptr<FixedContentProvider> providerOf(const std::function<void(testsupport::FixedContent&)>& fill)
+{
+    testsupport::FixedContent content;
+    fill(content);
+    return FixedContentProvider::make(std::move(content));
+}
+
 Condition contentCondition(ConditionComparator comparator, std::string value)
 {
     return {ConditionType::content, comparator, std::move(value)};
@@ -60,7 +67,7 @@ Condition contentCondition(ConditionComparator comparator, std::string value)
 
 TEST(NodeBackgroundTests, EachStyleDrawsItsKind)
 {
-    const auto provider = FixedContentProvider::make({.texts = {{"brand", "#ff0000"}}});
+    const auto provider = providerOf([](auto& content) { content.texts = {{"brand", "#ff0000"}}; });
     struct Case {
         BackgroundStyle style;
         ColorInfo color;
@@ -94,7 +101,9 @@ TEST(NodeBackgroundTests, EachStyleDrawsItsKind)
 
 TEST(NodeBackgroundTests, TheImageIsBoundClippedAndHiddenFromAccessibility)
 {
-    const auto provider = FixedContentProvider::make({.images = {{"hero", ContentImage::file("/content/hero.png")}}});
+    const auto provider = providerOf([](auto& content) {
+        content.images = {{"hero", ContentImage::file("/content/hero.png")}};
+    });
     const auto node = contentNode([](ViewData& node) {
         node.setBackgroundStyle(BackgroundStyle::image);
         node.setBackgroundImageInfo({"", false, ContentMode::fill, false});
@@ -143,14 +152,12 @@ TEST(NodeBackgroundTests, ProviderImagesBecomeRuntimeImages)
 
 TEST(NodeAccessibilityTests, LabelsAndHintsResolveThroughTheProvider)
 {
-    const auto provider = FixedContentProvider::make({
-        .texts = {{"label", "Buy <b>${model}</b> now"}, {"hint", "Opens ${page}"}, {"model", "<i>Aurel</i> 5"},
-            {"page", "the store"}, {"nothing", ""}},
-        .accessibilityText =
-            [](const ViewData& node, bool alternate) {
-                return node.content() == "photo" ? std::string(alternate ? "Back photo" : "Front photo")
-                                                 : std::string();
-            },
+    const auto provider = providerOf([](auto& content) {
+        content.texts = {{"label", "Buy <b>${model}</b> now"}, {"hint", "Opens ${page}"}, {"model", "<i>Aurel</i> 5"},
+            {"page", "the store"}, {"nothing", ""}};
+        content.accessibilityText = [](const ViewData& node, bool alternate) {
+            return node.content() == "photo" ? std::string(alternate ? "Back photo" : "Front photo") : std::string();
+        };
     });
     AccessibilityInfo info;
     info.accessibilityLabel = "label";
@@ -289,7 +296,9 @@ TEST(NodeBindingTests, FallbackBindingsChangeInPlaceWithOneAnnouncementEach)
 
 TEST(NodeTextTests, TheTitleAsksTheProviderOnlyForAnIdentifier)
 {
-    const auto provider = FixedContentProvider::make({.texts = {{"", "asked"}, {" ", "<b>Blank</b> ${x}"}}});
+    const auto provider = providerOf([](auto& content) {
+        content.texts = {{"", "asked"}, {" ", "<b>Blank</b> ${x}"}};
+    });
     NavigationInfo navigation;
     EXPECT_EQ(navigation.title(*provider), "");
     navigation.titleBindingIdentifier = " ";
@@ -298,8 +307,9 @@ TEST(NodeTextTests, TheTitleAsksTheProviderOnlyForAnIdentifier)
 
 TEST(NodeTextTests, TheDisplayTextReadsItsFlagsContentAndTokensAcrossVariations)
 {
-    const auto provider = FixedContentProvider::make(
-        {.texts = {{"gb", "%@ GB"}, {"storage", "${size} of ${legal}"}, {"price", "$999"}, {"size", "256"}}});
+    const auto provider = providerOf([](auto& content) {
+        content.texts = {{"gb", "%@ GB"}, {"storage", "${size} of ${legal}"}, {"price", "$999"}, {"size", "256"}};
+    });
     const auto node = contentNode([](ViewData& node) {
         node.setContent("own");
         node.setSliderContent({"gb", "capacity", 0});
