@@ -1,5 +1,6 @@
 #include "viewengine/node/ViewDataLayout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
