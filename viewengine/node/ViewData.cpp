@@ -635,13 +635,10 @@ namespace vitrane::ui {
 
 namespace {
 
+// Child lists are compared node by node below, never through this.
 template <typename T> bool samePropertyValue(const T& left, const T& right)
 {
     return left == right;
-}
-bool samePropertyValue(const ViewDataList& left, const ViewDataList& right)
-{
-    return sameNodes(left, right);
 }
 
 } // namespace
@@ -723,7 +720,7 @@ bool ViewData::isEmptyView() const
     return viewType_ == ViewType::empty;
 }
 
-AccessibilityTraits ViewData::defaultAccessibilityTraits() const
+std::string_view ViewData::defaultAccessibilityTraits() const
 {
     return ui::defaultAccessibilityTraits(viewType_);
 }

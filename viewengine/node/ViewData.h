@@ -32,7 +32,6 @@ enum class ContentSizeCategory : std::uint8_t;
 namespace vitrane::ui {
 
 struct AccessibilityInfo;
-class AccessibilityTraits;
 enum class AccessibilityVisibility;
 struct Action;
 enum class ActivityIndicatorStyle;
@@ -376,8 +375,9 @@ public:
     std::shared_ptr<ViewData> footerView(std::ptrdiff_t position) const;
     std::size_t childCount() const;
     bool isEmptyView() const;
-    // The accessibility traits a view of this node's kind has by default.
-    AccessibilityTraits defaultAccessibilityTraits() const;
+    // The UI runtime's accessibility trait a view of this node's kind has by default (its word;
+    // empty for kinds without one).
+    std::string_view defaultAccessibilityTraits() const;
     // The node's JSON, pretty-printed with sorted keys; nothing (logged) when it cannot be written.
     std::optional<std::string> asData() const;
     // Name, kind, identifier and number of children, then each node of `views` one tab further

@@ -2,6 +2,7 @@
 
 #include "foundation/coding/Coding.h"
 #include "platform/ui/description/Modifier.h"
+#include "viewengine/properties/DisplayNames.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
@@ -33,58 +34,23 @@ std::string_view displayName(QVUIAccessibilityTrait trait)
     return {};
 }
 
-std::string AccessibilityTraits::text() const
+std::string_view accessibilityTraits(QVUIAccessibilityTrait trait)
 {
-    std::string words;
-    for (const auto trait : foundation::allCases<AccessibilityTrait>()) {
-        if (!contains(trait))
-            continue;
-        if (!words.empty())
-            words += ' ';
-        words += foundation::rawValue(trait);
-    }
-    return words;
+    static constexpr std::string_view traits[] = {"isButton", "isLink", "isImage", "isStaticText", "isSummaryElement",
+        "allowsDirectInteraction", "causesPageTurn", "isHeader", "isModal", "isSelected"};
+    return displayNameIn(traits, trait);
 }
 
-AccessibilityTraits accessibilityTraits(QVUIAccessibilityTrait trait)
-{
-    using Q = QVUIAccessibilityTrait;
-    using T = AccessibilityTrait;
-    switch (trait) {
-    case Q::button:
-        return {T::isButton};
-    case Q::link:
-        return {T::isLink};
-    case Q::image:
-        return {T::isImage};
-    case Q::staticText:
-        return {T::isStaticText};
-    case Q::summaryElement:
-        return {T::isSummaryElement};
-    case Q::allowsDirectInteraction:
-        return {T::allowsDirectInteraction};
-    case Q::causesPageTurn:
-        return {T::causesPageTurn};
-    case Q::header:
-        return {T::isHeader};
-    case Q::modal:
-        return {T::isModal};
-    case Q::selected:
-        return {T::isSelected};
-    }
-    return {};
-}
-
-AccessibilityTraits defaultAccessibilityTraits(ViewType viewType)
+std::string_view defaultAccessibilityTraits(ViewType viewType)
 {
     switch (viewType) {
     case ViewType::systemImage:
     case ViewType::image:
-        return {AccessibilityTrait::isImage};
+        return accessibilityTraits(QVUIAccessibilityTrait::image);
     case ViewType::text:
-        return {AccessibilityTrait::isStaticText};
+        return accessibilityTraits(QVUIAccessibilityTrait::staticText);
     case ViewType::button:
-        return {AccessibilityTrait::isButton};
+        return accessibilityTraits(QVUIAccessibilityTrait::button);
     default:
         return {};
     }

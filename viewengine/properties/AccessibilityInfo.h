@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,63 +41,13 @@ constexpr auto rawValues(QVUIAccessibilityTrait)
 }
 
 std::string_view displayName(QVUIAccessibilityTrait trait);
-
-// An accessibility trait of the UI runtime; the raw value is the word its accessibility modifiers
-// take (View::accessibilityAddTraits, accessibilityRemoveTraits).
-enum class AccessibilityTrait : std::uint8_t {
-    isButton,
-    isLink,
-    isImage,
-    isStaticText,
-    isSummaryElement,
-    allowsDirectInteraction,
-    causesPageTurn,
-    isHeader,
-    isModal,
-    isSelected,
-};
-
-constexpr auto rawValues(AccessibilityTrait)
-{
-    using T = AccessibilityTrait;
-    return foundation::rawValueTable<T>({{T::isButton, "isButton"}, {T::isLink, "isLink"}, {T::isImage, "isImage"},
-        {T::isStaticText, "isStaticText"}, {T::isSummaryElement, "isSummaryElement"},
-        {T::allowsDirectInteraction, "allowsDirectInteraction"}, {T::causesPageTurn, "causesPageTurn"},
-        {T::isHeader, "isHeader"}, {T::isModal, "isModal"}, {T::isSelected, "isSelected"}});
-}
-
-// A set of the UI runtime's accessibility traits.
-class AccessibilityTraits {
-public:
-    constexpr AccessibilityTraits() = default;
-    constexpr AccessibilityTraits(std::initializer_list<AccessibilityTrait> traits)
-    {
-        for (const auto trait : traits)
-            insert(trait);
-    }
-
-    constexpr void insert(AccessibilityTrait trait) { bits_ |= bit(trait); }
-    constexpr bool contains(AccessibilityTrait trait) const { return (bits_ & bit(trait)) != 0; }
-    constexpr bool empty() const { return bits_ == 0; }
-    bool operator==(const AccessibilityTraits&) const = default;
-
-    // The traits' words in case order, separated by spaces, as the accessibility modifiers take
-    // them; empty for no trait.
-    std::string text() const;
-
-private:
-    static constexpr std::uint16_t bit(AccessibilityTrait trait)
-    {
-        return static_cast<std::uint16_t>(1U << static_cast<unsigned>(trait));
-    }
-    std::uint16_t bits_ = 0;
-};
-
-// The one runtime trait that stands for a declared trait.
-AccessibilityTraits accessibilityTraits(QVUIAccessibilityTrait trait);
-// The traits a view of a kind has by default: images and system images are images, texts static
-// texts, buttons buttons; nothing else has any.
-AccessibilityTraits defaultAccessibilityTraits(ViewType viewType);
+// The UI runtime's accessibility trait of a trait (the word that accessibilityAddTraits takes):
+// "isButton", "isLink", "isImage", "isStaticText", "isSummaryElement", "allowsDirectInteraction",
+// "causesPageTurn", "isHeader", "isModal", "isSelected".
+std::string_view accessibilityTraits(QVUIAccessibilityTrait trait);
+// The runtime trait a view of a kind has by default, in the same words: "isImage" for images and
+// system images, "isStaticText" for texts, "isButton" for buttons; empty for every other kind.
+std::string_view defaultAccessibilityTraits(ViewType viewType);
 
 // How the accessibility elements of a node's children are combined.
 enum class QVUIAccessibilityChildBehaviour { ignore, contain, combine };

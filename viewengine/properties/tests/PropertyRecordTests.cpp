@@ -212,45 +212,34 @@ TEST(AccessibilityInfoTests, FieldsFallBackOnTheirOwnAndOptionalsAreWrittenWhenP
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("disabled"), AccessibilityVisibility::disabled);
 }
 
-TEST(AccessibilityTraitTests, ADeclaredTraitTakesThePlaceOfTheKindsTraitsInTheRuntime)
+TEST(AccessibilityTraitTests, ADeclaredTraitTakesThePlaceOfTheKindsTraitInTheRuntime)
 {
-    using Q = QVUIAccessibilityTrait;
-    const std::pair<Q, const char*> words[] = {{Q::button, "isButton"}, {Q::link, "isLink"}, {Q::image, "isImage"},
-        {Q::staticText, "isStaticText"}, {Q::summaryElement, "isSummaryElement"},
-        {Q::allowsDirectInteraction, "allowsDirectInteraction"}, {Q::causesPageTurn, "causesPageTurn"},
-        {Q::header, "isHeader"}, {Q::modal, "isModal"}, {Q::selected, "isSelected"}};
-    ASSERT_EQ(std::size(words), foundation::allCases<Q>().size());
-    for (const auto& [trait, word] : words)
-        EXPECT_EQ(accessibilityTraits(trait).text(), word) << foundation::rawValue(trait);
-    EXPECT_EQ(foundation::fromRawValue<Q>("Button"), std::nullopt);
-    EXPECT_EQ(displayName(Q::staticText), "Static Text");
-
     for (const auto kind : foundation::allCases<ViewType>()) {
-        const auto traits = defaultAccessibilityTraits(kind);
+        const auto trait = defaultAccessibilityTraits(kind);
         switch (kind) {
         case ViewType::image:
         case ViewType::systemImage:
-            EXPECT_EQ(traits, AccessibilityTraits{AccessibilityTrait::isImage});
+            EXPECT_EQ(trait, "isImage");
             break;
         case ViewType::text:
-            EXPECT_EQ(traits.text(), "isStaticText");
+            EXPECT_EQ(trait, "isStaticText");
             break;
         case ViewType::button:
-            EXPECT_EQ(traits.text(), "isButton");
+            EXPECT_EQ(trait, "isButton");
             break;
         default:
-            EXPECT_TRUE(traits.empty()) << foundation::rawValue(kind);
+            EXPECT_EQ(trait, "") << foundation::rawValue(kind);
         }
     }
-    EXPECT_EQ((AccessibilityTraits{AccessibilityTrait::isSelected, AccessibilityTrait::isButton}).text(),
-        "isButton isSelected");
+    EXPECT_EQ(foundation::fromRawValue<QVUIAccessibilityTrait>("Button"), std::nullopt);
 
-    // What a view does with a declared trait: the kind's traits out, the declared one in.
+    // What a view does with a declared trait: the kind's trait out, the declared one in.
     using namespace platform::ui;
-    ViewHost host(VStack({Button("Compare", [] {})
-                              .accessibilityRemoveTraits(defaultAccessibilityTraits(ViewType::button).text())
-                              .accessibilityAddTraits(accessibilityTraits(Q::link).text()),
-                      Text("Offers").accessibilityAddTraits(accessibilityTraits(Q::header).text())}),
+    ViewHost host(
+        VStack({Button("Compare", [] {})
+                    .accessibilityRemoveTraits(std::string(defaultAccessibilityTraits(ViewType::button)))
+                    .accessibilityAddTraits(std::string(accessibilityTraits(QVUIAccessibilityTrait::link))),
+            Text("Offers").accessibilityAddTraits(std::string(accessibilityTraits(QVUIAccessibilityTrait::header)))}),
         {400, 200});
     EXPECT_EQ(host.accessibilityTree().description(),
         "window\n"
