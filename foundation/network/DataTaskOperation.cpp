@@ -142,6 +142,11 @@ void DataTaskOperation::setDelegate(std::weak_ptr<DataTaskOperationProtocol> del
     detail::assignUnder(mutex_, delegate_, std::move(delegate));
 }
 
+void DataTaskOperation::setFinishesOnNetworkThread(bool finishes)
+{
+    detail::assignUnder(mutex_, finishesOnNetworkThread_, finishes);
+}
+
 std::optional<OperationResponse> DataTaskOperation::operationResponse() const
 {
     return detail::copyUnder(mutex_, operationResponse_);
@@ -181,6 +186,8 @@ void DataTaskOperation::main()
         return finish();
     auto task = makeTask(request());
     std::shared_ptr<DataTaskOperationProtocol> delegate;
+    bool reportsProgress = false;
+    bool finishesOnNetworkThread = false;
     {
         std::lock_guard lock(mutex_);
         // Checked under the lock that cancel() reads the task under: either cancel() sees
@@ -189,14 +196,21 @@ void DataTaskOperation::main()
             return;
         dataTask_ = task;
         delegate = delegate_.lock();
+        reportsProgress = static_cast<bool>(progressBlock_);
+        finishesOnNetworkThread = finishesOnNetworkThread_;
     }
-    task->setProgressHandler([weak = weakSelf()](const Progress& progress) {
-        if (auto self = weak.lock()) {
-            const auto block = detail::copyUnder(self->mutex_, self->progressBlock_);
-            if (block)
-                block(progress);
-        }
-    });
+    // Without a progress block the transfer skips its progress callbacks altogether.
+    if (reportsProgress) {
+        task->setProgressHandler([weak = weakSelf()](const Progress& progress) {
+            if (auto self = weak.lock()) {
+                const auto block = detail::copyUnder(self->mutex_, self->progressBlock_);
+                if (block)
+                    block(progress);
+            }
+        });
+    }
+    if (finishesOnNetworkThread && task->kind() != SessionTask::Kind::download)
+        task->setDelivery(SessionTask::Delivery::networkThread);
     // Registered before the task runs, so that its metrics always find the operation.
     if (delegate)
         delegate->operation(*this, task);

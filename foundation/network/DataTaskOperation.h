@@ -62,6 +62,11 @@ public:
     const platform::DispatchQueue& completionQueue() const { return completionQueue_; }
     void setProgressBlock(ProgressBlock block);
     void setDelegate(std::weak_ptr<DataTaskOperationProtocol> delegate);
+    // The owner's completion block is short and never blocks: the task's outcome may then be
+    // recorded, and the operation finished, on the session's network thread as soon as the
+    // transfer ends, one thread hop sooner than on the session's delegate queue. Downloads
+    // always finish on the delegate queue (moving the file may mean copying it).
+    void setFinishesOnNetworkThread(bool finishes);
 
     std::optional<OperationResponse> operationResponse() const;
     std::optional<Metrics> metrics() const;
@@ -86,6 +91,7 @@ private:
     URLRequest request_;
     ProgressBlock progressBlock_;
     std::weak_ptr<DataTaskOperationProtocol> delegate_;
+    bool finishesOnNetworkThread_ = false;
     std::optional<OperationResponse> operationResponse_;
     std::optional<Metrics> metrics_;
     std::weak_ptr<SessionTask> dataTask_;
