@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -226,9 +227,9 @@ SessionTask::DataCompletion DataTaskOperation::recordingCompletion()
     };
 }
 
-std::shared_ptr<SessionTask> DataTaskOperation::makeTask(const URLRequest& request)
+std::shared_ptr<SessionTask> DataTaskOperation::makeTask(URLRequest request)
 {
-    return session_->dataTask(request, recordingCompletion());
+    return session_->dataTask(std::move(request), recordingCompletion());
 }
 
 void DataTaskOperation::record(OperationResponse response)
@@ -248,11 +249,11 @@ DownloadTaskOperation::DownloadTaskOperation(std::filesystem::path downloadLocat
 {
 }
 
-std::shared_ptr<SessionTask> DownloadTaskOperation::makeTask(const URLRequest& request)
+std::shared_ptr<SessionTask> DownloadTaskOperation::makeTask(URLRequest request)
 {
     auto weak = std::static_pointer_cast<DownloadTaskOperation>(shared_from_this());
     return session()->downloadTask(
-        request,
+        std::move(request),
         [weak = std::weak_ptr<DownloadTaskOperation>(weak)](std::optional<std::filesystem::path> location,
             std::optional<HTTPURLResponse> response, std::optional<AnyError> error) {
             auto self = weak.lock();
@@ -277,11 +278,12 @@ UploadTaskOperation::UploadTaskOperation(std::optional<std::vector<std::uint8_t>
 {
 }
 
-std::shared_ptr<SessionTask> UploadTaskOperation::makeTask(const URLRequest& request)
+std::shared_ptr<SessionTask> UploadTaskOperation::makeTask(URLRequest request)
 {
     if (url_)
-        return session()->uploadTask(request, *url_, recordingCompletion());
-    return session()->uploadTask(request, data_.value_or(std::vector<std::uint8_t>()), recordingCompletion());
+        return session()->uploadTask(std::move(request), *url_, recordingCompletion());
+    return session()->uploadTask(std::move(request),
+        std::exchange(data_, std::nullopt).value_or(std::vector<std::uint8_t>()), recordingCompletion());
 }
 
 } // namespace foundation::network

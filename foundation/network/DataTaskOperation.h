@@ -49,6 +49,8 @@ public:
     DataTaskOperation(std::shared_ptr<Session> session, URLRequest request, platform::DispatchQueue completionQueue);
 
     bool isAsynchronous() const override { return true; }
+    // main() only hands the task to the session's network thread.
+    bool startsInline() const override { return true; }
     bool isCancelled() const override { return platform::Operation::isCancelled(); }
     // Marks it cancelled, cancels its task and finishes it.
     void cancel() override;
@@ -76,8 +78,8 @@ public:
 
 protected:
     void main() override;
-    // Makes the kind's session task; its completion records through record().
-    virtual std::shared_ptr<SessionTask> makeTask(const URLRequest& request);
+    // Makes the kind's session task; its completion records through record(). Called once.
+    virtual std::shared_ptr<SessionTask> makeTask(URLRequest request);
     // Stores the outcome, then finishes the operation.
     void record(OperationResponse response);
     // A data or upload task's completion that records what it delivered.
@@ -107,7 +109,7 @@ public:
     const std::filesystem::path& downloadLocationURL() const { return downloadLocationURL_; }
 
 protected:
-    std::shared_ptr<SessionTask> makeTask(const URLRequest& request) override;
+    std::shared_ptr<SessionTask> makeTask(URLRequest request) override;
 
 private:
     const std::filesystem::path downloadLocationURL_;
@@ -120,10 +122,11 @@ public:
         std::shared_ptr<Session> session, URLRequest request, platform::DispatchQueue completionQueue);
 
 protected:
-    std::shared_ptr<SessionTask> makeTask(const URLRequest& request) override;
+    std::shared_ptr<SessionTask> makeTask(URLRequest request) override;
 
 private:
-    const std::optional<std::vector<std::uint8_t>> data_;
+    // Handed to the task (moved) when it is made.
+    std::optional<std::vector<std::uint8_t>> data_;
     const std::optional<std::filesystem::path> url_;
 };
 

@@ -434,3 +434,55 @@ TEST(OperationQueue, AsynchronousOperationsHoldTheirSlotUntilTheyFinish)
     EXPECT_FALSE(second->started.load()); // cancelled before it started: main() never ran
     EXPECT_TRUE(second->isFinished());
 }
+
+namespace {
+// Only hands its work elsewhere: may start on the thread that makes room for it.
+class InlineOperation final : public Operation {
+public:
+    bool isAsynchronous() const override { return true; }
+    bool startsInline() const override { return true; }
+    void complete() { finish(); }
+    std::optional<DispatchQueue> expectedQueue;
+    std::atomic<bool> started{false};
+    std::optional<std::thread::id> startedOn;
+    bool onExpectedQueue = false;
+
+protected:
+    void main() override
+    {
+        startedOn = std::this_thread::get_id();
+        onExpectedQueue = expectedQueue && expectedQueue->isCurrent();
+        started = true;
+    }
+};
+} // namespace
+
+TEST(OperationQueue, OperationsThatStartInlineSkipTheHopUnlessTheQueueHasItsOwn)
+{
+    OperationQueue queue("inline ops");
+    queue.setMaxConcurrentOperationCount(1);
+    auto first = std::make_shared<InlineOperation>();
+    auto second = std::make_shared<InlineOperation>();
+    queue.addOperation(first);
+    ASSERT_TRUE(first->started.load()) << "started before addOperation returned";
+    EXPECT_EQ(first->startedOn, std::this_thread::get_id());
+    queue.addOperation(second);
+    EXPECT_FALSE(second->started.load()) << "the one slot is taken";
+    std::thread finisher([&] { first->complete(); });
+    const auto finisherId = finisher.get_id();
+    finisher.join();
+    ASSERT_TRUE(second->started.load()) << "started by the thread that freed the slot";
+    EXPECT_EQ(second->startedOn, finisherId);
+    second->complete();
+
+    // An underlying queue given by the owner is where every operation starts.
+    auto underlying = DispatchQueue::serial("underlying");
+    queue.setUnderlyingQueue(underlying);
+    auto third = std::make_shared<InlineOperation>();
+    third->expectedQueue = underlying;
+    queue.addOperation(third);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return third->started.load(); }));
+    EXPECT_TRUE(third->onExpectedQueue);
+    third->complete();
+    queue.waitUntilAllOperationsAreFinished();
+}
