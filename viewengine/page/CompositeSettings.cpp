@@ -80,7 +80,7 @@ std::shared_ptr<CompositeSettings> CompositeSettings::make(
         reportPropertiesParsingError("No data for file " + fileLocationText(file));
         return settings;
     }
-    auto decoded = foundation::coding::decode<StateProperties>(text);
+    auto decoded = decodePropertiesDictionary(text);
     if (decoded.isFailure()) {
         // Not an error of the engine's stream: the records of the properties stay in force.
         foundation::logging::Log::error("Error decoding PropertiesDictionary: " + decoded.error().description());
@@ -88,6 +88,12 @@ std::shared_ptr<CompositeSettings> CompositeSettings::make(
     }
     settings->stateProperties = std::move(decoded.value());
     return settings;
+}
+
+foundation::Result<StateProperties, foundation::coding::CodingError> CompositeSettings::decodePropertiesDictionary(
+    std::string_view text)
+{
+    return foundation::coding::decode<StateProperties>(text, {.dates = foundation::coding::DateStrategy::iso8601});
 }
 
 StateProperties CompositeSettings::statePropertiesFromProperties(const boost::json::object& properties)

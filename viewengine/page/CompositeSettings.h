@@ -10,6 +10,8 @@
 
 #include <boost/json/fwd.hpp>
 
+#include "foundation/coding/CodingError.h"
+#include "foundation/core/Result.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
@@ -76,6 +78,10 @@ public:
     static std::shared_ptr<CompositeSettings> make(
         const std::filesystem::path& file, const boost::json::object& properties);
 
+    // A properties-dictionary file's text: one JSON object of key to state record (ISO 8601
+    // dates), read whole or not at all.
+    static foundation::Result<StateProperties, foundation::coding::CodingError> decodePropertiesDictionary(
+        std::string_view text);
     // The state records of the members whose values are objects that decode as one; others are
     // skipped without a word.
     static StateProperties statePropertiesFromProperties(const boost::json::object& properties);
