@@ -8,6 +8,7 @@
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/support/NoDestructor.h"
+#include "platform/ui/runtime/MainThread.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/provider/ContentProvider.h"
@@ -33,8 +34,10 @@ namespace {
 
 using PendingActions = std::map<foundation::UUID, Action::PendingAction>;
 
+// The registry has no lock: it belongs to the main thread.
 PendingActions& pendingActionRegistry()
 {
+    platform::ui::requireMainThread("the pending actions");
     static platform::NoDestructor<PendingActions> registry;
     return *registry;
 }
