@@ -11,7 +11,7 @@
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
 
-namespace conditiontest {
+namespace testsupport {
 
 // Collects the messages logged through Log while alive (written at once, on the logging thread).
 class LogCapture {
@@ -60,4 +60,4 @@ private:
     std::shared_ptr<Recorder> appender_ = std::make_shared<Recorder>();
 };
 
-} // namespace conditiontest
+} // namespace testsupport
