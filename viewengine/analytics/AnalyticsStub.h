@@ -13,9 +13,6 @@ class EventTracker;
 class ViewData;
 struct UserEvent;
 
-// Posted on the default notification centre when the host starts a new user session.
-inline constexpr std::string_view userSessionResetNotification = "com.vastel.vitrane.userSessionReset";
-
 // The one way the engine's events reach the host's tracker. It drops blocked events, completes
 // the others from content and hands them over synchronously; it keeps nothing of an event.
 // The block list and the tracker survive a session reset.
