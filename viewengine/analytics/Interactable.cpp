@@ -37,10 +37,10 @@ void Interactable::trackUserEvent(const UserEvent& event, const EventValue& valu
     trackUserEvent(event, std::vector<EventValue>{value}, viewData, contentProvider);
 }
 
-void Interactable::trackPageLoad(
-    const std::string& previousPage, const ViewData& viewData, const ContentProvider& contentProvider) const
+void Interactable::trackPageLoad(const std::optional<std::string>& previousPage, const ViewData& viewData,
+    const ContentProvider& contentProvider) const
 {
-    AnalyticsStub::trackPageLoad(previousPage, viewData, contentProvider);
+    AnalyticsStub::trackPageLoad(previousPage.value_or("default"), viewData, contentProvider);
 }
 
 ExternalAppLaunchable::~ExternalAppLaunchable() = default;

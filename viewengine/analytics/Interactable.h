@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,9 @@ public:
         const ContentProvider& contentProvider) const;
     void trackUserEvent(const UserEvent& event, const EventValue& value, const ViewData& viewData,
         const ContentProvider& contentProvider) const;
-    // Callers pass the page state's previous page name, or "default" when there is none.
-    void trackPageLoad(
-        const std::string& previousPage, const ViewData& viewData, const ContentProvider& contentProvider) const;
+    // The page state's previous page name; "default" when there is none.
+    void trackPageLoad(const std::optional<std::string>& previousPage, const ViewData& viewData,
+        const ContentProvider& contentProvider) const;
 
 protected:
     Interactable() = default;

@@ -58,8 +58,14 @@ protected:
     }
 
     std::shared_ptr<RecordingTracker> tracker = std::make_shared<RecordingTracker>();
-    std::shared_ptr<testsupport::FixedContentProvider> provider
-        = testsupport::FixedContentProvider::make({.texts = {{"price", "<b>999</b> €"}, {"product.name", "Phone"}}});
+    static testsupport::FixedContent content()
+    {
+        testsupport::FixedContent content;
+        content.texts = {{"price", "<b>999</b> €"}, {"product.name", "Phone"}};
+        return content;
+    }
+
+    std::shared_ptr<testsupport::FixedContentProvider> provider = testsupport::FixedContentProvider::make(content());
     ViewData node;
     TrackingView view;
 };
@@ -163,7 +169,8 @@ TEST_F(AnalyticsFront, InteractableAddsValuesToACopy)
 
 TEST_F(AnalyticsFront, PageLoadNamesThePreviousPage)
 {
-    for (const std::string previous : {"Home", "default"}) {
+    for (const auto& [previous, carried] :
+        std::vector<std::pair<std::optional<std::string>, std::string>>{{"Home", "Home"}, {std::nullopt, "default"}}) {
         view.trackPageLoad(previous, node, *provider);
         const auto& sent = tracker->events.back();
         EXPECT_EQ(sent.type, "Page Load");
@@ -172,7 +179,7 @@ TEST_F(AnalyticsFront, PageLoadNamesThePreviousPage)
         EXPECT_EQ(sent.userEvent->eventTrigger, UserEventTrigger::tapped);
         EXPECT_EQ(sent.userEvent->eventGroup, "");
         EXPECT_TRUE(sent.userEvent->eventNameTokens.empty());
-        EXPECT_EQ(sent.values, (std::vector<EventValue>{{"previousPage", previous, {}}, {"eventGroup", "", {}}}));
+        EXPECT_EQ(sent.values, (std::vector<EventValue>{{"previousPage", carried, {}}, {"eventGroup", "", {}}}));
     }
     ASSERT_EQ(tracker->events.size(), 2u);
     EXPECT_NE(tracker->events[0].userEvent->id, tracker->events[1].userEvent->id);
