@@ -69,38 +69,11 @@ public:
 
 // The settable fields of a finished analytics record, which the host fills before it writes.
 template <typename T>
-concept AnalyticsEvent = requires(T& event)
-{
-    {
-        event.eventName
-        } -> std::convertible_to<std::string&>;
-    {
-        event.sessionID
-        } -> std::convertible_to<std::string&>;
-    {
-        event.isSimulator
-        } -> std::convertible_to<bool&>;
-    {
-        event.zudAddress
-        } -> std::convertible_to<std::string&>;
-    {
-        event.productName
-        } -> std::convertible_to<std::string&>;
-    {
-        event.productType
-        } -> std::convertible_to<std::string&>;
-    {
-        event.serialNumber
-        } -> std::convertible_to<std::string&>;
-    {
-        event.storeNumber
-        } -> std::convertible_to<std::string&>;
-    {
-        event.timestamp
-        } -> std::convertible_to<std::int64_t&>;
-    {
-        event.timeZone
-        } -> std::convertible_to<std::string&>;
-};
+concept AnalyticsEvent = std::same_as<decltype(T::eventName), std::string> && std::same_as<decltype(T::sessionID),
+    std::string> && std::same_as<decltype(T::isSimulator), bool> && std::same_as<decltype(T::zudAddress),
+    std::string> && std::same_as<decltype(T::productName), std::string> && std::same_as<decltype(T::productType),
+    std::string> && std::same_as<decltype(T::serialNumber), std::string> && std::same_as<decltype(T::storeNumber),
+    std::string> && std::same_as<decltype(T::timestamp), std::int64_t> && std::same_as<decltype(T::timeZone),
+    std::string>;
 
 } // namespace vitrane::ui

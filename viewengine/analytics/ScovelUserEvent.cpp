@@ -5,9 +5,12 @@
 #include <unicode/unistr.h>
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/analytics/Event.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
+
+static_assert(AnalyticsEvent<ScovelUserEvent>);
 
 namespace {
 
@@ -94,22 +97,8 @@ std::string ScovelUserEvent::logLine() const
 
 std::size_t ScovelUserEvent::hashValue() const
 {
-    Hasher hasher;
-    hasher.add(eventType);
-    hasher.add(eventName);
-    hasher.combine(eventAttributes.size());
-    for (const auto& [name, value] : eventAttributes) {
-        hasher.add(name);
-        hasher.add(value);
-    }
-    for (const auto* text : {&locale, &storeNumber, &packageId, &packageName, &packageVersion, &pageName, &sessionID})
-        hasher.add(*text);
-    hasher.add(isSimulator);
-    for (const auto* text : {&zudAddress, &productName, &productType, &serialNumber})
-        hasher.add(*text);
-    hasher.add(timestamp);
-    hasher.add(timeZone);
-    return hasher.finish();
+    return hashOf(eventType, eventName, eventAttributes, locale, storeNumber, packageId, packageName, packageVersion,
+        pageName, sessionID, isSimulator, zudAddress, productName, productType, serialNumber, timestamp, timeZone);
 }
 
 const foundation::coding::RecordCoding<ScovelUserEvent>& ScovelUserEvent::coding()
