@@ -98,16 +98,21 @@ void UserEvent::refreshEventNameTokens()
     eventNameTokens = std::move(tokens);
 }
 
-void UserEvent::setEventValue(const EventValue& value)
+void setEventValue(std::vector<EventValue>& values, const EventValue& value)
 {
-    if (std::find(eventValues.begin(), eventValues.end(), value) != eventValues.end())
+    if (std::find(values.begin(), values.end(), value) != values.end())
         return;
     const auto named = std::find_if(
-        eventValues.begin(), eventValues.end(), [&](const EventValue& element) { return element.name == value.name; });
-    if (named != eventValues.end())
+        values.begin(), values.end(), [&](const EventValue& element) { return element.name == value.name; });
+    if (named != values.end())
         named->value = value.value;
     else
-        eventValues.push_back(value);
+        values.push_back(value);
+}
+
+void UserEvent::setEventValue(const EventValue& value)
+{
+    vitrane::ui::setEventValue(eventValues, value);
 }
 
 const foundation::coding::RecordCoding<EventValue>& EventValue::coding()

@@ -61,6 +61,10 @@ struct EventValue {
     static const foundation::coding::RecordCoding<EventValue>& coding();
 };
 
+// Updates the value of the first element of that name, or appends the value; an identical
+// element changes nothing.
+void setEventValue(std::vector<EventValue>& values, const EventValue& value);
+
 // An analytics event a node carries: what fires it, how it is reported, and the ${name} tokens
 // of its name with the content that fills them.
 struct UserEvent {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,14 @@ public:
         combine(values.size());
         for (const auto& value : values)
             add(value);
+    }
+    template <typename K, typename V, typename C> void add(const std::map<K, V, C>& values)
+    {
+        combine(values.size());
+        for (const auto& [key, value] : values) {
+            add(key);
+            add(value);
+        }
     }
     // Records with their own hashValue().
     template <typename T>
