@@ -2,7 +2,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/logging/Log.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
 
@@ -317,10 +317,9 @@ bool ViewData::updateFromViewData(const ViewData& source)
     // The receiver would take over a subtree that holds it: a node that is its own descendant
     // sends every walk round in circles and is never released.
     if (&source != this && holdsNode(source, *this)) {
-        foundation::logging::Log::error(
-            "A view cannot be updated from a view that contains it; the update was refused. "
-            "View: "
-            + foundation::toCodingString(identifier_));
+        Logger::log(LogType::error,
+            "A view cannot be updated from a view that contains it; the update was refused. View: "
+                + foundation::toCodingString(identifier_));
         return false;
     }
     // A setter takes its value by copy, so a value read from this same node stays valid.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/coding/Coding.h"
+#include "testsupport/viewengine/LogCapture.h"
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/node/ViewDataTypes.h"
 
@@ -175,7 +176,11 @@ TEST(ViewDataUpdateTests, AnUpdateThatWouldMakeTheNodeItsOwnDescendantIsRefused)
         hold(source, receiver);
 
         Announcements announced(*receiver);
+        testsupport::LogCapture log;
         EXPECT_FALSE(receiver->updateFromViewData(source)) << where;
+        ASSERT_EQ(log.entries().size(), 1u) << where;
+        EXPECT_EQ(log.entries()[0].type, LogType::error) << where;
+        EXPECT_NE(log.entries()[0].message.find(receiver->identifier().uuidString()), std::string::npos) << where;
         EXPECT_EQ(announced.count, 0) << where;
         EXPECT_EQ(receiver->name(), "receiver") << where;
         EXPECT_TRUE(receiver->views().empty()) << where;
@@ -183,6 +188,7 @@ TEST(ViewDataUpdateTests, AnUpdateThatWouldMakeTheNodeItsOwnDescendantIsRefused)
     }
 
     // A source held by the receiver is fine: the receiver takes over the source's children.
+    testsupport::LogCapture log;
     auto receiver = std::make_shared<ViewData>();
     auto child = std::make_shared<ViewData>();
     auto grandchild = std::make_shared<ViewData>();
@@ -193,4 +199,5 @@ TEST(ViewDataUpdateTests, AnUpdateThatWouldMakeTheNodeItsOwnDescendantIsRefused)
     int visited = 0;
     receiver->visitDescendants([&](ViewData&) { ++visited; });
     EXPECT_EQ(visited, 1);
+    EXPECT_TRUE(log.entries().empty());
 }
