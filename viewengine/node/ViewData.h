@@ -138,8 +138,12 @@ public:
     }
     void subscribe(const platform::AnySubscriber<T, platform::Never>& subscriber) const
     {
-        core_->subscribe(subscriber, [core = core_.get()] {
-            return core->node ? std::optional<T>((core->node->*core->read)()) : std::optional<T>();
+        core_->subscribe(subscriber, [core = core_.get()]() -> std::optional<T> {
+            const ViewData* node = core->node;
+            if (!node)
+                return std::nullopt;
+            const auto read = core->read;
+            return std::optional<T>((node->*read)());
         });
     }
 
