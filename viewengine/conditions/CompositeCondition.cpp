@@ -1,7 +1,7 @@
 #include "viewengine/conditions/CompositeCondition.h"
 
 #include "foundation/coding/Coding.h"
-#include "foundation/logging/Log.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
@@ -104,7 +104,7 @@ void readMembers(CompositeCondition& group, foundation::coding::ObjectReader& re
         group.conditions = std::move(members);
         return;
     }
-    foundation::logging::Log::error(
+    Logger::log(LogType::error,
         "Variation data found, but condition cannot be decoded. Error: " + decoder.takeError().description());
 }
 

@@ -11,7 +11,7 @@ bool readVariationCondition(ConditionExpression& condition, foundation::coding::
         condition = std::move(read);
         return true;
     }
-    foundation::logging::Log::error(
+    Logger::log(LogType::error,
         "Variation data found, but condition cannot be decoded. Error: " + decoder.takeError().description());
     condition = Condition::never();
     return false;

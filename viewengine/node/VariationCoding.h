@@ -3,7 +3,7 @@
 // The coding of variations, for the .cpp files that code a type with variations.
 
 #include "foundation/coding/Coding.h"
-#include "foundation/logging/Log.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/node/Variation.h"
 

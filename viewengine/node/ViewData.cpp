@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/coding/Coding.h"
-#include "foundation/logging/Log.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/SameNode.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -727,7 +727,7 @@ std::optional<std::string> ViewData::asData() const
 {
     auto written = foundation::coding::encode(*this, {.prettyPrinted = true, .sortedKeys = true});
     if (written.isFailure()) {
-        foundation::logging::Log::error("Couldn't convert to data: " + written.error().description());
+        Logger::log(LogType::error, "Couldn't convert to data: " + written.error().description());
         return std::nullopt;
     }
     return std::move(written.value());

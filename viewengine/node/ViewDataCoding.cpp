@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "foundation/coding/Coding.h"
-#include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "viewengine/actions/ContentActionStore.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/node/VariationCoding.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/properties/AxisCoding.h"
@@ -212,8 +212,9 @@ bool foundation::coding::Coder<vitrane::ui::ViewData>::decode(
 {
     using vitrane::ui::ViewData;
     if (vitrane::ui::nodeDepth >= ViewData::maximumNestingDepth) {
-        foundation::logging::Log::error("A view node nests deeper than " + std::to_string(ViewData::maximumNestingDepth)
-            + " levels and is left out.");
+        vitrane::ui::Logger::log(vitrane::ui::LogType::error,
+            "A view node nests deeper than " + std::to_string(ViewData::maximumNestingDepth)
+                + " levels and is left out.");
         return decoder.dataCorrupted("The node nests too deep.");
     }
     vitrane::ui::NodeLevel level;
