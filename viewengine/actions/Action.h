@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@
 #include "viewengine/conditions/CompositeCondition.h"
 
 namespace vitrane::ui {
+
+class CompositeSettings;
+class ContentProvider;
 
 // One step a node performs when something happens to it (a tap, an appearance, a selection, a
 // scroll position): its kind, the view it aims at, the payload of its kind, a delay, a switch, a
@@ -88,6 +93,29 @@ struct Action {
     // The state key or the view tag, as identifierType says.
     const std::string& targetIdentifier() const { return identifierType == IdentifierType::viewTag ? viewTag : key; }
 
+    // A delayed run waiting on the main queue, cancellable until it starts.
+    class PendingWork;
+    struct PendingAction {
+        std::string cancellationTag;
+        std::shared_ptr<PendingWork> workItem;
+    };
+    // Delays from outside data are cut to this many seconds (a year) before they are scheduled.
+    static constexpr double maximumDelay = 365.0 * 24 * 60 * 60;
+
+    // Runs the action on the main thread: a disabled action or one whose condition does not hold
+    // only logs; otherwise its work is done before this returns, or, with a delay above 0, later
+    // on the main queue under the action's id. The work holds the settings and the provider
+    // (neither null) until it has run or been cancelled.
+    void perform(const std::shared_ptr<CompositeSettings>& settings,
+        const std::shared_ptr<ContentProvider>& contentProvider) const;
+    // Runs the work `delay` seconds from now on the main queue, replacing a run of this action
+    // that still waits.
+    void scheduleWork(std::function<void()> work, double delay) const;
+    // Cancels every waiting run scheduled with the tag; an empty tag cancels nothing.
+    static void cancelPendingActions(std::string_view tag);
+    // The runs that wait, by action id, for the whole process (main thread).
+    static const std::map<foundation::UUID, PendingAction>& pendingActions();
+
     // The shared default action, made once; sparse writing compares with a default action.
     static const Action& defaultValue();
 
@@ -101,6 +129,10 @@ struct Action {
 };
 
 std::string_view displayName(Action::ActionType type);
+
+// Performs each action in list order.
+void performActions(const std::vector<Action>& actions, const std::shared_ptr<CompositeSettings>& settings,
+    const std::shared_ptr<ContentProvider>& contentProvider);
 
 // Whether a message for (identifier type, identifier) reaches a view with these view tags and
 // this state key: by tag when the tags hold the identifier, by key when the key equals it.

@@ -5,8 +5,8 @@
 
 #include "foundation/coding/Coding.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
+#include "testsupport/viewengine/LogCapture.h"
 #include "viewengine/conditions/CompositeCondition.h"
-#include "viewengine/conditions/tests/LogCapture.h"
 
 using namespace vitrane::ui;
 using foundation::coding::decode;
@@ -168,7 +168,7 @@ TEST(ConditionRecords, ComparatorIsOneOfObject)
 
 TEST(ConditionRecords, BadMemberEmptiesItsGroupAndLogsOnce)
 {
-    conditiontest::LogCapture log;
+    testsupport::LogCapture log;
     auto provider = testsupport::FixedContentProvider::make();
 
     const auto flat = decode<CompositeCondition>(group("or", true, member(0, anyCondition) + "," + badMember));
@@ -213,7 +213,7 @@ TEST(ConditionRecords, BadMemberEmptiesItsGroupAndLogsOnce)
 
 TEST(ConditionRecords, GroupFailsWithoutJoinerOrFlag)
 {
-    conditiontest::LogCapture log;
+    testsupport::LogCapture log;
     for (const auto* text :
         {R"({"joiner":"and","conditions":[]})", R"({"joiner":"xor","isGrouped":true,"conditions":[]})",
             R"({"isGrouped":true,"conditions":[]})", R"({"joiner":"and","isGrouped":"yes","conditions":[]})"}) {

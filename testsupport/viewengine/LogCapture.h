@@ -2,9 +2,9 @@
 
 #include "testsupport/viewengine/LogSinkCapture.h"
 
-namespace conditiontest {
+namespace testsupport {
 
 // Collects the messages the engine logs while alive.
 using LogCapture = testsupport::LogSinkCapture;
 
-} // namespace conditiontest
+} // namespace testsupport
