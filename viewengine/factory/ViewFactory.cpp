@@ -1,6 +1,8 @@
 #include "viewengine/factory/ViewFactory.h"
 
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -193,7 +195,7 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     if (!data_)
         return platform::ui::EmptyView();
     context.dependOn(platform::ui::observing(*data_));
-    const auto& settings = context.environmentValues().get<CompositeSettingsKey>();
+    const auto settings = context.environment<CompositeSettingsKey>();
     if (settings)
         context.dependOn(platform::ui::observing(*settings));
 

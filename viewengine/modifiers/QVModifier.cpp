@@ -5,6 +5,8 @@
 
 namespace vitrane::ui {
 
+static_assert(ViewDataAccessor<QVModifier>);
+
 std::shared_ptr<StateProperty> QVModifierWithSettings::stateProperty() const
 {
     if (!settings_)
