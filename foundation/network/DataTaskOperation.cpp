@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,6 +143,11 @@ void DataTaskOperation::setDelegate(std::weak_ptr<DataTaskOperationProtocol> del
     detail::assignUnder(mutex_, delegate_, std::move(delegate));
 }
 
+void DataTaskOperation::setFinishesOnNetworkThread(bool finishes)
+{
+    detail::assignUnder(mutex_, finishesOnNetworkThread_, finishes);
+}
+
 std::optional<OperationResponse> DataTaskOperation::operationResponse() const
 {
     return detail::copyUnder(mutex_, operationResponse_);
@@ -181,6 +187,8 @@ void DataTaskOperation::main()
         return finish();
     auto task = makeTask(request());
     std::shared_ptr<DataTaskOperationProtocol> delegate;
+    bool reportsProgress = false;
+    bool finishesOnNetworkThread = false;
     {
         std::lock_guard lock(mutex_);
         // Checked under the lock that cancel() reads the task under: either cancel() sees
@@ -189,14 +197,21 @@ void DataTaskOperation::main()
             return;
         dataTask_ = task;
         delegate = delegate_.lock();
+        reportsProgress = static_cast<bool>(progressBlock_);
+        finishesOnNetworkThread = finishesOnNetworkThread_;
     }
-    task->setProgressHandler([weak = weakSelf()](const Progress& progress) {
-        if (auto self = weak.lock()) {
-            const auto block = detail::copyUnder(self->mutex_, self->progressBlock_);
-            if (block)
-                block(progress);
-        }
-    });
+    // Without a progress block the transfer skips its progress callbacks altogether.
+    if (reportsProgress) {
+        task->setProgressHandler([weak = weakSelf()](const Progress& progress) {
+            if (auto self = weak.lock()) {
+                const auto block = detail::copyUnder(self->mutex_, self->progressBlock_);
+                if (block)
+                    block(progress);
+            }
+        });
+    }
+    if (finishesOnNetworkThread && task->kind() != SessionTask::Kind::download)
+        task->setDelivery(SessionTask::Delivery::networkThread);
     // Registered before the task runs, so that its metrics always find the operation.
     if (delegate)
         delegate->operation(*this, task);
@@ -212,9 +227,9 @@ SessionTask::DataCompletion DataTaskOperation::recordingCompletion()
     };
 }
 
-std::shared_ptr<SessionTask> DataTaskOperation::makeTask(const URLRequest& request)
+std::shared_ptr<SessionTask> DataTaskOperation::makeTask(URLRequest request)
 {
-    return session_->dataTask(request, recordingCompletion());
+    return session_->dataTask(std::move(request), recordingCompletion());
 }
 
 void DataTaskOperation::record(OperationResponse response)
@@ -234,11 +249,11 @@ DownloadTaskOperation::DownloadTaskOperation(std::filesystem::path downloadLocat
 {
 }
 
-std::shared_ptr<SessionTask> DownloadTaskOperation::makeTask(const URLRequest& request)
+std::shared_ptr<SessionTask> DownloadTaskOperation::makeTask(URLRequest request)
 {
     auto weak = std::static_pointer_cast<DownloadTaskOperation>(shared_from_this());
     return session()->downloadTask(
-        request,
+        std::move(request),
         [weak = std::weak_ptr<DownloadTaskOperation>(weak)](std::optional<std::filesystem::path> location,
             std::optional<HTTPURLResponse> response, std::optional<AnyError> error) {
             auto self = weak.lock();
@@ -263,11 +278,12 @@ UploadTaskOperation::UploadTaskOperation(std::optional<std::vector<std::uint8_t>
 {
 }
 
-std::shared_ptr<SessionTask> UploadTaskOperation::makeTask(const URLRequest& request)
+std::shared_ptr<SessionTask> UploadTaskOperation::makeTask(URLRequest request)
 {
     if (url_)
-        return session()->uploadTask(request, *url_, recordingCompletion());
-    return session()->uploadTask(request, data_.value_or(std::vector<std::uint8_t>()), recordingCompletion());
+        return session()->uploadTask(std::move(request), *url_, recordingCompletion());
+    return session()->uploadTask(std::move(request),
+        std::exchange(data_, std::nullopt).value_or(std::vector<std::uint8_t>()), recordingCompletion());
 }
 
 } // namespace foundation::network

@@ -49,6 +49,8 @@ public:
     DataTaskOperation(std::shared_ptr<Session> session, URLRequest request, platform::DispatchQueue completionQueue);
 
     bool isAsynchronous() const override { return true; }
+    // main() only hands the task to the session's network thread.
+    bool startsInline() const override { return true; }
     bool isCancelled() const override { return platform::Operation::isCancelled(); }
     // Marks it cancelled, cancels its task and finishes it.
     void cancel() override;
@@ -62,6 +64,11 @@ public:
     const platform::DispatchQueue& completionQueue() const { return completionQueue_; }
     void setProgressBlock(ProgressBlock block);
     void setDelegate(std::weak_ptr<DataTaskOperationProtocol> delegate);
+    // The owner's completion block is short and never blocks: the task's outcome may then be
+    // recorded, and the operation finished, on the session's network thread as soon as the
+    // transfer ends, one thread hop sooner than on the session's delegate queue. Downloads
+    // always finish on the delegate queue (moving the file may mean copying it).
+    void setFinishesOnNetworkThread(bool finishes);
 
     std::optional<OperationResponse> operationResponse() const;
     std::optional<Metrics> metrics() const;
@@ -71,8 +78,8 @@ public:
 
 protected:
     void main() override;
-    // Makes the kind's session task; its completion records through record().
-    virtual std::shared_ptr<SessionTask> makeTask(const URLRequest& request);
+    // Makes the kind's session task; its completion records through record(). Called once.
+    virtual std::shared_ptr<SessionTask> makeTask(URLRequest request);
     // Stores the outcome, then finishes the operation.
     void record(OperationResponse response);
     // A data or upload task's completion that records what it delivered.
@@ -86,6 +93,7 @@ private:
     URLRequest request_;
     ProgressBlock progressBlock_;
     std::weak_ptr<DataTaskOperationProtocol> delegate_;
+    bool finishesOnNetworkThread_ = false;
     std::optional<OperationResponse> operationResponse_;
     std::optional<Metrics> metrics_;
     std::weak_ptr<SessionTask> dataTask_;
@@ -101,7 +109,7 @@ public:
     const std::filesystem::path& downloadLocationURL() const { return downloadLocationURL_; }
 
 protected:
-    std::shared_ptr<SessionTask> makeTask(const URLRequest& request) override;
+    std::shared_ptr<SessionTask> makeTask(URLRequest request) override;
 
 private:
     const std::filesystem::path downloadLocationURL_;
@@ -114,10 +122,11 @@ public:
         std::shared_ptr<Session> session, URLRequest request, platform::DispatchQueue completionQueue);
 
 protected:
-    std::shared_ptr<SessionTask> makeTask(const URLRequest& request) override;
+    std::shared_ptr<SessionTask> makeTask(URLRequest request) override;
 
 private:
-    const std::optional<std::vector<std::uint8_t>> data_;
+    // Handed to the task (moved) when it is made.
+    std::optional<std::vector<std::uint8_t>> data_;
     const std::optional<std::filesystem::path> url_;
 };
 

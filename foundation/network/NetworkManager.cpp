@@ -392,6 +392,9 @@ std::shared_ptr<Cancellable> NetworkManager::startOperation(const Requestable& r
         break;
     }
     operation->setDelegate(weak_from_this());
+    // Building the answer is short unless the response is to be logged (its text may show the
+    // whole body): the operation may then finish on the network thread.
+    operation->setFinishesOnNetworkThread(!shouldLog(LogLevel::info));
     // Uploads and downloads answer with the request as first made; a data request with its
     // request as it finally went out (a token refresh may have rewritten its headers).
     std::optional<URLRequest> answeredRequest;
@@ -426,7 +429,7 @@ RequestResult NetworkManager::createResponse(const URLRequest& request, DataTask
             log(LogLevel::info, "Request: " + request.logDescription(*settings) + " is cancelled");
         return RequestResult::failure(TolvarNetworkError::requestCancelled());
     }
-    const auto outcome = operation.operationResponse();
+    auto outcome = operation.operationResponse();
     if (!outcome) {
         log(LogLevel::error, "Request: " + request.logDescription(*settings) + " cannot have nil response type");
         return RequestResult::failure(TolvarNetworkError::responseFailed());
@@ -438,8 +441,9 @@ RequestResult NetworkManager::createResponse(const URLRequest& request, DataTask
         return RequestResult::failure(TolvarNetworkError::unknown(*outcome->error));
     }
     if (outcome->response && outcome->data) {
-        return RequestResult::success(
-            Response(outcome->response->statusCode(), *outcome->data, request, outcome->response, operation.metrics()));
+        const int statusCode = outcome->response->statusCode();
+        return RequestResult::success(Response(
+            statusCode, std::move(*outcome->data), request, std::move(outcome->response), operation.metrics()));
     }
     log(LogLevel::error, "Response cannot be invalid");
     return RequestResult::failure(TolvarNetworkError::invalidResponse());

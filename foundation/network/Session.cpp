@@ -279,32 +279,43 @@ public:
         return delegate_;
     }
 
-    // Completes a task on the delegate queue: metrics first, then its handler. The network
-    // thread only moves bytes; what callers do with an answer never holds it up.
+    // Completes a task: metrics first, then its handler, on the delegate queue or, when the
+    // task asks for it, here on the network thread. Otherwise the network thread only moves
+    // bytes; what callers do with an answer never holds it up.
     void complete(const std::shared_ptr<SessionTask>& task, std::optional<Bytes> data,
         std::optional<std::filesystem::path> location, std::optional<HTTPURLResponse> response,
         std::optional<AnyError> error, std::optional<TaskMetrics> metrics)
     {
         if (!task->markCompleted())
             return;
+        if (task->delivery() == SessionTask::Delivery::networkThread) {
+            deliver(delegate(), *task, std::move(data), std::move(location), std::move(response), std::move(error),
+                metrics);
+            return;
+        }
         delegateQueue_.async(
             [weak = weak_from_this(), task, data = std::move(data), location = std::move(location),
                 response = std::move(response), error = std::move(error), metrics = std::move(metrics)]() mutable {
-                if (metrics) {
-                    if (auto self = weak.lock()) {
-                        if (auto delegate = self->delegate())
-                            delegate->didFinishCollectingMetrics(*task, *metrics);
-                    }
-                }
-                task->deliver(std::move(data), location, std::move(response), std::move(error));
-                if (location) {
-                    std::error_code ignored;
-                    std::filesystem::remove(*location, ignored);
-                }
+                const auto self = weak.lock();
+                deliver(self ? self->delegate() : nullptr, *task, std::move(data), std::move(location),
+                    std::move(response), std::move(error), metrics);
             });
     }
 
 private:
+    static void deliver(const std::shared_ptr<SessionDelegate>& delegate, SessionTask& task, std::optional<Bytes> data,
+        std::optional<std::filesystem::path> location, std::optional<HTTPURLResponse> response,
+        std::optional<AnyError> error, const std::optional<TaskMetrics>& metrics)
+    {
+        if (metrics && delegate)
+            delegate->didFinishCollectingMetrics(task, *metrics);
+        task.deliver(std::move(data), location, std::move(response), std::move(error));
+        if (location) {
+            std::error_code ignored;
+            std::filesystem::remove(*location, ignored);
+        }
+    }
+
     template <typename F> void post(F change)
     {
         {
@@ -623,8 +634,12 @@ private:
 
         char* effectiveURL = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveURL);
+        // The request's own URL unless a redirect led elsewhere (no parse for the usual case).
+        const auto& requestURL = transfer->task->originalRequest().url();
         auto response = transfer->headerParser.response(
-            effectiveURL ? URL::fromString(effectiveURL) : transfer->task->originalRequest().url());
+            effectiveURL && (!requestURL || requestURL->absoluteString() != effectiveURL)
+                ? URL::fromString(effectiveURL)
+                : requestURL);
         std::optional<AnyError> error;
         if (transfer->localError)
             error = AnyError(*transfer->localError);
@@ -828,6 +843,18 @@ void SessionTask::setProgressHandler(ProgressHandler handler)
 {
     std::lock_guard lock(mutex_);
     progressHandler_ = std::move(handler);
+}
+
+void SessionTask::setDelivery(Delivery delivery)
+{
+    std::lock_guard lock(mutex_);
+    delivery_ = delivery;
+}
+
+SessionTask::Delivery SessionTask::delivery() const
+{
+    std::lock_guard lock(mutex_);
+    return delivery_;
 }
 
 SessionTask::ProgressHandler SessionTask::progressHandler() const

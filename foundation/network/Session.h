@@ -87,7 +87,7 @@ public:
     // accepts the chain as it is; cancel ends the connection.
     virtual ChallengeDisposition didReceiveServerTrustChallenge(ServerTrust& trust, const std::string& host);
 
-    // On the delegate queue, just before the task's completion handler.
+    // Just before the task's completion handler, where that runs (see SessionTask::Delivery).
     virtual void didFinishCollectingMetrics(const SessionTask& task, const TaskMetrics& metrics);
 };
 
@@ -112,6 +112,15 @@ class SessionTask : public std::enable_shared_from_this<SessionTask> {
 public:
     enum class Kind { data, upload, download };
     enum class State { suspended, running, completed };
+    // Where the delegate's metrics callback and the completion handler run when the transfer
+    // ends.
+    enum class Delivery {
+        // On the session's serial delegate queue: the handler may take its time.
+        delegateQueue,
+        // On the network thread, at once: for a short handler that records the outcome and
+        // passes it on, saving a thread hop per request. It must not block.
+        networkThread,
+    };
     using Bytes = std::vector<std::uint8_t>;
     // Data and upload tasks: the body received, or the error.
     using DataCompletion
@@ -134,6 +143,10 @@ public:
     // Called on the network thread whenever the fraction completed changes; set it before
     // resume().
     void setProgressHandler(ProgressHandler handler);
+    // The delegate queue unless set (before resume()). A task cancelled before resume() hears
+    // back on the delegate queue all the same.
+    void setDelivery(Delivery delivery);
+    Delivery delivery() const;
 
     // Sends the request; does nothing after the first call or once cancelled.
     void resume();
@@ -166,14 +179,16 @@ private:
     DataCompletion dataCompletion_;
     DownloadCompletion downloadCompletion_;
     ProgressHandler progressHandler_;
+    Delivery delivery_ = Delivery::delegateQueue;
     mutable std::mutex mutex_;
     State state_ = State::suspended;
 };
 
 // The HTTP transport: libcurl's multi interface on one network thread of its own, sharing
 // connections (keep-alive), DNS answers and cookies between its tasks. Task completions and
-// the metrics callback run on one serial delegate queue; progress handlers and the server
-// trust callback run on the network thread and must be short.
+// the metrics callback run on one serial delegate queue, or on the network thread for tasks
+// that ask for it; progress handlers and the server trust callback run on the network thread
+// and must be short.
 class Session {
 public:
     // Absent when libcurl cannot be set up.

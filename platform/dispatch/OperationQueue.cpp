@@ -10,16 +10,27 @@
 namespace platform {
 namespace detail {
 
+namespace {
+// Set while an operation starts inline on this thread: one that becomes ready meanwhile (a
+// cancelled one finishing at once frees a slot) goes to the dispatch queue instead, so starts
+// never nest.
+thread_local bool startingInline = false;
+} // namespace
+
 struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
-    OperationQueueImpl(std::string n, DispatchQueue q, int max)
+    OperationQueueImpl(std::string n, DispatchQueue q, int max, bool ownQueue)
         : name(std::move(n))
         , queue(std::move(q))
+        , hasQueueOfItsOwn(ownQueue)
         , maxCount(max)
     {
     }
 
     const std::string name;
     DispatchQueue queue;
+    // An underlying queue was given (or this is the main operation queue): every operation
+    // starts there.
+    bool hasQueueOfItsOwn;
     std::mutex mutex;
     std::condition_variable idle;
     std::vector<std::shared_ptr<Operation>> pending; // in the order they were added
@@ -82,9 +93,11 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
     {
         std::vector<std::shared_ptr<Operation>> start;
         std::optional<DispatchQueue> target;
+        bool mayStartInline = false;
         {
             std::lock_guard lock(mutex);
             target = queue;
+            mayStartInline = !hasQueueOfItsOwn;
             if (suspended) {
                 return;
             }
@@ -103,7 +116,15 @@ struct OperationQueueImpl : std::enable_shared_from_this<OperationQueueImpl> {
             }
         }
         for (auto& operation : start) {
-            target->async([operation] { operation->start(); });
+            if (mayStartInline && !startingInline && operation->startsInline()) {
+                struct Marker {
+                    Marker() { startingInline = true; }
+                    ~Marker() { startingInline = false; }
+                } marker;
+                operation->start();
+            } else {
+                target->async([operation] { operation->start(); });
+            }
         }
     }
 };
@@ -229,14 +250,14 @@ void Operation::finish()
 
 OperationQueue::OperationQueue(std::string name)
     : impl_(std::make_shared<detail::OperationQueueImpl>(
-        std::move(name), DispatchQueue::global(), defaultMaxConcurrentOperationCount))
+        std::move(name), DispatchQueue::global(), defaultMaxConcurrentOperationCount, false))
 {
 }
 
 OperationQueue OperationQueue::main()
 {
     static NoDestructor<std::shared_ptr<detail::OperationQueueImpl>> impl(
-        std::make_shared<detail::OperationQueueImpl>("main", DispatchQueue::main(), 1));
+        std::make_shared<detail::OperationQueueImpl>("main", DispatchQueue::main(), 1, true));
     return OperationQueue(*impl);
 }
 
@@ -262,6 +283,7 @@ void OperationQueue::setUnderlyingQueue(DispatchQueue queue) const
 {
     std::lock_guard lock(impl_->mutex);
     impl_->queue = std::move(queue);
+    impl_->hasQueueOfItsOwn = true;
 }
 
 int OperationQueue::maxConcurrentOperationCount() const

@@ -39,6 +39,11 @@ public:
     void setCompletionBlock(Block block);
 
     virtual bool isAsynchronous() const { return false; }
+    // True for an asynchronous operation whose main() only hands its work to another thread
+    // and returns at once, without waiting. A queue without an underlying queue of its own
+    // then starts it on the thread that makes room for it (the one that adds it, or that
+    // finishes, cancels or resumes), saving the hop to a worker thread.
+    virtual bool startsInline() const { return false; }
 
     // Runs the operation on the calling thread: skips main() when cancelled.
     void start();
@@ -92,8 +97,8 @@ public:
     // were added.
     std::vector<std::shared_ptr<Operation>> operations() const;
 
-    // The dispatch queue the operations start on (the default global queue unless set);
-    // affects operations started afterwards.
+    // The dispatch queue the operations start on (the default global queue unless set, or the
+    // starting thread for operations that start inline); affects operations started afterwards.
     void setUnderlyingQueue(DispatchQueue queue) const;
 
     int maxConcurrentOperationCount() const;

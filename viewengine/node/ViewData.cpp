@@ -635,13 +635,10 @@ namespace vitrane::ui {
 
 namespace {
 
+// Child lists are compared node by node below, never through this.
 template <typename T> bool samePropertyValue(const T& left, const T& right)
 {
     return left == right;
-}
-bool samePropertyValue(const ViewDataList& left, const ViewDataList& right)
-{
-    return sameNodes(left, right);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/coding/Coding.h"
 #include "platform/ui/description/Modifier.h"
+#include "viewengine/properties/DisplayNames.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
@@ -31,6 +32,13 @@ std::string_view displayName(QVUIAccessibilityTrait trait)
         return "Selected";
     }
     return {};
+}
+
+std::string_view accessibilityTraits(QVUIAccessibilityTrait trait)
+{
+    static constexpr std::string_view traits[] = {"isButton", "isLink", "isImage", "isStaticText", "isSummaryElement",
+        "allowsDirectInteraction", "causesPageTurn", "isHeader", "isModal", "isSelected"};
+    return displayNameIn(traits, trait);
 }
 
 std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour)

@@ -40,6 +40,10 @@ constexpr auto rawValues(QVUIAccessibilityTrait)
 }
 
 std::string_view displayName(QVUIAccessibilityTrait trait);
+// The UI runtime's accessibility trait of a trait (the word that accessibilityAddTraits takes):
+// "isButton", "isLink", "isImage", "isStaticText", "isSummaryElement", "allowsDirectInteraction",
+// "causesPageTurn", "isHeader", "isModal", "isSelected".
+std::string_view accessibilityTraits(QVUIAccessibilityTrait trait);
 
 // How the accessibility elements of a node's children are combined.
 enum class QVUIAccessibilityChildBehaviour { ignore, contain, combine };

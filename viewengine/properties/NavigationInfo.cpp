@@ -1,8 +1,10 @@
 #include "viewengine/properties/NavigationInfo.h"
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/node/ViewData.h"
 #include "viewengine/properties/DisplayNames.h"
 #include "viewengine/properties/Hasher.h"
+#include "viewengine/provider/ContentProvider.h"
 
 namespace vitrane::ui {
 
@@ -10,6 +12,13 @@ std::string_view displayName(NavigationBarBackgroundVisibility visibility)
 {
     static constexpr std::string_view names[] = {"Automatic", "Visible", "Hidden"};
     return displayNameIn(names, visibility);
+}
+
+std::string NavigationInfo::title(const ContentProvider& contentProvider) const
+{
+    if (titleBindingIdentifier.empty())
+        return {};
+    return contentProvider.text(titleBindingIdentifier, ViewData::defaultNode(), StateProperties{});
 }
 
 std::size_t NavigationInfo::hashValue() const

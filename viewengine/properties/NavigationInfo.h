@@ -8,6 +8,8 @@
 
 namespace vitrane::ui {
 
+class ContentProvider;
+
 // The raw values of the navigation enumerations are stored data and not uniform in case.
 // Cases named after a keyword carry a trailing underscore.
 enum class NavigationBarTitleDisplayMode { automatic, inline_, large };
@@ -45,6 +47,11 @@ struct NavigationInfo {
     std::string titleBindingIdentifier;
     NavigationStyle viewStyle = NavigationStyle::default_;
     NavigationBarBackgroundVisibility barBackgroundVisibility = NavigationBarBackgroundVisibility::automatic;
+
+    // The text bound to the title binding, as the provider holds it (markup and tokens stay),
+    // resolved for the blank node without state; empty without a title binding (the provider is
+    // not asked).
+    std::string title(const ContentProvider& contentProvider) const;
 
     bool operator==(const NavigationInfo&) const = default;
     std::size_t hashValue() const;

@@ -66,7 +66,9 @@ TEST(FrontEnds, FuturesCompleteWithTheAnswer)
     ASSERT_TRUE(answered && answered->isSuccess());
     EXPECT_EQ(text(answered->value().data()), "ok");
 
-    // A stubbed request answers without an operation.
+    // A stubbed request answers without an operation. (The first request's operation leaves
+    // its queue just after its answer is on the way.)
+    manager->networkQueueManager().safeNetworkRequestOperationQueue().waitUntilAllOperationsAreFinished();
     auto stubbed = manager
                        ->requestAsyncAwait("http://127.0.0.1:1/", HTTPMethod::GET, std::nullopt,
                            RequestTask::requestPlain(), RequestMode::noAuth,

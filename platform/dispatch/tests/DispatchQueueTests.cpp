@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -401,22 +402,45 @@ TEST(OperationQueue, RespectsMaxConcurrencyDependenciesAndCancel)
 }
 
 namespace {
-// Finishes only when told to, like a network request.
+// Finishes only when told to, like a network request; may say it starts inline, as one that
+// only hands its work elsewhere.
 class ManualOperation final : public Operation {
 public:
+    explicit ManualOperation(bool startsInline = false)
+        : startsInline_(startsInline)
+    {
+    }
     bool isAsynchronous() const override { return true; }
+    bool startsInline() const override { return startsInline_; }
     void complete() { finish(); }
+    std::optional<DispatchQueue> expectedQueue;
     std::atomic<bool> started{false};
+    std::optional<std::thread::id> startedOn;
+    bool onExpectedQueue = false;
 
 protected:
-    void main() override { started = true; }
+    void main() override
+    {
+        startedOn = std::this_thread::get_id();
+        onExpectedQueue = expectedQueue && expectedQueue->isCurrent();
+        started = true;
+    }
+
+private:
+    const bool startsInline_;
 };
+
+OperationQueue oneAtATime(std::string name)
+{
+    OperationQueue queue(std::move(name));
+    queue.setMaxConcurrentOperationCount(1);
+    return queue;
+}
 } // namespace
 
 TEST(OperationQueue, AsynchronousOperationsHoldTheirSlotUntilTheyFinish)
 {
-    OperationQueue queue("async ops");
-    queue.setMaxConcurrentOperationCount(1);
+    const auto queue = oneAtATime("async ops");
     auto first = std::make_shared<ManualOperation>();
     auto second = std::make_shared<ManualOperation>();
     queue.addOperation(first);
@@ -433,4 +457,33 @@ TEST(OperationQueue, AsynchronousOperationsHoldTheirSlotUntilTheyFinish)
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_FALSE(second->started.load()); // cancelled before it started: main() never ran
     EXPECT_TRUE(second->isFinished());
+}
+
+TEST(OperationQueue, OperationsThatStartInlineSkipTheHopUnlessTheQueueHasItsOwn)
+{
+    const auto queue = oneAtATime("inline ops");
+    auto first = std::make_shared<ManualOperation>(true);
+    auto second = std::make_shared<ManualOperation>(true);
+    queue.addOperation(first);
+    ASSERT_TRUE(first->started.load()) << "started before addOperation returned";
+    EXPECT_EQ(first->startedOn, std::this_thread::get_id());
+    queue.addOperation(second);
+    EXPECT_FALSE(second->started.load()) << "the one slot is taken";
+    std::thread finisher([&] { first->complete(); });
+    const auto finisherId = finisher.get_id();
+    finisher.join();
+    ASSERT_TRUE(second->started.load()) << "started by the thread that freed the slot";
+    EXPECT_EQ(second->startedOn, finisherId);
+    second->complete();
+
+    // An underlying queue given by the owner is where every operation starts.
+    auto underlying = DispatchQueue::serial("underlying");
+    queue.setUnderlyingQueue(underlying);
+    auto third = std::make_shared<ManualOperation>(true);
+    third->expectedQueue = underlying;
+    queue.addOperation(third);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return third->started.load(); }));
+    EXPECT_TRUE(third->onExpectedQueue);
+    third->complete();
+    queue.waitUntilAllOperationsAreFinished();
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "viewengine/properties/ColorScheme.h"
+
+// What a node draws behind its content, as descriptions of the UI runtime (include
+// platform/ui/description/View.h and Primitives.h where the results are used).
+
+namespace platform::ui {
+class Image;
+class View;
+} // namespace platform::ui
+
+namespace vitrane::ui {
+
+class ContentProvider;
+class ViewData;
+struct ContentImage;
+
+// Whether the views of a subtree take part in accessibility; a node's background image sets it
+// off for itself.
+struct AccessibilityEnabledKey {
+    using Value = bool;
+    static constexpr const char* name = "accessibilityEnabled";
+    static bool defaultValue() { return true; }
+};
+
+// The node's background by its background style, each property read across its variations: its
+// colour filling the space (nothing when the colour does not resolve), its linear gradient, a
+// capsule with continuous corners or a circle filled with its colour (black when the colour does
+// not resolve), or its background image.
+platform::ui::View backgroundView(
+    const ViewData& node, const ContentProvider& contentProvider, Appearance appearance = Appearance::light);
+
+// The node's background image: nothing without an image binding; otherwise the bound image
+// (stretched unless it keeps its own size, in its aspect ratio when a content mode is set),
+// clipped to its bounds, hidden from accessibility, following or ignoring inverted colours as
+// the description says.
+platform::ui::View backgroundImage(const ViewData& node, const ContentProvider& contentProvider);
+
+// The UI runtime's image of an image a content provider hands out. The application has no image
+// assets of its own, so a named asset shows the placeholder.
+platform::ui::Image imageOf(const ContentImage& image);
+
+} // namespace vitrane::ui
