@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <source_location>
 #include <utility>
 
-#include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/support/NoDestructor.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "viewengine/actions/Action.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/provider/ContentProvider.h"
 
@@ -42,9 +43,9 @@ PendingActions& pendingActionRegistry()
     return *registry;
 }
 
-void logActionEvent(const std::string& message)
+void logActionEvent(const std::string& message, std::source_location location = std::source_location::current())
 {
-    foundation::logging::Log::info(message);
+    Logger::log(LogType::info, message, LogSite(location));
 }
 
 // The shortest text that reads back as the same number, whole numbers with ".0" ("2.0", "0.5").

@@ -3,6 +3,7 @@
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/View.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/BackgroundImageInfo.h"
@@ -58,7 +59,7 @@ View backgroundImage(const ViewData& node, const ContentProvider& contentProvide
     return view.clipped(false)
         .accessibilityIgnoresInvertColors(info.ignoreAccessibilityInvertColor)
         .accessibilityHidden(true)
-        .environment<AccessibilityEnabledKey>(false);
+        .environment<platform::ui::AccessibilityEnabledKey>(false);
 }
 
 Image imageOf(const ContentImage& image)

@@ -16,14 +16,6 @@ class ContentProvider;
 class ViewData;
 struct ContentImage;
 
-// Whether the views of a subtree take part in accessibility; a node's background image sets it
-// off for itself.
-struct AccessibilityEnabledKey {
-    using Value = bool;
-    static constexpr const char* name = "accessibilityEnabled";
-    static bool defaultValue() { return true; }
-};
-
 // The node's background by its background style, each property read across its variations: its
 // colour filling the space (nothing when the colour does not resolve), its linear gradient, a
 // capsule with continuous corners or a circle filled with its colour (black when the colour does

@@ -6,11 +6,12 @@
 
 #include "foundation/coding/Coding.h"
 #include "foundation/json/JSON.h"
-#include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/support/NoDestructor.h"
+#include "viewengine/engine/Logger.h"
+#include "viewengine/engine/VitraneError.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/LegalDisclaimerManager.h"
 #include "viewengine/pagestate/ExportStateManager.h"
@@ -19,10 +20,12 @@ namespace vitrane::ui {
 
 namespace {
 
-// Where the store reports a properties-dictionary problem meant for the engine's error stream.
+// An unreadable properties file is logged as a system event and sent on the engine's error
+// stream; the error is sent even when no log sink is installed.
 void reportPropertiesParsingError(const std::string& message)
 {
-    foundation::logging::Log::error(message);
+    Logger::log(LogType::systemEvent, message, LogSite("init(url:properties:)"));
+    VitraneErrorPublisher::sendParsingError(message);
 }
 
 std::string fileLocationText(const std::filesystem::path& file)
@@ -83,7 +86,7 @@ std::shared_ptr<CompositeSettings> CompositeSettings::make(
     auto decoded = decodePropertiesDictionary(text);
     if (decoded.isFailure()) {
         // Not an error of the engine's stream: the records of the properties stay in force.
-        foundation::logging::Log::error("Error decoding PropertiesDictionary: " + decoded.error().description());
+        Logger::log(LogType::error, "Error decoding PropertiesDictionary: " + decoded.error().description());
         return settings;
     }
     settings->stateProperties = std::move(decoded.value());

@@ -1,6 +1,6 @@
 #include "viewengine/page/PagePresentationState.h"
 
-#include "foundation/logging/Log.h"
+#include "viewengine/engine/Logger.h"
 
 namespace vitrane::ui {
 
@@ -57,10 +57,10 @@ void PagePresentationState::poppedPage(const Page& page)
 {
     const auto index = topmostIndex(page);
     if (!index) {
-        foundation::logging::Log::debug([&] {
-            return "We shouldn't get here: Trying to pop a view that is not pushed or already popped. Page: "
-                + page.description();
-        });
+        Logger::log(LogType::debug,
+            "We shouldn't get here: Trying to pop a view that is not pushed or already popped. Page: "
+                + page.description(),
+            LogSite("poppedPage(_:)"));
         return;
     }
     previousPage_ = pages_.back();

@@ -114,6 +114,14 @@ struct IsPresentedKey {
     static bool defaultValue() { return false; }
 };
 
+// Whether an assistive technology (a screen reader, switch control) is running. The host sets it
+// for the window; views that read it behave as for a person who cannot see the screen.
+struct AccessibilityEnabledKey {
+    using Value = bool;
+    static constexpr const char* name = "accessibilityEnabled";
+    static bool defaultValue() { return false; }
+};
+
 struct SizeCategoryKey {
     using Value = ContentSizeCategory;
     static constexpr const char* name = "sizeCategory";

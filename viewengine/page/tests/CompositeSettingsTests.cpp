@@ -13,6 +13,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/viewengine/LogCapture.h"
 #include "viewengine/actions/StateProperty.h"
+#include "viewengine/engine/VitraneError.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/LegalDisclaimerManager.h"
@@ -84,6 +85,9 @@ TEST(CompositeSettings, PropertiesDictionaryFileReplacesTheRecordsOrIsReported)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log;
+        std::vector<VitraneError> errors;
+        const auto subscription
+            = VitraneErrorPublisher::subject().sink([&](const VitraneError& error) { errors.push_back(error); });
         const auto settings = CompositeSettings::make(c.file, fromProperties);
         std::vector<std::string> keys;
         for (const auto& [key, record] : settings->stateProperties)
@@ -93,6 +97,14 @@ TEST(CompositeSettings, PropertiesDictionaryFileReplacesTheRecordsOrIsReported)
             EXPECT_TRUE(log.messages().empty());
         } else {
             EXPECT_TRUE(anyLogStartsWith(log, c.logged));
+        }
+        // Only an unreadable file is an error of the engine's stream, with the logged text.
+        if (c.logged.starts_with("No data for file ")) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].kind, VitraneError::Kind::parsingError);
+            EXPECT_TRUE(errors[0].message.starts_with(c.logged));
+        } else {
+            EXPECT_TRUE(errors.empty());
         }
     }
 }
