@@ -10,6 +10,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
+#include "testsupport/viewengine/PositionActions.h"
 #include "viewengine/device/DeviceProperties.h"
 #include "viewengine/modifiers/ScrollPositionTriggerModifier.h"
 #include "viewengine/node/ViewData.h"
@@ -19,21 +20,12 @@ using namespace vitrane::ui;
 using platform::ui::Color;
 using platform::ui::View;
 using platform::ui::ViewHost;
+using testsupport::positionAction;
 using testsupport::ui::pumpUntilIdle;
 using Edge = ScrollPositionAction::ScreenEdge;
 using Trigger = ScrollPositionAction::Trigger;
 
 namespace {
-
-ScrollPositionAction positionAction(std::string key, Edge edge, Trigger trigger, bool retrigger)
-{
-    ScrollPositionAction positionAction;
-    positionAction.edge = edge;
-    positionAction.trigger = trigger;
-    positionAction.retrigger = retrigger;
-    positionAction.action.key = std::move(key);
-    return positionAction;
-}
 
 // A page whose views run their position actions against a standard phone (390 x 844 in
 // portrait) and which records the keys of the actions that ran.
