@@ -38,6 +38,8 @@ platform::ui::View QVScrollViewModifiers::body(const platform::ui::View& content
     // The bounce is for the vertical axis only, whatever the scroll view's own axes.
     platform::ui::View view = platform::ui::scrollBounceBehavior(
         content, bounceBehavior(resolvedValue(&ViewData::scrollBounceBehavior)), platform::ui::AxisSet::onlyVertical());
+    // The node's content margins belong between the bounce and the clipping once scroll views
+    // take content margins.
     view = ScrollClipModifier(node(), provider()).body(view);
     return ScrollTargetModifier(node(), provider()).body(view);
 }
