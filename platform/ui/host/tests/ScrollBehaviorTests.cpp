@@ -43,7 +43,7 @@ double dragStripBy(ViewHost& host, double distance)
 TEST(ScrollBehavior, ClippingOffDrawsTheContentBeyondTheBounds)
 {
     for (bool clipped : {true, false}) {
-        View scroll = ScrollView(View(Color::red()).frame(100, 300)).frame(100, 100);
+        View scroll = ScrollView(View(Color::red()).frame(100, 300).onTapGesture([] {})).frame(100, 100);
         if (!clipped) {
             scroll = scrollClipDisabled(scroll);
         }
@@ -53,6 +53,8 @@ TEST(ScrollBehavior, ClippingOffDrawsTheContentBeyondTheBounds)
         EXPECT_TRUE(sameColor(pixels.pixel(50, 50), Color::red())) << clipped;
         // Below the scroll view: white while clipped, the content's red without clipping.
         EXPECT_EQ(sameColor(pixels.pixel(50, 200), Color::red()), !clipped) << clipped;
+        // What shows there also takes taps there.
+        EXPECT_EQ(host.tap({50, 200}), !clipped) << clipped;
     }
 }
 
