@@ -99,4 +99,20 @@ template <std::ranges::forward_range Range> auto headAndTail(Range&& values)
     return result;
 }
 
+// Consecutive runs of `size` elements in order, the last holding the remainder (never padded);
+// nothing for an empty list or a size below 1.
+template <typename T> std::vector<std::vector<T>> chunked(const std::vector<T>& values, std::ptrdiff_t size)
+{
+    std::vector<std::vector<T>> chunks;
+    if (size < 1)
+        return chunks;
+    const auto step = static_cast<std::size_t>(size);
+    for (std::size_t start = 0; start < values.size(); start += step) {
+        const auto end = std::min(values.size(), start + step);
+        chunks.emplace_back(
+            values.begin() + static_cast<std::ptrdiff_t>(start), values.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return chunks;
+}
+
 } // namespace foundation

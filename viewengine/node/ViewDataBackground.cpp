@@ -50,16 +50,20 @@ View backgroundImage(const ViewData& node, const ContentProvider& contentProvide
     if (info.imageBinding.empty())
         return View();
     auto image = imageOf(contentProvider.image(info.imageBinding, node, StateProperties{}));
-    View view = info.isResizable ? image.resizable() : image;
-    if (info.aspectRatioContentMode) {
-        view = view.aspectRatio(std::nullopt,
-            *info.aspectRatioContentMode == ContentMode::fit ? platform::ui::ContentMode::fit
-                                                             : platform::ui::ContentMode::fill);
-    }
+    const View view = imageWithAspectRatio(info.isResizable ? image.resizable() : image,
+        info.aspectRatioContentMode.has_value(), info.aspectRatioContentMode);
     return view.clipped(false)
         .accessibilityIgnoresInvertColors(info.ignoreAccessibilityInvertColor)
         .accessibilityHidden(true)
         .environment<platform::ui::AccessibilityEnabledKey>(false);
+}
+
+View imageWithAspectRatio(const View& image, bool applies, std::optional<ContentMode> contentMode)
+{
+    if (!applies)
+        return image;
+    return image.aspectRatio(std::nullopt,
+        contentMode == ContentMode::fit ? platform::ui::ContentMode::fit : platform::ui::ContentMode::fill);
 }
 
 Image imageOf(const ContentImage& image)

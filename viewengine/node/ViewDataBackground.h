@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "viewengine/properties/ColorScheme.h"
 
 // What a node draws behind its content, as descriptions of the UI runtime (include
@@ -15,6 +17,7 @@ namespace vitrane::ui {
 class ContentProvider;
 class ViewData;
 struct ContentImage;
+enum class ContentMode;
 
 // The node's background by its background style, each property read across its variations: its
 // colour filling the space (nothing when the colour does not resolve), its linear gradient, a
@@ -28,6 +31,11 @@ platform::ui::View backgroundView(
 // clipped to its bounds, hidden from accessibility, following or ignoring inverted colours as
 // the description says.
 platform::ui::View backgroundImage(const ViewData& node, const ContentProvider& contentProvider);
+
+// The image kept in its own aspect ratio by the content mode (fill when none is given) when
+// `applies`; otherwise the image as it is.
+platform::ui::View imageWithAspectRatio(
+    const platform::ui::View& image, bool applies, std::optional<ContentMode> contentMode);
 
 // The UI runtime's image of an image a content provider hands out. The application has no image
 // assets of its own, so a named asset shows the placeholder.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -90,6 +91,22 @@ std::optional<Color> hexColor(std::string_view text)
     default:
         return std::nullopt;
     }
+}
+
+std::optional<std::string> hexString(const Color& color, bool includingAlpha)
+{
+    const Color plain = color.resolved(false);
+    // A component outside 0 ... 1 (or not a number) would not fit two digits.
+    const auto byte = [](double component) {
+        return std::isnan(component) ? 0L : std::lround(std::clamp(component, 0.0, 1.0) * 255);
+    };
+    char text[9];
+    if (includingAlpha)
+        std::snprintf(
+            text, sizeof text, "%02lX%02lX%02lX%02lX", byte(plain.r), byte(plain.g), byte(plain.b), byte(plain.a));
+    else
+        std::snprintf(text, sizeof text, "%02lX%02lX%02lX", byte(plain.r), byte(plain.g), byte(plain.b));
+    return std::string(text);
 }
 
 ColorInfo::ColorInfo(std::string colorName, double red, double green, double blue, double alpha, std::string hexValue,

@@ -87,5 +87,8 @@ std::int64_t selectedComponent(double component);
 // the rest read as one hexadecimal number: 6 characters are RRGGBB (opaque), 8 are RRGGBBAA.
 // Any other length, or a text that does not begin with a hexadecimal number, gives none.
 std::optional<platform::ui::Color> hexColor(std::string_view text);
+// The colour as upper-case hexadecimal RRGGBB, or RRGGBBAA with its opacity; an adaptive colour
+// gives its light form. Each component is rounded to the nearest of 0 ... 255.
+std::optional<std::string> hexString(const platform::ui::Color& color, bool includingAlpha);
 
 } // namespace vitrane::ui

@@ -95,6 +95,16 @@ TextStyle textStyleForPointSize(double pointSize)
     return TextStyle::body;
 }
 
+std::optional<Font> platformFont(const Font& textStyleFont, const std::optional<std::string>& familyName)
+{
+    const auto metrics = textStyleSizeAndWeight(textStyleFont);
+    if (!metrics)
+        return std::nullopt;
+    if (familyName)
+        return customFont(*familyName, metrics->size, std::nullopt, metrics->weight);
+    return Font::system(metrics->size, metrics->weight);
+}
+
 Font textFont(const FontInfo& info, const std::optional<std::string>& fontName)
 {
     const auto weight = fontWeightNamed(info.fontWeight);

@@ -22,6 +22,10 @@ std::optional<platform::ui::TextStyle> textStyleOf(const platform::ui::Font& fon
 // The text style a custom font of that size grows and shrinks with: the first of the styles from
 // the largest title down whose size is below it (body is never chosen that way), else body.
 platform::ui::TextStyle textStyleForPointSize(double pointSize);
+// The fixed-size font of a text-style font: the style's size and weight in the given family, or
+// in the system family without one; none for a font that is no text style.
+std::optional<platform::ui::Font> platformFont(
+    const platform::ui::Font& textStyleFont, const std::optional<std::string>& familyName);
 
 // The fonts of a node's text, built from its font description. The font name is the family the
 // caller chooses (a package's font for the store's country, say); these two builders prefer it to

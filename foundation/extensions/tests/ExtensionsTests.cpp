@@ -222,6 +222,18 @@ TEST(CollectionExtensions, RemovesSearchesAndGroups)
     EXPECT_FALSE(headAndTail(empty));
 }
 
+TEST(CollectionExtensions, CutsIntoChunks)
+{
+    using Chunks = std::vector<std::vector<int>>;
+    const std::vector<int> five{1, 2, 3, 4, 5};
+    EXPECT_EQ(chunked(five, 2), (Chunks{{1, 2}, {3, 4}, {5}}));
+    EXPECT_EQ(chunked(five, 5), (Chunks{{1, 2, 3, 4, 5}}));
+    EXPECT_EQ(chunked(five, 9), (Chunks{{1, 2, 3, 4, 5}}));
+    EXPECT_TRUE(chunked(five, 0).empty());
+    EXPECT_TRUE(chunked(five, -1).empty());
+    EXPECT_TRUE(chunked(std::vector<int>{}, 2).empty());
+}
+
 TEST(CollectionExtensions, SortsByDescriptorsInOrder)
 {
     struct Person {

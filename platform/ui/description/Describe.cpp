@@ -1,6 +1,7 @@
 #include "platform/ui/description/Describe.h"
 
 #include "platform/ui/description/Component.h"
+#include "platform/ui/description/CustomLayout.h"
 #include "platform/ui/description/NativeHost.h"
 
 namespace platform::ui {
@@ -281,6 +282,10 @@ std::string describeNodeLine(const ViewNode& node)
     }
     case ViewKind::modified:
         return node.as<ModifiedPayload>().modifier.description();
+    case ViewKind::customLayout: {
+        const auto& layout = node.as<CustomLayoutPayload>().layout;
+        return layout ? layout->description() : std::string("CustomLayout");
+    }
     case ViewKind::nativeHost: {
         const auto& content = node.as<NativeHostPayload>().content;
         return "NativeHost(" + (content ? content->description() : std::string()) + ")";
@@ -327,6 +332,9 @@ std::vector<std::pair<std::string, View>> describedChildren(const ViewNode& node
         break;
     case ViewKind::viewThatFits:
         addAll(node.as<ViewThatFitsPayload>().children);
+        break;
+    case ViewKind::customLayout:
+        addAll(node.as<CustomLayoutPayload>().children);
         break;
     case ViewKind::anyView:
         out.emplace_back("", node.as<AnyViewPayload>().content);

@@ -20,6 +20,7 @@ namespace platform::ui {
 
 class Component;
 class NativeHostContent;
+class Layout;
 
 enum class ViewKind : std::uint8_t {
     empty,
@@ -39,7 +40,8 @@ enum class ViewKind : std::uint8_t {
     anyView,
     component,
     modified,
-    nativeHost // content drawn by the toolkit (NativeHost.h)
+    nativeHost, // content drawn by the toolkit (NativeHost.h)
+    customLayout // children placed by a layout object (CustomLayout.h)
 };
 
 struct TextDecoration {
@@ -227,13 +229,19 @@ struct NativeHostPayload {
     std::optional<Size> idealSize;
 };
 
+struct CustomLayoutPayload {
+    std::shared_ptr<const Layout> layout;
+    std::vector<View> children;
+};
+
 struct EmptyPayload { };
 struct DividerPayload { };
 
 struct ViewNode {
     using Payload = std::variant<EmptyPayload, TextPayload, ImagePayload, FillPayload, ShapePayload, SpacerPayload,
         DividerPayload, StackPayload, GroupPayload, SectionPayload, GeometryReaderPayload, ScrollViewPayload,
-        GridPayload, ViewThatFitsPayload, AnyViewPayload, ComponentPayload, ModifiedPayload, NativeHostPayload>;
+        GridPayload, ViewThatFitsPayload, AnyViewPayload, ComponentPayload, ModifiedPayload, NativeHostPayload,
+        CustomLayoutPayload>;
 
     ViewKind kind = ViewKind::empty;
     Payload payload;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "platform/ui/description/CustomLayout.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -205,6 +206,56 @@ double flexibleResult(double child, std::optional<double> proposed, std::optiona
         v = std::min(*maxV, std::max(v, offered));
     }
     return v;
+}
+
+// The children of a custom-layout container as its layout object sees them.
+class ElementSubviews final : public detail::SubviewAccess {
+public:
+    ElementSubviews(LayoutEngine& engine, std::vector<Element*> elements, bool placing)
+        : engine_(engine)
+        , elements_(std::move(elements))
+        , placing_(placing)
+    {
+    }
+    Size measure(std::size_t index, const ProposedSize& proposal) override
+    {
+        return index < elements_.size() ? engine_.sizeThatFits(*elements_[index], proposal) : Size{};
+    }
+    void place(std::size_t index, Point topLeading, const ProposedSize& proposal) override
+    {
+        if (placing_ && index < elements_.size()) {
+            engine_.place(*elements_[index], topLeading, proposal);
+        }
+    }
+
+private:
+    LayoutEngine& engine_;
+    std::vector<Element*> elements_;
+    bool placing_;
+};
+
+// Measures a custom-layout container, or places its children into `placeIn` when given.
+Size runCustomLayout(LayoutEngine& engine, Element& e, const ProposedSize& p, const Rect* placeIn)
+{
+    const auto& layout = e.node->as<CustomLayoutPayload>().layout;
+    if (!layout) {
+        return {};
+    }
+    std::vector<Element*> elements;
+    for (const auto& child : LayoutEngine::layoutChildren(e)) {
+        elements.push_back(child.element);
+    }
+    const std::size_t count = elements.size();
+    ElementSubviews access(engine, std::move(elements), placeIn != nullptr);
+    LayoutSubviews subviews;
+    for (std::size_t i = 0; i < count; ++i) {
+        subviews.emplace_back(access, i);
+    }
+    if (placeIn) {
+        layout->placeSubviews(*placeIn, p, subviews);
+        return placeIn->size;
+    }
+    return layout->sizeThatFits(p, subviews);
 }
 
 } // namespace
@@ -435,6 +486,8 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
         return e.children.empty() ? Size{} : sizeThatFits(*e.children[0], p);
     case ViewKind::modified:
         return computeModified(e, p);
+    case ViewKind::customLayout:
+        return runCustomLayout(*this, e, p, nullptr);
     }
     return {};
 }
@@ -1221,6 +1274,9 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         break;
     case ViewKind::modified:
         placeModified(e, frame, p);
+        break;
+    case ViewKind::customLayout:
+        runCustomLayout(*this, e, p, &frame);
         break;
     default:
         break;

@@ -307,6 +307,9 @@ void Reconciler::buildContent(
     case ViewKind::viewThatFits:
         reconcileChildren(element, node.as<ViewThatFitsPayload>().children, nullptr, environment);
         break;
+    case ViewKind::customLayout:
+        reconcileChildren(element, node.as<CustomLayoutPayload>().children, nullptr, environment);
+        break;
     case ViewKind::group: {
         const auto& g = node.as<GroupPayload>();
         reconcileChildren(element, g.children, g.forEach ? &g.ids : nullptr, environment);
