@@ -1,6 +1,5 @@
 #include "viewengine/node/ViewDataLayout.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -11,6 +10,7 @@
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/PaddingInfo.h"
+#include "viewengine/properties/PointInfo.h"
 #include "viewengine/properties/ShadowInfo.h"
 
 namespace vitrane::ui {
@@ -86,15 +86,10 @@ std::optional<double> effectiveFrameHeight(const ViewData& node, const StateProp
 
 std::optional<int> containerRelativeSpan(double percentage)
 {
+    // Not a number, or beyond what a part count holds: there is no span to give.
     if (!(percentage > INT_MIN - 1.0 && percentage < INT_MAX + 1.0))
         return std::nullopt;
-    // 0.29 * 100 is 28.999999999999996: authors mean 29 parts, not 28.
-    const double nearest = std::round(percentage);
-    const bool representationError = std::abs(percentage - nearest) <= 1e-9 * std::max(1.0, std::abs(nearest));
-    const double span = representationError ? nearest : std::trunc(percentage);
-    if (span < INT_MIN || span > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(span);
+    return static_cast<int>(std::trunc(percentage));
 }
 
 double effectiveCornerRadius(
@@ -119,6 +114,14 @@ double effectiveOpacity(
     if (stateProperty && stateProperty->data.opacity)
         return *stateProperty->data.opacity;
     return resolvedValue(node, &ViewData::opacity, contentProvider);
+}
+
+platform::ui::Point effectiveOffset(
+    const ViewData& node, const StateProperty* stateProperty, const ContentProvider& contentProvider)
+{
+    const auto offset = resolvedValue(node, &ViewData::offset, contentProvider);
+    const OffsetProperty* state = stateProperty ? &stateProperty->data.offset : nullptr;
+    return {state && state->x ? *state->x : offset.x, state && state->y ? *state->y : offset.y};
 }
 
 ShadowValues shadowValues(const ViewData& node, const ContentProvider& contentProvider, Appearance appearance)
