@@ -720,6 +720,11 @@ bool ViewData::isEmptyView() const
     return viewType_ == ViewType::empty;
 }
 
+std::string_view ViewData::defaultAccessibilityTraits() const
+{
+    return ui::defaultAccessibilityTraits(viewType_);
+}
+
 std::optional<std::string> ViewData::asData() const
 {
     auto written = foundation::coding::encode(*this, {.prettyPrinted = true, .sortedKeys = true});

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "foundation/coding/Codable.h"
+#include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/reactive/ObservableObject.h"
@@ -136,8 +138,12 @@ public:
     }
     void subscribe(const platform::AnySubscriber<T, platform::Never>& subscriber) const
     {
-        core_->subscribe(subscriber, [core = core_.get()] {
-            return core->node ? std::optional<T>((core->node->*core->read)()) : std::optional<T>();
+        core_->subscribe(subscriber, [core = core_.get()]() -> std::optional<T> {
+            const ViewData* node = core->node;
+            if (!node)
+                return std::nullopt;
+            const auto read = core->read;
+            return std::optional<T>((node->*read)());
         });
     }
 
@@ -244,6 +250,46 @@ public:
     // the conditional branches is left as it is.
     void setChildren(ChildList list, ViewDataList nodes);
 
+    // Walks and searches (ViewDataWalks.cpp) go through the 22 child lists only: the nodes of the
+    // variations are never reached, and the receiver itself is never visited nor tested. A node
+    // object held in two lists is reached twice. Lists are taken in childViewKeyPaths() order,
+    // each from index 0.
+
+    // The body runs on every descendant, depth first, each node before its children. A node's
+    // lists are read after the body ran on it, so children the body gives it are walked too.
+    void visitDescendants(const std::function<void(ViewData&)>& body) const;
+    // The same walk, ended by the first error a body gives; that error is the result.
+    using Failable = std::optional<foundation::AnyError>;
+    Failable visitDescendantsThrowing(const std::function<Failable(ViewData&)>& body) const;
+    void visitChildren(const std::function<void(ViewData&)>& body) const;
+    // The body runs once per child list, 22 times, an empty list included.
+    void forEachChildList(const std::function<void(const ViewDataList&)>& body) const;
+    Failable forEachChildListThrowing(const std::function<Failable(const ViewDataList&)>& body) const;
+    // Every direct child, list after list.
+    ViewDataList allChildViews() const;
+
+    // A node found below another, with the node whose child list holds it.
+    struct DescendantMatch {
+        std::shared_ptr<ViewData> match;
+        const ViewData* parent = nullptr;
+    };
+    // The first descendant the predicate accepts. Within a list the children are all tested
+    // before any is entered, and a list is searched to its full depth before the next list.
+    std::optional<DescendantMatch> firstDescendant(const std::function<bool(const ViewData&)>& predicate) const;
+    // The descendant whose identifier's text form (upper-case) is exactly this text.
+    std::optional<DescendantMatch> descendant(std::string_view identifier) const;
+    // The parent of the descendant of root that has this node's identifier.
+    const ViewData* parent(const ViewData& root) const;
+    // Whether a descendant has the other node's identifier.
+    bool containsDescendant(const ViewData& other) const;
+
+    // Brings this node in line with another in place (ViewDataUpdate.cpp): each property that
+    // differs is assigned (and announced), the child lists, the alert and the video type always;
+    // children are then shared, not copied. The identity, the kind, the view tags and ids, the
+    // runtime state and a few editing settings stay. Updating from a node that holds this one
+    // would make it its own descendant: that is refused (logged) and gives false.
+    bool updateFromViewData(const ViewData& source);
+
     // A blank node: every property at its default, a new random identifier, kind empty.
     ViewData();
     // A node of the given kind with that kind's placeholder children.
@@ -333,6 +379,9 @@ public:
     std::shared_ptr<ViewData> footerView(std::ptrdiff_t position) const;
     std::size_t childCount() const;
     bool isEmptyView() const;
+    // The UI runtime's accessibility trait a view of this node's kind has by default (its word;
+    // empty for kinds without one).
+    std::string_view defaultAccessibilityTraits() const;
     // The node's JSON, pretty-printed with sorted keys; nothing (logged) when it cannot be written.
     std::optional<std::string> asData() const;
     // Name, kind, identifier and number of children, then each node of `views` one tab further
@@ -342,8 +391,9 @@ public:
     // Plain fields: reading or writing them announces nothing.
     // Set by the page model on the root node of each page.
     bool isRootView = false;
-    // The decoded general data; emptied by every write of generalData.
-    std::any generalDataDecoded;
+    // The decoded general data (GeneralData.h, a cache filled on read); emptied by every write of
+    // generalData.
+    mutable std::any generalDataDecoded;
     // Indentation of the debug description.
     std::string debugDescriptionPrefix;
 

@@ -41,6 +41,21 @@ std::string_view accessibilityTraits(QVUIAccessibilityTrait trait)
     return displayNameIn(traits, trait);
 }
 
+std::string_view defaultAccessibilityTraits(ViewType viewType)
+{
+    switch (viewType) {
+    case ViewType::systemImage:
+    case ViewType::image:
+        return accessibilityTraits(QVUIAccessibilityTrait::image);
+    case ViewType::text:
+        return accessibilityTraits(QVUIAccessibilityTrait::staticText);
+    case ViewType::button:
+        return accessibilityTraits(QVUIAccessibilityTrait::button);
+    default:
+        return {};
+    }
+}
+
 std::string_view displayName(QVUIAccessibilityChildBehaviour behaviour)
 {
     switch (behaviour) {

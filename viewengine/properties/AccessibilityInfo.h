@@ -9,6 +9,7 @@
 
 #include "foundation/coding/Codable.h"
 #include "viewengine/properties/StringTokenBinding.h"
+#include "viewengine/properties/ViewType.h"
 
 namespace platform::ui {
 enum class AccessibilityChildBehavior : std::uint8_t;
@@ -44,6 +45,9 @@ std::string_view displayName(QVUIAccessibilityTrait trait);
 // "isButton", "isLink", "isImage", "isStaticText", "isSummaryElement", "allowsDirectInteraction",
 // "causesPageTurn", "isHeader", "isModal", "isSelected".
 std::string_view accessibilityTraits(QVUIAccessibilityTrait trait);
+// The runtime trait a view of a kind has by default, in the same words: "isImage" for images and
+// system images, "isStaticText" for texts, "isButton" for buttons; empty for every other kind.
+std::string_view defaultAccessibilityTraits(ViewType viewType);
 
 // How the accessibility elements of a node's children are combined.
 enum class QVUIAccessibilityChildBehaviour { ignore, contain, combine };

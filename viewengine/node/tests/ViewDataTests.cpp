@@ -594,3 +594,20 @@ TEST(ViewDataCodingTests, AKeyThatFailsKeepsItsDefault)
     EXPECT_TRUE(testsupport::failsToDecode<std::shared_ptr<ViewData>>("[]"));
     EXPECT_TRUE(testsupport::failsToDecode<std::shared_ptr<ViewData>>("\"node\""));
 }
+
+TEST(ViewDataPublishingTests, PublishersOfValuesKeptInPlaceGiveTheCurrentValueThenEveryWrite)
+{
+    ViewData node;
+    std::vector<double> opacities;
+    std::vector<bool> hidden;
+    std::vector<ColorScheme> schemes;
+    auto opacity = node.opacityPublisher().sink([&](double value) { opacities.push_back(value); });
+    auto isHidden = node.isHiddenPublisher().sink([&](bool value) { hidden.push_back(value); });
+    auto scheme = node.colorSchemePublisher().sink([&](ColorScheme value) { schemes.push_back(value); });
+    node.setOpacity(0.5);
+    node.setIsHidden(true);
+    node.setColorScheme(ColorScheme::dark);
+    EXPECT_EQ(opacities, (std::vector<double>{1, 0.5}));
+    EXPECT_EQ(hidden, (std::vector<bool>{false, true}));
+    EXPECT_EQ(schemes, (std::vector<ColorScheme>{ColorScheme::inherited, ColorScheme::dark}));
+}

@@ -6,7 +6,11 @@
 #include <boost/json.hpp>
 
 #include "foundation/coding/Coding.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Modifier.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
 #include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/properties/BackgroundImageInfo.h"
 #include "viewengine/properties/BackgroundStyle.h"
@@ -206,6 +210,41 @@ TEST(AccessibilityInfoTests, FieldsFallBackOnTheirOwnAndOptionalsAreWrittenWhenP
         EXPECT_EQ(accessibilityChildBehavior(behaviour), runtime) << foundation::rawValue(behaviour);
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("Disabled"), std::nullopt);
     EXPECT_EQ(foundation::fromRawValue<AccessibilityVisibility>("disabled"), AccessibilityVisibility::disabled);
+}
+
+TEST(AccessibilityTraitTests, ADeclaredTraitTakesThePlaceOfTheKindsTraitInTheRuntime)
+{
+    for (const auto kind : foundation::allCases<ViewType>()) {
+        const auto trait = defaultAccessibilityTraits(kind);
+        switch (kind) {
+        case ViewType::image:
+        case ViewType::systemImage:
+            EXPECT_EQ(trait, "isImage");
+            break;
+        case ViewType::text:
+            EXPECT_EQ(trait, "isStaticText");
+            break;
+        case ViewType::button:
+            EXPECT_EQ(trait, "isButton");
+            break;
+        default:
+            EXPECT_EQ(trait, "") << foundation::rawValue(kind);
+        }
+    }
+    EXPECT_EQ(foundation::fromRawValue<QVUIAccessibilityTrait>("Button"), std::nullopt);
+
+    // What a view does with a declared trait: the kind's trait out, the declared one in.
+    using namespace platform::ui;
+    ViewHost host(
+        VStack({Button("Compare", [] {})
+                    .accessibilityRemoveTraits(std::string(defaultAccessibilityTraits(ViewType::button)))
+                    .accessibilityAddTraits(std::string(accessibilityTraits(QVUIAccessibilityTrait::link))),
+            Text("Offers").accessibilityAddTraits(std::string(accessibilityTraits(QVUIAccessibilityTrait::header)))}),
+        {400, 200});
+    EXPECT_EQ(host.accessibilityTree().description(),
+        "window\n"
+        "  button \"Compare\" [isLink]\n"
+        "  label \"Offers\" [isHeader]\n");
 }
 
 TEST(StyleEnumerationTests, RawValuesAreExactAndListedInOrder)
