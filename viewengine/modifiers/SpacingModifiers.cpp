@@ -4,6 +4,7 @@
 #include "viewengine/node/ViewDataLayout.h"
 #include "viewengine/node/ViewDataOptions.h"
 #include "viewengine/properties/AnimationInfo.h"
+#include "viewengine/properties/PointInfo.h"
 
 namespace vitrane::ui {
 
@@ -41,7 +42,7 @@ View PaddingModifier::body(const View& content) const
 
 namespace {
 
-bool offsetApplies(const OffsetModifier& modifier, platform::ui::Point offset)
+bool offsetApplies(const OffsetModifier& modifier, const PointInfo& offset)
 {
     return !modifier.data().animationInfo().animateOnAppear
         && offset != effectiveOffset(ViewData::defaultNode(), nullptr, modifier.contentProvider());

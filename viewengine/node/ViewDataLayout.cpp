@@ -116,12 +116,15 @@ double effectiveOpacity(
     return resolvedValue(node, &ViewData::opacity, contentProvider);
 }
 
-platform::ui::Point effectiveOffset(
+PointInfo effectiveOffset(
     const ViewData& node, const StateProperty* stateProperty, const ContentProvider& contentProvider)
 {
-    const auto offset = resolvedValue(node, &ViewData::offset, contentProvider);
-    const OffsetProperty* state = stateProperty ? &stateProperty->data.offset : nullptr;
-    return {state && state->x ? *state->x : offset.x, state && state->y ? *state->y : offset.y};
+    auto offset = resolvedValue(node, &ViewData::offset, contentProvider);
+    if (stateProperty) {
+        offset.x = stateProperty->data.offset.x.value_or(offset.x);
+        offset.y = stateProperty->data.offset.y.value_or(offset.y);
+    }
+    return offset;
 }
 
 ShadowValues shadowValues(const ViewData& node, const ContentProvider& contentProvider, Appearance appearance)
