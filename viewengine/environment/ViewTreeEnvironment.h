@@ -6,6 +6,7 @@
 
 #include "foundation/coding/RawValues.h"
 #include "platform/ui/description/Binding.h"
+#include "viewengine/page/NavigationStackState.h"
 
 // Values the view engine hands down the view tree through the environment of platform/ui. Each
 // key has a default that holds wherever no view above has set it; a value set by a view holds for
@@ -13,7 +14,6 @@
 namespace vitrane::ui {
 
 class CompositeSettings;
-struct DestinationViewDescriptor;
 
 // What a navigation view offers its content. Outside any navigation view nothing is pushed and
 // pushing or popping does nothing.

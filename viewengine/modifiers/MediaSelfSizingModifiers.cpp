@@ -4,7 +4,6 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/page/CompositeSettings.h"
-#include "viewengine/page/NavigationStackState.h" // completes a type the environment header's defaults use
 #include "viewengine/provider/ContentProvider.h"
 
 namespace vitrane::ui {
