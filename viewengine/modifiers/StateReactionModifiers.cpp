@@ -82,14 +82,6 @@ void StateChangeActionModifier::receive(const CompositeSettings::ChangeStateMess
         platform::ui::withAnimation(animation.animation(), [&] { stateBinding.set(value); });
 }
 
-ViewPresentationModifier::ViewPresentationModifier(
-    std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data, std::function<void(bool)> perform)
-    : settings(std::move(settings))
-    , data(std::move(data))
-    , perform(std::move(perform))
-{
-}
-
 View ViewPresentationModifier::body(const View& content) const
 {
     return listening(*this, content, "viewPresentationPublisher", &CompositeSettings::viewPresentationPublisher);
@@ -101,14 +93,6 @@ void ViewPresentationModifier::receive(const CompositeSettings::ViewPresentation
         perform(request.info.isPresented);
 }
 
-ResetSelectionModifier::ResetSelectionModifier(
-    std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data, std::function<void()> perform)
-    : settings(std::move(settings))
-    , data(std::move(data))
-    , perform(std::move(perform))
-{
-}
-
 View ResetSelectionModifier::body(const View& content) const
 {
     return listening(*this, content, "resetSelectionPublisher", &CompositeSettings::resetSelectionPublisher);
@@ -118,14 +102,6 @@ void ResetSelectionModifier::receive(const CompositeSettings::SelectionMessage& 
 {
     if (data && perform && targetsNode(*data, request.viewKey, request.keyType))
         perform();
-}
-
-WebViewHostEventModifier::WebViewHostEventModifier(std::shared_ptr<CompositeSettings> settings,
-    std::shared_ptr<ViewData> data, std::function<void(WebViewHostEvent)> perform)
-    : settings(std::move(settings))
-    , data(std::move(data))
-    , perform(std::move(perform))
-{
 }
 
 View WebViewHostEventModifier::body(const View& content) const

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/description/Binding.h"
 #include "platform/ui/description/View.h"
@@ -31,47 +32,48 @@ public:
     platform::ui::Binding<bool> stateBinding;
 };
 
-// Hands present (true) and dismiss (false) requests to the view.
-class ViewPresentationModifier {
+// A listener that hands what a request asks for to the view's closure.
+template <typename... Arguments> class RequestListener {
 public:
-    ViewPresentationModifier(
-        std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data, std::function<void(bool)> perform);
+    RequestListener(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data,
+        std::function<void(Arguments...)> perform)
+        : settings(std::move(settings))
+        , data(std::move(data))
+        , perform(std::move(perform))
+    {
+    }
+
+    std::shared_ptr<CompositeSettings> settings;
+    std::shared_ptr<ViewData> data;
+    std::function<void(Arguments...)> perform;
+};
+
+// Hands present (true) and dismiss (false) requests to the view.
+class ViewPresentationModifier : public RequestListener<bool> {
+public:
+    using RequestListener::RequestListener;
 
     platform::ui::View body(const platform::ui::View& content) const;
     void receive(const CompositeSettings::ViewPresentationMessage& request) const;
-
-    std::shared_ptr<CompositeSettings> settings;
-    std::shared_ptr<ViewData> data;
-    std::function<void(bool)> perform;
 };
 
 // Hands reset-selection requests to a picker.
-class ResetSelectionModifier {
+class ResetSelectionModifier : public RequestListener<> {
 public:
-    ResetSelectionModifier(
-        std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data, std::function<void()> perform);
+    using RequestListener::RequestListener;
 
     platform::ui::View body(const platform::ui::View& content) const;
     void receive(const CompositeSettings::SelectionMessage& request) const;
-
-    std::shared_ptr<CompositeSettings> settings;
-    std::shared_ptr<ViewData> data;
-    std::function<void()> perform;
 };
 
 // Hands every host event to a local web-content view, whatever key it was sent with; other
 // kinds of node hear nothing.
-class WebViewHostEventModifier {
+class WebViewHostEventModifier : public RequestListener<WebViewHostEvent> {
 public:
-    WebViewHostEventModifier(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data,
-        std::function<void(WebViewHostEvent)> perform);
+    using RequestListener::RequestListener;
 
     platform::ui::View body(const platform::ui::View& content) const;
     void receive(const CompositeSettings::WebViewHostEventMessage& request) const;
-
-    std::shared_ptr<CompositeSettings> settings;
-    std::shared_ptr<ViewData> data;
-    std::function<void(WebViewHostEvent)> perform;
 };
 
 // The view wearing the listener with the page's store of its environment; without a store
