@@ -5,16 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
-#include "platform/ui/description/Containers.h"
-#include "platform/ui/graphics/Color.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/UserSession.h"
 #include "viewengine/modifiers/GestureModifiers.h"
+#include "viewengine/modifiers/PositionProbe.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/properties/AnimationInfo.h"
 
@@ -85,15 +83,9 @@ View UserEventOnScrollModifier::body(const View& content) const
     return modifierView("UserEventOnScrollModifier", content,
         [self = heldCopy(*this)](platform::ui::BodyContext& context, const View& content) {
             const auto viewHasAppeared = context.state<bool>(false).binding();
-            auto reader
-                = platform::ui::GeometryReader([self, viewHasAppeared](const platform::ui::GeometryProxy& proxy) {
-                      // Never inside layout: the check changes state and records.
-                      platform::DispatchQueue::main().async([self, viewHasAppeared, y = proxy.globalFrame.minY()] {
-                          self->checkPosition(y, viewHasAppeared);
-                      });
-                      return View(platform::ui::Color::clear());
-                  });
-            return content.overlay(reader.allowsHitTesting(false), platform::ui::Alignment::center());
+            return watchingGlobalFrame(content, [self, viewHasAppeared](const platform::ui::Rect& frame) {
+                self->checkPosition(frame.minY(), viewHasAppeared);
+            });
         });
 }
 

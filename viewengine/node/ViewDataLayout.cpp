@@ -11,6 +11,7 @@
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/PaddingInfo.h"
+#include "viewengine/properties/PointInfo.h"
 #include "viewengine/properties/ShadowInfo.h"
 
 namespace vitrane::ui {
@@ -119,6 +120,17 @@ double effectiveOpacity(
     if (stateProperty && stateProperty->data.opacity)
         return *stateProperty->data.opacity;
     return resolvedValue(node, &ViewData::opacity, contentProvider);
+}
+
+PointInfo effectiveOffset(
+    const ViewData& node, const StateProperty* stateProperty, const ContentProvider& contentProvider)
+{
+    auto offset = resolvedValue(node, &ViewData::offset, contentProvider);
+    if (stateProperty) {
+        offset.x = stateProperty->data.offset.x.value_or(offset.x);
+        offset.y = stateProperty->data.offset.y.value_or(offset.y);
+    }
+    return offset;
 }
 
 ShadowValues shadowValues(const ViewData& node, const ContentProvider& contentProvider, Appearance appearance)

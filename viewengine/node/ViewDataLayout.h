@@ -17,6 +17,7 @@ class ContentProvider;
 class DeviceProperties;
 class ViewData;
 struct PaddingInfo;
+struct PointInfo;
 
 // The insets of a padding record: all four edges take the all-around padding when it is greater
 // than 0 (the state property is not looked at); otherwise each edge is the record's own, replaced
@@ -58,6 +59,12 @@ bool effectiveIsInteractable(
 // The opacity: the node's own across its variations, replaced by the state property's when that
 // sets one. Not clamped.
 double effectiveOpacity(
+    const ViewData& node, const StateProperty* stateProperty, const ContentProvider& contentProvider);
+
+// The offset the node is drawn at: its own across its variations, each coordinate replaced by the
+// one its state property's data sets. The offset modifier and the entrance animations (as their
+// resting place) both draw with it.
+PointInfo effectiveOffset(
     const ViewData& node, const StateProperty* stateProperty, const ContentProvider& contentProvider);
 
 // The shadow to draw: the node's shadow across its variations with its colour resolved; no colour

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "foundation/coding/RawValues.h"
 #include "viewengine/properties/Identifiers.h"
@@ -20,6 +22,23 @@ constexpr auto rawValues(ButtonPressStyle)
 inline std::string_view displayName(ButtonPressStyle style)
 {
     return foundation::rawValue(style);
+}
+
+// The platform button looks a node can name in its button style.
+enum class ButtonStyleKind { plain, bordered, borderless, link, defaultType };
+
+// The look named exactly (case and blanks count) "plain", "bordered", "borderless", "link" or
+// "defaultType"; none for any other text.
+constexpr std::optional<ButtonStyleKind> buttonStyleKind(std::string_view name)
+{
+    using K = ButtonStyleKind;
+    constexpr std::pair<std::string_view, K> names[] = {{"plain", K::plain}, {"bordered", K::bordered},
+        {"borderless", K::borderless}, {"link", K::link}, {"defaultType", K::defaultType}};
+    for (const auto& [text, kind] : names) {
+        if (text == name)
+            return kind;
+    }
+    return std::nullopt;
 }
 
 // The size of an activity indicator.

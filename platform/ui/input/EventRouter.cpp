@@ -5,6 +5,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/input/HitTester.h"
+#include "platform/ui/input/ScrollTargets.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Reconciler.h"
 
@@ -340,6 +341,19 @@ void EventRouter::pointerMove(Point point)
     }
 }
 
+void EventRouter::settleScroll(const Press& press)
+{
+    for (Element* e : pathAt(press.start)) {
+        if (e->node == press.scrollNode) {
+            auto target = settledScrollOffset(*e, press.scrollStartOffset);
+            if (target && scrollBy(*e, target->x - e->contentOffset.x, target->y - e->contentOffset.y) && scrolled_) {
+                scrolled_();
+            }
+            return;
+        }
+    }
+}
+
 bool EventRouter::pointerUp(Point point)
 {
     if (!press_) {
@@ -349,6 +363,9 @@ bool EventRouter::pointerUp(Point point)
     if (press_->cancelled) {
         press_.reset();
         return false;
+    }
+    if (press_->scrollNode) {
+        settleScroll(*press_);
     }
     if (press_->dragActive) {
         auto press = std::move(press_);

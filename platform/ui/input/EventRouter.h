@@ -51,6 +51,8 @@ private:
     struct Press;
     void cancelLongPress();
     void setPressing(bool pressing);
+    // A scroll view that a drag moved settles where its target behaviour wants it.
+    void settleScroll(const Press& press);
     std::vector<Element*> pathAt(Point point) const;
     void moveFocus(bool forward);
     // Closes the latest presentation (only a popover the point lies outside of, when asked);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/description/ScrollBehavior.h"
 #include "platform/ui/render/DisplayListBuilder.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 
@@ -123,7 +124,8 @@ Element* hitElement(Element& e, Point p)
     }
     case ViewKind::scrollView:
         if (!e.frame.contains(p)) {
-            return nullptr;
+            // Content drawn beyond unclipped bounds takes taps there as well.
+            return e.environment.get<ScrollClipDisabledKey>() ? hitChildren(e, p) : nullptr;
         }
         // The scroll view itself catches points between its content (for dragging).
         if (Element* h = hitChildren(e, p)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/ui/description/ScrollBehavior.h"
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/TextLayout.h"
@@ -246,6 +247,11 @@ private:
             return;
         }
         case ViewKind::scrollView: {
+            // With clipping off the content shows beyond the scroll view's bounds.
+            if (e.environment.get<ScrollClipDisabledKey>()) {
+                children(e);
+                return;
+            }
             Rect frame = frameOf(e);
             out_.add(DisplayList::PushClip{rectPath(frame), false, false});
             Rect saved = visible_;

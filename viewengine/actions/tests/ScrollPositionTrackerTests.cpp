@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "testsupport/viewengine/FixedContentProvider.h"
+#include "testsupport/viewengine/PositionActions.h"
 #include "viewengine/actions/ScrollPositionTracker.h"
 #include "viewengine/page/CompositeSettings.h"
 
 using namespace vitrane::ui;
+using testsupport::positionAction;
 using Edge = ScrollPositionAction::ScreenEdge;
 using platform::ui::Rect;
 
@@ -23,16 +25,6 @@ ScrollPositionActionInfo thresholds(platform::ui::Axis axis)
     info.threshold1 = 100;
     info.threshold2 = 50;
     return info;
-}
-
-ScrollPositionAction positionAction(std::string key, Edge edge, ScrollPositionAction::Trigger trigger, bool retrigger)
-{
-    ScrollPositionAction positionAction;
-    positionAction.edge = edge;
-    positionAction.trigger = trigger;
-    positionAction.retrigger = retrigger;
-    positionAction.action.key = std::move(key);
-    return positionAction;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "viewengine/device/DeviceProperties.h"
 #include "viewengine/node/ViewDataLayout.h"
 #include "viewengine/node/ViewDataTypes.h"
+#include "viewengine/properties/PointInfo.h"
 
 using namespace vitrane::ui;
 using platform::ui::AxisSet;
@@ -222,6 +223,19 @@ TEST(NodeLayoutTests, InteractabilityAndOpacityTakeTheStateValueOverTheResolvedO
     EXPECT_FALSE(effectiveIsInteractable(*node, unset.get(), *provider));
     EXPECT_TRUE(effectiveIsInteractable(*node, set.get(), *provider));
     EXPECT_TRUE(effectiveIsInteractable(ViewData(), nullptr, *provider));
+}
+
+TEST(NodeLayoutTests, OffsetTakesEachCoordinateTheStateSetsOverTheResolvedOne)
+{
+    const auto provider = testsupport::FixedContentProvider::make();
+    const auto node = layoutNode([](ViewData& node) { node.setOffset({1, 2}); });
+    addHoldingVariation(*node, [](ViewData& data) { data.setOffset({10, 20}); });
+    const auto onlyY = stateOf(StatePropertyType::data, [](ActionData& data) { data.offset.y = -5; });
+    const auto both = stateOf(StatePropertyType::data, [](ActionData& data) { data.offset = {7, 0}; });
+
+    EXPECT_EQ(effectiveOffset(*node, nullptr, *provider), (PointInfo{10, 20}));
+    EXPECT_EQ(effectiveOffset(*node, onlyY.get(), *provider), (PointInfo{10, -5}));
+    EXPECT_EQ(effectiveOffset(*node, both.get(), *provider), (PointInfo{7, 0}));
 }
 
 TEST(NodeLayoutTests, AShadowWithoutAColourDrawsNothing)

@@ -138,3 +138,25 @@ TEST(Scrolling, TextFollowsTheReadersSizeWithinItsLimits)
         height(body, ContentSizeCategory::extraLarge));
     EXPECT_EQ(height(body.dynamicTypeSize(ContentSizeCategory::large), ContentSizeCategory::extraSmall), large);
 }
+
+TEST(Scrolling, AGeometryReaderIsBuiltAgainWhenOnlyItsPlaceInTheWindowMoves)
+{
+    // Views that watch where they are on screen rely on this: scrolling changes neither the size
+    // nor the space offered, only the global frame.
+    std::vector<Rect> seen;
+    View probe = GeometryReader([&seen](const GeometryProxy& proxy) {
+        seen.push_back(proxy.globalFrame);
+        return View(Color::clear());
+    });
+    View content = VStack(HorizontalAlignment::center, 0,
+        {View(Color::white()).frame(400, 500), View(Color::gray(0.5)).frame(400, 40).overlay(probe),
+            View(Color::white()).frame(400, 500)});
+    ViewHost host(ScrollView(content).frame(400, 300).id("scroll"), {400, 300});
+    pumpUntilIdle(host);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (Rect{0, 500, 400, 40}));
+
+    host.scroll({200, 150}, 0, 300);
+    pumpUntilIdle(host);
+    EXPECT_EQ(seen.back(), (Rect{0, 200, 400, 40}));
+}

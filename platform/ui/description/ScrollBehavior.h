@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/description/View.h"
+#include "platform/ui/graphics/Geometry.h"
+
+// Settings that the scroll views inside a view pick up from the environment: how they bounce at
+// their ends, whether they clip their content, where a drag lets them come to rest, and which
+// container's children are the resting places.
+namespace platform::ui {
+
+enum class ScrollBounceBehavior : std::uint8_t { automatic, always, basedOnSize };
+std::string toString(ScrollBounceBehavior behavior);
+
+// Recorded per axis; the runtime's scroll views stop at their edges whatever it says.
+struct VerticalScrollBounceKey {
+    using Value = ScrollBounceBehavior;
+    static constexpr const char* name = "verticalScrollBounceBehavior";
+    static Value defaultValue() { return ScrollBounceBehavior::automatic; }
+};
+struct HorizontalScrollBounceKey {
+    using Value = ScrollBounceBehavior;
+    static constexpr const char* name = "horizontalScrollBounceBehavior";
+    static Value defaultValue() { return ScrollBounceBehavior::automatic; }
+};
+
+// With clipping off a scroll view draws its content beyond its bounds.
+struct ScrollClipDisabledKey {
+    using Value = bool;
+    static constexpr const char* name = "scrollClipDisabled";
+    static Value defaultValue() { return false; }
+};
+
+// Where a scroll view settles when a drag ends: anywhere (none), on a whole page of its visible
+// size, or on the leading edge of a child of its target layout.
+struct ScrollTargetBehavior {
+    enum class Kind : std::uint8_t { none, paging, viewAligned };
+    // How far one drag may move a view-aligned scroll view: as the platform decides (one page of
+    // targets on a compact screen), always one target, or freely.
+    enum class LimitBehavior : std::uint8_t { automatic, always, never };
+
+    Kind kind = Kind::none;
+    LimitBehavior limit = LimitBehavior::automatic;
+
+    static ScrollTargetBehavior paging() { return {Kind::paging}; }
+    static ScrollTargetBehavior viewAligned(LimitBehavior limit = LimitBehavior::automatic)
+    {
+        return {Kind::viewAligned, limit};
+    }
+
+    friend bool operator==(const ScrollTargetBehavior&, const ScrollTargetBehavior&) = default;
+    std::string description() const;
+};
+
+struct ScrollTargetBehaviorKey {
+    using Value = ScrollTargetBehavior;
+    static constexpr const char* name = "scrollTargetBehavior";
+    static Value defaultValue() { return {}; }
+};
+
+// Set on a container: its children are the targets of a view-aligned scroll view around it.
+struct ScrollTargetLayoutKey {
+    using Value = bool;
+    static constexpr const char* name = "scrollTargetLayout";
+    static Value defaultValue() { return false; }
+};
+
+// The settings as operations on a view; each holds for the scroll views inside `view`.
+View scrollBounceBehavior(const View& view, ScrollBounceBehavior behavior, AxisSet axes = AxisSet::both());
+View scrollClipDisabled(const View& view, bool disabled = true);
+View scrollTargetBehavior(const View& view, ScrollTargetBehavior behavior);
+// Marks the container `view` as the layout whose children are scroll targets.
+View scrollTargetLayout(const View& view, bool isEnabled = true);
+
+} // namespace platform::ui
