@@ -62,6 +62,13 @@ gint64 toNanoseconds(double seconds)
     return static_cast<gint64>(std::llround(std::max(0.0, seconds) * nanosecondsPerSecond));
 }
 
+// The size a picture is meant to be seen at (pixels may not be square).
+ui::Size displaySizeOf(const GstVideoInfo& info)
+{
+    double aspect = info.par_d > 0 && info.par_n > 0 ? static_cast<double>(info.par_n) / info.par_d : 1.0;
+    return {GST_VIDEO_INFO_WIDTH(&info) * aspect, static_cast<double>(GST_VIDEO_INFO_HEIGHT(&info))};
+}
+
 // One decoded picture, mapped for reading; its memory lives as long as this does.
 struct Frame {
     GstSample* sample = nullptr;
@@ -92,13 +99,8 @@ struct Frame {
     int height() const { return GST_VIDEO_FRAME_HEIGHT(&video); }
     int stride() const { return GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0); }
     guint8* pixels() const { return static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)); }
-    // The size the picture is meant to be seen at (pixels may not be square).
-    ui::Size displaySize() const
-    {
-        const GstVideoInfo& info = video.info;
-        double aspect = info.par_d > 0 && info.par_n > 0 ? static_cast<double>(info.par_n) / info.par_d : 1.0;
-        return {width() * aspect, static_cast<double>(height())};
-    }
+    // The size the picture is meant to be seen at.
+    ui::Size displaySize() const { return displaySizeOf(video.info); }
 };
 
 GtkContentFit contentFit(VideoGravity gravity)
@@ -693,6 +695,35 @@ VideoGravity VideoHost::gravity() const
 std::optional<ui::Size> VideoHost::naturalSize() const
 {
     return impl_->naturalSize;
+}
+
+std::optional<ui::Size> VideoHost::currentItemVideoSize() const
+{
+    if (impl_->queue.empty() || impl_->status == PlayerStatus::failed) {
+        return std::nullopt;
+    }
+    // The streams are known once the item has prerolled; the first one's negotiated format is
+    // its natural size.
+    gint videoStreams = 0;
+    g_object_get(impl_->pipeline, "n-video", &videoStreams, nullptr);
+    if (videoStreams < 1) {
+        return std::nullopt;
+    }
+    GstPad* pad = nullptr;
+    g_signal_emit_by_name(impl_->pipeline, "get-video-pad", 0, &pad);
+    if (!pad) {
+        return std::nullopt;
+    }
+    std::optional<ui::Size> size;
+    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+        GstVideoInfo info;
+        if (gst_video_info_from_caps(&info, caps)) {
+            size = displaySizeOf(info);
+        }
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(pad);
+    return size;
 }
 
 PlayerStatus VideoHost::status() const

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gtk/NativeWidget.h"
+#include "platform/media/CurrentItemVideoSize.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Geometry.h"
 
@@ -43,7 +44,9 @@ private:
 // end of an item the player loops it, moves on to the next, or stops on the
 // last frame. Every notification comes on the main queue; a failing item is
 // reported once. Main thread only.
-class VideoHost final : public gtk::NativeWidgetContent, public std::enable_shared_from_this<VideoHost> {
+class VideoHost final : public gtk::NativeWidgetContent,
+                        public CurrentItemVideoSize,
+                        public std::enable_shared_from_this<VideoHost> {
 public:
     // Null when GStreamer cannot start.
     static std::shared_ptr<VideoHost> create();
@@ -91,6 +94,8 @@ public:
     VideoGravity gravity() const;
     // The picture's size in pixels (square pixels), once the first frame is known.
     std::optional<ui::Size> naturalSize() const;
+    // The current item's first video stream as it is decoded, once the item is ready to play.
+    std::optional<ui::Size> currentItemVideoSize() const override;
 
     PlayerStatus status() const;
     // What went wrong with the current item, if anything.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/ViewNode.h"
+#include "viewengine/modifiers/PositionProbe.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataBackground.h"
@@ -64,11 +64,7 @@ View applyIf(const View& view, bool condition, const std::function<View(const Vi
 
 View globalFrame(const View& view, platform::ui::Binding<platform::ui::Rect> frame)
 {
-    return view.overlay(platform::ui::GeometryReader([frame](const platform::ui::GeometryProxy& proxy) {
-        // Layout is running: the binding's owner may only change after it.
-        platform::DispatchQueue::main().async([frame, rect = proxy.globalFrame] { frame.set(rect); });
-        return View(platform::ui::Color::clear());
-    }));
+    return watchingGlobalFrame(view, [frame](const platform::ui::Rect& rect) { frame.set(rect); });
 }
 
 } // namespace vitrane::ui

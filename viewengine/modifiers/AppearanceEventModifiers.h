@@ -8,6 +8,7 @@ namespace vitrane::ui {
 // Runs the node's on-appear actions, as they resolve then, each time its view comes on show.
 class OnAppearEventModifier final : public QVModifierWithSettings {
 public:
+    static constexpr int chainPosition = 23;
     using QVModifierWithSettings::QVModifierWithSettings;
 
     bool isApplicable() const override;
@@ -17,6 +18,7 @@ public:
 // Runs the node's on-disappear actions, as they resolve then, each time its view leaves.
 class OnDisappearEventModifier final : public QVModifierWithSettings {
 public:
+    static constexpr int chainPosition = 25;
     using QVModifierWithSettings::QVModifierWithSettings;
 
     bool isApplicable() const override;
@@ -27,6 +29,7 @@ public:
 // posts it), while the view is shown.
 class OnSessionResetEventModifier final : public QVModifierWithSettings {
 public:
+    static constexpr int chainPosition = 26;
     using QVModifierWithSettings::QVModifierWithSettings;
 
     bool isApplicable() const override;
@@ -38,6 +41,7 @@ public:
 // taps, reads the view's place whenever it changes; the check runs on a later main-queue turn.
 class UserEventOnScrollModifier final : public QVModifierWithSettings {
 public:
+    static constexpr int chainPosition = 21;
     using QVModifierWithSettings::QVModifierWithSettings;
 
     bool isApplicable() const override;

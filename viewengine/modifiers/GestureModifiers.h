@@ -13,6 +13,7 @@ namespace vitrane::ui {
 // and pickers run their actions themselves and get nothing.
 class GestureForDataModifier final : public QVModifierWithSettings {
 public:
+    static constexpr int chainPosition = 22;
     GestureForDataModifier(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data,
         std::shared_ptr<ContentProvider> contentProvider, bool embeddedInMenu);
 
@@ -31,6 +32,7 @@ private:
 // own events and get nothing.
 class TapUserEventModifier final : public QVModifier {
 public:
+    static constexpr int chainPosition = 27;
     using QVModifier::QVModifier;
 
     // The first event of the resolved list fired by a tap.

@@ -11,6 +11,7 @@ namespace vitrane::ui {
 // animation it names (none of its own when that is inherited). Nothing without transitions.
 class TransitionModifier final : public QVModifier {
 public:
+    static constexpr int chainPosition = 14;
     using QVModifier::QVModifier;
 
     std::optional<platform::ui::Transition> transition() const;
@@ -21,6 +22,7 @@ public:
 // Gives the node's view its `viewId` as identity, so a changed id makes it a new view.
 class ViewIdModifier final : public QVModifier {
 public:
+    static constexpr int chainPosition = 17;
     using QVModifier::QVModifier;
 
     bool isApplicable() const override;
@@ -32,6 +34,7 @@ public:
 // no namespace of the runtime.
 class NamespaceModifier final : public QVModifierWithSettings {
 public:
+    static constexpr int chainPosition = 20;
     using QVModifierWithSettings::QVModifierWithSettings;
 
     bool isApplicable() const override;

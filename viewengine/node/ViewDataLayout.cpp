@@ -1,6 +1,5 @@
 #include "viewengine/node/ViewDataLayout.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -87,15 +86,10 @@ std::optional<double> effectiveFrameHeight(const ViewData& node, const StateProp
 
 std::optional<int> containerRelativeSpan(double percentage)
 {
+    // Not a number, or beyond what a part count holds: there is no span to give.
     if (!(percentage > INT_MIN - 1.0 && percentage < INT_MAX + 1.0))
         return std::nullopt;
-    // 0.29 * 100 is 28.999999999999996: authors mean 29 parts, not 28.
-    const double nearest = std::round(percentage);
-    const bool representationError = std::abs(percentage - nearest) <= 1e-9 * std::max(1.0, std::abs(nearest));
-    const double span = representationError ? nearest : std::trunc(percentage);
-    if (span < INT_MIN || span > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(span);
+    return static_cast<int>(std::trunc(percentage));
 }
 
 double effectiveCornerRadius(

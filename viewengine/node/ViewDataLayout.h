@@ -40,9 +40,9 @@ std::optional<double> effectiveFrameHeight(
     const ViewData& node, const StateProperty* stateProperty, const DeviceProperties& device);
 
 // The whole parts of 100 that a relative-to-parent percentage spans in its container: the
-// percentage truncated toward zero, except that a product that missed a whole number only by the
-// rounding of binary fractions (0.29 times 100) counts as that number. None unless the
-// percentage is a finite number an int holds.
+// percentage truncated toward zero, as authored pages have always been laid out (0.29 times 100
+// is 28.999999999999996 in binary, so 28 parts). None unless the percentage is a finite number
+// an int holds.
 std::optional<int> containerRelativeSpan(double percentage);
 
 // The corner radius: the node's own across its variations, replaced by the corner radius of its

@@ -10,10 +10,10 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/support/NoDestructor.h"
+#include "viewengine/disclaimers/LegalDisclaimerManager.h"
 #include "viewengine/engine/Logger.h"
 #include "viewengine/engine/VitraneError.h"
 #include "viewengine/node/ViewData.h"
-#include "viewengine/page/LegalDisclaimerManager.h"
 #include "viewengine/pagestate/ExportStateManager.h"
 
 namespace vitrane::ui {
@@ -26,6 +26,14 @@ void reportPropertiesParsingError(const std::string& message)
 {
     Logger::log(LogType::systemEvent, message, LogSite("init(url:properties:)"));
     VitraneErrorPublisher::sendParsingError(message);
+}
+
+// How many live stores asked for each root's disclaimer manager; the registry entry goes with
+// the last of them, so a released page leaves neither its manager nor its tree behind.
+std::map<foundation::UUID, std::size_t>& disclaimerRegistryClaims()
+{
+    static platform::NoDestructor<std::map<foundation::UUID, std::size_t>> claims;
+    return *claims;
 }
 
 std::string fileLocationText(const std::filesystem::path& file)
@@ -57,7 +65,10 @@ CompositeSettings::CompositeSettings(Token)
 {
 }
 
-CompositeSettings::~CompositeSettings() = default;
+CompositeSettings::~CompositeSettings()
+{
+    releaseDisclaimerRoots();
+}
 
 std::shared_ptr<CompositeSettings> CompositeSettings::make(const boost::json::object& properties)
 {
@@ -188,17 +199,32 @@ std::map<foundation::UUID, std::shared_ptr<LegalDisclaimerManager>>& CompositeSe
     return *registry;
 }
 
-std::shared_ptr<LegalDisclaimerManager> CompositeSettings::legalDisclaimerManager(const ViewData& rootView)
+std::shared_ptr<LegalDisclaimerManager> CompositeSettings::legalDisclaimerManager(std::shared_ptr<ViewData> rootView)
 {
+    const auto root = rootView->identifier();
+    if (disclaimerRoots_.insert(root).second)
+        ++disclaimerRegistryClaims()[root];
     auto& registry = legalDisclaimerManagers();
-    if (const auto found = registry.find(rootView.identifier()); found != registry.end()) {
-        // Rebuilding a page refreshes the set of nodes its manager covers.
-        found->second->registerTree(rootView);
+    if (const auto found = registry.find(root); found != registry.end()) {
+        found->second->cover(std::move(rootView));
         return found->second;
     }
-    auto manager = std::make_shared<LegalDisclaimerManager>(rootView);
-    registry.emplace(rootView.identifier(), manager);
+    auto manager = std::make_shared<LegalDisclaimerManager>(std::move(rootView));
+    registry.emplace(root, manager);
     return manager;
+}
+
+void CompositeSettings::releaseDisclaimerRoots()
+{
+    auto& claims = disclaimerRegistryClaims();
+    for (const auto& root : disclaimerRoots_) {
+        const auto claim = claims.find(root);
+        if (claim == claims.end() || --claim->second > 0)
+            continue;
+        claims.erase(claim);
+        legalDisclaimerManagers().erase(root);
+    }
+    disclaimerRoots_.clear();
 }
 
 std::shared_ptr<LegalDisclaimerManager> CompositeSettings::legalDisclaimerManagerCovering(const ViewData& node)

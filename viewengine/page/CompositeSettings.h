@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -138,10 +139,12 @@ public:
     void handleWillExport(const platform::Notification& notification);
     void handleDidCaptureImages();
 
-    // The registry of legal-disclaimer managers by root node identifier, for the whole process.
+    // The registry of legal-disclaimer managers by root node identifier, for the whole process. An
+    // entry lasts while a live store has asked for it: the last such store to go drops it.
     static std::map<foundation::UUID, std::shared_ptr<LegalDisclaimerManager>>& legalDisclaimerManagers();
-    // The manager of the root, made on first request; later requests cover the tree afresh.
-    static std::shared_ptr<LegalDisclaimerManager> legalDisclaimerManager(const ViewData& rootView);
+    // The manager of the root, made on first request; a later request starts it afresh for the
+    // root's tree as it is now. The entry is kept for as long as this store lives.
+    std::shared_ptr<LegalDisclaimerManager> legalDisclaimerManager(std::shared_ptr<ViewData> rootView);
     // The manager covering the node, if any.
     static std::shared_ptr<LegalDisclaimerManager> legalDisclaimerManagerCovering(const ViewData& node);
     static std::shared_ptr<LegalDisclaimerManager> legalDisclaimerManager(const foundation::UUID& id);
@@ -157,6 +160,7 @@ public:
 private:
     void observeExportNotifications();
     void observeLegalDisclaimerUpdates();
+    void releaseDisclaimerRoots();
 
     std::any screenCaptureRequest_;
     std::any namespace_;
@@ -164,6 +168,8 @@ private:
     PagePresentationState pagePresentationState_;
     // The store's own observations; they end with it.
     platform::Cancellables subscriptions_;
+    // Roots whose disclaimer managers this store asked for.
+    std::set<foundation::UUID> disclaimerRoots_;
 };
 
 } // namespace vitrane::ui

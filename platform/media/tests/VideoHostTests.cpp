@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gst/gst.h>
-
 #include <fstream>
 
 #include "platform/gtk/WindowHost.h"
@@ -12,6 +10,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/media/VideoClips.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -26,37 +25,6 @@ namespace {
 constexpr auto playDeadline = std::chrono::seconds(60);
 
 const Color blue = Color::rgb(0, 0, 1);
-
-// Encodes a small WebM video of one colour (a videotestsrc pattern name).
-std::filesystem::path encodeVideo(
-    const std::filesystem::path& folder, const std::string& name, double seconds, const std::string& pattern)
-{
-    gst_init(nullptr, nullptr);
-    auto path = folder / (name + ".webm");
-    int frames = static_cast<int>(seconds * 25);
-    std::string description = "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=" + pattern
-        + " ! video/x-raw,width=160,height=120,framerate=25/1 ! videoconvert ! vp8enc deadline=1 ! webmmux"
-          " ! filesink location=\""
-        + path.string() + "\"";
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
-    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-    if (!pipeline) {
-        return path;
-    }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* done = gst_bus_timed_pop_filtered(
-        bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    EXPECT_TRUE(done && GST_MESSAGE_TYPE(done) == GST_MESSAGE_EOS) << "encoding " << name << " failed";
-    if (done) {
-        gst_message_unref(done);
-    }
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return path;
-}
 
 class VideoHostTest : public testing::Test {
 protected:
@@ -73,7 +41,7 @@ protected:
     std::filesystem::path video(
         const std::string& name = "blue", double seconds = 2, const std::string& pattern = "blue")
     {
-        return encodeVideo(temp.path(), name, seconds, pattern);
+        return testsupport::media::encodeVideo(temp.path(), name, seconds, pattern);
     }
 
     bool seekTo(double seconds)
@@ -111,6 +79,20 @@ TEST_F(VideoHostTest, PlaysItsQueueToTheEndReportingEachEndOnce)
     runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(ends.size(), 2u);
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(VideoHostTest, TheCurrentItemsVideoSizeIsKnownOnceTheItemIsReady)
+{
+    EXPECT_EQ(host->currentItemVideoSize(), std::nullopt) << "no item";
+    host->setItems({testsupport::media::encodeVideo(temp.path(), "wide", 0.2, "red", 320, 180).string(),
+        video("small", 0.2).string()});
+    ASSERT_TRUE(runMainLoopUntil([&] { return host->status() == PlayerStatus::readyToPlay; }, playDeadline));
+    EXPECT_EQ(host->currentItemVideoSize(), (Size{320, 180}));
+    host->advanceToNextItem();
+    ASSERT_TRUE(runMainLoopUntil([&] { return host->status() == PlayerStatus::readyToPlay; }, playDeadline));
+    EXPECT_EQ(host->currentItemVideoSize(), (Size{160, 120}));
+    host->removeAllItems();
+    EXPECT_EQ(host->currentItemVideoSize(), std::nullopt);
 }
 
 TEST_F(VideoHostTest, LoopingRestartsTheItemAtEachEnd)

@@ -69,6 +69,11 @@ std::string toString(AccessibilityRole role)
     return index < std::size(names) ? names[index] : "none";
 }
 
+std::string toString(AccessibilityActionKind kind)
+{
+    return kind == AccessibilityActionKind::magicTap ? "magicTap" : "escape";
+}
+
 std::string toString(PresentationKind kind)
 {
     switch (kind) {
@@ -137,6 +142,8 @@ const char* accessibilityName(AccessibilityModifier::Attribute a)
         return "accessibilityShowsLargeContentViewer";
     case A::role:
         return "accessibilityRole";
+    case A::action:
+        return "accessibilityAction";
     }
     return "accessibility";
 }
@@ -323,6 +330,8 @@ struct Arguer {
             return {};
         case A::role:
             return {{"", toString(m.role)}};
+        case A::action:
+            return {{"", toString(m.actionKind)}};
         case A::sortPriority:
             return {{"", n(m.number)}};
         case A::element:

@@ -51,6 +51,11 @@ enum class AccessibilityRole : std::uint8_t {
 };
 std::string toString(AccessibilityRole role);
 
+// What an assistive technology can ask of an element besides activating it: escape is the
+// gesture that dismisses or backs out, magicTap the one for the element's main action.
+enum class AccessibilityActionKind : std::uint8_t { escape, magicTap };
+std::string toString(AccessibilityActionKind kind);
+
 std::string toString(ContentMode mode);
 std::string toString(TextAlignment alignment);
 std::string toString(TruncationMode mode);
@@ -306,7 +311,8 @@ struct AccessibilityModifier {
         element,
         ignoresInvertColors,
         showsLargeContentViewer,
-        role
+        role,
+        action
     };
     Attribute attribute = Attribute::label;
     std::string text;
@@ -314,6 +320,8 @@ struct AccessibilityModifier {
     bool flag = false;
     AccessibilityChildBehavior children = AccessibilityChildBehavior::ignore;
     AccessibilityRole role = AccessibilityRole::none;
+    AccessibilityActionKind actionKind = AccessibilityActionKind::escape;
+    std::function<void()> action;
 };
 
 struct LineLimitModifier {

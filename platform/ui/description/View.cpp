@@ -379,6 +379,14 @@ View View::accessibilityRole(AccessibilityRole role) const
     return modifier(std::move(m));
 }
 
+View View::accessibilityAction(AccessibilityActionKind kind, std::function<void()> action) const
+{
+    AccessibilityModifier m = attribute(A::action);
+    m.actionKind = kind;
+    m.action = std::move(action);
+    return modifier(std::move(m));
+}
+
 View View::dynamicTypeSize(ContentSizeCategory size) const
 {
     return modifier(DynamicTypeSizeModifier{size, size});

@@ -36,6 +36,7 @@ enum class TextAlignment : std::uint8_t;
 enum class TruncationMode : std::uint8_t;
 enum class AccessibilityChildBehavior : std::uint8_t;
 enum class AccessibilityRole : std::uint8_t;
+enum class AccessibilityActionKind : std::uint8_t;
 enum class ContentSizeCategory : std::uint8_t;
 enum class ColorScheme : std::uint8_t;
 
@@ -201,6 +202,9 @@ public:
     View accessibilityIgnoresInvertColors(bool ignores = true) const;
     View accessibilityShowsLargeContentViewer() const;
     View accessibilityRole(AccessibilityRole role) const;
+    // An action the element offers an assistive technology; it runs on the main thread when
+    // performed. The view becomes an element of its own (combining its content) when it is none.
+    View accessibilityAction(AccessibilityActionKind kind, std::function<void()> action) const;
 
     // The reader's text size for the subtree: one size, or the environment's within a range.
     View dynamicTypeSize(ContentSizeCategory size) const;

@@ -30,6 +30,25 @@ std::string toString(ColorScheme scheme)
     return scheme == ColorScheme::dark ? "dark" : "light";
 }
 
+double symbolScale(ImageScale scale)
+{
+    switch (scale) {
+    case ImageScale::small:
+        return 0.8;
+    case ImageScale::medium:
+        return 1;
+    case ImageScale::large:
+        return 1.25;
+    }
+    return 1;
+}
+
+std::string toString(ImageScale scale)
+{
+    static constexpr const char* names[] = {"small", "medium", "large"};
+    return names[static_cast<int>(scale)];
+}
+
 std::string toString(ContentSizeCategory category)
 {
     static constexpr const char* names[] = {"extraSmall", "small", "medium", "large", "extraLarge", "extraExtraLarge",

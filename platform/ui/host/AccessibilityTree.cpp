@@ -35,6 +35,13 @@ void describe(const AccessibilityNode& node, int depth, std::string& out)
     if (!node.identifier.empty()) {
         out += " #" + node.identifier;
     }
+    if (!node.actions.empty()) {
+        out += " actions(";
+        for (std::size_t i = 0; i < node.actions.size(); ++i) {
+            out += (i ? " " : "") + toString(node.actions[i].kind);
+        }
+        out += ")";
+    }
     out += '\n';
     for (const auto& child : node.children) {
         describe(child, depth + 1, out);
@@ -48,6 +55,7 @@ struct Attributes {
     std::optional<AccessibilityChildBehavior> element;
     std::optional<double> sortPriority;
     std::vector<std::string> added, removed;
+    std::vector<AccessibilityAction> actions;
     bool hidden = false;
 
     void take(const AccessibilityModifier& m)
@@ -101,6 +109,14 @@ struct Attributes {
             break;
         case A::hidden:
             hidden = hidden || m.flag;
+            break;
+        case A::action:
+            // One action of a kind per element: the outermost.
+            if (m.action && std::none_of(actions.begin(), actions.end(), [&](const AccessibilityAction& a) {
+                    return a.kind == m.actionKind;
+                })) {
+                actions.push_back({m.actionKind, m.action});
+            }
             break;
         case A::ignoresInvertColors:
         case A::showsLargeContentViewer:
@@ -157,6 +173,7 @@ public:
         node.identifier = attributes.identifier.value_or("");
         node.hint = attributes.hint.value_or("");
         node.sortPriority = attributes.sortPriority.value_or(0);
+        node.actions = attributes.actions;
 
         std::optional<AccessibilityNode> leaf = leafOf(*inner);
         if (leaf) {
@@ -165,7 +182,7 @@ public:
             node.value = attributes.value.value_or("");
             node.traits = attributes.traits({});
             if (!leaf->label.empty() || attributes.role || attributes.label || attributes.identifier
-                || !node.traits.empty()) {
+                || !node.traits.empty() || !node.actions.empty()) {
                 out.push_back(std::move(node));
             }
             return;
@@ -173,8 +190,9 @@ public:
         std::vector<AccessibilityNode> children;
         contents(*inner, children);
         auto behaviour = attributes.element;
-        if (!behaviour && (attributes.role || attributes.label)) {
-            // A control (or a view given a label) is one element that speaks for its content.
+        if (!behaviour && (attributes.role || attributes.label || !attributes.actions.empty())) {
+            // A control (or a view given a label or an action) is one element that speaks for its
+            // content.
             behaviour = AccessibilityChildBehavior::combine;
         }
         if (!behaviour) {
@@ -283,6 +301,17 @@ std::string AccessibilityNode::description() const
     std::string out;
     describe(*this, 0, out);
     return out;
+}
+
+bool AccessibilityNode::perform(AccessibilityActionKind kind) const
+{
+    for (const auto& action : actions) {
+        if (action.kind == kind) {
+            action.perform();
+            return true;
+        }
+    }
+    return false;
 }
 
 const AccessibilityNode* AccessibilityNode::find(const std::string& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,12 @@
 #include "platform/ui/graphics/Geometry.h"
 
 namespace platform::ui {
+
+// An action an element offers, ready to perform (on the main thread).
+struct AccessibilityAction {
+    AccessibilityActionKind kind = AccessibilityActionKind::escape;
+    std::function<void()> perform;
+};
 
 // One element of the tree an assistive technology reads: what it is (its role, ready to map to
 // a window toolkit's accessible roles), what it says (label, value, hint), how a test or a script
@@ -19,11 +26,15 @@ struct AccessibilityNode {
     std::string identifier;
     std::vector<std::string> traits;
     double sortPriority = 0;
+    std::vector<AccessibilityAction> actions;
     Rect frame;
     std::vector<AccessibilityNode> children;
 
-    // One line per element, children indented: `button "Buy" value "1" [isButton] #buy`.
+    // One line per element, children indented: `button "Buy" value "1" [isButton] #buy actions(escape)`.
     std::string description() const;
+    // Performs the element's action of this kind, as an assistive technology would; false when
+    // the element offers none.
+    bool perform(AccessibilityActionKind kind) const;
     // The first element, in reading order, with this identifier (or this label when none has it).
     const AccessibilityNode* find(const std::string& identifierOrLabel) const;
 };

@@ -508,8 +508,9 @@ Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
     }
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {
-        // Symbols take the size of the surrounding text.
-        double height = std::ceil(dynamicFont(e.environment.get<FontKey>(), e.environment.get<SizeCategoryKey>()).size);
+        // Symbols take the size of the surrounding text, scaled by the image scale.
+        double height = std::ceil(dynamicFont(e.environment.get<FontKey>(), e.environment.get<SizeCategoryKey>()).size
+            * symbolScale(e.environment.get<ImageScaleKey>()));
         double aspect = e.image && !e.image->error() && e.image->size().height > 0
             ? e.image->size().width / e.image->size().height
             : 1;

@@ -122,6 +122,13 @@ struct AccessibilityEnabledKey {
     static bool defaultValue() { return false; }
 };
 
+// The size of symbol images against the text around them.
+struct ImageScaleKey {
+    using Value = ImageScale;
+    static constexpr const char* name = "imageScale";
+    static Value defaultValue() { return ImageScale::medium; }
+};
+
 struct SizeCategoryKey {
     using Value = ContentSizeCategory;
     static constexpr const char* name = "sizeCategory";

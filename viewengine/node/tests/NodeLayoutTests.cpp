@@ -154,7 +154,7 @@ TEST(NodeLayoutTests, ARelativeToParentSpanCountsWholePartsOfItsContainer)
     });
     const auto percentage = effectiveFrameWidth(*node, nullptr, *deviceIn(DeviceOrientation::portrait));
     ASSERT_TRUE(percentage);
-    EXPECT_EQ(containerRelativeSpan(*percentage), 29);
+    EXPECT_EQ(containerRelativeSpan(*percentage), 28) << "0.29 * 100 is just below 29";
 
     constexpr double infinity = std::numeric_limits<double>::infinity();
     struct Case {
@@ -164,7 +164,9 @@ TEST(NodeLayoutTests, ARelativeToParentSpanCountsWholePartsOfItsContainer)
         {25, 25},
         {0.333 * 100, 33},
         {0.335 * 100, 33},
-        {0.57 * 100, 57},
+        {0.57 * 100, 56},
+        {0.5 * 100, 50},
+        {-0.5, 0},
         {33.9999, 33},
         {0.4, 0},
         {std::nan(""), {}},

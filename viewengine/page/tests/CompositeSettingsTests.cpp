@@ -13,10 +13,10 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/viewengine/LogCapture.h"
 #include "viewengine/actions/StateProperty.h"
+#include "viewengine/disclaimers/LegalDisclaimerManager.h"
 #include "viewengine/engine/VitraneError.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
-#include "viewengine/page/LegalDisclaimerManager.h"
 #include "viewengine/pagestate/ExportStateManager.h"
 
 using namespace vitrane::ui;
@@ -207,14 +207,35 @@ TEST(CompositeSettings, DisclaimerManagersAreKeptPerRootAndCoverTheCurrentTree)
     auto grandchild = std::make_shared<ViewData>();
     child->setViews({grandchild});
     root->setViews({child});
+    const auto settings = CompositeSettings::make();
 
-    const auto manager = CompositeSettings::legalDisclaimerManager(*root);
+    const auto manager = settings->legalDisclaimerManager(root);
     EXPECT_EQ(CompositeSettings::legalDisclaimerManagerCovering(*grandchild), manager);
     EXPECT_EQ(CompositeSettings::legalDisclaimerManager(manager->id()), manager);
 
     root->setViews({});
-    EXPECT_EQ(CompositeSettings::legalDisclaimerManager(*root), manager);
+    EXPECT_EQ(settings->legalDisclaimerManager(root), manager);
     EXPECT_EQ(CompositeSettings::legalDisclaimerManagerCovering(*grandchild), nullptr);
     EXPECT_EQ(manager->allViewDataIDs().size(), 1u);
     EXPECT_EQ(CompositeSettings::legalDisclaimerManager(foundation::UUID::random()), nullptr);
+}
+
+TEST(CompositeSettings, ADisclaimerManagerAndItsTreeGoWithTheLastStoreThatAskedForIt)
+{
+    auto root = std::make_shared<ViewData>();
+    root->setViews({std::make_shared<ViewData>()});
+    const std::weak_ptr<ViewData> tree = root;
+    const auto rootId = root->identifier();
+    auto first = CompositeSettings::make();
+    auto second = CompositeSettings::make();
+    std::weak_ptr<LegalDisclaimerManager> manager = first->legalDisclaimerManager(root);
+    EXPECT_EQ(second->legalDisclaimerManager(root), manager.lock());
+    root.reset();
+
+    first.reset();
+    EXPECT_TRUE(CompositeSettings::legalDisclaimerManagers().contains(rootId));
+    second.reset();
+    EXPECT_FALSE(CompositeSettings::legalDisclaimerManagers().contains(rootId));
+    EXPECT_TRUE(manager.expired());
+    EXPECT_TRUE(tree.expired());
 }

@@ -78,3 +78,31 @@ TEST(Accessibility, OnlyTheTopPageAndWhatIsPresentedRead)
     EXPECT_NE(text.find("button \"Back\""), std::string::npos) << text;
     EXPECT_NE(text.find("  dialog\n    label \"Sure?\"\n    button \"Yes\""), std::string::npos) << text;
 }
+
+TEST(Accessibility, ActionsAreShownAndPerformable)
+{
+    int escapes = 0;
+    int magicTaps = 0;
+    View view = VStack({
+        Text("Close").accessibilityAction(AccessibilityActionKind::escape, [&] { ++escapes; }),
+        // An action makes a container one element; of two actions of a kind the outer one counts.
+        HStack({Text("Price"), Text("$9")})
+            .accessibilityAction(AccessibilityActionKind::magicTap, [&] { magicTaps += 10; })
+            .accessibilityAction(AccessibilityActionKind::magicTap, [&] { ++magicTaps; })
+            .accessibilityIdentifier("price"),
+        View(Color::red()).frame(10, 10).accessibilityAction(AccessibilityActionKind::escape, [&] { ++escapes; }),
+    });
+    EXPECT_NE(view.description().find("accessibilityAction(escape)"), std::string::npos) << view.description();
+    ViewHost host(view, {400, 400});
+    AccessibilityNode tree = host.accessibilityTree();
+    EXPECT_EQ(tree.description(),
+        "window\n"
+        "  label \"Close\" actions(escape)\n"
+        "  group \"Price, $9\" #price actions(magicTap)\n"
+        "  none actions(escape)\n");
+    EXPECT_TRUE(tree.find("Close")->perform(AccessibilityActionKind::escape));
+    EXPECT_FALSE(tree.find("Close")->perform(AccessibilityActionKind::magicTap));
+    EXPECT_TRUE(tree.find("price")->perform(AccessibilityActionKind::magicTap));
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(magicTaps, 1);
+}

@@ -15,6 +15,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/render/Painter.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -262,6 +263,23 @@ TEST(Render, SymbolsAreTintedWithTheTextColour)
     // Unknown symbols draw a placeholder instead of failing.
     Bitmap unknown = draw(Image::symbol("no.such.symbol"), {40, 40});
     EXPECT_FALSE(sameColor(unknown.pixel(20, 20), white));
+}
+
+TEST(Render, TheImageScaleSizesSymbolsAgainstTheirFont)
+{
+    ImageLoader::registerSymbol("square.fill",
+        bytesOf("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10'/></svg>"));
+    const struct {
+        ImageScale scale;
+        double side;
+    } cases[] = {{ImageScale::small, 14}, {ImageScale::medium, 17}, {ImageScale::large, 22}};
+    for (const auto& c : cases) {
+        ViewHost host(Image::symbol("square.fill").id("symbol").environment<ImageScaleKey>(c.scale), {60, 60});
+        EXPECT_EQ(host.frame("symbol")->size, (Size{c.side, c.side})) << toString(c.scale);
+    }
+    // Pictures that are not symbols keep their own size.
+    ViewHost picture(Image::placeholder({8, 8}).id("picture").environment<ImageScaleKey>(ImageScale::large), {60, 60});
+    EXPECT_EQ(picture.frame("picture")->size, (Size{8, 8}));
 }
 
 TEST(Render, DisplayListRecordsTheDrawingInOrder)
