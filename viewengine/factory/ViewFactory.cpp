@@ -11,6 +11,7 @@
 #include "viewengine/engine/Logger.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
+#include "viewengine/node/ViewDataOptions.h"
 #include "viewengine/page/CascadeAnimationController.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"
@@ -174,12 +175,6 @@ void ViewBuilders::set(FactoryView view, Builder builder)
 View placeholderView(const ViewArguments& arguments)
 {
     return platform::ui::makeView<PlaceholderView>(arguments.data ? arguments.data->viewType() : ViewType::empty);
-}
-
-bool isPlainButton(const ViewData& node)
-{
-    return node.viewType() == ViewType::button && !node.showModal() && !node.showAlert() && !node.showPopover()
-        && !node.openExternalApp();
 }
 
 ViewFactory::ViewFactory(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,

@@ -161,9 +161,6 @@ struct ViewBuildersKey {
 // What a view of a kind not built yet shows: nothing. Its description names the node's kind.
 platform::ui::View placeholderView(const ViewArguments& arguments);
 
-// A button node with none of the four presentation flags set, read as stored.
-bool isPlainButton(const ViewData& node);
-
 // The view of one node: reads the node's kind as stored (never through variations) and builds
 // the view of that kind, or a button node's buttons in their five places (popover, modal, alert,
 // external app, plain). A view keeps its identity, and its state, while the node keeps its kind;

@@ -61,4 +61,27 @@ std::optional<ClosedRange<double>> valueRange(const ViewData& node)
     return valueRange(node.rangeStart(), node.rangeEnd());
 }
 
+bool isPlainButton(const ViewData& node)
+{
+    return node.viewType() == ViewType::button && !node.showModal() && !node.showAlert() && !node.showPopover()
+        && !node.openExternalApp();
+}
+
+std::optional<platform::ui::MatchedGeometryProperties> matchedGeometryEffectProperties(const ViewData& node)
+{
+    using platform::ui::MatchedGeometryProperties;
+    bool position = false, size = false;
+    for (const MatchedGeometryProperty property : node.matchedGeometryProperties()) {
+        position = position || property != MatchedGeometryProperty::size;
+        size = size || property != MatchedGeometryProperty::position;
+    }
+    if (position && size)
+        return MatchedGeometryProperties::frame;
+    if (position)
+        return MatchedGeometryProperties::position;
+    if (size)
+        return MatchedGeometryProperties::size;
+    return std::nullopt;
+}
+
 } // namespace vitrane::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/ui/graphics/Alignment.h"
@@ -8,6 +9,10 @@
 #include "viewengine/properties/ImageOptions.h"
 
 // The options a node's texts name, each read from the node as stored (variations do not apply).
+
+namespace platform::ui {
+enum class MatchedGeometryProperties : std::uint8_t;
+}
 
 namespace vitrane::ui {
 
@@ -32,5 +37,13 @@ bool isTemplateRenderingMode(const ViewData& node);
 std::optional<DatePickerComponents> datePickerComponents(const ViewData& node);
 // The range from `rangeStart` through `rangeEnd`; none when the start is above the end or either is NaN.
 std::optional<ClosedRange<double>> valueRange(const ViewData& node);
+
+// A button that handles its own taps: kind "button" with none of `showModal`, `showAlert`,
+// `showPopover` and `openExternalApp` set.
+bool isPlainButton(const ViewData& node);
+
+// What a view matched to others of its namespace id takes of their geometry, from
+// `matchedGeometryProperties`: frame and size with position give both; none for an empty set.
+std::optional<platform::ui::MatchedGeometryProperties> matchedGeometryEffectProperties(const ViewData& node);
 
 } // namespace vitrane::ui

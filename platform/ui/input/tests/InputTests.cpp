@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -206,4 +209,30 @@ TEST(Input, DraggingScrollsTheInnermostScrollViewThatCanMove)
     EXPECT_EQ(host.contentOffset("list"), (Point{0, 700}));
     EXPECT_TRUE(tapAt(host, {100, 250}));
     EXPECT_EQ(taps, 1);
+}
+
+TEST(Input, ASimultaneousTapRunsAlongsideTheGesturesInside)
+{
+    std::vector<std::string> ran;
+    auto record = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+    // A card: a tappable row and a plain area, both inside a scroll view, the card tappable as a
+    // whole without taking the taps from what it holds.
+    View card = VStack(HorizontalAlignment::leading, 0,
+        {View(Color::red()).frame(200, 100).onTapGesture(record("row")), View(Color::green()).frame(200, 400)})
+                    .simultaneousTapGesture(record("card"));
+    ViewHost host(ScrollView(card).id("list"), {200, 300});
+
+    EXPECT_TRUE(tapAt(host, {100, 50}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"row", "card"}));
+    ran.clear();
+    EXPECT_TRUE(tapAt(host, {100, 200}));
+    EXPECT_EQ(ran, std::vector<std::string>{"card"});
+    ran.clear();
+
+    // A drag that scrolls is no tap for either.
+    host.pointerDown({100, 250});
+    host.pointerMove({100, 150});
+    host.pointerUp({100, 150});
+    EXPECT_EQ(host.contentOffset("list"), (Point{0, 100}));
+    EXPECT_TRUE(ran.empty());
 }
