@@ -1,0 +1,121 @@
+#include "viewengine/modifiers/CommonViewBehaviour.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
+#include "viewengine/actions/StateProperty.h"
+#include "viewengine/analytics/AnalyticsStub.h"
+#include "viewengine/conditions/ConditionType.h"
+#include "viewengine/device/DeviceProperties.h"
+#include "viewengine/modifiers/AppearanceAnimationModifiers.h"
+#include "viewengine/modifiers/ModifierChain.h"
+#include "viewengine/modifiers/PublisherReceiver.h"
+#include "viewengine/modifiers/VisibleModifier.h"
+#include "viewengine/node/ViewDataTypes.h"
+#include "viewengine/page/CompositeSettings.h"
+#include "viewengine/provider/ContentProvider.h"
+#include "viewengine/provider/ContentProviderUpdateInfo.h"
+
+namespace vitrane::ui {
+
+using platform::ui::View;
+
+namespace {
+
+void announce(const std::weak_ptr<ViewData>& node)
+{
+    if (auto live = node.lock())
+        live->sendObjectWillChange();
+}
+
+// The node takes its record from the page's new state; every record then opens or blocks the
+// analytics events it names, enabling first so that a record naming one event both ways blocks it.
+void receiveState(const std::weak_ptr<ViewData>& node, const StateProperties& properties)
+{
+    if (auto live = node.lock()) {
+        if (auto record = statePropertyEntry(live->statePropertyKey(), live->viewTags(), properties))
+            live->setProperty(std::move(record));
+    }
+    for (const auto& [key, record] : properties) {
+        if (!record)
+            continue;
+        if (record->data.eventToEnable)
+            AnalyticsStub::shared().enableEvent(*record->data.eventToEnable);
+        if (record->data.eventToDisable)
+            AnalyticsStub::shared().disableEvent(*record->data.eventToDisable);
+    }
+}
+
+void receiveCustomContent(const std::weak_ptr<ViewData>& node, const std::weak_ptr<ContentProvider>& provider,
+    const platform::Notification& notification)
+{
+    const auto* info = notification.object.get<ContentProviderUpdateInfo>();
+    auto live = node.lock();
+    if (!info || !live)
+        return;
+    if (live->customContentProviders().contains(info->providerIdentifier))
+        live->sendObjectWillChange();
+    if (info->providerIdentifier != ContentProviderUpdateInfo::environmentProviderIdentifier)
+        return;
+    // No prefix: every key of the provider may have changed.
+    const auto contentProvider = provider.lock();
+    if (!info->updatedContentPrefix
+        || (contentProvider && contentProvider->shouldUpdate(*live, *info->updatedContentPrefix)))
+        live->sendObjectWillChange();
+}
+
+bool dependsOnOrientation(const ViewData& node)
+{
+    for (const auto& variation : node.variations()) {
+        if (variation.condition.containsCondition(ConditionType::orientation))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
+{
+    auto& device = DeviceProperties::shared();
+    const auto visible = visibleModifier(content, viewData, contentProvider, device);
+    auto view = modifierView("CommonViewBehaviour", visible,
+        [viewData, contentProvider, settings](platform::ui::BodyContext& context, const View& inner) {
+            context.dependOn(platform::ui::observing(*viewData));
+            const auto chained = applyModifierChain(inner, viewData, contentProvider, settings);
+            return appearanceAnimation(chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings,
+                viewData, contentProvider);
+        });
+
+    const std::weak_ptr<ViewData> node = viewData;
+    if (settings) {
+        view = receiving(view, "actionPublisher", settings->actionPublisher,
+            [node](const StateProperties& properties) { receiveState(node, properties); });
+        view = receiving(
+            view, "propertyActionPublisher", settings->propertyActionPublisher, [node](const std::string& property) {
+                if (auto live = node.lock(); live && live->observedProperty() == property)
+                    live->sendObjectWillChange();
+            });
+    }
+    auto& center = platform::NotificationCenter::defaultCenter();
+    view = receiving(view, customContentUpdatedNotification, center.publisher(customContentUpdatedNotification),
+        [node, provider = std::weak_ptr<ContentProvider>(contentProvider)](
+            const platform::Notification& notification) { receiveCustomContent(node, provider, notification); });
+    view = receiving(view, contentProviderUpdatedNotification, center.publisher(contentProviderUpdatedNotification),
+        [node](const platform::Notification& notification) {
+            const auto* identifier = notification.object.get<std::string>();
+            auto live = node.lock();
+            if (identifier && live && live->bindingConfiguration().productProviderIdentifier == *identifier)
+                live->sendObjectWillChange();
+        });
+    view = receiving(view, "orientation", device.orientation().publisher(), [node](const DeviceOrientation&) {
+        if (auto live = node.lock(); live && dependsOnOrientation(*live))
+            live->sendObjectWillChange();
+    });
+    return view;
+}
+
+} // namespace vitrane::ui

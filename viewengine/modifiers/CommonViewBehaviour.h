@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/description/View.h"
+
+namespace vitrane::ui {
+
+class CompositeSettings;
+class ContentProvider;
+class ViewData;
+
+// Names of the notifications through which content providers announce new content.
+// "customContentUpdated" carries a ContentProviderUpdateInfo, "contentProviderUpdated" the
+// provider's identifier as a std::string.
+inline constexpr const char* customContentUpdatedNotification = "customContentUpdated";
+inline constexpr const char* contentProviderUpdatedNotification = "contentProviderUpdated";
+
+// What every view of a node ends its body with, innermost first: visibility, the node's modifier
+// chain, its entrance animation, and the reactions that make the node announce a change (page
+// state, observed property, content updates, orientation for orientation-dependent nodes). The
+// reactions live as long as the view.
+platform::ui::View applyCommonViewBehaviour(const platform::ui::View& content,
+    const std::shared_ptr<ViewData>& viewData, const std::shared_ptr<ContentProvider>& contentProvider,
+    const std::shared_ptr<CompositeSettings>& settings);
+
+} // namespace vitrane::ui
