@@ -5,6 +5,7 @@
 
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/conditions/ConditionType.h"
@@ -30,13 +31,28 @@ void announce(const std::weak_ptr<ViewData>& node)
         live->sendObjectWillChange();
 }
 
+// How the node takes a new record: `inherited` with the default curve, `default` with a half-second
+// ease-out, the others with their own curve (none for `none`).
+std::optional<platform::ui::Animation> recordAnimation(const AnimationInfo& info)
+{
+    switch (info.animationType) {
+    case AnimationInfo::AnimationType::inherited:
+        return platform::ui::Animation::standard();
+    case AnimationInfo::AnimationType::default_:
+        return platform::ui::Animation::easeOut(0.5);
+    default:
+        return info.animation();
+    }
+}
+
 // The node takes its record from the page's new state; every record then opens or blocks the
 // analytics events it names, enabling first so that a record naming one event both ways blocks it.
 void receiveState(const std::weak_ptr<ViewData>& node, const StateProperties& properties)
 {
     if (auto live = node.lock()) {
-        if (auto record = statePropertyEntry(live->statePropertyKey(), live->viewTags(), properties))
-            live->setProperty(std::move(record));
+        if (auto record = statePropertyEntry(live->statePropertyKey(), live->viewTags(), properties)) {
+            platform::ui::withAnimation(recordAnimation(record->animationInfo), [&] { live->setProperty(record); });
+        }
     }
     for (const auto& [key, record] : properties) {
         if (!record)

@@ -50,13 +50,21 @@ AnimationInfo animated(AnimationInfo::AnimationType type, double duration = -1, 
     return info;
 }
 
+void shadowedAndPadded(ViewData& n)
+{
+    ShadowInfo shadow;
+    shadow.color = ColorInfo("", 1, 0, 0, 1, "", ColorSelection::rgb);
+    shadow.radius = 2;
+    n.setShadow(shadow);
+    n.setPadding({8, 0, 0, 0, 0});
+}
+
 } // namespace
 
 TEST(ModifierChain, MembersStandInTheirPlaces)
 {
     static_assert(CornerRadiusModifier::chainPosition == 5 && ColorSchemeModifier::chainPosition == 13);
     static_assert(AnimationModifier::chainPosition == 15 && ContentSubscriptionModifier::chainPosition == 28);
-    const ColorInfo red("", 1, 0, 0, 1, "", ColorSelection::rgb);
     struct Case {
         const char* name;
         ViewType type;
@@ -81,15 +89,7 @@ TEST(ModifierChain, MembersStandInTheirPlaces)
                 n.setOpacity(0.5);
             },
             {15, 16}},
-        {"shadow and padding", ViewType::text,
-            [&](ViewData& n) {
-                ShadowInfo shadow;
-                shadow.color = red;
-                shadow.radius = 2;
-                n.setShadow(shadow);
-                n.setPadding({8, 0, 0, 0, 0});
-            },
-            {6, 7, 16}},
+        {"shadow and padding", ViewType::text, shadowedAndPadded, {6, 7, 16}},
         {"rounded stack, dark, animated", ViewType::vstack,
             [](ViewData& n) {
                 n.setCornerRadius(6);
@@ -116,16 +116,9 @@ TEST(ModifierChain, MembersStandInTheirPlaces)
 
 TEST(ModifierChain, ShadowSitsInsideThePadding)
 {
-    const ColorInfo red("", 1, 0, 0, 1, "", ColorSelection::rgb);
     // A custom node has no accessibility component around it, so the description shows the nesting.
     auto data = std::make_shared<ViewData>(ViewType::custom);
-    [&](ViewData& n) {
-        ShadowInfo shadow;
-        shadow.color = red;
-        shadow.radius = 2;
-        n.setShadow(shadow);
-        n.setPadding({8, 0, 0, 0, 0});
-    }(*data);
+    shadowedAndPadded(*data);
     const auto described = applyModifierChain(content(), data, provider(), page(*data)).description();
     const auto shadow = described.find("shadow");
     const auto padding = described.find("padding");
