@@ -8,6 +8,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "testsupport/MainLoop.h"
 #include "viewengine/analytics/UserSession.h"
+#include "viewengine/page/CompositeSettings.h"
 #include "viewengine/text/TextGeneratorPublisher.h"
 
 namespace {
@@ -81,6 +82,11 @@ TEST(TextGeneratorPublisher, SessionResetEmptiesTheStoresQuietly)
         publisher.setPublishedArray("name.collection", {"a", "b"});
     };
     const std::string name(vitrane::ui::userSessionResetNotification);
+    // A page's own published values are not the generator's: a reset leaves them.
+    const auto page = vitrane::ui::CompositeSettings::make();
+    page->publishedValuesManager().publish(
+        {vitrane::ui::PublishDestination::runtime, "selection", "", vitrane::ui::StringPublishedValue{"pro"}, ""},
+        nullptr, true);
 
     // Posted on the main thread: emptied before the post returns.
     fill();
@@ -98,6 +104,7 @@ TEST(TextGeneratorPublisher, SessionResetEmptiesTheStoresQuietly)
 
     EXPECT_TRUE(follower.values.empty());
     EXPECT_TRUE(everything.values.empty());
+    ASSERT_NE(page->publishedValuesManager().publishedValue("selection"), nullptr);
     EXPECT_EQ(publisher.subscriptions().at(generator).size(), 1u);
 
     // Stores keep what is set and forget what is removed.
