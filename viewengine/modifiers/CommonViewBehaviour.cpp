@@ -25,12 +25,6 @@ using platform::ui::View;
 
 namespace {
 
-void announce(const std::weak_ptr<ViewData>& node)
-{
-    if (auto live = node.lock())
-        live->sendObjectWillChange();
-}
-
 // How the node takes a new record: `inherited` with the default curve, `default` with a half-second
 // ease-out, the others with their own curve (none for `none`).
 std::optional<platform::ui::Animation> recordAnimation(const AnimationInfo& info)
