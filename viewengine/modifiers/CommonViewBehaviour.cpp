@@ -13,7 +13,9 @@
 #include "viewengine/modifiers/AppearanceAnimationModifiers.h"
 #include "viewengine/modifiers/ModifierChain.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
+#include "viewengine/modifiers/ViewBoundsPreference.h"
 #include "viewengine/modifiers/VisibleModifier.h"
+#include "viewengine/node/ViewDataLayout.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/provider/ContentProvider.h"
@@ -125,7 +127,18 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
         if (auto live = node.lock(); live && dependsOnOrientation(*live))
             live->sendObjectWillChange();
     });
-    return view;
+    // The selection overlay finds the node's view by these reports.
+    return view.anchorPreference<ViewBoundsPreferenceKey>(
+        [node, provider = std::weak_ptr<ContentProvider>(contentProvider)](const platform::ui::Rect& bounds) {
+            ViewBoundsPreferenceKey::Value reports;
+            if (auto live = node.lock()) {
+                ViewBoundsPreferenceData record{live->identifier(), bounds, {}};
+                if (auto content = provider.lock())
+                    record.offset = effectiveOffset(*live, nullptr, *content);
+                reports.emplace(live->identifier(), record);
+            }
+            return reports;
+        });
 }
 
 } // namespace vitrane::ui

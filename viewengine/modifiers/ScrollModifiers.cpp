@@ -8,6 +8,7 @@
 #include "platform/ui/runtime/ScrollViewReader.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/modifiers/ContentMarginsModifier.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"
@@ -38,8 +39,7 @@ platform::ui::View QVScrollViewModifiers::body(const platform::ui::View& content
     // The bounce is for the vertical axis only, whatever the scroll view's own axes.
     platform::ui::View view = platform::ui::scrollBounceBehavior(
         content, bounceBehavior(resolvedValue(&ViewData::scrollBounceBehavior)), platform::ui::AxisSet::onlyVertical());
-    // The node's content margins belong between the bounce and the clipping once scroll views
-    // take content margins.
+    view = ContentMarginsModifier(node(), provider()).body(view);
     view = ScrollClipModifier(node(), provider()).body(view);
     return ScrollTargetModifier(node(), provider()).body(view);
 }

@@ -6,7 +6,7 @@
 
 namespace vitrane::ui {
 
-// The scroll settings of a node for the scroll views the engine builds: vertical bounce, clipping
+// The scroll settings of a node for the scroll views the engine builds: vertical bounce, content margins, clipping
 // and the scroll-target behaviour, applied in that order (the settings group).
 class QVScrollViewModifiers final : public QVModifierWithSettings {
 public:

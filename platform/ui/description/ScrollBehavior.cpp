@@ -55,6 +55,18 @@ View scrollClipDisabled(const View& view, bool disabled)
     return view.environment<ScrollClipDisabledKey>(disabled);
 }
 
+View contentMargins(const View& view, EdgeInsets insets, ContentMarginPlacement placement)
+{
+    View out = view;
+    if (placement != ContentMarginPlacement::scrollIndicators) {
+        out = out.environment<ScrollContentMarginsKey>(insets);
+    }
+    if (placement != ContentMarginPlacement::scrollContent) {
+        out = out.environment<ScrollIndicatorMarginsKey>(insets);
+    }
+    return out;
+}
+
 View scrollTargetBehavior(const View& view, ScrollTargetBehavior behavior)
 {
     return view.environment<ScrollTargetBehaviorKey>(behavior);

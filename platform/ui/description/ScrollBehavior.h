@@ -67,9 +67,27 @@ struct ScrollTargetLayoutKey {
     static Value defaultValue() { return false; }
 };
 
+// Room a scroll view keeps around its content (the content starts inset and scrolls to its inset
+// end) and around its indicators. The indicator margins are recorded; the runtime's scroll views
+// draw no indicators.
+struct ScrollContentMarginsKey {
+    using Value = EdgeInsets;
+    static constexpr const char* name = "scrollContentMargins";
+    static Value defaultValue() { return {}; }
+};
+struct ScrollIndicatorMarginsKey {
+    using Value = EdgeInsets;
+    static constexpr const char* name = "scrollIndicatorMargins";
+    static Value defaultValue() { return {}; }
+};
+// What content margins apply to: both (automatic), the scrolled content or the indicators.
+enum class ContentMarginPlacement : std::uint8_t { automatic, scrollContent, scrollIndicators };
+
 // The settings as operations on a view; each holds for the scroll views inside `view`.
 View scrollBounceBehavior(const View& view, ScrollBounceBehavior behavior, AxisSet axes = AxisSet::both());
 View scrollClipDisabled(const View& view, bool disabled = true);
+View contentMargins(
+    const View& view, EdgeInsets insets, ContentMarginPlacement placement = ContentMarginPlacement::automatic);
 View scrollTargetBehavior(const View& view, ScrollTargetBehavior behavior);
 // Marks the container `view` as the layout whose children are scroll targets.
 View scrollTargetLayout(const View& view, bool isEnabled = true);

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "platform/ui/description/CustomLayout.h"
+#include "platform/ui/description/ScrollBehavior.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -101,6 +102,19 @@ std::optional<double> shrink(std::optional<double> v, double by)
 }
 
 // The axis of the nearest line stack a spacer or divider sits in, through wrappers.
+// A scroll view offers its content what is left of its size, less the content margins, on the axes
+// it does not scroll along; along them the content takes what it needs.
+ProposedSize scrollContentProposal(AxisSet axes, const ProposedSize& p, const EdgeInsets& margins)
+{
+    return {axes.horizontal ? std::nullopt : shrink(p.width, margins.leading + margins.trailing),
+        axes.vertical ? std::nullopt : shrink(p.height, margins.top + margins.bottom)};
+}
+
+Size withMargins(Size content, const EdgeInsets& margins)
+{
+    return {content.width + margins.leading + margins.trailing, content.height + margins.top + margins.bottom};
+}
+
 std::optional<bool> enclosingStackIsVertical(const Element& e)
 {
     for (const Element* p = e.parent; p; p = p->parent) {
@@ -465,10 +479,9 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
         if (e.children.empty()) {
             return p.replacingUnspecified({0, 0});
         }
-        ProposedSize contentProposal{
-            s.axes.horizontal ? std::nullopt : p.width, s.axes.vertical ? std::nullopt : p.height};
+        const auto margins = e.environment.get<ScrollContentMarginsKey>();
         containers_.push_back(p.replacingUnspecified(windowSize_));
-        Size content = sizeThatFits(*e.children[0], contentProposal);
+        Size content = withMargins(sizeThatFits(*e.children[0], scrollContentProposal(s.axes, p, margins)), margins);
         containers_.pop_back();
         return {p.width.value_or(content.width), p.height.value_or(content.height)};
     }
@@ -1225,10 +1238,10 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
             break;
         }
         const auto& s = e.node->as<ScrollViewPayload>();
-        ProposedSize contentProposal{
-            s.axes.horizontal ? std::nullopt : p.width, s.axes.vertical ? std::nullopt : p.height};
+        const auto margins = e.environment.get<ScrollContentMarginsKey>();
+        const auto contentProposal = scrollContentProposal(s.axes, p, margins);
         containers_.push_back(size);
-        Size content = sizeThatFits(*e.children[0], contentProposal);
+        Size content = withMargins(sizeThatFits(*e.children[0], contentProposal), margins);
         e.contentSize = content;
         // Scrolling stops at the content's edges; an offset that is not a
         // number starts again from the top.
@@ -1241,7 +1254,8 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
                                               : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
             s.axes.vertical ? frame.minY() - e.contentOffset.y
                             : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
-        place(*e.children[0], contentOrigin, contentProposal);
+        const double leadingMargin = isRightToLeft(e) ? margins.trailing : margins.leading;
+        place(*e.children[0], {contentOrigin.x + leadingMargin, contentOrigin.y + margins.top}, contentProposal);
         containers_.pop_back();
         break;
     }

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/description/Containers.h"
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/MainLoop.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
+#include "viewengine/modifiers/ViewBoundsPreference.h"
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 
@@ -116,4 +118,23 @@ TEST(CommonViewBehaviour, PageStateAssignsTheRecordAndBlocksEvents)
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return data->property() == record; }));
     EXPECT_TRUE(AnalyticsStub::shared().isBlocked("both"));
     AnalyticsStub::shared().enableEvent("both");
+}
+
+TEST(CommonViewBehaviour, ParentReadsTheReportedBoundsOfItsChild)
+{
+    auto data = node([](ViewData& n) { n.setOffset({3, 4}); });
+    ViewBoundsPreferenceKey::Value reports;
+    const auto child = applyCommonViewBehaviour(
+        platform::ui::View(platform::ui::Color::red()).frame(30, 20), data, provider(), CompositeSettings::make());
+    ViewHost host(platform::ui::VStack({platform::ui::Text("above"), child})
+                      .onPreferenceChange<ViewBoundsPreferenceKey>(
+                          [&](const ViewBoundsPreferenceKey::Value& value) { reports = value; }),
+        {100, 80});
+    host.render();
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& record = reports.begin()->second;
+    EXPECT_EQ(record.id, data->identifier());
+    EXPECT_EQ(record.bounds.size, (platform::ui::Size{30, 20}));
+    EXPECT_GT(record.bounds.origin.y, 0);
+    EXPECT_EQ(record.offset, (PointInfo{3, 4}));
 }

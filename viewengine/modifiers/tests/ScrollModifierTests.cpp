@@ -15,6 +15,7 @@
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/properties/ContentMargin.h"
 
 using namespace vitrane::ui;
 using platform::ui::View;
@@ -54,6 +55,21 @@ TEST(ScrollModifiers, TheSettingsGroupAndTheTargetLayoutFollowTheNode)
         {"paging", [](ViewData& node) { node.setScrollTargetBehavior(ScrollViewTargetBehavior::paging); },
             pui::scrollTargetBehavior(pui::scrollClipDisabled(bounce(pui::ScrollBounceBehavior::automatic), false),
                 pui::ScrollTargetBehavior::paging()),
+            content},
+        {"a margin all around beats the sides",
+            [](ViewData& node) {
+                node.setContentMargin({{8, 3, 0, 0, 0}, ContentMargin::MarginPlacement::scrollContent});
+            },
+            pui::scrollClipDisabled(pui::contentMargins(bounce(pui::ScrollBounceBehavior::automatic),
+                                        pui::EdgeInsets::all(8), pui::ContentMarginPlacement::scrollContent),
+                false),
+            content},
+        {"the sides without it",
+            [](ViewData& node) {
+                node.setContentMargin({{0, 3, 4, 5, 6}, ContentMargin::MarginPlacement::automatic});
+            },
+            pui::scrollClipDisabled(
+                pui::contentMargins(bounce(pui::ScrollBounceBehavior::automatic), pui::EdgeInsets{3, 5, 4, 6}), false),
             content},
         {"view-aligned", [](ViewData& node) { node.setScrollTargetBehavior(ScrollViewTargetBehavior::viewAligned); },
             pui::scrollTargetBehavior(pui::scrollClipDisabled(bounce(pui::ScrollBounceBehavior::automatic), false),

@@ -108,3 +108,28 @@ TEST(ScrollBehavior, BounceAndNavigationStyleAreRecordedInTheEnvironment)
                   .find("viewAligned(automatic)"),
         std::string::npos);
 }
+
+TEST(ScrollBehavior, ContentMarginsInsetTheScrolledContent)
+{
+    struct Case {
+        ContentMarginPlacement placement;
+        bool inset;
+    };
+    for (const Case c :
+        {Case{ContentMarginPlacement::automatic, true}, Case{ContentMarginPlacement::scrollContent, true},
+            Case{ContentMarginPlacement::scrollIndicators, false}}) {
+        View scroll = contentMargins(ScrollView(View(Color::red()).frame(80, 300)).frame(100, 100).id("scroll"),
+            EdgeInsets{10, 20, 30, 0}, c.placement);
+        ViewHost host(VStack({scroll, Spacer()}).frame(300, 300, Alignment::topLeading()), {300, 300});
+        pumpUntilIdle(host);
+        Bitmap pixels = host.render();
+        const auto label = static_cast<int>(c.placement);
+        // The margins' corner stays empty; the content starts past them.
+        EXPECT_EQ(sameColor(pixels.pixel(10, 5), Color::red()), !c.inset) << label;
+        EXPECT_TRUE(sameColor(pixels.pixel(30, 15), Color::red())) << label;
+        // The content scrolls to its end and the bottom margin beyond it.
+        host.setContentOffset("scroll", {0, 1000});
+        pumpUntilIdle(host);
+        EXPECT_EQ(host.contentOffset("scroll")->y, c.inset ? 240 : 200) << label;
+    }
+}
