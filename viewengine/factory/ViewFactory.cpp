@@ -10,6 +10,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "viewengine/engine/Logger.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/factory/StandardViews.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataOptions.h"
 #include "viewengine/page/CascadeAnimationController.h"
@@ -157,8 +158,18 @@ ViewBuilders::ViewBuilders()
 
 const std::shared_ptr<const ViewBuilders>& ViewBuilders::standard()
 {
-    // Every view type still shows its placeholder; each view replaces its own entry here.
-    static const std::shared_ptr<const ViewBuilders> builders = std::make_shared<const ViewBuilders>();
+    // A view type no topic builds yet keeps its placeholder.
+    static const std::shared_ptr<const ViewBuilders> builders = [] {
+        auto made = std::make_shared<ViewBuilders>();
+        registerContainerViews(*made);
+        registerGraphicViews(*made);
+        registerTextViews(*made);
+        registerControlViews(*made);
+        registerMediaViews(*made);
+        registerWebViews(*made);
+        registerNavigationViews(*made);
+        return std::shared_ptr<const ViewBuilders>(std::move(made));
+    }();
     return builders;
 }
 

@@ -1,0 +1,11 @@
+#include "viewengine/factory/StandardViews.h"
+
+#include "viewengine/factory/ViewFactory.h"
+
+namespace vitrane::ui {
+
+void registerWebViews(ViewBuilders& /*builders*/)
+{
+}
+
+} // namespace vitrane::ui
