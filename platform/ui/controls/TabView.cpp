@@ -21,7 +21,7 @@ namespace platform::ui {
 
 namespace {
 
-int clampedIndex(int index, std::size_t count)
+int clampedTabIndex(int index, std::size_t count)
 {
     return std::clamp(index, 0, static_cast<int>(count) - 1);
 }
@@ -40,7 +40,7 @@ struct TabViewBody : Component {
         if (tabs.empty()) {
             return EmptyView();
         }
-        const int selected = clampedIndex(*selection, tabs.size());
+        const int selected = clampedTabIndex(*selection, tabs.size());
         const Color accent = tintOf(context);
         std::vector<View> items;
         items.reserve(tabs.size());
@@ -71,12 +71,12 @@ struct TabViewBody : Component {
 
 // Where a paged view's scroll view rests and where it was sent. Offsets that arrive while it is on
 // its way to a page it was sent to are not the shopper's choice and do not move the selection.
-struct PagePosition {
+struct PagedViewPosition {
     int shown = 0;
     std::optional<int> requested;
 };
 
-std::string pageId(std::uintptr_t instance, int index)
+std::string pagedViewPageId(std::uintptr_t instance, int index)
 {
     return "pagedView." + std::to_string(instance) + "." + std::to_string(index);
 }
@@ -96,11 +96,11 @@ struct PagedViewBody : Component {
         if (selection.changes()) {
             context.dependOn(selection.changes());
         }
-        const int current = pages.empty() ? 0 : clampedIndex(selection.get(), pages.size());
+        const int current = pages.empty() ? 0 : clampedTabIndex(selection.get(), pages.size());
         // The scroll view starts on the first page; until it reaches the page the index names,
         // what it reports is not a choice.
-        auto position = *context.state<std::shared_ptr<PagePosition>>(
-            std::make_shared<PagePosition>(PagePosition{0, current == 0 ? std::nullopt : std::optional<int>(current)}));
+        auto position = *context.state<std::shared_ptr<PagedViewPosition>>(std::make_shared<PagedViewPosition>(
+            PagedViewPosition{0, current == 0 ? std::nullopt : std::optional<int>(current)}));
         if (pages.empty()) {
             return EmptyView();
         }
@@ -117,11 +117,11 @@ struct PagedViewBody : Component {
                 strip.reserve(content.size());
                 for (std::size_t i = 0; i < content.size(); ++i) {
                     strip.emplace_back(
-                        pageId(instance, static_cast<int>(i)), content[i].frame(size.width, size.height));
+                        pagedViewPageId(instance, static_cast<int>(i)), content[i].frame(size.width, size.height));
                 }
                 const auto sendTo = [proxy, position, instance](int page) {
                     position->requested = page;
-                    proxy.scrollTo(pageId(instance, page), UnitPoint::leading());
+                    proxy.scrollTo(pagedViewPageId(instance, page), UnitPoint::leading());
                 };
                 const auto bringIntoView = [sendTo, position](int page) {
                     if (page == position->shown) {
@@ -145,7 +145,7 @@ struct PagedViewBody : Component {
                         if (std::abs(exact - page) > 1e-6) {
                             return; // between pages
                         }
-                        position->shown = clampedIndex(static_cast<int>(page), static_cast<std::size_t>(count));
+                        position->shown = clampedTabIndex(static_cast<int>(page), static_cast<std::size_t>(count));
                         if (position->requested) {
                             if (*position->requested != position->shown) {
                                 return;
