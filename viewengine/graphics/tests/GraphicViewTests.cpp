@@ -414,17 +414,30 @@ TEST(ColorView, ReportsTheFirstAppearedEventOnEachAppearance)
     AnalyticsStub::shared().setTracker(nullptr);
 }
 
+namespace {
+
+// A blue rectangle node with a red outline of `strokeWidth`, 100 points square unless `change` says otherwise.
+std::shared_ptr<ViewData> outlined(double strokeWidth, const std::function<void(ViewData&)>& change)
+{
+    return node(ViewType::rectangle, [&](ViewData& n) {
+        n.setStroke(hex("#ff0000"));
+        n.setStrokeWidth(strokeWidth);
+        n.setColor(hex("#0000ff"));
+        n.setWidth(100);
+        n.setHeight(100);
+        change(n);
+    });
+}
+
+} // namespace
+
 TEST(RectangleView, ComposesFillAndOutlineByItsSettings)
 {
     // A capsule with an outline: the outline inside the bounds, the fill just inside it.
-    Page capsule(node(ViewType::rectangle,
+    Page capsule(outlined(4,
                      [](ViewData& n) {
                          n.setIsCapsule(true);
-                         n.setStroke(hex("#ff0000"));
-                         n.setStrokeWidth(4);
-                         n.setColor(hex("#0000ff"));
                          n.setCornerRadius(3);
-                         n.setWidth(100);
                          n.setHeight(40);
                      }),
         {}, {100, 40});
@@ -437,14 +450,7 @@ TEST(RectangleView, ComposesFillAndOutlineByItsSettings)
 
     // Corner radius 12 with a state radius of 24: the fill takes the page's radius, the outline
     // (centred on the edge) the node's.
-    auto rounded = node(ViewType::rectangle, [](ViewData& n) {
-        n.setStroke(hex("#ff0000"));
-        n.setStrokeWidth(2);
-        n.setColor(hex("#0000ff"));
-        n.setCornerRadius(12);
-        n.setWidth(100);
-        n.setHeight(100);
-    });
+    auto rounded = outlined(2, [](ViewData& n) { n.setCornerRadius(12); });
     Page state(rounded, {}, {100, 100}, platform::ui::ColorScheme::light, [&](CompositeSettings& settings) {
         auto record = std::make_shared<StateProperty>();
         record->data.cornerRadius = 24;
@@ -466,14 +472,7 @@ TEST(RectangleView, ComposesFillAndOutlineByItsSettings)
             EXPECT_TRUE(colorAt(r, x, y, expected.pixel(x, y)));
 
     // Radius 0 with an outline: a square outline inside the bounds over the node's background view.
-    Page square(node(ViewType::rectangle, [](ViewData& n) {
-        n.setStroke(hex("#ff0000"));
-        n.setStrokeWidth(4);
-        n.setColor(hex("#0000ff"));
-        n.setBackgroundStyle(BackgroundStyle::circle);
-        n.setWidth(100);
-        n.setHeight(100);
-    }));
+    Page square(outlined(4, [](ViewData& n) { n.setBackgroundStyle(BackgroundStyle::circle); }));
     Bitmap s = square.pixels();
     EXPECT_TRUE(colorAt(s, 1, 1, red));
     EXPECT_TRUE(colorAt(s, 98, 50, red));
