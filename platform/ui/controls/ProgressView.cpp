@@ -21,8 +21,8 @@ void startTurning(const State<double>& turn)
     withAnimation(Animation::linear(1).repeatForever(false), [&] { turn.set(*turn + 360); });
 }
 
-// A new resting angle without animation ends the turning; a whole turn on, it stands where the
-// turning was drawn last.
+// A new resting angle set without animation ends the turning; a whole turn on, the indicator
+// stands upright as it started.
 void stopTurning(const State<double>& turn)
 {
     withAnimation(std::nullopt, [&] { turn.set(*turn + 360); });

@@ -10,8 +10,7 @@ namespace platform::ui {
 class ProgressView : public View {
 public:
     explicit ProgressView(View label = View());
-    // An activity indicator that turns while `isAnimating` reads true and stands still, where it
-    // stopped, otherwise.
+    // An activity indicator that turns while `isAnimating` reads true and stands still otherwise.
     explicit ProgressView(Binding<bool> isAnimating, View label = View());
     ProgressView(double value, double total = 1, View label = View());
 };
