@@ -1,5 +1,6 @@
 #include "viewengine/factory/StandardViews.h"
 
+#include "platform/ui/layout/SymbolCatalogue.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/graphics/ActivityIndicator.h"
 #include "viewengine/graphics/ColorView.h"
@@ -22,6 +23,8 @@ template <typename GraphicView> ViewBuilders::Builder graphicViewBuilder()
 
 void registerGraphicViews(ViewBuilders& builders)
 {
+    // Every view of the engine that names a symbol draws from the catalogue.
+    platform::ui::installSymbolCatalogue();
     builders.set(FactoryView::systemImageView, graphicViewBuilder<SystemImageView>());
     builders.set(FactoryView::imageView, graphicViewBuilder<ImageView>());
     builders.set(FactoryView::colorView, graphicViewBuilder<ColorView>());
