@@ -60,21 +60,20 @@ void receiveState(const std::weak_ptr<ViewData>& node, const StateProperties& pr
     }
 }
 
+// A listed provider and the environment values each announce the node, so one update can do both.
 void receiveCustomContent(const std::weak_ptr<ViewData>& node, const std::weak_ptr<ContentProvider>& provider,
     const platform::Notification& notification)
 {
-    const auto* info = notification.object.get<ContentProviderUpdateInfo>();
+    const auto* info = contentUpdateInfo(notification);
     auto live = node.lock();
     if (!info || !live)
         return;
     if (live->customContentProviders().contains(info->providerIdentifier))
         live->sendObjectWillChange();
-    if (info->providerIdentifier != ContentProviderUpdateInfo::environmentProviderIdentifier)
-        return;
-    // No prefix: every key of the provider may have changed.
     const auto contentProvider = provider.lock();
-    if (!info->updatedContentPrefix
-        || (contentProvider && contentProvider->shouldUpdate(*live, *info->updatedContentPrefix)))
+    if (contentProvider
+        && updateConcernsNode(
+            notification, ContentProviderUpdateInfo::environmentProviderIdentifier, *live, *contentProvider))
         live->sendObjectWillChange();
 }
 
