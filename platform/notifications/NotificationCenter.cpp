@@ -73,11 +73,21 @@ using ObserverList = std::vector<std::shared_ptr<Observer>>;
 } // namespace
 
 // Posting takes a snapshot of the list and delivers without the lock, so
-// observers may post, add or remove observers from inside a delivery.
+// observers may post, add or remove observers from inside a delivery. The
+// list is copied only to change it while a post holds it: snapshots are taken
+// under the lock, so one nobody else holds stays so until unlocked.
 struct NotificationCenter::State {
     mutable std::mutex mutex;
-    std::shared_ptr<const ObserverList> observers = std::make_shared<ObserverList>();
+    std::shared_ptr<ObserverList> observers = std::make_shared<ObserverList>();
     std::uint64_t nextId = 1;
+
+    ObserverList& writableObservers()
+    {
+        if (observers.use_count() > 1) {
+            observers = std::make_shared<ObserverList>(*observers);
+        }
+        return *observers;
+    }
 
     NotificationObserverToken add(
         std::optional<std::string> name, AnyObject object, std::optional<DispatchQueue> queue, Block block)
@@ -89,15 +99,13 @@ struct NotificationCenter::State {
         observer->block = std::move(block);
         std::lock_guard lock(mutex);
         observer->id = nextId++;
-        auto next = std::make_shared<ObserverList>(*observers);
-        next->push_back(observer);
-        observers = std::move(next);
+        writableObservers().push_back(observer);
         return NotificationObserverToken{observer->id};
     }
 
     void remove(NotificationObserverToken token)
     {
-        std::shared_ptr<const ObserverList> dropped;
+        std::shared_ptr<Observer> removed; // released after unlocking: its block may own anything
         std::lock_guard lock(mutex);
         auto found = std::find_if(observers->begin(), observers->end(),
             [&](const std::shared_ptr<Observer>& o) { return o->id == token.id; });
@@ -105,9 +113,10 @@ struct NotificationCenter::State {
             return;
         }
         (*found)->removed.store(true, std::memory_order_release);
-        auto next = std::make_shared<ObserverList>(*observers);
-        next->erase(next->begin() + (found - observers->begin()));
-        dropped = std::exchange(observers, std::move(next));
+        const auto index = found - observers->begin();
+        ObserverList& list = writableObservers();
+        removed = std::move(list[static_cast<std::size_t>(index)]);
+        list.erase(list.begin() + index);
     }
 
     void post(const Notification& notification) const

@@ -15,8 +15,9 @@ namespace platform::detail {
 // The subscriber list behind every subject. Sending takes a snapshot of the
 // list (a shared, immutable vector) and delivers without holding the lock, so
 // subscribers may subscribe, cancel or send again from inside a delivery.
-// Subscribing and cancelling copy the list; sending copies nothing, and
-// sending to a subject nobody listens to costs one atomic load.
+// Subscribing and cancelling copy the list only while a delivery holds it;
+// sending copies nothing, and sending to a subject nobody listens to costs
+// one atomic load.
 template <typename Output, typename Failure>
 class SubjectCore : public std::enable_shared_from_this<SubjectCore<Output, Failure>> {
 public:
@@ -35,9 +36,7 @@ public:
                 ended = completion_;
             } else {
                 initial = initialUnderLock();
-                auto next = std::make_shared<List>(list_ ? *list_ : List{});
-                next->push_back({token, subscriber});
-                list_ = std::move(next);
+                writableList().push_back({token, subscriber});
                 count_.store(list_->size(), std::memory_order_release);
             }
         }
@@ -214,26 +213,40 @@ private:
         }
     }
 
+    // The list to change: the current one while no delivery holds it, else a copy that replaces it.
+    // Snapshots are only taken under the lock, so a list nobody else holds stays so until unlocked;
+    // subscribing and cancelling then cost no copy, however many subscribers there are.
+    List& writableList()
+    {
+        if (!list_) {
+            list_ = std::make_shared<List>();
+        } else if (list_.use_count() > 1) {
+            list_ = std::make_shared<List>(*list_);
+        }
+        return *list_;
+    }
+
     void remove(const Token* token)
     {
-        std::shared_ptr<const List> dropped; // released after unlocking: it may own a whole chain
+        Entry removed; // released after unlocking: it may own a whole chain
         std::lock_guard lock(mutex_);
         if (!list_) {
             return;
         }
-        auto next = std::make_shared<List>();
-        next->reserve(list_->size());
-        std::copy_if(list_->begin(), list_->end(), std::back_inserter(*next),
-            [token](const Entry& entry) { return entry.token.get() != token; });
-        dropped = std::move(list_);
-        if (!next->empty()) {
-            list_ = std::move(next);
+        auto found = std::find_if(
+            list_->begin(), list_->end(), [token](const Entry& entry) { return entry.token.get() == token; });
+        if (found == list_->end()) {
+            return;
         }
-        count_.store(list_ ? list_->size() : 0, std::memory_order_release);
+        const auto index = found - list_->begin();
+        List& list = writableList();
+        removed = std::move(list[static_cast<std::size_t>(index)]);
+        list.erase(list.begin() + index);
+        count_.store(list.size(), std::memory_order_release);
     }
 
     mutable std::mutex mutex_;
-    std::shared_ptr<const List> list_;
+    std::shared_ptr<List> list_;
     std::atomic<std::size_t> count_{0};
     std::optional<Completion<Failure>> completion_;
 };
