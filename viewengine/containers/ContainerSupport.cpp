@@ -48,6 +48,14 @@ platform::ui::View childView(std::shared_ptr<ViewData> child, std::shared_ptr<Co
     return viewFactory(std::move(child), std::move(childProvider));
 }
 
+std::vector<platform::ui::View> childViewsByPosition(
+    const ViewData& node, const std::shared_ptr<ContentProvider>& contentProvider)
+{
+    auto childProvider = childContentProvider(node, contentProvider);
+    return childrenByPosition(
+        node, [&](std::shared_ptr<ViewData> child) { return childView(std::move(child), childProvider); });
+}
+
 platform::ui::View withStackBackground(const platform::ui::View& stack, const ViewData& node,
     const ContentProvider& contentProvider, const CompositeSettings& settings)
 {

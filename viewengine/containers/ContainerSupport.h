@@ -36,6 +36,10 @@ platform::ui::View childView(std::shared_ptr<ViewData> child, std::shared_ptr<Co
 // are, so each keeps its view by position. A position past the end would give a blank node.
 template <typename Make> std::vector<platform::ui::View> childrenByPosition(const ViewData& node, Make make);
 
+// The factory views of the node's children by position, through one child provider.
+std::vector<platform::ui::View> childViewsByPosition(
+    const ViewData& node, const std::shared_ptr<ContentProvider>& contentProvider);
+
 // A stack with its node's background behind it: the background view clipped to a rounded
 // rectangle of the node's effective corner radius (continuous corners) and hidden from
 // accessibility.

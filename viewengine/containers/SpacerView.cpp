@@ -20,18 +20,9 @@ std::optional<platform::ui::Color> resolvedNodeColor(const ViewData& node, const
         node, [&](const ViewData& each) { return each.color().color(contentProvider); }, contentProvider);
 }
 
-SpacerView::SpacerView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
+platform::ui::View SpacerView::content(
+    platform::ui::BodyContext& /*context*/, const std::shared_ptr<CompositeSettings>& settings) const
 {
-}
-
-platform::ui::View SpacerView::body(platform::ui::BodyContext& context) const
-{
-    context.dependOn(platform::ui::observing(*data_));
-    auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return platform::ui::EmptyView();
     platform::ui::View spacer
         = platform::ui::Spacer(resolvedValue(*data_, &ViewData::minSpacerLength, *contentProvider_));
     if (const auto color = resolvedNodeColor(*data_, *contentProvider_))
@@ -39,18 +30,9 @@ platform::ui::View SpacerView::body(platform::ui::BodyContext& context) const
     return applyCommonViewBehaviour(spacer, data_, contentProvider_, settings);
 }
 
-DividerView::DividerView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
+platform::ui::View DividerView::content(
+    platform::ui::BodyContext& /*context*/, const std::shared_ptr<CompositeSettings>& settings) const
 {
-}
-
-platform::ui::View DividerView::body(platform::ui::BodyContext& context) const
-{
-    context.dependOn(platform::ui::observing(*data_));
-    auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return platform::ui::EmptyView();
     const auto color = resolvedNodeColor(*data_, *contentProvider_).value_or(platform::ui::Color::black());
     auto divider = platform::ui::Divider().background(
         platform::ui::View(color).ignoresSafeArea(platform::ui::EdgeSet::all()), platform::ui::Alignment::center());

@@ -77,20 +77,8 @@ CascadeAnimationModifier childCascade(const ViewData& stack, const ContentProvid
         std::move(controller), stack.views().size() == 1);
 }
 
-VStackView::VStackView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-    std::shared_ptr<CascadeAnimationController> cascadeAnimationController)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
-    , cascadeAnimationController_(std::move(cascadeAnimationController))
+View VStackView::content(pui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
-}
-
-View VStackView::body(pui::BodyContext& context) const
-{
-    context.dependOn(pui::observing(*data_));
-    auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return pui::EmptyView();
     const ViewData& node = *data_;
     const ContentProvider& provider = *contentProvider_;
     const auto alignment = lineAlignment(node, provider, context.environment<pui::SizeCategoryKey>(),
@@ -127,20 +115,8 @@ View VStackView::body(pui::BodyContext& context) const
     return onDisclaimerSubscriptionFromChildren(stack, std::move(manager));
 }
 
-HStackView::HStackView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-    std::shared_ptr<CascadeAnimationController> cascadeAnimationController)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
-    , cascadeAnimationController_(std::move(cascadeAnimationController))
+View HStackView::content(pui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
-}
-
-View HStackView::body(pui::BodyContext& context) const
-{
-    context.dependOn(pui::observing(*data_));
-    auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return pui::EmptyView();
     const ViewData& node = *data_;
     const ContentProvider& provider = *contentProvider_;
     const auto alignment = lineAlignment(node, provider, context.environment<pui::SizeCategoryKey>(),
@@ -156,24 +132,11 @@ View HStackView::body(pui::BodyContext& context) const
     return withStackBehaviour(stack, data_, contentProvider_, settings);
 }
 
-ZStackView::ZStackView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
+View ZStackView::content(pui::BodyContext& /*context*/, const std::shared_ptr<CompositeSettings>& settings) const
 {
-}
-
-View ZStackView::body(pui::BodyContext& context) const
-{
-    context.dependOn(pui::observing(*data_));
-    auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return pui::EmptyView();
     const ViewData& node = *data_;
     const ContentProvider& provider = *contentProvider_;
-    auto childProvider = childContentProvider(node, contentProvider_);
-    View stack = pui::ZStack(resolved(node, provider, &alignmentValue),
-        childrenByPosition(
-            node, [&](std::shared_ptr<ViewData> child) { return childView(std::move(child), childProvider); }));
+    View stack = pui::ZStack(resolved(node, provider, &alignmentValue), childViewsByPosition(node, contentProvider_));
     stack = withStackBackground(stack, node, provider, *settings);
     return withStackBehaviour(stack, data_, contentProvider_, settings);
 }

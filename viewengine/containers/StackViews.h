@@ -2,61 +2,47 @@
 
 #include <memory>
 
-#include "platform/ui/description/Component.h"
-#include "platform/ui/description/View.h"
+#include "viewengine/containers/NodeView.h"
 
 namespace vitrane::ui {
 
-class CascadeAnimationController;
 class CascadeAnimationModifier;
-class ContentProvider;
-class ViewData;
 
 // The vertical stack of a node: its children (identified by node object) in a lazy or eager
 // column, aligned by the reader's text size, each entering through the stack's cascade; then
 // dynamic scrolling, the node's background, clipping, navigation title and common behaviour. It
 // reports the node's first "appeared" event whenever it appears, and a page's root stack collects
 // the legal disclaimers of the views below it.
-class VStackView final : public platform::ui::Component {
+class VStackView final : public CascadingNodeView {
 public:
-    VStackView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-        std::shared_ptr<CascadeAnimationController> cascadeAnimationController);
-
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
+    using CascadingNodeView::CascadingNodeView;
 
 private:
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
-    std::shared_ptr<CascadeAnimationController> cascadeAnimationController_;
+    platform::ui::View content(
+        platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override;
 };
 
 // The horizontal stack of a node: its children (identified by position) in a lazy or eager row,
 // turning into a column above the node's text-size threshold, with the cascade and the stack's
 // wrappers as the vertical stack has them.
-class HStackView final : public platform::ui::Component {
+class HStackView final : public CascadingNodeView {
 public:
-    HStackView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-        std::shared_ptr<CascadeAnimationController> cascadeAnimationController);
-
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
+    using CascadingNodeView::CascadingNodeView;
 
 private:
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
-    std::shared_ptr<CascadeAnimationController> cascadeAnimationController_;
+    platform::ui::View content(
+        platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override;
 };
 
 // The depth stack of a node: its children (identified by position) on top of each other at the
 // node's alignment, without cascade, with the stack's wrappers.
-class ZStackView final : public platform::ui::Component {
+class ZStackView final : public NodeView {
 public:
-    ZStackView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider);
-
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
+    using NodeView::NodeView;
 
 private:
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
+    platform::ui::View content(
+        platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override;
 };
 
 // The cascade a vertical or horizontal stack gives each of its children: the stack's cascade across

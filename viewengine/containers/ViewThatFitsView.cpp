@@ -13,22 +13,11 @@
 
 namespace vitrane::ui {
 
-ViewThatFitsView::ViewThatFitsView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
+platform::ui::View ViewThatFitsView::content(
+    platform::ui::BodyContext& /*context*/, const std::shared_ptr<CompositeSettings>& settings) const
 {
-}
-
-platform::ui::View ViewThatFitsView::body(platform::ui::BodyContext& context) const
-{
-    context.dependOn(platform::ui::observing(*data_));
-    auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return platform::ui::EmptyView();
     const auto axes = axisSet(resolvedValue(*data_, &ViewData::viewThatFitsAxis, *contentProvider_));
-    auto childProvider = childContentProvider(*data_, contentProvider_);
-    auto candidates = childrenByPosition(
-        *data_, [&](std::shared_ptr<ViewData> child) { return childView(std::move(child), childProvider); });
+    auto candidates = childViewsByPosition(*data_, contentProvider_);
     return applyCommonViewBehaviour(
         platform::ui::ViewThatFits(std::move(candidates), axes), data_, contentProvider_, settings);
 }

@@ -2,26 +2,20 @@
 
 #include <memory>
 
-#include "platform/ui/description/Component.h"
-#include "platform/ui/description/View.h"
+#include "viewengine/containers/NodeView.h"
 
 namespace vitrane::ui {
-
-class ContentProvider;
-class ViewData;
 
 // Shows the first of the node's children (by position, in order) that fits the offered space along
 // the node's axes, the last one when none fits; then the common behaviour. No background, clipping,
 // title or cascade of its own.
-class ViewThatFitsView final : public platform::ui::Component {
+class ViewThatFitsView final : public NodeView {
 public:
-    ViewThatFitsView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider);
-
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
+    using NodeView::NodeView;
 
 private:
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
+    platform::ui::View content(
+        platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override;
 };
 
 } // namespace vitrane::ui
