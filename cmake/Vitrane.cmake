@@ -20,6 +20,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
 else()
   set(precompile_by_default OFF)
 endif()
+# Debug test programs link the layers as shared libraries: linked statically,
+# every topic's test program carries its own copy of all the layers below it
+# (hundreds of megabytes each, and minutes of linking on a small CI machine).
+option(VITRANE_SHARED_LIBRARIES "Build the layers as shared libraries" ${precompile_by_default})
 option(VITRANE_PRECOMPILED_HEADERS "Precompile GoogleTest for the tests and Boost.JSON for the coding layers"
   ${precompile_by_default})
 
@@ -126,7 +130,7 @@ function(vitrane_library target)
     vitrane_unity_sources(topic_sources ${unit_name} ${topic_sources} EXCLUDE ${ARG_UNITY_EXCLUDE})
     list(APPEND sources ${topic_sources})
   endforeach()
-  if(ARG_SHARED)
+  if(ARG_SHARED OR VITRANE_SHARED_LIBRARIES)
     add_library(${target} SHARED ${sources})
   else()
     add_library(${target} STATIC ${sources})
