@@ -8,8 +8,8 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
+#include "viewengine/containers/CompositeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
-#include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/ClippedModifier.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/StateReactionModifiers.h"
@@ -23,15 +23,6 @@
 namespace vitrane::ui {
 
 using platform::ui::View;
-
-namespace {
-
-View childView(std::shared_ptr<ViewData> child, const std::shared_ptr<ContentProvider>& contentProvider)
-{
-    return viewFactory(std::move(child), contentProvider);
-}
-
-} // namespace
 
 CollapsibleTextView::CollapsibleTextView(
     std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
@@ -67,9 +58,9 @@ View CollapsibleTextView::body(platform::ui::BodyContext& context) const
     const auto expanded = context.state<bool>(false);
     const auto resolved = [&](auto read) { return resolvedValue(*data_, read, *contentProvider_); };
 
-    std::vector<View> rows{childView(data_->child(0), contentProvider_)};
+    std::vector<View> rows{compositeView(data_->child(0), contentProvider_)};
     if (*expanded)
-        rows.push_back(childView(data_->child(1), contentProvider_));
+        rows.push_back(compositeView(data_->child(1), contentProvider_));
     if (!isExpandedTextEmpty()) {
         auto toggle = [node = data_, contentProvider = contentProvider_, expanded] {
             // The animation the node names at the moment of the tap; none and inherited give none.
@@ -77,7 +68,7 @@ View CollapsibleTextView::body(platform::ui::BodyContext& context) const
                 = resolvedValue(*node, &ViewData::expansionAnimationInfo, *contentProvider).animation();
             platform::ui::withAnimation(animation, [&] { expanded.set(!*expanded); });
         };
-        const View label = childView(data_->child(*expanded ? 3 : 2), contentProvider_);
+        const View label = compositeView(data_->child(*expanded ? 3 : 2), contentProvider_);
         rows.push_back(platform::ui::buttonStyle(
             platform::ui::Button(label, std::move(toggle)), platform::ui::ButtonStyle::plain()));
     }

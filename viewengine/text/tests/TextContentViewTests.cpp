@@ -12,7 +12,6 @@
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
 #include "viewengine/node/ViewData.h"
-#include "viewengine/properties/ColorInfo.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 #include "viewengine/text/TextContentView.h"
 #include "viewengine/text/tests/TextViewTesting.h"
@@ -29,14 +28,6 @@ namespace {
 std::shared_ptr<ChangingProvider> changingProvider(testsupport::FixedContent content = {})
 {
     return std::make_shared<ChangingProvider>(std::move(content));
-}
-
-ColorInfo hex(const std::string& value)
-{
-    ColorInfo colour;
-    colour.colorSelection = ColorSelection::hex;
-    colour.hexValue = value;
-    return colour;
 }
 
 // A page root covering the node, whose manager numbers these tokens in this order.

@@ -65,14 +65,6 @@ std::shared_ptr<ChangingProvider> providerWith(std::map<std::string, std::string
     return provider;
 }
 
-ColorInfo red()
-{
-    ColorInfo colour;
-    colour.colorSelection = ColorSelection::hex;
-    colour.hexValue = "FF0000";
-    return colour;
-}
-
 bool anyPixel(const platform::ui::Bitmap& pixels, const platform::ui::Rect& frame, const Color& colour)
 {
     for (int x = static_cast<int>(frame.origin.x); x < static_cast<int>(frame.origin.x + frame.size.width); ++x)
@@ -175,7 +167,7 @@ TEST(TextFieldViews, OnlyTheTextFieldDrawsTheNodesColour)
     for (const auto kind : {ViewType::textField, ViewType::secureField}) {
         auto field = nodeOf(kind, [](ViewData& n) {
             n.setViewId("field");
-            n.setColor(red());
+            n.setColor(textviews::hex("FF0000"));
         });
         Page page(field);
         EXPECT_EQ(anyPixel(page.host.render(), *page.frame("field"), Color::rgb(1, 0, 0)), kind == ViewType::textField);

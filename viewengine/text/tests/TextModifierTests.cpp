@@ -24,17 +24,10 @@ using platform::ui::Color;
 using platform::ui::ContentSizeCategory;
 using platform::ui::View;
 using textviews::ChangingProvider;
+using textviews::hex;
 using textviews::Page;
 
 namespace {
-
-ColorInfo hex(const std::string& value)
-{
-    ColorInfo colour;
-    colour.colorSelection = ColorSelection::hex;
-    colour.hexValue = value;
-    return colour;
-}
 
 ColorInfo bound(const std::string& binding)
 {

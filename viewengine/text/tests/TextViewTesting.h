@@ -16,10 +16,20 @@
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/properties/ColorInfo.h"
 
 // What the tests of the text views share: a page that shows one node through the factory, and a
 // provider whose texts a test can change.
 namespace textviews {
+
+// A colour given as hexadecimal digits.
+inline vitrane::ui::ColorInfo hex(const std::string& value)
+{
+    vitrane::ui::ColorInfo colour;
+    colour.colorSelection = vitrane::ui::ColorSelection::hex;
+    colour.hexValue = value;
+    return colour;
+}
 
 // Serves the texts of its map (which a test may change), else the fixed content.
 class ChangingProvider : public testsupport::FixedContentProvider {
