@@ -71,7 +71,11 @@ bool TextContentView::hasDisclaimerTokens() const
 
 std::string TextContentView::numberedText(const std::string& displayText) const
 {
-    const auto tokens = disclaimerTokens();
+    return numberedText(displayText, disclaimerTokens());
+}
+
+std::string TextContentView::numberedText(const std::string& displayText, const std::vector<std::string>& tokens) const
+{
     if (tokens.empty())
         return displayText;
     const auto manager = CompositeSettings::legalDisclaimerManagerCovering(*viewData_);
@@ -157,7 +161,8 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     const auto& node = *viewData_;
     const auto& provider = *contentProvider_;
     const auto resolved = [&](auto read) { return resolvedValue(node, read, provider); };
-    const std::string numbered = numberedText(displayText);
+    auto tokens = disclaimerTokens();
+    const std::string numbered = numberedText(displayText, tokens);
 
     platform::ui::Text text = FormattedText::styledText(numbered, node, provider.customFontFamilyName());
     if (resolved(&ViewData::italicize))
@@ -183,7 +188,6 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     view = applyTextModifiers(view);
     view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
-    auto tokens = disclaimerTokens();
     const bool subscribes = !tokens.empty();
     view = disclaimerSubscription(view, viewData_, contentProvider_, std::move(tokens));
     return onDisclaimerChange(

@@ -75,6 +75,7 @@ public:
     void refresh() const;
 
 private:
+    std::string numberedText(const std::string& displayText, const std::vector<std::string>& tokens) const;
     platform::ui::View placeholder(const std::shared_ptr<CompositeSettings>& settings) const;
     platform::ui::View pipeline(const std::string& displayText, platform::ui::BodyContext& context,
         const std::shared_ptr<CompositeSettings>& settings) const;
