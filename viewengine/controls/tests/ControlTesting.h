@@ -122,9 +122,11 @@ public:
         vitrane::ui::AnalyticsStub::shared().setTracker(tracker_);
         auto made = std::make_shared<vitrane::ui::ViewBuilders>();
         vitrane::ui::registerControlViews(*made);
-        // A stack node is a 100 x 40 block named after its node.
+        // A stack node is a red block named after its node: 100 x 40, or 100 x 60 for a
+        // "description".
         made->set(vitrane::ui::FactoryView::vstackView, [](const vitrane::ui::ViewArguments& arguments) {
-            return platform::ui::View(platform::ui::Color::red()).frame(100, 40).id(arguments.data->name());
+            const std::string& name = arguments.data->name();
+            return platform::ui::View(platform::ui::Color::red()).frame(100, name == "description" ? 60 : 40).id(name);
         });
         builders = std::move(made);
     }
