@@ -4,14 +4,12 @@
 #include <vector>
 
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/description/Primitives.h"
 #include "platform/ui/graphics/Shape.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/Action.h"
-#include "viewengine/controls/ControlSupport.h"
-#include "viewengine/factory/ViewFactory.h"
+#include "viewengine/containers/CompositeView.h"
+#include "viewengine/containers/NodeView.h"
 #include "viewengine/modifiers/ButtonStyles.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/GestureModifiers.h"
@@ -30,7 +28,7 @@ View buttonLabel(const ViewData& data, const std::shared_ptr<ContentProvider>& c
 {
     const auto& children = data.buttonViews();
     auto label = children.empty() || !children.front() ? std::make_shared<ViewData>() : children.front();
-    return viewFactory(std::move(label), contentProvider);
+    return compositeView(std::move(label), contentProvider);
 }
 
 View buttonLook(const View& control, const std::shared_ptr<ViewData>& data,
@@ -103,20 +101,37 @@ View ButtonView::body() const
         std::function<void(const std::string&)>([self](const std::string& key) { self->handleEscapeGesture(key); }));
 }
 
+namespace {
+
+// The plain button where it stands: the presentation and the navigation stack it is in come from
+// the environment.
+class ButtonViewNode final : public NodeView {
+public:
+    ButtonViewNode(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
+        std::optional<platform::ui::GeometryProxy> geometry)
+        : NodeView(std::move(data), std::move(contentProvider))
+        , geometry_(std::move(geometry))
+    {
+    }
+    std::string name() const override { return "ButtonView"; }
+
+private:
+    View content(platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override
+    {
+        return ButtonView(contentProvider_, settings, data_, geometry_,
+            context.environment<ViewPresentationBindingKey>(), context.environment<NavigationStackPresentationKey>())
+            .body();
+    }
+
+    std::optional<platform::ui::GeometryProxy> geometry_;
+};
+
+} // namespace
+
 View buttonView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry)
 {
-    if (!data)
-        return platform::ui::EmptyView();
-    return environmentReadingView("ButtonView",
-        [data = std::move(data), contentProvider = std::move(contentProvider), geometry = std::move(geometry)](
-            platform::ui::BodyContext& context) {
-            context.dependOn(platform::ui::observing(*data));
-            return ButtonView(contentProvider, context.environment<CompositeSettingsKey>(), data, geometry,
-                context.environment<ViewPresentationBindingKey>(),
-                context.environment<NavigationStackPresentationKey>())
-                .body();
-        });
+    return platform::ui::makeView<ButtonViewNode>(std::move(data), std::move(contentProvider), std::move(geometry));
 }
 
 } // namespace vitrane::ui

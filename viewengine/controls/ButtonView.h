@@ -18,8 +18,8 @@ class ContentProvider;
 class ViewData;
 
 // The label of a button node: its first button child as stored (variations do not choose it), or
-// a blank node when it has none, rendered with the button's provider and no geometry. Further
-// button children are not shown.
+// a blank node when it has none, rendered on its own (a composite view: the provider, no
+// geometry). Further button children are not shown.
 platform::ui::View buttonLabel(const ViewData& data, const std::shared_ptr<ContentProvider>& contentProvider);
 
 // A button control in the look its node chooses, innermost first: the node's button style, its
@@ -66,7 +66,8 @@ private:
 };
 
 // The plain button of a node where it stands: the page's store, the presentation binding and the
-// navigation stack come from the environment. Evaluated again when the node changes.
+// navigation stack come from the environment. Evaluated again when the node changes; above any
+// page (no store) the error is logged and nothing is shown.
 platform::ui::View buttonView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry = std::nullopt);
 

@@ -39,7 +39,7 @@ private:
 };
 
 // The application button of a node, with the page's store from the environment. Evaluated again
-// when the node changes.
+// when the node changes; above any page nothing is shown.
 platform::ui::View buttonViewWithAppIdentifier(std::shared_ptr<ViewData> data,
     std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry = std::nullopt);

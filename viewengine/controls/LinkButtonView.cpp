@@ -6,8 +6,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Observation.h"
-#include "viewengine/controls/ControlSupport.h"
+#include "viewengine/containers/NodeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
@@ -77,21 +76,40 @@ View LinkButtonView::body() const
     return applyCommonViewBehaviour(stack, data_, contentProvider_, settings_);
 }
 
+namespace {
+
+class LinkButtonNode final : public NodeView {
+public:
+    LinkButtonNode(std::shared_ptr<ViewData> data, std::shared_ptr<ViewData> descriptionView,
+        std::shared_ptr<ViewData> buttonView, std::shared_ptr<ContentProvider> contentProvider,
+        std::optional<platform::ui::GeometryProxy> geometry)
+        : NodeView(std::move(data), std::move(contentProvider))
+        , descriptionView_(std::move(descriptionView))
+        , buttonView_(std::move(buttonView))
+        , geometry_(std::move(geometry))
+    {
+    }
+    std::string name() const override { return "LinkButtonView"; }
+
+private:
+    View content(platform::ui::BodyContext&, const std::shared_ptr<CompositeSettings>& settings) const override
+    {
+        return LinkButtonView(settings, data_, descriptionView_, buttonView_, contentProvider_, geometry_).body();
+    }
+
+    std::shared_ptr<ViewData> descriptionView_;
+    std::shared_ptr<ViewData> buttonView_;
+    std::optional<platform::ui::GeometryProxy> geometry_;
+};
+
+} // namespace
+
 View linkButtonView(std::shared_ptr<ViewData> data, std::shared_ptr<ViewData> descriptionView,
     std::shared_ptr<ViewData> buttonView, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry)
 {
-    if (!data)
-        return platform::ui::EmptyView();
-    return environmentReadingView("LinkButtonView",
-        [data = std::move(data), descriptionView = std::move(descriptionView), buttonView = std::move(buttonView),
-            contentProvider = std::move(contentProvider),
-            geometry = std::move(geometry)](platform::ui::BodyContext& context) {
-            context.dependOn(platform::ui::observing(*data));
-            return LinkButtonView(context.environment<CompositeSettingsKey>(), data, descriptionView, buttonView,
-                contentProvider, geometry)
-                .body();
-        });
+    return platform::ui::makeView<LinkButtonNode>(std::move(data), std::move(descriptionView), std::move(buttonView),
+        std::move(contentProvider), std::move(geometry));
 }
 
 } // namespace vitrane::ui

@@ -53,7 +53,8 @@ private:
 };
 
 // The link of a node with its description and button nodes, with the page's store from the
-// environment and the desktop's handlers. Evaluated again when the node changes.
+// environment and the desktop's handlers. Evaluated again when the node changes; above any page
+// nothing is shown.
 platform::ui::View linkButtonView(std::shared_ptr<ViewData> data, std::shared_ptr<ViewData> descriptionView,
     std::shared_ptr<ViewData> buttonView, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry = std::nullopt);
