@@ -9,7 +9,7 @@
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/containers/NodeView.h"
+#include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/modifiers/ButtonStyles.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/GestureModifiers.h"
@@ -101,37 +101,17 @@ View ButtonView::body() const
         std::function<void(const std::string&)>([self](const std::string& key) { self->handleEscapeGesture(key); }));
 }
 
-namespace {
-
-// The plain button where it stands: the presentation and the navigation stack it is in come from
-// the environment.
-class ButtonViewNode final : public NodeView {
-public:
-    ButtonViewNode(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-        std::optional<platform::ui::GeometryProxy> geometry)
-        : NodeView(std::move(data), std::move(contentProvider))
-        , geometry_(std::move(geometry))
-    {
-    }
-    std::string name() const override { return "ButtonView"; }
-
-private:
-    View content(platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override
-    {
-        return ButtonView(contentProvider_, settings, data_, geometry_,
-            context.environment<ViewPresentationBindingKey>(), context.environment<NavigationStackPresentationKey>())
-            .body();
-    }
-
-    std::optional<platform::ui::GeometryProxy> geometry_;
-};
-
-} // namespace
-
 View buttonView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry)
 {
-    return platform::ui::makeView<ButtonViewNode>(std::move(data), std::move(contentProvider), std::move(geometry));
+    return controlNodeView("ButtonView", std::move(data), std::move(contentProvider),
+        [geometry = std::move(geometry)](platform::ui::BodyContext& context,
+            const std::shared_ptr<CompositeSettings>& settings, const std::shared_ptr<ViewData>& node,
+            const std::shared_ptr<ContentProvider>& provider) {
+            return ButtonView(provider, settings, node, geometry, context.environment<ViewPresentationBindingKey>(),
+                context.environment<NavigationStackPresentationKey>())
+                .body();
+        });
 }
 
 } // namespace vitrane::ui

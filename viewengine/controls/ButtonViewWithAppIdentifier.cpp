@@ -6,8 +6,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "viewengine/containers/NodeView.h"
 #include "viewengine/controls/ButtonView.h"
+#include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
@@ -46,33 +46,14 @@ View ButtonViewWithAppIdentifier::body() const
     return buttonLook(control, data_, contentProvider_, settings_);
 }
 
-namespace {
-
-class AppButtonNode final : public NodeView {
-public:
-    AppButtonNode(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-        std::optional<platform::ui::GeometryProxy> geometry)
-        : NodeView(std::move(data), std::move(contentProvider))
-        , geometry_(std::move(geometry))
-    {
-    }
-    std::string name() const override { return "ButtonViewWithAppIdentifier"; }
-
-private:
-    View content(platform::ui::BodyContext&, const std::shared_ptr<CompositeSettings>& settings) const override
-    {
-        return ButtonViewWithAppIdentifier(settings, contentProvider_, data_, geometry_).body();
-    }
-
-    std::optional<platform::ui::GeometryProxy> geometry_;
-};
-
-} // namespace
-
 View buttonViewWithAppIdentifier(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry)
 {
-    return platform::ui::makeView<AppButtonNode>(std::move(data), std::move(contentProvider), std::move(geometry));
+    return controlNodeView("ButtonViewWithAppIdentifier", std::move(data), std::move(contentProvider),
+        [geometry = std::move(geometry)](platform::ui::BodyContext&, const std::shared_ptr<CompositeSettings>& settings,
+            const std::shared_ptr<ViewData>& node, const std::shared_ptr<ContentProvider>& provider) {
+            return ButtonViewWithAppIdentifier(settings, provider, node, geometry).body();
+        });
 }
 
 } // namespace vitrane::ui

@@ -6,7 +6,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "viewengine/containers/NodeView.h"
+#include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
@@ -76,40 +76,17 @@ View LinkButtonView::body() const
     return applyCommonViewBehaviour(stack, data_, contentProvider_, settings_);
 }
 
-namespace {
-
-class LinkButtonNode final : public NodeView {
-public:
-    LinkButtonNode(std::shared_ptr<ViewData> data, std::shared_ptr<ViewData> descriptionView,
-        std::shared_ptr<ViewData> buttonView, std::shared_ptr<ContentProvider> contentProvider,
-        std::optional<platform::ui::GeometryProxy> geometry)
-        : NodeView(std::move(data), std::move(contentProvider))
-        , descriptionView_(std::move(descriptionView))
-        , buttonView_(std::move(buttonView))
-        , geometry_(std::move(geometry))
-    {
-    }
-    std::string name() const override { return "LinkButtonView"; }
-
-private:
-    View content(platform::ui::BodyContext&, const std::shared_ptr<CompositeSettings>& settings) const override
-    {
-        return LinkButtonView(settings, data_, descriptionView_, buttonView_, contentProvider_, geometry_).body();
-    }
-
-    std::shared_ptr<ViewData> descriptionView_;
-    std::shared_ptr<ViewData> buttonView_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
-};
-
-} // namespace
-
 View linkButtonView(std::shared_ptr<ViewData> data, std::shared_ptr<ViewData> descriptionView,
     std::shared_ptr<ViewData> buttonView, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry)
 {
-    return platform::ui::makeView<LinkButtonNode>(std::move(data), std::move(descriptionView), std::move(buttonView),
-        std::move(contentProvider), std::move(geometry));
+    return controlNodeView("LinkButtonView", std::move(data), std::move(contentProvider),
+        [descriptionView = std::move(descriptionView), buttonView = std::move(buttonView),
+            geometry = std::move(geometry)](platform::ui::BodyContext&,
+            const std::shared_ptr<CompositeSettings>& settings, const std::shared_ptr<ViewData>& node,
+            const std::shared_ptr<ContentProvider>& provider) {
+            return LinkButtonView(settings, node, descriptionView, buttonView, provider, geometry).body();
+        });
 }
 
 } // namespace vitrane::ui

@@ -209,28 +209,25 @@ TEST(ButtonView, TheNodeChoosesTheLookAndThePressedScale)
     EXPECT_NE(host.description().find("BorderedButtonStyle"), std::string::npos);
     EXPECT_EQ(host.description().find("ScalingButtonStyle"), std::string::npos);
 
-    // The label's drawn width across its middle row.
-    const auto drawnWidth = [&] {
-        const auto bitmap = host.render();
-        int width = 0;
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const auto pixel = bitmap.pixel(x, 100);
-            if (pixel.r > 0.9 && pixel.g < 0.5)
-                ++width;
-        }
-        return width;
+    // The 100-point label spans 50 to 150 across the middle row, 55 to 145 at nine tenths.
+    const auto redAt = [&](int x) {
+        const auto pixel = host.render().pixel(x, 100);
+        return pixel.r > 0.9 && pixel.g < 0.5;
     };
     node->setButtonStyle("");
     pumpUntilIdle(host);
-    EXPECT_EQ(drawnWidth(), 100);
+    EXPECT_TRUE(redAt(52));
     host.pointerDown({100, 100});
     pumpUntilIdle(host);
     testsupport::ui::advanceClock(host, 1s);
-    EXPECT_NEAR(drawnWidth(), 90, 1);
+    EXPECT_FALSE(redAt(53));
+    EXPECT_TRUE(redAt(57));
+    EXPECT_TRUE(redAt(143));
+    EXPECT_FALSE(redAt(147));
     host.pointerUp({100, 100});
     pumpUntilIdle(host);
     testsupport::ui::advanceClock(host, 1s);
-    EXPECT_EQ(drawnWidth(), 100);
+    EXPECT_TRUE(redAt(52));
 }
 
 TEST(ButtonViewWithAppIdentifier, ReportsItsTappedEventOnceAndLeavesTheActionsToTheCommonBehaviour)
