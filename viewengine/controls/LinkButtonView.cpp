@@ -6,6 +6,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "viewengine/containers/SpacerView.h"
 #include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
@@ -69,9 +70,7 @@ View LinkButtonView::body() const
     View stack = resolvedValue(*this, &ViewData::viewLayout) == platform::ui::Axis::horizontal
         ? View(platform::ui::HStack(platform::ui::VerticalAlignment::center, spacing, {description, button}))
         : View(platform::ui::VStack(platform::ui::HorizontalAlignment::leading, spacing, {description, button}));
-    const auto color
-        = resolvedValue(*this, [this](const ViewData& node) { return node.color().color(*contentProvider_); });
-    if (color)
+    if (const auto color = resolvedNodeColor(*data_, *contentProvider_))
         stack = stack.background(View(*color));
     return applyCommonViewBehaviour(stack, data_, contentProvider_, settings_);
 }
