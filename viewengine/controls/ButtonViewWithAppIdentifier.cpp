@@ -39,10 +39,10 @@ View ButtonViewWithAppIdentifier::body() const
     const auto self = std::make_shared<const ButtonViewWithAppIdentifier>(*this);
     // The control's own action does nothing: the tap beside it, which also sees taps the label's
     // own controls take, does the work.
-    const View control = platform::ui::Button(buttonLabel(*data_, contentProvider_),
-        [] {}).simultaneousTapGesture([self] {
-                  self->handleTap();
-              }).accessibilityAction(platform::ui::AccessibilityActionKind::activate, [self] { self->handleTap(); });
+    const auto tap = [self] { self->handleTap(); };
+    const View control = platform::ui::Button(buttonLabel(*data_, contentProvider_), [] {})
+                             .simultaneousTapGesture(tap)
+                             .accessibilityAction(platform::ui::AccessibilityActionKind::activate, tap);
     return buttonLook(control, data_, contentProvider_, settings_);
 }
 
