@@ -4,6 +4,7 @@
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/containers/StackViews.h"
 #include "viewengine/containers/ViewThatFitsView.h"
+#include "viewengine/containers/VitraneScrollView.h"
 #include "viewengine/factory/ViewFactory.h"
 
 namespace vitrane::ui {
@@ -22,6 +23,7 @@ void registerContainerViews(ViewBuilders& builders)
     builders.set(FactoryView::spacerView, [](A a) { return makeView<SpacerView>(a.data, a.contentProvider); });
     builders.set(FactoryView::dividerView, [](A a) { return makeView<DividerView>(a.data, a.contentProvider); });
     registerLogicViews(builders);
+    registerScrollAndTabViews(builders);
 }
 
 } // namespace vitrane::ui
