@@ -169,7 +169,11 @@ TEST(ConditionalViewConfiguration, BranchesWithoutNodeSurviveSavingAndReading)
     EXPECT_EQ(read->conditionalViewConfiguration(), node->conditionalViewConfiguration());
     EXPECT_FALSE(read->conditionalViewConfiguration().mainIfConditionData.viewData);
 
-    // A branch without the key still fails the whole configuration: the node keeps its default.
+    // A branch without a name reads with the empty one; without the node's key it still fails the
+    // whole configuration, and the node keeps its default.
+    const auto unnamed = nodeFrom(conditionalJson(R"({"viewData": null})", {}, branchJson("last", "", named("y"))));
+    EXPECT_EQ(unnamed->conditionalViewConfiguration().mainIfConditionData.name, "");
+    EXPECT_EQ(unnamed->conditionalViewConfiguration().elseCaseData.name, "last");
     const auto broken = nodeFrom(conditionalJson(R"({"name": "first"})", {}, branchJson("last", "", named("y"))));
     EXPECT_EQ(broken->conditionalViewConfiguration(), ConditionalViewConfiguration{});
 
