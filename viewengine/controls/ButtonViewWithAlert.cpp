@@ -7,6 +7,7 @@
 #include "viewengine/actions/Action.h"
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ControlNodeView.h"
+#include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataText.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -16,16 +17,6 @@
 namespace vitrane::ui {
 
 using platform::ui::View;
-
-namespace {
-
-// The first node of an alert list; a blank node (empty text, no actions) when there is none.
-std::shared_ptr<ViewData> firstNode(const std::vector<std::shared_ptr<ViewData>>& nodes)
-{
-    return nodes.empty() || !nodes.front() ? std::make_shared<ViewData>() : nodes.front();
-}
-
-} // namespace
 
 ButtonViewWithAlert::ButtonViewWithAlert(std::shared_ptr<CompositeSettings> settings,
     std::shared_ptr<ContentProvider> contentProvider, std::shared_ptr<ViewData> data,
@@ -55,8 +46,9 @@ platform::ui::Text ButtonViewWithAlert::alertText(const ViewData& node) const
 ButtonViewWithAlert::Alert ButtonViewWithAlert::makeAlert() const
 {
     const AlertInfo& info = data_->alertInfo();
-    const auto primary = firstNode(info.primaryButtonViewData);
-    Alert alert{alertText(*firstNode(info.titleViewData)), alertText(*firstNode(info.messageViewData)), {}};
+    const auto primary = firstNodeOrBlank(info.primaryButtonViewData);
+    Alert alert{
+        alertText(*firstNodeOrBlank(info.titleViewData)), alertText(*firstNodeOrBlank(info.messageViewData)), {}};
     const auto run = [settings = settings_, provider = contentProvider_](std::vector<Action> actions) {
         return [settings, provider, actions = std::move(actions)] { performActions(actions, settings, provider); };
     };
@@ -65,7 +57,7 @@ ButtonViewWithAlert::Alert ButtonViewWithAlert::makeAlert() const
         return alert;
     }
     alert.buttons.push_back({alertText(*primary), platform::ui::ButtonRole::none, run(info.primaryActions)});
-    alert.buttons.push_back({alertText(*firstNode(info.secondaryButtonViewData)), platform::ui::ButtonRole::none,
+    alert.buttons.push_back({alertText(*firstNodeOrBlank(info.secondaryButtonViewData)), platform::ui::ButtonRole::none,
         run(info.secondaryActions)});
     return alert;
 }

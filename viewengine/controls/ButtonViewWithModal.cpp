@@ -14,6 +14,7 @@
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ControlNodeView.h"
+#include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/modifiers/StateReactionModifiers.h"
@@ -158,9 +159,7 @@ void ButtonViewWithModal::announceDismissal() const
 View ButtonViewWithModal::body() const
 {
     const auto self = std::make_shared<const ButtonViewWithModal>(*this);
-    const auto& sheets = data_->sheetviews();
-    auto sheet = sheets.empty() || !sheets.front() ? std::make_shared<ViewData>() : sheets.front();
-    auto modalContent = [self, sheet = std::move(sheet)] {
+    auto modalContent = [self, sheet = firstNodeOrBlank(data_->sheetviews())] {
         return compositeView(sheet, self->contentProvider_).environment<CompositeSettingsKey>(self->settings_);
     };
     // The control's own action does nothing: the tap beside it presents. Transparent parts of the

@@ -8,6 +8,7 @@
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ControlNodeView.h"
+#include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
@@ -44,9 +45,7 @@ void ButtonViewWithPopover::announceDismissal() const
 View ButtonViewWithPopover::body() const
 {
     const auto self = std::make_shared<const ButtonViewWithPopover>(*this);
-    const auto& nodes = data_->popoverViews();
-    auto shown = nodes.empty() || !nodes.front() ? std::make_shared<ViewData>() : nodes.front();
-    auto content = [self, shown = std::move(shown)] {
+    auto content = [self, shown = firstNodeOrBlank(data_->popoverViews())] {
         return compositeView(shown, self->contentProvider_)
             .environment<CompositeSettingsKey>(self->settings_)
             .onDisappear([self] { self->announceDismissal(); });

@@ -5,8 +5,14 @@
 #include "viewengine/controls/ButtonViewWithPopover.h"
 #include "viewengine/controls/MenuView.h"
 #include "viewengine/factory/ViewFactory.h"
+#include "viewengine/node/ViewData.h"
 
 namespace vitrane::ui {
+
+std::shared_ptr<ViewData> firstNodeOrBlank(const std::vector<std::shared_ptr<ViewData>>& nodes)
+{
+    return nodes.empty() || !nodes.front() ? std::make_shared<ViewData>() : nodes.front();
+}
 
 void registerPresentingButtonViews(ViewBuilders& builders)
 {
