@@ -192,3 +192,31 @@ TEST(SystemPickerView, ResetAndClearRequestsReachTheManager)
     pumpUntilIdle(host);
     EXPECT_EQ(publishedSize(page), "0");
 }
+
+TEST(SystemPickerView, ChoosingRunsTheFirstOptionOfATagAndTheChosenOneRunsNothing)
+{
+    const controls::Page page;
+    page.provider->texts["shared"] = "same";
+    auto first = pickers::option("first", "shared");
+    first->setActions({controls::action("first")});
+    auto second = pickers::option("second", "shared");
+    second->setActions({controls::action("second")});
+    auto node = pickers::staticPicker({pickers::option("zero"), first, second});
+    node->setPickerConfiguration({"", "size", true, false});
+    node->setActions({controls::action("picker")});
+    ViewHost host(page.factoryView(node), {600, 200});
+    pumpUntilIdle(host);
+    // Options sharing a tag share one row.
+    EXPECT_TRUE(host.frame("first"));
+    EXPECT_FALSE(host.frame("second"));
+
+    page.journal->clear();
+    ASSERT_TRUE(tapCell(host, "zero"));
+    pumpUntilIdle(host);
+    EXPECT_TRUE(page.journal->empty());
+
+    ASSERT_TRUE(tapCell(host, "first"));
+    pumpUntilIdle(host);
+    EXPECT_EQ(publishedSize(page), "same");
+    EXPECT_EQ(*page.journal, (controls::Journal{"content size", "action picker", "action first"}));
+}
