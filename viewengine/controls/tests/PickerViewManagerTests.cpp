@@ -159,9 +159,16 @@ TEST(PickerViewManager, DynamicPickerWithoutItemsPublishesNothingOrAnEmptyList)
     auto multiple = multiPicker(2);
     setName(*multiple, "multiple");
     multiple->setContentActions({controls::contentAction("price")});
-    page.publishFromElsewhere("multiple", ArrayPublishedValue{{"old"}});
+    std::vector<std::string> heard;
+    const auto listening = page.settings->publishedValuesManager().subscribe(
+        "multiple", "listener", [&](const PublishedValueDescriptor& descriptor) {
+            const auto* list = descriptor.value.stringArrayValue();
+            heard.push_back(list && list->empty() ? "empty list" : "other");
+        });
     page.publishFromElsewhere("price", StringPublishedValue{"9"});
-    page.manager(multiple)->clearSelection();
+    heard.clear();
+    page.manager(multiple);
+    EXPECT_EQ(heard, (std::vector<std::string>{"empty list"}));
     EXPECT_EQ(page.published("multiple"), nullptr);
     EXPECT_EQ(page.published("price"), nullptr);
 }

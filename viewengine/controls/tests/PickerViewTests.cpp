@@ -118,6 +118,19 @@ TEST(CustomPickerView, AStaticPickerAskingForSeveralStillChooses)
     EXPECT_EQ(publishedSize(page), "1");
 }
 
+TEST(CustomPickerView, OptionsSharingATagAreChosenTogether)
+{
+    const controls::Page page;
+    page.provider->texts["shared"] = "same";
+    auto node = customPicker({pickers::option("a"), pickers::option("b", "shared"), pickers::option("c", "shared")});
+    ViewHost host(page.factoryView(node), {600, 200});
+    ASSERT_TRUE(tapCell(host, "same"));
+    pumpUntilIdle(host);
+    const std::string tree = host.accessibilityTree().description();
+    EXPECT_NE(tree.find("hint \"2 of 3\" [isButton isSelected]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("hint \"3 of 3\" [isButton isSelected]"), std::string::npos) << tree;
+}
+
 TEST(CustomPickerView, GridColumnsFollowTheOptions)
 {
     struct Case {
