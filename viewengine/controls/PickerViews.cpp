@@ -1,6 +1,7 @@
 #include "viewengine/controls/PickerViews.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -111,29 +112,31 @@ private:
         return views;
     }
 
-    View row() const
-    {
-        const auto current = style();
-        const auto inset = current.contentInset;
-        const auto self = *this;
-        View stack = DynamicHStack(pui::VerticalAlignment::center, current.spacing, current.isLazy,
-            resolvedValue(*data_, &ViewData::layoutVerticallyForSizeCategoryLargerThan, *contentProvider_),
-            [self, inset] { return self.framed(inset.leading, inset.trailing); });
-        return dynamicScrolling(stack, data_, pui::AxisSet::onlyHorizontal(), contentProvider_)
-            .padding(pui::EdgeSet::of(pui::Edge::top), inset.top)
-            .padding(pui::EdgeSet::of(pui::Edge::bottom), inset.bottom);
-    }
+    View row() const { return stack(pui::Axis::horizontal); }
+    View column() const { return stack(pui::Axis::vertical); }
 
-    View column() const
+    // A row (spacers of the leading and trailing insets, padded top and bottom) or a column (the
+    // other way round), scrolling along its axis when the node asks for it.
+    View stack(pui::Axis axis) const
     {
         const auto current = style();
         const auto inset = current.contentInset;
+        const bool isRow = axis == pui::Axis::horizontal;
+        const double before = isRow ? inset.leading : inset.top;
+        const double after = isRow ? inset.trailing : inset.bottom;
         const auto self = *this;
-        View stack = DynamicVStack(pui::HorizontalAlignment::leading, current.spacing, current.isLazy,
-            [self, inset] { return self.framed(inset.top, inset.bottom); });
-        return dynamicScrolling(stack, data_, pui::AxisSet::onlyVertical(), contentProvider_)
-            .padding(pui::EdgeSet::of(pui::Edge::leading), inset.leading)
-            .padding(pui::EdgeSet::of(pui::Edge::trailing), inset.trailing);
+        auto content = [self, before, after] { return self.framed(before, after); };
+        const View made = isRow
+            ? DynamicHStack(pui::VerticalAlignment::center, current.spacing, current.isLazy,
+                resolvedValue(*data_, &ViewData::layoutVerticallyForSizeCategoryLargerThan, *contentProvider_),
+                std::move(content))
+            : DynamicVStack(pui::HorizontalAlignment::leading, current.spacing, current.isLazy, std::move(content));
+        const View scrolled = dynamicScrolling(
+            made, data_, isRow ? pui::AxisSet::onlyHorizontal() : pui::AxisSet::onlyVertical(), contentProvider_);
+        const auto [firstEdge, first, secondEdge, second] = isRow
+            ? std::tuple(pui::Edge::top, inset.top, pui::Edge::bottom, inset.bottom)
+            : std::tuple(pui::Edge::leading, inset.leading, pui::Edge::trailing, inset.trailing);
+        return scrolled.padding(pui::EdgeSet::of(firstEdge), first).padding(pui::EdgeSet::of(secondEdge), second);
     }
 
     View grid() const

@@ -147,6 +147,9 @@ TEST(CustomPickerView, GridColumnsFollowTheOptions)
         {7, 5, true, L::grid, false, 5},
         {3, 0, false, L::grid, false, 0},
         {3, 2, false, L::horizontallyCenteredGrid, true, 2},
+        // The column and the row lay every option out whatever the columns say.
+        {3, 2, false, L::vertical, true, 1},
+        {3, 2, false, L::horizontal, false, 3},
     };
     for (const auto& item : cases) {
         const controls::Page page;
