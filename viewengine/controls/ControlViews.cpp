@@ -4,6 +4,7 @@
 #include "viewengine/controls/ButtonViewWithAppIdentifier.h"
 #include "viewengine/controls/LinkButtonView.h"
 #include "viewengine/controls/PresentingControlViews.h"
+#include "viewengine/controls/PickerViews.h"
 #include "viewengine/factory/ViewFactory.h"
 
 namespace vitrane::ui {
@@ -21,6 +22,7 @@ void registerControlViews(ViewBuilders& builders)
             arguments.contentProvider, arguments.geometry);
     });
     registerPresentingButtonViews(builders);
+    registerPickerViews(builders);
 }
 
 } // namespace vitrane::ui

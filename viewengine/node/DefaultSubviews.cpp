@@ -48,6 +48,17 @@ void PickerViewDataConfigurator::addDefaultSubviews(ViewData& node)
     appendStacks(node, {"Options", "Default Option Template", "Selected Option Template"}, true);
 }
 
+void PickerViewDataConfigurator::addMissingTemplates(ViewData& node)
+{
+    if (node.views().size() == 1)
+        appendStacks(node, {"Default Option Template", "Selected Option Template"}, true);
+}
+
+std::shared_ptr<ViewData> PickerViewDataConfigurator::SubViewProvider::subview(PickerSubView part, const ViewData& node)
+{
+    return node.child(static_cast<std::ptrdiff_t>(part));
+}
+
 void MultiLevelPickerConfigurator::addDefaultSubviews(ViewData& node)
 {
     auto selector = stack("Secondary Selector", false);

@@ -15,6 +15,16 @@ struct ConditionalViewData;
 struct PickerViewDataConfigurator {
     // "Options", "Default Option Template", "Selected Option Template", each auto-generated.
     static void addDefaultSubviews(ViewData& node);
+    // A node made before option templates existed holds only "Options": it gains the two
+    // templates. Nodes with no child or with two or more are left alone.
+    static void addMissingTemplates(ViewData& node);
+
+    // Where a picker node keeps its parts.
+    struct SubViewProvider {
+        enum class PickerSubView { staticOptions = 0, defaultTemplate = 1, selectedTemplate = 2 };
+        // The child at the part's position; a blank node when it is missing.
+        static std::shared_ptr<ViewData> subview(PickerSubView part, const ViewData& node);
+    };
 };
 
 struct MultiLevelPickerConfigurator {
