@@ -88,6 +88,20 @@ void RepeatingViewConfigurator::addDefaultSubviews(ViewData& node)
     addTemplateAndEmptyView(node);
 }
 
+std::optional<DisclosureGroupViewDataConfigurator::DisclousreGroupSubView> DisclosureGroupViewDataConfigurator::subView(
+    int rawValue)
+{
+    if (rawValue < 0 || rawValue > static_cast<int>(DisclousreGroupSubView::contentView))
+        return std::nullopt;
+    return static_cast<DisclousreGroupSubView>(rawValue);
+}
+
+std::shared_ptr<ViewData> DisclosureGroupViewDataConfigurator::SubViewProvider::view(
+    DisclousreGroupSubView subView, const ViewData& node) const
+{
+    return node.child(static_cast<int>(subView));
+}
+
 void DisclosureGroupViewDataConfigurator::addDefaultSubviews(ViewData& node)
 {
     appendStacks(node, {"Expanded Title", "Collapsed Title", "Accessory", "Content"}, true);

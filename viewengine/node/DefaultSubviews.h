@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 
 #include "viewengine/node/ViewData.h"
 
@@ -58,6 +60,16 @@ struct RepeatingViewConfigurator {
 };
 
 struct DisclosureGroupViewDataConfigurator {
+    // The children of a disclosure group by role; the raw value is the child's position.
+    enum class DisclousreGroupSubView { expandedTitle = 0, collapsedTitle = 1, accessoryView = 2, contentView = 3 };
+    // The case of a raw value; none outside 0 to 3.
+    static std::optional<DisclousreGroupSubView> subView(int rawValue);
+
+    struct SubViewProvider {
+        // The node's child in the case's place; a blank node where the node has none.
+        std::shared_ptr<ViewData> view(DisclousreGroupSubView subView, const ViewData& node) const;
+    };
+
     // "Expanded Title", "Collapsed Title", "Accessory", "Content", each auto-generated.
     static void addDefaultSubviews(ViewData& node);
 };
