@@ -189,6 +189,8 @@ std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& 
         modifier.value());
 }
 
+template <typename M, typename... Ms> constexpr bool isAnyOf = (std::is_same_v<M, Ms> || ...);
+
 // Whether an element built from `previous` keeps its measured sizes and frames when it shows
 // `now` instead (its children answer for themselves): fills and shapes take what they are offered,
 // and modifiers that only paint, or lay out with equal settings, size and place as before.
@@ -208,37 +210,29 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
     if (previous.kind != ViewKind::modified || !sameEnvironment) {
         return false;
     }
-    const Modifier& a = previous.as<ModifiedPayload>().modifier;
-    const Modifier& b = now.as<ModifiedPayload>().modifier;
-    if (auto m = b.as<FrameModifier>()) {
-        auto o = a.as<FrameModifier>();
-        return o && o->width == m->width && o->height == m->height && o->alignment == m->alignment;
-    }
-    if (auto m = b.as<PaddingModifier>()) {
-        auto o = a.as<PaddingModifier>();
-        return o && o->insets == m->insets;
-    }
-    if (auto m = b.as<BackgroundModifier>()) {
-        auto o = a.as<BackgroundModifier>();
-        return o && o->alignment == m->alignment;
-    }
-    if (auto m = b.as<OverlayModifier>()) {
-        auto o = a.as<OverlayModifier>();
-        return o && o->alignment == m->alignment;
-    }
-    if (auto m = b.as<IdModifier>()) {
-        auto o = a.as<IdModifier>();
-        return o && o->id == m->id;
-    }
-    return (b.as<OpacityModifier>() && a.as<OpacityModifier>())
-        || (b.as<TapGestureModifier>() && a.as<TapGestureModifier>())
-        || (b.as<AccessibilityModifier>() && a.as<AccessibilityModifier>())
-        || (b.as<OnAppearModifier>() && a.as<OnAppearModifier>())
-        || (b.as<OnDisappearModifier>() && a.as<OnDisappearModifier>())
-        || (b.as<ForegroundStyleModifier>() && a.as<ForegroundStyleModifier>())
-        || (b.as<CornerRadiusModifier>() && a.as<CornerRadiusModifier>())
-        || (b.as<ClipShapeModifier>() && a.as<ClipShapeModifier>())
-        || (b.as<ShadowModifier>() && a.as<ShadowModifier>()) || (b.as<BlurModifier>() && a.as<BlurModifier>());
+    const Modifier& before = previous.as<ModifiedPayload>().modifier;
+    return std::visit(
+        [&](const auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            const M* o = before.as<M>();
+            if (!o) {
+                return false;
+            }
+            if constexpr (std::is_same_v<M, FrameModifier>) {
+                return o->width == m.width && o->height == m.height && o->alignment == m.alignment;
+            } else if constexpr (std::is_same_v<M, PaddingModifier>) {
+                return o->insets == m.insets;
+            } else if constexpr (std::is_same_v<M, BackgroundModifier> || std::is_same_v<M, OverlayModifier>) {
+                return o->alignment == m.alignment;
+            } else if constexpr (std::is_same_v<M, IdModifier>) {
+                return o->id == m.id;
+            } else {
+                return isAnyOf<M, OpacityModifier, TapGestureModifier, AccessibilityModifier, OnAppearModifier,
+                    OnDisappearModifier, ForegroundStyleModifier, CornerRadiusModifier, ClipShapeModifier,
+                    ShadowModifier, BlurModifier>;
+            }
+        },
+        now.as<ModifiedPayload>().modifier.value());
 }
 
 } // namespace
