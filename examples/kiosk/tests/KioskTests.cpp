@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "examples/kiosk/Kiosk.h"
+#include "examples/sample/PageDisplay.h"
+#include "examples/sample/SamplePackage.h"
+#include "platform/gtk/WindowHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace vitrane::examples;
+using platform::ui::Bitmap;
+using platform::ui::Color;
+using platform::ui::Size;
+using testsupport::ui::sameColor;
+
+namespace {
+
+// A display of their own: clicks and keys must not meet other tests' windows.
+class PrivateDisplay : public testing::Environment {
+    void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
+};
+const auto* privateDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
+
+constexpr Size windowSize{1024, 768};
+
+KioskOptions windowed(std::optional<std::string> page = std::nullopt)
+{
+    KioskOptions options;
+    options.package = showroomPackageFolder();
+    options.page = std::move(page);
+    options.size = windowSize;
+    return options;
+}
+
+// The window with its pictures decoded and drawn.
+std::unique_ptr<platform::gtk::WindowHost> shownWindow(const KioskOptions& options, const PageDisplay& display)
+{
+    auto window = openKioskWindow(options, display);
+    if (!window || !testsupport::gtk::presentAndWait(*window))
+        return nullptr;
+    if (!testsupport::ui::waitForPictures(window->viewHost()) || !testsupport::gtk::waitUntilDrawn(*window))
+        return nullptr;
+    return window;
+}
+
+// The places where the window's picture differs from the headless one, on a grid over the page.
+std::vector<std::string> differences(const Bitmap& window, const Bitmap& headless)
+{
+    std::vector<std::string> found;
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            const int x = static_cast<int>((column + 0.5) * windowSize.width / 32);
+            const int y = static_cast<int>((row + 0.5) * windowSize.height / 24);
+            if (!sameColor(window.pixel(x, y), headless.pixel(x, y), 0.03))
+                found.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        }
+    }
+    return found;
+}
+
+std::string frameList(const platform::ui::ViewHost& host)
+{
+    return testsupport::ui::framesById(host);
+}
+
+} // namespace
+
+// A page in the window and the same page read again and drawn without one.
+struct SideBySide {
+    PageDisplay shown;
+    PageDisplay reference;
+    std::unique_ptr<platform::gtk::WindowHost> window;
+    std::unique_ptr<platform::ui::ViewHost> headless;
+
+    explicit SideBySide(const KioskOptions& options)
+        : shown(displayPackagePage(options.package, options.page, options.locale))
+        , reference(displayPackagePage(options.package, options.page, options.locale))
+        , window(shownWindow(options, shown))
+        , headless(std::make_unique<platform::ui::ViewHost>(reference.view, windowSize))
+    {
+    }
+    bool ready() const
+    {
+        return !shown.error && window && window->size() == windowSize && window->scale() == 1
+            && testsupport::ui::waitForPictures(*headless);
+    }
+};
+
+TEST(Kiosk, ShowsEachPageInTheWindowAsTheHeadlessHostDrawsIt)
+{
+    for (const char* page : {"Home", "Cards", "About"}) {
+        SideBySide pair(windowed(page));
+        ASSERT_TRUE(pair.ready()) << page;
+        EXPECT_EQ(frameList(pair.window->viewHost()), frameList(*pair.headless)) << page;
+        EXPECT_EQ(differences(pair.window->screenshot(), pair.headless->render()), std::vector<std::string>{}) << page;
+    }
+}
+
+TEST(Kiosk, DISABLED_ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
+{
+    SideBySide pair(windowed("Home"));
+    ASSERT_TRUE(pair.ready());
+    auto& window = *pair.window;
+    const Bitmap before = window.screenshot();
+    ASSERT_FALSE(window.viewHost().frame("details")) << "the details show before the tap";
+    const auto button = window.viewHost().frame("moreButton");
+    ASSERT_TRUE(button) << frameList(window.viewHost());
+    testsupport::gtk::click(window, testsupport::ui::centerOf(*button));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return window.viewHost().frame("details").has_value(); }))
+        << "the tap changed nothing";
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
+
+    auto& headless = *pair.headless;
+    EXPECT_TRUE(testsupport::ui::tapAt(headless, testsupport::ui::centerOf(*headless.frame("moreButton"))));
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(headless));
+    EXPECT_EQ(frameList(window.viewHost()), frameList(headless));
+    const Bitmap after = window.screenshot();
+    EXPECT_EQ(differences(after, headless.render()), std::vector<std::string>{});
+    EXPECT_FALSE(differences(after, before).empty()) << "the window shows what it showed before the tap";
+}
+
+TEST(Kiosk, ABrokenPageShowsItsErrorInTheWindow)
+{
+    testsupport::TempFolder folder;
+    const auto package = folder.path() / "Showroom.qvpkg";
+    std::filesystem::copy(showroomPackageFolder(), package, std::filesystem::copy_options::recursive);
+    auto options = windowed("About");
+    options.package = package;
+    const auto viewData = SamplePackage::open(package).value().page("About")->viewDataFile();
+    std::ofstream(viewData, std::ios::trunc) << "{\"viewType\": \"vstack\",";
+
+    const PageDisplay shown = displayPackagePage(options.package, options.page, options.locale);
+    ASSERT_TRUE(shown.error);
+    auto window = shownWindow(options, shown);
+    ASSERT_TRUE(window);
+    const auto file = window->viewHost().frame("errorFile");
+    ASSERT_TRUE(file);
+    EXPECT_NE(window->viewHost().description().find(viewData.string()), std::string::npos);
+    // The page's own colour, beside the texts.
+    EXPECT_TRUE(sameColor(window->screenshot().pixel(8, 8), Color::rgba8(0xFF, 0xF4, 0xE0)));
+}
+
+TEST(Kiosk, EscapeClosesTheWindow)
+{
+    const auto options = windowed();
+    const PageDisplay shown = displayPackagePage(options.package, options.page, options.locale);
+    auto window = shownWindow(options, shown);
+    ASSERT_TRUE(window);
+    testsupport::gtk::pressKey(*window, XK_Escape);
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !window->isOpen(); }));
+}
+
+TEST(Kiosk, ReadsItsCommandLine)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* problem; // null: accepted
+    } cases[] = {
+        {{}, nullptr},
+        {{"--page", "Cards", "--size", "1280x800", "--kiosk"}, nullptr},
+        {{"--package", "/srv/p.qvpkg", "--locale", "fr_FR"}, nullptr},
+        {{"--page"}, "--page needs a value."},
+        {{"--size", "1280"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "0x800"}, "--size takes WIDTHxHEIGHT"},
+        {{"--size", "nanxinf"}, "--size takes WIDTHxHEIGHT"},
+        {{"--fullscreen"}, "Unknown option \"--fullscreen\"."},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseKioskArguments(c.arguments);
+        if (c.problem) {
+            ASSERT_TRUE(parsed.isFailure()) << c.problem;
+            EXPECT_EQ(parsed.error().find(c.problem), 0u) << parsed.error();
+        } else {
+            EXPECT_TRUE(parsed.isSuccess()) << parsed.error();
+        }
+    }
+    const auto all = parseKioskArguments({"--page", "Cards", "--size", "1280x800", "--kiosk"}).value();
+    EXPECT_EQ(all.page, "Cards");
+    EXPECT_EQ(all.size, (Size{1280, 800}));
+    EXPECT_TRUE(all.kiosk);
+    const auto defaults = parseKioskArguments({}).value();
+    EXPECT_EQ(defaults.package, showroomPackageFolder());
+    EXPECT_FALSE(defaults.size);
+    EXPECT_FALSE(defaults.page);
+    EXPECT_EQ(parseKioskArguments({"--package", "/srv/p.qvpkg", "--locale", "fr_FR"}).value().locale, "fr_FR");
+}
