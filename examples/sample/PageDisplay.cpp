@@ -10,9 +10,9 @@
 #include "platform/support/JSONParsing.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "viewengine/containers/CompositeView.h"
 #include "viewengine/engine/Logger.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
-#include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 
@@ -98,7 +98,7 @@ PageDisplay displayPackagePage(
 View pageRootView(std::shared_ptr<ui::ViewData> root, std::shared_ptr<ui::ContentProvider> contentProvider,
     std::shared_ptr<ui::CompositeSettings> settings)
 {
-    return ui::viewFactory(std::move(root), std::move(contentProvider))
+    return ui::compositeView(std::move(root), std::move(contentProvider))
         .environment<ui::CompositeSettingsKey>(std::move(settings));
 }
 

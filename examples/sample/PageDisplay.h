@@ -41,8 +41,8 @@ PageDisplay displayPage(const SamplePage& page, std::shared_ptr<ui::ContentProvi
 PageDisplay displayPackagePage(
     const std::filesystem::path& packageFolder, const std::optional<std::string>& pageName, const std::string& locale);
 
-// The root view of a page: the node through the view factory, with the page's store in the
-// environment of everything below it.
+// The root view of a page: the node's page root view (which builds it through the view
+// factory), with the page's store in the environment of everything below it.
 platform::ui::View pageRootView(std::shared_ptr<ui::ViewData> root,
     std::shared_ptr<ui::ContentProvider> contentProvider, std::shared_ptr<ui::CompositeSettings> settings);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "examples/kiosk/Kiosk.h"
 #include "examples/sample/PageDisplay.h"
@@ -65,9 +66,16 @@ std::vector<std::string> differences(const Bitmap& window, const Bitmap& headles
     return found;
 }
 
+// The frames of the views the page names (nodes with a view id); the runtime's own ids of
+// children differ between two builds of one page.
 std::string frameList(const platform::ui::ViewHost& host)
 {
-    return testsupport::ui::framesById(host);
+    std::string named;
+    std::istringstream lines(testsupport::ui::framesById(host));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with('"'))
+            named += line + "\n";
+    return named;
 }
 
 } // namespace
@@ -109,11 +117,12 @@ TEST(Kiosk, DISABLED_ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
     ASSERT_TRUE(pair.ready());
     auto& window = *pair.window;
     const Bitmap before = window.screenshot();
-    ASSERT_FALSE(window.viewHost().frame("details")) << "the details show before the tap";
+    // A hidden node keeps no content: its text has no frame until the node shows.
+    ASSERT_FALSE(window.viewHost().frame("detailsText")) << "the details show before the tap";
     const auto button = window.viewHost().frame("moreButton");
     ASSERT_TRUE(button) << frameList(window.viewHost());
     testsupport::gtk::click(window, testsupport::ui::centerOf(*button));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return window.viewHost().frame("details").has_value(); }))
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return window.viewHost().frame("detailsText").has_value(); }))
         << "the tap changed nothing";
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
 
