@@ -3,6 +3,7 @@
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/containers/StackViews.h"
 #include "viewengine/containers/ViewThatFitsView.h"
+#include "viewengine/containers/VitraneScrollView.h"
 #include "viewengine/factory/ViewFactory.h"
 
 namespace vitrane::ui {
@@ -20,6 +21,7 @@ void registerContainerViews(ViewBuilders& builders)
         FactoryView::viewThatFitsView, [](A a) { return makeView<ViewThatFitsView>(a.data, a.contentProvider); });
     builders.set(FactoryView::spacerView, [](A a) { return makeView<SpacerView>(a.data, a.contentProvider); });
     builders.set(FactoryView::dividerView, [](A a) { return makeView<DividerView>(a.data, a.contentProvider); });
+    registerScrollAndTabViews(builders);
 }
 
 } // namespace vitrane::ui
