@@ -111,6 +111,30 @@ TEST(Kiosk, ShowsEachPageInTheWindowAsTheHeadlessHostDrawsIt)
     }
 }
 
+// What the views of the sample pages show in the window, beyond matching the headless host.
+TEST(Kiosk, ThePagesShowTheirBackgroundsAndContainersInTheWindow)
+{
+    {
+        SideBySide home(windowed("Home"));
+        ASSERT_TRUE(home.ready());
+        const Bitmap shot = home.window->screenshot();
+        // The gradient runs from the top edge to the bottom edge of the window.
+        EXPECT_TRUE(sameColor(shot.pixel(4, 1), Color::rgba8(0x1B, 0x2A, 0x4E), 0.03));
+        EXPECT_TRUE(sameColor(shot.pixel(1019, 766), Color::rgba8(0x5A, 0x2E, 0x5C), 0.03));
+        EXPECT_EQ(home.window->viewHost().frame("home"), (platform::ui::Rect{0, 0, 1024, 768}));
+    }
+    {
+        SideBySide cards(windowed("Cards"));
+        ASSERT_TRUE(cards.ready());
+        EXPECT_TRUE(sameColor(cards.window->screenshot().pixel(4, 4), Color::rgba8(0xF4, 0xF1, 0xEA)));
+        // The scroll view takes the width inside the page's padding.
+        const auto scroller = cards.window->viewHost().frame("cardScroller");
+        ASSERT_TRUE(scroller) << frameList(cards.window->viewHost());
+        EXPECT_EQ(scroller->minX(), 48);
+        EXPECT_EQ(scroller->width(), 1024 - 2 * 48);
+    }
+}
+
 TEST(Kiosk, DISABLED_ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
 {
     SideBySide pair(windowed("Home"));
