@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "examples/sample/ContentIndex.h"
 #include "examples/sample/FolderContentProvider.h"
@@ -53,6 +54,7 @@ TEST(SamplePackage, ListsThePagesInTheirOrderAndEveryPageDecodesWithItsBindingsR
     // Every node's binding reaches an entry, and every picture but the one left out on purpose
     // is in the package: a typo in the sample shows here, not as an empty spot on screen.
     auto provider = FolderContentProvider::make(package.value());
+    std::set<std::string> bindings;
     for (const auto& page : package.value().pages()) {
         const auto display = displayPage(page, provider);
         ASSERT_FALSE(display.error) << *display.error;
@@ -61,6 +63,7 @@ TEST(SamplePackage, ListsThePagesInTheirOrderAndEveryPageDecodesWithItsBindingsR
             if (node.viewType() != ViewType::text && node.viewType() != ViewType::image)
                 return;
             ++bound;
+            bindings.insert(node.content());
             EXPECT_TRUE(provider->hasContent(node.content(), node)) << page.name << ": " << node.content();
             if (node.viewType() == ViewType::image && node.content() != "home.missing") {
                 EXPECT_FALSE(provider->image(node.content(), node, {}).isPlaceholder()) << node.content();
@@ -68,6 +71,11 @@ TEST(SamplePackage, ListsThePagesInTheirOrderAndEveryPageDecodesWithItsBindingsR
         });
         EXPECT_GE(bound, 2) << page.name;
     }
+    // And every entry of the content data is shown somewhere (a subtree that failed to decode
+    // would leave its entries unused).
+    const auto content = readTextFile(package.value().contentDataFile("en_US"));
+    ASSERT_TRUE(content.isSuccess());
+    EXPECT_EQ(bindings.size(), ContentIndex::decode(content.value()).value().size());
 }
 
 TEST(SamplePackage, ABrokenPageShowsAnErrorPageNamingTheFileAndTheReason)
