@@ -76,6 +76,8 @@ Image imageOf(const ContentImage& image)
     case ContentImage::Kind::empty:
         return Image::data({}, "empty");
     case ContentImage::Kind::named:
+        if (auto bytes = ContentImage::assetBytes(image.name))
+            return Image::data(*bytes, image.name);
         break;
     }
     return Image::placeholder();

@@ -37,8 +37,8 @@ platform::ui::View backgroundImage(const ViewData& node, const ContentProvider& 
 platform::ui::View imageWithAspectRatio(
     const platform::ui::View& image, bool applies, std::optional<ContentMode> contentMode);
 
-// The UI runtime's image of an image a content provider hands out. The application has no image
-// assets of its own, so a named asset shows the placeholder.
+// The UI runtime's image of an image a content provider hands out. A named asset shows the
+// application's picture of that name ("placeholder_image"); a name without one, a grey box.
 platform::ui::Image imageOf(const ContentImage& image);
 
 } // namespace vitrane::ui

@@ -35,6 +35,11 @@ struct ContentImage {
 
     bool isPlaceholder() const { return kind == Kind::named && name == placeholderName; }
 
+    // The encoded picture of an application asset, or null for a name the application has no
+    // asset under. Its one asset is the placeholder: a light grey card with a picture sign (SVG,
+    // 160 x 120).
+    static std::shared_ptr<const std::vector<std::uint8_t>> assetBytes(std::string_view name);
+
     // The same bytes object, not equal bytes: images are compared by identity of their data.
     bool operator==(const ContentImage&) const = default;
 };

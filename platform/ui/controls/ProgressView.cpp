@@ -15,15 +15,34 @@ namespace {
 
 constexpr int spokes = 8;
 
+// One more turn, for ever, from where the indicator stands.
+void startTurning(const State<double>& turn)
+{
+    withAnimation(Animation::linear(1).repeatForever(false), [&] { turn.set(*turn + 360); });
+}
+
+// A new resting angle set without animation ends the turning; a whole turn on, the indicator
+// stands upright as it started.
+void stopTurning(const State<double>& turn)
+{
+    withAnimation(std::nullopt, [&] { turn.set(*turn + 360); });
+}
+
 struct ActivityIndicator : Component {
     View label;
-    explicit ActivityIndicator(View l)
+    std::optional<Binding<bool>> isAnimating;
+    ActivityIndicator(View l, std::optional<Binding<bool>> animating)
         : label(std::move(l))
+        , isAnimating(std::move(animating))
     {
     }
     View body(BodyContext& context) const override
     {
         auto turn = context.state<double>(0);
+        if (isAnimating && isAnimating->changes()) {
+            context.dependOn(isAnimating->changes());
+        }
+        const bool turning = !isAnimating || isAnimating->get();
         std::vector<View> marks;
         for (int i = 0; i < spokes; ++i) {
             marks.push_back(ShapeView(Shape::capsule())
@@ -33,13 +52,23 @@ struct ActivityIndicator : Component {
                                 .opacity(0.25 + 0.75 * (i + 1) / spokes)
                                 .rotationEffect(Angle::fromDegrees(360.0 * i / spokes)));
         }
-        // Once on show it turns for ever; the animation stops with the view.
+        // On show it turns while asked to; the animation stops with the view.
         View spinner = ZStack(marks)
                            .frame(20, 20)
                            .rotationEffect(Angle::fromDegrees(*turn))
-                           .onAppear([turn] {
-                               withAnimation(Animation::linear(1).repeatForever(false), [&] { turn.set(360); });
+                           .onAppear([turn, turning] {
+                               if (turning) {
+                                   startTurning(turn);
+                               }
                            })
+                           .onChange<bool>(turning,
+                               [turn](const bool&, const bool& now) {
+                                   if (now) {
+                                       startTurning(turn);
+                                   } else {
+                                       stopTurning(turn);
+                                   }
+                               })
                            .accessibilityAddTraits("isUpdatesFrequently")
                            .accessibilityRole(AccessibilityRole::progressBar);
         return VStack(HorizontalAlignment::center, 8, {spinner, label});
@@ -75,7 +104,12 @@ struct ProgressBar : Component {
 } // namespace
 
 ProgressView::ProgressView(View label)
-    : View(makeView<ActivityIndicator>(std::move(label)))
+    : View(makeView<ActivityIndicator>(std::move(label), std::nullopt))
+{
+}
+
+ProgressView::ProgressView(Binding<bool> isAnimating, View label)
+    : View(makeView<ActivityIndicator>(std::move(label), std::move(isAnimating)))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/description/Binding.h"
 #include "platform/ui/description/View.h"
 
 namespace platform::ui {
@@ -9,6 +10,8 @@ namespace platform::ui {
 class ProgressView : public View {
 public:
     explicit ProgressView(View label = View());
+    // An activity indicator that turns while `isAnimating` reads true and stands still otherwise.
+    explicit ProgressView(Binding<bool> isAnimating, View label = View());
     ProgressView(double value, double total = 1, View label = View());
 };
 

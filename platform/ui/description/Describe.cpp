@@ -139,8 +139,12 @@ std::string imageLine(const ImagePayload& p)
     if (isTemplate != defaultTemplate) {
         out += std::string(", renderingMode: ") + (isTemplate ? "template" : "original");
     }
-    if (!p.interpolation) {
-        out += ", interpolation: none";
+    if (p.interpolation) {
+        static constexpr const char* names[] = {"none", "low", "medium", "high"};
+        out += std::string(", interpolation: ") + names[static_cast<int>(*p.interpolation)];
+    }
+    if (p.antialiased) {
+        out += ", antialiased";
     }
     return out + ")";
 }
@@ -152,8 +156,8 @@ std::string shapeLine(const ShapePayload& p)
         out += ".fill(" + describePaint(*p.fill) + ")";
     }
     if (p.stroke) {
-        out += std::string(p.strokeInside ? ".strokeBorder(" : ".stroke(") + describePaint(*p.stroke)
-            + ", lineWidth: " + formatNumber(p.lineWidth) + ")";
+        out += std::string(p.strokeInside ? ".strokeBorder(" : ".stroke(") + describePaint(*p.stroke) + ", "
+            + p.strokeStyle.description() + ")";
     }
     return out;
 }

@@ -192,10 +192,17 @@ Image Image::renderingMode(ImageRenderingMode mode) const
     return Image(std::move(p));
 }
 
-Image Image::interpolation(bool smooth) const
+Image Image::interpolation(ImageInterpolation interpolation) const
 {
     ImagePayload p = payload();
-    p.interpolation = smooth;
+    p.interpolation = interpolation;
+    return Image(std::move(p));
+}
+
+Image Image::antialiased(bool antialiased) const
+{
+    ImagePayload p = payload();
+    p.antialiased = antialiased;
     return Image(std::move(p));
 }
 
@@ -218,18 +225,32 @@ ShapeView ShapeView::fill(const Paint& paint) const
 
 ShapeView ShapeView::stroke(const Paint& paint, double lineWidth) const
 {
+    StrokeStyle style;
+    style.lineWidth = lineWidth;
+    return stroke(paint, style);
+}
+
+ShapeView ShapeView::stroke(const Paint& paint, const StrokeStyle& style) const
+{
     ShapePayload p = node().as<ShapePayload>();
     p.stroke = paint;
-    p.lineWidth = lineWidth;
+    p.strokeStyle = style;
     p.strokeInside = false;
     return ShapeView(std::move(p));
 }
 
 ShapeView ShapeView::strokeBorder(const Paint& paint, double lineWidth) const
 {
+    StrokeStyle style;
+    style.lineWidth = lineWidth;
+    return strokeBorder(paint, style);
+}
+
+ShapeView ShapeView::strokeBorder(const Paint& paint, const StrokeStyle& style) const
+{
     ShapePayload p = node().as<ShapePayload>();
     p.stroke = paint;
-    p.lineWidth = lineWidth;
+    p.strokeStyle = style;
     p.strokeInside = true;
     return ShapeView(std::move(p));
 }

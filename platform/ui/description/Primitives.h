@@ -53,7 +53,8 @@ public:
 
     Image resizable(EdgeInsets capInsets = {}, ImageResizingMode mode = ImageResizingMode::stretch) const;
     Image renderingMode(ImageRenderingMode mode) const;
-    Image interpolation(bool smooth) const;
+    Image interpolation(ImageInterpolation interpolation) const;
+    Image antialiased(bool antialiased) const;
 
 private:
     explicit Image(ImagePayload payload);
@@ -66,8 +67,10 @@ public:
 
     ShapeView fill(const Paint& paint) const;
     ShapeView stroke(const Paint& paint, double lineWidth = 1) const;
+    ShapeView stroke(const Paint& paint, const StrokeStyle& style) const;
     // A stroke drawn inside the frame.
     ShapeView strokeBorder(const Paint& paint, double lineWidth = 1) const;
+    ShapeView strokeBorder(const Paint& paint, const StrokeStyle& style) const;
 
 private:
     explicit ShapeView(ShapePayload payload);

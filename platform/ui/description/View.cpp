@@ -40,7 +40,7 @@ View::View(const RadialGradient& gradient)
 }
 
 View::View(const Shape& shape)
-    : node_(ViewNode::make(ViewKind::shape, ShapePayload{shape, {}, {}, 1, false}))
+    : node_(ViewNode::make(ViewKind::shape, ShapePayload{shape, {}, {}, {}, false}))
 {
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewId.h"
+#include "platform/ui/graphics/ImageInterpolation.h"
 
 namespace platform::ui {
 
@@ -93,7 +94,10 @@ struct ImagePayload {
     EdgeInsets capInsets;
     ImageResizingMode resizingMode = ImageResizingMode::stretch;
     ImageRenderingMode renderingMode = ImageRenderingMode::original;
-    bool interpolation = true;
+    // None set: medium.
+    std::optional<ImageInterpolation> interpolation;
+    // Whether the picture's edges are smoothed where they fall between pixels (rotated, say).
+    bool antialiased = false;
     double scale = 1; // pixels per point of the image's own size
 };
 
@@ -105,7 +109,7 @@ struct ShapePayload {
     Shape shape;
     std::optional<Paint> fill; // absent with no stroke: the foreground style
     std::optional<Paint> stroke;
-    double lineWidth = 1;
+    StrokeStyle strokeStyle;
     bool strokeInside = false; // strokeBorder: the stroke stays within the frame
 };
 

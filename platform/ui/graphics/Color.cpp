@@ -30,6 +30,20 @@ std::uint8_t Color::alpha8() const
     return channel8(a);
 }
 
+Color Color::material(Material material)
+{
+    // Light and dark greys, more opaque the thicker the material.
+    struct Row {
+        double light;
+        double dark;
+        double opacity;
+    };
+    static constexpr Row rows[] = {{0.98, 0.12, 0.35}, {0.97, 0.13, 0.55}, {0.96, 0.14, 0.72}, {0.95, 0.15, 0.85},
+        {0.94, 0.16, 0.93}, {0.93, 0.17, 0.8}};
+    const Row& row = rows[static_cast<std::size_t>(material)];
+    return adaptive(gray(row.light, row.opacity), gray(row.dark, row.opacity));
+}
+
 std::string Color::description() const
 {
     char buffer[16];

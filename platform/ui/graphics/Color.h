@@ -16,6 +16,11 @@ struct DarkVariant {
     friend bool operator==(const DarkVariant&, const DarkVariant&) = default;
 };
 
+// The translucent surfaces of bars and panels, from the most to the least see-through. There is
+// no blur of what lies behind: a material is a translucent fill, light in the light appearance
+// and dark in the dark one.
+enum class Material : std::uint8_t { ultraThin, thin, regular, thick, ultraThick, titlebar };
+
 // A colour in sRGB with straight (not premultiplied) alpha, each channel 0...1. An adaptive
 // colour also carries the colour it takes in the dark appearance; drawing resolves it by the
 // colour scheme of the view's environment.
@@ -67,6 +72,8 @@ struct Color {
     static constexpr Color secondarySystemBackground() { return adaptive(gray(0.95), gray(0.11)); }
     static constexpr Color tertiarySystemFill() { return adaptive(gray(0.46, 0.12), gray(0.46, 0.24)); }
     static constexpr Color separator() { return adaptive(rgb(0.235, 0.235, 0.263, 0.29), gray(0.33, 0.6)); }
+    // The fill of a material: adaptive, so it follows the colour scheme of where it is drawn.
+    static Color material(Material material);
 
     // The standard colours (light appearance).
     static constexpr Color clear() { return {0, 0, 0, 0}; }

@@ -156,3 +156,32 @@ std::string Shape::description() const
 }
 
 } // namespace platform::ui
+
+namespace platform::ui {
+
+std::string StrokeStyle::description() const
+{
+    static constexpr const char* caps[] = {"butt", "round", "square"};
+    static constexpr const char* joins[] = {"miter", "round", "bevel"};
+    const StrokeStyle plain;
+    std::string out = "lineWidth: " + formatNumber(lineWidth);
+    if (lineCap != plain.lineCap) {
+        out += std::string(", lineCap: ") + caps[static_cast<int>(lineCap)];
+    }
+    if (lineJoin != plain.lineJoin) {
+        out += std::string(", lineJoin: ") + joins[static_cast<int>(lineJoin)];
+    }
+    if (miterLimit != plain.miterLimit) {
+        out += ", miterLimit: " + formatNumber(miterLimit);
+    }
+    if (!dash.empty()) {
+        out += ", dash: [";
+        for (std::size_t i = 0; i < dash.size(); ++i) {
+            out += (i ? ", " : "") + formatNumber(dash[i]);
+        }
+        out += "], dashPhase: " + formatNumber(dashPhase);
+    }
+    return out;
+}
+
+} // namespace platform::ui

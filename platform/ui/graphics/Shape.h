@@ -2,6 +2,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/ui/graphics/Geometry.h"
 #include "platform/ui/graphics/Path.h"
@@ -19,6 +20,25 @@ struct RectangleCornerRadii {
     double topTrailing = 0;
 
     friend bool operator==(const RectangleCornerRadii&, const RectangleCornerRadii&) = default;
+};
+
+enum class LineCap : std::uint8_t { butt, round, square };
+enum class LineJoin : std::uint8_t { miter, round, bevel };
+
+// How an outline is stroked. The defaults are a plain solid line of width 1 with square-cut ends
+// and sharp corners (cut off where the miter would reach beyond 10 line widths).
+struct StrokeStyle {
+    double lineWidth = 1;
+    LineCap lineCap = LineCap::butt;
+    LineJoin lineJoin = LineJoin::miter;
+    double miterLimit = 10;
+    // Lengths of dashes and gaps in turn; empty for a solid line.
+    std::vector<double> dash;
+    double dashPhase = 0;
+
+    friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
+    // "lineWidth: 2" followed by the settings that differ from the defaults.
+    std::string description() const;
 };
 
 // A shape as a value: it makes its outline for any rectangle it is given.

@@ -15,6 +15,8 @@
 
 namespace platform::ui {
 
+int cairoFilter(ImageInterpolation interpolation);
+
 struct DecodedImage::Impl {
     cairo_surface_t* surface = nullptr; // raster, ARGB32 premultiplied
     RsvgHandle* svg = nullptr; // vector
@@ -25,17 +27,17 @@ struct DecodedImage::Impl {
     struct Copy {
         int width;
         int height;
-        bool smooth;
+        ImageInterpolation interpolation;
         cairo_surface_t* surface;
     };
     // Copies resampled to the pixel sizes the picture is drawn at, so repeated
     // frames copy pixels instead of filtering them again. Main thread.
     mutable std::vector<Copy> resampled;
 
-    cairo_surface_t* resampledSurface(int width, int height, bool smooth) const
+    cairo_surface_t* resampledSurface(int width, int height, ImageInterpolation interpolation) const
     {
         for (const auto& copy : resampled) {
-            if (copy.width == width && copy.height == height && copy.smooth == smooth) {
+            if (copy.width == width && copy.height == height && copy.interpolation == interpolation) {
                 return copy.surface;
             }
         }
@@ -44,14 +46,14 @@ struct DecodedImage::Impl {
         cairo_scale(cr, width / size.width, height / size.height);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(cairo_get_source(cr), static_cast<cairo_filter_t>(cairoFilter(interpolation)));
         cairo_paint(cr);
         cairo_destroy(cr);
         if (resampled.size() >= 4) {
             cairo_surface_destroy(resampled.front().surface);
             resampled.erase(resampled.begin());
         }
-        resampled.push_back({width, height, smooth, copy});
+        resampled.push_back({width, height, interpolation, copy});
         return copy;
     }
 
@@ -122,9 +124,24 @@ RsvgHandle* DecodedImage::svg() const
 {
     return impl_->svg;
 }
-cairo_surface_t* DecodedImage::resampled(int width, int height, bool smooth) const
+cairo_surface_t* DecodedImage::resampled(int width, int height, ImageInterpolation interpolation) const
 {
-    return impl_->resampledSurface(width, height, smooth);
+    return impl_->resampledSurface(width, height, interpolation);
+}
+
+int cairoFilter(ImageInterpolation interpolation)
+{
+    switch (interpolation) {
+    case ImageInterpolation::none:
+        return CAIRO_FILTER_NEAREST;
+    case ImageInterpolation::low:
+        return CAIRO_FILTER_BILINEAR;
+    case ImageInterpolation::medium:
+        return CAIRO_FILTER_GOOD;
+    case ImageInterpolation::high:
+        return CAIRO_FILTER_BEST;
+    }
+    return CAIRO_FILTER_GOOD;
 }
 
 namespace {

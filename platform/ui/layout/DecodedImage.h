@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/graphics/ImageInterpolation.h"
 
 // Cairo and librsvg stay behind DecodedImage.cpp; the painter only needs the pointers.
 typedef struct _cairo_surface cairo_surface_t;
@@ -59,9 +60,9 @@ public:
     cairo_surface_t* surface() const;
     // The drawing of a vector picture, or null.
     RsvgHandle* svg() const;
-    // The raster resampled to width x height pixels, smoothly or to the nearest
-    // pixel; each size and filter is made once. Main thread.
-    cairo_surface_t* resampled(int width, int height, bool smooth) const;
+    // The raster resampled to width x height pixels with the interpolation's
+    // filter; each size and filter is made once. Main thread.
+    cairo_surface_t* resampled(int width, int height, ImageInterpolation interpolation) const;
 
 private:
     std::unique_ptr<Impl> impl_;
@@ -73,5 +74,8 @@ private:
 // decoded, and the decoded size again before it is kept. Never throws: a
 // picture that cannot be shown comes back with its error.
 std::shared_ptr<const DecodedImage> decodeImage(const std::uint8_t* data, std::size_t size);
+
+// The Cairo filter (a cairo_filter_t) an interpolation draws with.
+int cairoFilter(ImageInterpolation interpolation);
 
 } // namespace platform::ui

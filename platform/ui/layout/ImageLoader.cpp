@@ -121,6 +121,8 @@ struct Cache {
     std::list<Pending> pending;
     std::unordered_map<std::string, Result> symbols;
     std::unordered_map<std::string, std::vector<std::uint8_t>> symbolDocuments;
+    std::vector<std::uint8_t> fallbackDocument;
+    Result fallback;
 
     std::list<Entry>::iterator find(const Key& key)
     {
@@ -210,7 +212,10 @@ struct Cache {
         }
         auto document = symbolDocuments.find(name);
         if (document == symbolDocuments.end()) {
-            return nullptr;
+            if (!fallback && !fallbackDocument.empty()) {
+                fallback = decodeImage(fallbackDocument.data(), fallbackDocument.size());
+            }
+            return fallback;
         }
         auto image = decodeImage(document->second.data(), document->second.size());
         symbols.emplace(name, image);
@@ -300,6 +305,14 @@ void ImageLoader::registerSymbol(const std::string& name, std::vector<std::uint8
     c.symbolDocuments[name] = std::move(svg);
 }
 
+void ImageLoader::setFallbackSymbol(std::vector<std::uint8_t> svg)
+{
+    requireMainThread("the picture cache");
+    auto& c = cache();
+    c.fallback = nullptr;
+    c.fallbackDocument = std::move(svg);
+}
+
 void ImageLoader::clearCache()
 {
     requireMainThread("the picture cache");
@@ -308,6 +321,7 @@ void ImageLoader::clearCache()
     c.index.clear();
     c.bytes = 0;
     c.symbols.clear();
+    c.fallback = nullptr;
 }
 
 void ImageLoader::setCacheLimit(std::size_t bytes)

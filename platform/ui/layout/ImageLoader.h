@@ -29,8 +29,10 @@ public:
     // How many pictures are being decoded.
     static std::size_t pendingCount();
 
-    // Named symbols are SVG documents registered by name; an unknown name draws a placeholder.
+    // Named symbols are SVG documents registered by name; an unknown name draws the fallback
+    // symbol, or a placeholder while there is none.
     static void registerSymbol(const std::string& name, std::vector<std::uint8_t> svg);
+    static void setFallbackSymbol(std::vector<std::uint8_t> svg);
 
     static void clearCache();
     static void setCacheLimit(std::size_t bytes);

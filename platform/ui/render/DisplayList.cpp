@@ -22,8 +22,8 @@ std::string DisplayList::description() const
                 if constexpr (std::is_same_v<I, Fill>) {
                     line("fill " + i.path.boundingRect().description() + " " + describePaint(i.paint));
                 } else if constexpr (std::is_same_v<I, Stroke>) {
-                    line("stroke " + i.path.boundingRect().description() + " " + describePaint(i.paint) + " width "
-                        + formatNumber(i.lineWidth));
+                    line("stroke " + i.path.boundingRect().description() + " " + describePaint(i.paint) + " "
+                        + i.style.description());
                 } else if constexpr (std::is_same_v<I, Text>) {
                     line("text " + i.bounds.description() + " " + describePaint(i.paint));
                 } else if constexpr (std::is_same_v<I, Image>) {

@@ -8,7 +8,9 @@
 
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/graphics/Geometry.h"
+#include "platform/ui/graphics/ImageInterpolation.h"
 #include "platform/ui/graphics/Path.h"
+#include "platform/ui/graphics/Shape.h"
 
 namespace platform::ui {
 
@@ -30,7 +32,7 @@ public:
         Path path;
         Paint paint;
         Rect bounds;
-        double lineWidth = 1;
+        StrokeStyle style;
     };
     struct Text {
         std::shared_ptr<const TextLayout> layout;
@@ -42,8 +44,9 @@ public:
         std::shared_ptr<const DecodedImage> image;
         Rect rect;
         std::optional<Color> tint; // template images take this colour
-        bool smooth = true;
+        ImageInterpolation interpolation = ImageInterpolation::medium;
         bool tile = false;
+        bool antialiased = false;
     };
     struct PushClip {
         Path path;

@@ -330,7 +330,7 @@ private:
     {
         const auto& s = e.node->as<ShapePayload>();
         Rect frame = frameOf(e);
-        if (!isVisible(frame.insetBy(-s.lineWidth, -s.lineWidth))) {
+        if (!isVisible(frame.insetBy(-s.strokeStyle.lineWidth, -s.strokeStyle.lineWidth))) {
             return;
         }
         bool rtl = isRightToLeft(e);
@@ -339,8 +339,9 @@ private:
                 DisplayList::Fill{s.shape.path(frame, rtl), s.fill ? color(e, *s.fill) : foreground(e), frame, false});
         }
         if (s.stroke) {
-            Rect r = s.strokeInside ? frame.insetBy(s.lineWidth / 2, s.lineWidth / 2) : frame;
-            out_.add(DisplayList::Stroke{s.shape.path(r, rtl), resolved(*s.stroke, isDark(e)), frame, s.lineWidth});
+            const double half = s.strokeStyle.lineWidth / 2;
+            Rect r = s.strokeInside ? frame.insetBy(half, half) : frame;
+            out_.add(DisplayList::Stroke{s.shape.path(r, rtl), resolved(*s.stroke, isDark(e)), frame, s.strokeStyle});
         }
     }
 
@@ -364,7 +365,8 @@ private:
         if (p.renderingMode == ImageRenderingMode::templateImage) {
             tint = foregroundColor(e);
         }
-        out_.add(DisplayList::Image{e.image, frame, tint, p.interpolation, p.resizingMode == ImageResizingMode::tile});
+        out_.add(DisplayList::Image{e.image, frame, tint, p.interpolation.value_or(ImageInterpolation::medium),
+            p.resizingMode == ImageResizingMode::tile, p.antialiased});
     }
 
     void modified(Element& e)

@@ -189,9 +189,23 @@ private:
     void draw(const DisplayList::Stroke& s)
     {
         appendPath(cr_, s.path);
-        cairo_set_line_width(cr_, s.lineWidth);
+        const StrokeStyle& style = s.style;
+        cairo_set_line_width(cr_, style.lineWidth);
+        static constexpr cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+        static constexpr cairo_line_join_t joins[]
+            = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
+        cairo_set_line_cap(cr_, caps[static_cast<int>(style.lineCap)]);
+        cairo_set_line_join(cr_, joins[static_cast<int>(style.lineJoin)]);
+        cairo_set_miter_limit(cr_, style.miterLimit);
+        // Cairo refuses dash patterns of negative or all-zero lengths; such a dash draws solid.
+        const bool dashed = !style.dash.empty()
+            && std::all_of(style.dash.begin(), style.dash.end(), [](double d) { return d >= 0 && std::isfinite(d); })
+            && std::any_of(style.dash.begin(), style.dash.end(), [](double d) { return d > 0; });
+        cairo_set_dash(cr_, dashed ? style.dash.data() : nullptr, dashed ? static_cast<int>(style.dash.size()) : 0,
+            std::isfinite(style.dashPhase) ? style.dashPhase : 0);
         setSource(cr_, s.paint, s.bounds);
         cairo_stroke(cr_);
+        cairo_set_dash(cr_, nullptr, 0, 0);
     }
 
     void draw(const DisplayList::Text& t)
@@ -240,7 +254,7 @@ private:
             int ph = sane ? static_cast<int>(std::lround(dh)) : 0;
             if (pw > 0 && ph > 0) {
                 if (pw != static_cast<int>(w) || ph != static_cast<int>(h)) {
-                    source = image.resampled(pw, ph, i.smooth);
+                    source = image.resampled(pw, ph, i.interpolation);
                     w = pw;
                     h = ph;
                 }
@@ -256,7 +270,8 @@ private:
         cairo_matrix_translate(&toImage, -rect.minX(), -rect.minY());
         cairo_pattern_set_matrix(pattern, &toImage);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern, pixelExact || !i.smooth ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_pattern_set_filter(
+            pattern, pixelExact ? CAIRO_FILTER_NEAREST : static_cast<cairo_filter_t>(cairoFilter(i.interpolation)));
         cairo_set_source(cr_, pattern);
         cairo_pattern_destroy(pattern);
     }
@@ -270,8 +285,13 @@ private:
             cairo_rectangle(cr_, i.rect.minX(), i.rect.minY(), i.rect.width(), i.rect.height());
         }
         cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        // A clip's outline keeps its own smoothing; a bare picture's edges are smoothed on request.
+        if (!outline && !i.antialiased) {
+            cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        }
         setImageSource(i);
         cairo_fill(cr_);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     }
 
@@ -302,7 +322,7 @@ private:
             cairo_set_source_surface(cr_, image.surface(), 0, 0);
             cairo_pattern_t* pattern = cairo_get_source(cr_);
             cairo_pattern_set_extend(pattern, i.tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-            cairo_pattern_set_filter(pattern, i.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+            cairo_pattern_set_filter(pattern, static_cast<cairo_filter_t>(cairoFilter(i.interpolation)));
             cairo_paint(cr_);
         }
         if (i.tint) {

@@ -10,6 +10,7 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Font.h"
+#include "platform/ui/layout/ImageLoader.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/conditions/CompositeCondition.h"
 #include "viewengine/conditions/Condition.h"
@@ -137,14 +138,20 @@ TEST(NodeBackgroundTests, TheImageIsBoundClippedAndHiddenFromAccessibility)
 
     // What the provider hands out for a binding without an image is shown as it is.
     node->modifyBackgroundImageInfo([](BackgroundImageInfo& info) { info.imageBinding = "missing"; });
-    EXPECT_NE(backgroundImage(*node, *provider).description().find("Image(placeholder, resizable)"), std::string::npos);
+    EXPECT_NE(
+        backgroundImage(*node, *provider).description().find("Image(data: \"placeholder_image\""), std::string::npos);
 }
 
 TEST(NodeBackgroundTests, ProviderImagesBecomeRuntimeImages)
 {
     const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
     EXPECT_EQ(imageOf(ContentImage::file("/a.png")).description(), "Image(file: \"/a.png\")\n");
-    EXPECT_EQ(imageOf(ContentImage::placeholder()).description(), "Image(placeholder)\n");
+    // The placeholder asset is a picture of the application's own, decoded like any other.
+    const auto placeholder = imageOf(ContentImage::placeholder()).payload().source;
+    EXPECT_EQ(placeholder.name, "placeholder_image");
+    const auto decoded = platform::ui::ImageLoader::load(placeholder);
+    EXPECT_FALSE(decoded->error());
+    EXPECT_EQ(decoded->size(), (platform::ui::Size{160, 120}));
     EXPECT_EQ(imageOf(ContentImage::named("logo")).description(), "Image(placeholder)\n");
     EXPECT_EQ(*imageOf(ContentImage::data(bytes)).payload().source.bytes, *bytes);
     EXPECT_TRUE(imageOf(ContentImage::empty()).payload().source.bytes->empty());

@@ -404,6 +404,34 @@ TEST(Controls, ProgressShowsAsABarOrASpinner)
     EXPECT_TRUE(spinner.isAnimating());
 }
 
+TEST(Controls, ASpinnerTurnsOnlyWhileItsBindingSaysSo)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    Model<bool> animating(true);
+    ViewHost spinner(ProgressView(animating.binding()).id("spinner"), {100, 100});
+    pumpUntilIdle(spinner);
+    std::string before = spinner.displayList().description();
+    advanceClock(spinner, 250ms);
+    EXPECT_NE(spinner.displayList().description(), before);
+
+    animating.value = false;
+    pumpUntilIdle(spinner);
+    advanceClock(spinner, 100ms);
+    const std::string still = spinner.displayList().description();
+    advanceClock(spinner, 250ms);
+    EXPECT_EQ(spinner.displayList().description(), still);
+    // Still there, only standing.
+    EXPECT_TRUE(spinner.frame("spinner"));
+    EXPECT_NE(still.find("fill"), std::string::npos);
+
+    animating.value = true;
+    pumpUntilIdle(spinner);
+    advanceClock(spinner, 100ms);
+    const std::string again = spinner.displayList().description();
+    advanceClock(spinner, 250ms);
+    EXPECT_NE(spinner.displayList().description(), again);
+}
+
 TEST(Controls, MenusOpenTheirItemsAndCloseOnAChoice)
 {
     platform::ScopedClock scoped(testsupport::ui::manualClock());

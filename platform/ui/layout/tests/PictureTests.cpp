@@ -9,6 +9,7 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/ImageLoader.h"
+#include "platform/ui/layout/SymbolCatalogue.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -129,4 +130,45 @@ TEST_F(Pictures, EmptyDataIsAnErrorEveryTime)
     ViewHost host(Image::data({}).id("empty"), {50, 50});
     EXPECT_TRUE(waitForPictures(host));
     EXPECT_EQ(host.frame("empty")->size, (Size{0, 0}));
+}
+
+TEST(SymbolCatalogue, EveryGlyphDrawsInTheTextColourAndUnknownNamesDrawTheNeutralOne)
+{
+    installSymbolCatalogue();
+    const auto names = symbolCatalogueNames();
+    ASSERT_GT(names.size(), 100u);
+    // What a symbol paints at 48 points in red on white.
+    auto paint = [](const std::string& name, ImageRenderingMode mode = ImageRenderingMode::templateImage) {
+        return testsupport::ui::renderToPng(
+            Image::symbol(name).renderingMode(mode).resizable().foregroundColor(red).frame(48, 48), {48, 48});
+    };
+    auto covered = [](const Bitmap& b, const Color& color) {
+        int n = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                n += sameColor(b.pixel(x, y), color, 0.1) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (const auto& name : names) {
+        const auto picture = ImageLoader::load(Image::symbol(name).payload().source);
+        ASSERT_TRUE(picture) << name;
+        EXPECT_FALSE(picture->error()) << name;
+        EXPECT_TRUE(picture->isVector()) << name;
+        EXPECT_EQ(picture->size(), (Size{24, 24})) << name;
+        EXPECT_GT(covered(paint(name), red), 40) << name;
+    }
+    // A shape's ".fill" variant is solid where the outline is hollow.
+    EXPECT_TRUE(sameColor(paint("circle.fill").pixel(24, 12), red));
+    EXPECT_TRUE(sameColor(paint("circle").pixel(24, 12), Color::white()));
+    // The warning sign keeps its own colours when drawn as it is.
+    const Bitmap warning = paint("exclamationmark.triangle.fill", ImageRenderingMode::original);
+    EXPECT_GT(covered(warning, Color::rgb(1, 0.8, 0)), 200);
+    EXPECT_EQ(covered(warning, red), 0);
+    // Any other name draws the dashed square, hollow, in the text colour.
+    const Bitmap unknown = paint("no.such.symbol");
+    EXPECT_GT(covered(unknown, red), 40);
+    EXPECT_TRUE(sameColor(unknown.pixel(24, 24), Color::white()));
+    EXPECT_EQ(symbolDocument("no.such.symbol"), "");
 }

@@ -304,19 +304,120 @@ TEST(Render, PicturesScaledWithoutSmoothingKeepHardEdges)
 {
     // Two pixels, red | blue, drawn at 200 x 100: sharp, the edge falls at x = 100.
     auto png = testsupport::ui::stripedPng({2, 1}, {red, blue});
-    auto drawAt = [&](bool smooth) {
-        return draw(Image::data(png).resizable().interpolation(smooth).frame(200, 100), {200, 100});
+    auto drawAt = [&](std::optional<ImageInterpolation> interpolation) {
+        Image image = Image::data(png).resizable();
+        return draw((interpolation ? image.interpolation(*interpolation) : image).frame(200, 100), {200, 100});
     };
-    // Smooth first: its resampled copy must not stand in for the sharp one.
-    Bitmap smooth = drawAt(true);
-    EXPECT_FALSE(sameColor(smooth.pixel(99, 50), red));
-    Bitmap sharp = drawAt(false);
-    for (int x : {0, 50, 98, 99}) {
-        EXPECT_TRUE(colorAt(sharp, x, 50, red, 0)) << x;
+    auto isSharp = [](const Bitmap& b) {
+        for (int x : {0, 50, 98, 99}) {
+            if (!colorAt(b, x, 50, red, 0)) {
+                return false;
+            }
+        }
+        for (int x : {100, 101, 150, 199}) {
+            if (!colorAt(b, x, 50, blue, 0)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Smooth first: no resampled copy may stand in for a copy made with another filter.
+    const struct {
+        std::optional<ImageInterpolation> interpolation;
+        bool sharp;
+    } cases[] = {{std::nullopt, false}, {ImageInterpolation::high, false}, {ImageInterpolation::none, true},
+        {ImageInterpolation::low, false}, {ImageInterpolation::medium, false}, {ImageInterpolation::none, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSharp(drawAt(c.interpolation)), c.sharp)
+            << (c.interpolation ? static_cast<int>(*c.interpolation) : -1);
     }
-    for (int x : {100, 101, 150, 199}) {
-        EXPECT_TRUE(colorAt(sharp, x, 50, blue, 0)) << x;
+}
+
+TEST(Render, StrokeStylesShapeTheOutline)
+{
+    // A square outline 10 wide, centred on the edge of (10, 10, 40, 40): its outer corner is the
+    // miter's point, cut off by a round or bevel join or by a miter limit below the square's 1.41.
+    auto style = [](LineJoin join, double miterLimit) {
+        StrokeStyle s;
+        s.lineWidth = 10;
+        s.lineJoin = join;
+        s.miterLimit = miterLimit;
+        return s;
+    };
+    const struct {
+        const char* name;
+        StrokeStyle style;
+        bool corner;
+    } cases[] = {{"miter", style(LineJoin::miter, 10), true}, {"low miter limit", style(LineJoin::miter, 1), false},
+        {"round", style(LineJoin::round, 10), false}, {"bevel", style(LineJoin::bevel, 10), false}};
+    for (const auto& c : cases) {
+        Bitmap b = draw(ShapeView(Shape::rectangle()).stroke(red, c.style).frame(40, 40).padding(10), {60, 60});
+        EXPECT_TRUE(colorAt(b, 5, 5, c.corner ? red : white)) << c.name;
+        EXPECT_TRUE(colorAt(b, 30, 7, red)) << c.name;
     }
-    // And the other way round.
-    EXPECT_FALSE(sameColor(drawAt(true).pixel(99, 50), red));
+
+    // Dashes leave gaps along the edge; a border stroke stays inside the frame.
+    StrokeStyle dashed;
+    dashed.lineWidth = 4;
+    dashed.dash = {10, 10};
+    Bitmap d = draw(ShapeView(Shape::rectangle()).strokeBorder(red, dashed).frame(60, 20), {60, 20});
+    int painted = 0;
+    for (int x = 0; x < 60; ++x) {
+        painted += sameColor(d.pixel(x, 1), red) ? 1 : 0;
+    }
+    EXPECT_GT(painted, 20);
+    EXPECT_LT(painted, 40);
+    EXPECT_EQ(ShapeView(Shape::rectangle()).stroke(red, style(LineJoin::round, 4)).description(),
+        "Rectangle().stroke(#ff0000, lineWidth: 10, lineJoin: round, miterLimit: 4)\n");
+
+    // Dash lengths Cairo refuses draw a solid line instead of breaking the drawing.
+    StrokeStyle broken;
+    broken.lineWidth = 4;
+    broken.dash = {-1, 0};
+    broken.dashPhase = std::nan("");
+    Bitmap solid = draw(
+        ZStack({ShapeView(Shape::rectangle()).strokeBorder(red, broken), View(blue).frame(10, 10)}).frame(60, 20),
+        {60, 20});
+    EXPECT_TRUE(colorAt(solid, 15, 1, red));
+    EXPECT_TRUE(colorAt(solid, 30, 10, blue));
+}
+
+TEST(Render, PictureEdgesAreSmoothedOnlyWhenAntialiased)
+{
+    // A red picture turned by 30 degrees: its edges cross pixels. Only an antialiased picture
+    // blends them with the white below.
+    auto png = testsupport::ui::stripedPng({4, 4}, {red});
+    auto blended = [&](bool antialiased) {
+        Bitmap b = draw(
+            Image::data(png).resizable().antialiased(antialiased).frame(40, 40).rotationEffect(Angle::fromDegrees(30)),
+            {60, 60});
+        int count = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                count += !sameColor(b.pixel(x, y), red, 0.05) && !sameColor(b.pixel(x, y), white, 0.05) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(blended(false), 0);
+    EXPECT_GT(blended(true), 20);
+    EXPECT_NE(Image::data(png).antialiased(true).description().find("antialiased"), std::string::npos);
+}
+
+TEST(Render, MaterialsFollowTheColourSchemeAndShowWhatLiesBehind)
+{
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Bitmap b = draw(ZStack({View(red), View(Color::material(Material::regular))})
+                            .environment<ColorSchemeKey>(scheme)
+                            .frame(20, 20),
+            {20, 20});
+        const Color c = b.pixel(10, 10);
+        if (scheme == ColorScheme::light) {
+            EXPECT_GT(c.g, 0.6) << c.description();
+        } else {
+            EXPECT_LT(c.r, 0.5) << c.description();
+        }
+        // The red below shows through.
+        EXPECT_GT(c.r, c.g + 0.1) << c.description();
+    }
 }
