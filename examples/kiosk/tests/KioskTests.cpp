@@ -122,6 +122,32 @@ TEST(Kiosk, ThePagesShowTheirBackgroundsAndContainersInTheWindow)
         EXPECT_TRUE(sameColor(shot.pixel(4, 1), Color::rgba8(0x1B, 0x2A, 0x4E), 0.03));
         EXPECT_TRUE(sameColor(shot.pixel(1019, 766), Color::rgba8(0x5A, 0x2E, 0x5C), 0.03));
         EXPECT_EQ(home.window->viewHost().frame("home"), (platform::ui::Rect{0, 0, 1024, 768}));
+        // The hero picture at its frame: the sun sits at 70% across, 45% down.
+        const auto hero = home.window->viewHost().frame("hero");
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(hero->size, (Size{440, 248}));
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(hero->minX() + 0.7 * hero->width()),
+                                  static_cast<int>(hero->minY() + 0.45 * hero->height())),
+            Color::rgba8(255, 228, 150), 0.03));
+        // The picture the package lacks shows the light placeholder, not the page behind it.
+        const auto missing = home.window->viewHost().frame("missingPicture");
+        ASSERT_TRUE(missing);
+        const Color placeholder = shot.pixel(static_cast<int>(missing->midX()), static_cast<int>(missing->minY() + 8));
+        EXPECT_GT(placeholder.r + placeholder.g + placeholder.b, 2.4) << "no placeholder";
+    }
+    {
+        SideBySide about(windowed("About"));
+        ASSERT_TRUE(about.ready());
+        const Bitmap shot = about.window->screenshot();
+        const auto band = about.window->viewHost().frame("band");
+        const auto foot = about.window->viewHost().frame("footBand");
+        ASSERT_TRUE(band && foot);
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(band->midX()), static_cast<int>(band->midY())),
+            Color::rgba8(0xF2, 0xA6, 0x5A)));
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(foot->midX()), static_cast<int>(foot->midY())),
+            Color::rgba8(0x1B, 0x2A, 0x4E)));
+        // The footer band sits at the bottom of the page's padding: the spacer took the rest.
+        EXPECT_EQ(foot->maxY(), 768 - 48);
     }
     {
         SideBySide cards(windowed("Cards"));
