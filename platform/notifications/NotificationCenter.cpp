@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <type_traits>
@@ -68,15 +69,24 @@ struct Observer {
     }
 };
 
-using ObserverList = std::vector<std::shared_ptr<Observer>>;
+// In the order of their ids; a removed observer leaves a gap (no observer) until gaps are half
+// the list.
+struct ObserverEntry {
+    std::uint64_t id;
+    std::shared_ptr<Observer> observer;
+};
+using ObserverList = std::vector<ObserverEntry>;
 
 } // namespace
 
 // Posting takes a snapshot of the list and delivers without the lock, so
-// observers may post, add or remove observers from inside a delivery.
+// observers may post, add or remove observers from inside a delivery. Adding
+// and removing change the list in place while no snapshot shares it and copy
+// it otherwise, so that each costs little however many observers there are.
 struct NotificationCenter::State {
     mutable std::mutex mutex;
-    std::shared_ptr<const ObserverList> observers = std::make_shared<ObserverList>();
+    std::shared_ptr<ObserverList> observers = std::make_shared<ObserverList>();
+    std::size_t gaps = 0;
     std::uint64_t nextId = 1;
 
     NotificationObserverToken add(
@@ -87,27 +97,45 @@ struct NotificationCenter::State {
         observer->object = object.identity();
         observer->queue = std::move(queue);
         observer->block = std::move(block);
+        std::shared_ptr<ObserverList> dropped;
         std::lock_guard lock(mutex);
         observer->id = nextId++;
-        auto next = std::make_shared<ObserverList>(*observers);
-        next->push_back(observer);
-        observers = std::move(next);
+        if (observers.use_count() > 1)
+            dropped = std::exchange(observers, compacted());
+        observers->push_back({observer->id, observer});
         return NotificationObserverToken{observer->id};
     }
 
     void remove(NotificationObserverToken token)
     {
-        std::shared_ptr<const ObserverList> dropped;
+        // Released after unlocking: an observer's block may own anything.
+        std::shared_ptr<ObserverList> dropped;
+        std::shared_ptr<Observer> released;
         std::lock_guard lock(mutex);
-        auto found = std::find_if(observers->begin(), observers->end(),
-            [&](const std::shared_ptr<Observer>& o) { return o->id == token.id; });
-        if (found == observers->end()) {
+        const auto found = std::lower_bound(observers->begin(), observers->end(), token.id,
+            [](const ObserverEntry& entry, std::uint64_t id) { return entry.id < id; });
+        if (found == observers->end() || found->id != token.id || !found->observer) {
             return;
         }
-        (*found)->removed.store(true, std::memory_order_release);
-        auto next = std::make_shared<ObserverList>(*observers);
-        next->erase(next->begin() + (found - observers->begin()));
-        dropped = std::exchange(observers, std::move(next));
+        found->observer->removed.store(true, std::memory_order_release);
+        if (observers.use_count() > 1) {
+            dropped = std::exchange(observers, compacted(token.id));
+            return;
+        }
+        released = std::move(found->observer);
+        if (++gaps * 2 >= observers->size())
+            dropped = std::exchange(observers, compacted());
+    }
+
+    // The observers of the list but `without` in a new list.
+    std::shared_ptr<ObserverList> compacted(std::uint64_t without = 0)
+    {
+        auto next = std::make_shared<ObserverList>();
+        next->reserve(observers->size() - gaps + 1);
+        std::copy_if(observers->begin(), observers->end(), std::back_inserter(*next),
+            [without](const ObserverEntry& entry) { return entry.observer && entry.id != without; });
+        gaps = 0;
+        return next;
     }
 
     void post(const Notification& notification) const
@@ -117,8 +145,9 @@ struct NotificationCenter::State {
             std::lock_guard lock(mutex);
             snapshot = observers;
         }
-        for (const auto& observer : *snapshot) {
-            if (observer->removed.load(std::memory_order_acquire) || !observer->matches(notification)) {
+        for (const auto& entry : *snapshot) {
+            const auto& observer = entry.observer;
+            if (!observer || observer->removed.load(std::memory_order_acquire) || !observer->matches(notification)) {
                 continue;
             }
             if (observer->queue) {
@@ -216,7 +245,7 @@ void NotificationCenter::post(std::string name, AnyObject object, UserInfo userI
 std::size_t NotificationCenter::observerCount() const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->observers->size();
+    return state_->observers->size() - state_->gaps;
 }
 
 } // namespace platform

@@ -19,10 +19,7 @@ namespace vitrane::ui {
 using platform::ui::ShapeView;
 using platform::ui::View;
 
-namespace {
-
-// The node's linear gradient; none when not one of its colours resolves (no gradient set).
-std::optional<platform::ui::LinearGradient> shapeGradient(
+std::optional<platform::ui::LinearGradient> nodeLinearGradient(
     const ViewData& data, const ContentProvider& contentProvider, Appearance appearance)
 {
     const auto info = resolvedValue(data, &ViewData::gradient, contentProvider);
@@ -34,8 +31,6 @@ std::optional<platform::ui::LinearGradient> shapeGradient(
     return info.linearGradient(contentProvider, appearance);
 }
 
-} // namespace
-
 View viewDataBackground(const platform::ui::Shape& shape, const ViewData& data, const ContentProvider& contentProvider,
     Appearance appearance)
 {
@@ -44,7 +39,7 @@ View viewDataBackground(const platform::ui::Shape& shape, const ViewData& data, 
     case BackgroundStyle::image:
         return bare.background(backgroundImage(data, contentProvider));
     case BackgroundStyle::linearGradient:
-        if (const auto gradient = shapeGradient(data, contentProvider, appearance))
+        if (const auto gradient = nodeLinearGradient(data, contentProvider, appearance))
             return bare.fill(*gradient);
         return bare;
     case BackgroundStyle::solid:

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/ui/description/Binding.h"
 #include "platform/ui/description/View.h"
+#include "platform/ui/graphics/Gradient.h"
 #include "viewengine/properties/ColorScheme.h"
 
 namespace vitrane::ui {
@@ -17,6 +19,11 @@ class ViewData;
 // shape bare: drawn in the surrounding foreground style.
 platform::ui::View viewDataBackground(const platform::ui::Shape& shape, const ViewData& data,
     const ContentProvider& contentProvider, Appearance appearance = Appearance::light);
+
+// The node's linear gradient across its variations; none when not one of its colours resolves
+// (the node sets no gradient).
+std::optional<platform::ui::LinearGradient> nodeLinearGradient(
+    const ViewData& data, const ContentProvider& contentProvider, Appearance appearance = Appearance::light);
 
 // The view transformed when the condition holds, else the view itself.
 platform::ui::View applyIf(const platform::ui::View& view, bool condition,

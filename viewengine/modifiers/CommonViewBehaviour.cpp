@@ -1,9 +1,13 @@
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 
+#include <any>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/description/Subscription.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/StateProperty.h"
@@ -12,7 +16,6 @@
 #include "viewengine/device/DeviceProperties.h"
 #include "viewengine/modifiers/AppearanceAnimationModifiers.h"
 #include "viewengine/modifiers/ModifierChain.h"
-#include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/modifiers/ViewBoundsPreference.h"
 #include "viewengine/modifiers/VisibleModifier.h"
 #include "viewengine/node/ViewDataLayout.h"
@@ -60,21 +63,20 @@ void receiveState(const std::weak_ptr<ViewData>& node, const StateProperties& pr
     }
 }
 
+// A listed provider and the environment values each announce the node, so one update can do both.
 void receiveCustomContent(const std::weak_ptr<ViewData>& node, const std::weak_ptr<ContentProvider>& provider,
     const platform::Notification& notification)
 {
-    const auto* info = notification.object.get<ContentProviderUpdateInfo>();
+    const auto* info = contentUpdateInfo(notification);
     auto live = node.lock();
     if (!info || !live)
         return;
     if (live->customContentProviders().contains(info->providerIdentifier))
         live->sendObjectWillChange();
-    if (info->providerIdentifier != ContentProviderUpdateInfo::environmentProviderIdentifier)
-        return;
-    // No prefix: every key of the provider may have changed.
     const auto contentProvider = provider.lock();
-    if (!info->updatedContentPrefix
-        || (contentProvider && contentProvider->shouldUpdate(*live, *info->updatedContentPrefix)))
+    if (contentProvider
+        && updateConcernsNode(
+            notification, ContentProviderUpdateInfo::environmentProviderIdentifier, *live, *contentProvider))
         live->sendObjectWillChange();
 }
 
@@ -85,6 +87,64 @@ bool dependsOnOrientation(const ViewData& node)
             return true;
     }
     return false;
+}
+
+// What one received value makes the node do, run on the main queue by the view that received it.
+using Reaction = std::function<void()>;
+
+// The node's reactions as one connection, so a node's view carries one subscribing modifier however
+// many sources it listens to: page state, the observed property, the two content notifications and
+// the device orientation. The orientation publisher's current value, heard on connecting, is not a
+// change: the view has just been evaluated with it.
+platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
+{
+    return [node, provider = std::weak_ptr<ContentProvider>(contentProvider), settings](platform::ui::ValueSink sink) {
+        auto run = [sink = std::move(sink)](Reaction reaction) { sink(std::any(std::move(reaction))); };
+        auto connections = std::make_shared<std::vector<platform::AnyCancellable>>();
+        if (settings) {
+            connections->push_back(settings->actionPublisher.sink([node, run](const StateProperties& properties) {
+                run([node, properties] { receiveState(node, properties); });
+            }));
+            connections->push_back(settings->propertyActionPublisher.sink([node, run](const std::string& property) {
+                run([node, property] {
+                    if (auto live = node.lock(); live && live->observedProperty() == property)
+                        live->sendObjectWillChange();
+                });
+            }));
+        }
+        auto& center = platform::NotificationCenter::defaultCenter();
+        connections->push_back(
+            center.publisher(customContentUpdatedNotification)
+                .sink([node, provider, run](const platform::Notification& notification) {
+                    run([node, provider, notification] { receiveCustomContent(node, provider, notification); });
+                }));
+        connections->push_back(
+            center.publisher(contentProviderUpdatedNotification)
+                .sink([node, run](const platform::Notification& notification) {
+                    run([node, notification] {
+                        const auto* identifier = notification.object.get<std::string>();
+                        auto live = node.lock();
+                        if (identifier && live && live->bindingConfiguration().productProviderIdentifier == *identifier)
+                            live->sendObjectWillChange();
+                    });
+                }));
+        auto connected = std::make_shared<bool>(false);
+        connections->push_back(
+            DeviceProperties::shared().orientation().publisher().sink([node, run, connected](const DeviceOrientation&) {
+                if (*connected) {
+                    run([node] {
+                        if (auto live = node.lock(); live && dependsOnOrientation(*live))
+                            live->sendObjectWillChange();
+                    });
+                }
+            }));
+        *connected = true;
+        return platform::ui::Subscription([connections] {
+            for (auto& connection : *connections)
+                connection.cancel();
+        });
+    };
 }
 
 } // namespace
@@ -103,29 +163,9 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
         });
 
     const std::weak_ptr<ViewData> node = viewData;
-    if (settings) {
-        view = receiving(view, "actionPublisher", settings->actionPublisher,
-            [node](const StateProperties& properties) { receiveState(node, properties); });
-        view = receiving(
-            view, "propertyActionPublisher", settings->propertyActionPublisher, [node](const std::string& property) {
-                if (auto live = node.lock(); live && live->observedProperty() == property)
-                    live->sendObjectWillChange();
-            });
-    }
-    auto& center = platform::NotificationCenter::defaultCenter();
-    view = receiving(view, customContentUpdatedNotification, center.publisher(customContentUpdatedNotification),
-        [node, provider = std::weak_ptr<ContentProvider>(contentProvider)](
-            const platform::Notification& notification) { receiveCustomContent(node, provider, notification); });
-    view = receiving(view, contentProviderUpdatedNotification, center.publisher(contentProviderUpdatedNotification),
-        [node](const platform::Notification& notification) {
-            const auto* identifier = notification.object.get<std::string>();
-            auto live = node.lock();
-            if (identifier && live && live->bindingConfiguration().productProviderIdentifier == *identifier)
-                live->sendObjectWillChange();
-        });
-    view = receiving(view, "orientation", device.orientation().publisher(), [node](const DeviceOrientation&) {
-        if (auto live = node.lock(); live && dependsOnOrientation(*live))
-            live->sendObjectWillChange();
+    view = view.onReceive("reactions", nodeReactions(node, contentProvider, settings), [](const std::any& value) {
+        if (const auto* reaction = std::any_cast<Reaction>(&value))
+            (*reaction)();
     });
     // The selection overlay finds the node's view by these reports.
     return view.anchorPreference<ViewBoundsPreferenceKey>(

@@ -3,18 +3,11 @@
 #include <memory>
 
 #include "platform/ui/description/View.h"
+#include "viewengine/provider/ContentProviderUpdateInfo.h"
 
 namespace vitrane::ui {
 
 class CompositeSettings;
-class ContentProvider;
-class ViewData;
-
-// Names of the notifications through which content providers announce new content.
-// "customContentUpdated" carries a ContentProviderUpdateInfo, "contentProviderUpdated" the
-// provider's identifier as a std::string.
-inline constexpr const char* customContentUpdatedNotification = "customContentUpdated";
-inline constexpr const char* contentProviderUpdatedNotification = "contentProviderUpdated";
 
 // What every view of a node ends its body with, innermost first: visibility, the node's modifier
 // chain, its entrance animation, and the reactions that make the node announce a change (page

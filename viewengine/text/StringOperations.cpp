@@ -18,7 +18,7 @@ using Matches = foundation::Result<std::vector<std::string>, StringOperations::E
 using Captures = foundation::Result<std::map<std::string, std::string>, StringOperations::Error>;
 
 constexpr std::size_t resultCacheCapacity = 512;
-std::atomic<std::size_t> matches{0};
+std::atomic<std::size_t> matchCounter{0};
 
 void replaceAll(std::string& text, const std::string& token, const std::string& value)
 {
@@ -81,7 +81,7 @@ std::optional<StringOperations::Error> eachMatch(
     if (compiled.isFailure())
         return compiled.error();
     auto matcher = RegexBuilder::matcher(*compiled.value(), text);
-    ++matches;
+    ++matchCounter;
     UErrorCode status = U_ZERO_ERROR;
     while (matcher && matcher->find(status))
         onMatch(*matcher, status);
@@ -106,7 +106,7 @@ std::string replacingTokenBindings(const std::vector<StringTokenBinding>& bindin
 
 std::size_t StringOperations::matchCount()
 {
-    return matches.load();
+    return matchCounter.load();
 }
 
 foundation::Result<std::vector<std::string>, StringOperations::Error> StringOperations::split(

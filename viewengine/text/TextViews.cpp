@@ -1,11 +1,27 @@
 #include "viewengine/factory/StandardViews.h"
 
 #include "viewengine/factory/ViewFactory.h"
+#include "viewengine/text/CollapsibleTextView.h"
+#include "viewengine/text/TextContentView.h"
+#include "viewengine/text/TextFieldViews.h"
 
 namespace vitrane::ui {
 
-void registerTextViews(ViewBuilders& /*builders*/)
+void registerTextViews(ViewBuilders& builders)
 {
+    using platform::ui::makeView;
+    builders.set(FactoryView::textContentView, [](const ViewArguments& arguments) {
+        return makeView<TextContentView>(arguments.data, arguments.contentProvider, arguments.stateProperties);
+    });
+    builders.set(FactoryView::collapsibleTextView, [](const ViewArguments& arguments) {
+        return makeView<CollapsibleTextView>(arguments.data, arguments.contentProvider);
+    });
+    builders.set(FactoryView::textFieldView, [](const ViewArguments& arguments) {
+        return makeView<TextFieldView>(arguments.data, arguments.contentProvider, arguments.initialText);
+    });
+    builders.set(FactoryView::secureFieldView, [](const ViewArguments& arguments) {
+        return makeView<SecureFieldView>(arguments.data, arguments.initialText, arguments.contentProvider);
+    });
 }
 
 } // namespace vitrane::ui

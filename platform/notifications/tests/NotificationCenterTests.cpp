@@ -87,6 +87,29 @@ TEST(NotificationCenter, ObserversMayRemoveThemselvesAndPostFromADelivery)
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST(NotificationCenter, ManyObserversComeAndGoInAnyOrder)
+{
+    NotificationCenter center;
+    std::vector<int> seen;
+    std::vector<NotificationObserverToken> tokens;
+    for (int i = 0; i < 40; ++i)
+        tokens.push_back(center.addObserver("n", {}, std::nullopt, [&, i](const Notification&) { seen.push_back(i); }));
+    // Removed from the back, the front, the middle and twice; one more added after the gaps.
+    for (const int i : {39, 0, 20, 21, 5, 5, 30, 31, 32, 33, 34, 35, 36, 37, 38, 1, 2, 3, 4, 6, 7, 8})
+        center.removeObserver(tokens[static_cast<std::size_t>(i)]);
+    tokens.push_back(center.addObserver("n", {}, std::nullopt, [&](const Notification&) { seen.push_back(40); }));
+    center.removeObserver(tokens[10]);
+    center.post("n");
+    std::vector<int> expected{9};
+    for (int i = 11; i < 30; ++i) {
+        if (i != 20 && i != 21)
+            expected.push_back(i);
+    }
+    expected.push_back(40);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(center.observerCount(), expected.size());
+}
+
 TEST(NotificationCenter, PublisherAndObserveTokensEndWithTheirOwners)
 {
     NotificationCenter center;

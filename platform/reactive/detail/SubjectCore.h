@@ -13,10 +13,13 @@
 namespace platform::detail {
 
 // The subscriber list behind every subject. Sending takes a snapshot of the
-// list (a shared, immutable vector) and delivers without holding the lock, so
+// list (a shared vector) and delivers without holding the lock, so
 // subscribers may subscribe, cancel or send again from inside a delivery.
-// Subscribing and cancelling copy the list; sending copies nothing, and
-// sending to a subject nobody listens to costs one atomic load.
+// Subscribing and cancelling change the list in place while no snapshot
+// shares it and copy it otherwise, so that thousands of subscribers cost
+// constant time each; sending copies nothing, and sending to a subject nobody
+// listens to costs one atomic load. A cancelled entry releases its subscriber
+// at once and leaves a gap, closed when gaps are half the list.
 template <typename Output, typename Failure>
 class SubjectCore : public std::enable_shared_from_this<SubjectCore<Output, Failure>> {
 public:
@@ -35,10 +38,12 @@ public:
                 ended = completion_;
             } else {
                 initial = initialUnderLock();
-                auto next = std::make_shared<List>(list_ ? *list_ : List{});
-                next->push_back({token, subscriber});
-                list_ = std::move(next);
-                count_.store(list_->size(), std::memory_order_release);
+                if (!list_ || list_.use_count() > 1) {
+                    list_ = compacted();
+                }
+                token->index_ = list_->size();
+                list_->push_back({token, subscriber});
+                count_.store(list_->size() - gaps_, std::memory_order_release);
             }
         }
         subscriber->receiveSubscription(token);
@@ -97,13 +102,14 @@ public:
             }
             completion_ = completion;
             snapshot = std::move(list_);
+            gaps_ = 0;
             count_.store(0, std::memory_order_release);
         }
         if (!snapshot) {
             return;
         }
         for (const auto& entry : *snapshot) {
-            if (!entry.token->isCancelled() && entry.token->passCompletion(completion)) {
+            if (entry.subscriber && !entry.token->isCancelled() && entry.token->passCompletion(completion)) {
                 entry.subscriber->receiveCompletion(completion);
             }
         }
@@ -187,7 +193,11 @@ private:
         }
 
     private:
+        friend class SubjectCore;
+
         std::weak_ptr<SubjectCore> core_;
+        // The token's place in the core's list; read and written under the core's lock.
+        std::size_t index_ = 0;
         std::atomic<bool> cancelled_{false};
         std::atomic<bool> open_{false};
         std::mutex gate_;
@@ -208,32 +218,59 @@ private:
         }
         for (const auto& entry : *snapshot) {
             // A subscription cancelled during this delivery hears nothing more.
-            if (!entry.token->isCancelled() && entry.token->passValue(value)) {
+            if (entry.subscriber && !entry.token->isCancelled() && entry.token->passValue(value)) {
                 entry.subscriber->receiveValue(value);
             }
         }
     }
 
+    // The live entries of the list but `without` in a new one, each token told its new place.
+    std::shared_ptr<List> compacted(const Token* without = nullptr)
+    {
+        auto next = std::make_shared<List>();
+        if (list_) {
+            next->reserve(list_->size() - gaps_ + 1);
+            for (const auto& entry : *list_) {
+                if (entry.subscriber && entry.token.get() != without) {
+                    entry.token->index_ = next->size();
+                    next->push_back(entry);
+                }
+            }
+        }
+        gaps_ = 0;
+        return next;
+    }
+
     void remove(const Token* token)
     {
-        std::shared_ptr<const List> dropped; // released after unlocking: it may own a whole chain
+        // Released after unlocking: they may own a whole chain.
+        std::shared_ptr<List> dropped;
+        AnySubscriber<Output, Failure> released;
         std::lock_guard lock(mutex_);
-        if (!list_) {
+        if (!list_ || token->index_ >= list_->size() || (*list_)[token->index_].token.get() != token
+            || !(*list_)[token->index_].subscriber) {
             return;
         }
-        auto next = std::make_shared<List>();
-        next->reserve(list_->size());
-        std::copy_if(list_->begin(), list_->end(), std::back_inserter(*next),
-            [token](const Entry& entry) { return entry.token.get() != token; });
-        dropped = std::move(list_);
-        if (!next->empty()) {
-            list_ = std::move(next);
+        if (list_.use_count() > 1) {
+            // A delivery holds the list: leave it as it is and go on with a copy.
+            dropped = std::exchange(list_, compacted(token));
+        } else {
+            released = std::move((*list_)[token->index_].subscriber);
+            ++gaps_;
+            if (gaps_ * 2 >= list_->size()) {
+                dropped = std::exchange(list_, compacted());
+            }
         }
-        count_.store(list_ ? list_->size() : 0, std::memory_order_release);
+        if (list_ && list_->empty()) {
+            list_.reset();
+        }
+        count_.store(list_ ? list_->size() - gaps_ : 0, std::memory_order_release);
     }
 
     mutable std::mutex mutex_;
-    std::shared_ptr<const List> list_;
+    std::shared_ptr<List> list_;
+    // Entries of `list_` whose subscription was cancelled.
+    std::size_t gaps_ = 0;
     std::atomic<std::size_t> count_{0};
     std::optional<Completion<Failure>> completion_;
 };

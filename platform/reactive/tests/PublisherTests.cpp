@@ -187,6 +187,39 @@ TEST(Operators, JustAndFailComplete)
     EXPECT_EQ(error, "nope");
 }
 
+TEST(Subjects, ManySubscribersCancelInAnyOrderAlsoDuringADelivery)
+{
+    PassthroughSubject<int> subject;
+    std::vector<int> seen;
+    std::vector<AnyCancellable> subscriptions(40);
+    for (int i = 0; i < 40; ++i) {
+        subscriptions[static_cast<std::size_t>(i)] = subject.sink([&, i](const int& value) {
+            seen.push_back(i);
+            // The first to hear the first value cancels a later one and an earlier one.
+            if (i == 3 && value == 1) {
+                subscriptions[30].cancel();
+                subscriptions[2].cancel();
+            }
+        });
+    }
+    for (const int i : {39, 0, 20, 21, 5, 5, 31, 32, 33, 34, 35, 36, 37, 38, 1, 6, 7, 8, 9, 10})
+        subscriptions[static_cast<std::size_t>(i)].cancel();
+    subject.send(1);
+    std::vector<int> expected{2, 3};
+    for (int i = 4; i < 30; ++i) {
+        if (i != 5 && !(i >= 6 && i <= 10) && i != 20 && i != 21)
+            expected.push_back(i);
+    }
+    EXPECT_EQ(seen, expected) << "a cancelled subscriber hears nothing more, even in the same delivery";
+    expected.erase(expected.begin()); // 2 is gone now
+    seen.clear();
+    auto late = subject.sink([&](const int&) { seen.push_back(40); });
+    expected.push_back(40);
+    subject.send(2);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(subject.subscriberCount(), expected.size());
+}
+
 TEST(Operators, AssignWritesIntoObjectAndWeakFormDoesNotKeepItAlive)
 {
     struct Target {

@@ -102,6 +102,48 @@ pui::EnvironmentValues sized(pui::ContentSizeCategory category)
     return pui::EnvironmentValues().with<pui::SizeCategoryKey>(category);
 }
 
+// Standard builders whose text views record what they see, with a serial number their state takes
+// when first shown (a view that keeps its identity keeps its number).
+struct TextRecorder {
+    struct Seen {
+        const ViewData* node = nullptr;
+        std::optional<pui::GeometryProxy> geometry;
+        std::shared_ptr<CompositeSettings> settings;
+        int serial = 0;
+    };
+
+    TextRecorder()
+    {
+        builders->set(FactoryView::textContentView, [seen = seen, serials = serials](const ViewArguments& arguments) {
+            return testsupport::ui::bodyView([arguments, seen, serials](pui::BodyContext& context) {
+                auto serial = context.state<int>(0);
+                if (*serial == 0)
+                    serial.set(++*serials);
+                seen->push_back({arguments.data.get(), arguments.geometry, context.environment<CompositeSettingsKey>(),
+                    *serial ? *serial : *serials});
+                return pui::View(pui::Text("text"));
+            });
+        });
+    }
+    pui::EnvironmentValues environment(std::shared_ptr<CompositeSettings> settings) const
+    {
+        return pui::EnvironmentValues().with<ViewBuildersKey>(builders).with<CompositeSettingsKey>(std::move(settings));
+    }
+    // The serial of the node's view when it was last evaluated.
+    int serialOf(const std::shared_ptr<ViewData>& node) const
+    {
+        for (auto each = seen->rbegin(); each != seen->rend(); ++each) {
+            if (each->node == node.get())
+                return each->serial;
+        }
+        return 0;
+    }
+
+    std::shared_ptr<ViewBuilders> builders = std::make_shared<ViewBuilders>(*ViewBuilders::standard());
+    std::shared_ptr<std::vector<Seen>> seen = std::make_shared<std::vector<Seen>>();
+    std::shared_ptr<int> serials = std::make_shared<int>(0);
+};
+
 const pui::Color red{1, 0, 0, 1};
 const pui::Color white{1, 1, 1, 1};
 const pui::Color black{0, 0, 0, 1};
@@ -110,23 +152,7 @@ const pui::Color black{0, 0, 0, 1};
 
 TEST(CompositeView, SetsThePageStoreForEveryViewBelowAndTakesNoGeometry)
 {
-    struct Seen {
-        std::optional<pui::GeometryProxy> geometry;
-        std::shared_ptr<CompositeSettings> settings;
-        int serial = 0;
-    };
-    auto seen = std::make_shared<std::vector<Seen>>();
-    auto serials = std::make_shared<int>(0);
-    auto builders = std::make_shared<ViewBuilders>();
-    builders->set(FactoryView::textContentView, [seen, serials](const ViewArguments& arguments) {
-        return testsupport::ui::bodyView([arguments, seen, serials](pui::BodyContext& context) {
-            auto serial = context.state<int>(0);
-            if (*serial == 0)
-                serial.set(++*serials);
-            seen->push_back({arguments.geometry, context.environment<CompositeSettingsKey>(), *serial});
-            return pui::View(pui::Text("text"));
-        });
-    });
+    TextRecorder recorder;
     auto text = decode(R"({"viewType": "text"})");
     auto provider = testsupport::FixedContentProvider::make();
     auto settings = CompositeSettings::make();
@@ -134,19 +160,38 @@ TEST(CompositeView, SetsThePageStoreForEveryViewBelowAndTakesNoGeometry)
     pui::ViewHost host(pui::GeometryReader([&](const pui::GeometryProxy&) {
         return pui::View(pui::VStack({compositeView(text, provider), compositeView(text, provider)}));
     }),
-        {200, 100}, pui::EnvironmentValues().with<ViewBuildersKey>(builders).with<CompositeSettingsKey>(settings));
+        {200, 100}, recorder.environment(settings));
     ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    ASSERT_GE(seen->size(), 2u);
-    for (const auto& each : *seen) {
+    auto& seen = *recorder.seen;
+    ASSERT_GE(seen.size(), 2u);
+    for (const auto& each : seen) {
         EXPECT_FALSE(each.geometry);
         EXPECT_EQ(each.settings, settings);
     }
-    EXPECT_NE(seen->front().serial, seen->back().serial) << "two independent subtrees";
+    EXPECT_NE(seen.front().serial, seen.back().serial) << "two independent subtrees";
 
-    seen->clear();
+    seen.clear();
     text->setContent("changed");
     ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_GE(seen->size(), 2u) << "a node change evaluates its views again";
+    EXPECT_GE(seen.size(), 2u) << "a node change evaluates its views again";
+}
+
+TEST(StackViews, VerticalChildrenKeepTheirViewsByNodeOthersByPosition)
+{
+    for (const char* kind : {"vstack", "hstack", "zstack", "viewThatFits"}) {
+        TextRecorder recorder;
+        auto stack = decode(node(kind, "", {R"({"viewType": "text"})", R"({"viewType": "text"})"}));
+        const auto first = stack->views()[0];
+        const auto second = stack->views()[1];
+        pui::ViewHost host(compositeView(stack, testsupport::FixedContentProvider::make()), {200, 100},
+            recorder.environment(CompositeSettings::make()));
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        const int firstSerial = recorder.serialOf(first);
+        stack->setViews({second, first});
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        const bool byNode = std::string(kind) == "vstack";
+        EXPECT_EQ(recorder.serialOf(byNode ? first : second), firstSerial) << kind;
+    }
 }
 
 TEST(CompositeView, WithoutPageStoreLogsAndShowsNothing)

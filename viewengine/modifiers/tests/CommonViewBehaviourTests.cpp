@@ -7,8 +7,12 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/Observation.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/analytics/AnalyticsStub.h"
+#include "viewengine/device/DeviceProperties.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/ViewBoundsPreference.h"
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
@@ -47,6 +51,24 @@ struct Shown {
     int announcements = 0;
     bool marker = false;
     platform::AnyCancellable cancellable;
+};
+
+// The view a node's view kind would build: it reads the node, so the node's announcements evaluate
+// it again; it counts its evaluations.
+struct CountedNodeView final : platform::ui::Component {
+    CountedNodeView(std::shared_ptr<ViewData> data, int* evaluations)
+        : node(std::move(data))
+        , evaluations(evaluations)
+    {
+    }
+    platform::ui::View body(platform::ui::BodyContext& context) const override
+    {
+        context.dependOn(platform::ui::observing(*node));
+        ++*evaluations;
+        return platform::ui::Text(node->name()).frame(40, 20);
+    }
+    std::shared_ptr<ViewData> node;
+    int* evaluations;
 };
 
 void post(const char* name, platform::AnyObject object)
@@ -137,4 +159,66 @@ TEST(CommonViewBehaviour, ParentReadsTheReportedBoundsOfItsChild)
     EXPECT_EQ(record.bounds.size, (platform::ui::Size{30, 20}));
     EXPECT_GT(record.bounds.origin.y, 0);
     EXPECT_EQ(record.offset, (PointInfo{3, 4}));
+}
+
+TEST(CommonViewBehaviour, OrientationReevaluatesOnlyOrientationDependentNodes)
+{
+    auto& device = DeviceProperties::shared();
+    testsupport::drainMainLoop(); // the default device arrives first
+    auto dependent = node([](ViewData& n) {
+        auto landscape = std::make_shared<ViewData>();
+        landscape->setName("wide");
+        n.setVariations({Variation<std::shared_ptr<ViewData>>(
+            "", Condition{ConditionType::orientation, ConditionComparator::equalTo, "Landscape"}, landscape)});
+    });
+    auto independent = node([](ViewData& n) { n.setOffset({2, 0}); });
+    int dependentEvaluations = 0;
+    int independentEvaluations = 0;
+    const auto settings = CompositeSettings::make();
+    ViewHost host(
+        platform::ui::VStack({
+            applyCommonViewBehaviour(platform::ui::makeView<CountedNodeView>(dependent, &dependentEvaluations),
+                dependent, provider(), settings),
+            applyCommonViewBehaviour(platform::ui::makeView<CountedNodeView>(independent, &independentEvaluations),
+                independent, provider(), settings),
+        }),
+        {100, 80});
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    dependentEvaluations = independentEvaluations = 0;
+
+    const auto previous = device.previewDeviceProperties().get();
+    device.setPreviewDeviceProperties({LivePreviewDevice::tabletWide, DeviceOrientation::landscape});
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    EXPECT_EQ(dependentEvaluations, 1);
+    EXPECT_EQ(independentEvaluations, 0);
+    device.setPreviewDeviceProperties(previous);
+}
+
+TEST(CommonViewBehaviour, ColourSchemeScopeDecidesHowFarDarknessReaches)
+{
+    // Red in a light scheme, blue in a dark one: the node's own view and a sibling beside it.
+    const auto adaptive = platform::ui::Color::adaptive(platform::ui::Color::red(), platform::ui::Color::blue());
+    struct Case {
+        ColorSchemeScope scope;
+        platform::ui::Color sibling;
+    };
+    for (const auto& c : {Case{ColorSchemeScope::children, platform::ui::Color::red()},
+             Case{ColorSchemeScope::global, platform::ui::Color::blue()}}) {
+        auto data = node([&](ViewData& n) {
+            n.setColorScheme(ColorScheme::dark);
+            n.setColorSchemeScope(c.scope);
+        });
+        ViewHost host(platform::ui::HStack(platform::ui::VerticalAlignment::center, 0,
+                          {
+                              platform::ui::View(adaptive).frame(50, 50),
+                              applyCommonViewBehaviour(platform::ui::View(adaptive).frame(50, 50), data, provider(),
+                                  CompositeSettings::make()),
+                          }),
+            {100, 50});
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        const auto pixels = host.render();
+        EXPECT_TRUE(testsupport::ui::sameColor(pixels.pixel(75, 25), platform::ui::Color::blue()))
+            << static_cast<int>(c.scope);
+        EXPECT_TRUE(testsupport::ui::sameColor(pixels.pixel(25, 25), c.sibling)) << static_cast<int>(c.scope);
+    }
 }

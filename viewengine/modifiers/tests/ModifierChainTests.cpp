@@ -128,6 +128,20 @@ TEST(ModifierChain, ShadowSitsInsideThePadding)
     EXPECT_LT(padding, shadow) << described;
 }
 
+TEST(ModifierChain, OnlyButtonsThatPresentSomethingGetTheTapGesture)
+{
+    for (const bool modal : {false, true}) {
+        auto data = std::make_shared<ViewData>(ViewType::button);
+        Action action;
+        action.action = Action::ActionType::changeState;
+        action.key = "k";
+        data->setActions({action});
+        data->setShowModal(modal);
+        const auto described = applyModifierChain(content(), data, provider(), page(*data)).description();
+        EXPECT_EQ(described.find("TapGesture") != std::string::npos, modal) << described;
+    }
+}
+
 TEST(AnimationModifier, AnimatesWithTheNodesCurve)
 {
     using T = AnimationInfo::AnimationType;

@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/description/Primitives.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/node/ViewData.h"
+#include "viewengine/conditions/Condition.h"
+#include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/provider/ContentProvider.h"
 #include "viewengine/provider/ContentProviderConfiguration.h"
+#include "viewengine/provider/ContentProviderUpdateInfo.h"
+#include "viewengine/provider/SystemImage.h"
 
 using namespace vitrane::ui;
 using testsupport::FixedContent;
@@ -140,6 +145,73 @@ TEST(ContentProviderConfigurationTests, MergeTakesPresentFieldsAndPositionsFollo
     EXPECT_EQ((ContentProviderConfiguration{std::nullopt, Items{"a"}, std::nullopt}).currentItemIndex(), std::nullopt);
     EXPECT_EQ((ContentProviderConfiguration{std::nullopt, Items{}, std::nullopt}).itemCount(), 0u);
     EXPECT_EQ(ContentProviderConfiguration{}.itemCount(), std::nullopt);
+}
+
+TEST(ContentProviderUpdateInfoTests, PostedUpdatesConcernTheNodesUnderTheirPrefix)
+{
+    std::vector<platform::Notification> posted;
+    auto observation = platform::NotificationCenter::defaultCenter().observe(customContentUpdatedNotification, {},
+        std::nullopt, [&](const platform::Notification& n) { posted.push_back(n); });
+    postContentUpdate({"shop", "offers."});
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_NE(contentUpdateInfo(posted[0]), nullptr);
+    EXPECT_EQ(*contentUpdateInfo(posted[0]), (ContentProviderUpdateInfo{"shop", "offers."}));
+    EXPECT_TRUE(posted[0].userInfo.empty());
+
+    FixedContent content;
+    content.shouldUpdate = [](const ViewData&, std::string_view prefix) { return prefix == "offers."; };
+    const auto provider = FixedContentProvider::make(std::move(content));
+    auto notification = [](platform::AnyObject object) {
+        return platform::Notification{customContentUpdatedNotification, std::move(object), {}};
+    };
+    using Info = ContentProviderUpdateInfo;
+    struct Case {
+        const char* name;
+        platform::Notification notification;
+        bool concerns;
+    };
+    const Case cases[] = {
+        {"no object", notification({}), false},
+        {"a text object", notification(platform::AnyObject::value(std::string("shop"))), false},
+        {"another provider", notification(platform::AnyObject::value(Info{"other", std::nullopt})), false},
+        {"no prefix: every key", notification(platform::AnyObject::value(Info{"shop", std::nullopt})), true},
+        {"a prefix of the node", posted[0], true},
+        {"a prefix of other keys", notification(platform::AnyObject::value(Info{"shop", "prices."})), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(updateConcernsNode(c.notification, "shop", node(), *provider), c.concerns) << c.name;
+}
+
+TEST(SystemImageTests, AGivenNameWinsThenContentThenName)
+{
+    auto symbolNode = [](std::string content, std::string name, std::optional<std::string> variedContent = {}) {
+        auto data = std::make_shared<ViewData>(ViewType::systemImage);
+        data->setContent(std::move(content));
+        data->setName(std::move(name));
+        if (variedContent) {
+            auto varied = std::make_shared<ViewData>();
+            varied->setContent(*variedContent);
+            data->setVariations({Variation<std::shared_ptr<ViewData>>("", Condition::any(), std::move(varied))});
+        }
+        return data;
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::string> given;
+        std::shared_ptr<ViewData> data;
+        std::string symbol;
+    };
+    const Case cases[] = {
+        {"a given name ignores the node", "globe", symbolNode("star", "moon"), "globe"},
+        {"a given empty name too", "", symbolNode("star", "moon"), ""},
+        {"the node's content", std::nullopt, symbolNode("star", "moon"), "star"},
+        {"its name when the content is empty", std::nullopt, symbolNode("", "moon"), "moon"},
+        {"an empty name", std::nullopt, symbolNode("", ""), ""},
+        {"the content of a holding variation", std::nullopt, symbolNode("star", "moon", "sun"), "sun"},
+    };
+    const auto provider = sampleProvider();
+    for (const auto& c : cases)
+        EXPECT_EQ(systemImage(c.given, *c.data, *provider).payload().source.name, c.symbol) << c.name;
 }
 
 TEST(ContentProviderTests, LocaleChangeStylesAreCapitalised)

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "testsupport/MainLoop.h"
+#include "viewengine/disclaimers/LegalDisclaimerManager.h"
+#include "viewengine/modifiers/CommonViewBehaviour.h"
+#include "viewengine/modifiers/tests/NodeModifierTesting.h"
+#include "viewengine/node/ViewData.h"
+#include "viewengine/provider/ContentProviderUpdateInfo.h"
+#include "viewengine/text/TextContentView.h"
+#include "viewengine/text/tests/TextViewTesting.h"
+
+using namespace vitrane::ui;
+using nodemodifiers::addVariation;
+using nodemodifiers::node;
+using platform::ui::LayoutDirection;
+using textviews::ChangingProvider;
+using textviews::Page;
+
+namespace {
+
+std::shared_ptr<ChangingProvider> changingProvider(testsupport::FixedContent content = {})
+{
+    return std::make_shared<ChangingProvider>(std::move(content));
+}
+
+// A page root covering the node, whose manager numbers these tokens in this order.
+struct NumberedPage {
+    NumberedPage(const std::shared_ptr<ViewData>& text, const std::vector<std::string>& sortedTokens)
+        : root(std::make_shared<ViewData>(ViewType::vstack))
+        , settings(CompositeSettings::make())
+    {
+        root->setViews({text});
+        manager = settings->legalDisclaimerManager(root);
+        LegalDisclaimerSummary summary;
+        for (const auto& token : sortedTokens)
+            summary.tokens.push_back({token, ""});
+        manager->updateDisclaimers({summary});
+    }
+
+    std::shared_ptr<ViewData> root;
+    std::shared_ptr<CompositeSettings> settings;
+    std::shared_ptr<LegalDisclaimerManager> manager;
+};
+
+} // namespace
+
+TEST(TextContentView, ResolvesTheTextOnceAndKeepsTheTokensLeft)
+{
+    auto text = node([](ViewData& n) {
+        n.setContent("copy");
+        n.setTokens({{"${amount}", "amount.value"}});
+        n.setLegalDisclaimerTokens({"${a}"});
+    });
+    const TextContentView view(text,
+        changingProvider({.texts = {{"copy", "Save ${amount} ${a} now ${a} ${unknown}"}, {"amount.value", "$5"}}}), {});
+    EXPECT_EQ(view.data().text(), "Save $5 ${a} now ${a} ${unknown}");
+    EXPECT_EQ(view.data().allTokens(), (std::vector<std::string>{"${a}", "${a}", "${unknown}"}));
+    EXPECT_EQ(view.disclaimerTokens(), (std::vector<std::string>{"${a}", "${a}"}));
+}
+
+TEST(TextContentView, RightToLeftMarks)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        bool autoInsert;
+        LayoutDirection direction;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"right to left", "One<br>Two", true, LayoutDirection::rightToLeft, "&rlm;One<br>&rlm;Two"},
+        {"turned off", "One<br>Two", false, LayoutDirection::rightToLeft, "One<br>Two"},
+        {"left to right", "One<br>Two", true, LayoutDirection::leftToRight, "One<br>Two"},
+        {"empty", "", true, LayoutDirection::rightToLeft, ""},
+    };
+    for (const auto& c : cases) {
+        auto text = node([&](ViewData& n) {
+            n.setContent("copy");
+            n.setAutoInsertRtlTag(c.autoInsert);
+        });
+        const TextContentView view(text, changingProvider({.texts = {{"copy", c.content}}}), {});
+        EXPECT_EQ(view.displayText(c.direction), c.expected) << c.name;
+    }
+}
+
+TEST(TextContentView, NumbersDisclaimersInThePagesOrder)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> listed;
+        std::string locale;
+        bool covered;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"third of the page", "Price${c}", {"${c}"}, "en_US", true, "Price<sup>3</sup>"},
+        {"in the locale's digits", "Price${c}", {"${c}"}, "ar-EG", true, "Price<sup>\u0663</sup>"},
+        {"twice in one text", "${b} and ${b}", {"${b}"}, "en_US", true, "<sup>2</sup> and <sup>2</sup>"},
+        {"not numbered by the page", "Offer${x}", {"${x}"}, "en_US", true, "Offer"},
+        {"not a disclaimer", "Offer${x}", {}, "en_US", true, "Offer${x}"},
+        {"no page numbers it", "Price${c}", {"${c}"}, "en_US", false, "Price${c}"},
+    };
+    for (const auto& c : cases) {
+        auto text = node([&](ViewData& n) {
+            n.setContent("copy");
+            n.setLegalDisclaimerTokens(c.listed);
+        });
+        std::optional<NumberedPage> page;
+        if (c.covered)
+            page.emplace(text, std::vector<std::string>{"${a}", "${b}", "${c}"});
+        const TextContentView view(
+            text, changingProvider({.texts = {{"copy", c.content}}, .currentLocale = c.locale}), {});
+        EXPECT_EQ(view.numberedText(view.displayText(LayoutDirection::leftToRight)), c.expected) << c.name;
+    }
+}
+
+TEST(TextContentView, ShownNumbersFollowThePage)
+{
+    auto text = node([](ViewData& n) {
+        n.setContent("copy");
+        n.setLegalDisclaimerTokens({"${b}"});
+    });
+    NumberedPage numbers(text, {"${b}"});
+    Page page(text, changingProvider({.texts = {{"copy", "Price${b}"}}, .currentLocale = "en_US"}));
+    EXPECT_NE(page.accessibility().find("Price1"), std::string::npos) << page.accessibility();
+    // The page reads the tokens of what it shows; here another text comes first.
+    numbers.manager->updateDisclaimers({{foundation::UUID::random(), false, {0, 0}, {{"${a}", ""}}},
+        {text->identifier(), false, {0, 10}, {{"${b}", ""}}}});
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        page.settle();
+        return page.accessibility().find("Price2") != std::string::npos;
+    })) << page.accessibility();
+}
+
+TEST(TextContentView, EmptyTextIsAnInvisiblePointUnlessRendered)
+{
+    // The node's frame is applied by the behaviour every view shares, which the point leaves out.
+    const auto frameOf = [](bool renders, bool throughVariation) {
+        auto text = node([&](ViewData& n) {
+            n.setViewId("t");
+            n.setWidth(40);
+            n.setHeight(20);
+            n.setRendersEmptyString(renders && !throughVariation);
+        });
+        if (renders && throughVariation)
+            addVariation(*text, [](ViewData& n) { n.setRendersEmptyString(true); });
+        Page page(text);
+        EXPECT_EQ(page.accessibility().find("label"), std::string::npos) << page.accessibility();
+        return page.frame("t");
+    };
+    EXPECT_EQ(frameOf(false, false), std::nullopt);
+    for (const bool throughVariation : {false, true}) {
+        const auto frame = frameOf(true, throughVariation);
+        ASSERT_TRUE(frame) << throughVariation;
+        EXPECT_EQ(frame->size, (platform::ui::Size{40, 20}));
+    }
+}
+
+TEST(TextContentView, ContentUpdatesThatConcernTheNodeShowItsText)
+{
+    auto provider = changingProvider();
+    auto text = node([](ViewData& n) {
+        n.setContent("promo");
+        n.setCustomContentProviders({"offers"});
+    });
+    Page page(text, provider);
+    ASSERT_EQ(page.accessibility().find("Now on"), std::string::npos);
+    provider->texts["promo"] = "Now on";
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // Neither a text object nor another provider concerns the node.
+    center.post(customContentUpdatedNotification, platform::AnyObject::value(std::string("offers")));
+    center.post(customContentUpdatedNotification, platform::AnyObject::value(ContentProviderUpdateInfo{"other", {}}));
+    page.settle();
+    EXPECT_EQ(page.accessibility().find("Now on"), std::string::npos);
+    center.post(customContentUpdatedNotification, platform::AnyObject::value(ContentProviderUpdateInfo{"offers", {}}));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        page.settle();
+        return page.accessibility().find("Now on") != std::string::npos;
+    })) << page.accessibility();
+}
+
+TEST(TextContentView, PageStateForTheNodeBecomesItsState)
+{
+    auto text = node([](ViewData& n) { n.setContent(""); });
+    Page page(text);
+    auto record = std::make_shared<StateProperty>();
+    page.settings->actionPublisher.send(StateProperties{{"elsewhere", std::make_shared<StateProperty>()}});
+    page.settings->actionPublisher.send(StateProperties{{text->statePropertyKey(), record}});
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return text->property() == record; }));
+}
