@@ -66,6 +66,16 @@ std::vector<std::string> differences(const Bitmap& window, const Bitmap& headles
     return found;
 }
 
+// How many pixels inside `area` have about this colour: glyphs of a text in its colour, say.
+int pixelsLike(const Bitmap& shot, const platform::ui::Rect& area, Color colour)
+{
+    int count = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y)
+        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x)
+            count += sameColor(shot.pixel(x, y), colour, 0.05) ? 1 : 0;
+    return count;
+}
+
 // The frames of the views the page names (nodes with a view id); the runtime's own ids of
 // children differ between two builds of one page.
 std::string frameList(const platform::ui::ViewHost& host)
@@ -122,6 +132,11 @@ TEST(Kiosk, ThePagesShowTheirBackgroundsAndContainersInTheWindow)
         EXPECT_TRUE(sameColor(shot.pixel(4, 1), Color::rgba8(0x1B, 0x2A, 0x4E), 0.03));
         EXPECT_TRUE(sameColor(shot.pixel(1019, 766), Color::rgba8(0x5A, 0x2E, 0x5C), 0.03));
         EXPECT_EQ(home.window->viewHost().frame("home"), (platform::ui::Rect{0, 0, 1024, 768}));
+        // The title in white, bold and large: its glyphs cover a good part of its frame.
+        const auto title = home.window->viewHost().frame("title");
+        ASSERT_TRUE(title);
+        EXPECT_GT(title->height(), 40);
+        EXPECT_GT(pixelsLike(shot, *title, Color::white()), title->width() * title->height() / 8);
         // The hero picture at its frame: the sun sits at 70% across, 45% down.
         const auto hero = home.window->viewHost().frame("hero");
         ASSERT_TRUE(hero);
