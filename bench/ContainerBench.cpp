@@ -112,35 +112,35 @@ void BM_ContainerPageFirstEvaluationAndLayout(benchmark::State& state)
 }
 BENCHMARK(BM_ContainerPageFirstEvaluationAndLayout)->Unit(benchmark::kMillisecond);
 
-void BM_ContainerPageOneNodeChanged(benchmark::State& state)
+// The update after `change` is made to a swatch deep in the page, alternately with `even` true
+// and false: the change re-evaluates the swatch's own views only.
+template <typename Change> void timeSwatchChange(benchmark::State& state, Change change)
 {
     PageSetup page;
     pui::ViewHost host(compositeView(page.root, page.provider), screen, page.environment());
     host.update();
-    // A swatch deep in the page: the change re-evaluates its own views only.
     auto swatch = page.root->views()[rows / 2]->views()[cardsPerRow / 2]->views()[1]->views()[0];
-    int width = 40;
+    bool even = true;
     for (auto _ : state) {
-        width = width == 40 ? 44 : 40;
-        swatch->setWidth(width);
+        even = !even;
+        change(*swatch, even);
         host.update();
     }
 }
+
+// Its width: the page is laid out again.
+void BM_ContainerPageOneNodeChanged(benchmark::State& state)
+{
+    timeSwatchChange(state, [](ViewData& swatch, bool even) { swatch.setWidth(even ? 40 : 44); });
+}
 BENCHMARK(BM_ContainerPageOneNodeChanged)->Unit(benchmark::kMillisecond);
 
+// Its colour: nothing moves.
 void BM_ContainerPageOneNodeRecoloured(benchmark::State& state)
 {
-    PageSetup page;
-    pui::ViewHost host(compositeView(page.root, page.provider), screen, page.environment());
-    host.update();
-    // The same swatch in another colour: nothing moves.
-    auto swatch = page.root->views()[rows / 2]->views()[cardsPerRow / 2]->views()[1]->views()[0];
-    bool orange = true;
-    for (auto _ : state) {
-        orange = !orange;
-        swatch->modifyColor([&](ColorInfo& color) { color.hexValue = orange ? "FF9F0A" : "FF375F"; });
-        host.update();
-    }
+    timeSwatchChange(state, [](ViewData& swatch, bool even) {
+        swatch.modifyColor([&](ColorInfo& color) { color.hexValue = even ? "FF9F0A" : "FF375F"; });
+    });
 }
 BENCHMARK(BM_ContainerPageOneNodeRecoloured)->Unit(benchmark::kMillisecond);
 

@@ -71,7 +71,15 @@ std::string toString(AccessibilityRole role)
 
 std::string toString(AccessibilityActionKind kind)
 {
-    return kind == AccessibilityActionKind::magicTap ? "magicTap" : "escape";
+    switch (kind) {
+    case AccessibilityActionKind::magicTap:
+        return "magicTap";
+    case AccessibilityActionKind::activate:
+        return "activate";
+    case AccessibilityActionKind::escape:
+        break;
+    }
+    return "escape";
 }
 
 std::string toString(PresentationKind kind)

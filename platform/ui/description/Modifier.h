@@ -51,9 +51,10 @@ enum class AccessibilityRole : std::uint8_t {
 };
 std::string toString(AccessibilityRole role);
 
-// What an assistive technology can ask of an element besides activating it: escape is the
-// gesture that dismisses or backs out, magicTap the one for the element's main action.
-enum class AccessibilityActionKind : std::uint8_t { escape, magicTap };
+// What an assistive technology can ask of an element: escape is the gesture that dismisses or
+// backs out, magicTap the one for the element's main action, activate its default action (what
+// a tap would do, for an element whose tap the control's own action does not cover).
+enum class AccessibilityActionKind : std::uint8_t { escape, magicTap, activate };
 std::string toString(AccessibilityActionKind kind);
 
 std::string toString(ContentMode mode);

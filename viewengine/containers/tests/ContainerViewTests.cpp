@@ -146,7 +146,6 @@ struct TextRecorder {
 
 const pui::Color red{1, 0, 0, 1};
 const pui::Color white{1, 1, 1, 1};
-const pui::Color black{0, 0, 0, 1};
 
 } // namespace
 
