@@ -176,7 +176,7 @@ TEST(Kiosk, ThePagesShowTheirBackgroundsAndContainersInTheWindow)
     }
 }
 
-TEST(Kiosk, DISABLED_ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
+TEST(Kiosk, ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
 {
     SideBySide pair(windowed("Home"));
     ASSERT_TRUE(pair.ready());
@@ -189,11 +189,13 @@ TEST(Kiosk, DISABLED_ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
     testsupport::gtk::click(window, testsupport::ui::centerOf(*button));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return window.viewHost().frame("detailsText").has_value(); }))
         << "the tap changed nothing";
+    // The details fade in: compare once both have settled.
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !window.viewHost().isAnimating(); }));
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
 
     auto& headless = *pair.headless;
     EXPECT_TRUE(testsupport::ui::tapAt(headless, testsupport::ui::centerOf(*headless.frame("moreButton"))));
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(headless));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !headless.isAnimating() && !headless.needsUpdate(); }));
     EXPECT_EQ(frameList(window.viewHost()), frameList(headless));
     const Bitmap after = window.screenshot();
     EXPECT_EQ(differences(after, headless.render()), std::vector<std::string>{});
