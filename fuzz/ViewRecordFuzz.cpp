@@ -1,10 +1,14 @@
-// Records of view nodes read from JSON: transitions (one, a list, a symmetric one) and web-view
-// descriptions. Whatever decodes encodes, decodes again to an equal record and encodes again to
-// the same text; the transitions described can be made.
+// Records of view nodes read from JSON: transitions (one, a list, a symmetric one), web-view
+// descriptions, the branches of a conditional node and a context node's view context. Whatever
+// decodes encodes, decodes again to an equal record and encodes again to the same text; the
+// transitions described can be made.
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "viewengine/node/ViewData.h"
+#include "viewengine/properties/ConditionalViewConfiguration.h"
 #include "viewengine/properties/TransitionInfo.h"
+#include "viewengine/properties/ViewContext.h"
 #include "viewengine/properties/WebViewInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto symmetric = fuzz::checkRoundTrip<NonAsymmetricTransitionInfo>(text))
         (void)symmetric->transition();
     (void)fuzz::checkRoundTrip<WebViewInfo>(text);
+    if (const auto branches = fuzz::checkRoundTrip<ConditionalViewConfiguration>(text))
+        fuzz::check(branches->allConditionsData().size() == branches->additionalConditionsData.size() + 2,
+            "every branch is tried");
+    (void)fuzz::checkRoundTrip<ViewContext>(text);
     return 0;
 }

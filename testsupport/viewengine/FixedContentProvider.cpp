@@ -1,5 +1,6 @@
 #include "testsupport/viewengine/FixedContentProvider.h"
 
+#include "platform/ui/description/Primitives.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/node/ViewData.h"
 
@@ -70,10 +71,11 @@ std::string FixedContentProvider::accessibilityText(
                                              : std::string();
 }
 
-ComplexContent FixedContentProvider::complexView(
-    const ViewData& viewData, const ComplexViewArgument&, const ComplexViewArgument&) const
+platform::ui::View FixedContentProvider::complexView(const std::shared_ptr<ViewData>& viewData,
+    const std::shared_ptr<CompositeSettings>& settings, const std::shared_ptr<ViewContextAdapter>& viewContext) const
 {
-    return state_->content.complexView ? state_->content.complexView(viewData) : ComplexContent{};
+    return state_->content.complexView ? state_->content.complexView(viewData, settings, viewContext)
+                                       : platform::ui::View(platform::ui::EmptyView());
 }
 
 std::optional<std::filesystem::path> FixedContentProvider::video(

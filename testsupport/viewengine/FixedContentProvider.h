@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/description/View.h"
 #include "viewengine/actions/ContentAction.h"
 #include "viewengine/actions/WindowActionInfo.h"
 #include "viewengine/provider/ContentProvider.h"
@@ -37,7 +38,11 @@ struct FixedContent {
 
     // Answers that depend on the node; by default an empty text, no view, false.
     std::function<std::string(const vitrane::ui::ViewData&, bool alternateState)> accessibilityText;
-    std::function<vitrane::ui::ComplexContent(const vitrane::ui::ViewData&)> complexView;
+    // The view of a custom or page node, given the node, the page's store and the view context.
+    std::function<platform::ui::View(const std::shared_ptr<vitrane::ui::ViewData>&,
+        const std::shared_ptr<vitrane::ui::CompositeSettings>&,
+        const std::shared_ptr<vitrane::ui::ViewContextAdapter>&)>
+        complexView;
     std::function<bool(const vitrane::ui::ViewData&, std::string_view prefix)> shouldUpdate;
 };
 
@@ -74,8 +79,9 @@ public:
         const vitrane::ui::StateProperties& stateProperties) const override;
     std::string accessibilityText(const vitrane::ui::ViewData& viewData, bool alternateState,
         const vitrane::ui::StateProperties& stateProperties) const override;
-    vitrane::ui::ComplexContent complexView(const vitrane::ui::ViewData& viewData,
-        const vitrane::ui::ComplexViewArgument& first, const vitrane::ui::ComplexViewArgument& second) const override;
+    platform::ui::View complexView(const std::shared_ptr<vitrane::ui::ViewData>& viewData,
+        const std::shared_ptr<vitrane::ui::CompositeSettings>& settings,
+        const std::shared_ptr<vitrane::ui::ViewContextAdapter>& viewContext) const override;
     std::optional<std::filesystem::path> video(std::string_view bindingIdentifier,
         const vitrane::ui::ViewData& viewData, const vitrane::ui::StateProperties& stateProperties) const override;
     std::string webContentPath(const vitrane::ui::ViewData& viewData, std::string_view text) const override;

@@ -1,5 +1,6 @@
 #include "viewengine/factory/StandardViews.h"
 
+#include "viewengine/containers/LogicViews.h"
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/containers/StackViews.h"
 #include "viewengine/containers/ViewThatFitsView.h"
@@ -21,6 +22,7 @@ void registerContainerViews(ViewBuilders& builders)
         FactoryView::viewThatFitsView, [](A a) { return makeView<ViewThatFitsView>(a.data, a.contentProvider); });
     builders.set(FactoryView::spacerView, [](A a) { return makeView<SpacerView>(a.data, a.contentProvider); });
     builders.set(FactoryView::dividerView, [](A a) { return makeView<DividerView>(a.data, a.contentProvider); });
+    registerLogicViews(builders);
     registerScrollAndTabViews(builders);
 }
 

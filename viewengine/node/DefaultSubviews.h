@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::ui {
+
+struct ConditionalViewData;
 
 // The placeholder children that a node made for a kind starts with. Each appends its nodes (all
 // `vstack` nodes made by kind, named as the builder shows them) to the end of the node's views;
@@ -53,6 +57,20 @@ struct ConditionalViewConfigurator {
     // Replaces the branches: main shows "View" with no condition, else shows "Default View" under
     // the always-true condition; both nodes auto-generated. views is left as it is.
     static void addDefaultSubviews(ViewData& node);
+
+    // Editing a conditional node's branches (ConditionalViewConfigurator.cpp in the containers):
+    // each writes the whole configuration once, so that the node announces the change.
+    // A new branch (no name, no condition, an auto-generated "View" stack) at the index among
+    // the additional branches; the count appends; a negative or larger index does nothing.
+    static void insertAdditionalCondition(ViewData& node, std::ptrdiff_t index);
+    // Removes every additional branch equal to the given one; main and else stay.
+    static void removeAdditionalCondition(const ConditionalViewData& branch, ViewData& node);
+    // The branch loses its name and condition and keeps its node.
+    static void clearCondition(const ConditionalViewData& branch, ViewData& node);
+    // The first branch equal to the old one (main, else, then the additional ones in order) takes
+    // the new one's name and condition and keeps its node. When none is equal nothing changes and
+    // the error is logged.
+    static void updateCondition(const ConditionalViewData& old, const ConditionalViewData& replacement, ViewData& node);
 };
 
 struct TextGeneratorViewDataConfigurator {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,22 +13,17 @@
 #include "viewengine/provider/LocaleChangeStyle.h"
 #include "viewengine/provider/StateProperties.h"
 
+namespace platform::ui {
+class View;
+}
+
 namespace vitrane::ui {
 
+class CompositeSettings;
+class ViewContextAdapter;
 class ViewData;
 struct Action;
 struct ContentAction;
-
-// The view a provider builds for a custom node (a carousel, a text collection, ...). It names
-// the complex view type that was built until the UI runtime's views are available to this layer.
-struct ComplexContent {
-    std::string complexViewType;
-
-    bool operator==(const ComplexContent&) const = default;
-};
-
-// A value that complexView() hands to the complex view it builds without looking at it.
-using ComplexViewArgument = std::any;
 
 // How views, modifiers and conditions reach content that a node does not hold itself: bound
 // texts, images, videos and collections, the store's country and locale, the current product,
@@ -65,10 +59,12 @@ public:
     //    accessibility description; empty when there is none.
     virtual std::string accessibilityText(
         const ViewData& viewData, bool alternateState, const StateProperties& stateProperties) const = 0;
-    // 6. The view of a custom node, whose content names the complex view type. The two arguments
-    //    are handed to that view unchanged.
-    virtual ComplexContent complexView(
-        const ViewData& viewData, const ComplexViewArgument& first, const ComplexViewArgument& second) const = 0;
+    // 6. The view of a custom or page node (a carousel, a text collection, a package component,
+    //    ...), built for the node with the page's store and the view context above the node,
+    //    which it hands to what it builds unchanged. An empty view when there is nothing to show.
+    virtual platform::ui::View complexView(const std::shared_ptr<ViewData>& viewData,
+        const std::shared_ptr<CompositeSettings>& settings,
+        const std::shared_ptr<ViewContextAdapter>& viewContext) const = 0;
     // 7. The local file of the bound video; absent when nothing is bound or it is not local yet
     //    (its download is then started).
     virtual std::optional<std::filesystem::path> video(

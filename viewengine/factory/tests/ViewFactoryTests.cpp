@@ -330,9 +330,11 @@ TEST(ViewFactory, KindsThatReadThePageStoreShowNothingWithoutOneAndSayWhy)
 
 TEST(ViewFactory, KindsWithoutAViewYetShowAPlaceholderNamingTheKind)
 {
+    // Builders with placeholders only, so the test holds whichever kinds have views by now.
     auto node = nodeOfKind(ViewType::custom);
     platform::ui::ViewHost host(
-        viewFactory(node, std::make_shared<testsupport::FixedContentProvider>(testsupport::FixedContent{})));
+        viewFactory(node, std::make_shared<testsupport::FixedContentProvider>(testsupport::FixedContent{})), {800, 600},
+        platform::ui::EnvironmentValues().with<ViewBuildersKey>(std::make_shared<const ViewBuilders>()));
     ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
     const std::string description = host.description();
     EXPECT_NE(description.find("CustomView"), std::string::npos) << description;
