@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "examples/sample/SamplePackage.h"
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/layout/PictureHeader.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/actions/ContentAction.h"
@@ -156,10 +157,11 @@ std::string FolderContentProvider::accessibilityText(
     return found && found->accessibilityText ? *found->accessibilityText : std::string();
 }
 
-ui::ComplexContent FolderContentProvider::complexView(
-    const ui::ViewData&, const ui::ComplexViewArgument&, const ui::ComplexViewArgument&) const
+platform::ui::View FolderContentProvider::complexView(const std::shared_ptr<ui::ViewData>&,
+    const std::shared_ptr<ui::CompositeSettings>&, const std::shared_ptr<ui::ViewContextAdapter>&) const
 {
-    return {};
+    // The sample package has no complex views.
+    return platform::ui::EmptyView();
 }
 
 std::optional<fs::path> FolderContentProvider::video(

@@ -40,8 +40,9 @@ public:
         const ui::StateProperties& stateProperties) const override;
     std::string accessibilityText(
         const ui::ViewData& viewData, bool alternateState, const ui::StateProperties& stateProperties) const override;
-    ui::ComplexContent complexView(const ui::ViewData& viewData, const ui::ComplexViewArgument& first,
-        const ui::ComplexViewArgument& second) const override;
+    platform::ui::View complexView(const std::shared_ptr<ui::ViewData>& viewData,
+        const std::shared_ptr<ui::CompositeSettings>& settings,
+        const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const override;
     std::optional<std::filesystem::path> video(std::string_view bindingIdentifier, const ui::ViewData& viewData,
         const ui::StateProperties& stateProperties) const override;
     std::string webContentPath(const ui::ViewData& viewData, std::string_view text) const override;

@@ -161,6 +161,9 @@ TEST(Kiosk, ThePagesShowTheirBackgroundsAndContainersInTheWindow)
             Color::rgba8(0xF2, 0xA6, 0x5A)));
         EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(foot->midX()), static_cast<int>(foot->midY())),
             Color::rgba8(0x1B, 0x2A, 0x4E)));
+        // The conditional view chose the branch for the content's locale.
+        EXPECT_TRUE(about.window->viewHost().frame("englishNote"));
+        EXPECT_FALSE(about.window->viewHost().frame("otherNote"));
         // The footer band sits at the bottom of the page's padding: the spacer took the rest.
         EXPECT_EQ(foot->maxY(), 768 - 48);
     }
