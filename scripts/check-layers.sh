@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the rules of the source tree that the compiler does not:
 #  - a layer includes only its own headers and those of lower layers:
-#    platform < foundation < viewengine < content < webbridge < app;
+#    platform < foundation < viewengine < content < webbridge < app < examples
+#    (the sample packages and the code that shows them, which nothing includes);
 #    frameworks/<name>/ (shared libraries of their own) include only platform/
 #    and themselves, and only app/ includes them; storefinder/ includes
 #    platform/ and foundation/, and nothing includes it (it is linked, never called);
@@ -18,7 +19,7 @@ check() {
   local root="$1"
   cd "$root"
   local folders=()
-  for folder in platform foundation viewengine content webbridge app frameworks storefinder testsupport fuzz bench; do
+  for folder in platform foundation viewengine content webbridge app examples frameworks storefinder testsupport fuzz bench; do
     [ -d "$folder" ] && folders+=("$folder")
   done
   [ ${#folders[@]} -eq 0 ] && return 0
@@ -26,7 +27,7 @@ check() {
     sort -z | xargs -0 awk '
     BEGIN {
       rank["platform"] = 0; rank["foundation"] = 1; rank["viewengine"] = 2
-      rank["content"] = 3; rank["webbridge"] = 4; rank["app"] = 5
+      rank["content"] = 3; rank["webbridge"] = 4; rank["app"] = 5; rank["examples"] = 6
       failures = 0
     }
     # The area of a path: a layer, "frameworks/<name>", storefinder, testsupport, ...
@@ -103,7 +104,7 @@ self_test() {
   printf '#include "testsupport/T.h"\n#include "platform/a/A.h"\n' >"$tree/foundation/b/tests/BTests.cpp"
   printf '#include "content/x/X.h"\n' >"$tree/viewengine/c/C.h"
   printf 'enum class Since { unix, now }; // linux in a comment\nconst char* p = "unix:path";\n' >"$tree/viewengine/c/Time.h"
-  printf '#include "frameworks/kit/Kit.h"\n#include "storefinder/s/S.h"\n' >"$tree/app/d/D.cpp"
+  printf '#include "frameworks/kit/Kit.h"\n#include "storefinder/s/S.h"\n#include "examples/e/E.h"\n' >"$tree/app/d/D.cpp"
   printf '#include "frameworks/kit/Kit.h"\n' >"$tree/viewengine/c/C.cpp"
   printf '#include "foundation/b/B.h"\n#include "frameworks/wrap/W.h"\n#include "platform/a/A.h"\n' \
     >"$tree/frameworks/kit/Kit.cpp"
@@ -114,6 +115,7 @@ self_test() {
   output="$(bash "$here/check-layers.sh" "$tree")" || status=$?
   local expected=(
     "app/d/D.cpp:2: app must not include storefinder: storefinder/s/S.h"
+    "app/d/D.cpp:3: app must not include examples: examples/e/E.h"
     "foundation/b/B2.cpp:1: production code includes test support: testsupport/T.h"
     "frameworks/kit/Kit.cpp:1: frameworks/kit must not include foundation: foundation/b/B.h"
     "frameworks/kit/Kit.cpp:2: frameworks/kit must not include frameworks/wrap: frameworks/wrap/W.h"

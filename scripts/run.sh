@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Starts VitraneApp. The application layer does not exist yet.
+# Builds the kiosk's run entry in Release and starts it: the start page of the sample package,
+# full screen. Arguments go to the program (--page NAME, --size WIDTHxHEIGHT, --kiosk, --help).
+# Escape or closing the window quits (not with --kiosk).
 set -euo pipefail
-echo "VitraneApp: there is no program to run yet (the application layer is still being built)." >&2
-echo "Run the tests with scripts/test.sh." >&2
-exit 1
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build/release"
+bash "$root/scripts/install-deps.sh"
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF >/dev/null
+cmake --build "$build" --target showroom
+exec "$build/examples/showroom" "$@"

@@ -102,11 +102,12 @@ View OnDisclaimerSubscriptionFromChildren::body(const View& content) const
     if (!manager_)
         return content;
     // The reader sees its place when laid out; the reports arrive right after layout.
+    // It lies over the whole page: taps must go through it to the views below.
     auto reader = std::make_shared<std::optional<platform::ui::GeometryProxy>>();
     const View overlay = platform::ui::GeometryReader([reader](const platform::ui::GeometryProxy& proxy) {
         *reader = proxy;
         return View(platform::ui::Color::clear());
-    });
+    }).allowsHitTesting(false);
     std::weak_ptr<LegalDisclaimerManager> weakManager = manager_;
     return content.overlay(overlay).onPreferenceChange<DisclaimerSubscriptionPreferenceKey>(
         [reader, weakManager, direction = layoutDirection_](const DisclaimerSubscriptionPreferenceKey::Value& reports) {

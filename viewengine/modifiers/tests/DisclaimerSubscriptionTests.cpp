@@ -205,3 +205,15 @@ TEST(OnDisclaimerSubscriptionFromChildren, AReleasedPageLeavesNeitherItsManagerN
     EXPECT_TRUE(manager.expired());
     EXPECT_FALSE(CompositeSettings::legalDisclaimerManagers().contains(rootId));
 }
+
+TEST(OnDisclaimerSubscriptionFromChildren, TapsReachTheViewsOfThePage)
+{
+    auto root = std::make_shared<ViewData>(ViewType::vstack);
+    auto settings = CompositeSettings::make();
+    int taps = 0;
+    platform::ui::ViewHost host(
+        pageRoot(View(platform::ui::Color::red()).frame(100, 100).id("target").onTapGesture([&] { ++taps; }), settings,
+            settings->legalDisclaimerManager(root)));
+    EXPECT_TRUE(testsupport::ui::tapAt(host, testsupport::ui::centerOf(*host.frame("target"))));
+    EXPECT_EQ(taps, 1);
+}
