@@ -115,7 +115,10 @@ TEST(DispatchQueue, ConcurrentQueueRunsReadersTogetherAndBarriersAlone)
     for (int i = 0; i < 2; ++i) {
         queue.async(group, [&] {
             int now = ++active;
-            maxActive = std::max(maxActive.load(), now);
+            // Both readers may get here at once: raise the maximum without losing the higher.
+            int seen = maxActive.load();
+            while (seen < now && !maxActive.compare_exchange_weak(seen, now)) {
+            }
             bothStarted.signal();
             release.wait();
             --active;
