@@ -6,8 +6,6 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Observation.h"
-#include "viewengine/containers/ContainerSupport.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/ButtonStyles.h"
@@ -32,8 +30,7 @@ std::shared_ptr<ViewData> firstOrBlank(const std::vector<std::shared_ptr<ViewDat
 
 NavigationLinkView::NavigationLinkView(
     std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider, bool isActive)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
+    : NodeView(std::move(data), std::move(contentProvider))
     , isActive_(isActive)
 {
 }
@@ -43,19 +40,20 @@ std::shared_ptr<ViewData> NavigationLinkView::labelNode() const
     return firstOrBlank(data_->navigationLinkContent());
 }
 
-DestinationViewDescriptor NavigationLinkView::prepareDestination(
-    const std::shared_ptr<CompositeSettings>& settings, platform::ui::Binding<bool> isActive) const
+DestinationViewDescriptor NavigationLinkView::prepareDestination(const std::shared_ptr<ViewData>& data,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings,
+    platform::ui::Binding<bool> isActive)
 {
-    const auto destination = firstOrBlank(data_->navigationLinkDestinationContent());
+    const auto destination = firstOrBlank(data->navigationLinkDestinationContent());
     // The page is named by the destination's first child, while the whole destination is drawn.
     const auto naming = destination->views().empty() ? destination : firstOrBlank(destination->views());
 
-    View page = viewFactory(destination, contentProvider_);
+    View page = viewFactory(destination, contentProvider);
     // The link's own navigation settings, whatever the destination's are.
-    page = navigationModifier(page, settings, data_, contentProvider_);
+    page = navigationModifier(page, settings, data, contentProvider);
     page = page.environment<ViewPresentationBindingKey>(std::move(isActive));
     // Only the first tag is announced when the page goes away.
-    page = page.onDisappear([tags = data_->viewTags(), settings] {
+    page = page.onDisappear([tags = data->viewTags(), settings] {
         if (!tags.empty())
             settings->viewDismissalPublisher.send(tags.front());
     });
@@ -67,14 +65,9 @@ DestinationViewDescriptor NavigationLinkView::prepareDestination(
     return descriptor;
 }
 
-View NavigationLinkView::body(platform::ui::BodyContext& context) const
+View NavigationLinkView::content(
+    platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
-    if (!data_ || !contentProvider_)
-        return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
-    const auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return platform::ui::EmptyView();
 
     const View label = viewFactory(labelNode(), contentProvider_);
     if (!NavigationStackState::isNavigationStackEnabled()) {
@@ -85,14 +78,15 @@ View NavigationLinkView::body(platform::ui::BodyContext& context) const
     const auto isActive = context.state<bool>(isActive_);
     // Prepared as the link is first built, so that even a press before the link has appeared
     // pushes this link's own page, and prepared again each time it appears.
-    const auto destination = context.state<DestinationViewDescriptor>(prepareDestination(settings, isActive.binding()));
+    const auto destination = context.state<DestinationViewDescriptor>(
+        prepareDestination(data_, contentProvider_, settings, isActive.binding()));
     const auto presentation = context.environment<NavigationStackPresentationKey>();
 
     View link = platform::ui::NavigationLink(label, destination.get());
-    link = link.onAppear([this_ = *this, destination, settings, isActive] {
+    link = link.onAppear([data = data_, provider = contentProvider_, destination, settings, isActive] {
         // Replaced in place: the descriptor compares by identifier, so a plain set would keep a
         // stale page under an unchanged identifier.
-        const auto prepared = this_.prepareDestination(settings, isActive.binding());
+        const auto prepared = prepareDestination(data, provider, settings, isActive.binding());
         destination.update([&prepared](DestinationViewDescriptor& current) { current = prepared; });
     });
     link = viewPresentation(link, data_, [presentation, destination](bool isPresented) {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/description/Component.h"
 #include "platform/ui/description/View.h"
+#include "viewengine/containers/NodeView.h"
 #include "viewengine/page/NavigationStackState.h"
 
 namespace vitrane::ui {
@@ -17,24 +17,25 @@ class ViewData;
 // enclosing navigation stack when pressed or when a presentation action names the link (and pops
 // it again for one that dismisses). The pushed page is known by the identifier and display name of
 // the destination's first child. With the stack switched off only the label is shown.
-class NavigationLinkView final : public platform::ui::Component {
+class NavigationLinkView final : public NodeView {
 public:
     NavigationLinkView(
         std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider, bool isActive = false);
 
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
     std::string name() const override { return "NavigationLinkView"; }
 
     // The label: the first node of the link content, or a blank node.
     std::shared_ptr<ViewData> labelNode() const;
     // What the link pushes, made from the destination nodes as they are now; the page is drawn
     // with the link's own navigation settings and hears `isActive` as its presentation binding.
-    DestinationViewDescriptor prepareDestination(
-        const std::shared_ptr<CompositeSettings>& settings, platform::ui::Binding<bool> isActive) const;
+    static DestinationViewDescriptor prepareDestination(const std::shared_ptr<ViewData>& data,
+        const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings,
+        platform::ui::Binding<bool> isActive);
 
 private:
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
+    platform::ui::View content(
+        platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override;
+
     bool isActive_;
 };
 

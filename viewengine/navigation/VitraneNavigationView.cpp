@@ -158,19 +158,13 @@ View legacyLayout(const std::shared_ptr<ViewData>& data, const std::shared_ptr<C
 
 VitraneNavigationView::VitraneNavigationView(
     std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
+    : NodeView(std::move(data), std::move(contentProvider))
 {
 }
 
-View VitraneNavigationView::body(platform::ui::BodyContext& context) const
+View VitraneNavigationView::content(
+    platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
-    if (!data_ || !contentProvider_)
-        return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
-    const auto settings = pageSettings(context, *data_);
-    if (!settings)
-        return platform::ui::EmptyView();
     // Exporting hides the drawn toolbar.
     context.dependOn(platform::ui::observing(settings->isExporting));
 

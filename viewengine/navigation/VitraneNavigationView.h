@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/description/Component.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Appearance.h"
+#include "viewengine/containers/NodeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
 
 namespace vitrane::ui {
@@ -20,11 +20,10 @@ class ViewData;
 // stack pushed, or on the builder's canvas) the children are shown in place under a drawn
 // toolbar, and the links push onto the stack outside. With the stack switched off in the
 // defaults, the older layout without a path is used and links push nothing.
-class VitraneNavigationView final : public platform::ui::Component {
+class VitraneNavigationView final : public NodeView {
 public:
     VitraneNavigationView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider);
 
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
     std::string name() const override { return "VitraneNavigationView"; }
 
     // Whether the inline layout draws its own toolbar: not while the bar is hidden (through the
@@ -43,8 +42,8 @@ public:
         const ContentProvider& contentProvider);
 
 private:
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
+    platform::ui::View content(
+        platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const override;
 };
 
 } // namespace vitrane::ui
