@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/CompositeView.h"
@@ -40,6 +41,28 @@ void storeCopy(
     cache.viewDataCacheSession = cache.sessionId;
     cache.viewDataCache[id] = std::move(copy);
 }
+
+// One entry: its template through its own provider, made when the view is built.
+class EntryView final : public pui::Component {
+public:
+    EntryView(std::shared_ptr<const CollectionEntries> entries, std::string id,
+        std::shared_ptr<const std::vector<std::string>> ids)
+        : entries_(std::move(entries))
+        , id_(std::move(id))
+        , ids_(std::move(ids))
+    {
+    }
+
+    View body(pui::BodyContext& /*context*/) const override
+    {
+        return compositeView(entries_->templateNode(id_, *ids_), entries_->itemContentProvider(id_));
+    }
+
+private:
+    std::shared_ptr<const CollectionEntries> entries_;
+    std::string id_;
+    std::shared_ptr<const std::vector<std::string>> ids_;
+};
 
 } // namespace
 
@@ -105,15 +128,15 @@ CascadeAnimationModifier CollectionEntries::entryCascade(std::size_t entryCount)
 std::vector<View> CollectionEntries::content(const std::function<View(View)>& wrap) const
 {
     const auto wrapped = [&](View view) { return wrap ? wrap(std::move(view)) : view; };
-    const auto ids = itemIdentifiers();
-    if (ids.empty())
+    const auto ids = std::make_shared<const std::vector<std::string>>(itemIdentifiers());
+    if (ids->empty())
         return {wrapped(compositeView(data_->child(1), contentProvider_))};
-    const auto cascade = entryCascade(ids.size());
+    const auto cascade = entryCascade(ids->size());
     std::vector<std::pair<pui::ViewId, View>> entries;
-    entries.reserve(ids.size());
-    for (const auto& id : ids)
+    entries.reserve(ids->size());
+    for (const auto& id : *ids)
         entries.emplace_back(
-            pui::ViewId(id), wrapped(cascade.body(compositeView(templateNode(id, ids), itemContentProvider(id)))));
+            pui::ViewId(id), wrapped(cascade.body(pui::makeView<EntryView>(shared_from_this(), id, ids))));
     return {pui::ForEach(std::move(entries))};
 }
 

@@ -28,7 +28,7 @@ struct TemplateCache {
 // How the entries of a bound collection become views: one per entry identifier, each showing the
 // template (child 0, or its own copy of it) through a provider scoped to the entry, joining the
 // container's cascade; the empty view (child 1) when there is no entry.
-class CollectionEntries {
+class CollectionEntries : public std::enable_shared_from_this<CollectionEntries> {
 public:
     CollectionEntries(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
         std::shared_ptr<CascadeAnimationController> controller, std::shared_ptr<TemplateCache> cache,
@@ -50,7 +50,9 @@ public:
     // controller, and animation past the top threshold only for a lone entry.
     CascadeAnimationModifier entryCascade(std::size_t entryCount) const;
 
-    // The entry views keyed by identifier, or the empty view, each passed through `wrap`.
+    // The entry views keyed by identifier, or the empty view, each passed through `wrap`. An
+    // entry's template and provider are made when the entry's view is built, so a lazy stack
+    // copies templates only for the entries it builds. Made shared.
     std::vector<platform::ui::View> content(
         const std::function<platform::ui::View(platform::ui::View)>& wrap = nullptr) const;
 

@@ -13,11 +13,11 @@ platform::ui::View RepeatingView::content(
     platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
     const auto configuration = resolvedValue(*data_, &ViewData::repeatingViewConfiguration, *contentProvider_);
-    const CollectionEntries entries(data_, contentProvider_, cascadeAnimationController_, templateCache(context, data_),
-        configuration.useUniqueTemplates, false);
+    const auto entries = std::make_shared<const CollectionEntries>(data_, contentProvider_, cascadeAnimationController_,
+        templateCache(context, data_), configuration.useUniqueTemplates, false);
     // What a group's modifiers do, done on each entry: the layout joins a group that a view's body
     // gives to the enclosing container only when nothing wraps the group itself.
-    return platform::ui::Group(entries.content(
+    return platform::ui::Group(entries->content(
         [&](platform::ui::View entry) { return applyCommonViewBehaviour(entry, data_, contentProvider_, settings); }));
 }
 
