@@ -16,6 +16,7 @@
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/CodingChecks.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
+#include "testsupport/viewengine/NodeJson.h"
 #include "viewengine/containers/CollectionView.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
@@ -40,27 +41,10 @@ std::string box(const std::string& id, double width, double height)
 
 std::string node(const std::string& kind, const std::string& properties, const std::vector<std::string>& children = {})
 {
-    std::string json = R"({"viewType": ")" + kind + R"(")";
-    if (!properties.empty())
-        json += ", " + properties;
-    json += R"(, "views": [)";
-    for (std::size_t i = 0; i < children.size(); ++i)
-        json += (i ? ", " : "") + children[i];
-    return json + "]}";
+    return testsupport::nodeJson(kind, properties, children);
 }
-
-std::string variation(bool holds, const std::string& data)
-{
-    return std::string(R"({"name": "v", "condition": {"type": 0, "data": {"type": ")") + (holds ? "any" : "never")
-        + R"(", "comparator": {"none": {}}, "value": ""}}, "data": )" + data + "}";
-}
-
-std::shared_ptr<ViewData> decode(const std::string& json)
-{
-    auto decoded = ViewData::decodeTree(json);
-    EXPECT_TRUE(decoded.isSuccess()) << json;
-    return decoded.isSuccess() ? decoded.value() : std::make_shared<ViewData>();
-}
+const auto variation = testsupport::variationJson;
+const auto decode = testsupport::decodedNode;
 
 // A page under the page's store whose text nodes draw 50 x 20 and record the node and the scope
 // of the provider they were built with, once per evaluation.
