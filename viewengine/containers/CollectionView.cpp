@@ -15,6 +15,7 @@
 #include "viewengine/modifiers/CascadeAnimationModifier.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/DynamicTypeModifiers.h"
+#include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/CollectionViewConfiguration.h"
@@ -27,6 +28,9 @@ namespace pui = platform::ui;
 using pui::View;
 
 namespace {
+
+constexpr auto templatePosition = static_cast<std::ptrdiff_t>(CollectionViewConfigurator::SubView::template_);
+constexpr auto emptyViewPosition = static_cast<std::ptrdiff_t>(CollectionViewConfigurator::SubView::emptyView);
 
 // Stores an entry's copy. The first store after a change of the node starts a new session: the
 // copies of entries that have left the list go then, so a unit that runs for months keeps only
@@ -86,7 +90,7 @@ std::vector<std::string> CollectionEntries::itemIdentifiers() const
 std::shared_ptr<ViewData> CollectionEntries::templateNode(
     const std::string& id, const std::vector<std::string>& ids) const
 {
-    return useUniqueTemplates_ ? uniqueTemplate(id, ids) : data_->child(0);
+    return useUniqueTemplates_ ? uniqueTemplate(id, ids) : data_->child(templatePosition);
 }
 
 std::shared_ptr<ViewData> CollectionEntries::uniqueTemplate(
@@ -96,7 +100,7 @@ std::shared_ptr<ViewData> CollectionEntries::uniqueTemplate(
         if (const auto cached = cache_->viewDataCache.find(id); cached != cache_->viewDataCache.end())
             return cached->second;
     }
-    const auto bytes = data_->child(0)->asData();
+    const auto bytes = data_->child(templatePosition)->asData();
     if (!bytes)
         return std::make_shared<ViewData>();
     auto decoded = ViewData::decodeTree(*bytes);
@@ -130,7 +134,7 @@ std::vector<View> CollectionEntries::content(const std::function<View(View)>& wr
     const auto wrapped = [&](View view) { return wrap ? wrap(std::move(view)) : view; };
     const auto ids = std::make_shared<const std::vector<std::string>>(itemIdentifiers());
     if (ids->empty())
-        return {wrapped(compositeView(data_->child(1), contentProvider_))};
+        return {wrapped(compositeView(data_->child(emptyViewPosition), contentProvider_))};
     const auto cascade = entryCascade(ids->size());
     std::vector<std::pair<pui::ViewId, View>> entries;
     entries.reserve(ids->size());

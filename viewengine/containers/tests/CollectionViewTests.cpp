@@ -117,6 +117,7 @@ TEST(CollectionViewConfiguration, UnknownLayoutsReadVerticalAndNonFiniteSpacingI
 {
     EXPECT_EQ(testsupport::decoded<CollectionViewConfiguration>(R"({"layout": "diagonal", "spacing": 4})").layout,
         CollectionViewConfiguration::Layout::vertical);
+    EXPECT_EQ(testsupport::decoded<GridViewConfiguration>("{}"), GridViewConfiguration::defaultValue());
     GridViewConfiguration grid;
     grid.rowSpacing = std::nan("");
     EXPECT_NE(grid, GridViewConfiguration::defaultValue());
