@@ -1,6 +1,7 @@
 #include "viewengine/factory/StandardViews.h"
 
 #include "viewengine/containers/CollectionView.h"
+#include "viewengine/containers/ListView.h"
 #include "viewengine/containers/LogicViews.h"
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/containers/StackViews.h"
@@ -26,6 +27,7 @@ void registerContainerViews(ViewBuilders& builders)
     registerLogicViews(builders);
     registerScrollAndTabViews(builders);
     registerCollectionViews(builders);
+    registerListViews(builders);
 }
 
 } // namespace vitrane::ui

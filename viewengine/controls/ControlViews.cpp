@@ -3,6 +3,8 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ButtonViewWithAppIdentifier.h"
 #include "viewengine/controls/LinkButtonView.h"
+#include "viewengine/controls/PresentingControlViews.h"
+#include "viewengine/controls/PickerViews.h"
 #include "viewengine/factory/ViewFactory.h"
 
 namespace vitrane::ui {
@@ -19,6 +21,8 @@ void registerControlViews(ViewBuilders& builders)
         return linkButtonView(arguments.data, arguments.descriptionView, arguments.buttonView,
             arguments.contentProvider, arguments.geometry);
     });
+    registerPresentingButtonViews(builders);
+    registerPickerViews(builders);
 }
 
 } // namespace vitrane::ui
