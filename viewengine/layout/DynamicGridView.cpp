@@ -24,7 +24,7 @@ DynamicGridItem::DynamicGridItem(platform::ui::ViewId id, std::function<View()> 
 
 DynamicGridView::DynamicGridView(int numberOfColumns, double columnSpacing, double rowSpacing, bool isLazy,
     DynamicGridLayout layout, std::vector<DynamicGridItem> items)
-    : numberOfColumns(numberOfColumns)
+    : numberOfColumns(std::clamp(numberOfColumns, 0, maximumNumberOfColumns))
     , columnSpacing(columnSpacing)
     , rowSpacing(rowSpacing)
     , isLazy(isLazy)
@@ -32,7 +32,7 @@ DynamicGridView::DynamicGridView(int numberOfColumns, double columnSpacing, doub
     , items(std::move(items))
 {
     if (!isLazy)
-        groupedItemsForStaticGrid = foundation::chunked(this->items, numberOfColumns);
+        groupedItemsForStaticGrid = foundation::chunked(this->items, this->numberOfColumns);
 }
 
 std::vector<View> DynamicGridView::cells(const std::vector<DynamicGridItem>& row) const
@@ -46,14 +46,16 @@ std::vector<View> DynamicGridView::cells(const std::vector<DynamicGridItem>& row
 
 View DynamicGridView::body() const
 {
+    // Without a column no cell has a place, whatever the form.
+    if (numberOfColumns < 1)
+        return platform::ui::EmptyView();
     return isLazy ? lazyGrid() : eraseToAnyView(staticGrid());
 }
 
 View DynamicGridView::lazyGrid() const
 {
-    // A negative count is no count: no tracks at all.
     const std::vector<GridItem> tracks(
-        static_cast<std::size_t>(std::max(0, numberOfColumns)), GridItem::flexible(10).withSpacing(columnSpacing));
+        static_cast<std::size_t>(numberOfColumns), GridItem::flexible(10).withSpacing(columnSpacing));
     switch (layout) {
     case DynamicGridLayout::vertical:
         return platform::ui::LazyVGrid(tracks, cells(items), platform::ui::HorizontalAlignment::center, rowSpacing);

@@ -22,12 +22,17 @@ struct DynamicGridItem {
 // static (every cell built), in three arrangements:
 // - lazy vertical: `numberOfColumns` flexible columns (at least 10 points) `columnSpacing` apart,
 //   rows `rowSpacing` apart; lazy horizontal: as many rows `columnSpacing` apart, columns
-//   `rowSpacing` apart; lazy horizontallyCentered shows nothing. A negative count counts as 0;
+//   `rowSpacing` apart; lazy horizontallyCentered shows nothing;
 // - static vertical and horizontal alike: rows of `numberOfColumns` cells, leading in their
 //   columns, `columnSpacing` and `rowSpacing` apart;
 // - static horizontallyCentered: every cell in a HorizontallyCenteredVerticalGridLayout.
+// A count below 1 shows no cell in any form. Counts come from page data, so one beyond any screen
+// is cut to `maximumNumberOfColumns` (columns are at least 10 points wide) rather than make a
+// track for each.
 class DynamicGridView {
 public:
+    static constexpr int maximumNumberOfColumns = 1000;
+
     DynamicGridView(int numberOfColumns, double columnSpacing, double rowSpacing, bool isLazy, DynamicGridLayout layout,
         std::vector<DynamicGridItem> items);
 

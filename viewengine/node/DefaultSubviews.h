@@ -50,6 +50,9 @@ struct MenuViewDataConfigurator {
 };
 
 struct CollectionViewConfigurator {
+    // The children a collection (or repeating) node is built around, by position in views.
+    enum class SubView { template_ = 0, emptyView = 1 };
+
     // "Template", "Empty View"; then every node of views is marked auto-generated.
     static void addDefaultSubviews(ViewData& node);
 };

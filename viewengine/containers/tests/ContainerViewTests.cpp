@@ -14,6 +14,7 @@
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "testsupport/viewengine/LogSinkCapture.h"
+#include "testsupport/viewengine/NodeJson.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/containers/CompositeView.h"
@@ -49,28 +50,10 @@ std::string box(const std::string& id, double width, double height, const std::s
 
 std::string node(const std::string& kind, const std::string& properties, const std::vector<std::string>& children = {})
 {
-    std::string json = R"({"viewType": ")" + kind + R"(")";
-    if (!properties.empty())
-        json += ", " + properties;
-    json += R"(, "views": [)";
-    for (std::size_t i = 0; i < children.size(); ++i)
-        json += (i ? ", " : "") + children[i];
-    return json + "]}";
+    return testsupport::nodeJson(kind, properties, children);
 }
-
-// A variation whose condition always (or never) holds, with the given node as its data.
-std::string variation(bool holds, const std::string& data)
-{
-    return std::string(R"({"name": "v", "condition": {"type": 0, "data": {"type": ")") + (holds ? "any" : "never")
-        + R"(", "comparator": {"none": {}}, "value": ""}}, "data": )" + data + "}";
-}
-
-std::shared_ptr<ViewData> decode(const std::string& json)
-{
-    auto decoded = ViewData::decodeTree(json);
-    EXPECT_TRUE(decoded.isSuccess()) << json;
-    return decoded.isSuccess() ? decoded.value() : std::make_shared<ViewData>();
-}
+const auto variation = testsupport::variationJson;
+const auto decode = testsupport::decodedNode;
 
 // A page shown through its root's CompositeView under the page's store.
 struct Page {
