@@ -3,6 +3,7 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ButtonViewWithAppIdentifier.h"
 #include "viewengine/controls/LinkButtonView.h"
+#include "viewengine/controls/ValueControlViews.h"
 #include "viewengine/factory/ViewFactory.h"
 
 namespace vitrane::ui {
@@ -19,6 +20,7 @@ void registerControlViews(ViewBuilders& builders)
         return linkButtonView(arguments.data, arguments.descriptionView, arguments.buttonView,
             arguments.contentProvider, arguments.geometry);
     });
+    registerValueControlViews(builders);
 }
 
 } // namespace vitrane::ui

@@ -384,6 +384,9 @@ TEST(Controls, DatePickersUseTheLocalesCalendar)
 
     ViewHost compact(picker("en_US", DatePickerStyle::compact, DatePickerComponents::dateOnly()), {400, 100});
     EXPECT_NE(compact.description().find("Text(\"Mar 15, 2024\""), std::string::npos);
+    // Without components the field stays empty.
+    ViewHost empty(picker("en_US", DatePickerStyle::compact, DatePickerComponents{false, false}), {400, 100});
+    EXPECT_NE(empty.description().find("Text(\"\")"), std::string::npos) << empty.description();
 }
 
 TEST(Controls, ProgressShowsAsABarOrASpinner)
