@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/description/Containers.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
@@ -128,6 +129,26 @@ TEST(ToggleView, TakesItsDefaultStateWhenShownAndReportsEachChange)
     EXPECT_EQ(taken(page.journal), (Journal{"action " + node->statePropertyKey(), "action on", "event changed true"}));
     // The registration is the node's own record.
     EXPECT_EQ(page.settings->stateProperties.at(node->statePropertyKey()), node->property());
+}
+
+TEST(ToggleView, ShowingItAgainWithoutLeavingTheTreeBringsBackItsDefault)
+{
+    const ValuePage page;
+    // The toggle shows while the window is wide enough; a narrow window shows the block instead,
+    // which keeps the toggle in the tree but off show.
+    const View root = platform::ui::ViewThatFits(
+        {page.factoryView(toggleNode(false)).frame(300, 100), View(platform::ui::Color::blue()).frame(50, 50)});
+    ViewHost host(root, {300, 200});
+    ASSERT_TRUE(tapFrame(host, "label"));
+    pumpUntilIdle(host);
+    EXPECT_EQ(taken(page.journal), (Journal{"action on", "event changed true"}));
+
+    host.setSize({100, 200});
+    pumpUntilIdle(host);
+    EXPECT_FALSE(host.frame("label"));
+    host.setSize({300, 200});
+    pumpUntilIdle(host);
+    EXPECT_EQ(taken(page.journal), (Journal{"action off", "event changed false"}));
 }
 
 TEST(ToggleView, TheCustomLookShowsTheOffOrOnChildAndATapSwapsThem)
