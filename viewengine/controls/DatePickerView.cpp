@@ -53,12 +53,7 @@ void DatePickerView::registerStateProperty() const
 
 platform::ui::Binding<DatePickerView::TimePoint> DatePickerView::selectedDate() const
 {
-    return platform::ui::Binding<TimePoint>([data = data_] { return data->property()->selectedDate; },
-        [data = data_](TimePoint date) {
-            auto property = data->property();
-            property->selectedDate = date;
-            data->setProperty(std::move(property));
-        });
+    return statePropertyBinding(data_, &StateProperty::selectedDate);
 }
 
 View DatePickerView::body() const
@@ -71,11 +66,7 @@ View DatePickerView::body() const
                       .onChange<TimePoint>(
                           date, [self](const TimePoint&, const TimePoint& now) { self->react(now); }, true);
     // This control reads its node as stored, variations aside.
-    if (const auto color = data_->color().color(*contentProvider_))
-        picker = picker.background(View(*color), platform::ui::Alignment::center());
-    return applyCommonViewBehaviour(picker, data_, contentProvider_, settings_).onAppear([self] {
-        self->registerStateProperty();
-    });
+    return valueControlView(picker, data_->color().color(*contentProvider_), data_, contentProvider_, settings_);
 }
 
 View datePickerView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,

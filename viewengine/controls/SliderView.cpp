@@ -55,12 +55,7 @@ void SliderView::registerStateProperty() const
 
 platform::ui::Binding<double> SliderView::value() const
 {
-    return platform::ui::Binding<double>([data = data_] { return data->property()->sliderValue; },
-        [data = data_](double value) {
-            auto property = data->property();
-            property->sliderValue = value;
-            data->setProperty(std::move(property));
-        });
+    return statePropertyBinding(data_, &StateProperty::sliderValue);
 }
 
 View SliderView::body() const
@@ -83,11 +78,7 @@ View SliderView::body() const
             platform::ui::Binding<double>::constant(stored), stored, stored, std::nullopt, {}, labels)
                       .disabled();
     }
-    if (const auto color = resolvedNodeColor(*data_, *contentProvider_))
-        control = control.background(View(*color), platform::ui::Alignment::center());
-    return applyCommonViewBehaviour(control, data_, contentProvider_, settings_).onAppear([self] {
-        self->registerStateProperty();
-    });
+    return valueControlView(control, resolvedNodeColor(*data_, *contentProvider_), data_, contentProvider_, settings_);
 }
 
 View sliderView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,

@@ -44,12 +44,7 @@ void StepperView::registerStateProperty() const
 
 platform::ui::Binding<double> StepperView::value() const
 {
-    return platform::ui::Binding<double>([data = data_] { return data->property()->stepperValue; },
-        [data = data_](double value) {
-            auto property = data->property();
-            property->stepperValue = value;
-            data->setProperty(std::move(property));
-        });
+    return statePropertyBinding(data_, &StateProperty::stepperValue);
 }
 
 View StepperView::body() const
@@ -70,11 +65,7 @@ View StepperView::body() const
             std::move(title), platform::ui::Binding<double>::constant(stored), stored, stored, 0)
                       .disabled();
     }
-    if (const auto color = resolvedNodeColor(*data_, *contentProvider_))
-        control = control.background(View(*color), platform::ui::Alignment::center());
-    return applyCommonViewBehaviour(control, data_, contentProvider_, settings_).onAppear([self] {
-        self->registerStateProperty();
-    });
+    return valueControlView(control, resolvedNodeColor(*data_, *contentProvider_), data_, contentProvider_, settings_);
 }
 
 View stepperView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,

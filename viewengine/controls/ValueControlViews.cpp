@@ -6,12 +6,14 @@
 #include <cmath>
 #include <map>
 
+#include "viewengine/actions/StateProperty.h"
 #include "viewengine/analytics/Interactable.h"
 #include "viewengine/controls/DatePickerView.h"
 #include "viewengine/controls/SliderView.h"
 #include "viewengine/controls/StepperView.h"
 #include "viewengine/controls/ToggleView.h"
 #include "viewengine/factory/ViewFactory.h"
+#include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/UserEvent.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
@@ -25,6 +27,31 @@ struct ValueChangeReporter final : Interactable { };
 void registerStateProperty(CompositeSettings& settings, const ViewData& data)
 {
     settings.stateProperties.insert_or_assign(data.statePropertyKey(), data.property());
+}
+
+template <typename T>
+platform::ui::Binding<T> statePropertyBinding(const std::shared_ptr<ViewData>& data, T StateProperty::*field)
+{
+    return platform::ui::Binding<T>([data, field] { return (*data->property()).*field; },
+        [data, field](T value) {
+            auto property = data->property();
+            (*property).*field = std::move(value);
+            data->setProperty(std::move(property));
+        });
+}
+template platform::ui::Binding<double> statePropertyBinding(const std::shared_ptr<ViewData>&, double StateProperty::*);
+template platform::ui::Binding<std::chrono::system_clock::time_point> statePropertyBinding(
+    const std::shared_ptr<ViewData>&, std::chrono::system_clock::time_point StateProperty::*);
+
+platform::ui::View valueControlView(platform::ui::View control, const std::optional<platform::ui::Color>& background,
+    const std::shared_ptr<ViewData>& data, const std::shared_ptr<ContentProvider>& contentProvider,
+    const std::shared_ptr<CompositeSettings>& settings)
+{
+    if (background)
+        control = control.background(platform::ui::View(*background), platform::ui::Alignment::center());
+    return applyCommonViewBehaviour(control, data, contentProvider, settings).onAppear([settings, data] {
+        registerStateProperty(*settings, *data);
+    });
 }
 
 void reportValueChanged(const std::vector<UserEvent>& events, const std::string& value, const ViewData& data,

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/description/Binding.h"
+#include "platform/ui/description/View.h"
+#include "platform/ui/graphics/Color.h"
 
 // What the value controls (toggle, slider, stepper, date picker) share: where their value is
 // found by the page, how its change is reported, and their registration in the factory.
@@ -10,6 +15,7 @@ namespace vitrane::ui {
 
 class CompositeSettings;
 class ContentProvider;
+class StateProperty;
 class ViewBuilders;
 class ViewData;
 struct UserEvent;
@@ -17,6 +23,17 @@ struct UserEvent;
 // Puts the node's state record in the page's store under the node's state key, replacing what
 // is there; announces nothing (the store's state records are not observed).
 void registerStateProperty(CompositeSettings& settings, const ViewData& data);
+
+// A field of the node's state record, written back through the node so that it announces the
+// change and the views observing it render again. Made for the double and date fields.
+template <typename T>
+platform::ui::Binding<T> statePropertyBinding(const std::shared_ptr<ViewData>& data, T StateProperty::*field);
+
+// A value control's view as it stands in the page: on the background colour (centred) when there
+// is one, with the common view behaviour, registering the node's state record on appear.
+platform::ui::View valueControlView(platform::ui::View control, const std::optional<platform::ui::Color>& background,
+    const std::shared_ptr<ViewData>& data, const std::shared_ptr<ContentProvider>& contentProvider,
+    const std::shared_ptr<CompositeSettings>& settings);
 
 // Reports the first of the events whose trigger is "valueChanged", with "value" set to the text;
 // without one nothing is reported.
