@@ -7,6 +7,7 @@
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataLayout.h"
+#include "viewengine/provider/SystemImage.h"
 
 namespace vitrane::ui {
 
@@ -24,17 +25,11 @@ std::optional<platform::ui::Color> SystemImageView::symbolColor(Appearance appea
     return resolvedColor(NodeColor::color, appearance);
 }
 
-std::string SystemImageView::symbolName() const
-{
-    auto content = resolvedValue(*this, &ViewData::content);
-    return content.empty() ? resolvedValue(*this, &ViewData::name) : content;
-}
-
 platform::ui::View SystemImageView::body(platform::ui::BodyContext& context) const
 {
     const auto settings = observe(context);
     platform::ui::installSymbolCatalogue();
-    platform::ui::Image symbol = platform::ui::Image::symbol(symbolName());
+    platform::ui::Image symbol = systemImage(std::nullopt, data(), contentProvider());
     if (isResizable())
         symbol = symbol.resizable();
     platform::ui::View view = symbol;

@@ -19,8 +19,6 @@ public:
     bool isResizable() const;
     // The node's colour across its variations; none leaves the colour around it.
     std::optional<platform::ui::Color> symbolColor(Appearance appearance = Appearance::light) const;
-    // The symbol's name: the node's content across its variations, else its name.
-    std::string symbolName() const;
 };
 
 } // namespace vitrane::ui
