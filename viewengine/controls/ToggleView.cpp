@@ -1,5 +1,6 @@
 #include "viewengine/controls/ToggleView.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -107,10 +108,14 @@ CustomToggleViewStyle::CustomToggleViewStyle(
 View CustomToggleViewStyle::makeBody(
     const platform::ui::ToggleStyleConfiguration& configuration, platform::ui::BodyContext& /*context*/) const
 {
-    const auto shown = toggleChild(*data_, configuration.isOn ? ToggleSubView::onLabel : ToggleSubView::offLabel);
+    const auto position = configuration.isOn ? ToggleSubView::onLabel : ToggleSubView::offLabel;
+    const auto shown = toggleChild(*data_, position);
     const auto self
         = std::static_pointer_cast<const CustomToggleViewStyle>(std::make_shared<const CustomToggleViewStyle>(*this));
-    View overlay = platform::ui::ZStack(platform::ui::Alignment::center(), {compositeView(shown, contentProvider_)})
+    // One identity per position: the swap is a removal and an insertion, which a transaction
+    // animates.
+    const View child = compositeView(shown, contentProvider_).id(static_cast<std::int64_t>(position));
+    View overlay = platform::ui::ZStack(platform::ui::Alignment::center(), {child})
                        .contentShape(platform::ui::Shape::rectangle())
                        .onTapGesture([self, configuration] { self->handleTap(configuration); });
     return platform::ui::VStack(platform::ui::HorizontalAlignment::center, std::nullopt, {overlay});
@@ -118,12 +123,11 @@ View CustomToggleViewStyle::makeBody(
 
 void CustomToggleViewStyle::handleTap(const platform::ui::ToggleStyleConfiguration& configuration) const
 {
-    if (!configuration.toggle)
-        return;
+    const auto flip = [&] { configuration.isOnBinding.set(!configuration.isOn); };
     if (data_->animatesStateChanges())
-        platform::ui::withAnimation(configuration.toggle);
+        platform::ui::withAnimation(flip);
     else
-        platform::ui::withAnimation(std::nullopt, configuration.toggle);
+        flip();
 }
 
 View toggleView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,

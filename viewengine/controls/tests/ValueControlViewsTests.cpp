@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/time/Clock.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -153,6 +154,7 @@ TEST(ToggleView, ShowingItAgainWithoutLeavingTheTreeBringsBackItsDefault)
 
 TEST(ToggleView, TheCustomLookShowsTheOffOrOnChildAndATapSwapsThem)
 {
+    const platform::ScopedClock scoped(testsupport::ui::manualClock());
     const ValuePage page;
     auto node = toggleNode(false);
     node->setToggleStyle(QVUIToggleStyle::custom);
@@ -162,11 +164,19 @@ TEST(ToggleView, TheCustomLookShowsTheOffOrOnChildAndATapSwapsThem)
     EXPECT_FALSE(host.frame("label"));
     EXPECT_FALSE(host.frame("on"));
     ASSERT_TRUE(tapFrame(host, "off"));
+    pumpUntilIdle(host);
+    EXPECT_TRUE(host.isAnimating());
     testsupport::ui::advanceClock(host, std::chrono::seconds(1));
     pumpUntilIdle(host);
     EXPECT_TRUE(host.frame("on"));
     EXPECT_FALSE(host.frame("off"));
     EXPECT_EQ(taken(page.journal), (Journal{"action on", "event changed true"}));
+    // Without animated changes the views swap at once.
+    node->setAnimatesStateChanges(false);
+    ASSERT_TRUE(tapFrame(host, "on"));
+    pumpUntilIdle(host);
+    EXPECT_FALSE(host.isAnimating());
+    EXPECT_TRUE(host.frame("off"));
 
     // The framework's look never shows the off and on children.
     const ValuePage plain;
