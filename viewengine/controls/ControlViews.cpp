@@ -3,6 +3,7 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ButtonViewWithAppIdentifier.h"
 #include "viewengine/controls/LinkButtonView.h"
+#include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/controls/ValueControlViews.h"
 #include "viewengine/factory/ViewFactory.h"
 
@@ -20,6 +21,7 @@ void registerControlViews(ViewBuilders& builders)
         return linkButtonView(arguments.data, arguments.descriptionView, arguments.buttonView,
             arguments.contentProvider, arguments.geometry);
     });
+    registerPresentingButtonViews(builders);
     registerValueControlViews(builders);
 }
 

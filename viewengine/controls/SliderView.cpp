@@ -6,6 +6,7 @@
 #include "viewengine/actions/Action.h"
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/controls/ControlNodeView.h"
+#include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/controls/ValueControlViews.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
@@ -23,8 +24,7 @@ namespace {
 // The first node of a label list, or a blank node, as the factory makes it.
 View sliderLabel(const ViewDataList& list, const std::shared_ptr<ContentProvider>& contentProvider)
 {
-    auto node = list.empty() || !list.front() ? std::make_shared<ViewData>() : list.front();
-    return viewFactory(std::move(node), contentProvider);
+    return viewFactory(firstNodeOrBlank(list), contentProvider);
 }
 } // namespace
 

@@ -29,6 +29,10 @@ struct ToggleViewDataConfigurator {
 };
 
 struct MenuViewDataConfigurator {
+    struct SubViewProvider {
+        // The places of a menu node's children.
+        enum class MenuSubView : std::ptrdiff_t { label = 0, content = 1 };
+    };
     // "Label", "Content", each auto-generated.
     static void addDefaultSubviews(ViewData& node);
 };

@@ -151,7 +151,9 @@ Element* HitTester::hit(Element& root, Point point, std::vector<Element*>* path)
     Element* leaf = hitElement(root, point);
     if (path) {
         path->clear();
-        for (Element* e = leaf; e; e = e->parent) {
+        // A presented surface hangs below its presenter, but what is presented takes its events
+        // alone: the presenter's own gestures and scroll views lie outside it.
+        for (Element* e = leaf; e; e = e == &root ? nullptr : e->parent) {
             path->push_back(e);
         }
     }

@@ -12,7 +12,7 @@ namespace platform::ui {
 // them, and only drawn content (or a content shape) counts. Internal to platform/ui.
 class HitTester {
 public:
-    // The element hit, or null; `path` receives it and its ancestors, innermost first.
+    // The element hit, or null; `path` receives it and its ancestors up to `root`, innermost first.
     static Element* hit(Element& root, Point point, std::vector<Element*>* path = nullptr);
 
     // Whether events reach `target` from the hit leaf: nothing in between, nor the

@@ -253,9 +253,11 @@ TEST(ButtonViewWithAppIdentifier, ReportsItsTappedEventOnceAndLeavesTheActionsTo
             rows.push_back(name);
     }
     EXPECT_EQ(rows,
-        (std::vector<std::string>{
-            "ButtonViewWithModal", "ButtonViewWithAppIdentifier", "ButtonViewWithAppIdentifier"}));
+        (std::vector<std::string>{"ButtonViewWithModal", "ButtonViewWithModal", "ButtonViewWithAppIdentifier",
+            "ButtonViewWithAppIdentifier"}));
 
+    // The application button alone from here on.
+    node->setShowModal(false);
     ASSERT_TRUE(tapLabel(host));
     EXPECT_EQ(*page.journal, (Journal{"event first tap", "action one", "action two"}));
 

@@ -223,3 +223,23 @@ TEST(Presentations, AModelsBindingPresentsWithoutTheOwnerObservingIt)
     EXPECT_FALSE(host.frame("closed"));
     EXPECT_EQ(bodies, 3);
 }
+
+TEST(Presentations, TapsInsideAPresentationReachNoneOfThePresentersGestures)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    for (const bool popover : {false, true}) {
+        Page page;
+        ViewHost host(page.view([&](const View& v, Binding<bool> shown) {
+            const auto content = [] { return View(Color::blue()).frame(80, 80).id("inside"); };
+            const View presenting = popover ? v.popover(shown, content) : v.sheet(shown, content);
+            return presenting.simultaneousTapGesture([&page] { ++page.contentTaps; });
+        }),
+            {800, 600});
+        page.flag->set(true);
+        pumpUntilIdle(host);
+        advanceClock(host, 1s);
+        tapAt(host, centerOf(*host.frame("inside")));
+        EXPECT_EQ(page.contentTaps, 0) << popover;
+        EXPECT_TRUE(**page.flag) << popover;
+    }
+}
