@@ -1,12 +1,14 @@
 // Records of view nodes read from JSON: transitions (one, a list, a symmetric one), web-view
-// descriptions, the branches of a conditional node and a context node's view context. Whatever
-// decodes encodes, decodes again to an equal record and encodes again to the same text; the
-// transitions described can be made.
+// descriptions, the branches of a conditional node, a context node's view context and a picker's
+// configuration and custom style. Whatever decodes encodes, decodes again to an equal record and
+// encodes again to the same text; the transitions described can be made.
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/ConditionalViewConfiguration.h"
+#include "viewengine/properties/CustomPickerStyle.h"
+#include "viewengine/properties/PickerConfiguration.h"
 #include "viewengine/properties/TransitionInfo.h"
 #include "viewengine/properties/ViewContext.h"
 #include "viewengine/properties/WebViewInfo.h"
@@ -28,5 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(branches->allConditionsData().size() == branches->additionalConditionsData.size() + 2,
             "every branch is tried");
     (void)fuzz::checkRoundTrip<ViewContext>(text);
+    (void)fuzz::checkRoundTrip<PickerConfiguration>(text);
+    (void)fuzz::checkRoundTrip<CustomPickerStyle>(text);
     return 0;
 }

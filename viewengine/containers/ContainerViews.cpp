@@ -1,5 +1,6 @@
 #include "viewengine/factory/StandardViews.h"
 
+#include "viewengine/containers/ListView.h"
 #include "viewengine/containers/LogicViews.h"
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/containers/StackViews.h"
@@ -24,6 +25,7 @@ void registerContainerViews(ViewBuilders& builders)
     builders.set(FactoryView::dividerView, [](A a) { return makeView<DividerView>(a.data, a.contentProvider); });
     registerLogicViews(builders);
     registerScrollAndTabViews(builders);
+    registerListViews(builders);
 }
 
 } // namespace vitrane::ui

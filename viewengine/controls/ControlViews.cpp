@@ -3,6 +3,7 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ButtonViewWithAppIdentifier.h"
 #include "viewengine/controls/LinkButtonView.h"
+#include "viewengine/controls/PickerViews.h"
 #include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/controls/ValueControlViews.h"
 #include "viewengine/factory/ViewFactory.h"
@@ -22,6 +23,7 @@ void registerControlViews(ViewBuilders& builders)
             arguments.contentProvider, arguments.geometry);
     });
     registerPresentingButtonViews(builders);
+    registerPickerViews(builders);
     registerValueControlViews(builders);
 }
 

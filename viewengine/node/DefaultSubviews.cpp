@@ -48,6 +48,17 @@ void PickerViewDataConfigurator::addDefaultSubviews(ViewData& node)
     appendStacks(node, {"Options", "Default Option Template", "Selected Option Template"}, true);
 }
 
+void PickerViewDataConfigurator::addMissingTemplates(ViewData& node)
+{
+    if (node.views().size() == 1)
+        appendStacks(node, {"Default Option Template", "Selected Option Template"}, true);
+}
+
+std::shared_ptr<ViewData> PickerViewDataConfigurator::SubViewProvider::subview(PickerSubView part, const ViewData& node)
+{
+    return node.child(static_cast<std::ptrdiff_t>(part));
+}
+
 void MultiLevelPickerConfigurator::addDefaultSubviews(ViewData& node)
 {
     auto selector = stack("Secondary Selector", false);
@@ -75,6 +86,20 @@ void CollectionViewConfigurator::addDefaultSubviews(ViewData& node)
 void RepeatingViewConfigurator::addDefaultSubviews(ViewData& node)
 {
     addTemplateAndEmptyView(node);
+}
+
+std::optional<DisclosureGroupViewDataConfigurator::DisclousreGroupSubView> DisclosureGroupViewDataConfigurator::subView(
+    int rawValue)
+{
+    if (rawValue < 0 || rawValue > static_cast<int>(DisclousreGroupSubView::contentView))
+        return std::nullopt;
+    return static_cast<DisclousreGroupSubView>(rawValue);
+}
+
+std::shared_ptr<ViewData> DisclosureGroupViewDataConfigurator::SubViewProvider::view(
+    DisclousreGroupSubView subView, const ViewData& node) const
+{
+    return node.child(static_cast<int>(subView));
 }
 
 void DisclosureGroupViewDataConfigurator::addDefaultSubviews(ViewData& node)

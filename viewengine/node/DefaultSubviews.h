@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 
 #include "viewengine/node/ViewData.h"
 
@@ -15,6 +17,16 @@ struct ConditionalViewData;
 struct PickerViewDataConfigurator {
     // "Options", "Default Option Template", "Selected Option Template", each auto-generated.
     static void addDefaultSubviews(ViewData& node);
+    // A node made before option templates existed holds only "Options": it gains the two
+    // templates. Nodes with no child or with two or more are left alone.
+    static void addMissingTemplates(ViewData& node);
+
+    // Where a picker node keeps its parts.
+    struct SubViewProvider {
+        enum class PickerSubView { staticOptions = 0, defaultTemplate = 1, selectedTemplate = 2 };
+        // The child at the part's position; a blank node when it is missing.
+        static std::shared_ptr<ViewData> subview(PickerSubView part, const ViewData& node);
+    };
 };
 
 struct MultiLevelPickerConfigurator {
@@ -48,6 +60,16 @@ struct RepeatingViewConfigurator {
 };
 
 struct DisclosureGroupViewDataConfigurator {
+    // The children of a disclosure group by role; the raw value is the child's position.
+    enum class DisclousreGroupSubView { expandedTitle = 0, collapsedTitle = 1, accessoryView = 2, contentView = 3 };
+    // The case of a raw value; none outside 0 to 3.
+    static std::optional<DisclousreGroupSubView> subView(int rawValue);
+
+    struct SubViewProvider {
+        // The node's child in the case's place; a blank node where the node has none.
+        std::shared_ptr<ViewData> view(DisclousreGroupSubView subView, const ViewData& node) const;
+    };
+
     // "Expanded Title", "Collapsed Title", "Accessory", "Content", each auto-generated.
     static void addDefaultSubviews(ViewData& node);
 };

@@ -217,6 +217,10 @@ public:
                 if (node.value.empty() && !attributes.value) {
                     node.value = child.value;
                 }
+                // A control around a labelled row (a disclosure title) speaks that row's hint too.
+                if (node.hint.empty()) {
+                    node.hint = child.hint;
+                }
                 for (const auto& t : child.traits) {
                     if (std::find(node.traits.begin(), node.traits.end(), t) == node.traits.end()) {
                         node.traits.push_back(t);

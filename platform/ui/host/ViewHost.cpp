@@ -149,7 +149,9 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         if (!r) {
             return;
         }
-        visitReaders(*r);
+        if (r->subtreeHasReaders) {
+            visitReaders(*r);
+        }
         // A view asking the window for a colour scheme changes the root's environment.
         auto ops = PreferenceOps::of<PreferredColorSchemeKey>();
         std::optional<ColorScheme> asked;
@@ -206,7 +208,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             }
         }
         for (auto& child : e.children) {
-            if (child) {
+            if (child && child->subtreeHasReaders) {
                 visitReaders(*child);
             }
         }
@@ -214,6 +216,18 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
 
     // A view's value for a key: its own preference when it sets one, otherwise its children's values combined in order.
     ErasedValue preferenceValue(Element& e, const PreferenceOps& ops)
+    {
+        for (const auto& [key, cached] : e.preferenceCache) {
+            if (key == ops.key.id) {
+                return cached;
+            }
+        }
+        ErasedValue value = combinedPreference(e, ops);
+        e.preferenceCache.emplace_back(ops.key.id, value);
+        return value;
+    }
+
+    ErasedValue combinedPreference(Element& e, const PreferenceOps& ops)
     {
         ErasedValue value = ops.defaultValue();
         if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
@@ -245,18 +259,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             : nullptr;
     }
 
-    static bool hasPreference(Element& e, const PreferenceOps& ops)
-    {
-        if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
-            return true;
-        }
-        for (auto& child : e.children) {
-            if (child && hasPreference(*child, ops)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool hasPreference(Element& e, const PreferenceOps& ops) { return e.holdsPreference(ops.key); }
 
     // Where a view by id is for a scroll-view proxy: the nearest scroll view around it and its
     // frame, or, for an entry of a lazy container not built, where layout estimates it.

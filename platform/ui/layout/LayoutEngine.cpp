@@ -286,9 +286,9 @@ Size LayoutEngine::containerSize() const
 
 void LayoutEngine::layout(Element& root, Size windowSize)
 {
-    if (windowSize_ != windowSize) {
-        windowSize_ = windowSize;
-    }
+    // A new window size may change what container-relative sizes see: everything is placed again.
+    placeAll_ = windowSize_ != windowSize;
+    windowSize_ = windowSize;
     ++layoutPass_;
     containers_.clear();
     ProposedSize proposal = ProposedSize::of(windowSize);
@@ -1192,6 +1192,11 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
     bool sameProposal = e.placedProposal == p;
+    if (e.placementCurrent && !e.subtreePlacementSensitive && !placeAll_ && sameProposal && e.frame == frame) {
+        return; // nothing in it changed since it was placed there
+    }
+    e.placementCurrent = true;
+    e.preferenceCache.clear();
     if (e.placedPass != layoutPass_) {
         if (e.placedPass != 0 && e.frame != frame && recording_ != MoveRecording::none
             && (recording_ == MoveRecording::all || e.motion)) {
@@ -1421,6 +1426,10 @@ void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
                 s.minY() + m->anchor.y * s.height() - m->anchor.y * size.height};
         }
         place(*e, origin, proposal);
+        // Placed out of its parent's turn: what its ancestors combined may hold its old frame.
+        for (Element* a = e->parent; a; a = a->parent) {
+            a->preferenceCache.clear();
+        }
     }
 }
 

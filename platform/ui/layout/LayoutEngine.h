@@ -93,6 +93,7 @@ private:
     Size windowSize_;
     std::vector<Size> containers_;
     std::uint32_t layoutPass_ = 0;
+    bool placeAll_ = true;
     MoveRecording recording_ = MoveRecording::none;
     std::vector<std::pair<std::weak_ptr<detail::ElementToken>, Rect>> moved_;
 };

@@ -101,6 +101,23 @@ struct Element {
     std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
     // onPreferenceChange: the value last reported.
     std::optional<ErasedValue> lastPreference;
+    // What this element and everything in `children` below it hold that the passes after layout
+    // look for: views reading preferences or scroll offsets, and the keys of preference
+    // writers. Kept current by the reconciler so that those passes skip subtrees holding none.
+    bool subtreeHasReaders = false;
+    std::vector<const void*> subtreePreferenceKeys;
+    // The preference values last combined for this subtree, by key: kept while nothing in it was
+    // rebuilt or placed again (an anchored value depends on the frame).
+    std::vector<std::pair<const void*, ErasedValue>> preferenceCache;
+    bool holdsPreference(const KeyInfo& key) const
+    {
+        for (const void* k : subtreePreferenceKeys) {
+            if (k == key.id) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // Layout results: a few recent proposals and the sizes chosen for them.
     std::vector<LayoutCacheEntry> layoutCache;
@@ -139,6 +156,14 @@ struct Element {
     // The update pass that made the element, and the layout pass that last placed it (0: never).
     std::uint32_t bornPass = 0;
     std::uint32_t placedPass = 0;
+    // The frames of this element and its subtree are still those of its last placement: nothing
+    // in it was rebuilt or measured anew since. Layout skips such a subtree when it gets the same
+    // frame and proposal again. Cleared with the layout cache (along the changed path).
+    bool placementCurrent = false;
+    // The subtree holds views whose placement depends on more than their frame and proposal
+    // (scroll offsets, geometry readers, lazy and view-that-fits choices, matched geometry,
+    // presentations): layout always goes down to them.
+    bool subtreePlacementSensitive = false;
 
     ViewKind kind() const { return node->kind; }
     const Modifier* modifier() const
@@ -150,7 +175,12 @@ struct Element {
         const Modifier* m = modifier();
         return m ? m->as<M>() : nullptr;
     }
-    void clearLayout() { layoutCache.clear(); }
+    void clearLayout()
+    {
+        layoutCache.clear();
+        placementCurrent = false;
+        preferenceCache.clear();
+    }
 };
 
 } // namespace platform::ui

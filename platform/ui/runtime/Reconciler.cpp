@@ -189,6 +189,52 @@ std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& 
         modifier.value());
 }
 
+template <typename M, typename... Ms> constexpr bool isAnyOf = (std::is_same_v<M, Ms> || ...);
+
+// Whether an element built from `previous` keeps its measured sizes and frames when it shows
+// `now` instead (its children answer for themselves): fills and shapes take what they are offered,
+// and modifiers that only paint, or lay out with equal settings, size and place as before.
+bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnvironment)
+{
+    switch (now.kind) {
+    case ViewKind::fill:
+    case ViewKind::shape:
+        return previous.kind == now.kind;
+    case ViewKind::component:
+        return previous.kind == now.kind && sameEnvironment;
+    case ViewKind::modified:
+        break;
+    default:
+        return false;
+    }
+    if (previous.kind != ViewKind::modified || !sameEnvironment) {
+        return false;
+    }
+    const Modifier& before = previous.as<ModifiedPayload>().modifier;
+    return std::visit(
+        [&](const auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            const M* o = before.as<M>();
+            if (!o) {
+                return false;
+            }
+            if constexpr (std::is_same_v<M, FrameModifier>) {
+                return o->width == m.width && o->height == m.height && o->alignment == m.alignment;
+            } else if constexpr (std::is_same_v<M, PaddingModifier>) {
+                return o->insets == m.insets;
+            } else if constexpr (std::is_same_v<M, BackgroundModifier> || std::is_same_v<M, OverlayModifier>) {
+                return o->alignment == m.alignment;
+            } else if constexpr (std::is_same_v<M, IdModifier>) {
+                return o->id == m.id;
+            } else {
+                return isAnyOf<M, OpacityModifier, TapGestureModifier, AccessibilityModifier, OnAppearModifier,
+                    OnDisappearModifier, ForegroundStyleModifier, CornerRadiusModifier, ClipShapeModifier,
+                    ShadowModifier, BlurModifier>;
+            }
+        },
+        now.as<ModifiedPayload>().modifier.value());
+}
+
 } // namespace
 
 Reconciler::Reconciler(std::function<void()> requestUpdate)
@@ -235,10 +281,21 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     element->depth = parent ? parent->depth + 1 : 0;
     element->environment = environment;
     element->id = id;
-    element->clearLayout();
+    element->preferenceCache.clear();
+    // Whether anything below changes sizes or places is gathered while the subtree is built; a
+    // change that only repaints keeps the measured sizes and frames.
+    bool outerLayoutChanged = std::exchange(layoutChanged_, false);
+    bool keepLayout = !fresh && keepsLayout(*previous, *node, sameEnvironment);
     if (fresh) {
         element->bornPass = pass_;
     }
+    auto finishLayout = [&] {
+        if (!keepLayout || layoutChanged_) {
+            element->clearLayout();
+            layoutChanged_ = true;
+        }
+        layoutChanged_ = layoutChanged_ || outerLayoutChanged;
+    };
 
     if (node->kind == ViewKind::component) {
         if (fresh) {
@@ -254,6 +311,8 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
             element->shown = shown;
             evaluate(*element);
         }
+        finishLayout();
+        refreshSummary(*element);
         if (fresh) {
             beginInsertion(*element);
         }
@@ -267,6 +326,8 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     if (node->kind == ViewKind::modified) {
         attachModifier(*element, fresh, wasShown, fresh ? nullptr : previous.get());
     }
+    finishLayout();
+    refreshSummary(*element);
     if (fresh) {
         beginInsertion(*element);
     }
@@ -345,6 +406,7 @@ void Reconciler::buildContent(
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
         element.geometry.reset();
+        layoutChanged_ = true;
         for (auto& child : element.children) {
             setShown(*child, element.shown);
         }
@@ -432,6 +494,7 @@ void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views,
     LazyState& state = *element.lazy;
     std::vector<LazyItem> items;
     flattenLazy(views, items);
+    layoutChanged_ = true; // entries may have come, gone or moved
 
     // Measured lengths stay with their entries: by id, else by position.
     std::vector<double> lengths(items.size(), std::numeric_limits<double>::quiet_NaN());
@@ -523,6 +586,7 @@ Element& Reconciler::buildLazyItem(Element& container, std::size_t index)
     Element& built = *child;
     state.built.insert(at, index);
     container.children.insert(container.children.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
+    refreshSummaryUpwards(&container);
     return built;
 }
 
@@ -532,6 +596,7 @@ void Reconciler::discardLazyItem(Element& container, std::size_t position)
     discard(std::move(container.children[position]));
     container.children.erase(container.children.begin() + static_cast<std::ptrdiff_t>(position));
     state.built.erase(state.built.begin() + static_cast<std::ptrdiff_t>(position));
+    refreshSummaryUpwards(&container);
 }
 
 void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown, const ViewNode* previous)
@@ -738,9 +803,18 @@ bool Reconciler::evaluateDirty()
             continue; // only shows its way out
         }
         *building_ = true;
+        layoutChanged_ = false;
         evaluate(element);
         *building_ = false;
-        invalidateLayoutUpwards(&element);
+        if (layoutChanged_) {
+            invalidateLayoutUpwards(&element);
+        } else {
+            // Only repainted: sizes and frames stand, but what it hands up may differ.
+            for (Element* e = &element; e; e = e->parent) {
+                e->preferenceCache.clear();
+            }
+        }
+        refreshSummaryUpwards(&element);
         any = true;
     }
     return any;
@@ -765,6 +839,7 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
     reader.children[0] = build(view, &reader, std::move(reader.children[0]), reader.environment, {}, reader.shown);
     suppressTransitions_ = wasSuppressed;
     *building_ = wasBuilding;
+    refreshSummaryUpwards(&reader);
     return true;
 }
 
@@ -812,6 +887,43 @@ void Reconciler::invalidateLayoutUpwards(Element* element)
     for (Element* e = element; e; e = e->parent) {
         e->clearLayout();
     }
+}
+
+bool Reconciler::refreshSummary(Element& element)
+{
+    bool readers = element.modifierAs<OnPreferenceChangeModifier>() || element.modifierAs<ScrollOffsetChangeModifier>();
+    bool sensitive = element.lazy || element.kind() == ViewKind::scrollView
+        || element.kind() == ViewKind::geometryReader || element.kind() == ViewKind::viewThatFits
+        || element.modifierAs<MatchedGeometryModifier>() || element.modifierAs<PresentationModifier>();
+    std::vector<const void*> keys;
+    if (auto p = element.modifierAs<PreferenceModifier>()) {
+        keys.push_back(p->ops.key.id);
+    }
+    for (const auto& child : element.children) {
+        if (!child) {
+            continue;
+        }
+        readers = readers || child->subtreeHasReaders;
+        sensitive = sensitive || child->subtreePlacementSensitive;
+        for (const void* key : child->subtreePreferenceKeys) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+    }
+    bool changed = readers != element.subtreeHasReaders || sensitive != element.subtreePlacementSensitive
+        || keys.size() != element.subtreePreferenceKeys.size()
+        || !std::is_permutation(keys.begin(), keys.end(), element.subtreePreferenceKeys.begin());
+    element.subtreeHasReaders = readers;
+    element.subtreePlacementSensitive = sensitive;
+    element.subtreePreferenceKeys = std::move(keys);
+    return changed;
+}
+
+void Reconciler::refreshSummaryUpwards(Element* element)
+{
+    // Ancestors were current before this subtree changed: stop where nothing changes.
+    for (Element* e = element; e && refreshSummary(*e); e = e->parent) { }
 }
 
 namespace {
@@ -899,6 +1011,7 @@ void Reconciler::remove(Element* parent, std::unique_ptr<Element> element)
     if (!element) {
         return;
     }
+    layoutChanged_ = true;
     if (!parent || suppressTransitions_ || !element->shown || element->departed) {
         discard(std::move(element));
         return;

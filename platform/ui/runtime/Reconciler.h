@@ -132,6 +132,10 @@ private:
     void showModifier(Element& element, bool shown);
     void connectReceive(Element& element);
     static void invalidateLayoutUpwards(Element* element);
+    // Recomputes the element's subtree summary from its own node and its children's; returns
+    // whether it changed. `refreshSummaryUpwards` does so from `element` up while it changes.
+    static bool refreshSummary(Element& element);
+    static void refreshSummaryUpwards(Element* element);
 
     std::function<void()> requestUpdate_;
     std::unique_ptr<Element> root_;
@@ -139,6 +143,8 @@ private:
     bool layoutRequested_ = false;
     std::vector<std::function<void()>> lifecycle_;
     std::shared_ptr<bool> building_ = std::make_shared<bool>(false);
+    // Something built since this was last reset changes sizes or places (not only paint).
+    bool layoutChanged_ = false;
 
     // Motion.
     std::uint32_t pass_ = 1;

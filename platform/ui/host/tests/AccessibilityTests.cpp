@@ -28,6 +28,8 @@ TEST(Accessibility, TheTreeFollowsTheRecordedAttributes)
                       Text("Hidden").hidden(),
                       View(Color::red()).frame(10, 10), // says nothing
                       HStack({Text("Price"), Text("$9")}).accessibilityElement(AccessibilityChildBehavior::combine),
+                      // A control around a described row speaks the row's hint as well.
+                      Button(HStack({Text("Details").accessibilityHint("Shows more"), Text("›")}), [] {}),
                       VStack({Text("second"), Text("first").accessibilitySortPriority(1)})
                           .accessibilityElement(AccessibilityChildBehavior::contain)
                           .accessibilityLabel("Steps"),
@@ -46,6 +48,7 @@ TEST(Accessibility, TheTreeFollowsTheRecordedAttributes)
         "  slider value \"3\" [isAdjustable]\n"
         "  secureTextBox \"PIN\"\n"
         "  group \"Price, $9\"\n"
+        "  button \"Details, ›\" hint \"Shows more\" [isButton]\n"
         "  group \"Steps\"\n"
         "    label \"first\"\n"
         "    label \"second\"\n"

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/CustomLayout.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/ProposedSize.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -508,4 +511,160 @@ TEST_F(Runtime, ViewThatFitsRunsTheLifecycleOfTheChildItShowsOnly)
     r.events.clear();
     host.setRoot(EmptyView());
     EXPECT_EQ(r.events, (std::vector<std::string>{"narrow cancelled", "narrow disappear"}));
+}
+
+namespace {
+
+// Stacks its children top to bottom at their ideal sizes, counting how often it is measured.
+class CountingColumn final : public Layout {
+public:
+    explicit CountingColumn(int* measured)
+        : measured_(measured)
+    {
+    }
+    Size sizeThatFits(const ProposedSize&, const LayoutSubviews& subviews) const override
+    {
+        ++*measured_;
+        Size total;
+        for (const auto& s : subviews) {
+            Size size = s.sizeThatFits(ProposedSize::unspecified());
+            total.width = std::max(total.width, size.width);
+            total.height += size.height;
+        }
+        return total;
+    }
+    void placeSubviews(const Rect& bounds, const ProposedSize&, const LayoutSubviews& subviews) const override
+    {
+        Point corner = bounds.origin;
+        for (const auto& s : subviews) {
+            Size size = s.sizeThatFits(ProposedSize::unspecified());
+            s.place(corner, ProposedSize::of(size));
+            corner.y += size.height;
+        }
+    }
+    std::string description() const override { return "CountingColumn"; }
+
+private:
+    int* measured_;
+};
+
+struct Swatch : Component {
+    Published<double>* height;
+    Published<bool>* red;
+    Swatch(Published<double>* h, Published<bool>* r)
+        : height(h)
+        , red(r)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        context.dependOn(height->changes());
+        context.dependOn(red->changes());
+        return View(red->get() ? Color::red() : Color::blue())
+            .frame(30, height->get())
+            .padding(2)
+            .background(Color::gray())
+            .id("swatch");
+    }
+};
+
+} // namespace
+
+TEST_F(Runtime, AnUpdateLaysOutOnlyTheChangedPath)
+{
+    Published<double> height(20);
+    Published<bool> red(true);
+    int outer = 0, path = 0, beside = 0;
+    // The swatch sits deep in the first column; the second column comes below it.
+    View page = CustomLayout(std::make_shared<CountingColumn>(&outer),
+        {CustomLayout(std::make_shared<CountingColumn>(&path),
+             {View(Color::gray()).frame(10, 10), VStack({HStack({makeView<Swatch>(&height, &red)})})}),
+            CustomLayout(std::make_shared<CountingColumn>(&beside), {View(Color::green()).frame(30, 30).id("after")})})
+                    .frame(300, 300, Alignment::topLeading());
+    ViewHost host(page, {300, 300});
+    const Rect after = host.frame("after").value();
+    const Rect swatch = host.frame("swatch").value();
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        double moved; // how far what follows the swatch moves down
+        bool remeasured; // the path up from the swatch is measured again
+    };
+    const Case cases[] = {
+        {"taller", [&] { height.set(35); }, 15, true},
+        {"recoloured", [&] { red.set(false); }, 15, false},
+        {"shorter", [&] { height.set(20); }, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        outer = path = beside = 0;
+        c.apply();
+        ASSERT_TRUE(pumpUntilIdle(host));
+        EXPECT_EQ(outer > 0, c.remeasured);
+        EXPECT_EQ(path > 0, c.remeasured);
+        EXPECT_EQ(beside, 0); // a sibling's own sizes stand
+        EXPECT_EQ(host.frame("after").value(), after.offsetBy(0, c.moved));
+        EXPECT_EQ(host.frame("swatch").value().size, (Size{34, 4 + height.get()}));
+        EXPECT_EQ(host.frame("swatch").value().origin, swatch.origin);
+    }
+    const std::string drawn = host.description();
+    EXPECT_NE(drawn.find(Color::blue().description()), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find(Color::red().description()), std::string::npos) << drawn;
+}
+
+TEST_F(Runtime, PreferencesAndReadersFollowSubtreesThatComeAndGo)
+{
+    Published<int> shown(0);
+    std::vector<std::vector<std::string>> reports;
+    std::vector<std::vector<std::string>> innerReports;
+    struct Tail : Component {
+        Published<int>* shown;
+        std::vector<std::vector<std::string>>* inner;
+        Tail(Published<int>* s, std::vector<std::vector<std::string>>* i)
+            : shown(s)
+            , inner(i)
+        {
+        }
+        View body(BodyContext& context) const override
+        {
+            context.dependOn(shown->changes());
+            std::vector<View> children;
+            if (shown->get() >= 1) {
+                children.push_back(VStack({Text("x").preference<TokensKey>({"x"})}));
+            }
+            if (shown->get() >= 2) {
+                // A reader of its own inside the added subtree.
+                auto* i = inner;
+                children.push_back(
+                    VStack({Text("y").preference<TokensKey>({"y"}), Text("z")})
+                        .onPreferenceChange<TokensKey>([i](const std::vector<std::string>& v) { i->push_back(v); }));
+            }
+            return VStack(children);
+        }
+    };
+    auto* r = &reports;
+    View page = VStack(
+        {Text("a").preference<TokensKey>({"a"}), HStack({Text("plain"), makeView<Tail>(&shown, &innerReports)})})
+                    .onPreferenceChange<TokensKey>([r](const std::vector<std::string>& v) { r->push_back(v); });
+    ViewHost host(page, {300, 300});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back(), (std::vector<std::string>{"a"}));
+
+    const std::vector<std::vector<std::string>> expected{{"a", "x"}, {"a", "x", "y"}, {"a", "x"}, {"a"}};
+    const int steps[] = {1, 2, 1, 0};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i]);
+        shown.set(steps[i]);
+        ASSERT_TRUE(pumpUntilIdle(host));
+        EXPECT_EQ(reports.back(), expected[i]);
+    }
+    EXPECT_EQ(reports.size(), 5u);
+    ASSERT_EQ(innerReports.size(), 1u); // only while its subtree was there
+    EXPECT_EQ(innerReports.back(), (std::vector<std::string>{"y"}));
+    // Back again: the reader inside is found anew.
+    shown.set(2);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(reports.back(), (std::vector<std::string>{"a", "x", "y"}));
+    EXPECT_EQ(innerReports.size(), 2u);
 }
