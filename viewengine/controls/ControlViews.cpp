@@ -3,8 +3,9 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ButtonViewWithAppIdentifier.h"
 #include "viewengine/controls/LinkButtonView.h"
-#include "viewengine/controls/PresentingControlViews.h"
 #include "viewengine/controls/PickerViews.h"
+#include "viewengine/controls/PresentingControlViews.h"
+#include "viewengine/controls/ValueControlViews.h"
 #include "viewengine/factory/ViewFactory.h"
 
 namespace vitrane::ui {
@@ -23,6 +24,7 @@ void registerControlViews(ViewBuilders& builders)
     });
     registerPresentingButtonViews(builders);
     registerPickerViews(builders);
+    registerValueControlViews(builders);
 }
 
 } // namespace vitrane::ui

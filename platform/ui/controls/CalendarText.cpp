@@ -212,6 +212,10 @@ std::string CalendarText::monthTitle(int year, int month) const
 
 std::string CalendarText::format(TimePoint moment, bool date, bool time) const
 {
+    // Asked for neither, ICU would fall back to a pattern with both.
+    if (!date && !time) {
+        return {};
+    }
     UDateFormat* f = impl_->formatter(time ? UDAT_SHORT : UDAT_NONE, date ? UDAT_MEDIUM : UDAT_NONE);
     if (!f) {
         return {};

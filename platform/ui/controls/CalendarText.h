@@ -43,7 +43,8 @@ public:
     std::vector<std::string> weekdaySymbols() const;
     // The month and year as a title ("March 2024", "März 2024").
     std::string monthTitle(int year, int month) const;
-    // The date (medium style) and or the time (short style) as the locale writes them.
+    // The date (medium style) and or the time (short style) as the locale writes them; neither
+    // gives an empty text.
     std::string format(TimePoint moment, bool date, bool time) const;
 
 private:

@@ -73,7 +73,7 @@ struct ToggleBody : Component {
         auto binding = isOn;
         auto flip = [binding] { withAnimation([&] { binding.set(!binding.get()); }); };
         return makeView<StyledBody<ToggleStyle, ToggleStyleConfiguration>>(
-            style, ToggleStyleConfiguration{label, on, enabled, flip}, on ? "isOn: true" : "isOn: false")
+            style, ToggleStyleConfiguration{label, on, enabled, flip, binding}, on ? "isOn: true" : "isOn: false")
             .accessibilityValue(on ? "1" : "0")
             .accessibilityAddTraits("isToggle")
             .accessibilityRole(

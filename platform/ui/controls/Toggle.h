@@ -16,8 +16,10 @@ struct ToggleStyleConfiguration {
     View label;
     bool isOn = false;
     bool isEnabled = true;
-    // Flips the state (through the toggle's binding).
+    // Flips the state (through the toggle's binding), with the standard animation.
     std::function<void()> toggle;
+    // The state itself, for a style that writes it in a transaction of its own.
+    Binding<bool> isOnBinding = Binding<bool>::constant(false);
 };
 
 // The look of a toggle; like a button style, its body is a view of its own.

@@ -179,6 +179,19 @@ TEST(Controls, AToggleFlipsItsPublishedBoolean)
     ViewHost box(toggleStyle(Toggle("Terms", wifi.binding()), ToggleStyle::checkbox()).frame(300, 40), {300, 40});
     EXPECT_TRUE(tapAt(box, {150, 20}));
     EXPECT_TRUE(wifi.value.get());
+    // A style of its own can write the state without the standard animation.
+    struct Plain final : ToggleStyle {
+        View makeBody(const ToggleStyleConfiguration& c, BodyContext&) const override
+        {
+            return View(Color::red()).frame(40, 40).onTapGesture([c] { c.isOnBinding.set(!c.isOn); });
+        }
+        std::string name() const override { return "Plain"; }
+    };
+    ViewHost plain(toggleStyle(Toggle("Terms", wifi.binding()), std::make_shared<Plain>()), {40, 40});
+    EXPECT_TRUE(tapAt(plain, {20, 20}));
+    EXPECT_FALSE(wifi.value.get());
+    pumpUntilIdle(plain);
+    EXPECT_FALSE(plain.isAnimating());
 }
 
 TEST(Controls, ASliderFollowsDragsAndKeysOnItsGrid)
@@ -384,6 +397,9 @@ TEST(Controls, DatePickersUseTheLocalesCalendar)
 
     ViewHost compact(picker("en_US", DatePickerStyle::compact, DatePickerComponents::dateOnly()), {400, 100});
     EXPECT_NE(compact.description().find("Text(\"Mar 15, 2024\""), std::string::npos);
+    // Without components the field stays empty.
+    ViewHost empty(picker("en_US", DatePickerStyle::compact, DatePickerComponents{false, false}), {400, 100});
+    EXPECT_NE(empty.description().find("Text(\"\")"), std::string::npos) << empty.description();
 }
 
 TEST(Controls, ProgressShowsAsABarOrASpinner)
