@@ -219,9 +219,9 @@ std::string GridItem::description() const
 
 std::string toString(ViewKind kind)
 {
-    static constexpr const char* names[]
-        = {"empty", "text", "image", "fill", "shape", "spacer", "divider", "stack", "group", "section",
-            "geometryReader", "scrollView", "grid", "viewThatFits", "anyView", "component", "modified", "nativeHost"};
+    static constexpr const char* names[] = {"empty", "text", "image", "fill", "shape", "spacer", "divider", "stack",
+        "group", "section", "geometryReader", "scrollView", "grid", "viewThatFits", "anyView", "component", "modified",
+        "nativeHost", "customLayout", "canvas"};
     return names[static_cast<int>(kind)];
 }
 
@@ -294,6 +294,8 @@ std::string describeNodeLine(const ViewNode& node)
         const auto& content = node.as<NativeHostPayload>().content;
         return "NativeHost(" + (content ? content->description() : std::string()) + ")";
     }
+    case ViewKind::canvas:
+        return "Canvas";
     }
     return "?";
 }

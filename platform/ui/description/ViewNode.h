@@ -22,6 +22,7 @@ namespace platform::ui {
 class Component;
 class NativeHostContent;
 class Layout;
+class CanvasContext;
 
 enum class ViewKind : std::uint8_t {
     empty,
@@ -42,7 +43,8 @@ enum class ViewKind : std::uint8_t {
     component,
     modified,
     nativeHost, // content drawn by the toolkit (NativeHost.h)
-    customLayout // children placed by a layout object (CustomLayout.h)
+    customLayout, // children placed by a layout object (CustomLayout.h)
+    canvas // drawn by a callback (Canvas.h)
 };
 
 struct TextDecoration {
@@ -238,6 +240,10 @@ struct CustomLayoutPayload {
     std::vector<View> children;
 };
 
+struct CanvasPayload {
+    std::function<void(CanvasContext&)> draw;
+};
+
 struct EmptyPayload { };
 struct DividerPayload { };
 
@@ -245,7 +251,7 @@ struct ViewNode {
     using Payload = std::variant<EmptyPayload, TextPayload, ImagePayload, FillPayload, ShapePayload, SpacerPayload,
         DividerPayload, StackPayload, GroupPayload, SectionPayload, GeometryReaderPayload, ScrollViewPayload,
         GridPayload, ViewThatFitsPayload, AnyViewPayload, ComponentPayload, ModifiedPayload, NativeHostPayload,
-        CustomLayoutPayload>;
+        CustomLayoutPayload, CanvasPayload>;
 
     ViewKind kind = ViewKind::empty;
     Payload payload;

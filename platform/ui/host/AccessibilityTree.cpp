@@ -287,6 +287,7 @@ private:
             return node;
         case ViewKind::fill:
         case ViewKind::shape:
+        case ViewKind::canvas:
         case ViewKind::spacer:
         case ViewKind::divider:
         case ViewKind::empty:

@@ -113,6 +113,7 @@ Element* hitElement(Element& e, Point p)
     case ViewKind::spacer:
         return nullptr;
     case ViewKind::fill:
+    case ViewKind::canvas:
     case ViewKind::nativeHost:
     case ViewKind::text:
     case ViewKind::image:

@@ -427,6 +427,7 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
         return {};
     case ViewKind::fill:
     case ViewKind::shape:
+    case ViewKind::canvas:
         return p.replacingUnspecified();
     case ViewKind::nativeHost:
         return p.replacingUnspecified(e.node->as<NativeHostPayload>().idealSize.value_or(Size{10, 10}));

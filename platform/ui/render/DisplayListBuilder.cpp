@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/ui/description/Canvas.h"
 #include "platform/ui/description/ScrollBehavior.h"
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/LayoutEngine.h"
@@ -232,6 +233,13 @@ private:
         case ViewKind::image:
             image(e);
             return;
+        case ViewKind::canvas: {
+            Rect frame = frameOf(e);
+            if (isVisible(frame)) {
+                canvas(e.node->as<CanvasPayload>(), frame);
+            }
+            return;
+        }
         case ViewKind::nativeHost: {
             Rect frame = frameOf(e);
             if (isVisible(frame)) {
@@ -342,6 +350,45 @@ private:
             const double half = s.strokeStyle.lineWidth / 2;
             Rect r = s.strokeInside ? frame.insetBy(half, half) : frame;
             out_.add(DisplayList::Stroke{s.shape.path(r, rtl), resolved(*s.stroke, isDark(e)), frame, s.strokeStyle});
+        }
+    }
+
+    // A canvas's commands, in its own coordinates, moved to its frame.
+    void canvas(const CanvasPayload& payload, const Rect& frame)
+    {
+        if (!payload.draw) {
+            return;
+        }
+        CanvasContext context(frame.size);
+        payload.draw(context);
+        if (context.commands().empty()) {
+            return;
+        }
+        out_.add(DisplayList::PushTransform{AffineTransform::translation(frame.origin.x, frame.origin.y)});
+        canvasCommands(context.commands(), Rect(0, 0, frame.size.width, frame.size.height));
+        out_.add(DisplayList::Pop{});
+    }
+
+    void canvasCommands(const std::vector<CanvasSymbol::Command>& commands, const Rect& bounds)
+    {
+        for (const auto& command : commands) {
+            if (const auto* fill = std::get_if<CanvasSymbol::Fill>(&command)) {
+                out_.add(DisplayList::Fill{fill->path, fill->color, bounds, false});
+            } else if (const auto* stroke = std::get_if<CanvasSymbol::Stroke>(&command)) {
+                out_.add(DisplayList::Stroke{stroke->path, stroke->color, bounds, stroke->style});
+            } else if (const auto* place = std::get_if<CanvasSymbol::Place>(&command)) {
+                const Size size = place->symbol->size();
+                if (size.width <= 0 || size.height <= 0) {
+                    continue;
+                }
+                // Scale the symbol from the size it was made at, then move it to its rectangle.
+                const auto transform
+                    = AffineTransform::scale(place->rect.size.width / size.width, place->rect.size.height / size.height)
+                          .then(AffineTransform::translation(place->rect.origin.x, place->rect.origin.y));
+                out_.add(DisplayList::PushTransform{transform});
+                canvasCommands(place->symbol->commands(), Rect(0, 0, size.width, size.height));
+                out_.add(DisplayList::Pop{});
+            }
         }
     }
 

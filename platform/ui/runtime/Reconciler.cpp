@@ -199,6 +199,7 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
     switch (now.kind) {
     case ViewKind::fill:
     case ViewKind::shape:
+    case ViewKind::canvas:
         return previous.kind == now.kind;
     case ViewKind::component:
         return previous.kind == now.kind && sameEnvironment;

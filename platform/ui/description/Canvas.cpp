@@ -1,0 +1,47 @@
+#include "platform/ui/description/Canvas.h"
+
+#include <utility>
+
+#include "platform/ui/description/ViewNode.h"
+
+namespace platform::ui {
+
+CanvasContext::CanvasContext(Size size)
+    : size_(size)
+{
+}
+
+void CanvasContext::fill(Path path, const Color& color)
+{
+    commands_.emplace_back(CanvasSymbol::Fill{std::move(path), color});
+}
+
+void CanvasContext::stroke(Path path, const Color& color, const StrokeStyle& style)
+{
+    commands_.emplace_back(CanvasSymbol::Stroke{std::move(path), color, style});
+}
+
+std::shared_ptr<const CanvasSymbol> CanvasContext::prepare(
+    Size size, const std::function<void(CanvasContext&)>& draw) const
+{
+    CanvasContext inner(size);
+    draw(inner);
+    auto symbol = std::make_shared<CanvasSymbol>();
+    symbol->size_ = size;
+    symbol->commands_ = std::move(inner.commands_);
+    return symbol;
+}
+
+void CanvasContext::draw(const std::shared_ptr<const CanvasSymbol>& symbol, const Rect& rect)
+{
+    if (symbol && !symbol->commands().empty()) {
+        commands_.emplace_back(CanvasSymbol::Place{symbol, rect});
+    }
+}
+
+Canvas::Canvas(Draw draw)
+    : View(ViewNode::make(ViewKind::canvas, CanvasPayload{std::move(draw)}))
+{
+}
+
+} // namespace platform::ui

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "platform/ui/description/Component.h"
+#include "platform/ui/host/ViewHost.h"
+#include "testsupport/ui/UiTestSupport.h"
+#include "viewengine/graphics/QRCodeGeometry.h"
+#include "viewengine/graphics/QRCodeView.h"
+
+namespace vitrane::ui {
+namespace {
+
+using platform::ui::Color;
+using platform::ui::Rect;
+using platform::ui::Size;
+
+QRCodeModel model(const std::string& text, QRPatternStyle style = QRPatternStyle::square,
+    std::optional<double> frameSize = std::nullopt, double borderWidth = 0, double padding = 0)
+{
+    return QRCodeModel(text, QRCorrectionLevel::low, style, Color::black(), std::nullopt, false, "star", std::nullopt,
+        std::nullopt, 0, 0.3, borderWidth, 0, padding, frameSize);
+}
+
+TEST(QRCodeGeometry, PlacesPatternsAndRadiiByStyleAndSize)
+{
+    const QRCodeLayout dot = qrCodeLayout(25, {250, 300}, QRPatternStyle::dot, 20);
+    EXPECT_DOUBLE_EQ(dot.cell, 10);
+    EXPECT_DOUBLE_EQ(dot.outerRadius, 11.2);
+    EXPECT_NEAR(dot.innerRadius, 1.2, 1e-9);
+    ASSERT_EQ(dot.finders.size(), 3U);
+    EXPECT_EQ(dot.finders[1].ring, Rect(185, 5, 60, 60));
+    EXPECT_EQ(dot.finders[2].centre, Rect(20, 200, 30, 30));
+    ASSERT_TRUE(dot.alignment.has_value());
+    EXPECT_EQ(dot.alignment->ring, Rect(165, 165, 40, 40));
+    EXPECT_EQ(dot.alignment->centre, Rect(180, 180, 10, 10));
+    EXPECT_TRUE(dot.isInPattern(16, 16) && dot.isInPattern(20, 20));
+    EXPECT_FALSE(dot.isInPattern(15, 16) || dot.isInPattern(21, 21) || dot.isInPattern(7, 7));
+
+    const QRCodeLayout square = qrCodeLayout(21, {210, 210}, QRPatternStyle::square, 20);
+    EXPECT_EQ(square.outerRadius, 0);
+    EXPECT_EQ(square.innerRadius, 0);
+    EXPECT_FALSE(square.alignment.has_value());
+    EXPECT_FALSE(square.isInPattern(12, 12));
+    EXPECT_EQ(square.moduleRect(3, 8), Rect(30, 80, 10, 10));
+
+    // A rounding below one cell gives a negative inner radius, drawn as square corners.
+    EXPECT_LT(qrCodeLayout(25, {250, 250}, QRPatternStyle::dot, 10).innerRadius, 0);
+}
+
+TEST(QRCodeGeometry, NamesTheFillSymbolAndBoundsTheHalo)
+{
+    EXPECT_EQ(filledSymbolName("star.fill"), "star.fill");
+    EXPECT_EQ(filledSymbolName("star"), "star.fill");
+    EXPECT_EQ(filledSymbolName("fill"), "fill.fill");
+
+    const auto halo = haloOffsets(3, 200, 0.3);
+    ASSERT_EQ(halo.size(), 45U * 3);
+    EXPECT_NEAR(halo[2].x, 0, 1e-9);
+    EXPECT_NEAR(halo[2].y, 2, 1e-9);
+    EXPECT_NEAR(halo[3 * 11 + 1].x, 0.99939, 1e-4); // 88°: almost straight to the right
+    EXPECT_NEAR(halo[3 * 11 + 1].y, 0.0349, 1e-3);
+
+    EXPECT_TRUE(haloOffsets(0, 200, 0.3).empty());
+    EXPECT_TRUE(haloOffsets(3, 0, 0.3).empty());
+    EXPECT_TRUE(haloOffsets(3, -5, 0.3).empty());
+    // A radius from package data far beyond the code stays within it: side / 2 × (1 - scale).
+    const auto bounded = haloOffsets(1e12, 200, 0.5);
+    EXPECT_EQ(bounded.size(), 45U * 51);
+    for (const auto& offset : bounded) {
+        EXPECT_LE(std::hypot(offset.x, offset.y), 50 + 1e-9);
+    }
+}
+
+TEST(QRCodeView, DrawsEveryModuleOfTheCode)
+{
+    for (const std::string text : {"HELLO", "https://example.org/store?item=1"}) {
+        SCOPED_TRACE(text);
+        const QRCodeModel code = model(text);
+        ASSERT_TRUE(code.qr.has_value());
+        const int n = code.qr->size();
+        const double side = n * 10;
+        platform::ui::ViewHost host(platform::ui::makeView<QRCodeView>(code), {side, side});
+        const auto bitmap = host.render();
+        int wrong = 0;
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                const Color expected = code.qr->isDark(x, y) ? Color::black() : Color::white();
+                if (!testsupport::ui::sameColor(bitmap.pixel(x * 10 + 5, y * 10 + 5), expected, 0.05)) {
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(QRCodeView, KeepsWithinItsFrameAndWarnsWithoutACode)
+{
+    platform::ui::ViewHost limited(
+        platform::ui::makeView<QRCodeView>(model("HELLO", QRPatternStyle::dot, 150.0, 4, 6)).id("code"), {400, 400});
+    ASSERT_TRUE(limited.frame("code").has_value());
+    EXPECT_EQ(limited.frame("code")->size, (Size{150, 150}));
+
+    platform::ui::ViewHost open(platform::ui::makeView<QRCodeView>(model("HELLO")).id("code"), {400, 300});
+    EXPECT_EQ(open.frame("code")->size, (Size{300, 300}));
+
+    const QRCodeModel tooLong = model(std::string(3000, 'a'));
+    EXPECT_FALSE(tooLong.qr.has_value());
+    platform::ui::ViewHost warning(platform::ui::makeView<QRCodeView>(tooLong), {100, 100});
+    EXPECT_NE(warning.description().find("exclamationmark.triangle.fill"), std::string::npos);
+}
+
+} // namespace
+} // namespace vitrane::ui
