@@ -5,6 +5,7 @@
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
 #   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XTST (tests: synthesised input)
+#   PkgConfig::ZBAR (tests: QR codes read back)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
 #   and benchmarks)
@@ -24,6 +25,8 @@ pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 if(VITRANE_TESTS)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  # Tests only: reads drawn QR codes back to check that they scan.
+  pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 endif()
 
 find_package(CURL REQUIRED)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <zbar.h>
+
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/description/Component.h"
 #include "platform/ui/host/ViewHost.h"
@@ -11,6 +14,7 @@
 #include "viewengine/graphics/QRCodeView.h"
 
 namespace vitrane::ui {
+using namespace zbar;
 namespace {
 
 using platform::ui::Color;
@@ -94,6 +98,53 @@ TEST(QRCodeView, DrawsEveryModuleOfTheCode)
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The texts a real QR reader finds in a drawn picture.
+std::vector<std::string> scan(const platform::ui::Bitmap& bitmap)
+{
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    std::vector<unsigned char> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Color c = bitmap.pixel(x, y);
+            grey[static_cast<std::size_t>(y) * width + x]
+                = static_cast<unsigned char>(std::lround(255 * (0.299 * c.r + 0.587 * c.g + 0.114 * c.b)));
+        }
+    }
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t* image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
+    std::vector<std::string> texts;
+    if (zbar_scan_image(scanner, image) > 0) {
+        for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image); symbol; symbol = zbar_symbol_next(symbol)) {
+            texts.emplace_back(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
+        }
+    }
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+    return texts;
+}
+
+TEST(QRCodeView, DrawnCodesScanBackToTheirText)
+{
+    const std::string texts[] = {"HELLO", "https://example.org/store/page?item=42&lang=de", std::string(300, 'q')};
+    for (const std::string& text : texts) {
+        for (const auto level :
+            {QRCorrectionLevel::low, QRCorrectionLevel::medium, QRCorrectionLevel::quartile, QRCorrectionLevel::high}) {
+            SCOPED_TRACE(text.substr(0, 20) + " level " + std::to_string(static_cast<int>(level)));
+            const QRCodeModel code(text, level, QRPatternStyle::square, Color::black(), Color::black(), false, "star",
+                std::nullopt, std::nullopt, 0, 0.3, 2, 8, 24, std::nullopt);
+            ASSERT_TRUE(code.qr.has_value());
+            platform::ui::ViewHost host(platform::ui::makeView<QRCodeView>(code), {400, 400});
+            EXPECT_EQ(scan(host.render()), std::vector<std::string>{text});
+        }
     }
 }
 
