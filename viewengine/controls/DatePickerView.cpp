@@ -33,10 +33,7 @@ std::string utcDateText(DatePickerView::TimePoint date)
 
 DatePickerView::DatePickerView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data,
     std::shared_ptr<ContentProvider> contentProvider, std::optional<platform::ui::GeometryProxy> geometry)
-    : settings_(std::move(settings))
-    , data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
-    , geometry_(std::move(geometry))
+    : ValueControl(std::move(settings), std::move(data), std::move(contentProvider), std::move(geometry))
 {
 }
 

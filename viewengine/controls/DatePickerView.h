@@ -8,7 +8,7 @@
 #include "platform/ui/description/Binding.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewNode.h"
-#include "viewengine/analytics/Interactable.h"
+#include "viewengine/controls/ValueControl.h"
 
 namespace vitrane::ui {
 
@@ -21,15 +21,12 @@ class ViewData;
 // date at first display and then to each date that differs from the last it reacted to: the
 // node's actions run and its value-changed event is reported with the date in UTC. Reacting only
 // to a new date keeps an action that changes the page from re-running itself for ever.
-class DatePickerView final : public Interactable {
+class DatePickerView final : public ValueControl {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
 
     DatePickerView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data,
         std::shared_ptr<ContentProvider> contentProvider, std::optional<platform::ui::GeometryProxy> geometry);
-
-    const ViewData& data() const { return *data_; }
-    const ContentProvider& contentProvider() const { return *contentProvider_; }
 
     void react(TimePoint date) const;
     void registerStateProperty() const;
@@ -37,12 +34,6 @@ public:
     platform::ui::Binding<TimePoint> selectedDate() const;
 
     platform::ui::View body() const;
-
-private:
-    std::shared_ptr<CompositeSettings> settings_;
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
 };
 
 // "2024-03-05 14:07:09 +0000": the moment in UTC, whole seconds.

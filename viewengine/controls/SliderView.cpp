@@ -30,10 +30,7 @@ View sliderLabel(const ViewDataList& list, const std::shared_ptr<ContentProvider
 
 SliderView::SliderView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ContentProvider> contentProvider,
     std::optional<platform::ui::GeometryProxy> geometry, std::shared_ptr<ViewData> data)
-    : settings_(std::move(settings))
-    , contentProvider_(std::move(contentProvider))
-    , geometry_(std::move(geometry))
-    , data_(std::move(data))
+    : ValueControl(std::move(settings), std::move(data), std::move(contentProvider), std::move(geometry))
 {
 }
 

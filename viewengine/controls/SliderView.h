@@ -6,7 +6,7 @@
 #include "platform/ui/description/Binding.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewNode.h"
-#include "viewengine/analytics/Interactable.h"
+#include "viewengine/controls/ValueControl.h"
 
 namespace vitrane::ui {
 
@@ -18,13 +18,10 @@ class ViewData;
 // state record. Letting go of the thumb runs the node's own actions and, when the resolved step
 // is above 0, reports its value-changed event. A step of 0 or less (or not a number) leaves the
 // slider continuous; a range given backwards forms none, and the stored value is shown disabled.
-class SliderView final : public Interactable {
+class SliderView final : public ValueControl {
 public:
     SliderView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ContentProvider> contentProvider,
         std::optional<platform::ui::GeometryProxy> geometry, std::shared_ptr<ViewData> data);
-
-    const ViewData& data() const { return *data_; }
-    const ContentProvider& contentProvider() const { return *contentProvider_; }
 
     // True when a drag starts (nothing happens), false when it ends.
     void editingChanged(bool editing) const;
@@ -33,12 +30,6 @@ public:
     platform::ui::Binding<double> value() const;
 
     platform::ui::View body() const;
-
-private:
-    std::shared_ptr<CompositeSettings> settings_;
-    std::shared_ptr<ContentProvider> contentProvider_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
-    std::shared_ptr<ViewData> data_;
 };
 
 // The slider of a node where it stands, with the page's store of the environment.

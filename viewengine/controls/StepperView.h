@@ -6,7 +6,7 @@
 #include "platform/ui/description/Binding.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewNode.h"
-#include "viewengine/analytics/Interactable.h"
+#include "viewengine/controls/ValueControl.h"
 
 namespace vitrane::ui {
 
@@ -19,13 +19,10 @@ class ViewData;
 // range without snapping; the end of each press runs the node's own actions and reports its
 // value-changed event. A range given backwards forms none (the stored value is shown disabled);
 // a negative step or one that is not a number changes nothing.
-class StepperView final : public Interactable {
+class StepperView final : public ValueControl {
 public:
     StepperView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ViewData> data,
         std::shared_ptr<ContentProvider> contentProvider, std::optional<platform::ui::GeometryProxy> geometry);
-
-    const ViewData& data() const { return *data_; }
-    const ContentProvider& contentProvider() const { return *contentProvider_; }
 
     // True when a press begins (nothing happens), false when it ends.
     void editingChanged(bool editing) const;
@@ -34,12 +31,6 @@ public:
     platform::ui::Binding<double> value() const;
 
     platform::ui::View body() const;
-
-private:
-    std::shared_ptr<CompositeSettings> settings_;
-    std::shared_ptr<ViewData> data_;
-    std::shared_ptr<ContentProvider> contentProvider_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
 };
 
 // The stepper of a node where it stands, with the page's store of the environment.

@@ -37,10 +37,7 @@ std::shared_ptr<ViewData> toggleChild(const ViewData& data, ToggleSubView positi
 
 ToggleView::ToggleView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ContentProvider> contentProvider,
     std::shared_ptr<ViewData> data, std::optional<platform::ui::GeometryProxy> geometry, platform::ui::State<bool> isOn)
-    : settings_(std::move(settings))
-    , contentProvider_(std::move(contentProvider))
-    , data_(std::move(data))
-    , geometry_(std::move(geometry))
+    : ValueControl(std::move(settings), std::move(data), std::move(contentProvider), std::move(geometry))
     , isOn_(std::move(isOn))
 {
 }

@@ -9,7 +9,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewNode.h"
 #include "platform/ui/runtime/State.h"
-#include "viewengine/analytics/Interactable.h"
+#include "viewengine/controls/ValueControl.h"
 
 namespace vitrane::ui {
 
@@ -22,14 +22,11 @@ class ViewData;
 // change), and every change — a click, a tap on the custom look, a state-change request of the
 // page — runs the node's on or off actions (as stored) and reports its value-changed event
 // with "true" or "false".
-class ToggleView final : public Interactable {
+class ToggleView final : public ValueControl {
 public:
     ToggleView(std::shared_ptr<CompositeSettings> settings, std::shared_ptr<ContentProvider> contentProvider,
         std::shared_ptr<ViewData> data, std::optional<platform::ui::GeometryProxy> geometry,
         platform::ui::State<bool> isOn);
-
-    const ViewData& data() const { return *data_; }
-    const ContentProvider& contentProvider() const { return *contentProvider_; }
 
     void applyDefaultState() const;
     void stateChanged(bool isOn) const;
@@ -39,10 +36,6 @@ public:
     platform::ui::View body() const;
 
 private:
-    std::shared_ptr<CompositeSettings> settings_;
-    std::shared_ptr<ContentProvider> contentProvider_;
-    std::shared_ptr<ViewData> data_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
     platform::ui::State<bool> isOn_;
 };
 

@@ -18,7 +18,9 @@ namespace {
 
 constexpr double defaultSpacing = 8;
 constexpr double defaultSpacerLength = 8;
-constexpr std::size_t cacheCapacity = 8;
+// Nested stacks of both axes ask a cell well over eight distinct proposals in one pass; a cache
+// smaller than that forgets them in turn and measures the whole page again on every update.
+constexpr std::size_t cacheCapacity = 32;
 
 bool isRightToLeft(const Element& e)
 {

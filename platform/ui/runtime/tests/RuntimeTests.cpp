@@ -613,6 +613,26 @@ TEST_F(Runtime, AnUpdateLaysOutOnlyTheChangedPath)
     EXPECT_EQ(drawn.find(Color::red().description()), std::string::npos) << drawn;
 }
 
+// A row of columns offers each cell more distinct proposals in one pass than a handful; the
+// cells beside a change must still answer all of them from what they measured before.
+TEST_F(Runtime, AnUpdateInARowOfColumnsLeavesTheOtherCellsMeasured)
+{
+    Published<double> height(20);
+    Published<bool> red(true);
+    int beside = 0;
+    auto column = [&](View cell) { return VStack({std::move(cell), Text("caption")}); };
+    View page = VStack({HStack({
+        column(CustomLayout(std::make_shared<CountingColumn>(&beside), {Text("beside")})),
+        column(makeView<Swatch>(&height, &red)),
+    })});
+    ViewHost host(page, {300, 300});
+    beside = 0;
+    height.set(35);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(host.frame("swatch").value().size, (Size{34, 39}));
+    EXPECT_EQ(beside, 0);
+}
+
 TEST_F(Runtime, PreferencesAndReadersFollowSubtreesThatComeAndGo)
 {
     Published<int> shown(0);
