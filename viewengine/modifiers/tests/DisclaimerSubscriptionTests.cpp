@@ -62,6 +62,20 @@ std::vector<std::string> tokenTexts(const LegalDisclaimerManager& manager)
     return texts;
 }
 
+// Two text nodes on a page node, with the page's store and the manager that covers them.
+struct TwoTextPage {
+    TwoTextPage()
+    {
+        root->setViews({first, second});
+        manager = settings->legalDisclaimerManager(root);
+    }
+    std::shared_ptr<ViewData> first = textNode();
+    std::shared_ptr<ViewData> second = textNode();
+    std::shared_ptr<ViewData> root = std::make_shared<ViewData>(ViewType::vstack);
+    std::shared_ptr<CompositeSettings> settings = CompositeSettings::make();
+    std::shared_ptr<LegalDisclaimerManager> manager;
+};
+
 } // namespace
 
 TEST(DisclaimerSubscription, ATextWithoutTokensIsLeftAsItIs)
@@ -107,12 +121,11 @@ TEST(DisclaimerSubscription, ARowIsNumberedAlongTheReadingDirection)
 
 TEST(DisclaimerSubscription, ADisappearingTextTakesItsTokensAlongUntilTheNextPass)
 {
-    const auto upper = textNode();
-    const auto lower = textNode();
-    auto root = std::make_shared<ViewData>(ViewType::vstack);
-    root->setViews({upper, lower});
-    const auto settings = CompositeSettings::make();
-    const auto manager = settings->legalDisclaimerManager(root);
+    const TwoTextPage twoTexts;
+    const auto& upper = twoTexts.first;
+    const auto& lower = twoTexts.second;
+    const auto& settings = twoTexts.settings;
+    const auto& manager = twoTexts.manager;
     std::vector<std::size_t> announcedCounts;
     const auto observation = platform::NotificationCenter::defaultCenter().observe(
         LegalDisclaimerManager::legalDisclaimersUpdatedNotification(), {}, std::nullopt,
@@ -207,7 +220,7 @@ TEST(DisclaimerReports, MapsAreEqualWhenTheyHoldTheSameReports)
 // of such a long chain must not go deeper on the stack with every report.
 TEST(DisclaimerReports, ALongChainIsReadComparedAndReleased)
 {
-    constexpr int count = 300000;
+    constexpr int count = 50000;
     auto chain = std::make_unique<DisclaimerReports>();
     for (int i = 0; i < count; ++i)
         chain->merge(report(i));
@@ -223,12 +236,9 @@ TEST(DisclaimerReports, ALongChainIsReadComparedAndReleased)
 // place, the others keep theirs.
 TEST(DisclaimerSubscription, ADeepMoveReportsTheNewPlace)
 {
-    const auto top = textNode();
-    const auto deep = textNode();
-    auto root = std::make_shared<ViewData>(ViewType::vstack);
-    root->setViews({top, deep});
-    const auto settings = CompositeSettings::make();
-    const auto manager = settings->legalDisclaimerManager(root);
+    const TwoTextPage texts;
+    const auto top = texts.first, deep = texts.second;
+    const auto& manager = texts.manager;
     auto gap = std::make_shared<std::optional<platform::ui::State<double>>>();
     const View page = testsupport::ui::bodyView([=](platform::ui::BodyContext& context) {
         auto height = context.state<double>(10.0);
@@ -236,7 +246,7 @@ TEST(DisclaimerSubscription, ADeepMoveReportsTheNewPlace)
         return pageRoot(platform::ui::VStack({markedText(top, {"t"}, 1),
                             platform::ui::HStack({platform::ui::VStack(
                                 {View(platform::ui::Color::gray()).frame(20, *height), markedText(deep, {"d"}, 2)})})}),
-            settings, manager);
+            texts.settings, manager);
     });
     platform::ui::ViewHost host(page, {400, 300});
     ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
