@@ -39,8 +39,7 @@ constexpr auto pageDeadline = std::chrono::seconds(90);
 class PageWebView final : public SessionWebView {
 public:
     explicit PageWebView(const WebViewRequest& request)
-        : host_(WebHost::create(
-            {.inspectable = request.isInspectable, .showsScrollIndicators = request.showsScrollIndicators}))
+        : host_(WebHost::create(options(request)))
     {
         if (!host_)
             return;
@@ -67,6 +66,14 @@ public:
     WebHost* host() const { return host_.get(); }
 
 private:
+    static platform::web::WebHostOptions options(const WebViewRequest& request)
+    {
+        platform::web::WebHostOptions options;
+        options.inspectable = request.isInspectable;
+        options.showsScrollIndicators = request.showsScrollIndicators;
+        return options;
+    }
+
     void deliver(const std::string& json)
     {
         host_->evaluateJavaScript("bridge.trigger(" + json + ")", [](const EvaluationResult&) {});

@@ -141,6 +141,13 @@ struct Page {
     ViewHost host;
 };
 
+testsupport::FixedContent texts(std::map<std::string, std::string, std::less<>> bound)
+{
+    testsupport::FixedContent content;
+    content.texts = std::move(bound);
+    return content;
+}
+
 std::shared_ptr<FolderProvider> webFolders(testsupport::FixedContent content = {})
 {
     return std::make_shared<FolderProvider>(
@@ -179,9 +186,17 @@ void setScreenReader(bool on)
     g_settings_set_boolean(settings.get(), "screen-reader-enabled", on);
 }
 
+// Every test runs with standard defaults of its own (no locale route) and a recording session.
+class WebContentView : public ::testing::Test {
+protected:
+    const LocaleRoute localeRoute{std::nullopt};
+    const std::shared_ptr<TestSession> session = recordingSession();
+    const InstalledSession installed{session};
+};
+
 } // namespace
 
-TEST(WebContentView, AsksTheSessionForItsFolderRouteAndFlags)
+TEST_F(WebContentView, AsksTheSessionForItsFolderRouteAndFlags)
 {
     struct Case {
         const char* name;
@@ -220,11 +235,8 @@ TEST(WebContentView, AsksTheSessionForItsFolderRouteAndFlags)
     }
 }
 
-TEST(WebContentView, FolderAndRouteFollowTheNodesVariations)
+TEST_F(WebContentView, FolderAndRouteFollowTheNodesVariations)
 {
-    const LocaleRoute localeRoute(std::nullopt);
-    const auto session = recordingSession();
-    const InstalledSession installed(session);
     auto node = webNode(ViewType::localWebView);
     auto variation = std::make_shared<ViewData>();
     variation->setViewKey("other");
@@ -237,11 +249,8 @@ TEST(WebContentView, FolderAndRouteFollowTheNodesVariations)
     EXPECT_EQ(session->requests[0].route, "/variation");
 }
 
-TEST(WebContentView, KeepsOneWebViewWhileItsRequestStaysAndReleasesReplacedOnes)
+TEST_F(WebContentView, KeepsOneWebViewWhileItsRequestStaysAndReleasesReplacedOnes)
 {
-    const LocaleRoute localeRoute(std::nullopt);
-    const auto session = recordingSession();
-    const InstalledSession installed(session);
     auto node = webNode(ViewType::localWebView);
     Page page({node}, webFolders());
     ASSERT_EQ(session->requests.size(), 1u);
@@ -283,9 +292,8 @@ TEST(WebContentView, KeepsOneWebViewWhileItsRequestStaysAndReleasesReplacedOnes)
     EXPECT_TRUE(session->webViews.empty());
 }
 
-TEST(WebContentView, WithoutAFolderOrAWebViewTheStackIsEmptyButTheAppearStepsRun)
+TEST_F(WebContentView, WithoutAFolderOrAWebViewTheStackIsEmptyButTheAppearStepsRun)
 {
-    const LocaleRoute localeRoute(std::nullopt);
     for (const bool sessionServes : {true, false}) {
         SCOPED_TRACE(sessionServes ? "no folder" : "the session gives none");
         const auto session = recordingSession();
@@ -295,7 +303,7 @@ TEST(WebContentView, WithoutAFolderOrAWebViewTheStackIsEmptyButTheAppearStepsRun
         node->modifyWebViewInfo([](WebViewInfo& info) { info.installmentTermsBinding = "terms"; });
         std::vector<std::string> announced;
         std::vector<CompositeSettings::ViewPresentationMessage> presented;
-        auto provider = webFolders({.texts = {{"terms", "24 months"}}});
+        auto provider = webFolders(texts({{"terms", "24 months"}}));
         Page page({}, provider);
         platform::Cancellables subscriptions;
         subscriptions.push_back(page.settings->webViewHostEventPublisher.sink(
@@ -315,11 +323,8 @@ TEST(WebContentView, WithoutAFolderOrAWebViewTheStackIsEmptyButTheAppearStepsRun
     }
 }
 
-TEST(WebContentView, SendsOneLifecycleMessageWhenShownAndOneWhenHidden)
+TEST_F(WebContentView, SendsOneLifecycleMessageWhenShownAndOneWhenHidden)
 {
-    const LocaleRoute localeRoute(std::nullopt);
-    const auto session = recordingSession();
-    const InstalledSession installed(session);
     auto node = webNode(ViewType::remoteWebView);
     Page page({node}, webFolders());
     ASSERT_EQ(session->webViews.size(), 1u);
@@ -333,13 +338,10 @@ TEST(WebContentView, SendsOneLifecycleMessageWhenShownAndOneWhenHidden)
         (std::vector<std::string>{lifecycleJson("viewDidAppear", *node), lifecycleJson("viewDidDisappear", *node)}));
 }
 
-TEST(WebContentView, LocalWebViewsSendTheAccessibilitySettingsOfTheMomentForEveryHostEventOfTheirPage)
+TEST_F(WebContentView, LocalWebViewsSendTheAccessibilitySettingsOfTheMomentForEveryHostEventOfTheirPage)
 {
     ASSERT_STREQ(std::getenv("GSETTINGS_BACKEND"), "memory") << "the test writes settings: memory only";
-    const LocaleRoute localeRoute(std::nullopt);
     const testsupport::LogSinkCapture log;
-    const auto session = recordingSession();
-    const InstalledSession installed(session);
     auto local = webNode(ViewType::localWebView);
     auto remote = webNode(ViewType::remoteWebView);
     Page page({local, remote}, webFolders());
@@ -370,11 +372,8 @@ TEST(WebContentView, LocalWebViewsSendTheAccessibilitySettingsOfTheMomentForEver
     EXPECT_TRUE(remoteView.messagesOf("accessibilitySettings").empty());
 }
 
-TEST(WebContentView, StoresThePriceTextsAndAnEmptyTextForAnEmptyBinding)
+TEST_F(WebContentView, StoresThePriceTextsAndAnEmptyTextForAnEmptyBinding)
 {
-    const LocaleRoute localeRoute(std::nullopt);
-    const auto session = recordingSession();
-    const InstalledSession installed(session);
     auto node = webNode(ViewType::localWebView);
     node->modifyWebViewInfo([](WebViewInfo& info) {
         info.fullPriceBinding = "";
@@ -382,18 +381,15 @@ TEST(WebContentView, StoresThePriceTextsAndAnEmptyTextForAnEmptyBinding)
         info.installmentTermsBinding = "unbound";
     });
     session->store["fullPriceBinding"] = "from an earlier view";
-    Page page({node}, webFolders({.texts = {{"monthly", "$41.62/mo."}, {"", "never asked"}}}));
+    Page page({node}, webFolders(texts({{"monthly", "$41.62/mo."}, {"", "never asked"}})));
 
     EXPECT_EQ(session->store,
         (std::map<std::string, std::string>{
             {"fullPriceBinding", ""}, {"installmentPriceBinding", "$41.62/mo."}, {"installmentTermsBinding", ""}}));
 }
 
-TEST(WebContentView, APageRequestPresentsWithTheSettingsOfThePageWhoseWebViewAsked)
+TEST_F(WebContentView, APageRequestPresentsWithTheSettingsOfThePageWhoseWebViewAsked)
 {
-    const LocaleRoute localeRoute(std::nullopt);
-    const auto session = recordingSession();
-    const InstalledSession installed(session);
     auto first = webNode(ViewType::localWebView);
     auto second = webNode(ViewType::localWebView);
     Page firstPage({first}, webFolders());
@@ -426,9 +422,9 @@ TEST(WebContentView, APageRequestPresentsWithTheSettingsOfThePageWhoseWebViewAsk
     EXPECT_TRUE(session->presentNativeView(second->identifier().uuidString(), "cart", true));
 }
 
-TEST(WebContentView, WithoutASessionItShowsNothingAndSaysSoOnce)
+TEST_F(WebContentView, WithoutASessionItShowsNothingAndSaysSoOnce)
 {
-    const LocaleRoute localeRoute(std::nullopt);
+    WebSession::setShared(nullptr);
     const testsupport::LogSinkCapture log;
     Page page({webNode(ViewType::localWebView), webNode(ViewType::remoteWebView)}, webFolders());
     page.nodes[0]->setName("evaluated again");
