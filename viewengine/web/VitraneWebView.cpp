@@ -201,6 +201,7 @@ View VitraneWebView::body(platform::ui::BodyContext& context) const
             if (const auto webView = slot->webViewFor(session, *request))
                 content.push_back(webViewContent(webView, slot->generation));
         } else {
+            slot->release();
             reportMissingSession();
         }
     } else {
