@@ -109,21 +109,23 @@ void TextGeneratorViewManager::splitByCharacter(CompositeSettings& settings) con
 
 void TextGeneratorViewManager::splitByRegex(CompositeSettings& settings) const
 {
-    const auto input = clearedInput(settings);
-    if (input.empty())
-        return;
-    const auto pieces = StringOperations::split(input, configuration().regex);
-    if (const auto* found = succeeded(pieces); found && !found->empty())
-        publishCollection(*found, settings);
+    publishMatches(settings, true);
 }
 
 void TextGeneratorViewManager::matchAll(CompositeSettings& settings) const
 {
+    publishMatches(settings, false);
+}
+
+void TextGeneratorViewManager::publishMatches(CompositeSettings& settings, bool between) const
+{
     const auto input = clearedInput(settings);
     if (input.empty())
         return;
-    const auto matches = StringOperations::allMatches(input, configuration().regex);
-    if (const auto* found = succeeded(matches); found && !found->empty())
+    const auto pattern = configuration().regex;
+    const auto pieces
+        = between ? StringOperations::split(input, pattern) : StringOperations::allMatches(input, pattern);
+    if (const auto* found = succeeded(pieces); found && !found->empty())
         publishCollection(*found, settings);
 }
 

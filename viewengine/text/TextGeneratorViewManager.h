@@ -47,6 +47,8 @@ public:
 private:
     // The input text when there is any, after clearing the earlier values; empty otherwise.
     std::string clearedInput(CompositeSettings& settings) const;
+    // The pieces between the pattern's matches, or the matches, as the collection.
+    void publishMatches(CompositeSettings& settings, bool between) const;
     // Stores the value in the page as an environment value sourced from the node.
     void publishValue(const std::string& identifier, PublishedValue value, CompositeSettings& settings) const;
 

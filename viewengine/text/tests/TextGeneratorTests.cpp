@@ -74,6 +74,7 @@ struct Generator {
     std::shared_ptr<CompositeSettings> settings = CompositeSettings::make();
 };
 
+// A configuration publishing under "NAME" (or the given name).
 TextGeneratorConfiguration named(TextGeneratorConfiguration configuration, const std::string& name = "NAME")
 {
     configuration.publishedPropertyName = name;
@@ -88,19 +89,19 @@ TextGeneratorConfiguration split(const std::string& separator)
     return configuration;
 }
 
-TextGeneratorConfiguration splitByPattern(const std::string& pattern)
-{
-    auto configuration = split("");
-    configuration.splitType = TextGeneratorSplitType::regex;
-    configuration.regex = pattern;
-    return configuration;
-}
-
 TextGeneratorConfiguration allMatches(const std::string& pattern)
 {
     auto configuration = named({});
     configuration.operation = TextGeneratorOperation::regexMatch;
     configuration.regex = pattern;
+    return configuration;
+}
+
+TextGeneratorConfiguration splitByPattern(const std::string& pattern)
+{
+    auto configuration = allMatches(pattern);
+    configuration.operation = TextGeneratorOperation::split;
+    configuration.splitType = TextGeneratorSplitType::regex;
     return configuration;
 }
 
@@ -124,19 +125,21 @@ public:
     }
 };
 
+// One generation and the page values it leaves.
+struct Generation {
+    const char* name;
+    std::string input;
+    TextGeneratorConfiguration configuration;
+    Values expected;
+};
+
 const std::string firstAndLast = "(?<first>\\w+) (?<last>\\w+)";
 
 } // namespace
 
 TEST(TextGenerator, CutsTheTextAndPublishesThePieces)
 {
-    struct Case {
-        const char* name;
-        std::string input;
-        TextGeneratorConfiguration configuration;
-        Values expected;
-    };
-    const Case cases[] = {
+    const Generation cases[] = {
         {"split at a character", "a,,b", split(","), {{"NAME.collection", Strings{"a", "", "b"}}}},
         {"split at the edges", ",a,", split(","), {{"NAME.collection", Strings{"", "a", ""}}}},
         {"split by a pattern", "a,,b", splitByPattern(","), {{"NAME.collection", Strings{"a", "b"}}}},
@@ -169,13 +172,7 @@ TEST(TextGenerator, EachRunReplacesTheValuesOfItsName)
 {
     Generator generator;
     const auto hostile = std::string(40, 'a') + "!";
-    struct Step {
-        const char* name;
-        std::string input;
-        TextGeneratorConfiguration configuration;
-        Values expected;
-    };
-    const Step steps[] = {
+    const Generation steps[] = {
         {"groups", "First Last", groups(firstAndLast), {{"NAME.first", "First"}, {"NAME.last", "Last"}}},
         {"groups to split removes the groups", "a,b,c", split(","), {{"NAME.collection", Strings{"a", "b", "c"}}}},
         {"fewer pieces", "a,b", split(","), {{"NAME.collection", Strings{"a", "b"}}}},
@@ -269,7 +266,8 @@ TEST(TextGenerator, TheViewGeneratesOnEveryChangeOfItsNodeAndTakesNoRoom)
     };
     EXPECT_EQ(values(), (Strings{"a", "b"}));
     const auto frame = page.frame("generator");
-    EXPECT_TRUE(!frame || frame->size.height == 0) << frame->size.height;
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->size.height, 0);
 
     provider->texts["input"] = "c,d,e";
     generatorNode->setTextGeneratorConfiguration(split(",")); // unchanged: no announcement
