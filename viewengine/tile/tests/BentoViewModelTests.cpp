@@ -42,7 +42,7 @@ TEST(BentoViewConfigurationTests, EachKeyFallsBackOnItsOwnAndOnlyChangesAreWritt
     aligned.scrollTargetBehavior = ScrollViewTargetBehavior::viewAligned;
     aligned.contentMargin.leading = 16;
     aligned.largeContentSizeTreatmentCutOff = DynamicTypeSize::xxxLarge;
-    aligned.onExpandActions = {tile::action("open")};
+    aligned.onExpandActions = {controls::action("open")};
     EXPECT_EQ(encoded(aligned).as_object().size(), 4u);
     testsupport::expectRoundTrip(aligned);
 
@@ -209,7 +209,7 @@ TEST(BentoViewModelTests, AccessoriesMoveByTheirHeightsAndTheLastExpandedTileSta
     EXPECT_TRUE(page.model.overlayPresentedEnvironmentValue);
 
     // Resolved through the node's variations: the accessories may be told to stay.
-    tile::vary(*page.node, [](ViewData& varied) {
+    controls::vary(*page.node, [](ViewData& varied) {
         BentoViewConfiguration configuration;
         configuration.moveTopAccessoryViewOnExpand = false;
         varied.setBentoViewConfiguration(configuration);
@@ -236,9 +236,9 @@ TEST(BentoViewModelTests, TheOverlayIsAModalPageThatASecondTileReplaces)
 
     // Collapsing with nothing open changes no page but still runs the actions and the event.
     BentoViewConfiguration configuration;
-    configuration.onCollapseActions = {tile::action("closed")};
+    configuration.onCollapseActions = {controls::action("closed")};
     page.node->setBentoViewConfiguration(configuration);
-    page.node->setUserEvents({tile::userEvent(UserEventTrigger::collapsed, "folded")});
+    page.node->setUserEvents({controls::userEvent(UserEventTrigger::collapsed, "folded")});
     page.journal->clear();
     page.collapse();
     EXPECT_EQ(page.pages(), (std::vector<std::string>{"Home"}));
@@ -260,10 +260,11 @@ TEST(BentoViewModelTests, ExpandingRunsTheActionsAndSendsTheFirstExpandedEventIn
 {
     ModelFixture page;
     BentoViewConfiguration configuration;
-    configuration.onExpandActions = {tile::action("one"), tile::action("two")};
+    configuration.onExpandActions = {controls::action("one"), controls::action("two")};
     page.node->setBentoViewConfiguration(configuration);
-    page.node->setUserEvents({tile::userEvent(UserEventTrigger::tapped, "tap"),
-        tile::userEvent(UserEventTrigger::expanded, "first"), tile::userEvent(UserEventTrigger::expanded, "second")});
+    page.node->setUserEvents(
+        {controls::userEvent(UserEventTrigger::tapped, "tap"), controls::userEvent(UserEventTrigger::expanded, "first"),
+            controls::userEvent(UserEventTrigger::expanded, "second")});
     page.expand(2);
     EXPECT_EQ(*page.journal,
         (Journal{

@@ -28,6 +28,13 @@ using tile::Journal;
 
 namespace {
 
+// Lets frame reports arrive and pressed looks settle (their animations run on the manual clock).
+void settle(ViewHost& host)
+{
+    testsupport::ui::pumpUntilIdle(host);
+    testsupport::ui::advanceClock(host, 1s);
+}
+
 // A page showing its tile node through the factory. Stack nodes are blocks named after their
 // display names: accessories 300 x 40 (blue), tiles 140 x 100 (red), overlays 60 x 60 (black);
 // an overlay keeps the presentation binding it is handed.
@@ -68,17 +75,19 @@ struct ViewPage : tile::Page {
             .environment<pui::SizeCategoryKey>(size);
     }
 
+    // The view in a window of 800 x 600, laid out and its frames reported.
+    std::unique_ptr<ViewHost> shown(pui::LayoutDirection direction = pui::LayoutDirection::leftToRight,
+        pui::ContentSizeCategory size = pui::ContentSizeCategory::large) const
+    {
+        auto host = std::make_unique<ViewHost>(view(direction, size), pui::Size{800, 600});
+        settle(*host);
+        return host;
+    }
+
     std::shared_ptr<pui::Binding<bool>> overlayBinding
         = std::make_shared<pui::Binding<bool>>(pui::Binding<bool>::constant(false));
     std::shared_ptr<const ViewBuilders> builders;
 };
-
-// Lets frame reports arrive and pressed looks settle (their animations run on the manual clock).
-void settle(ViewHost& host)
-{
-    testsupport::ui::pumpUntilIdle(host);
-    testsupport::ui::advanceClock(host, 1s);
-}
 
 void tap(ViewHost& host, const std::string& id)
 {
@@ -102,8 +111,8 @@ TEST(BentoViewTests, ATapExpandsAfterThePressedLooksTimeOrAtOnce)
     platform::ScopedClock clock(testsupport::ui::manualClock());
     {
         ViewPage page;
-        ViewHost host(page.view(), {800, 600});
-        settle(host);
+        const auto shown = page.shown();
+        ViewHost& host = *shown;
         tap(host, "Tile 1");
         EXPECT_TRUE(page.pages().empty());
         testsupport::ui::advanceClock(host, 149ms);
@@ -115,8 +124,8 @@ TEST(BentoViewTests, ATapExpandsAfterThePressedLooksTimeOrAtOnce)
     {
         ViewPage page;
         page.configure([](BentoViewConfiguration& c) { c.tileTapStateMinDuration = 0; });
-        ViewHost host(page.view(), {800, 600});
-        settle(host);
+        const auto shown = page.shown();
+        ViewHost& host = *shown;
         tap(host, "Tile 3");
         EXPECT_EQ(page.pages(), std::vector<std::string>{"Overlay 3*"});
     }
@@ -126,8 +135,8 @@ TEST(BentoViewTests, TwoQuickTapsExpandBothInTapOrder)
 {
     platform::ScopedClock clock(testsupport::ui::manualClock());
     ViewPage page;
-    ViewHost host(page.view(), {800, 600});
-    settle(host);
+    const auto shown = page.shown();
+    ViewHost& host = *shown;
     tap(host, "Tile 2");
     testsupport::ui::advanceClock(host, 50ms);
     tap(host, "Tile 1");
@@ -147,8 +156,8 @@ TEST(BentoViewTests, DisplacedTilesLeaveTheContainerOnTheSideAwayFromTheSelected
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         ViewPage page;
         page.configure([](BentoViewConfiguration& c) { c.tileTapStateMinDuration = 0; });
-        ViewHost host(page.view(direction), {800, 600});
-        settle(host);
+        const auto shown = page.shown(direction);
+        ViewHost& host = *shown;
         const auto container = *host.frame("bento");
         const auto before = *host.frame("Tile 2");
         const auto selected = *host.frame("Tile 1");
@@ -191,8 +200,8 @@ TEST(BentoViewTests, TheTilesBecomeAScrollingRowOnlyBeyondTheCutOff)
         BentoViewConfiguration configuration;
         configuration.largeContentSizeTreatmentCutOff = c.cutOff;
         page.node->setBentoViewConfiguration(configuration);
-        ViewHost host(page.view(pui::LayoutDirection::leftToRight, c.size), {800, 600});
-        settle(host);
+        const auto shown = page.shown(pui::LayoutDirection::leftToRight, c.size);
+        ViewHost& host = *shown;
         const auto first = *host.frame("Tile 1");
         const auto third = *host.frame("Tile 3");
         EXPECT_EQ(third.minY() == first.minY(), c.row);
@@ -206,10 +215,10 @@ TEST(BentoViewTests, TheOverlayCollapsesByWritingFalseAndPresentationActionsAimA
     ViewPage page;
     page.configure([](BentoViewConfiguration& c) {
         c.tileTapStateMinDuration = 0;
-        c.onCollapseActions = {tile::action("closed")};
+        c.onCollapseActions = {controls::action("closed")};
     });
-    ViewHost host(page.view(), {800, 600});
-    settle(host);
+    const auto shown = page.shown();
+    ViewHost& host = *shown;
     tap(host, "Tile 3");
     settle(host);
     ASSERT_TRUE(page.overlayBinding->get());
@@ -254,8 +263,8 @@ TEST(BentoViewTests, RoundedTilesAreClippedExceptTheExpandedOne)
         c.fadeOutSelectedTilesOnExpand = false;
         c.moveOtherTilesOnExpand = false;
     });
-    ViewHost host(page.view(), {800, 600});
-    settle(host);
+    const auto shown = page.shown();
+    ViewHost& host = *shown;
     const auto corner = [&](const std::string& id) {
         const auto frame = *host.frame(id);
         return host.render().pixel(static_cast<int>(frame.minX()) + 1, static_cast<int>(frame.minY()) + 1);
@@ -283,8 +292,8 @@ TEST(BentoViewTests, HiddenAccessoriesLeaveTheLayoutWhileATileIsExpanded)
         configuration.tileTapStateMinDuration = 0;
         configuration.hidesAccessoriesOnExpand = hides;
         page.node->setBentoViewConfiguration(configuration);
-        ViewHost host(page.view(), {800, 600});
-        settle(host);
+        const auto shown = page.shown();
+        ViewHost& host = *shown;
         // Two accessories of 40 and the grid: two rows of 100 with 20 between.
         EXPECT_DOUBLE_EQ(host.frame("bento")->height(), 40 + 220 + 40);
         tap(host, "Tile 1");

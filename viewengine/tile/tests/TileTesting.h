@@ -10,6 +10,7 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/conditions/Condition.h"
+#include "viewengine/controls/tests/ControlTesting.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/UserEvent.h"
 #include "viewengine/node/ViewData.h"
@@ -19,7 +20,8 @@
 
 // What the tests of the tile view share: a tile node whose parts carry display names, and a page
 // whose journal hears, in order, reported events (a page load with the page it names), actions
-// run and publications of the tile selection.
+// run and publications of the tile selection. Events, actions and variations are made as the
+// controls' tests make them.
 namespace tile {
 
 using Journal = std::vector<std::string>;
@@ -58,33 +60,6 @@ inline std::shared_ptr<vitrane::ui::ViewData> tileNode()
         BentoViewDataConfigurator::node(SubView::overlay(i), *node)->setDisplayName("Overlay " + number);
     }
     return node;
-}
-
-inline vitrane::ui::UserEvent userEvent(vitrane::ui::UserEventTrigger trigger, std::string name)
-{
-    vitrane::ui::UserEvent event;
-    event.eventTrigger = trigger;
-    event.setEventName(std::move(name));
-    return event;
-}
-
-// An action whose run the journal hears as "action <key>".
-inline vitrane::ui::Action action(std::string key)
-{
-    vitrane::ui::Action made;
-    made.action = vitrane::ui::Action::ActionType::changeState;
-    made.key = std::move(key);
-    return made;
-}
-
-// Gives the node a holding variation whose node `change` sets up.
-template <typename Change> void vary(vitrane::ui::ViewData& node, Change change)
-{
-    auto varied = std::make_shared<vitrane::ui::ViewData>();
-    change(*varied);
-    auto variations = node.variations();
-    variations.emplace_back("varied", vitrane::ui::Condition::any(), std::move(varied));
-    node.setVariations(std::move(variations));
 }
 
 inline std::string selectionIdentifier(const vitrane::ui::ViewData& node)
