@@ -39,7 +39,7 @@ using UUID = foundation::UUID;
 
 namespace {
 
-// The model and the matched-geometry namespace live as long as the view's identity.
+// The model and the matched-geometry namespace live as long as the view's identity (and node).
 struct Kept {
     std::shared_ptr<BentoViewModel> model;
     pui::Namespace ns;
@@ -62,6 +62,14 @@ pui::Binding<T> modelBinding(
                 ((*alive).*property).set(std::move(value));
         });
 }
+
+// The overlay's presentation flag as the view watches it: of one model.
+struct OverlayFlag {
+    const BentoViewModel* model = nullptr;
+    bool isPresented = false;
+
+    bool operator==(const OverlayFlag&) const = default;
+};
 
 // Every expansion and collapse the view starts: the model's, inside one animation of the node's
 // expansion animation as it resolves at that moment (none and inherited: at once).
@@ -127,7 +135,8 @@ View BentoView::body(pui::BodyContext& context) const
     using SubView = BentoViewDataConfigurator::SubView;
     context.dependOn(pui::observing(*data_));
     const auto kept = context.state<std::shared_ptr<Kept>>(std::make_shared<Kept>()).get();
-    if (!kept->model) {
+    // A view handed another node object starts afresh, like a view of a new identity.
+    if (!kept->model || kept->model->node() != data_) {
         kept->model = std::make_shared<BentoViewModel>(data_, contentProvider_);
         kept->ns = pui::Namespace::make();
     }
@@ -237,12 +246,12 @@ View BentoView::body(pui::BodyContext& context) const
     view = applyCommonViewBehaviour(view, data_, contentProvider_, settings);
     view = globalFrame(view, modelBinding(model, &BentoViewModel::containerFrame));
     // Content in the overlay that dismisses itself collapses the view; the flag turning true is
-    // the model's own expansion.
-    view
-        = view.onChange<bool>(model->overlayPresentedEnvironmentValue.get(), [expansion](const bool&, const bool& now) {
-              if (!now)
-                  expansion.collapse();
-          });
+    // the model's own expansion, and a model made afresh for another node changes nothing.
+    view = view.onChange<OverlayFlag>({model.get(), model->overlayPresentedEnvironmentValue.get()},
+        [expansion](const OverlayFlag& old, const OverlayFlag& now) {
+            if (now.model == old.model && !now.isPresented)
+                expansion.collapse();
+        });
     return viewPresentation(view, data_, [expansion](bool isPresented) {
         if (isPresented)
             expansion.expand(expansion.model->tileIdentifier(0));

@@ -302,3 +302,24 @@ TEST(BentoViewTests, HiddenAccessoriesLeaveTheLayoutWhileATileIsExpanded)
         EXPECT_EQ(host.frame("Top").has_value(), !hides);
     }
 }
+
+TEST(BentoViewTests, AViewHandedAnotherNodeStartsCollapsedWithoutCollapsing)
+{
+    platform::ScopedClock clock(testsupport::ui::manualClock());
+    ViewPage page;
+    page.configure([](BentoViewConfiguration& c) { c.tileTapStateMinDuration = 0; });
+    const auto shown = page.shown();
+    ViewHost& host = *shown;
+    tap(host, "Tile 2");
+    settle(host);
+    ASSERT_TRUE(host.frame("Overlay 2"));
+
+    page.node = tile::tileNode();
+    page.configure([](BentoViewConfiguration& c) { c.onCollapseActions = {controls::action("closed")}; });
+    page.node->setUserEvents({controls::userEvent(UserEventTrigger::collapsed, "folded")});
+    page.journal->clear();
+    host.setRoot(page.view());
+    settle(host);
+    EXPECT_FALSE(host.frame("Overlay 2"));
+    EXPECT_TRUE(page.journal->empty());
+}
