@@ -9,6 +9,9 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/host/ViewHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/media/VideoClips.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FakeQueuePlayer.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
@@ -253,6 +256,9 @@ TEST(VitraneVideoView, RegularVideosPlayWhileShownOnTheirRoundedColour)
     EXPECT_TRUE(sameColor(pixels.pixel(1, 1), Color::white(), 0.05)) << "outside the rounded corner";
     EXPECT_TRUE(sameColor(pixels.pixel(8, 8), Color::rgb(1, 0, 0), 0.05)) << "inside it";
 
+    page.advance(1s);
+    EXPECT_TRUE(contains(page.description(), "Text(\"0:01 / 0:02\")")) << page.description();
+
     // The flag starts false although the video plays: the first tap plays, the next pauses.
     page.tap();
     EXPECT_TRUE(page.player()->isPlaying());
@@ -324,4 +330,26 @@ TEST(AnimatableVideoView, EndActionsFollowOnlyItsOwnClipAndNothingOutlivesTheVie
         EXPECT_GT(center.observerCount(), observersBefore);
     }
     EXPECT_EQ(center.observerCount(), observersBefore) << "the models' observations end with them";
+}
+
+TEST(AnimatableVideoView, LoopsARealClipThroughTheVideoHost)
+{
+    testsupport::TempFolder folder;
+    testsupport::FixedContent content;
+    content.videos["clip"] = testsupport::media::encodeVideo(folder.path(), "clip", 1, "smpte");
+    auto node = videoNode(VideoType::customPlayback, [](ViewData& node) {
+        node.setAutoPlay(true);
+        node.setLoopVideo(true);
+        node.setVideoEndActions({scrollAction("ends")});
+    });
+    auto settings = CompositeSettings::make();
+    int ends = 0;
+    auto counting = settings->scrollToViewPublisher.sink(
+        [&](const CompositeSettings::ScrollToViewMessage& message) { ends += message.scrollViewKey == "ends"; });
+    platform::ui::ViewHost host(viewFactory(node, testsupport::FixedContentProvider::make(std::move(content)))
+                                    .environment<CompositeSettingsKey>(settings),
+        {320, 240});
+    testsupport::ui::pumpUntilIdle(host);
+    EXPECT_TRUE(contains(host.description(), "NativeHost(video: ")) << host.description();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return ends >= 2; }, 60s)) << ends << " ends";
 }
