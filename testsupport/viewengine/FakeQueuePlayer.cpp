@@ -22,14 +22,6 @@ double uptimeSeconds()
     return std::chrono::duration<double>(platform::Clock::current().uptime()).count();
 }
 
-// Calls every observer of a snapshot: an observer may end its own observation or others.
-template <typename Map, typename... Args> void notifyAll(const Map& observers, const Args&... args)
-{
-    const auto snapshot = observers;
-    for (const auto& [id, observer] : snapshot)
-        observer(args...);
-}
-
 } // namespace
 
 FakeQueuePlayer::Item::Item(std::string url, std::optional<double> assetDuration)
@@ -104,7 +96,7 @@ void FakeQueuePlayer::setStatus(QueuePlayerStatus status)
     if (status == status_)
         return;
     const auto old = std::exchange(status_, status);
-    notifyAll(statusObservers_, old, status);
+    statusObservers_.notify(old, status);
 }
 
 void FakeQueuePlayer::setItemStatus(const QueuePlayerItemPtr& item, QueuePlayerItemStatus status)
@@ -113,11 +105,7 @@ void FakeQueuePlayer::setItemStatus(const QueuePlayerItemPtr& item, QueuePlayerI
     if (!fake || fake->status_ == status)
         return;
     const auto old = std::exchange(fake->status_, status);
-    const auto snapshot = itemStatusObservers_;
-    for (const auto& [id, entry] : snapshot) {
-        if (entry.item.lock() == item)
-            entry.observer(old, status);
-    }
+    itemStatusObservers_.notify(item, old, status);
 }
 
 void FakeQueuePlayer::finishCurrentItem()
@@ -179,7 +167,7 @@ void FakeQueuePlayer::makeCurrent(const QueuePlayerItemPtr& old)
     if (playing_)
         restart();
     if (old != now)
-        notifyAll(currentItemObservers_, old, now);
+        currentItemObservers_.notify(old, now);
 }
 
 void FakeQueuePlayer::append(QueuePlayerItemPtr item)
@@ -203,7 +191,7 @@ void FakeQueuePlayer::removeAllItems()
     queue_.clear();
     ++generation_;
     if (old)
-        notifyAll(currentItemObservers_, old, QueuePlayerItemPtr());
+        currentItemObservers_.notify(old, QueuePlayerItemPtr());
 }
 
 std::vector<QueuePlayerItemPtr> FakeQueuePlayer::items() const
@@ -241,33 +229,22 @@ void FakeQueuePlayer::pause()
     ++generation_;
 }
 
-template <typename F> platform::AnyCancellable FakeQueuePlayer::keep(std::map<int, F>& observers, F observer)
-{
-    const int id = ++nextObserver_;
-    observers.emplace(id, std::move(observer));
-    std::weak_ptr<FakeQueuePlayer> weak = weak_from_this();
-    return platform::AnyCancellable([weak, id, map = &observers] {
-        if (auto self = weak.lock())
-            map->erase(id);
-    });
-}
-
 platform::AnyCancellable FakeQueuePlayer::observeCurrentItem(
     std::function<void(const QueuePlayerItemPtr&, const QueuePlayerItemPtr&)> observer)
 {
-    return keep(currentItemObservers_, std::move(observer));
+    return currentItemObservers_.add(std::move(observer));
 }
 
 platform::AnyCancellable FakeQueuePlayer::observeStatus(
     std::function<void(QueuePlayerStatus, QueuePlayerStatus)> observer)
 {
-    return keep(statusObservers_, std::move(observer));
+    return statusObservers_.add(std::move(observer));
 }
 
 platform::AnyCancellable FakeQueuePlayer::observeItemStatus(
     const QueuePlayerItemPtr& item, std::function<void(QueuePlayerItemStatus, QueuePlayerItemStatus)> observer)
 {
-    return keep(itemStatusObservers_, ItemStatusObserver{item, std::move(observer)});
+    return observeItemStatusIn(itemStatusObservers_, item, std::move(observer));
 }
 
 } // namespace testsupport

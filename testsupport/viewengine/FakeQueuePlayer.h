@@ -93,7 +93,6 @@ private:
     void scheduleEnd();
     void itemEnded(unsigned generation);
     void makeCurrent(const vitrane::ui::QueuePlayerItemPtr& old);
-    template <typename F> platform::AnyCancellable keep(std::map<int, F>& observers, F observer);
 
     std::vector<std::shared_ptr<Item>> queue_;
     vitrane::ui::QueuePlayerStatus status_ = vitrane::ui::QueuePlayerStatus::unknown;
@@ -103,15 +102,9 @@ private:
     double rate_ = 1;
     double runningSince_ = 0; // uptime in seconds when the current item started running
     unsigned generation_ = 0;
-    int nextObserver_ = 0;
-    std::map<int, std::function<void(const vitrane::ui::QueuePlayerItemPtr&, const vitrane::ui::QueuePlayerItemPtr&)>>
-        currentItemObservers_;
-    std::map<int, std::function<void(vitrane::ui::QueuePlayerStatus, vitrane::ui::QueuePlayerStatus)>> statusObservers_;
-    struct ItemStatusObserver {
-        std::weak_ptr<vitrane::ui::QueuePlayerItem> item;
-        std::function<void(vitrane::ui::QueuePlayerItemStatus, vitrane::ui::QueuePlayerItemStatus)> observer;
-    };
-    std::map<int, ItemStatusObserver> itemStatusObservers_;
+    vitrane::ui::ObserverList<vitrane::ui::QueuePlayerItemPtr, vitrane::ui::QueuePlayerItemPtr> currentItemObservers_;
+    vitrane::ui::ObserverList<vitrane::ui::QueuePlayerStatus, vitrane::ui::QueuePlayerStatus> statusObservers_;
+    vitrane::ui::ItemStatusObservers itemStatusObservers_;
 };
 
 } // namespace testsupport

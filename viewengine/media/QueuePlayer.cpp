@@ -20,6 +20,17 @@ const std::string& QueuePlayer::itemDidPlayToEndNotification()
     return name;
 }
 
+platform::AnyCancellable observeItemStatusIn(ItemStatusObservers& observers, const QueuePlayerItemPtr& item,
+    std::function<void(QueuePlayerItemStatus, QueuePlayerItemStatus)> observer)
+{
+    std::weak_ptr<QueuePlayerItem> weakItem = item;
+    return observers.add([weakItem, observer = std::move(observer)](
+                             const QueuePlayerItemPtr& changed, QueuePlayerItemStatus old, QueuePlayerItemStatus now) {
+        if (changed && weakItem.lock() == changed)
+            observer(old, now);
+    });
+}
+
 void QueuePlayer::replaceCurrentItem(QueuePlayerItemPtr item)
 {
     removeAllItems();

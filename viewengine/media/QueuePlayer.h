@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,38 @@ enum class QueuePlayerItemStatus { unknown, readyToPlay, failed };
 // What the player does when an item has played to its end.
 enum class ActionAtItemEnd { advance, pause, none };
 
+// The observers of one kind of change, for the implementations of players: each observer lives as
+// long as its token, and may end its own observation or others' while it is told.
+template <typename... Args> class ObserverList {
+public:
+    using Observer = std::function<void(Args...)>;
+
+    [[nodiscard]] platform::AnyCancellable add(Observer observer)
+    {
+        const int id = ++state_->next;
+        state_->observers.emplace(id, std::move(observer));
+        std::weak_ptr<State> weak = state_;
+        return platform::AnyCancellable([weak, id] {
+            if (auto state = weak.lock())
+                state->observers.erase(id);
+        });
+    }
+
+    void notify(const Args&... args) const
+    {
+        const auto snapshot = state_->observers;
+        for (const auto& [id, observer] : snapshot)
+            observer(args...);
+    }
+
+private:
+    struct State {
+        int next = 0;
+        std::map<int, Observer> observers;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 // One entry of a player's queue, made from the asset at a URL (a file path or a URI). Items are
 // objects: the same file queued twice is two items.
 class QueuePlayerItem {
@@ -54,6 +87,12 @@ protected:
     QueuePlayerItem() = default;
 };
 using QueuePlayerItemPtr = std::shared_ptr<QueuePlayerItem>;
+
+// A player reports every item's status changes to one list; an observation of one item hears
+// only that item's (held weakly).
+using ItemStatusObservers = ObserverList<QueuePlayerItemPtr, QueuePlayerItemStatus, QueuePlayerItemStatus>;
+[[nodiscard]] platform::AnyCancellable observeItemStatusIn(ItemStatusObservers& observers,
+    const QueuePlayerItemPtr& item, std::function<void(QueuePlayerItemStatus old, QueuePlayerItemStatus now)> observer);
 
 // A player of a queue of items, played in order. Observations report changes only (never the
 // value at the time they start), with the old and the new value, on the main thread; one ends

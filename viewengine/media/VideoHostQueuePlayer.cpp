@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -133,47 +132,22 @@ public:
     platform::AnyCancellable observeCurrentItem(
         std::function<void(const QueuePlayerItemPtr&, const QueuePlayerItemPtr&)> observer) override
     {
-        return keep(currentItemObservers_, std::move(observer));
+        return currentItemObservers_.add(std::move(observer));
     }
     platform::AnyCancellable observeStatus(std::function<void(QueuePlayerStatus, QueuePlayerStatus)> observer) override
     {
-        return keep(statusObservers_, std::move(observer));
+        return statusObservers_.add(std::move(observer));
     }
     platform::AnyCancellable observeItemStatus(const QueuePlayerItemPtr& item,
         std::function<void(QueuePlayerItemStatus, QueuePlayerItemStatus)> observer) override
     {
-        std::weak_ptr<QueuePlayerItem> weakItem = item;
-        return keep(itemStatusObservers_,
-            std::function<void(const QueuePlayerItemPtr&, QueuePlayerItemStatus, QueuePlayerItemStatus)>(
-                [weakItem, observer = std::move(observer)](
-                    const QueuePlayerItemPtr& changed, QueuePlayerItemStatus old, QueuePlayerItemStatus now) {
-                    if (weakItem.lock() == changed)
-                        observer(old, now);
-                }));
+        return observeItemStatusIn(itemStatusObservers_, item, std::move(observer));
     }
 
 private:
-    template <typename F> platform::AnyCancellable keep(std::map<int, F>& observers, F observer)
-    {
-        const int id = ++nextObserver_;
-        observers.emplace(id, std::move(observer));
-        std::weak_ptr<HostPlayer> weak = weak_from_this();
-        return platform::AnyCancellable([weak, id, map = &observers] {
-            if (auto self = weak.lock())
-                map->erase(id);
-        });
-    }
-
-    template <typename Map, typename... Args> static void notify(const Map& observers, const Args&... args)
-    {
-        const auto snapshot = observers;
-        for (const auto& [id, observer] : snapshot)
-            observer(args...);
-    }
-
     void notifyCurrentItem(const QueuePlayerItemPtr& old, const QueuePlayerItemPtr& now)
     {
-        notify(currentItemObservers_, old, now);
+        currentItemObservers_.notify(old, now);
     }
 
     // The host loads a new current item from its start: take it to where it was sought.
@@ -206,21 +180,19 @@ private:
         // The player is ready once, when its first item is; an item failing is the item's failure.
         if (status == PlayerStatus::readyToPlay && status_ == QueuePlayerStatus::unknown) {
             status_ = QueuePlayerStatus::readyToPlay;
-            notify(statusObservers_, QueuePlayerStatus::unknown, QueuePlayerStatus::readyToPlay);
+            statusObservers_.notify(QueuePlayerStatus::unknown, QueuePlayerStatus::readyToPlay);
         }
         if (oldItemStatus != itemStatus && !queue_.empty() && queue_.front() == item)
-            notify(itemStatusObservers_, QueuePlayerItemPtr(item), oldItemStatus, itemStatus);
+            itemStatusObservers_.notify(QueuePlayerItemPtr(item), oldItemStatus, itemStatus);
     }
 
     std::shared_ptr<VideoHost> host_;
     std::deque<std::shared_ptr<HostItem>> queue_;
     QueuePlayerStatus status_ = QueuePlayerStatus::unknown;
     ActionAtItemEnd action_ = ActionAtItemEnd::advance;
-    int nextObserver_ = 0;
-    std::map<int, std::function<void(const QueuePlayerItemPtr&, const QueuePlayerItemPtr&)>> currentItemObservers_;
-    std::map<int, std::function<void(QueuePlayerStatus, QueuePlayerStatus)>> statusObservers_;
-    std::map<int, std::function<void(const QueuePlayerItemPtr&, QueuePlayerItemStatus, QueuePlayerItemStatus)>>
-        itemStatusObservers_;
+    ObserverList<QueuePlayerItemPtr, QueuePlayerItemPtr> currentItemObservers_;
+    ObserverList<QueuePlayerStatus, QueuePlayerStatus> statusObservers_;
+    ItemStatusObservers itemStatusObservers_;
 };
 
 bool HostItem::isCurrent() const

@@ -1,14 +1,8 @@
 #include "viewengine/media/VitraneVideoView.h"
 
-#include <utility>
-
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Observation.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
-#include "viewengine/graphics/GraphicNodeView.h"
 #include "viewengine/media/InterstitialVideoView.h"
 #include "viewengine/media/PlayerViews.h"
-#include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataLayout.h"
@@ -18,18 +12,9 @@
 
 namespace vitrane::ui {
 
-VitraneVideoView::VitraneVideoView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-    std::optional<platform::ui::GeometryProxy> geometry)
-    : data_(std::move(data))
-    , contentProvider_(std::move(contentProvider))
-    , geometry_(std::move(geometry))
-{
-}
-
 platform::ui::View VitraneVideoView::body(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*data_));
-    const auto settings = context.environment<CompositeSettingsKey>();
+    const auto settings = observe(context);
     const auto isPlaying = context.state<bool>(false);
     const StateProperties noStateProperties;
     const auto& stateProperties = settings ? settings->stateProperties : noStateProperties;
@@ -59,7 +44,7 @@ platform::ui::View VitraneVideoView::body(platform::ui::BodyContext& context) co
         content = platform::ui::makeView<InterstitialVideoView>(data_, settings);
         break;
     }
-    return applyCommonViewBehaviour(content, data_, contentProvider_, settings);
+    return withCommonBehaviour(content, settings);
 }
 
 } // namespace vitrane::ui
