@@ -9,6 +9,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "viewengine/media/PlayerViews.h"
 #include "viewengine/media/SyncedQueuePlayer.h"
+#include "viewengine/page/CompositeSettings.h"
 
 namespace vitrane::ui {
 
@@ -27,6 +28,9 @@ std::shared_ptr<InterstitialPlayerModel> InterstitialPlayerModel::make(std::shar
                 if (!self || !self->player_ || !announcing || announcing == self->player_.get())
                     return;
                 self->player_->synchronize(*announcing);
+                // Following may start the copy; the page may not allow any video to start.
+                if (self->isPlaybackDisabled && self->isPlaybackDisabled())
+                    self->player_->pause();
                 if (const auto* videos = notification.value<std::vector<AttractLoopVideo>>("videos"))
                     self->player_->replaceVideos(*videos);
             })
@@ -63,6 +67,7 @@ platform::ui::View InterstitialVideoView::body(platform::ui::BodyContext& contex
     if (!kept->model)
         kept->model = InterstitialPlayerModel::make(context.environment<QueuePlayerFactoryKey>()());
     const auto& model = *kept->model;
+    kept->model->isPlaybackDisabled = [settings = settings_] { return settings && settings->disableVideoPlayback; };
     context.dependOn(platform::ui::observing(model.opacity));
     const auto player = model.player() ? model.player()->sharedPlayer() : nullptr;
     return platform::ui::makeView<PlayerContainerView>(player, VideoLayout::fill).opacity(*model.opacity);

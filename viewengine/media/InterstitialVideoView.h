@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
     // Null only when the model was made without a player.
     const std::shared_ptr<SyncedQueuePlayer>& player() const { return player_; }
     platform::Published<double> opacity{this, 1.0};
+    // Asked before following an announcement: while it says true the copy keeps still.
+    std::function<bool()> isPlaybackDisabled;
 
 private:
     InterstitialPlayerModel() = default;

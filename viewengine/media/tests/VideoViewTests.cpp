@@ -299,6 +299,13 @@ TEST(VitraneVideoView, InterstitialVideosFollowTheAnnouncingPlayer)
         copy->queuedURLs(), std::dynamic_pointer_cast<FakeQueuePlayer>(screenSaver->sharedPlayer())->queuedURLs());
     EXPECT_TRUE(copy->isPlaying());
 
+    // A page that disables playback gets the copy, still.
+    VideoPage disabled(videoNode(VideoType::interstitial), true, true);
+    screenSaver->shareWithInterstitial();
+    disabled.pump();
+    EXPECT_EQ(disabled.player()->items().size(), 3u);
+    EXPECT_FALSE(disabled.player()->isPlaying());
+
     SyncedQueuePlayer::setInterstitialOpacity(0.25);
     page.pump();
     EXPECT_TRUE(contains(page.description(), "opacity(0.25)")) << page.description();
