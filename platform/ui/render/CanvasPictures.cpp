@@ -31,11 +31,12 @@ struct PictureKey {
     Color tint;
     int width = 0;
     int height = 0;
+    bool turned = false; // a negative scale turns the picture half round
 
     bool operator==(const PictureKey& other) const
     {
         return source == other.source && isTemplate == other.isTemplate && width == other.width
-            && height == other.height && (!isTemplate || tint == other.tint);
+            && height == other.height && turned == other.turned && (!isTemplate || tint == other.tint);
     }
 };
 
@@ -55,14 +56,21 @@ std::shared_ptr<const DecodedImage> pictureOf(const Bitmap& bitmap)
     return DecodedImage::drawn(cairo_surface_reference(bitmap.impl()->surface));
 }
 
-std::shared_ptr<const DecodedImage> renderPicture(const PictureKey& key)
+std::shared_ptr<const DecodedImage> renderPicture(const PictureKey& key, double density)
 {
-    const Size size{key.width / canvasRasterDensity, key.height / canvasRasterDensity};
+    const Size size{key.width / density, key.height / density};
     DisplayList list;
+    if (key.turned) {
+        list.add(DisplayList::PushTransform{
+            AffineTransform::scale(-1, -1).then(AffineTransform::translation(size.width, size.height))});
+    }
     list.add(DisplayList::Image{key.source, Rect({0, 0}, size),
         key.isTemplate ? std::optional<Color>(key.tint) : std::nullopt, ImageInterpolation::high});
+    if (key.turned) {
+        list.add(DisplayList::Pop{});
+    }
     Bitmap bitmap(key.width, key.height);
-    Painter::paint(list, bitmap, canvasRasterDensity);
+    Painter::paint(list, bitmap, density);
     return pictureOf(bitmap);
 }
 
@@ -168,14 +176,15 @@ std::optional<CanvasRaster> rasterCanvasPicture(const CanvasSymbol::Picture& pic
     // Fitted with its own aspect ratio, then scaled about the centre.
     const Rect& area = picture.rect;
     const double fit = std::min(area.width() / source->size().width, area.height() / source->size().height);
-    const double width = source->size().width * fit * picture.scale;
-    const double height = source->size().height * fit * picture.scale;
-    if (!(width > 0) || !(height > 0) || !(std::max(width, height) * canvasRasterDensity <= largestRasterSide)) {
+    const double width = source->size().width * fit * std::abs(picture.scale);
+    const double height = source->size().height * fit * std::abs(picture.scale);
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) {
         return std::nullopt;
     }
-    PictureKey key{source, picture.isTemplate, picture.tint,
-        std::max(1, static_cast<int>(std::ceil(width * canvasRasterDensity))),
-        std::max(1, static_cast<int>(std::ceil(height * canvasRasterDensity)))};
+    // A very large picture gets fewer pixels per point rather than too many pixels.
+    const double density = std::min(canvasRasterDensity, largestRasterSide / std::max(width, height));
+    PictureKey key{source, picture.isTemplate, picture.tint, std::max(1, static_cast<int>(std::ceil(width * density))),
+        std::max(1, static_cast<int>(std::ceil(height * density))), picture.scale < 0};
     const Rect rect(area.midX() - width / 2, area.midY() - height / 2, width, height);
 
     auto& kept = keptPictureRasters();
@@ -183,7 +192,7 @@ std::optional<CanvasRaster> rasterCanvasPicture(const CanvasSymbol::Picture& pic
     if (found != kept.end()) {
         std::rotate(kept.begin(), found, found + 1);
     } else {
-        auto image = renderPicture(key);
+        auto image = renderPicture(key, density);
         if (!image) {
             return std::nullopt;
         }

@@ -73,6 +73,7 @@ TEST(QRCodeGeometry, NamesTheFillSymbolAndBoundsTheHalo)
     // A radius from package data far beyond the code stays within it: side / 2 × (1 - scale).
     const auto bounded = haloOffsets(1e12, 200, 0.5);
     EXPECT_EQ(bounded.size(), 45U * 51);
+    EXPECT_EQ(haloOffsets(1e12, 200, -0.5).size(), bounded.size()) << "a turned symbol is as large";
     for (const auto& offset : bounded) {
         EXPECT_LE(std::hypot(offset.x, offset.y), 50 + 1e-9);
     }

@@ -132,22 +132,24 @@ TEST(Canvas, PreparesPicturesAsSymbols)
         = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24'/></svg>";
     ImageLoader::registerSymbol("canvas.square", std::vector<std::uint8_t>(square.begin(), square.end()));
     const Color green = Color::rgb(0, 0.5, 0);
-    const auto png = stripedPng({20, 20}, {green, green});
+    const auto png = stripedPng({20, 20}, {green, blue});
     struct Case {
         std::string name;
         Image picture;
         Color tint;
-        Color expected; // at the middle of each draw
+        double scale;
+        Color left, right; // of the picture drawn in the middle
     };
     const std::vector<Case> cases{
-        {"a symbol in the tint", Image::symbol("canvas.square"), red, red},
-        {"a picture in its own colours", Image::data(png, "green"), red, green},
+        {"a symbol in the tint", Image::symbol("canvas.square"), red, 0.5, red, red},
+        {"a picture in its own colours", Image::data(png, "stripes"), red, 0.5, green, blue},
+        {"a negative scale turns it half round", Image::data(png, "stripes"), red, -0.5, blue, green},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         View view = Canvas([&](CanvasContext& context) {
             // Fitted into 40 x 20, then scaled by a half: a 10 x 10 square in the middle.
-            auto symbol = context.prepare({40, 20}, c.picture, c.tint, 0.5);
+            auto symbol = context.prepare({40, 20}, c.picture, c.tint, c.scale);
             context.draw(symbol, Rect(0, 0, 40, 20));
             // Many draws (they become one picture), some of them on the same pixel.
             for (int i = 0; i < 20; ++i) {
@@ -162,13 +164,14 @@ TEST(Canvas, PreparesPicturesAsSymbols)
             const auto at = [&](double x, double y) {
                 return bitmap.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
             };
-            EXPECT_TRUE(sameColor(at(20, 10), c.expected, 0.05));
+            EXPECT_TRUE(sameColor(at(17, 10), c.left, 0.05));
+            EXPECT_TRUE(sameColor(at(23, 10), c.right, 0.05));
             EXPECT_TRUE(sameColor(at(12, 10), Color::white(), 0.02)) << "outside the scaled picture";
             EXPECT_TRUE(sameColor(at(4, 10), Color::white(), 0.02));
             // The copies run from x = 65 (the first's left edge) to 102 (the last's right edge).
-            for (double x : {67.0, 85.0, 100.0}) {
-                EXPECT_TRUE(sameColor(at(x, 10), c.expected, 0.05)) << x;
-            }
+            EXPECT_TRUE(sameColor(at(67, 10), c.left, 0.05));
+            EXPECT_TRUE(sameColor(at(100, 10), c.right, 0.05));
+            EXPECT_FALSE(sameColor(at(85, 10), Color::white(), 0.2));
             EXPECT_TRUE(sameColor(at(63, 10), Color::white(), 0.02));
             EXPECT_TRUE(sameColor(at(104, 10), Color::white(), 0.02));
             // A placeholder prepares an empty symbol.
