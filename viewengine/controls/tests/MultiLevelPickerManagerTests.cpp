@@ -23,13 +23,6 @@ Option leaf(const std::string& identifier, const std::string& tag = {})
     return {identifier, tag.empty() ? identifier : tag, Options()};
 }
 
-void setDefault(ViewData& node, const std::string& defaultSelection)
-{
-    auto configuration = node.pickerConfiguration();
-    configuration.defaultSelection = defaultSelection;
-    node.setPickerConfiguration(configuration);
-}
-
 } // namespace
 
 TEST(MultiLevelPickerLayout, ChildRolesConvertFromTheirPositionsOnly)
@@ -96,7 +89,7 @@ TEST(MultiLevelPickerManager, DefaultPrimaryIsTheFirstItemOrTheOneTheDefaultName
         const twolevel::Page page;
         page.items({"a", "b"});
         auto node = twolevel::picker(false);
-        setDefault(*node, defaultSelection);
+        node->setPickerConfiguration({defaultSelection, "size", true, false});
         const auto manager = MultiLevelPickerManager::make(node, page.provider, page.settings);
         EXPECT_EQ(manager->defaultPrimaryIdentifier(), expected) << defaultSelection;
         EXPECT_EQ(manager->defaultSelection(), (Selection{expected, std::nullopt}));

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/reactive/Cancellable.h"
-#include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/controls/tests/ControlTesting.h"
 #include "viewengine/controls/tests/PickerTesting.h"
 #include "viewengine/page/CompositeSettings.h"
@@ -18,19 +16,19 @@
 // sub-collection "sizes".
 namespace twolevel {
 
-class Page {
+class Page : public controls::PageJournal {
 public:
+    // A stack node is a 100 x 40 block named after the node and the item its provider serves:
+    // "Default:shirt" is the default template drawn for the item "shirt".
     Page()
-        : heard_(settings->changeStatePublisher.sink(
-            [journal = journal](const vitrane::ui::CompositeSettings::ChangeStateMessage& message) {
-                journal->push_back("action " + message.viewKey);
-            }))
+        : builders(controls::controlBuilders([](const vitrane::ui::ViewArguments& arguments) {
+            const auto item = arguments.contentProvider->contentConfiguration().itemIdentifier;
+            return platform::ui::View(platform::ui::Color::red())
+                .frame(100, 40)
+                .id(arguments.data->name() + ":" + item.value_or(""));
+        }))
     {
-        vitrane::ui::AnalyticsStub::shared().setTracker(tracker_);
     }
-    ~Page() { vitrane::ui::AnalyticsStub::shared().setTracker(nullptr); }
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
 
     // The primary items, and the sub-items of each "item:sizes" entry.
     void items(const std::vector<std::string>& primary,
@@ -56,13 +54,20 @@ public:
     std::vector<std::string> takePublished() const { return std::exchange(provider->shared->contentActions, {}); }
     controls::Journal takeJournal() const { return std::exchange(*journal, {}); }
 
-    std::shared_ptr<controls::Journal> journal = std::make_shared<controls::Journal>();
-    std::shared_ptr<vitrane::ui::CompositeSettings> settings = vitrane::ui::CompositeSettings::make();
-    std::shared_ptr<pickers::ItemProvider> provider = std::make_shared<pickers::ItemProvider>();
+    // The view of the node as the factory makes it, in the page, inside a presentation whose
+    // dismissal the journal hears.
+    platform::ui::View factoryView(const std::shared_ptr<vitrane::ui::ViewData>& node) const
+    {
+        const platform::ui::Binding<bool> presented([] { return true; },
+            [journal = journal](bool shown) { journal->push_back(shown ? "present" : "dismiss"); });
+        return vitrane::ui::viewFactory(node, provider)
+            .environment<vitrane::ui::ViewPresentationBindingKey>(presented)
+            .environment<vitrane::ui::CompositeSettingsKey>(settings)
+            .environment<vitrane::ui::ViewBuildersKey>(builders);
+    }
 
-private:
-    std::shared_ptr<controls::JournalTracker> tracker_ = std::make_shared<controls::JournalTracker>(journal);
-    platform::AnyCancellable heard_;
+    std::shared_ptr<pickers::ItemProvider> provider = std::make_shared<pickers::ItemProvider>();
+    std::shared_ptr<const vitrane::ui::ViewBuilders> builders;
 };
 
 // A new multi-level picker node over "items", published as "size", with the sub-collection
