@@ -1,7 +1,7 @@
 // Records of view nodes read from JSON: transitions (one, a list, a symmetric one), web-view
 // descriptions, the branches of a conditional node, a context node's view context, a picker's
 // configuration and custom style, a multi-level picker's configuration, and the settings of
-// collection, repeating and grid nodes.
+// collection, repeating, grid and text-generator nodes.
 // Whatever decodes encodes, decodes again to an equal record and encodes again to the same text;
 // the transitions described can be made.
 #include <vector>
@@ -13,6 +13,7 @@
 #include "viewengine/properties/CustomPickerStyle.h"
 #include "viewengine/properties/GridViewConfiguration.h"
 #include "viewengine/properties/PickerConfiguration.h"
+#include "viewengine/properties/TextGeneratorConfiguration.h"
 #include "viewengine/properties/TransitionInfo.h"
 #include "viewengine/properties/ViewContext.h"
 #include "viewengine/properties/WebViewInfo.h"
@@ -40,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)fuzz::checkRoundTrip<CollectionViewConfiguration>(text);
     (void)fuzz::checkRoundTrip<RepeatingViewConfiguration>(text);
     (void)fuzz::checkRoundTrip<GridViewConfiguration>(text);
+    (void)fuzz::checkRoundTrip<TextGeneratorConfiguration>(text);
     return 0;
 }

@@ -71,6 +71,31 @@ TEST(ConfigurationRecordTests, SparseRecordsWriteOnlyWhatDiffers)
     EXPECT_EQ(testsupport::roundTripped(bento), bento);
 }
 
+TEST(ConfigurationRecordTests, TextGeneratorsFallBackPerKey)
+{
+    EXPECT_EQ(encoded(TextGeneratorConfiguration::defaultValue()), parsedJson("{}"));
+    const auto odd = decoded<TextGeneratorConfiguration>(
+        R"({"operation": "Slice", "splitType": "Regex", "separator": 4, "regexMatchType": "all",
+            "regex": "[0-9]", "includeUnmatchedComponents": "yes", "publishedGroups": ["a", 1],
+            "refreshViewsOnValueChange": false, "publishedPropertyName": "n"})");
+    TextGeneratorConfiguration expected;
+    expected.splitType = TextGeneratorSplitType::regex;
+    expected.regex = "[0-9]";
+    expected.refreshViewsOnValueChange = false;
+    expected.publishedPropertyName = "n";
+    EXPECT_EQ(odd, expected);
+    EXPECT_EQ(encoded(odd), parsedJson(R"({"splitType": "Regex", "regex": "[0-9]", "publishedPropertyName": "n",
+            "refreshViewsOnValueChange": false})"));
+    expectRoundTrip(odd);
+    expected.publishedGroups = {"first", "last"};
+    expected.includeUnmatchedComponents = true;
+    expected.separator = ";";
+    expectRoundTrip(expected);
+    EXPECT_NE(expected, odd);
+    EXPECT_TRUE(failsToDecode<TextGeneratorConfiguration>(R"([{"operation": "Split"}])"));
+    EXPECT_TRUE(failsToDecode<TextGeneratorConfiguration>(R"("Split")"));
+}
+
 TEST(ConfigurationRecordTests, MenusAndPickersFallBackPerKey)
 {
     const auto menu
