@@ -255,3 +255,19 @@ TEST(MultiLevelPickerView, TheBandsPartsComeInOneAfterAnother)
     testsupport::ui::advanceClock(host, 500ms);
     EXPECT_EQ(host.presentedFrame("Default:z"), cell);
 }
+
+TEST(MultiLevelPickerView, AnOptionLikeTheEmptyOneIsNeverDrawnHighlighted)
+{
+    const twolevel::Page page;
+    // An item without identifier on a picker of one level is the empty option, and the default.
+    page.items({"", "a"});
+    ViewHost host(page.factoryView(twolevel::picker(false)), {400, 300});
+    pumpUntilIdle(host);
+    EXPECT_TRUE(host.frame("Default:"));
+    EXPECT_FALSE(host.frame("Selected:"));
+    ASSERT_TRUE(tap(host, "Default:a"));
+    EXPECT_TRUE(host.frame("Selected:a"));
+    ASSERT_TRUE(tap(host, "Default:"));
+    EXPECT_FALSE(host.frame("Selected:"));
+    EXPECT_TRUE(host.frame("Default:a"));
+}
