@@ -307,3 +307,29 @@ TEST(TextGenerator, FollowersReEvaluateWhenItPublishes)
         return shows("Shown");
     })) << page.accessibility();
 }
+
+TEST(TextGenerator, AFollowerThatStartsEmptyIsFilledByTheFirstPublication)
+{
+    auto generatorNode = std::make_shared<ViewData>(ViewType::textGenerator);
+    generatorNode->setContent("input");
+    generatorNode->setTextGeneratorConfiguration(groups(firstAndLast, {"last"}));
+    auto follower = std::make_shared<ViewData>(ViewType::text);
+    follower->setContent("NAME.last");
+    BindingConfiguration binding;
+    binding.textGeneratorIdentifier = generatorNode->identifier();
+    follower->setBindingConfiguration(binding);
+    auto root = std::make_shared<ViewData>(ViewType::vstack);
+    root->setViews({generatorNode, follower});
+
+    auto provider = std::make_shared<PageProvider>();
+    provider->texts["input"] = "First Last";
+    Page page(root, provider);
+    page.settle();
+    provider->texts["NAME.last"] = "Filled";
+    provider->texts["input"] = "Other Name";
+    generatorNode->sendObjectWillChange();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        page.settle();
+        return page.accessibility().find("Filled") != std::string::npos;
+    })) << page.accessibility();
+}
