@@ -1,7 +1,7 @@
 // Records of view nodes read from JSON: transitions (one, a list, a symmetric one), web-view
 // descriptions, the branches of a conditional node, a context node's view context, a picker's
-// configuration and custom style, and the settings of collection, repeating, grid, text-generator
-// and tile nodes.
+// configuration and custom style, a multi-level picker's configuration, and the settings of
+// collection, repeating, grid, text-generator and tile nodes.
 // Whatever decodes encodes, decodes again to an equal record and encodes again to the same text;
 // the transitions described can be made.
 #include <vector>
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "every branch is tried");
     (void)fuzz::checkRoundTrip<ViewContext>(text);
     (void)fuzz::checkRoundTrip<PickerConfiguration>(text);
+    (void)fuzz::checkRoundTrip<MultiLevelPickerConfiguration>(text);
     (void)fuzz::checkRoundTrip<CustomPickerStyle>(text);
     (void)fuzz::checkRoundTrip<CollectionViewConfiguration>(text);
     (void)fuzz::checkRoundTrip<RepeatingViewConfiguration>(text);

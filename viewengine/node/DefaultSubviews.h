@@ -33,6 +33,14 @@ struct MultiLevelPickerConfigurator {
     // "Default", "Selected" and "Secondary Selector" (holding "Header", "Default", "Selected");
     // then every node of views is marked auto-generated, the three inner nodes are not.
     static void addDefaultSubviews(ViewData& node);
+
+    // The children of a multi-level picker node by role; the raw value is the child's position.
+    enum class SubView { default_ = 0, selected = 1, secondaryPicker = 2 };
+    // The children of its secondary picker node (child 2), the same way.
+    enum class SecondaryPickerSubView { header = 0, default_ = 1, selected = 2 };
+    // The case of a raw value; none outside 0 to 2.
+    static std::optional<SubView> subView(int rawValue);
+    static std::optional<SecondaryPickerSubView> secondaryPickerSubView(int rawValue);
 };
 
 struct ToggleViewDataConfigurator {
