@@ -1,17 +1,20 @@
 // Records of view nodes read from JSON: transitions (one, a list, a symmetric one), web-view
 // descriptions, the branches of a conditional node, a context node's view context, a picker's
-// configuration and custom style, and the settings of collection, repeating and grid nodes.
+// configuration and custom style, a multi-level picker's configuration, and the settings of
+// collection, repeating, grid, text-generator and tile nodes.
 // Whatever decodes encodes, decodes again to an equal record and encodes again to the same text;
 // the transitions described can be made.
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "viewengine/node/ViewData.h"
+#include "viewengine/properties/BentoViewConfiguration.h"
 #include "viewengine/properties/CollectionViewConfiguration.h"
 #include "viewengine/properties/ConditionalViewConfiguration.h"
 #include "viewengine/properties/CustomPickerStyle.h"
 #include "viewengine/properties/GridViewConfiguration.h"
 #include "viewengine/properties/PickerConfiguration.h"
+#include "viewengine/properties/TextGeneratorConfiguration.h"
 #include "viewengine/properties/TransitionInfo.h"
 #include "viewengine/properties/ViewContext.h"
 #include "viewengine/properties/WebViewInfo.h"
@@ -34,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "every branch is tried");
     (void)fuzz::checkRoundTrip<ViewContext>(text);
     (void)fuzz::checkRoundTrip<PickerConfiguration>(text);
+    (void)fuzz::checkRoundTrip<MultiLevelPickerConfiguration>(text);
     (void)fuzz::checkRoundTrip<CustomPickerStyle>(text);
     (void)fuzz::checkRoundTrip<CollectionViewConfiguration>(text);
     (void)fuzz::checkRoundTrip<RepeatingViewConfiguration>(text);
     (void)fuzz::checkRoundTrip<GridViewConfiguration>(text);
+    (void)fuzz::checkRoundTrip<TextGeneratorConfiguration>(text);
+    (void)fuzz::checkRoundTrip<BentoViewConfiguration>(text);
     return 0;
 }

@@ -13,6 +13,8 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev webp-pixbuf-loader
   # windows, web content, video
   libgtk-4-dev libwebkitgtk-6.0-dev
+  # the desktop's accessibility settings (screen reader, animations)
+  gsettings-desktop-schemas
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests and benchmarks

@@ -2,6 +2,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 #include <gtk/gtk.h>
 
@@ -183,6 +184,8 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     std::function<void(const std::string&)> endOfItemHandler;
     std::function<void(const std::string&)> firstFrameHandler;
     std::function<void(const std::string&, const std::string&)> errorHandler;
+    std::function<void(PlayerStatus)> statusHandler;
+    std::function<void(const std::string&, const std::string&)> currentItemChangeHandler;
 
     ~Impl()
     {
@@ -391,6 +394,24 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
             auto handler = errorHandler;
             handler(current(), message);
         }
+        reportStatus();
+    }
+
+    void reportStatus()
+    {
+        if (statusHandler) {
+            auto handler = statusHandler;
+            handler(status);
+        }
+    }
+
+    // The queue moved on from `old`; the new current item is loading.
+    void movedOn(const std::string& old)
+    {
+        if (currentItemChangeHandler && !queue.empty()) {
+            auto handler = currentItemChangeHandler;
+            handler(old, current());
+        }
     }
 
     void ready()
@@ -401,8 +422,9 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
                 // The first moment a seek (or a speed) can take.
                 startSeek(pendingSeek.value_or(position().value_or(0)), std::exchange(pendingSeekCompletion, nullptr));
                 pendingSeek.reset();
-                return;
             }
+            reportStatus();
+            return;
         }
         if (seeking) {
             finishSeek(true);
@@ -426,6 +448,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         if (queue.size() > 1) {
             queue.pop_front();
             load();
+            movedOn(item);
             return;
         }
         // The last item stays on its last frame.
@@ -516,8 +539,10 @@ void VideoHost::removeAllItems()
 void VideoHost::advanceToNextItem()
 {
     if (!impl_->queue.empty()) {
+        std::string old = impl_->current();
         impl_->queue.pop_front();
         impl_->load();
+        impl_->movedOn(old);
     }
 }
 
@@ -749,6 +774,47 @@ void VideoHost::setFirstFrameHandler(std::function<void(const std::string&)> han
 void VideoHost::setErrorHandler(std::function<void(const std::string&, const std::string&)> handler)
 {
     impl_->errorHandler = std::move(handler);
+}
+
+void VideoHost::setStatusHandler(std::function<void(PlayerStatus)> handler)
+{
+    impl_->statusHandler = std::move(handler);
+}
+
+void VideoHost::setCurrentItemChangeHandler(std::function<void(const std::string&, const std::string&)> handler)
+{
+    impl_->currentItemChangeHandler = std::move(handler);
+}
+
+std::optional<double> VideoHost::itemDuration(const std::string& item, double timeoutSeconds)
+{
+    if (!initializeGStreamer()) {
+        return std::nullopt;
+    }
+    GError* error = nullptr;
+    GstDiscoverer* discoverer = gst_discoverer_new(toNanoseconds(timeoutSeconds > 0 ? timeoutSeconds : 5), &error);
+    if (!discoverer) {
+        if (error) {
+            g_error_free(error);
+        }
+        return std::nullopt;
+    }
+    std::optional<double> seconds;
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uriFor(item).c_str(), &error);
+    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
+        GstClockTime duration = gst_discoverer_info_get_duration(info);
+        if (GST_CLOCK_TIME_IS_VALID(duration)) {
+            seconds = toSeconds(static_cast<gint64>(duration));
+        }
+    }
+    if (info) {
+        gst_discoverer_info_unref(info);
+    }
+    if (error) {
+        g_error_free(error);
+    }
+    g_object_unref(discoverer);
+    return seconds;
 }
 
 std::string VideoHost::description() const

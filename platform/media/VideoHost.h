@@ -107,6 +107,14 @@ public:
     void setFirstFrameHandler(std::function<void(const std::string& item)> handler);
     // The current item cannot play; once per item.
     void setErrorHandler(std::function<void(const std::string& item, const std::string& error)> handler);
+    // The current item became ready to play, or failed (after the error handler).
+    void setStatusHandler(std::function<void(PlayerStatus status)> handler);
+    // Another item became current by moving on: at the end of an item or by advanceToNextItem().
+    void setCurrentItemChangeHandler(std::function<void(const std::string& old, const std::string& now)> handler);
+
+    // The length in seconds of the video of an item (a file path or URI), read from the file
+    // without playing it (blocks for up to `timeoutSeconds`); none when it cannot be read.
+    static std::optional<double> itemDuration(const std::string& item, double timeoutSeconds = 5);
 
     // NativeWidgetContent
     std::string description() const override;

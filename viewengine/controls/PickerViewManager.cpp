@@ -5,8 +5,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "viewengine/actions/Action.h"
+#include "viewengine/controls/PickerSupport.h"
 #include "viewengine/node/DefaultSubviews.h"
-#include "viewengine/node/UserEvent.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -181,9 +181,7 @@ void PickerViewManager::performActions()
 
 void PickerViewManager::trackValueChanged() const
 {
-    for (const auto& event : resolvedValue(*this, &ViewData::userEvents))
-        if (event.eventTrigger == UserEventTrigger::valueChanged)
-            trackUserEvent(event, *data_, *contentProvider_);
+    trackValueChangedEvents(*this, *data_, *contentProvider_);
 }
 
 std::optional<std::string> PickerViewManager::itemIdentifier(const std::string& tag)
@@ -206,10 +204,7 @@ std::shared_ptr<ContentProvider> PickerViewManager::contentProvider(
 {
     if (!itemIdentifier)
         return contentProvider_;
-    ContentProviderConfiguration configuration;
-    configuration.itemIdentifier = *itemIdentifier;
-    configuration.allItemsIdentifiers = itemIdentifiers();
-    return contentProvider_->contentProvider(configuration, contentProvider_);
+    return itemContentProvider(contentProvider_, *itemIdentifier, itemIdentifiers());
 }
 
 std::string PickerViewManager::defaultSelectionTag() const
@@ -228,9 +223,8 @@ std::string PickerViewManager::defaultSelectionTag() const
                 return itemTag;
         return tag(std::string());
     }
-    // "item.property" chooses the item: its identifier followed by a full stop.
     for (const auto& item : items)
-        if (wanted == item || (wanted.size() > item.size() && wanted.starts_with(item) && wanted[item.size()] == '.'))
+        if (defaultSelectionChooses(wanted, item))
             return tag(item);
     return tag(std::string());
 }
@@ -291,16 +285,10 @@ void PickerViewManager::publishSelection()
 {
     if (!settings_)
         return;
-    PublishedValueDescriptor descriptor;
-    descriptor.destination = PublishDestination::environment;
-    descriptor.identifier = selectionName();
-    descriptor.displayName = "Picker Selection";
+    PublishedValue value = StringPublishedValue{selection.get()};
     if (isMultiSelection())
-        descriptor.value = ArrayPublishedValue{orderedMultiSelection()};
-    else
-        descriptor.value = StringPublishedValue{selection.get()};
-    descriptor.sourceViewIdentifier = data_->identifier().uuidString();
-    settings_->publishedValuesManager().publish(descriptor, contentProvider_.get(), true);
+        value = ArrayPublishedValue{orderedMultiSelection()};
+    publishPickerValue(*settings_, *data_, *contentProvider_, selectionName(), "Picker Selection", std::move(value));
 }
 
 void PickerViewManager::publishContentActions()
@@ -308,20 +296,17 @@ void PickerViewManager::publishContentActions()
     if (!settings_)
         return;
     for (const auto& action : resolvedValue(*this, &ViewData::contentActions)) {
-        PublishedValueDescriptor descriptor;
-        descriptor.destination = PublishDestination::environment;
-        descriptor.identifier = action.propertyName;
-        descriptor.displayName = action.propertyName;
+        PublishedValue value = StringPublishedValue{};
         if (isMultiSelection()) {
             std::vector<std::string> values;
             for (const auto& chosen : orderedMultiSelection())
                 values.push_back(contentActionValue(action, chosen));
-            descriptor.value = ArrayPublishedValue{std::move(values)};
+            value = ArrayPublishedValue{std::move(values)};
         } else {
-            descriptor.value = StringPublishedValue{contentActionValue(action, selection.get())};
+            value = StringPublishedValue{contentActionValue(action, selection.get())};
         }
-        descriptor.sourceViewIdentifier = data_->identifier().uuidString();
-        settings_->publishedValuesManager().publish(descriptor, contentProvider_.get(), true);
+        publishPickerValue(
+            *settings_, *data_, *contentProvider_, action.propertyName, action.propertyName, std::move(value));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/controls/ControlNodeView.h"
+#include "viewengine/controls/MultiLevelPickerView.h"
 #include "viewengine/controls/PickerViewManager.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/layout/DynamicGridView.h"
@@ -233,7 +234,7 @@ View pickerViewStyleModifier(const View& content, PickerViewStyle style)
 std::string pickerOptionHint(std::ptrdiff_t index, std::size_t count)
 {
     std::string text = TextLocalizer::identity().localized("%lld of %lld");
-    for (const auto number : {std::to_string(index + 1), std::to_string(count)}) {
+    for (const auto& number : {std::to_string(index + 1), std::to_string(count)}) {
         const auto at = text.find("%lld");
         if (at == std::string::npos)
             break;
@@ -309,6 +310,9 @@ void registerPickerViews(ViewBuilders& builders)
 {
     builders.set(FactoryView::pickerView, [](const ViewArguments& arguments) {
         return pickerView(arguments.data, arguments.contentProvider, arguments.geometry);
+    });
+    builders.set(FactoryView::multiLevelPickerView, [](const ViewArguments& arguments) {
+        return multiLevelPickerView(arguments.data, arguments.contentProvider, arguments.geometry, arguments.settings);
     });
 }
 

@@ -13,5 +13,6 @@ void registerControlViews(ViewBuilders& builders);
 void registerMediaViews(ViewBuilders& builders);
 void registerWebViews(ViewBuilders& builders);
 void registerNavigationViews(ViewBuilders& builders);
+void registerTileViews(ViewBuilders& builders);
 
 } // namespace vitrane::ui

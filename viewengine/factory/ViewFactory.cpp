@@ -168,6 +168,7 @@ const std::shared_ptr<const ViewBuilders>& ViewBuilders::standard()
         registerMediaViews(*made);
         registerWebViews(*made);
         registerNavigationViews(*made);
+        registerTileViews(*made);
         return std::shared_ptr<const ViewBuilders>(std::move(made));
     }();
     return builders;

@@ -92,7 +92,8 @@ std::vector<Point> haloOffsets(double strokeRadius, double side, double symbolSc
     }
     const double step = 200 / side;
     // A copy offset by d reaches d + side × scale / 2 from the centre; keep that within side / 2.
-    const double room = side / 2 * (1 - std::clamp(std::isfinite(symbolScale) ? symbolScale : 1.0, 0.0, 1.0));
+    // A negative scale turns the symbol round; its size is that of the scale's magnitude.
+    const double room = side / 2 * (1 - std::clamp(std::isfinite(symbolScale) ? std::abs(symbolScale) : 1.0, 0.0, 1.0));
     const double steps = std::min(strokeRadius, std::floor(room / step) + 1);
     for (int angle = 0; angle < haloDirections; ++angle) {
         const double radians = angle * haloStepDegrees * std::numbers::pi / 180;

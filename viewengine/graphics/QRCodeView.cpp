@@ -9,6 +9,7 @@
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/graphics/Shape.h"
+#include "platform/ui/layout/SymbolCatalogue.h"
 #include "viewengine/graphics/QRCodeGeometry.h"
 
 namespace vitrane::ui {
@@ -47,6 +48,8 @@ QRCodeView::QRCodeView(QRCodeModel model)
 
 View QRCodeView::body(platform::ui::BodyContext&) const
 {
+    // The warning and the embedded symbol are drawn from the catalogue.
+    platform::ui::installSymbolCatalogue();
     if (!model_.qr) {
         return platform::ui::VStack({platform::ui::Image::symbol(warningSymbol)
                                          .resizable()
@@ -112,25 +115,26 @@ View QRCodeView::modulesCanvas() const
 
 View QRCodeView::embeddedSymbol() const
 {
-    return platform::ui::GeometryReader([model = model_](const platform::ui::GeometryProxy& proxy) {
-        const double side = std::min(proxy.size.width, proxy.size.height);
-        const auto symbol = [&](const std::string& name, const Color& colour, platform::ui::Point offset) {
-            return View(
-                platform::ui::Image::symbol(name).resizable().aspectRatio(std::nullopt, platform::ui::ContentMode::fit))
-                .scaleEffect(model.symbolScale)
-                .foregroundColor(colour)
-                .frame(side, side)
-                .offset(offset.x, offset.y);
+    return platform::ui::Canvas([model = model_](CanvasContext& context) {
+        // Each symbol is fitted to the whole canvas and drawn centred on the middle of its
+        // smaller side.
+        const platform::ui::Size size = context.size();
+        const double side = std::min(size.width, size.height);
+        const auto prepared = [&](const std::string& name, const Color& colour) {
+            return context.prepare(size, platform::ui::Image::symbol(name), colour, model.symbolScale);
         };
-        std::vector<View> copies;
+        const auto centredAt = [&](platform::ui::Point offset) {
+            return Rect(
+                side / 2 - size.width / 2 + offset.x, side / 2 - size.height / 2 + offset.y, size.width, size.height);
+        };
         if (model.symbolStrokeRadius > 0 && side > 0) {
-            copies.push_back(symbol(filledSymbolName(model.symbolName), model.backgroundColor, {}));
-            for (const auto& offset : haloOffsets(model.symbolStrokeRadius, side, model.symbolScale)) {
-                copies.push_back(symbol(model.symbolName, model.backgroundColor, offset));
+            context.draw(prepared(filledSymbolName(model.symbolName), model.backgroundColor), centredAt({}));
+            const auto stroke = prepared(model.symbolName, model.backgroundColor);
+            for (const platform::ui::Point offset : haloOffsets(model.symbolStrokeRadius, side, model.symbolScale)) {
+                context.draw(stroke, centredAt(offset));
             }
         }
-        copies.push_back(symbol(model.symbolName, model.symbolColor, {}));
-        return View(platform::ui::ZStack(platform::ui::Alignment::topLeading(), std::move(copies)));
+        context.draw(prepared(model.symbolName, model.symbolColor), centredAt({}));
     });
 }
 

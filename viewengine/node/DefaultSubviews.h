@@ -33,6 +33,14 @@ struct MultiLevelPickerConfigurator {
     // "Default", "Selected" and "Secondary Selector" (holding "Header", "Default", "Selected");
     // then every node of views is marked auto-generated, the three inner nodes are not.
     static void addDefaultSubviews(ViewData& node);
+
+    // The children of a multi-level picker node by role; the raw value is the child's position.
+    enum class SubView { default_ = 0, selected = 1, secondaryPicker = 2 };
+    // The children of its secondary picker node (child 2), the same way.
+    enum class SecondaryPickerSubView { header = 0, default_ = 1, selected = 2 };
+    // The case of a raw value; none outside 0 to 2.
+    static std::optional<SubView> subView(int rawValue);
+    static std::optional<SecondaryPickerSubView> secondaryPickerSubView(int rawValue);
 };
 
 struct ToggleViewDataConfigurator {
@@ -108,11 +116,31 @@ struct TextGeneratorViewDataConfigurator {
 };
 
 struct BentoViewDataConfigurator {
+    // Where a tile node keeps its parts: the two accessories, then one content group per tile
+    // holding the tile (child 0) and its overlay (child 1). Groups count from 0.
+    struct SubView {
+        enum class Kind { topAccessory, bottomAccessory, content, tile, overlay };
+        Kind kind = Kind::topAccessory;
+        // The content group, for content, tile and overlay.
+        std::ptrdiff_t index = 0;
+
+        static SubView topAccessory() { return {Kind::topAccessory, 0}; }
+        static SubView bottomAccessory() { return {Kind::bottomAccessory, 0}; }
+        static SubView content(std::ptrdiff_t index) { return {Kind::content, index}; }
+        static SubView tile(std::ptrdiff_t index) { return {Kind::tile, index}; }
+        static SubView overlay(std::ptrdiff_t index) { return {Kind::overlay, index}; }
+
+        bool operator==(const SubView&) const = default;
+    };
+
     // "Top Accessory View", "Bottom Accessory View", then "Content 1" to "Content 3", each
     // holding "Tile n" and "Overlay n" (marked auto-generated).
     static ViewDataList makeDefaultSubviews();
     // Appends those five, then marks every node of views auto-generated.
     static void addDefaultSubviews(ViewData& node);
+    // The child the part names; a fresh blank node where the node has none (a negative group
+    // names none).
+    static std::shared_ptr<ViewData> node(SubView subView, const ViewData& node);
 };
 
 } // namespace vitrane::ui

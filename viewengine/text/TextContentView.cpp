@@ -12,6 +12,7 @@
 #include "viewengine/accessibility/AccessibilityModifiers.h"
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
 #include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/modifiers/ChainModifiers.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/DisclaimerSubscription.h"
 #include "viewengine/modifiers/FontModifiers.h"
@@ -150,6 +151,10 @@ View TextContentView::placeholder(const std::shared_ptr<CompositeSettings>& sett
         view = receiving(view, "actionPublisher", settings->actionPublisher,
             [self](const StateProperties& properties) { self->applyStateProperties(properties); });
     }
+    // A text that follows a generator may be empty until the generator first publishes: it keeps
+    // listening so that publication can fill it.
+    if (const ContentSubscriptionModifier follower(viewData_, contentProvider_); follower.isApplicable())
+        view = follower.body(view);
     auto& center = platform::NotificationCenter::defaultCenter();
     return receiving(view, customContentUpdatedNotification, center.publisher(customContentUpdatedNotification),
         [self](const platform::Notification& notification) { self->handleCustomContentUpdate(notification); });

@@ -4,6 +4,7 @@
 #include "viewengine/text/CollapsibleTextView.h"
 #include "viewengine/text/TextContentView.h"
 #include "viewengine/text/TextFieldViews.h"
+#include "viewengine/text/TextGeneratorView.h"
 
 namespace vitrane::ui {
 
@@ -21,6 +22,9 @@ void registerTextViews(ViewBuilders& builders)
     });
     builders.set(FactoryView::secureFieldView, [](const ViewArguments& arguments) {
         return makeView<SecureFieldView>(arguments.data, arguments.initialText, arguments.contentProvider);
+    });
+    builders.set(FactoryView::textGeneratorView, [](const ViewArguments& arguments) {
+        return makeView<TextGeneratorView>(arguments.data, arguments.contentProvider, arguments.settings);
     });
 }
 

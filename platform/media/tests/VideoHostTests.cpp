@@ -81,6 +81,28 @@ TEST_F(VideoHostTest, PlaysItsQueueToTheEndReportingEachEndOnce)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(VideoHostTest, ReportsStatusesAndEachMoveToTheNextItem)
+{
+    std::vector<PlayerStatus> statuses;
+    std::vector<std::string> moves;
+    host->setStatusHandler([&](PlayerStatus status) { statuses.push_back(status); });
+    host->setCurrentItemChangeHandler(
+        [&](const std::string& old, const std::string& now) { moves.push_back(old + " > " + now); });
+    auto first = video("first", 1, "red").string();
+    auto second = video("second", 1, "blue").string();
+    auto third = (temp.path() / "missing.webm").string();
+    host->setItems({first, second, third});
+    host->play();
+    ASSERT_TRUE(runMainLoopUntil([&] { return statuses.size() == 3; }, playDeadline)) << statuses.size();
+    EXPECT_EQ(statuses,
+        (std::vector<PlayerStatus>{PlayerStatus::readyToPlay, PlayerStatus::readyToPlay, PlayerStatus::failed}));
+    EXPECT_EQ(moves, (std::vector<std::string>{first + " > " + second, second + " > " + third}));
+
+    // Lengths are read from the files without playing them.
+    EXPECT_NEAR(VideoHost::itemDuration(first).value_or(0), 1.0, 0.05);
+    EXPECT_EQ(VideoHost::itemDuration(third), std::nullopt);
+}
+
 TEST_F(VideoHostTest, TheCurrentItemsVideoSizeIsKnownOnceTheItemIsReady)
 {
     EXPECT_EQ(host->currentItemVideoSize(), std::nullopt) << "no item";

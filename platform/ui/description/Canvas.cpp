@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/ViewNode.h"
 
 namespace platform::ui {
@@ -29,6 +30,21 @@ std::shared_ptr<const CanvasSymbol> CanvasContext::prepare(
     auto symbol = std::make_shared<CanvasSymbol>();
     symbol->size_ = size;
     symbol->commands_ = std::move(inner.commands_);
+    return symbol;
+}
+
+std::shared_ptr<const CanvasSymbol> CanvasContext::prepare(
+    Size size, const Image& picture, const Color& tint, double scale) const
+{
+    auto symbol = std::make_shared<CanvasSymbol>();
+    symbol->size_ = size;
+    const ImagePayload& payload = picture.payload();
+    // A placeholder has no picture; it leaves the symbol empty, so drawing it costs nothing.
+    if (payload.source.kind != ImageSource::Kind::placeholder) {
+        symbol->commands_.emplace_back(
+            CanvasSymbol::Picture{payload.source, payload.renderingMode == ImageRenderingMode::templateImage, tint,
+                scale, Rect(0, 0, size.width, size.height)});
+    }
     return symbol;
 }
 

@@ -100,6 +100,20 @@ std::shared_ptr<const DecodedImage> DecodedImage::failed(ImageError error)
     return std::make_shared<const DecodedImage>(std::move(impl));
 }
 
+std::shared_ptr<const DecodedImage> DecodedImage::drawn(cairo_surface_t* surface)
+{
+    if (!surface) {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->surface = surface;
+    impl->size = {static_cast<double>(cairo_image_surface_get_width(surface)),
+        static_cast<double>(cairo_image_surface_get_height(surface))};
+    impl->bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface))
+        * static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+    return std::make_shared<const DecodedImage>(std::move(impl));
+}
+
 Size DecodedImage::size() const
 {
     return impl_->size;
@@ -195,13 +209,7 @@ Result fromPixbuf(GdkPixbuf* pixbuf)
     if (!surface) {
         return DecodedImage::failed(ImageError::unreadable);
     }
-    auto impl = std::make_unique<DecodedImage::Impl>();
-    impl->surface = surface;
-    impl->size = {static_cast<double>(cairo_image_surface_get_width(surface)),
-        static_cast<double>(cairo_image_surface_get_height(surface))};
-    impl->bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface))
-        * static_cast<std::size_t>(cairo_image_surface_get_height(surface));
-    return std::make_shared<const DecodedImage>(std::move(impl));
+    return DecodedImage::drawn(surface);
 }
 
 Result fromSvg(RsvgHandle* handle, std::size_t documentBytes)

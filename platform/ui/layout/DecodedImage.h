@@ -47,6 +47,8 @@ public:
 
     // A picture that could not be read; it draws nothing.
     static std::shared_ptr<const DecodedImage> failed(ImageError error);
+    // Pixels the program drew itself: takes over an ARGB32 image surface (null for none).
+    static std::shared_ptr<const DecodedImage> drawn(cairo_surface_t* surface);
 
     // The natural size in pixels (one pixel per point at scale 1).
     Size size() const;

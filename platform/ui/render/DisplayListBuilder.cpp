@@ -9,6 +9,7 @@
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/render/CanvasPictures.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Motion.h"
 #include "platform/ui/runtime/Reconciler.h"
@@ -371,25 +372,62 @@ private:
 
     void canvasCommands(const std::vector<CanvasSymbol::Command>& commands, const Rect& bounds)
     {
-        for (const auto& command : commands) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const auto& command = commands[i];
             if (const auto* fill = std::get_if<CanvasSymbol::Fill>(&command)) {
                 out_.add(DisplayList::Fill{fill->path, fill->color, bounds, false});
             } else if (const auto* stroke = std::get_if<CanvasSymbol::Stroke>(&command)) {
                 out_.add(DisplayList::Stroke{stroke->path, stroke->color, bounds, stroke->style});
-            } else if (const auto* place = std::get_if<CanvasSymbol::Place>(&command)) {
-                const Size size = place->symbol->size();
-                if (size.width <= 0 || size.height <= 0) {
-                    continue;
+            } else if (const auto* picture = std::get_if<CanvasSymbol::Picture>(&command)) {
+                if (auto raster = rasterCanvasPicture(*picture)) {
+                    // Kept from frame to frame, so its smoothest copy is made once.
+                    canvasRaster(*raster, ImageInterpolation::high);
                 }
-                // Scale the symbol from the size it was made at, then move it to its rectangle.
-                const auto transform
-                    = AffineTransform::scale(place->rect.size.width / size.width, place->rect.size.height / size.height)
-                          .then(AffineTransform::translation(place->rect.origin.x, place->rect.origin.y));
-                out_.add(DisplayList::PushTransform{transform});
-                canvasCommands(place->symbol->commands(), Rect(0, 0, size.width, size.height));
-                out_.add(DisplayList::Pop{});
+            } else if (std::holds_alternative<CanvasSymbol::Place>(command)) {
+                i = placeSymbol(commands, i) - 1;
             }
         }
+    }
+
+    void canvasRaster(const CanvasRaster& raster, ImageInterpolation interpolation)
+    {
+        out_.add(DisplayList::Image{raster.image, raster.rect, std::nullopt, interpolation});
+    }
+
+    // Draws the symbol placed at `first` and the draws of the same symbol straight after it, as
+    // one picture when there are many; returns the index after them.
+    std::size_t placeSymbol(const std::vector<CanvasSymbol::Command>& commands, std::size_t first)
+    {
+        const auto& symbol = std::get<CanvasSymbol::Place>(commands[first]).symbol;
+        std::vector<Rect> rects;
+        std::size_t end = first;
+        for (; end < commands.size(); ++end) {
+            const auto* place = std::get_if<CanvasSymbol::Place>(&commands[end]);
+            if (!place || place->symbol != symbol) {
+                break;
+            }
+            rects.push_back(place->rect);
+        }
+        const Size size = symbol->size();
+        if (size.width <= 0 || size.height <= 0) {
+            return end;
+        }
+        if (rects.size() >= fewestRasteredCopies) {
+            if (auto raster = rasterCanvasCopies(*symbol, rects)) {
+                // Made anew each frame; halving its pixels bilinearly averages each 2 x 2 block.
+                canvasRaster(*raster, ImageInterpolation::low);
+                return end;
+            }
+        }
+        for (const Rect& rect : rects) {
+            // Scale the symbol from the size it was made at, then move it to its rectangle.
+            out_.add(DisplayList::PushTransform{
+                AffineTransform::scale(rect.size.width / size.width, rect.size.height / size.height)
+                    .then(AffineTransform::translation(rect.origin.x, rect.origin.y))});
+            canvasCommands(symbol->commands(), Rect(0, 0, size.width, size.height));
+            out_.add(DisplayList::Pop{});
+        }
+        return end;
     }
 
     void image(Element& e)

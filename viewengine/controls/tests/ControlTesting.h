@@ -108,29 +108,52 @@ inline void vary(vitrane::ui::ViewData& node, const std::function<void(vitrane::
     node.setVariations(std::move(variations));
 }
 
-// A page with its journal: the store (whose change-state requests the journal hears), the
-// provider, the analytics tracker and the builders.
-class Page {
+// The store and the journal of a test page: the journal hears the store's change-state requests
+// (the actions run) and the events reported through the analytics front.
+class PageJournal {
 public:
-    Page()
-        : provider(std::make_shared<JournalProvider>(journal))
-        , heard_(settings->changeStatePublisher.sink(
-              [journal = journal](const vitrane::ui::CompositeSettings::ChangeStateMessage& message) {
-                  journal->push_back("action " + message.viewKey);
-              }))
+    PageJournal()
+        : heard_(settings->changeStatePublisher.sink(
+            [journal = journal](const vitrane::ui::CompositeSettings::ChangeStateMessage& message) {
+                journal->push_back("action " + message.viewKey);
+            }))
     {
         vitrane::ui::AnalyticsStub::shared().setTracker(tracker_);
-        auto made = std::make_shared<vitrane::ui::ViewBuilders>();
-        vitrane::ui::registerControlViews(*made);
-        // A stack node is a red block named after its node: 100 x 40, or 100 x 60 for a
-        // "description".
-        made->set(vitrane::ui::FactoryView::vstackView, [](const vitrane::ui::ViewArguments& arguments) {
+    }
+    ~PageJournal() { vitrane::ui::AnalyticsStub::shared().setTracker(nullptr); }
+    PageJournal(const PageJournal&) = delete;
+    PageJournal& operator=(const PageJournal&) = delete;
+
+    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    std::shared_ptr<vitrane::ui::CompositeSettings> settings = vitrane::ui::CompositeSettings::make();
+
+private:
+    std::shared_ptr<JournalTracker> tracker_ = std::make_shared<JournalTracker>(journal);
+    platform::AnyCancellable heard_;
+};
+
+// The builders of the controls, with stack nodes drawn by `stack`.
+inline std::shared_ptr<const vitrane::ui::ViewBuilders> controlBuilders(vitrane::ui::ViewBuilders::Builder stack)
+{
+    auto made = std::make_shared<vitrane::ui::ViewBuilders>();
+    vitrane::ui::registerControlViews(*made);
+    made->set(vitrane::ui::FactoryView::vstackView, std::move(stack));
+    return made;
+}
+
+// A page with its journal, the provider and the builders.
+class Page : public PageJournal {
+public:
+    // A stack node is a red block named after its node: 100 x 40, or 100 x 60 for a
+    // "description".
+    Page()
+        : provider(std::make_shared<JournalProvider>(journal))
+        , builders(controlBuilders([](const vitrane::ui::ViewArguments& arguments) {
             const std::string& name = arguments.data->name();
             return platform::ui::View(platform::ui::Color::red()).frame(100, name == "description" ? 60 : 40).id(name);
-        });
-        builders = std::move(made);
+        }))
+    {
     }
-    ~Page() { vitrane::ui::AnalyticsStub::shared().setTracker(nullptr); }
 
     // The view placed in the page: its store and builders in the environment.
     platform::ui::View placed(const platform::ui::View& view) const
@@ -144,14 +167,8 @@ public:
         return placed(vitrane::ui::viewFactory(node, provider));
     }
 
-    std::shared_ptr<Journal> journal = std::make_shared<Journal>();
-    std::shared_ptr<vitrane::ui::CompositeSettings> settings = vitrane::ui::CompositeSettings::make();
     std::shared_ptr<JournalProvider> provider;
     std::shared_ptr<const vitrane::ui::ViewBuilders> builders;
-
-private:
-    std::shared_ptr<JournalTracker> tracker_ = std::make_shared<JournalTracker>(journal);
-    platform::AnyCancellable heard_;
 };
 
 } // namespace controls

@@ -10,8 +10,9 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
 
-// Picker fixtures: a provider whose texts can differ per collection item ("item:binding" is the
-// text of the binding for that item; a plain binding answers for every scope) and picker nodes.
+// Picker fixtures: a provider whose texts and collections can differ per collection item
+// ("item:binding" is what the binding gives for that item; a plain binding answers for every
+// scope) and picker nodes.
 namespace pickers {
 
 class ItemProvider final : public testsupport::FixedContentProvider {
@@ -43,6 +44,11 @@ public:
     std::vector<std::string> collectionItemIdentifiers(
         std::string_view binding, const vitrane::ui::ViewData&) const override
     {
+        if (scope_.itemIdentifier) {
+            if (const auto found = shared->collections.find(*scope_.itemIdentifier + ":" + std::string(binding));
+                found != shared->collections.end())
+                return found->second;
+        }
         const auto found = shared->collections.find(binding);
         return found == shared->collections.end() ? std::vector<std::string>() : found->second;
     }

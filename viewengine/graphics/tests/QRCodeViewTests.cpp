@@ -73,31 +73,139 @@ TEST(QRCodeGeometry, NamesTheFillSymbolAndBoundsTheHalo)
     // A radius from package data far beyond the code stays within it: side / 2 × (1 - scale).
     const auto bounded = haloOffsets(1e12, 200, 0.5);
     EXPECT_EQ(bounded.size(), 45U * 51);
+    EXPECT_EQ(haloOffsets(1e12, 200, -0.5).size(), bounded.size()) << "a turned symbol is as large";
     for (const auto& offset : bounded) {
         EXPECT_LE(std::hypot(offset.x, offset.y), 50 + 1e-9);
     }
 }
 
-TEST(QRCodeView, DrawsEveryModuleOfTheCode)
+TEST(QRCodeView, DrawsEveryModuleOfTheCodeInItsStyle)
 {
-    for (const std::string text : {"HELLO", "https://example.org/store?item=1"}) {
-        SCOPED_TRACE(text);
-        const QRCodeModel code = model(text);
+    const Color grey = Color::rgb(0x99 / 255.0, 0x99 / 255.0, 0x99 / 255.0);
+    struct Case {
+        std::string text;
+        QRPatternStyle style;
+        std::optional<Color> patternColor;
+        Color dark;
+    };
+    const std::vector<Case> cases{
+        {"HELLO", QRPatternStyle::square, Color::black(), Color::black()},
+        {"https://example.org/store?item=1", QRPatternStyle::square, Color::black(), Color::black()},
+        // Absent colours: #999999 modules on white.
+        {"HELLO", QRPatternStyle::dot, std::nullopt, grey},
+        {"https://example.org/store?item=1", QRPatternStyle::dot, std::nullopt, grey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + (c.style == QRPatternStyle::dot ? " dots" : " squares"));
+        const QRCodeModel code(c.text, QRCorrectionLevel::low, c.style, c.patternColor, std::nullopt, false, "star",
+            std::nullopt, std::nullopt, 0, 0.3, 0, 0, 0, std::nullopt);
         ASSERT_TRUE(code.qr.has_value());
         const int n = code.qr->size();
         const double side = n * 10;
         platform::ui::ViewHost host(platform::ui::makeView<QRCodeView>(code), {side, side});
         const auto bitmap = host.render();
+        const QRCodeLayout layout = qrCodeLayout(n, {side, side}, c.style, 0);
+        const auto dark = [&](int x, int y) { return x >= 0 && y >= 0 && code.qr->isDark(x, y); };
         int wrong = 0;
+        int corners = 0;
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) {
-                const Color expected = code.qr->isDark(x, y) ? Color::black() : Color::white();
+                const Color expected = dark(x, y) ? c.dark : Color::white();
                 if (!testsupport::ui::sameColor(bitmap.pixel(x * 10 + 5, y * 10 + 5), expected, 0.05)) {
                     ++wrong;
                 }
+                // A dark module alone at its top left: a square fills its corner, a dot leaves it.
+                if (dark(x, y) && !layout.isInPattern(x, y) && !dark(x - 1, y) && !dark(x, y - 1)
+                    && !dark(x - 1, y - 1)) {
+                    ++corners;
+                    const Color corner = c.style == QRPatternStyle::dot ? Color::white() : c.dark;
+                    if (!testsupport::ui::sameColor(bitmap.pixel(x * 10, y * 10), corner, 0.05)) {
+                        ++wrong;
+                    }
+                }
             }
         }
+        EXPECT_GT(corners, 0);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(QRCodeView, RoundsThePatternsByStyleAndRadius)
+{
+    // "HELLO" is version 1: 21 modules, 10 pixels each at 210 x 210.
+    struct Case {
+        std::string name;
+        QRPatternStyle style;
+        double borderCornerRadius;
+        bool ringCornerDrawn; // the finder ring's outermost pixel
+        bool centreCornerDrawn; // the finder centre's corner pixel
+    };
+    const std::vector<Case> cases{
+        {"square style", QRPatternStyle::square, 60, true, true},
+        {"dots, R = 40 and r = 30", QRPatternStyle::dot, 60, false, false},
+        {"dots, R below one cell: square centres", QRPatternStyle::dot, 10, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRCodeModel code("HELLO", QRCorrectionLevel::low, c.style, Color::black(), std::nullopt, false, "star",
+            std::nullopt, std::nullopt, 0, 0.3, 0, c.borderCornerRadius, 0, std::nullopt);
+        ASSERT_EQ(code.qr->size(), 21);
+        platform::ui::ViewHost host(platform::ui::makeView<QRCodeView>(code), {210, 210});
+        const auto bitmap = host.render();
+        const auto drawn
+            = [&](int x, int y) { return testsupport::ui::sameColor(bitmap.pixel(x, y), Color::black(), 0.1); };
+        // Top-right finder: the ring from x = 140, the centre from (160, 20).
+        EXPECT_EQ(drawn(209, 0), c.ringCornerDrawn);
+        EXPECT_EQ(drawn(160, 20), c.centreCornerDrawn);
+        EXPECT_TRUE(drawn(175, 5) && drawn(175, 35)) << "the ring's and the centre's middles";
+        EXPECT_FALSE(drawn(175, 15)) << "the light ring between them";
+    }
+}
+
+TEST(QRCodeView, DrawsTheEmbeddedSymbolWithItsFillAndHalo)
+{
+    const Color blue = Color::rgb(0, 0, 1);
+    const Color background = Color::rgb(1, 1, 0.8);
+    struct Case {
+        std::string symbol;
+        double strokeRadius;
+        bool modulesInside; // whether the modules show inside the symbol's outline
+        bool haloOutside; // whether the background covers the modules just outside it
+    };
+    const std::vector<Case> cases{
+        {"square", 0, true, false},
+        // The fill is "square.fill" in the background colour.
+        {"square", 10, false, true},
+        {"square.fill", 10, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol + " " + std::to_string(c.strokeRadius));
+        const QRCodeModel code("HELLO", QRCorrectionLevel::high, QRPatternStyle::square, Color::black(), std::nullopt,
+            true, c.symbol, blue, background, c.strokeRadius, 0.4, 0, 0, 0, std::nullopt);
+        ASSERT_EQ(code.qr->size(), 21);
+        platform::ui::ViewHost host(platform::ui::makeView<QRCodeView>(code), {210, 210});
+        const auto bitmap = host.render();
+        const auto moduleColour = [&](int x, int y) { return code.qr->isDark(x, y) ? Color::black() : background; };
+        // The symbol is 84 pixels wide about the middle; its outline runs about 9 pixels inside that.
+        if (c.symbol == "square.fill") {
+            EXPECT_TRUE(testsupport::ui::sameColor(bitmap.pixel(105, 105), blue, 0.05));
+        } else {
+            int darkInside = 0;
+            for (int y = 9; y <= 11; ++y) {
+                for (int x = 9; x <= 11; ++x) {
+                    darkInside += code.qr->isDark(x, y) ? 1 : 0;
+                    const Color expected = c.modulesInside ? moduleColour(x, y) : background;
+                    EXPECT_TRUE(testsupport::ui::sameColor(bitmap.pixel(x * 10 + 5, y * 10 + 5), expected, 0.05))
+                        << x << ", " << y;
+                }
+            }
+            EXPECT_GT(darkInside, 0) << "nothing to hide";
+        }
+        // Module column 6 lies just outside the outline (x = 60 to 70).
+        for (int y = 8; y <= 12; ++y) {
+            const Color expected = c.haloOutside ? background : moduleColour(6, y);
+            EXPECT_TRUE(testsupport::ui::sameColor(bitmap.pixel(64, y * 10 + 5), expected, 0.05)) << y;
+        }
     }
 }
 

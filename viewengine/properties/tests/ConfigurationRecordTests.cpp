@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -70,6 +71,31 @@ TEST(ConfigurationRecordTests, SparseRecordsWriteOnlyWhatDiffers)
     EXPECT_EQ(testsupport::roundTripped(bento), bento);
 }
 
+TEST(ConfigurationRecordTests, TextGeneratorsFallBackPerKey)
+{
+    EXPECT_EQ(encoded(TextGeneratorConfiguration::defaultValue()), parsedJson("{}"));
+    const auto odd = decoded<TextGeneratorConfiguration>(
+        R"({"operation": "Slice", "splitType": "Regex", "separator": 4, "regexMatchType": "all",
+            "regex": "[0-9]", "includeUnmatchedComponents": "yes", "publishedGroups": ["a", 1],
+            "refreshViewsOnValueChange": false, "publishedPropertyName": "n"})");
+    TextGeneratorConfiguration expected;
+    expected.splitType = TextGeneratorSplitType::regex;
+    expected.regex = "[0-9]";
+    expected.refreshViewsOnValueChange = false;
+    expected.publishedPropertyName = "n";
+    EXPECT_EQ(odd, expected);
+    EXPECT_EQ(encoded(odd), parsedJson(R"({"splitType": "Regex", "regex": "[0-9]", "publishedPropertyName": "n",
+            "refreshViewsOnValueChange": false})"));
+    expectRoundTrip(odd);
+    expected.publishedGroups = {"first", "last"};
+    expected.includeUnmatchedComponents = true;
+    expected.separator = ";";
+    expectRoundTrip(expected);
+    EXPECT_NE(expected, odd);
+    EXPECT_TRUE(failsToDecode<TextGeneratorConfiguration>(R"([{"operation": "Split"}])"));
+    EXPECT_TRUE(failsToDecode<TextGeneratorConfiguration>(R"("Split")"));
+}
+
 TEST(ConfigurationRecordTests, MenusAndPickersFallBackPerKey)
 {
     const auto menu
@@ -92,6 +118,39 @@ TEST(ConfigurationRecordTests, MenusAndPickersFallBackPerKey)
     EXPECT_TRUE(failsToDecode<MultiLevelPickerConfiguration>("[]"));
     EXPECT_TRUE(decoded<PickerConfiguration>(R"({"resetSelectionForSession": 1})").resetSelectionForSession);
     expectRoundTrip(PickerConfiguration{"item.tag", "choice", false, true});
+}
+
+TEST(ConfigurationRecordTests, MultiLevelPickersWriteEveryKeyAndKeepTheirDefaultsInNodes)
+{
+    MultiLevelPickerConfiguration changed;
+    changed.subCollectionIdentifier = "sizes";
+    changed.subCollectionOptionTag = "size.tag";
+    changed.numberOfColumns = 3;
+    changed.columnSpacing = 4.5;
+    changed.gridPadding = {1, 2, 3, 4};
+    changed.animateScrollToPreviousSelection = false;
+    expectRoundTrip(changed);
+    EXPECT_EQ(encoded(MultiLevelPickerConfiguration{}),
+        parsedJson(R"({"subCollectionIdentifier": "", "subCollectionOptionTag": "", "numberOfColumns": 2,
+            "columnSpacing": 15.0, "rowSpacing": 15.0,
+            "gridPadding": {"top": 0.0, "leading": 0.0, "bottom": 0.0, "trailing": 0.0}, "isLazyGrid": true,
+            "autoScrollToPreviousSelection": true, "animateScrollToPreviousSelection": true})"));
+    // An edge of another type spoils the padding alone.
+    const auto stringEdge = decoded<MultiLevelPickerConfiguration>(
+        R"({"gridPadding": {"top": 4, "leading": "4", "bottom": 4, "trailing": 4}, "numberOfColumns": 5})");
+    EXPECT_EQ(stringEdge.gridPadding, CodableEdgeInsets{});
+    EXPECT_EQ(stringEdge.numberOfColumns, 5);
+    // A NaN spacing is equal to nothing, itself included.
+    MultiLevelPickerConfiguration odd;
+    odd.rowSpacing = std::nan("");
+    EXPECT_NE(odd, odd);
+
+    // In a node: missing or not an object, the default.
+    for (const std::string value : {"", R"(, "multiLevelPickerConfiguration": [1])"}) {
+        const auto node = ViewData::decodeTree(R"({"viewType": "multiLevelPicker")" + value + "}");
+        ASSERT_TRUE(node.isSuccess()) << value;
+        EXPECT_EQ(node.value()->multiLevelPickerConfiguration(), MultiLevelPickerConfiguration::defaultValue());
+    }
 }
 
 TEST(ConfigurationRecordTests, StrictRecordsFailWhole)
