@@ -1,6 +1,7 @@
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,25 @@ namespace {
 bool summaryReadsBefore(const LegalDisclaimerSummary& earlier, const LegalDisclaimerSummary& later)
 {
     return earlier < later;
+}
+
+// The number formatter of a locale, made once per thread (texts ask for their numbers on every
+// evaluation; making a formatter costs far more than formatting). Null where ICU makes none.
+const icu::NumberFormat* numberFormatter(const std::string& localeIdentifier)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::NumberFormat>, std::less<>> formatters;
+    if (const auto found = formatters.find(localeIdentifier); found != formatters.end())
+        return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    const auto locale = icu::Locale::createCanonical(localeIdentifier.c_str());
+    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status))
+        formatter.reset();
+    if (formatter) {
+        formatter->setGroupingUsed(false);
+        formatter->setMaximumFractionDigits(0);
+    }
+    return formatters.emplace(localeIdentifier, std::move(formatter)).first->second.get();
 }
 
 } // namespace
@@ -171,14 +191,9 @@ std::optional<std::string> LegalDisclaimerManager::number(
 std::string LegalDisclaimerManager::formattedNumber(std::size_t position, const std::string& localeIdentifier) const
 {
     const auto value = static_cast<std::int64_t>(position) + 1;
-    // ICU formatters keep their locale for life, so each call makes one for its own locale.
-    UErrorCode status = U_ZERO_ERROR;
-    const auto locale = icu::Locale::createCanonical(localeIdentifier.c_str());
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(locale, status));
-    if (U_FAILURE(status) || !formatter)
+    const auto* formatter = numberFormatter(localeIdentifier);
+    if (!formatter)
         return std::to_string(value);
-    formatter->setGroupingUsed(false);
-    formatter->setMaximumFractionDigits(0);
     icu::UnicodeString formatted;
     formatter->format(value, formatted);
     std::string text;

@@ -34,7 +34,8 @@ void collectDisclaimerReports(LegalDisclaimerManager& manager,
     const DisclaimerSubscriptionPreferenceKey::Value& reports, const platform::ui::GeometryProxy& reader,
     platform::ui::LayoutDirection layoutDirection)
 {
-    for (const auto& [key, record] : reports) {
+    for (const auto* entry : reports.entries()) {
+        const auto& record = entry->second;
         double x = record.bounds.origin.x - reader.globalFrame.origin.x;
         const double y = record.bounds.origin.y - reader.globalFrame.origin.y;
         if (layoutDirection == platform::ui::LayoutDirection::rightToLeft)
@@ -44,6 +45,141 @@ void collectDisclaimerReports(LegalDisclaimerManager& manager,
 }
 
 } // namespace
+
+// An entry, or the join of two maps (`earlier`, then `later`).
+struct DisclaimerReports::Node {
+    Node(std::optional<Entry> e, std::shared_ptr<const Node> first, std::shared_ptr<const Node> then)
+        : entry(std::move(e))
+        , earlier(std::move(first))
+        , later(std::move(then))
+        , count(entry ? 1 : earlier->count + later->count)
+    {
+    }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // A stack of many siblings joins into a long chain: it is let go of without recursion.
+    ~Node()
+    {
+        std::vector<std::shared_ptr<const Node>> pending;
+        auto take = [&pending](std::shared_ptr<const Node>& node) {
+            if (node && node.use_count() == 1)
+                pending.push_back(std::move(node));
+        };
+        take(earlier);
+        take(later);
+        while (!pending.empty()) {
+            auto node = std::move(pending.back());
+            pending.pop_back();
+            // Nodes are made mutable (see `join`); only this owner is left.
+            auto& owned = const_cast<Node&>(*node);
+            take(owned.earlier);
+            take(owned.later);
+        }
+    }
+
+    // The entry nodes below, without recursion (joins nest deeply).
+    void collectEntries(std::vector<const Node*>& out) const
+    {
+        std::vector<const Node*> pending{this};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            if (node->entry) {
+                out.push_back(node);
+            } else {
+                pending.push_back(node->earlier.get());
+                pending.push_back(node->later.get());
+            }
+        }
+    }
+
+    std::optional<Entry> entry;
+    std::shared_ptr<const Node> earlier;
+    std::shared_ptr<const Node> later;
+    std::size_t count;
+    // The entries in key order, made when first read.
+    mutable std::optional<std::vector<const Entry*>> byKey;
+};
+
+namespace {
+
+template <typename... Args> std::shared_ptr<const DisclaimerReports::Node> join(Args&&... args)
+{
+    return std::make_shared<DisclaimerReports::Node>(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+DisclaimerReports::DisclaimerReports(DisclaimerSubscriptionPreferenceData record)
+    : root_(join(Entry(foundation::UUID::random().uuidString(), std::move(record)), nullptr, nullptr))
+{
+}
+
+void DisclaimerReports::merge(const DisclaimerReports& later)
+{
+    if (!later.root_)
+        return;
+    if (!root_) {
+        root_ = later.root_;
+        return;
+    }
+    root_ = join(std::nullopt, root_, later.root_);
+}
+
+std::size_t DisclaimerReports::size() const
+{
+    return root_ ? root_->count : 0;
+}
+
+const std::vector<const DisclaimerReports::Entry*>& DisclaimerReports::entries() const
+{
+    static const std::vector<const Entry*> none;
+    if (!root_)
+        return none;
+    if (!root_->byKey) {
+        std::vector<const Node*> nodes;
+        root_->collectEntries(nodes);
+        std::vector<const Entry*> inOrder;
+        inOrder.reserve(nodes.size());
+        for (const Node* node : nodes)
+            inOrder.push_back(&*node->entry);
+        std::sort(inOrder.begin(), inOrder.end(), [](const Entry* a, const Entry* b) { return a->first < b->first; });
+        root_->byKey = std::move(inOrder);
+    }
+    return *root_->byKey;
+}
+
+bool operator==(const DisclaimerReports& a, const DisclaimerReports& b)
+{
+    using Node = DisclaimerReports::Node;
+    if (a.root_ == b.root_)
+        return true;
+    if (!a.root_ || !b.root_ || a.root_->count != b.root_->count)
+        return false;
+    // Every entry has a key of its own, so equal maps hold the very same entries: walk both
+    // trees side by side, pass over what they share and compare the entries of the rest.
+    std::vector<const Node*> onlyA;
+    std::vector<const Node*> onlyB;
+    std::vector<std::pair<const Node*, const Node*>> pending{{a.root_.get(), b.root_.get()}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x == y)
+            continue;
+        if (!x->entry && !y->entry && x->earlier->count == y->earlier->count) {
+            pending.emplace_back(x->earlier.get(), y->earlier.get());
+            pending.emplace_back(x->later.get(), y->later.get());
+            continue;
+        }
+        x->collectEntries(onlyA);
+        y->collectEntries(onlyB);
+    }
+    if (onlyA.size() != onlyB.size())
+        return false;
+    std::sort(onlyA.begin(), onlyA.end());
+    std::sort(onlyB.begin(), onlyB.end());
+    return onlyA == onlyB;
+}
 
 DisclaimerSubscription::DisclaimerSubscription(std::shared_ptr<CompositeSettings> settings,
     std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
@@ -74,11 +210,8 @@ View DisclaimerSubscription::body(const View& content) const
         return content;
     const auto modifier = std::make_shared<DisclaimerSubscription>(*this);
     return content
-        .anchorPreference<DisclaimerSubscriptionPreferenceKey>([modifier](const platform::ui::Rect& bounds) {
-            // A fresh key each time, so reports of different views never meet under one key.
-            return DisclaimerSubscriptionPreferenceKey::Value{
-                {foundation::UUID::random().uuidString(), modifier->record(bounds)}};
-        })
+        .anchorPreference<DisclaimerSubscriptionPreferenceKey>(
+            [modifier](const platform::ui::Rect& bounds) { return DisclaimerReports(modifier->record(bounds)); })
         .onDisappear([node = node(), tokens = disclaimerTokens_] {
             const auto manager = CompositeSettings::legalDisclaimerManagerCovering(*node);
             if (!manager)

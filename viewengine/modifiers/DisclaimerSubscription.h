@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/utilities/UUID.h"
@@ -34,17 +34,37 @@ struct DisclaimerSubscriptionPreferenceData {
     }
 };
 
-// The reports of a subtree under keys that never collide; of two entries under one key the later
-// subtree's wins.
+// The reports of a subtree, each under a key of its own (made afresh for every report, so that
+// reports of different views, or of one view at different times, never meet under one key). A
+// page combines its texts' reports again along the changed path on every update, so merging
+// shares both sides (a node joining the two) instead of copying them. Main thread only.
+class DisclaimerReports {
+public:
+    using Entry = std::pair<const std::string, DisclaimerSubscriptionPreferenceData>;
+
+    DisclaimerReports() = default;
+    explicit DisclaimerReports(DisclaimerSubscriptionPreferenceData record);
+
+    // Adds the entries of `later` after these.
+    void merge(const DisclaimerReports& later);
+    bool empty() const { return !root_; }
+    std::size_t size() const;
+    // The entries in key order.
+    const std::vector<const Entry*>& entries() const;
+
+    friend bool operator==(const DisclaimerReports& a, const DisclaimerReports& b);
+
+    struct Node;
+
+private:
+    std::shared_ptr<const Node> root_;
+};
+
 struct DisclaimerSubscriptionPreferenceKey {
-    using Value = std::map<std::string, DisclaimerSubscriptionPreferenceData>;
+    using Value = DisclaimerReports;
     static constexpr const char* name = "disclaimerSubscription";
     static Value defaultValue() { return {}; }
-    static void reduce(Value& value, Value next)
-    {
-        for (auto& [key, record] : next)
-            value.insert_or_assign(key, std::move(record));
-    }
+    static void reduce(Value& value, Value next) { value.merge(next); }
 };
 
 // Reports the node's disclaimer tokens with the view's bounds; when the view goes, the summaries

@@ -9,7 +9,8 @@ static_assert(ViewDataAccessor<QVModifier>);
 
 std::shared_ptr<StateProperty> QVModifierWithSettings::stateProperty() const
 {
-    if (!settings_)
+    // Most pages keep no state records: skip making the node's key (asked on every evaluation).
+    if (!settings_ || settings_->stateProperties.empty())
         return nullptr;
     const ViewData& node = data();
     return statePropertyEntry(node.statePropertyKey(), node.viewTags(), settings_->stateProperties);

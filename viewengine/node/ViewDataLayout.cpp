@@ -56,6 +56,8 @@ std::optional<double> nodeFrameLength(
 // The node's state property in the page's dictionary, when it is one of type `data`.
 const StateProperty* dataStateProperty(const ViewData& node, const StateProperties& stateProperties)
 {
+    if (stateProperties.empty())
+        return nullptr; // without records the node's key need not be made
     const auto found = statePropertyEntry(node.statePropertyKey(), node.viewTags(), stateProperties);
     return found && found->type == StatePropertyType::data ? found.get() : nullptr;
 }

@@ -203,6 +203,9 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
         return previous.kind == now.kind;
     case ViewKind::component:
         return previous.kind == now.kind && sameEnvironment;
+    case ViewKind::text:
+        return previous.kind == now.kind && sameEnvironment
+            && previous.as<TextPayload>().runs == now.as<TextPayload>().runs;
     case ViewKind::modified:
         break;
     default:
@@ -228,9 +231,15 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
             } else if constexpr (std::is_same_v<M, IdModifier>) {
                 return o->id == m.id;
             } else {
-                return isAnyOf<M, OpacityModifier, TapGestureModifier, AccessibilityModifier, OnAppearModifier,
-                    OnDisappearModifier, ForegroundStyleModifier, CornerRadiusModifier, ClipShapeModifier,
-                    ShadowModifier, BlurModifier>;
+                // Paint, events, what is handed up after layout, and environment writes (the
+                // content, seeing another environment, is measured again on its own).
+                return isAnyOf<M, EnvironmentModifier, FontModifier, DisabledModifier, LineLimitModifier,
+                    MultilineTextAlignmentModifier, LineSpacingModifier, MinimumScaleFactorModifier,
+                    TruncationModeModifier, DynamicTypeSizeModifier, OpacityModifier, TapGestureModifier,
+                    AccessibilityModifier, OnAppearModifier, OnDisappearModifier, ForegroundStyleModifier,
+                    CornerRadiusModifier, ClipShapeModifier, ShadowModifier, BlurModifier, OnReceiveModifier,
+                    OnChangeModifier, PreferenceModifier, OnPreferenceChangeModifier, LongPressGestureModifier,
+                    PressGestureModifier, AllowsHitTestingModifier, ContentShapeModifier>;
             }
         },
         now.as<ModifiedPayload>().modifier.value());
@@ -439,7 +448,11 @@ void Reconciler::buildContent(
         break;
     }
     case ViewKind::text:
-        element.textLayout.reset();
+        // The same runs in the same environment lay out the same.
+        if (!previousInSameEnvironment || previousInSameEnvironment->kind != ViewKind::text
+            || previousInSameEnvironment->as<TextPayload>().runs != node.as<TextPayload>().runs) {
+            element.textLayout.reset();
+        }
         break;
     case ViewKind::image:
         element.image.reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,20 @@ std::vector<std::string> tokenTexts(const LegalDisclaimerManager& manager)
     return texts;
 }
 
+// Two text nodes on a page node, with the page's store and the manager that covers them.
+struct TwoTextPage {
+    TwoTextPage()
+    {
+        root->setViews({first, second});
+        manager = settings->legalDisclaimerManager(root);
+    }
+    std::shared_ptr<ViewData> first = textNode();
+    std::shared_ptr<ViewData> second = textNode();
+    std::shared_ptr<ViewData> root = std::make_shared<ViewData>(ViewType::vstack);
+    std::shared_ptr<CompositeSettings> settings = CompositeSettings::make();
+    std::shared_ptr<LegalDisclaimerManager> manager;
+};
+
 } // namespace
 
 TEST(DisclaimerSubscription, ATextWithoutTokensIsLeftAsItIs)
@@ -106,12 +121,11 @@ TEST(DisclaimerSubscription, ARowIsNumberedAlongTheReadingDirection)
 
 TEST(DisclaimerSubscription, ADisappearingTextTakesItsTokensAlongUntilTheNextPass)
 {
-    const auto upper = textNode();
-    const auto lower = textNode();
-    auto root = std::make_shared<ViewData>(ViewType::vstack);
-    root->setViews({upper, lower});
-    const auto settings = CompositeSettings::make();
-    const auto manager = settings->legalDisclaimerManager(root);
+    const TwoTextPage twoTexts;
+    const auto& upper = twoTexts.first;
+    const auto& lower = twoTexts.second;
+    const auto& settings = twoTexts.settings;
+    const auto& manager = twoTexts.manager;
     std::vector<std::size_t> announcedCounts;
     const auto observation = platform::NotificationCenter::defaultCenter().observe(
         LegalDisclaimerManager::legalDisclaimersUpdatedNotification(), {}, std::nullopt,
@@ -140,6 +154,117 @@ TEST(DisclaimerSubscription, ADisappearingTextTakesItsTokensAlongUntilTheNextPas
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return manager->numberOfDisclaimers() == 1; }));
     EXPECT_EQ(manager->sortedDisclaimers().front().viewId, lower->identifier());
     EXPECT_EQ(announcedCounts, (std::vector<std::size_t>{1, 0, 1}));
+}
+
+namespace {
+
+DisclaimerReports report(int y)
+{
+    DisclaimerSubscriptionPreferenceData record;
+    record.id = foundation::UUID::random();
+    record.bounds = {{0, static_cast<double>(y)}, {10, 10}};
+    return DisclaimerReports(record);
+}
+
+DisclaimerReports merged(std::vector<DisclaimerReports> parts)
+{
+    DisclaimerReports all;
+    for (const auto& part : parts)
+        all.merge(part);
+    return all;
+}
+
+} // namespace
+
+TEST(DisclaimerReports, MapsAreEqualWhenTheyHoldTheSameReports)
+{
+    const auto a = report(1), b = report(2), c = report(3);
+    DisclaimerReports ab = a;
+    ab.merge(b);
+    DisclaimerReports bc = b;
+    bc.merge(c);
+    struct Case {
+        const char* name;
+        DisclaimerReports left;
+        DisclaimerReports right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"nothing", {}, merged({{}, {}}), true},
+        {"nothing added", a, merged({{}, a, {}}), true},
+        {"grouped apart", merged({ab, c}), merged({a, bc}), true},
+        {"another order", merged({a, b, c}), merged({c, a, b}), true},
+        {"one more", ab, merged({a, b, c}), false},
+        {"the same record reported again", merged({a, b}), merged({a, report(2)}), false},
+        {"one changed deep inside", merged({merged({a, b}), c}), merged({merged({a, report(2)}), c}), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(test.left == test.right, test.equal);
+        EXPECT_EQ(test.right == test.left, test.equal);
+    }
+
+    const auto all = merged({c, a, b});
+    ASSERT_EQ(all.size(), 3u);
+    const auto& entries = all.entries();
+    EXPECT_TRUE(std::is_sorted(
+        entries.begin(), entries.end(), [](const auto* x, const auto* y) { return x->first < y->first; }));
+    std::vector<double> places;
+    for (const auto* entry : entries)
+        places.push_back(entry->second.bounds.origin.y);
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<double>{1, 2, 3}));
+}
+
+// A stack of many siblings joins its reports one after another: reading, comparing and letting go
+// of such a long chain must not go deeper on the stack with every report.
+TEST(DisclaimerReports, ALongChainIsReadComparedAndReleased)
+{
+    constexpr int count = 50000;
+    auto chain = std::make_unique<DisclaimerReports>();
+    for (int i = 0; i < count; ++i)
+        chain->merge(report(i));
+    DisclaimerReports copy = *chain;
+    copy.merge(report(count));
+    EXPECT_FALSE(copy == *chain);
+    EXPECT_EQ(chain->entries().size(), static_cast<std::size_t>(count));
+    chain.reset();
+    EXPECT_EQ(copy.size(), static_cast<std::size_t>(count) + 1);
+}
+
+// The page's reports stay right when a view deep inside moves: the moved text reports its new
+// place, the others keep theirs.
+TEST(DisclaimerSubscription, ADeepMoveReportsTheNewPlace)
+{
+    const TwoTextPage texts;
+    const auto top = texts.first, deep = texts.second;
+    const auto& manager = texts.manager;
+    auto gap = std::make_shared<std::optional<platform::ui::State<double>>>();
+    const View page = testsupport::ui::bodyView([=](platform::ui::BodyContext& context) {
+        auto height = context.state<double>(10.0);
+        *gap = height;
+        return pageRoot(platform::ui::VStack({markedText(top, {"t"}, 1),
+                            platform::ui::HStack({platform::ui::VStack(
+                                {View(platform::ui::Color::gray()).frame(20, *height), markedText(deep, {"d"}, 2)})})}),
+            texts.settings, manager);
+    });
+    platform::ui::ViewHost host(page, {400, 300});
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    auto placeOf = [&](const std::shared_ptr<ViewData>& node) {
+        for (const auto& summary : manager->sortedDisclaimers())
+            if (summary.viewId == node->identifier())
+                return std::optional<double>(summary.location.y);
+        return std::optional<double>();
+    };
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return placeOf(deep).has_value(); }));
+    const double deepBefore = *placeOf(deep);
+    const double topBefore = *placeOf(top);
+
+    (*gap)->set(60);
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return placeOf(deep) == deepBefore + 50; }));
+    EXPECT_EQ(placeOf(top), topBefore);
+    EXPECT_EQ(manager->numberOfDisclaimers(), 2u);
 }
 
 TEST(OnDisclaimerChange, RunsForTheAnnouncementsOfManagersCoveringTheNode)

@@ -633,6 +633,75 @@ TEST_F(Runtime, AnUpdateInARowOfColumnsLeavesTheOtherCellsMeasured)
     EXPECT_EQ(beside, 0);
 }
 
+namespace {
+
+// A caption whose body runs again on every tick; only `words` changes what it shows.
+struct Caption : Component {
+    Published<int>* tick;
+    Published<std::string>* words;
+    std::vector<std::vector<std::string>>* reports;
+    Caption(Published<int>* t, Published<std::string>* w, std::vector<std::vector<std::string>>* r)
+        : tick(t)
+        , words(w)
+        , reports(r)
+    {
+    }
+    View body(BodyContext& context) const override
+    {
+        context.dependOn(tick->changes());
+        context.dependOn(words->changes());
+        auto* seen = reports;
+        return Text(words->get())
+            .lineLimit(2)
+            .font(Font::body())
+            .preference<TokensKey>({words->get()})
+            .onReceive(
+                "tick", [](ValueSink) { return Subscription(); }, [](const std::any&) {})
+            .onPreferenceChange<TokensKey>([seen](const std::vector<std::string>& value) { seen->push_back(value); })
+            .id("caption");
+    }
+};
+
+} // namespace
+
+// A body that runs again and describes the same text, environment and handed-up values leaves
+// the sizes measured; new words measure the path again.
+TEST_F(Runtime, ABodyDescribingTheSameTextAgainMeasuresNothing)
+{
+    Published<int> tick(0);
+    Published<std::string> words("short");
+    std::vector<std::vector<std::string>> reports;
+    int path = 0;
+    View page = VStack({CustomLayout(std::make_shared<CountingColumn>(&path),
+        {View(Color::gray()).frame(10, 10), VStack({makeView<Caption>(&tick, &words, &reports)})})});
+    ViewHost host(page, {300, 300});
+    ASSERT_EQ(reports, (std::vector<std::vector<std::string>>{{"short"}}));
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool remeasured;
+        std::vector<std::string> handedUp;
+    };
+    const Case cases[] = {
+        {"same words", [&] { tick.set(1); }, false, {"short"}},
+        {"new words", [&] { words.set("somewhat longer words"); }, true, {"somewhat longer words"}},
+        {"same words again", [&] { tick.set(2); }, false, {"somewhat longer words"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        path = 0;
+        c.apply();
+        ASSERT_TRUE(pumpUntilIdle(host));
+        EXPECT_EQ(path > 0, c.remeasured);
+        EXPECT_EQ(reports.back(), c.handedUp);
+        const Size shown = host.frame("caption").value().size;
+        Text alone(words.get());
+        ViewHost reference(VStack({alone.lineLimit(2).font(Font::body()).id("caption")}), {300, 300});
+        EXPECT_EQ(shown, reference.frame("caption").value().size);
+    }
+}
+
 TEST_F(Runtime, PreferencesAndReadersFollowSubtreesThatComeAndGo)
 {
     Published<int> shown(0);
