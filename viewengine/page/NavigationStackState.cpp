@@ -69,8 +69,11 @@ void NavigationStackState::navigationStackPathDidChange(const std::vector<Destin
     const auto& path = navigationStackPath();
     if (path.size() > old.size())
         pushedView_ = path.back();
-    else if (path.size() < old.size())
+    else if (path.size() < old.size()) {
         poppedView_ = old.back();
+        const bool removedTheTop = std::equal(path.begin(), path.end(), old.begin());
+        lowestPoppedView_ = removedTheTop ? old[path.size()] : old.back();
+    }
 }
 
 void NavigationStackState::recordPageChange(CompositeSettings& settings)
@@ -79,8 +82,15 @@ void NavigationStackState::recordPageChange(CompositeSettings& settings)
         settings.pagePresentationState().push(pageOf(*pushedView_));
         pushedView_.reset();
     } else if (poppedView_) {
-        settings.pagePresentationState().poppedPage(pageOf(*poppedView_));
+        auto& state = settings.pagePresentationState();
+        // The lowest removed page takes the ones above it along; when it was never reported (an
+        // overwritten push), the former top is what the page stack holds.
+        auto page = pageOf(lowestPoppedView_.value_or(*poppedView_));
+        if (std::find(state.pages().begin(), state.pages().end(), page) == state.pages().end())
+            page = pageOf(*poppedView_);
+        state.poppedPage(page);
         poppedView_.reset();
+        lowestPoppedView_.reset();
     }
 }
 

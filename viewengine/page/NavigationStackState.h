@@ -65,6 +65,9 @@ private:
     platform::Published<std::vector<DestinationViewDescriptor>> navigationStackPath_{this};
     std::optional<DestinationViewDescriptor> pushedView_;
     std::optional<DestinationViewDescriptor> poppedView_;
+    // The lowest destination the pending pop removed: a pop of several pages must take all of
+    // them off the page stack, not only the former top.
+    std::optional<DestinationViewDescriptor> lowestPoppedView_;
 };
 
 } // namespace vitrane::ui

@@ -262,6 +262,8 @@ TEST(NavigationView, PresentationActionsPushOnceAndPopTheLinksPageWithEverything
     EXPECT_TRUE(shows(host, "first-label"));
     EXPECT_EQ(page.dismissed, std::vector<std::string>{"first-tag"});
     EXPECT_EQ(page.journal->size(), 3U);
+    EXPECT_TRUE(page.pageNames().empty());
+    EXPECT_EQ(page.journal->back(), "Page Load previousPage=second page");
 
     // A page that is not on the stack: nothing changes and nothing is reported.
     page.present(*second, false);

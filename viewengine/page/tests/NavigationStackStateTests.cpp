@@ -58,6 +58,25 @@ TEST(NavigationStackState, PushesAndPopsRecordTheirTopAndReportOneChangeAtATime)
     EXPECT_FALSE(stack.poppedView());
 }
 
+TEST(NavigationStackState, APopOfSeveralReportedPagesTakesThemAllOffThePageStack)
+{
+    const auto a = destination("A");
+    const auto b = destination("B");
+    const auto c = destination("C");
+    NavigationStackState stack;
+    const auto settings = CompositeSettings::make();
+    for (const auto& page : {a, b, c}) {
+        stack.push(page);
+        stack.recordPageChange(*settings);
+    }
+
+    stack.pop(b);
+    EXPECT_EQ(stack.poppedView(), c);
+    stack.recordPageChange(*settings);
+    EXPECT_EQ(pageNames(settings->pagePresentationState()), std::vector<std::string>{"A"});
+    EXPECT_EQ(settings->pagePresentationState().previousPageName(), "C");
+}
+
 TEST(NavigationStackState, PathWritesCompareCountsOnly)
 {
     const auto a = destination("A");
