@@ -6,12 +6,10 @@
 // drawing produce (sizes, global frames). Internal to platform/ui.
 
 #include <any>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "platform/ui/description/ViewNode.h"
@@ -39,54 +37,6 @@ struct ElementToken {
 struct LayoutCacheEntry {
     ProposedSize proposal;
     Size size;
-};
-
-// A few recent proposals and the sizes chosen for them. Most elements are measured for one or
-// two proposals: those stay inside the element, which spares a page of thousands of elements an
-// allocation each and a second memory fetch on every lookup. More proposals move to the heap.
-class LayoutCache {
-public:
-    const Size* find(const ProposedSize& proposal) const
-    {
-        for (const LayoutCacheEntry& entry : entries()) {
-            if (entry.proposal == proposal) {
-                return &entry.size;
-            }
-        }
-        return nullptr;
-    }
-    // Adds a proposal not yet held; at `capacity` the oldest entry goes.
-    void add(const ProposedSize& proposal, Size size, std::size_t capacity)
-    {
-        if (spilled_.empty() && localCount_ < local_.size()) {
-            local_[localCount_++] = {proposal, size};
-            return;
-        }
-        if (spilled_.empty()) {
-            spilled_.assign(local_.begin(), local_.begin() + localCount_);
-            localCount_ = 0;
-        }
-        if (spilled_.size() >= capacity) {
-            spilled_.erase(spilled_.begin());
-        }
-        spilled_.push_back({proposal, size});
-    }
-    void clear()
-    {
-        localCount_ = 0;
-        spilled_.clear();
-    }
-
-private:
-    std::span<const LayoutCacheEntry> entries() const
-    {
-        return spilled_.empty() ? std::span<const LayoutCacheEntry>(local_.data(), localCount_)
-                                : std::span<const LayoutCacheEntry>(spilled_);
-    }
-
-    std::array<LayoutCacheEntry, 2> local_{};
-    std::uint8_t localCount_ = 0;
-    std::vector<LayoutCacheEntry> spilled_;
 };
 
 // One entry of a lazy stack or grid: a child after groups, for-each and
@@ -170,7 +120,7 @@ struct Element {
     }
 
     // Layout results: a few recent proposals and the sizes chosen for them.
-    LayoutCache layoutCache;
+    std::vector<LayoutCacheEntry> layoutCache;
     Rect frame; // in global coordinates, after placement (offsets and scrolling included)
     ProposedSize placedProposal;
     std::shared_ptr<const TextLayout> textLayout;
