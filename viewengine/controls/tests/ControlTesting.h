@@ -67,6 +67,26 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
+// Hears events as the journal tracker does, adding the page a page load names as previous.
+class PageLoadTracker final : public vitrane::ui::EventTracker {
+public:
+    explicit PageLoadTracker(std::shared_ptr<Journal> journal)
+        : journal_(std::move(journal))
+    {
+    }
+    void track(const vitrane::ui::Event& event) override
+    {
+        std::string line = "event " + std::string(event.eventName());
+        for (const auto& value : event.eventValues())
+            if (value.name == "previousPage")
+                line += " previousPage=" + value.value;
+        journal_->push_back(line);
+    }
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
 inline vitrane::ui::UserEvent userEvent(vitrane::ui::UserEventTrigger trigger, std::string name)
 {
     vitrane::ui::UserEvent event;

@@ -25,36 +25,16 @@ using testsupport::ui::tapAt;
 
 namespace {
 
-// Records events as the journal of the page does, a page load with the page it names.
-class PageLoadTracker final : public EventTracker {
-public:
-    explicit PageLoadTracker(std::shared_ptr<Journal> journal)
-        : journal_(std::move(journal))
-    {
-    }
-    void track(const Event& event) override
-    {
-        std::string line = "event " + std::string(event.eventName());
-        for (const auto& value : event.eventValues())
-            if (value.name == "previousPage")
-                line += " previousPage=" + value.value;
-        journal_->push_back(line);
-    }
-
-private:
-    std::shared_ptr<Journal> journal_;
-};
-
 // A page whose journal also hears page loads and the dismissals the page announces.
 struct PresentingPage : controls::Page {
     PresentingPage()
-        : tracker(std::make_shared<PageLoadTracker>(journal))
+        : tracker(std::make_shared<controls::PageLoadTracker>(journal))
         , dismissals(settings->viewDismissalPublisher.sink(
               [journal = journal](const std::string& tag) { journal->push_back("dismissed " + tag); }))
     {
         AnalyticsStub::shared().setTracker(tracker);
     }
-    std::shared_ptr<PageLoadTracker> tracker;
+    std::shared_ptr<controls::PageLoadTracker> tracker;
     platform::AnyCancellable dismissals;
 };
 

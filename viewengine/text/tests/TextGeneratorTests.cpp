@@ -281,55 +281,32 @@ TEST(TextGenerator, TheViewGeneratesOnEveryChangeOfItsNodeAndTakesNoRoom)
 
 TEST(TextGenerator, FollowersReEvaluateWhenItPublishes)
 {
-    // A text that shows the generated value and follows the generator.
-    auto generatorNode = std::make_shared<ViewData>(ViewType::textGenerator);
-    generatorNode->setContent("input");
-    generatorNode->setTextGeneratorConfiguration(groups(firstAndLast, {"last"}));
-    auto follower = std::make_shared<ViewData>(ViewType::text);
-    follower->setContent("NAME.last");
-    BindingConfiguration binding;
-    binding.textGeneratorIdentifier = generatorNode->identifier();
-    follower->setBindingConfiguration(binding);
-    auto root = std::make_shared<ViewData>(ViewType::vstack);
-    root->setViews({generatorNode, follower});
+    // A follower showing a value at first, and one that starts empty (drawn as a placeholder).
+    for (const std::string initial : {"Last", ""}) {
+        SCOPED_TRACE(initial);
+        auto generatorNode = std::make_shared<ViewData>(ViewType::textGenerator);
+        generatorNode->setContent("input");
+        generatorNode->setTextGeneratorConfiguration(groups(firstAndLast, {"last"}));
+        auto follower = std::make_shared<ViewData>(ViewType::text);
+        follower->setContent("NAME.last");
+        BindingConfiguration binding;
+        binding.textGeneratorIdentifier = generatorNode->identifier();
+        follower->setBindingConfiguration(binding);
+        auto root = std::make_shared<ViewData>(ViewType::vstack);
+        root->setViews({generatorNode, follower});
 
-    // The provider stands in for the environment that would serve the published value.
-    auto provider = std::make_shared<PageProvider>();
-    provider->texts["input"] = "First Last";
-    provider->texts["NAME.last"] = "Last";
-    Page page(root, provider);
-    const auto shows = [&](const std::string& text) { return page.accessibility().find(text) != std::string::npos; };
-    provider->texts["NAME.last"] = "Shown";
-    provider->texts["input"] = "Other Name";
-    generatorNode->sendObjectWillChange();
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        // The provider stands in for the environment that would serve the published value.
+        auto provider = std::make_shared<PageProvider>();
+        provider->texts["input"] = "First Last";
+        provider->texts["NAME.last"] = initial;
+        Page page(root, provider);
         page.settle();
-        return shows("Shown");
-    })) << page.accessibility();
-}
-
-TEST(TextGenerator, AFollowerThatStartsEmptyIsFilledByTheFirstPublication)
-{
-    auto generatorNode = std::make_shared<ViewData>(ViewType::textGenerator);
-    generatorNode->setContent("input");
-    generatorNode->setTextGeneratorConfiguration(groups(firstAndLast, {"last"}));
-    auto follower = std::make_shared<ViewData>(ViewType::text);
-    follower->setContent("NAME.last");
-    BindingConfiguration binding;
-    binding.textGeneratorIdentifier = generatorNode->identifier();
-    follower->setBindingConfiguration(binding);
-    auto root = std::make_shared<ViewData>(ViewType::vstack);
-    root->setViews({generatorNode, follower});
-
-    auto provider = std::make_shared<PageProvider>();
-    provider->texts["input"] = "First Last";
-    Page page(root, provider);
-    page.settle();
-    provider->texts["NAME.last"] = "Filled";
-    provider->texts["input"] = "Other Name";
-    generatorNode->sendObjectWillChange();
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
-        page.settle();
-        return page.accessibility().find("Filled") != std::string::npos;
-    })) << page.accessibility();
+        provider->texts["NAME.last"] = "Shown";
+        provider->texts["input"] = "Other Name";
+        generatorNode->sendObjectWillChange();
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+            page.settle();
+            return page.accessibility().find("Shown") != std::string::npos;
+        })) << page.accessibility();
+    }
 }

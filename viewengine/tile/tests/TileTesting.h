@@ -27,25 +27,6 @@ namespace tile {
 using Journal = std::vector<std::string>;
 using SubView = vitrane::ui::BentoViewDataConfigurator::SubView;
 
-class JournalTracker final : public vitrane::ui::EventTracker {
-public:
-    explicit JournalTracker(std::shared_ptr<Journal> journal)
-        : journal_(std::move(journal))
-    {
-    }
-    void track(const vitrane::ui::Event& event) override
-    {
-        std::string line = "event " + std::string(event.eventName());
-        for (const auto& value : event.eventValues())
-            if (value.name == "previousPage")
-                line += " previousPage=" + value.value;
-        journal_->push_back(line);
-    }
-
-private:
-    std::shared_ptr<Journal> journal_;
-};
-
 // A tile node as made in code, its parts given display names ("Top", "Bottom", "Tile n",
 // "Overlay n"): display names name the pages and the selection.
 inline std::shared_ptr<vitrane::ui::ViewData> tileNode()
@@ -109,7 +90,7 @@ public:
     std::shared_ptr<testsupport::FixedContentProvider> provider = testsupport::FixedContentProvider::make();
 
 private:
-    std::shared_ptr<JournalTracker> tracker_ = std::make_shared<JournalTracker>(journal);
+    std::shared_ptr<controls::PageLoadTracker> tracker_ = std::make_shared<controls::PageLoadTracker>(journal);
     platform::AnyCancellable heard_;
 };
 
