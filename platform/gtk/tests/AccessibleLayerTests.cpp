@@ -2,16 +2,12 @@
 // session's accessibility bus (AT-SPI, through its registry) from a page shown in a real window.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <X11/keysym.h>
 
-#include <future>
 #include <memory>
 #include <string>
 
 #include "platform/gtk/WindowHost.h"
-#include "platform/gtk/tests/AtspiReader.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/TextField.h"
@@ -21,6 +17,7 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 
 using namespace platform::ui;
@@ -28,6 +25,9 @@ using platform::gtk::KeyEvent;
 using platform::gtk::WindowHost;
 using platform::gtk::WindowOptions;
 using testsupport::runMainLoopUntil;
+using testsupport::gtk::AtspiNode;
+using testsupport::gtk::AtspiReader;
+using testsupport::gtk::doAtspiAction;
 
 namespace {
 
@@ -35,16 +35,6 @@ class PrivateDisplay : public testing::Environment {
     void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
 };
 const auto* privateDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
-
-// The reader's calls block until the window answers, and the window answers on this thread's
-// main loop: they run on a thread of their own while the loop turns.
-template <typename F> auto offMainThread(F work)
-{
-    auto result = std::async(std::launch::async, std::move(work));
-    runMainLoopUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(60));
-    return result.get();
-}
 
 struct Counts {
     int purchases = 0;
@@ -91,37 +81,32 @@ protected:
         window = WindowHost::create(makeView<ShopPage>(counts), options);
         ASSERT_TRUE(window);
         ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
-        reader = offMainThread([] { return atspi::Reader::connect(); });
+        reader = testsupport::gtk::connectAtspiReader();
         ASSERT_TRUE(reader) << "no accessibility bus in this session";
     }
 
-    // Reads the window's tree until it satisfies `check` (the layer follows the views shortly
-    // after they change).
-    std::optional<atspi::Node> readUntil(const std::function<bool(const atspi::Node&)>& check)
+    // The window's tree once it satisfies `check`.
+    std::optional<AtspiNode> readUntil(const std::function<bool(const AtspiNode&)>& check)
     {
-        std::optional<atspi::Node> last;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            last = offMainThread([this] { return reader->application(getpid()); });
-            if (last && check(*last)) {
-                return last;
-            }
-            runMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+        auto reading = testsupport::gtk::readOwnApplicationUntil(*reader, check);
+        if (!reading.satisfied) {
+            ADD_FAILURE() << "the accessible tree never got there:\n"
+                          << (reading.tree ? reading.tree->outline() : "(no application)");
+            return std::nullopt;
         }
-        ADD_FAILURE() << "the accessible tree never got there:\n" << (last ? last->outline() : "(no application)");
-        return std::nullopt;
+        return reading.tree;
     }
 
     std::shared_ptr<Counts> counts = std::make_shared<Counts>();
     std::unique_ptr<WindowHost> window;
-    std::unique_ptr<atspi::Reader> reader;
+    std::unique_ptr<AtspiReader> reader;
 };
 
 TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
 {
-    auto tree = readUntil([](const atspi::Node& app) { return app.find("button", "Buy"); });
+    auto tree = readUntil([](const AtspiNode& app) { return app.find("button", "Buy"); });
     ASSERT_TRUE(tree);
-    const atspi::Node* buy = tree->find("button", "Buy");
+    const AtspiNode* buy = tree->find("button", "Buy");
     ASSERT_TRUE(buy);
     EXPECT_NE(std::find(buy->actions.begin(), buy->actions.end(), "element.press"), buy->actions.end());
     // Where the button shows: its element's frame in the window.
@@ -131,7 +116,7 @@ TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
     EXPECT_NEAR(buy->width, frame.width(), 1);
 
     // Texts by their labels; hidden views nowhere.
-    const atspi::Node* welcome = tree->find("label", "Welcome");
+    const AtspiNode* welcome = tree->find("label", "Welcome");
     ASSERT_TRUE(welcome) << tree->outline();
     EXPECT_TRUE(tree->find("label", "Bought 0"));
     std::string outline = tree->outline();
@@ -139,11 +124,11 @@ TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
     EXPECT_EQ(outline.find("Hidden button"), std::string::npos) << outline;
 
     // Values: the toggle's state, the slider's number, the field's text.
-    const atspi::Node* wifi = tree->find("switch", "Wi-Fi");
+    const AtspiNode* wifi = tree->find("switch", "Wi-Fi");
     ASSERT_TRUE(wifi) << outline;
-    EXPECT_FALSE(wifi->has(atspi::stateChecked));
+    EXPECT_FALSE(wifi->has(testsupport::gtk::atspiStateChecked));
     bool sliderFound = false;
-    std::function<void(const atspi::Node&)> visit = [&](const atspi::Node& n) {
+    std::function<void(const AtspiNode&)> visit = [&](const AtspiNode& n) {
         if (n.role == "slider") {
             sliderFound = true;
             EXPECT_EQ(n.value, 0.25);
@@ -154,31 +139,31 @@ TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
     };
     visit(*tree);
     EXPECT_TRUE(sliderFound) << outline;
-    const atspi::Node* field = tree->find("text box", "Name");
+    const AtspiNode* field = tree->find("text box", "Name");
     ASSERT_TRUE(field) << outline;
     EXPECT_EQ(field->text, "Ada");
 
     // Pressing through the accessible action is a press of the button: the page reacts, and
     // the elements that stayed keep their accessible objects.
-    EXPECT_TRUE(offMainThread([&] { return reader->doAction(*buy, "element.press"); }));
-    auto after = readUntil([](const atspi::Node& app) { return app.find("label", "Bought 1"); });
+    EXPECT_TRUE(doAtspiAction(*reader, *buy, "element.press"));
+    auto after = readUntil([](const AtspiNode& app) { return app.find("label", "Bought 1"); });
     ASSERT_TRUE(after);
     EXPECT_EQ(counts->purchases, 1);
     ASSERT_TRUE(after->find("label", "Welcome"));
     EXPECT_EQ(after->find("label", "Welcome")->path, welcome->path);
 
     // A toggle pressed turns on, and says so.
-    EXPECT_TRUE(offMainThread([&] { return reader->doAction(*wifi, "element.press"); }));
-    EXPECT_TRUE(readUntil([](const atspi::Node& app) {
-        const atspi::Node* w = app.find("switch", "Wi-Fi");
-        return w && w->has(atspi::stateChecked);
+    EXPECT_TRUE(doAtspiAction(*reader, *wifi, "element.press"));
+    EXPECT_TRUE(readUntil([](const AtspiNode& app) {
+        const AtspiNode* w = app.find("switch", "Wi-Fi");
+        return w && w->has(testsupport::gtk::atspiStateChecked);
     }));
 
     // An element's escape action.
-    const atspi::Node* offer = tree->find("label", "Offer");
+    const AtspiNode* offer = tree->find("label", "Offer");
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->actions, std::vector<std::string>{"element.escape"});
-    EXPECT_TRUE(offMainThread([&] { return reader->doAction(*offer, "element.escape"); }));
+    EXPECT_TRUE(doAtspiAction(*reader, *offer, "element.escape"));
     EXPECT_EQ(counts->escapes, 1);
 }
 
@@ -192,15 +177,15 @@ TEST_F(AccessibleWindow, TheFocusedFieldIsTheFocusedElementAndKeysStillReachTheW
         return false;
     });
     window->setTextHandler([&](const std::string& text) { texts.push_back(text); });
-    ASSERT_TRUE(readUntil([](const atspi::Node& app) { return app.find("text box", "Name"); }));
+    ASSERT_TRUE(readUntil([](const AtspiNode& app) { return app.find("text box", "Name"); }));
 
     ASSERT_TRUE(window->viewHost().focus(ViewId("name")));
-    auto focused = readUntil([](const atspi::Node& app) {
-        const atspi::Node* field = app.find("text box", "Name");
-        return field && field->has(atspi::stateFocused);
+    auto focused = readUntil([](const AtspiNode& app) {
+        const AtspiNode* field = app.find("text box", "Name");
+        return field && field->has(testsupport::gtk::atspiStateFocused);
     });
     ASSERT_TRUE(focused);
-    EXPECT_FALSE(focused->find("button", "Buy")->has(atspi::stateFocused));
+    EXPECT_FALSE(focused->find("button", "Buy")->has(testsupport::gtk::atspiStateFocused));
 
     // GTK's focus on the element's widget keeps keys and typed text going to the window.
     testsupport::gtk::pressKey(*window, XK_F5);

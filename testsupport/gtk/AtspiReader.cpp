@@ -1,8 +1,11 @@
-#include "platform/gtk/tests/AtspiReader.h"
+#include "testsupport/gtk/AtspiReader.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
 
 #include <algorithm>
 
-namespace atspi {
+namespace testsupport::gtk {
 
 namespace {
 
@@ -16,25 +19,25 @@ std::string stringOf(GVariant* v)
 
 } // namespace
 
-bool Node::has(unsigned state) const
+bool AtspiNode::has(unsigned state) const
 {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-const Node* Node::find(const std::string& r, const std::string& n) const
+const AtspiNode* AtspiNode::find(const std::string& r, const std::string& n) const
 {
     if (role == r && name == n) {
         return this;
     }
     for (const auto& child : children) {
-        if (const Node* found = child.find(r, n)) {
+        if (const AtspiNode* found = child.find(r, n)) {
             return found;
         }
     }
     return nullptr;
 }
 
-std::string Node::outline(int depth) const
+std::string AtspiNode::outline(int depth) const
 {
     std::string out(static_cast<std::size_t>(depth) * 2, ' ');
     out += role + " \"" + name + "\"\n";
@@ -44,7 +47,7 @@ std::string Node::outline(int depth) const
     return out;
 }
 
-std::unique_ptr<Reader> Reader::connect()
+std::unique_ptr<AtspiReader> AtspiReader::connect()
 {
     GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!session) {
@@ -66,28 +69,29 @@ std::unique_ptr<Reader> Reader::connect()
     if (!bus) {
         return nullptr;
     }
-    return std::unique_ptr<Reader>(new Reader(bus));
+    return std::unique_ptr<AtspiReader>(new AtspiReader(bus));
 }
 
-Reader::Reader(GDBusConnection* connection)
+AtspiReader::AtspiReader(GDBusConnection* connection)
     : connection_(connection)
 {
 }
 
-Reader::~Reader()
+AtspiReader::~AtspiReader()
 {
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
     g_object_unref(connection_);
 }
 
-GVariant* Reader::call(const std::string& bus, const std::string& path, const char* interface, const char* method,
+GVariant* AtspiReader::call(const std::string& bus, const std::string& path, const char* interface, const char* method,
     GVariant* arguments, const char* replyType)
 {
     return g_dbus_connection_call_sync(connection_, bus.c_str(), path.c_str(), interface, method, arguments,
         replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr);
 }
 
-GVariant* Reader::property(const std::string& bus, const std::string& path, const char* interface, const char* name)
+GVariant* AtspiReader::property(
+    const std::string& bus, const std::string& path, const char* interface, const char* name)
 {
     GVariant* reply
         = call(bus, path, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
@@ -100,9 +104,9 @@ GVariant* Reader::property(const std::string& bus, const std::string& path, cons
     return value;
 }
 
-Node Reader::read(const std::string& bus, const std::string& path, int depth)
+AtspiNode AtspiReader::read(const std::string& bus, const std::string& path, int depth)
 {
-    Node node;
+    AtspiNode node;
     node.bus = bus;
     node.path = path;
     const char* accessible = "org.a11y.atspi.Accessible";
@@ -199,14 +203,14 @@ Node Reader::read(const std::string& bus, const std::string& path, int depth)
     return node;
 }
 
-std::optional<Node> Reader::application(int pid)
+std::optional<AtspiNode> AtspiReader::application(int pid)
 {
     GVariant* r = call("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible",
         "GetChildren", nullptr, "(a(so))");
     if (!r) {
         return std::nullopt;
     }
-    std::optional<Node> found;
+    std::optional<AtspiNode> found;
     GVariantIter* applications = nullptr;
     g_variant_get(r, "(a(so))", &applications);
     const char *bus = nullptr, *path = nullptr;
@@ -229,7 +233,7 @@ std::optional<Node> Reader::application(int pid)
     return found;
 }
 
-bool Reader::doAction(const Node& node, const std::string& action)
+bool AtspiReader::doAction(const AtspiNode& node, const std::string& action)
 {
     auto at = std::find(node.actions.begin(), node.actions.end(), action);
     if (at == node.actions.end()) {
@@ -246,4 +250,30 @@ bool Reader::doAction(const Node& node, const std::string& action)
     return done;
 }
 
-} // namespace atspi
+std::unique_ptr<AtspiReader> connectAtspiReader()
+{
+    return offMainThread([] { return AtspiReader::connect(); });
+}
+
+AtspiReading readOwnApplicationUntil(
+    AtspiReader& reader, const std::function<bool(const AtspiNode&)>& check, std::chrono::milliseconds deadline)
+{
+    AtspiReading reading;
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        reading.tree = offMainThread([&] { return reader.application(getpid()); });
+        if (reading.tree && check(*reading.tree)) {
+            reading.satisfied = true;
+            return reading;
+        }
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    return reading;
+}
+
+bool doAtspiAction(AtspiReader& reader, const AtspiNode& node, const std::string& action)
+{
+    return offMainThread([&] { return reader.doAction(node, action); });
+}
+
+} // namespace testsupport::gtk
