@@ -56,12 +56,14 @@ struct ShopPage : Component {
         auto c = counts;
         return VStack({
             Text("Welcome"),
+            Text("Today").accessibilityAddTraits("isHeader isSelected"),
             Text("Bought " + std::to_string(*bought)),
             Button("Buy",
                 [bought, c] {
                     ++c->purchases;
                     bought.set(*bought + 1);
-                }),
+                })
+                .accessibilityHint("Adds one to the basket"),
             Text("Not for reading").accessibilityHidden(true),
             Button("Hidden button", [] {}).hidden(),
             Toggle("Wi-Fi", wifi.binding()),
@@ -109,6 +111,7 @@ TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
     const AtspiNode* buy = tree->find("button", "Buy");
     ASSERT_TRUE(buy);
     EXPECT_NE(std::find(buy->actions.begin(), buy->actions.end(), "element.press"), buy->actions.end());
+    EXPECT_EQ(buy->description, "Adds one to the basket");
     // Where the button shows: its element's frame in the window.
     auto frame = window->viewHost().accessibilityTree().find("Buy")->frame;
     EXPECT_NEAR(buy->x, frame.minX(), 1);
@@ -119,6 +122,11 @@ TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
     const AtspiNode* welcome = tree->find("label", "Welcome");
     ASSERT_TRUE(welcome) << tree->outline();
     EXPECT_TRUE(tree->find("label", "Bought 0"));
+    // Traits: a header reads as a heading, a selected element as selected.
+    const AtspiNode* today = tree->find("heading", "Today");
+    ASSERT_TRUE(today) << tree->outline();
+    EXPECT_TRUE(today->has(testsupport::gtk::atspiStateSelected));
+    EXPECT_FALSE(welcome->has(testsupport::gtk::atspiStateSelected));
     std::string outline = tree->outline();
     EXPECT_EQ(outline.find("Not for reading"), std::string::npos) << outline;
     EXPECT_EQ(outline.find("Hidden button"), std::string::npos) << outline;
