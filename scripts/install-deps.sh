@@ -20,6 +20,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl
   libx11-dev libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  # the accessibility bus and its registry, so that tests read the window as a screen reader does
+  at-spi2-core
   # a QR code reader, so that tests can check that drawn codes scan (linked by tests only)
   libzbar-dev
   # the logging benchmark's peer (linked by bench/ only)

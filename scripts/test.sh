@@ -23,6 +23,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp}"
 # GIO must not look for a desktop's settings or virtual file systems.
 export GSETTINGS_BACKEND=memory GIO_USE_VFS=local
+# Tests read windows as a screen reader does, over the session's accessibility bus (started
+# on demand by the bus itself): GTK must not be told to keep away from it.
+unset GTK_A11Y NO_AT_BRIDGE
 # WebKit runs its web processes in a bubblewrap sandbox; a container that
 # cannot make one (no user namespaces) runs the tests without it. Production
 # code never turns the sandbox off.

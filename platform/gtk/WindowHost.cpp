@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/AccessibleLayer.h"
 #include "platform/gtk/CanvasWidget.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/Gtk.h"
@@ -107,6 +108,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     GdkFrameClock* frameClock = nullptr;
     GObjectPtr<GtkIMContext> inputMethod;
     GObjectPtr<GdkCursor> blankCursor;
+    std::unique_ptr<AccessibleLayer> accessibility;
 
     ui::DisplayList displayList;
     bool contentDirty = true;
@@ -149,6 +151,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     void forgetWindow()
     {
         slots.clear();
+        accessibility.reset();
         canvasForgetDelegate(canvas);
         for (gpointer source : signalSources) {
             g_signal_handlers_disconnect_by_data(source, this);
@@ -187,6 +190,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         displayList = viewHost->displayList();
         contentDirty = true;
         updatePlacements();
+        accessibility->setNeedsUpdate();
         gtk_widget_queue_draw(canvas);
     }
 
@@ -332,6 +336,7 @@ struct WindowHost::Impl final : CanvasDelegate {
             graphene_point_t origin = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
             gtk_widget_allocate(slot.slot, w, h, -1, gsk_transform_translate(nullptr, &origin));
         }
+        accessibility->allocate(width, height);
         allocating = false;
     }
 
@@ -537,6 +542,9 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     impl->canvas = impl->canvasHold.get();
     gtk_window_set_child(window, impl->canvas);
     impl->setUpInput();
+    impl->accessibility = std::make_unique<AccessibleLayer>(impl->canvas, *impl->viewHost);
+    // Focus moving onto an element's widget inside the canvas leaves the input method unfocused.
+    impl->accessibility->setFocusMoved([self] { gtk_im_context_focus_in(self->inputMethod.get()); });
 
     impl->connect(window, "close-request", G_CALLBACK(Impl::onCloseRequest));
     impl->connect(window, "destroy", G_CALLBACK(Impl::onDestroy));

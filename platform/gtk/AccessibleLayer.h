@@ -1,0 +1,46 @@
+#pragma once
+
+// The window's accessible elements. Internal to the window host: sources only.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+
+namespace platform::ui {
+class ViewHost;
+}
+
+namespace platform::gtk {
+
+// What an assistive technology (through GTK's accessibility, AT-SPI on Linux) sees of the
+// window: one lightweight widget per element of the runtime's accessibility tree, children of
+// one layer widget inside the canvas. The widgets draw nothing and take no pointer input; they
+// carry the element's role, label, hint, value, traits and frame, offer its actions (press,
+// escape, magic tap) and hold GTK's keyboard focus while the runtime's focus is on their
+// element. The tree is read again shortly after the views change (at most every tenth of a
+// second while they animate); widgets are kept and only what changed is told to GTK.
+class AccessibleLayer {
+public:
+    AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host);
+    ~AccessibleLayer();
+    AccessibleLayer(const AccessibleLayer&) = delete;
+    AccessibleLayer& operator=(const AccessibleLayer&) = delete;
+
+    // The views changed: read the tree again soon.
+    void setNeedsUpdate();
+    // Reads the tree now and brings the widgets up to date.
+    void update();
+    // Places the widgets at their elements' frames; called while GTK places the canvas.
+    void allocate(int width, int height);
+    // Told right after the layer moved GTK's focus between the canvas and an element (the
+    // window's input method keeps its focus through it).
+    void setFocusMoved(std::function<void()> focusMoved);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::gtk

@@ -1,0 +1,207 @@
+// What a screen reader reads of the window and does in it: the accessible tree read over the
+// session's accessibility bus (AT-SPI, through its registry) from a page shown in a real window.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/gtk/WindowHost.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/Toggle.h"
+#include "platform/ui/description/Component.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/runtime/BodyContext.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/gtk/AtspiReader.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+
+using namespace platform::ui;
+using platform::gtk::KeyEvent;
+using platform::gtk::WindowHost;
+using platform::gtk::WindowOptions;
+using testsupport::runMainLoopUntil;
+using testsupport::gtk::AtspiNode;
+using testsupport::gtk::AtspiReader;
+using testsupport::gtk::doAtspiAction;
+
+namespace {
+
+class PrivateDisplay : public testing::Environment {
+    void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
+};
+const auto* privateDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
+
+struct Counts {
+    int purchases = 0;
+    int escapes = 0;
+};
+
+struct ShopPage : Component {
+    explicit ShopPage(std::shared_ptr<Counts> c)
+        : counts(std::move(c))
+    {
+    }
+    std::shared_ptr<Counts> counts;
+    View body(BodyContext& context) const override
+    {
+        auto bought = context.state<int>(0);
+        auto wifi = context.state<bool>(false);
+        auto volume = context.state<double>(0.25);
+        auto name = context.state<std::string>("Ada");
+        auto c = counts;
+        return VStack({
+            Text("Welcome"),
+            Text("Today").accessibilityAddTraits("isHeader isSelected"),
+            Text("Bought " + std::to_string(*bought)),
+            Button("Buy",
+                [bought, c] {
+                    ++c->purchases;
+                    bought.set(*bought + 1);
+                })
+                .accessibilityHint("Adds one to the basket"),
+            Text("Not for reading").accessibilityHidden(true),
+            Button("Hidden button", [] {}).hidden(),
+            Toggle("Wi-Fi", wifi.binding()),
+            Slider(volume.binding(), 0, 1),
+            TextField("Name", name.binding()).id("name"),
+            Text("Offer").accessibilityAction(AccessibilityActionKind::escape, [c] { ++c->escapes; }),
+        });
+    }
+};
+
+class AccessibleWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowOptions options;
+        options.size = Size{480, 640};
+        window = WindowHost::create(makeView<ShopPage>(counts), options);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        reader = testsupport::gtk::connectAtspiReader();
+        ASSERT_TRUE(reader) << "no accessibility bus in this session";
+    }
+
+    // The window's tree once it satisfies `check`.
+    std::optional<AtspiNode> readUntil(const std::function<bool(const AtspiNode&)>& check)
+    {
+        auto reading = testsupport::gtk::readOwnApplicationUntil(*reader, check);
+        if (!reading.satisfied) {
+            ADD_FAILURE() << "the accessible tree never got there:\n"
+                          << (reading.tree ? reading.tree->outline() : "(no application)");
+            return std::nullopt;
+        }
+        return reading.tree;
+    }
+
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+    std::unique_ptr<WindowHost> window;
+    std::unique_ptr<AtspiReader> reader;
+};
+
+TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
+{
+    auto tree = readUntil([](const AtspiNode& app) { return app.find("button", "Buy"); });
+    ASSERT_TRUE(tree);
+    const AtspiNode* buy = tree->find("button", "Buy");
+    ASSERT_TRUE(buy);
+    EXPECT_NE(std::find(buy->actions.begin(), buy->actions.end(), "element.press"), buy->actions.end());
+    EXPECT_EQ(buy->description, "Adds one to the basket");
+    // Where the button shows: its element's frame in the window.
+    auto frame = window->viewHost().accessibilityTree().find("Buy")->frame;
+    EXPECT_NEAR(buy->x, frame.minX(), 1);
+    EXPECT_NEAR(buy->y, frame.minY(), 1);
+    EXPECT_NEAR(buy->width, frame.width(), 1);
+
+    // Texts by their labels; hidden views nowhere.
+    const AtspiNode* welcome = tree->find("label", "Welcome");
+    ASSERT_TRUE(welcome) << tree->outline();
+    EXPECT_TRUE(tree->find("label", "Bought 0"));
+    // Traits: a header reads as a heading, a selected element as selected.
+    const AtspiNode* today = tree->find("heading", "Today");
+    ASSERT_TRUE(today) << tree->outline();
+    EXPECT_TRUE(today->has(testsupport::gtk::atspiStateSelected));
+    EXPECT_FALSE(welcome->has(testsupport::gtk::atspiStateSelected));
+    std::string outline = tree->outline();
+    EXPECT_EQ(outline.find("Not for reading"), std::string::npos) << outline;
+    EXPECT_EQ(outline.find("Hidden button"), std::string::npos) << outline;
+
+    // Values: the toggle's state, the slider's number, the field's text.
+    const AtspiNode* wifi = tree->find("switch", "Wi-Fi");
+    ASSERT_TRUE(wifi) << outline;
+    EXPECT_FALSE(wifi->has(testsupport::gtk::atspiStateChecked));
+    bool sliderFound = false;
+    std::function<void(const AtspiNode&)> visit = [&](const AtspiNode& n) {
+        if (n.role == "slider") {
+            sliderFound = true;
+            EXPECT_EQ(n.value, 0.25);
+        }
+        for (const auto& c : n.children) {
+            visit(c);
+        }
+    };
+    visit(*tree);
+    EXPECT_TRUE(sliderFound) << outline;
+    const AtspiNode* field = tree->find("text box", "Name");
+    ASSERT_TRUE(field) << outline;
+    EXPECT_EQ(field->text, "Ada");
+
+    // Pressing through the accessible action is a press of the button: the page reacts, and
+    // the elements that stayed keep their accessible objects.
+    EXPECT_TRUE(doAtspiAction(*reader, *buy, "element.press"));
+    auto after = readUntil([](const AtspiNode& app) { return app.find("label", "Bought 1"); });
+    ASSERT_TRUE(after);
+    EXPECT_EQ(counts->purchases, 1);
+    ASSERT_TRUE(after->find("label", "Welcome"));
+    EXPECT_EQ(after->find("label", "Welcome")->path, welcome->path);
+
+    // A toggle pressed turns on, and says so.
+    EXPECT_TRUE(doAtspiAction(*reader, *wifi, "element.press"));
+    EXPECT_TRUE(readUntil([](const AtspiNode& app) {
+        const AtspiNode* w = app.find("switch", "Wi-Fi");
+        return w && w->has(testsupport::gtk::atspiStateChecked);
+    }));
+
+    // An element's escape action.
+    const AtspiNode* offer = tree->find("label", "Offer");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->actions, std::vector<std::string>{"element.escape"});
+    EXPECT_TRUE(doAtspiAction(*reader, *offer, "element.escape"));
+    EXPECT_EQ(counts->escapes, 1);
+}
+
+TEST_F(AccessibleWindow, TheFocusedFieldIsTheFocusedElementAndKeysStillReachTheWindow)
+{
+    std::vector<std::string> keys, texts;
+    window->setKeyHandler([&](const KeyEvent& key) {
+        if (key.pressed) {
+            keys.push_back(key.name);
+        }
+        return false;
+    });
+    window->setTextHandler([&](const std::string& text) { texts.push_back(text); });
+    ASSERT_TRUE(readUntil([](const AtspiNode& app) { return app.find("text box", "Name"); }));
+
+    ASSERT_TRUE(window->viewHost().focus(ViewId("name")));
+    auto focused = readUntil([](const AtspiNode& app) {
+        const AtspiNode* field = app.find("text box", "Name");
+        return field && field->has(testsupport::gtk::atspiStateFocused);
+    });
+    ASSERT_TRUE(focused);
+    EXPECT_FALSE(focused->find("button", "Buy")->has(testsupport::gtk::atspiStateFocused));
+
+    // GTK's focus on the element's widget keeps keys and typed text going to the window.
+    testsupport::gtk::pressKey(*window, XK_F5);
+    testsupport::gtk::pressKey(*window, XK_a);
+    EXPECT_TRUE(runMainLoopUntil([&] {
+        return std::find(keys.begin(), keys.end(), "F5") != keys.end()
+            && (!texts.empty() || window->viewHost().accessibilityTree().find("Name")->value == "Adaa");
+    }));
+}
+
+} // namespace
