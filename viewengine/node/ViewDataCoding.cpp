@@ -178,19 +178,27 @@ struct NodeBudget {
 };
 thread_local NodeBudget* nodeBudget = nullptr;
 
-// The longest text (value or key) anywhere in a JSON value.
-std::size_t longestText(const boost::json::value& root)
+// What a parsed tree holds before a node is made of it: its longest text (value or key), and how
+// many objects name a view type (each is a node, so more than the limit refuse the tree at once).
+struct Census {
+    std::size_t longestText = 0;
+    std::size_t typedObjects = 0;
+};
+
+Census census(const boost::json::value& root)
 {
-    std::size_t longest = 0;
+    Census found;
     std::vector<const boost::json::value*> work{&root};
     while (!work.empty()) {
         const auto* value = work.back();
         work.pop_back();
         if (const auto* text = value->if_string()) {
-            longest = std::max(longest, text->size());
+            found.longestText = std::max(found.longestText, text->size());
         } else if (const auto* object = value->if_object()) {
+            if (object->contains("viewType"))
+                ++found.typedObjects;
             for (const auto& member : *object) {
-                longest = std::max(longest, member.key().size());
+                found.longestText = std::max(found.longestText, member.key().size());
                 work.push_back(&member.value());
             }
         } else if (const auto* array = value->if_array()) {
@@ -198,7 +206,7 @@ std::size_t longestText(const boost::json::value& root)
                 work.push_back(&element);
         }
     }
-    return longest;
+    return found;
 }
 
 foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> refused(std::string reason)
@@ -223,8 +231,13 @@ foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> d
     std::shared_ptr<ViewData> tree;
     std::optional<std::size_t> tooLong;
     const bool read = foundation::coding::detail::withParsed(text, decoder, [&](const boost::json::value& json) {
-        if (const auto longest = longestText(json); longest > ViewData::maximumTextBytes) {
-            tooLong = longest;
+        const auto held = census(json);
+        if (held.longestText > ViewData::maximumTextBytes) {
+            tooLong = held.longestText;
+            return false;
+        }
+        if (held.typedObjects > ViewData::maximumNodeCount) {
+            budget.exceeded = true;
             return false;
         }
         return foundation::coding::Coder<std::shared_ptr<ViewData>>::decode(json, tree, decoder);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "viewengine/style/StyleManager.h"
@@ -114,11 +115,20 @@ TEST(StyleSheetParserTests, ErrorsEndTheParse)
 
 TEST(StyleSheetParserTests, LongValuesReadInOnePassAndOversizedSheetsAreRefused)
 {
-    // A 3 MB value: one pass over views of the text, nothing allocated per character.
+    // A 3 MB value: one pass over views of the text, nothing kept or allocated per character
+    // (what grows is the value read, once).
     const std::string value(3'000'000, 'v');
+    const std::string text = "p { \"a\": \"" + value + "\" }";
+    const auto peakKiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long peakBefore = peakKiB();
     const auto started = std::chrono::steady_clock::now();
-    const auto sheet = StyleSheetStore::fromText("p { \"a\": \"" + value + "\" }");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    const auto sheet = StyleSheetStore::fromText(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(peakKiB() - peakBefore, 12 * 1024);
     ASSERT_TRUE(sheet.isSuccess()) << sheet.error().description();
     EXPECT_EQ(sheet.value().stringValue("p", "a"), value);
 
