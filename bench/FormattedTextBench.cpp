@@ -82,7 +82,10 @@ const std::string& largeSheet()
     static const std::string text = [] {
         std::string out;
         for (int i = 0; out.size() < sheetBytes; ++i)
-            out += (i % 3 == 0 ? "p" : i % 3 == 1 ? ".class" : "#id") + std::to_string(i)
+            out += (i % 3 == 0          ? "p"
+                           : i % 3 == 1 ? ".class"
+                                        : "#id")
+                + std::to_string(i)
                 + R"( { "color": "#3366FF"; "font": "DejaVu Sans" 17; "font-size": 22.5; "shadow": 1 2; )"
                   R"("background": RGB(255, 128, 0, 0.5) })"
                   "\n";
@@ -97,7 +100,10 @@ const std::string& largeSheetAsJSON()
     static const std::string text = [] {
         std::string out = "{";
         for (int i = 0; out.size() < sheetBytes - 200; ++i)
-            out += std::string(i ? "," : "") + "\"" + (i % 3 == 0 ? "p" : i % 3 == 1 ? ".class" : "#id")
+            out += std::string(i ? "," : "") + "\""
+                + (i % 3 == 0        ? "p"
+                        : i % 3 == 1 ? ".class"
+                                     : "#id")
                 + std::to_string(i)
                 + R"(": {"color": "#3366FF", "font": ["DejaVu Sans", 17], "font-size": 22.5, "shadow": [1, 2], )"
                   R"("background": [255, 128, 0, 0.5]})"
@@ -154,13 +160,25 @@ void BM_UnclosedTags(benchmark::State& state)
 {
     parseTags(state, false);
 }
-BENCHMARK(BM_UnclosedTags)->Arg(62500)->Arg(125000)->Arg(250000)->Arg(500000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedTags)
+    ->Arg(62500)
+    ->Arg(125000)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ClosingTags(benchmark::State& state)
 {
     parseTags(state, true);
 }
-BENCHMARK(BM_ClosingTags)->Arg(62500)->Arg(125000)->Arg(250000)->Arg(500000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosingTags)
+    ->Arg(62500)
+    ->Arg(125000)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

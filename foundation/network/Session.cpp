@@ -408,10 +408,11 @@ private:
         for (const auto& [identifier, transfer] : transfers_) {
             const auto stallEnd = transfer->lastActivity + transfer->stallLimit;
             if (transfer->deadline && now >= *transfer->deadline)
-                expired.emplace_back(transfer.get(),
-                    SessionError(SessionError::Code::timedOut, "the transfer passed its deadline"));
+                expired.emplace_back(
+                    transfer.get(), SessionError(SessionError::Code::timedOut, "the transfer passed its deadline"));
             else if (now >= stallEnd)
-                expired.emplace_back(transfer.get(), SessionError(SessionError::Code::timedOut, "the request timed out"));
+                expired.emplace_back(
+                    transfer.get(), SessionError(SessionError::Code::timedOut, "the request timed out"));
             next = std::min(next, stallEnd);
             if (transfer->deadline)
                 next = std::min(next, *transfer->deadline);
@@ -422,8 +423,7 @@ private:
         }
         if (!expired.empty())
             return 0;
-        return static_cast<int>(std::clamp<std::int64_t>(
-            duration_cast<milliseconds>(next - now).count() + 1, 1, 1000));
+        return static_cast<int>(std::clamp<std::int64_t>(duration_cast<milliseconds>(next - now).count() + 1, 1, 1000));
     }
 
     CURL* takeHandle()
@@ -509,8 +509,8 @@ private:
         // and fires late); the resource deadline ends a transfer that trickles.
         const double timeout = std::min(request.timeoutInterval() > 0 ? request.timeoutInterval() : 60, 86400.0);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-        transfer.stallLimit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(timeout));
+        transfer.stallLimit
+            = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
         const bool download = task.kind() == SessionTask::Kind::download;
         const double resource
             = download ? configuration_.timeoutIntervalForDownload : configuration_.timeoutIntervalForResource;

@@ -1,10 +1,10 @@
 #include "viewengine/style/CssLexer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <algorithm>
 #include <memory>
 #include <vector>
 

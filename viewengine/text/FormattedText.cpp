@@ -362,8 +362,8 @@ private:
         const auto blank = firstAtOrAfter(blanks_, at + 1);
         if (blank != none && blank < semicolon)
             return std::nullopt;
-        return MarkupMatch{MarkupMatch::Kind::entity, at, semicolon + 1, {}, std::nullopt,
-            text_.substr(at, semicolon + 1 - at)};
+        return MarkupMatch{
+            MarkupMatch::Kind::entity, at, semicolon + 1, {}, std::nullopt, text_.substr(at, semicolon + 1 - at)};
     }
 
     std::optional<MarkupMatch> wordJoin(std::size_t at) const
@@ -389,8 +389,8 @@ std::optional<FormattedText> segmentFor(const MarkupMatch& match, const ViewData
     case MarkupMatch::Kind::pairedTag: {
         const std::string tagName(match.name);
         const DoubleTag kind = doubleTagNamed(tagName).value_or(DoubleTag::custom);
-        auto style = attributeStyle(
-            match.attributes ? std::optional(std::string(*match.attributes)) : std::nullopt, viewData);
+        auto style
+            = attributeStyle(match.attributes ? std::optional(std::string(*match.attributes)) : std::nullopt, viewData);
         auto tagStyle
             = StyleManager::style(StyleManager::Selector::type(tagName), &viewData.textStyleOverrides().overrides);
         if (style)

@@ -88,14 +88,12 @@ TEST(SessionLimits, BodiesPastTheMaximumAreRefused)
         Source source;
         LoopbackServer server;
         server.server().Get("/body", [&](const httplib::Request&, httplib::Response& response) {
-            const auto provide = [&](std::size_t, httplib::DataSink& sink) {
-                return source.pour(sink, 64 * 1024, {}, 96 << 20);
-            };
+            const auto provide
+                = [&](std::size_t, httplib::DataSink& sink) { return source.pour(sink, 64 * 1024, {}, 96 << 20); };
             if (c.announced)
                 response.set_content_provider(static_cast<std::size_t>(c.announcedLength), "application/octet-stream",
-                    [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                        return provide(offset, sink);
-                    });
+                    [provide](
+                        std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); });
             else
                 response.set_chunked_content_provider("application/octet-stream", provide);
         });
@@ -131,8 +129,8 @@ TEST(SessionLimits, SlowTransfersEndAtTheirTimeLimits)
         Source source;
         LoopbackServer server;
         server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(100000, "application/octet-stream",
-                [&](std::size_t, std::size_t, httplib::DataSink& sink) {
+            response.set_content_provider(
+                100000, "application/octet-stream", [&](std::size_t, std::size_t, httplib::DataSink& sink) {
                     if (c.pause > 0ms)
                         return source.pour(sink, 1, c.pause, 100000);
                     source.pour(sink, 16, {}, 16);
