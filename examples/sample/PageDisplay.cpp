@@ -62,6 +62,13 @@ PageDisplay errorDisplay(const std::filesystem::path& file, std::string reason)
 PageDisplay displayPage(const SamplePage& page, std::shared_ptr<ui::ContentProvider> contentProvider)
 {
     const auto file = page.viewDataFile();
+    // A page too large to be shown is refused by its size, before a byte of it is read.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size > ui::ViewData::maximumTreeBytes)
+        return errorDisplay(file,
+            "The page has " + std::to_string(size) + " bytes; at most " + std::to_string(ui::ViewData::maximumTreeBytes)
+                + " are read.");
     const auto text = readTextFile(file);
     if (text.isFailure())
         return errorDisplay(file, text.error().reason);

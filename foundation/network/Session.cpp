@@ -81,6 +81,9 @@ SessionError errorOf(CURLcode code, const char* message)
     case CURLE_URL_MALFORMAT:
         kind = Code::unsupported;
         break;
+    case CURLE_FILESIZE_EXCEEDED:
+        kind = Code::dataLengthExceedsMaximum;
+        break;
     default:
         break;
     }
@@ -90,6 +93,12 @@ SessionError errorOf(CURLcode code, const char* message)
 SessionError fileError(const std::string& what, int error)
 {
     return SessionError(SessionError::Code::fileError, what + ": " + std::strerror(error));
+}
+
+SessionError bodyTooLarge(std::int64_t maximum)
+{
+    return SessionError(SessionError::Code::dataLengthExceedsMaximum,
+        "the response body is longer than " + std::to_string(maximum) + " bytes");
 }
 
 // The host part of a URL, without the brackets of an IPv6 address.
@@ -186,6 +195,11 @@ struct Transfer {
     bool sendsBody = false;
     std::optional<Progress> lastProgress;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+    // The stall limit counts from the last byte that came or went; the deadline from the start.
+    std::chrono::steady_clock::time_point lastActivity = startedAt;
+    std::chrono::steady_clock::duration stallLimit = std::chrono::seconds(60);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::int64_t maximumBodySize = 0; // 0: not kept in memory
 
     ~Transfer()
     {
@@ -379,8 +393,37 @@ private:
                 if (transfer)
                     finish(*transfer, message->data.result);
             }
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi_, nullptr, 0, enforceTimeLimits(), nullptr);
         }
+    }
+
+    // Ends the transfers that stalled too long or passed their deadline; returns how long the
+    // network thread may wait (milliseconds) before the next limit can be reached.
+    int enforceTimeLimits()
+    {
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        auto next = now + seconds(1);
+        std::vector<std::pair<Transfer*, SessionError>> expired;
+        for (const auto& [identifier, transfer] : transfers_) {
+            const auto stallEnd = transfer->lastActivity + transfer->stallLimit;
+            if (transfer->deadline && now >= *transfer->deadline)
+                expired.emplace_back(
+                    transfer.get(), SessionError(SessionError::Code::timedOut, "the transfer passed its deadline"));
+            else if (now >= stallEnd)
+                expired.emplace_back(
+                    transfer.get(), SessionError(SessionError::Code::timedOut, "the request timed out"));
+            next = std::min(next, stallEnd);
+            if (transfer->deadline)
+                next = std::min(next, *transfer->deadline);
+        }
+        for (auto& [transfer, error] : expired) {
+            transfer->localError = std::move(error);
+            finish(*transfer, CURLE_OPERATION_TIMEDOUT);
+        }
+        if (!expired.empty())
+            return 0;
+        return static_cast<int>(std::clamp<std::int64_t>(duration_cast<milliseconds>(next - now).count() + 1, 1, 1000));
     }
 
     CURL* takeHandle()
@@ -461,11 +504,27 @@ private:
         }
 
         // The request's time-out is how long the transfer may stall, as on the platform the
-        // design comes from, so a long download is never cut off while data flows.
-        const double timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : 60;
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeout, 86400.0) * 1000));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(std::min(timeout, 86400.0))));
+        // design comes from, so a long download is never cut off while data flows. The network
+        // thread measures it from the last byte (libcurl's low-speed check averages over seconds
+        // and fires late); the resource deadline ends a transfer that trickles.
+        const double timeout = std::min(request.timeoutInterval() > 0 ? request.timeoutInterval() : 60, 86400.0);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
+        transfer.stallLimit
+            = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
+        const bool download = task.kind() == SessionTask::Kind::download;
+        const double resource
+            = download ? configuration_.timeoutIntervalForDownload : configuration_.timeoutIntervalForResource;
+        if (resource > 0)
+            transfer.deadline = transfer.startedAt
+                + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(std::min(resource, 86400.0 * 365)));
+        if (!download && configuration_.maximumBodySize > 0) {
+            transfer.maximumBodySize = configuration_.maximumBodySize;
+            // An announced length past the maximum is refused before the body (a HEAD answer
+            // announces a body it does not send).
+            if (request.httpMethod().value_or("GET") != "HEAD")
+                curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maximumBodySize));
+        }
 
         if (auto failure = configureTrust(transfer))
             return failure;
@@ -719,6 +778,7 @@ private:
     static size_t onHeader(char* buffer, size_t size, size_t count, void* context)
     {
         auto* transfer = static_cast<Transfer*>(context);
+        transfer->lastActivity = std::chrono::steady_clock::now();
         transfer->headerParser.addLine(std::string_view(buffer, size * count));
         return size * count;
     }
@@ -727,7 +787,13 @@ private:
     {
         auto* transfer = static_cast<Transfer*>(context);
         const size_t length = size * count;
+        transfer->lastActivity = std::chrono::steady_clock::now();
         if (transfer->downloadFd < 0) {
+            if (transfer->maximumBodySize > 0
+                && transfer->received.size() + length > static_cast<std::uint64_t>(transfer->maximumBodySize)) {
+                transfer->localError = bodyTooLarge(transfer->maximumBodySize);
+                return 0;
+            }
             transfer->received.insert(transfer->received.end(), buffer, buffer + length);
             return length;
         }
@@ -748,6 +814,7 @@ private:
     static size_t onRead(char* buffer, size_t size, size_t count, void* context)
     {
         auto* transfer = static_cast<Transfer*>(context);
+        transfer->lastActivity = std::chrono::steady_clock::now();
         for (;;) {
             const ssize_t result = ::read(transfer->uploadFd, buffer, size * count);
             if (result >= 0)

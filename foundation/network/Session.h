@@ -47,6 +47,8 @@ public:
         fileError,
         unsupported,
         transport,
+        // The body would not fit the session's maximum body size.
+        dataLengthExceedsMaximum,
     };
 
     SessionError(Code code, std::string description)
@@ -102,6 +104,15 @@ struct SessionConfiguration {
     // when empty.
     std::filesystem::path temporaryDirectory;
     int maximumRedirects = 16;
+    // Bytes of a body kept in memory (data and upload tasks). A longer body fails with
+    // dataLengthExceedsMaximum: by its announced length before a byte is kept, else as soon as it
+    // grows past it. Downloads go to files and are bounded by the disk instead.
+    std::int64_t maximumBodySize = 64 * 1024 * 1024;
+    // Seconds a whole data or upload task may take, however steadily bytes come (a request's own
+    // time-out only limits how long it may stall); 0: no limit.
+    double timeoutIntervalForResource = 600;
+    // The same for downloads, which may be large.
+    double timeoutIntervalForDownload = 3600;
 
     static SessionConfiguration defaultConfiguration() { return {}; }
 };

@@ -359,6 +359,14 @@ public:
     // Node levels a decoded tree may nest (child lists and variations alike): a deeper node fails
     // like a node that is not an object, well inside the JSON reader's own 512 levels.
     static constexpr int maximumNestingDepth = 128;
+    // What one tree may make us hold, checked before and while it is decoded: its JSON text (a
+    // 2,000-node page is about 1 MiB), its nodes (a page shows a few thousand; a collection's
+    // entries are built from templates, not written out), and any one text in it. Past a limit
+    // the whole tree is refused, the text by its size before it is parsed, the nodes as soon as
+    // one too many is met.
+    static constexpr std::size_t maximumTreeBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t maximumNodeCount = 50'000;
+    static constexpr std::size_t maximumTextBytes = 1024 * 1024;
     // A tree from JSON text. Off the main thread the decoding runs on a thread of its own with an
     // 8 MiB stack, as deep trees need; on the main thread in place.
     static foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> decodeTree(

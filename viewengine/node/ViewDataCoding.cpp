@@ -1,6 +1,8 @@
 #include <pthread.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "foundation/coding/Coding.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -169,9 +171,86 @@ struct NodeLevel {
     NodeLevel& operator=(const NodeLevel&) = delete;
 };
 
+// The nodes a tree being decoded on this thread may still have; none outside decodeTree.
+struct NodeBudget {
+    std::size_t left = ViewData::maximumNodeCount;
+    bool exceeded = false;
+};
+thread_local NodeBudget* nodeBudget = nullptr;
+
+// What a parsed tree holds before a node is made of it: its longest text (value or key), and how
+// many objects name a view type (each is a node, so more than the limit refuse the tree at once).
+struct Census {
+    std::size_t longestText = 0;
+    std::size_t typedObjects = 0;
+};
+
+Census census(const boost::json::value& root)
+{
+    Census found;
+    std::vector<const boost::json::value*> work{&root};
+    while (!work.empty()) {
+        const auto* value = work.back();
+        work.pop_back();
+        if (const auto* text = value->if_string()) {
+            found.longestText = std::max(found.longestText, text->size());
+        } else if (const auto* object = value->if_object()) {
+            if (object->contains("viewType"))
+                ++found.typedObjects;
+            for (const auto& member : *object) {
+                found.longestText = std::max(found.longestText, member.key().size());
+                work.push_back(&member.value());
+            }
+        } else if (const auto* array = value->if_array()) {
+            for (const auto& element : *array)
+                work.push_back(&element);
+        }
+    }
+    return found;
+}
+
+foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> refused(std::string reason)
+{
+    Logger::log(LogType::error, "A view tree is refused: " + reason);
+    return foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError>::failure(
+        foundation::coding::CodingError{foundation::coding::CodingError::Kind::dataCorrupted, {}, std::move(reason)});
+}
+
 foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> decodeHere(std::string_view text)
 {
-    return foundation::coding::decode<std::shared_ptr<ViewData>>(text);
+    using Outcome = foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError>;
+    if (text.size() > ViewData::maximumTreeBytes)
+        return refused("The page has " + std::to_string(text.size()) + " bytes; at most "
+            + std::to_string(ViewData::maximumTreeBytes) + " are read.");
+    NodeBudget budget;
+    nodeBudget = &budget;
+    struct Reset {
+        ~Reset() { nodeBudget = nullptr; }
+    } reset;
+    foundation::coding::Decoder decoder;
+    std::shared_ptr<ViewData> tree;
+    std::optional<std::size_t> tooLong;
+    const bool read = foundation::coding::detail::withParsed(text, decoder, [&](const boost::json::value& json) {
+        const auto held = census(json);
+        if (held.longestText > ViewData::maximumTextBytes) {
+            tooLong = held.longestText;
+            return false;
+        }
+        if (held.typedObjects > ViewData::maximumNodeCount) {
+            budget.exceeded = true;
+            return false;
+        }
+        return foundation::coding::Coder<std::shared_ptr<ViewData>>::decode(json, tree, decoder);
+    });
+    if (tooLong)
+        return refused("The page holds a text of " + std::to_string(*tooLong) + " bytes; at most "
+            + std::to_string(ViewData::maximumTextBytes) + " are read.");
+    if (budget.exceeded)
+        return refused(
+            "The page has more than " + std::to_string(ViewData::maximumNodeCount) + " views; no more are shown.");
+    if (!read)
+        return Outcome::failure(decoder.takeError());
+    return Outcome::success(std::move(tree));
 }
 
 } // namespace
@@ -216,6 +295,14 @@ bool foundation::coding::Coder<vitrane::ui::ViewData>::decode(
             "A view node nests deeper than " + std::to_string(ViewData::maximumNestingDepth)
                 + " levels and is left out.");
         return decoder.dataCorrupted("The node nests too deep.");
+    }
+    if (auto* budget = vitrane::ui::nodeBudget) {
+        // One node too many refuses the tree; the nodes after it cost no more than this test.
+        if (budget->exceeded || budget->left == 0) {
+            budget->exceeded = true;
+            return decoder.dataCorrupted("The tree has too many nodes.");
+        }
+        --budget->left;
     }
     vitrane::ui::NodeLevel level;
     return ViewData::coding().decode(json, out, decoder);

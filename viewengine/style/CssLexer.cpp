@@ -1,10 +1,12 @@
 #include "viewengine/style/CssLexer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
+#include <vector>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -17,34 +19,19 @@ namespace {
 
 using TokenResult = foundation::Result<std::optional<CSSToken>, CssLexer::WrongInput>;
 
-std::vector<std::size_t> graphemeBoundaries(const std::string& input)
+bool isAscii(char c)
 {
-    // Over a UTF-8 UText the break iterator reports byte offsets directly.
-    std::vector<std::size_t> bounds;
-    UErrorCode status = U_ZERO_ERROR;
-    UText* text = utext_openUTF8(nullptr, input.data(), static_cast<std::int64_t>(input.size()), &status);
-    std::unique_ptr<icu::BreakIterator> breaks(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_SUCCESS(status))
-        breaks->setText(text, status);
-    if (U_SUCCESS(status)) {
-        for (std::int32_t at = breaks->first(); at != icu::BreakIterator::DONE; at = breaks->next())
-            if (static_cast<std::size_t>(at) < input.size())
-                bounds.push_back(static_cast<std::size_t>(at));
-    } else {
-        for (std::size_t i = 0; i < input.size(); ++i)
-            bounds.push_back(i);
-    }
-    breaks.reset();
-    utext_close(text);
-    bounds.push_back(input.size());
-    return bounds;
+    return static_cast<unsigned char>(c) < 0x80;
 }
 
 // Blank: any scalar in the white-space-and-newline set (separators Zs, Zl, Zp and the controls
 // U+0009...U+000D, U+0085).
-bool isBlank(const std::string& character)
+bool isBlank(std::string_view character)
 {
+    if (character.size() == 1) {
+        const char c = character[0];
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
     std::int32_t i = 0;
     const auto length = static_cast<std::int32_t>(character.size());
     while (i < length) {
@@ -61,18 +48,19 @@ bool isBlank(const std::string& character)
     return false;
 }
 
-bool isNumberCharacter(const std::string& c)
+bool isNumberCharacter(std::string_view c)
 {
     return c.size() == 1 && ((c[0] >= '0' && c[0] <= '9') || c[0] == '.' || c[0] == '-');
 }
 
 } // namespace
 
-std::optional<double> cssNumber(const std::string& text)
+std::optional<double> cssNumber(std::string_view view)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (text.empty() || isBlank(text.substr(0, 1)) || text.find('\0') != std::string::npos)
+    if (view.empty() || isBlank(view.substr(0, 1)) || view.find('\0') != std::string_view::npos)
         return std::nullopt;
+    const std::string text(view);
     char* end = nullptr;
     const double value = strtod_l(text.c_str(), &end, cLocale);
     if (end != text.c_str() + text.size())
@@ -83,23 +71,68 @@ std::optional<double> cssNumber(const std::string& text)
     return value;
 }
 
-Lexer::Lexer(std::string input)
-    : input_(std::move(input))
-    , boundaries_(graphemeBoundaries(input_))
+// ICU's character breaks over the lexer's text (a UTF-8 UText reports byte offsets).
+struct Lexer::Breaks {
+    UText* text = nullptr;
+    std::unique_ptr<icu::BreakIterator> iterator;
+
+    explicit Breaks(std::string_view input)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        text = utext_openUTF8(nullptr, input.data(), static_cast<std::int64_t>(input.size()), &status);
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_SUCCESS(status) && iterator)
+            iterator->setText(text, status);
+        if (U_FAILURE(status))
+            iterator.reset();
+    }
+    ~Breaks()
+    {
+        iterator.reset();
+        utext_close(text);
+    }
+    Breaks(const Breaks&) = delete;
+    Breaks& operator=(const Breaks&) = delete;
+};
+
+Lexer::Lexer(std::string_view input)
+    : input_(input)
 {
-    if (boundaries_.size() > 1)
-        current_ = input_.substr(boundaries_[0], boundaries_[1] - boundaries_[0]);
+    if (!input_.empty())
+        end_ = boundaryAfter(0);
+}
+
+Lexer::~Lexer() = default;
+Lexer::Lexer(Lexer&&) noexcept = default;
+Lexer& Lexer::operator=(Lexer&&) noexcept = default;
+
+std::size_t Lexer::boundaryAfter(std::size_t offset)
+{
+    // Two ASCII characters always have a break between them, except CR LF: only marks and
+    // joiners (none of them ASCII) join a character to the one before.
+    if (offset + 1 >= input_.size())
+        return input_.size();
+    const char c = input_[offset], next = input_[offset + 1];
+    if (isAscii(c) && isAscii(next) && !(c == '\r' && next == '\n'))
+        return offset + 1;
+    if (!breaks_)
+        breaks_ = std::make_unique<Breaks>(input_);
+    if (!breaks_->iterator)
+        return offset + 1;
+    const auto at = breaks_->iterator->following(static_cast<std::int32_t>(offset));
+    if (at == icu::BreakIterator::DONE || static_cast<std::size_t>(at) <= offset)
+        return input_.size();
+    return std::min(static_cast<std::size_t>(at), input_.size());
 }
 
 void Lexer::advance()
 {
-    if (!current_)
+    if (start_ >= input_.size())
         return;
     ++index_;
-    if (index_ + 1 < boundaries_.size())
-        current_ = input_.substr(boundaries_[index_], boundaries_[index_ + 1] - boundaries_[index_]);
-    else
-        current_.reset();
+    start_ = end_;
+    if (start_ < input_.size())
+        end_ = boundaryAfter(start_);
 }
 
 std::string CssLexer::WrongInput::description() const
@@ -107,8 +140,8 @@ std::string CssLexer::WrongInput::description() const
     return kind == Kind::invalidCharacter ? "Invalid character " + payload : payload;
 }
 
-CssLexer::CssLexer(std::string input)
-    : Lexer(std::move(input))
+CssLexer::CssLexer(std::string_view input)
+    : Lexer(input)
 {
 }
 
@@ -118,55 +151,54 @@ TokenResult CssLexer::produce(CSSToken token)
     return TokenResult::success(std::move(token));
 }
 
-std::string CssLexer::readQuoted()
+std::string_view CssLexer::readQuoted()
 {
     advance();
-    std::string text;
-    while (currentCharacter() && *currentCharacter() != "\"") {
-        text += *currentCharacter();
+    const std::size_t begin = position();
+    while (currentCharacter() && *currentCharacter() != "\"")
         advance();
-    }
+    const std::size_t end = position();
     advance();
-    return text;
+    return input().substr(begin, end - begin);
 }
 
-TokenResult CssLexer::readNumber(const std::string& first)
+TokenResult CssLexer::readNumber()
 {
-    std::string text = first;
+    const std::size_t begin = position();
     advance();
-    while (currentCharacter() && isNumberCharacter(*currentCharacter())) {
-        text += *currentCharacter();
+    while (currentCharacter() && isNumberCharacter(*currentCharacter()))
         advance();
-    }
+    const auto text = input().substr(begin, position() - begin);
     if (const auto value = cssNumber(text))
         return produce(CSSToken::doubleValue(*value));
-    return TokenResult::failure({WrongInput::Kind::invalidNumber, "Invalid input: Expected number but found " + text});
+    return TokenResult::failure(
+        {WrongInput::Kind::invalidNumber, "Invalid input: Expected number but found " + std::string(text)});
 }
 
 TokenResult CssLexer::readRGB()
 {
-    std::string text;
-    while (currentCharacter()) {
-        const std::string c = *currentCharacter();
-        text += c;
+    const std::size_t begin = position();
+    while (const auto c = currentCharacter()) {
+        const bool closing = *c == ")";
         advance();
-        if (c == ")")
+        if (closing)
             break;
     }
-    if (text.rfind("RGB(", 0) != 0)
+    const auto text = input().substr(begin, position() - begin);
+    if (!text.starts_with("RGB("))
         return TokenResult::failure({WrongInput::Kind::invalidRGBValue,
-            "Invalid input: Incorrect RGB syntax: " + text + ". Expected RGB(r, g, b, a)"});
+            "Invalid input: Incorrect RGB syntax: " + std::string(text) + ". Expected RGB(r, g, b, a)"});
     std::string stripped;
     for (char c : text)
         if (c != 'R' && c != 'G' && c != 'B' && c != '(' && c != ')' && c != ' ')
             stripped += c;
-    std::vector<std::string> parts(1);
-    for (char c : stripped) {
-        if (c == ',')
-            parts.emplace_back();
-        else
-            parts.back() += c;
+    std::vector<std::string_view> parts;
+    std::string_view rest = stripped;
+    for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+        parts.push_back(rest.substr(0, comma));
+        rest.remove_prefix(comma + 1);
     }
+    parts.push_back(rest);
     std::vector<double> values;
     for (const auto& part : parts)
         if (const auto value = cssNumber(part))
@@ -180,20 +212,18 @@ TokenResult CssLexer::readRGB()
 TokenResult CssLexer::nextToken()
 {
     using Kind = CSSToken::Kind;
-    while (currentCharacter()) {
-        const std::string c = *currentCharacter();
+    while (const auto current = currentCharacter()) {
+        const std::string_view c = *current;
         if (isBlank(c)) {
             advance();
             continue;
         }
         if (!currentToken_ || currentToken_->kind == Kind::rightBrace) {
-            std::string text = c;
+            const std::size_t begin = position();
             advance();
-            while (currentCharacter() && !isBlank(*currentCharacter()) && *currentCharacter() != "{") {
-                text += *currentCharacter();
+            while (currentCharacter() && !isBlank(*currentCharacter()) && *currentCharacter() != "{")
                 advance();
-            }
-            return produce(CSSToken::selector(std::move(text)));
+            return produce(CSSToken::selector(input().substr(begin, position() - begin)));
         }
         const Kind last = currentToken_->kind;
         const bool afterValue = last == Kind::colon || currentToken_->isValue();
@@ -202,7 +232,7 @@ TokenResult CssLexer::nextToken()
         if (c == "\"" && afterValue)
             return produce(CSSToken::stringValue(readQuoted()));
         if (isNumberCharacter(c) && afterValue)
-            return readNumber(c);
+            return readNumber();
         if (c == "R" && afterValue)
             return readRGB();
         const auto punctuation = [&](Kind kind) {
@@ -218,7 +248,7 @@ TokenResult CssLexer::nextToken()
         if (c == ";" && currentToken_->isValue())
             return punctuation(Kind::semicolon);
         currentToken_.reset();
-        return TokenResult::failure({WrongInput::Kind::invalidCharacter, c});
+        return TokenResult::failure({WrongInput::Kind::invalidCharacter, std::string(c)});
     }
     return TokenResult::success(std::nullopt);
 }

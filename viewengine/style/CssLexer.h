@@ -1,37 +1,55 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "foundation/core/Result.h"
 #include "viewengine/style/CssToken.h"
 
 namespace vitrane::ui {
 
-// Walks a text one user-perceived character (extended grapheme cluster) at a time.
+// Walks a text one user-perceived character (extended grapheme cluster) at a time, in one pass:
+// characters are views of the text, found as they are reached (ASCII without a break iterator).
+// The lexer views the text it is given, which must outlive it and everything it returns.
 class Lexer {
 public:
-    explicit Lexer(std::string input);
-    virtual ~Lexer() = default;
+    explicit Lexer(std::string_view input);
+    virtual ~Lexer();
+    Lexer(Lexer&&) noexcept;
+    Lexer& operator=(Lexer&&) noexcept;
 
-    const std::string& input() const { return input_; }
+    std::string_view input() const { return input_; }
     // Index of the current character among the text's characters.
     std::size_t currentIndex() const { return index_; }
     // The current character as UTF-8; absent at the end.
-    const std::optional<std::string>& currentCharacter() const { return current_; }
+    std::optional<std::string_view> currentCharacter() const
+    {
+        if (start_ >= input_.size())
+            return std::nullopt;
+        return input_.substr(start_, end_ - start_);
+    }
+    // Byte offset of the current character (the text's size at the end).
+    std::size_t position() const { return start_; }
 
     // Moves to the next character; does nothing at the end.
     virtual void advance();
 
 private:
-    std::string input_;
-    std::vector<std::size_t> boundaries_; // byte offsets of the character starts, then the end
+    struct Breaks;
+    std::size_t boundaryAfter(std::size_t offset);
+
+    std::string_view input_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
     std::size_t index_ = 0;
-    std::optional<std::string> current_;
+    // Made on the first character that is not plain ASCII.
+    std::unique_ptr<Breaks> breaks_;
 };
 
 // The style-sheet lexer: a state machine driven by the kind of the token it produced last.
+// Token texts are views of the input.
 class CssLexer : public Lexer {
 public:
     struct WrongInput {
@@ -44,7 +62,7 @@ public:
         bool operator==(const WrongInput&) const = default;
     };
 
-    explicit CssLexer(std::string input);
+    explicit CssLexer(std::string_view input);
 
     const std::optional<CSSToken>& currentToken() const { return currentToken_; }
 
@@ -53,8 +71,8 @@ public:
 
 private:
     foundation::Result<std::optional<CSSToken>, WrongInput> produce(CSSToken token);
-    std::string readQuoted();
-    foundation::Result<std::optional<CSSToken>, WrongInput> readNumber(const std::string& first);
+    std::string_view readQuoted();
+    foundation::Result<std::optional<CSSToken>, WrongInput> readNumber();
     foundation::Result<std::optional<CSSToken>, WrongInput> readRGB();
 
     std::optional<CSSToken> currentToken_;
@@ -62,6 +80,6 @@ private:
 
 // A whole text read as a decimal number with the C locale's rules; none for anything else,
 // leading blanks, or a number too large for a double.
-std::optional<double> cssNumber(const std::string& text);
+std::optional<double> cssNumber(std::string_view text);
 
 } // namespace vitrane::ui

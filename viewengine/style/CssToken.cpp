@@ -26,14 +26,14 @@ std::string CSSToken::description() const
     case Kind::selector:
     case Kind::key:
     case Kind::stringValue:
-        return text;
+        return std::string(text);
     case Kind::doubleValue:
         return cssNumberText(number);
     case Kind::rgbValue:
         return "RGB(" + cssNumberText(r) + "," + cssNumberText(g) + "," + cssNumberText(b) + "," + cssNumberText(a)
             + ")";
     case Kind::fontValue:
-        return "Font:" + text + " size:" + cssNumberText(number);
+        return "Font:" + std::string(text) + " size:" + cssNumberText(number);
     case Kind::leftBrace:
         return "{";
     case Kind::rightBrace:

@@ -24,6 +24,12 @@ bool isValidUtf8(const std::string& text)
     }
     return true;
 }
+
+std::string tooLarge(std::uintmax_t size)
+{
+    return "The style sheet has " + std::to_string(size) + " bytes; at most "
+        + std::to_string(StyleSheetStore::maximumSheetBytes) + " are read.";
+}
 } // namespace
 
 std::string CSSParsingError::description() const
@@ -91,7 +97,8 @@ CSSToken CssParser::match(const CSSToken& expected)
     const auto& current = la(1);
     if (!current)
         fail(CSSParsingError::Kind::tokenNotFound, "unknown token (" + expected.description() + ") found");
-    if (current->typeName() != expected.typeName()) {
+    // Kinds with equal type names are the same kind.
+    if (current->kind != expected.kind) {
         std::string consumed = "[";
         for (std::size_t i = 0; i < consumedToken_.size(); ++i)
             consumed += (i ? ", " : "") + consumedToken_[i].description();
@@ -109,7 +116,7 @@ foundation::Result<ParsedStyleSheet, StyleSheetError> CssParser::parse()
 {
     try {
         while (la(1)) {
-            const std::string selector = match(CSSToken::selector({})).text;
+            const std::string selector(match(CSSToken::selector({})).text);
             outputDic_[selector] = {};
             match(CSSToken::punctuation(Kind::leftBrace));
             parseProperties(selector);
@@ -137,7 +144,7 @@ void CssParser::parseProperty(const std::string& selector)
     const auto found = outputDic_.find(selector);
     if (found == outputDic_.end())
         fail(CSSParsingError::Kind::selectorNotFound, "Selector dictionary not found for selector '" + selector + "'");
-    const std::string name = match(CSSToken::key({})).text;
+    const std::string name(match(CSSToken::key({})).text);
     match(CSSToken::punctuation(Kind::colon));
     const auto& first = la(1);
     if (!first)
@@ -154,7 +161,7 @@ void CssParser::parseProperty(const std::string& selector)
         if (!la(2))
             missingEnd();
         const bool sized = la(2)->kind == Kind::doubleValue;
-        const std::string text = match(*first).text;
+        const std::string text(match(*first).text);
         if (sized)
             properties[name] = CSSFontRecord{text, match(CSSToken::doubleValue(0)).number};
         else
@@ -184,6 +191,8 @@ void CssParser::parseProperty(const std::string& selector)
 
 foundation::Result<ParsedStyleSheet, StyleSheetError> StyleSheetStore::parse(const std::string& text)
 {
+    if (text.size() > maximumSheetBytes)
+        return foundation::Result<ParsedStyleSheet, StyleSheetError>::failure(StyleSheetError{tooLarge(text.size())});
     auto parser = CssParser::make(CssLexer(text));
     if (parser.isFailure())
         return foundation::Result<ParsedStyleSheet, StyleSheetError>::failure(parser.error());
@@ -202,6 +211,12 @@ foundation::Result<StyleSheetStore, StyleSheetError> StyleSheetStore::fromText(c
 
 foundation::Result<StyleSheetStore, StyleSheetError> StyleSheetStore::fromFile(const std::filesystem::path& path)
 {
+    // Refused by its size before anything is read.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > maximumSheetBytes)
+        return foundation::Result<StyleSheetStore, StyleSheetError>::failure(
+            StyleSheetError{"The file \"" + path.filename().string() + "\": " + tooLarge(size)});
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;
     if (file)

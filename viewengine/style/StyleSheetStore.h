@@ -92,6 +92,10 @@ struct CSSFontDescriptor {
 // One parsed style sheet with typed questions about it; not changed after it is made.
 class StyleSheetStore {
 public:
+    // A package's sheet is a few kilobytes; a larger one is refused before it is lexed (a file:
+    // before it is read).
+    static constexpr std::size_t maximumSheetBytes = 4 * 1024 * 1024;
+
     static foundation::Result<StyleSheetStore, StyleSheetError> fromFile(const std::filesystem::path& path);
     static foundation::Result<StyleSheetStore, StyleSheetError> fromText(const std::string& text);
     static foundation::Result<ParsedStyleSheet, StyleSheetError> parse(const std::string& text);

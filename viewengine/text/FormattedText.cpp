@@ -1,12 +1,16 @@
 #include "viewengine/text/FormattedText.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
 #include "viewengine/node/ViewData.h"
 #include "viewengine/provider/ContentProvider.h"
@@ -25,18 +29,6 @@ const TextLocalizer& TextLocalizer::identity()
 }
 
 namespace {
-
-// Registry order: paired tag, line break, entity, word-join mark. The first alternative wins
-// where several could match one spot.
-const std::string& markupPattern()
-{
-    static const std::string pattern
-        = R"(<(?<selfClosingTag>[a-zA-Z0-9]+)(\s(?<style>.*?))?>(?<content>.*?)</\k<selfClosingTag>>)"
-          R"(|<(?<singleTag>[a-zA-Z0-9 /]+)>)"
-          R"(|(?<htmlEntity>&{1}[^\s]+?;{1}))"
-          R"(|(?<doubleCurly>[{][{])(?<inside>.*?)[}][}])";
-    return pattern;
-}
 
 const std::string& attributePattern()
 {
@@ -180,14 +172,225 @@ std::optional<FormattedTextStyle> attributeStyle(const std::optional<std::string
 
 namespace {
 
-std::optional<FormattedText> segmentFor(icu::RegexMatcher& matcher, const ViewData& viewData)
+// One construct found in a marked-up text, as the four patterns of the markup describe them:
+//   paired tag   <(name[a-zA-Z0-9]+)(\s(attributes.*?))?>(content.*?)</name>   (name: any case)
+//   single tag   <([a-zA-Z0-9 /]+)>
+//   entity       &[^\s]+?;
+//   word join    {{(inside.*?)}}
+// tried in that order at each position, left to right, "." matching no line break. The scanner
+// finds them in one pass: every "next ... after" question is a binary search in position lists
+// made once per text, so a text with many tags that never close costs no more than one that
+// closes them (a search per candidate instead of a scan to the end of the line).
+struct MarkupMatch {
+    enum class Kind { pairedTag, singleTag, entity, wordJoin };
+    Kind kind = Kind::entity;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string_view name; // paired tag's name, single tag's inside
+    std::optional<std::string_view> attributes;
+    std::string_view content; // paired tag's content, word join's inside, the whole entity
+};
+
+constexpr std::size_t none = std::string_view::npos;
+
+bool isTagNameCharacter(char c)
 {
-    if (const auto name = group(matcher, "selfClosingTag")) {
-        const std::string tagName = toUtf8(*name);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The code point at a byte offset of valid UTF-8 and its length in bytes.
+std::pair<UChar32, std::int32_t> codePointAt(std::string_view text, std::size_t offset)
+{
+    std::int32_t i = static_cast<std::int32_t>(offset);
+    UChar32 c;
+    U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
+    return {c, i - static_cast<std::int32_t>(offset)};
+}
+
+// What "." does not match.
+bool isLineBreak(UChar32 c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+class MarkupScanner {
+public:
+    explicit MarkupScanner(std::string_view text)
+        : text_(text)
+    {
+        // Blanks only matter to entities: a long text without "&" keeps no list of them.
+        const bool entities = text_.find('&') != std::string_view::npos;
+        for (std::size_t i = 0; i < text_.size();) {
+            const unsigned char byte = static_cast<unsigned char>(text_[i]);
+            if (byte < 0x80) {
+                const char c = text_[i];
+                if (c == '>')
+                    greaterThans_.push_back(i);
+                else if (c == ';')
+                    semicolons_.push_back(i);
+                else if (c == '}' && i + 1 < text_.size() && text_[i + 1] == '}')
+                    closingBraces_.push_back(i);
+                else if (c == '<' && i + 1 < text_.size() && text_[i + 1] == '/')
+                    noteClosingTag(i);
+                if (entities && (c == ' ' || (c >= '\t' && c <= '\r')))
+                    blanks_.push_back(i);
+                if (c >= '\n' && c <= '\r')
+                    lineBreaks_.push_back(i);
+                ++i;
+                continue;
+            }
+            const auto [c, length] = codePointAt(text_, i);
+            if (entities && u_isUWhiteSpace(c))
+                blanks_.push_back(i);
+            if (isLineBreak(c))
+                lineBreaks_.push_back(i);
+            i += static_cast<std::size_t>(length);
+        }
+    }
+
+    // The first construct at or after the offset.
+    std::optional<MarkupMatch> find(std::size_t from) const
+    {
+        for (std::size_t at = from; at < text_.size(); ++at) {
+            const char c = text_[at];
+            std::optional<MarkupMatch> found;
+            if (c == '<') {
+                found = pairedTag(at);
+                if (!found)
+                    found = singleTag(at);
+            } else if (c == '&') {
+                found = entity(at);
+            } else if (c == '{') {
+                found = wordJoin(at);
+            }
+            if (found)
+                return found;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static std::size_t firstAtOrAfter(const std::vector<std::size_t>& positions, std::size_t offset)
+    {
+        const auto found = std::lower_bound(positions.begin(), positions.end(), offset);
+        return found == positions.end() ? none : *found;
+    }
+
+    // Whether the text from the offset up to the limit stays on one line.
+    bool onOneLine(std::size_t offset, std::size_t limit) const
+    {
+        const auto lineBreak = firstAtOrAfter(lineBreaks_, offset);
+        return lineBreak == none || lineBreak >= limit;
+    }
+
+    void noteClosingTag(std::size_t at)
+    {
+        std::size_t i = at + 2;
+        while (i < text_.size() && isTagNameCharacter(text_[i]))
+            ++i;
+        if (i == at + 2 || i >= text_.size() || text_[i] != '>')
+            return;
+        std::string name(text_.substr(at + 2, i - at - 2));
+        for (auto& c : name)
+            c = lowerAscii(c);
+        closingTags_[std::move(name)].push_back(at);
+    }
+
+    std::optional<MarkupMatch> pairedTag(std::size_t at) const
+    {
+        std::size_t i = at + 1;
+        while (i < text_.size() && isTagNameCharacter(text_[i]))
+            ++i;
+        if (i == at + 1 || i >= text_.size())
+            return std::nullopt;
+        MarkupMatch match{MarkupMatch::Kind::pairedTag, at, 0, text_.substr(at + 1, i - at - 1), std::nullopt, {}};
+        std::size_t contentStart;
+        if (text_[i] == '>') {
+            contentStart = i + 1;
+        } else {
+            // One whitespace character (a line break too), then the attributes up to the first ">".
+            const auto [c, length] = codePointAt(text_, i);
+            if (!u_isUWhiteSpace(c))
+                return std::nullopt;
+            const std::size_t attributesStart = i + static_cast<std::size_t>(length);
+            const auto closing = firstAtOrAfter(greaterThans_, attributesStart);
+            if (closing == none || !onOneLine(attributesStart, closing))
+                return std::nullopt;
+            match.attributes = text_.substr(attributesStart, closing - attributesStart);
+            contentStart = closing + 1;
+        }
+        std::string name(match.name);
+        for (auto& c : name)
+            c = lowerAscii(c);
+        const auto tags = closingTags_.find(name);
+        if (tags == closingTags_.end())
+            return std::nullopt;
+        const auto closingTag = firstAtOrAfter(tags->second, contentStart);
+        if (closingTag == none || !onOneLine(contentStart, closingTag))
+            return std::nullopt;
+        match.content = text_.substr(contentStart, closingTag - contentStart);
+        match.end = closingTag + match.name.size() + 3;
+        return match;
+    }
+
+    std::optional<MarkupMatch> singleTag(std::size_t at) const
+    {
+        std::size_t i = at + 1;
+        while (i < text_.size() && (isTagNameCharacter(text_[i]) || text_[i] == ' ' || text_[i] == '/'))
+            ++i;
+        if (i == at + 1 || i >= text_.size() || text_[i] != '>')
+            return std::nullopt;
+        return MarkupMatch{MarkupMatch::Kind::singleTag, at, i + 1, text_.substr(at + 1, i - at - 1), std::nullopt, {}};
+    }
+
+    // "&", then as few characters other than whitespace as make one or more, then ";".
+    std::optional<MarkupMatch> entity(std::size_t at) const
+    {
+        if (at + 1 >= text_.size())
+            return std::nullopt;
+        const auto [first, length] = codePointAt(text_, at + 1);
+        if (u_isUWhiteSpace(first))
+            return std::nullopt;
+        const auto semicolon = firstAtOrAfter(semicolons_, at + 1 + static_cast<std::size_t>(length));
+        if (semicolon == none)
+            return std::nullopt;
+        const auto blank = firstAtOrAfter(blanks_, at + 1);
+        if (blank != none && blank < semicolon)
+            return std::nullopt;
+        return MarkupMatch{
+            MarkupMatch::Kind::entity, at, semicolon + 1, {}, std::nullopt, text_.substr(at, semicolon + 1 - at)};
+    }
+
+    std::optional<MarkupMatch> wordJoin(std::size_t at) const
+    {
+        if (at + 1 >= text_.size() || text_[at + 1] != '{')
+            return std::nullopt;
+        const auto closing = firstAtOrAfter(closingBraces_, at + 2);
+        if (closing == none || !onOneLine(at + 2, closing))
+            return std::nullopt;
+        return MarkupMatch{
+            MarkupMatch::Kind::wordJoin, at, closing + 2, {}, std::nullopt, text_.substr(at + 2, closing - at - 2)};
+    }
+
+    std::string_view text_;
+    std::vector<std::size_t> greaterThans_, semicolons_, closingBraces_, blanks_, lineBreaks_;
+    // Closing tags by name in lower case, in text order.
+    std::unordered_map<std::string, std::vector<std::size_t>> closingTags_;
+};
+
+std::optional<FormattedText> segmentFor(const MarkupMatch& match, const ViewData& viewData)
+{
+    switch (match.kind) {
+    case MarkupMatch::Kind::pairedTag: {
+        const std::string tagName(match.name);
         const DoubleTag kind = doubleTagNamed(tagName).value_or(DoubleTag::custom);
-        const auto content = group(matcher, "content");
-        const auto attributes = group(matcher, "style");
-        auto style = attributeStyle(attributes ? std::optional(toUtf8(*attributes)) : std::nullopt, viewData);
+        auto style
+            = attributeStyle(match.attributes ? std::optional(std::string(*match.attributes)) : std::nullopt, viewData);
         auto tagStyle
             = StyleManager::style(StyleManager::Selector::type(tagName), &viewData.textStyleOverrides().overrides);
         if (style)
@@ -196,27 +399,26 @@ std::optional<FormattedText> segmentFor(icu::RegexMatcher& matcher, const ViewDa
             style = tagStyle;
         if (kind == DoubleTag::custom && !style)
             return std::nullopt;
-        return FormattedText{content ? toUtf8(*content) : "", {TextFormat::Kind::doubleTag, kind}, style};
+        return FormattedText{std::string(match.content), {TextFormat::Kind::doubleTag, kind}, style};
     }
-    if (const auto single = group(matcher, "singleTag")) {
-        std::string text = toUtf8(*single);
+    case MarkupMatch::Kind::singleTag: {
+        std::string_view text = match.name;
         while (!text.empty() && text.front() == '/')
-            text.erase(0, 1);
+            text.remove_prefix(1);
         while (!text.empty() && text.back() == '/')
-            text.pop_back();
+            text.remove_suffix(1);
         while (!text.empty() && text.front() == ' ')
-            text.erase(0, 1);
+            text.remove_prefix(1);
         while (!text.empty() && text.back() == ' ')
-            text.pop_back();
+            text.remove_suffix(1);
         if (text != "br")
             return std::nullopt;
         return FormattedText{"", {TextFormat::Kind::lineBreak}, std::nullopt};
     }
-    if (const auto entity = group(matcher, "htmlEntity"))
-        return FormattedText{toUtf8(*entity), {TextFormat::Kind::htmlEntity}, std::nullopt};
-    if (group(matcher, "doubleCurly")) {
-        const auto inside = group(matcher, "inside");
-        return FormattedText{inside ? toUtf8(*inside) : "", {TextFormat::Kind::wordJoin}, std::nullopt};
+    case MarkupMatch::Kind::entity:
+        return FormattedText{std::string(match.content), {TextFormat::Kind::htmlEntity}, std::nullopt};
+    case MarkupMatch::Kind::wordJoin:
+        return FormattedText{std::string(match.content), {TextFormat::Kind::wordJoin}, std::nullopt};
     }
     return std::nullopt;
 }
@@ -226,31 +428,42 @@ FormattedText plain(std::string text)
     return {std::move(text), {TextFormat::Kind::plain}, std::nullopt};
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    std::int32_t i = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-std::vector<FormattedText> FormattedText::parseSegments(const std::string& text, const ViewData& viewData)
+std::vector<FormattedText> FormattedText::parseSegments(const std::string& original, const ViewData& viewData)
 {
+    // Malformed bytes read as replacement characters, as everywhere text is shown.
+    const std::string repaired = isValidUtf8(original) ? std::string() : toUtf8(toUnicode(original));
+    const std::string_view text = repaired.empty() ? std::string_view(original) : std::string_view(repaired);
     std::vector<FormattedText> segments;
-    static const auto pattern = RegexBuilder::compiled(markupPattern(), UREGEX_CASE_INSENSITIVE);
-    const auto unicode = toUnicode(text);
-    auto matcher = pattern.isSuccess() ? RegexBuilder::matcher(*pattern.value(), unicode) : nullptr;
-    std::int32_t position = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    // A match that runs out of time ends the search; the rest shows as written.
-    while (matcher && matcher->find(status) && U_SUCCESS(status)) {
-        const auto start = matcher->start(status), end = matcher->end(status);
-        if (position < start)
-            segments.push_back(plain(toUtf8(unicode.tempSubStringBetween(position, start))));
-        if (auto segment = segmentFor(*matcher, viewData))
+    const MarkupScanner scanner(text);
+    std::size_t position = 0;
+    while (const auto match = scanner.find(position)) {
+        if (position < match->start)
+            segments.push_back(plain(std::string(text.substr(position, match->start - position))));
+        if (auto segment = segmentFor(*match, viewData))
             segments.push_back(std::move(*segment));
         else
-            segments.push_back(plain(toUtf8(unicode.tempSubStringBetween(start, end))));
-        position = end;
+            segments.push_back(plain(std::string(text.substr(match->start, match->end - match->start))));
+        position = match->end;
     }
     if (segments.empty())
-        return {plain(text)};
-    if (position < unicode.length())
-        segments.push_back(plain(toUtf8(unicode.tempSubStringBetween(position))));
+        return {plain(original)};
+    if (position < text.size())
+        segments.push_back(plain(std::string(text.substr(position))));
     return segments;
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
+
+#include <sys/resource.h>
 
 #include "examples/sample/ContentIndex.h"
 #include "examples/sample/FolderContentProvider.h"
@@ -113,6 +116,71 @@ TEST(SamplePackage, ABrokenPageShowsAnErrorPageNamingTheFileAndTheReason)
         EXPECT_GT(file->width(), 100);
         EXPECT_GT(reason->minY(), file->minY());
         EXPECT_NE(host.description().find(cards.viewDataFile().string()), std::string::npos);
+    }
+}
+
+namespace {
+
+// A page of `count` text nodes under one stack, written as it is made (the test never holds it).
+void writeTextPage(const fs::path& file, std::size_t count, std::size_t textBytes = 11)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << R"({"viewType": "vstack", "views": [)";
+    const std::string text(textBytes, 'x');
+    for (std::size_t i = 1; i < count; ++i)
+        out << (i > 1 ? "," : "") << R"({"viewType": "text", "text": ")" << text << "\"}";
+    out << "]}";
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST(SamplePackage, PagesPastTheLimitsAreRefusedQuicklyWithAnErrorPage)
+{
+    testsupport::TempFolder folder;
+    const auto packageFolder = copyOfShowroom(folder);
+    auto package = SamplePackage::open(packageFolder);
+    ASSERT_TRUE(package.isSuccess());
+    const SamplePage& cards = *package.value().page("Cards");
+    const auto provider = FolderContentProvider::make(package.value());
+
+    const struct {
+        const char* name;
+        std::size_t nodes;
+        std::size_t textBytes;
+        const char* reason; // null: the page shows
+    } cases[] = {
+        {"a million nodes (34 MB)", 1'000'000, 11, "bytes; at most"},
+        {"60,000 nodes", 60'000, 1, "more than 50000 views"},
+        {"a text of 2 MiB", 2, 2 << 20, "a text of 2097152 bytes"},
+        {"2,000 nodes", 2'000, 11, nullptr},
+    };
+    for (const auto& c : cases) {
+        writeTextPage(cards.viewDataFile(), c.nodes, c.textBytes);
+        const long peakBefore = peakResidentKiB();
+        const auto started = std::chrono::steady_clock::now();
+        const auto display = displayPage(cards, provider);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (!c.reason) {
+            ASSERT_FALSE(display.error) << c.name << ": " << *display.error;
+            ASSERT_NE(display.root, nullptr);
+            EXPECT_EQ(display.root->childCount(), c.nodes - 1);
+            continue;
+        }
+        ASSERT_TRUE(display.error) << c.name;
+        EXPECT_EQ(display.root, nullptr);
+        EXPECT_NE(display.error->find(c.reason), std::string::npos) << c.name << ": " << *display.error;
+        // Refused before the page is held: no more time or memory than reading a few MB takes.
+        EXPECT_LT(took, std::chrono::seconds(3)) << c.name;
+        EXPECT_LT(peakResidentKiB() - peakBefore, 200 * 1024) << c.name;
+        platform::ui::ViewHost host(display.view, {1024, 768});
+        EXPECT_TRUE(host.frame("errorReason")) << c.name;
     }
 }
 

@@ -425,10 +425,48 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     return impl;
 }
 
-std::unordered_map<std::string, std::shared_ptr<const TextLayout>>& cache()
+struct LayoutCache {
+    std::unordered_map<std::string, std::shared_ptr<const TextLayout>> entries;
+    std::size_t keyBytes = 0;
+
+    void clear()
+    {
+        entries.clear();
+        keyBytes = 0;
+    }
+};
+
+LayoutCache& cache()
 {
-    static std::unordered_map<std::string, std::shared_ptr<const TextLayout>> entries;
-    return entries;
+    static LayoutCache layouts;
+    return layouts;
+}
+
+// The request with its text cut after the most characters that are shaped, marked by "…".
+TextLayoutRequest clipped(const TextLayoutRequest& request)
+{
+    TextLayoutRequest r = request;
+    r.runs.clear();
+    std::size_t characters = 0;
+    for (const auto& run : request.runs) {
+        std::size_t at = 0;
+        while (at < run.string.size() && characters < TextLayout::maximumShapedCharacters) {
+            // Counts UTF-8 lead bytes: one per character.
+            ++characters;
+            ++at;
+            while (at < run.string.size() && (static_cast<unsigned char>(run.string[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+        if (at == run.string.size()) {
+            r.runs.push_back(run);
+            continue;
+        }
+        TextRun cut = run;
+        cut.string = run.string.substr(0, at) + "\u2026";
+        r.runs.push_back(std::move(cut));
+        break;
+    }
+    return r;
 }
 
 } // namespace
@@ -442,21 +480,41 @@ const std::string& TextLayout::defaultFamily()
 std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& request)
 {
     bool empty = true;
+    std::size_t bytes = 0;
     for (const auto& run : request.runs) {
         empty = empty && run.string.empty();
+        bytes += run.string.size();
     }
-    TextLayoutRequest r = request;
+    // A text has no more characters than bytes: only a long one needs counting.
+    TextLayoutRequest r = bytes > maximumShapedCharacters ? clipped(request) : request;
     if (r.width && *r.width <= 0 && !empty) {
         // No width at all: nothing of the text fits, but it keeps one line's height.
         r.width = 0.0;
     }
+    // The height only truncates text that wraps at a finite width.
+    const bool wraps = r.width && std::isfinite(*r.width) && *r.width > 0;
+    if (r.height && (!wraps || std::isinf(*r.height))) {
+        r.height.reset();
+    }
     std::string key = cacheKey(r);
-    auto& entries = cache();
+    auto& layouts = cache();
+    auto& entries = layouts.entries;
     if (auto it = entries.find(key); it != entries.end()) {
         return it->second;
     }
     std::shared_ptr<const TextLayout> layout;
-    if (empty) {
+    if (r.height && r.minimumScaleFactor >= 1 && !empty) {
+        // The layout without a height is the answer whenever every line of it fits the height.
+        TextLayoutRequest free = r;
+        free.height.reset();
+        auto unbounded = make(free);
+        if (unbounded->lineCount() <= 1 || unbounded->size().height <= *r.height + 0.5) {
+            layout = std::move(unbounded);
+        }
+    }
+    if (layout) {
+        // Shared with the layout that has no height.
+    } else if (empty) {
         auto impl = std::make_unique<Impl>();
         layout = std::make_shared<const TextLayout>(std::move(impl));
     } else if (r.width && *r.width <= 0) {
@@ -473,9 +531,10 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         layout = std::make_shared<const TextLayout>(measure(r));
     }
     // Bounded: a page's texts at a few widths fit many times over.
-    if (entries.size() > 20000) {
-        entries.clear();
+    if (entries.size() > 20000 || layouts.keyBytes > 64 * 1024 * 1024) {
+        layouts.clear();
     }
+    layouts.keyBytes += key.size();
     entries.emplace(std::move(key), layout);
     return layout;
 }

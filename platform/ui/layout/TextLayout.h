@@ -34,9 +34,16 @@ class TextLayout {
 public:
     struct Impl;
 
+    // At most this many characters of a text are shaped (some 50 pages, far more than a screen
+    // shows); a longer text ends there with "…". Shaping cost grows with the text, and a layout
+    // is made for every size a layout pass proposes.
+    static constexpr std::size_t maximumShapedCharacters = 100'000;
+
     // Lays text out for a proposed size: no width (or infinity) keeps each
     // paragraph on one line; a width wraps at word boundaries; a line limit or a
-    // height too small for every line truncates the last line shown.
+    // height too small for every line truncates the last line shown. The layout
+    // for a width is shaped once: proposals that differ only in a height it fits
+    // share it.
     static std::shared_ptr<const TextLayout> make(const TextLayoutRequest& request);
 
     explicit TextLayout(std::unique_ptr<Impl> impl);

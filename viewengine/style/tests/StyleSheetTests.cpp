@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "viewengine/style/StyleManager.h"
 #include "viewengine/style/StyleSheetStore.h"
@@ -106,6 +111,38 @@ TEST(StyleSheetParserTests, ErrorsEndTheParse)
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseError(c.text), c.error) << c.text;
+}
+
+TEST(StyleSheetParserTests, LongValuesReadInOnePassAndOversizedSheetsAreRefused)
+{
+    // A 3 MB value: one pass over views of the text, nothing kept or allocated per character
+    // (what grows is the value read, once).
+    const std::string value(3'000'000, 'v');
+    const std::string text = "p { \"a\": \"" + value + "\" }";
+    const auto peakKiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long peakBefore = peakKiB();
+    const auto started = std::chrono::steady_clock::now();
+    const auto sheet = StyleSheetStore::fromText(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(peakKiB() - peakBefore, 12 * 1024);
+    ASSERT_TRUE(sheet.isSuccess()) << sheet.error().description();
+    EXPECT_EQ(sheet.value().stringValue("p", "a"), value);
+
+    // Past the limit a sheet is refused whole, a file by its size before it is read.
+    const std::string oversized = "p { \"a\": \"" + std::string(StyleSheetStore::maximumSheetBytes, 'v') + "\" }";
+    const auto file = std::filesystem::temp_directory_path() / ("oversized-" + std::to_string(::getpid()) + ".css");
+    std::ofstream(file, std::ios::binary) << oversized;
+    const auto fromFile = StyleSheetStore::fromFile(file);
+    std::filesystem::remove(file);
+    for (const auto& refused : {StyleSheetStore::fromText(oversized), fromFile}) {
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_NE(refused.error().description().find("at most 4194304 are read"), std::string::npos)
+            << refused.error().description();
+    }
 }
 
 TEST(StyleSheetParserTests, TypedGetters)

@@ -197,3 +197,19 @@ TEST(FormattedTextTests, HostileMarkupEndsInTime)
         joined += segment.text;
     EXPECT_EQ(joined, hostile); // what was not searched in time shows as written
 }
+
+TEST(FormattedTextTests, ManyTagsThatNeverCloseAreAllRead)
+{
+    // Each of these once searched to the end of its line for a closing tag, and the search gave
+    // up after a few: the rest showed as written, the line break at the end too.
+    ViewData node;
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+        text += "<i>x";
+    text += "a<br>b";
+    const auto started = std::chrono::steady_clock::now();
+    const auto segments = FormattedText::parseSegments(text, node);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    ASSERT_EQ(segments.size(), 60002u);
+    EXPECT_EQ(describe({segments.end() - 4, segments.end()}), "plain «<i>» | plain «xa» | br «» | plain «b»");
+}

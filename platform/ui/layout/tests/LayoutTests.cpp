@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <numeric>
 #include <set>
@@ -197,6 +198,36 @@ TEST(Layout, TextWrapsTruncatesAndCanIgnoreTheOffer)
     };
     double expectedShift = (textSize("A much longer second line").width - textSize("Short line").width) / 2;
     EXPECT_NEAR(leftmostInk(f.minY()) - leftmostInk(f.minY() + oneLine.height), expectedShift, 3);
+}
+
+TEST(Layout, LongTextsAreShapedOncePerWidthAndOnlyUpToTheCap)
+{
+    TextLayout::clearCache();
+    std::string words;
+    while (words.size() < 1'000'000)
+        words += "lorem ipsum dolor ";
+    TextLayoutRequest r;
+    TextRun run;
+    run.string = words;
+    r.runs = {run};
+    r.width = 400;
+    const auto started = std::chrono::steady_clock::now();
+    const auto unbounded = TextLayout::make(r);
+    // Heights that every line fits share the layout made for the width.
+    for (const double height : {1e7, 2e7}) {
+        r.height = height;
+        EXPECT_EQ(TextLayout::make(r), unbounded) << height;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    // The text is cut after the characters shaped: 18 per word group, some 40 per line.
+    EXPECT_LT(unbounded->lineCount(), static_cast<int>(TextLayout::maximumShapedCharacters / 10));
+    EXPECT_GT(unbounded->lineCount(), static_cast<int>(TextLayout::maximumShapedCharacters / 100));
+    // A height that cuts lines off still truncates.
+    r.height = 100;
+    const auto cut = TextLayout::make(r);
+    EXPECT_TRUE(cut->isTruncated());
+    EXPECT_LE(cut->size().height, 100);
+    TextLayout::clearCache();
 }
 
 TEST(Layout, BaselineAlignmentLinesUpTextOfDifferentSizes)
