@@ -139,8 +139,11 @@ private:
 };
 
 struct FileAppenderSafetyTest : ::testing::Test, IsolatedLogging {
-    testsupport::TempFolder folder{"appender-safety"};
-    fs::path logs = folder.path() / "logs";
+    // A tmpfs where the test may mount one: without waits for the disk, the
+    // moments between the steps of beginning a file are a larger share of
+    // the writer's time, so more kills land in them.
+    testsupport::FullDisk disk{256 << 20};
+    fs::path logs = disk.path() / "logs";
 
     // Opens the files again as the next start of the program does, with one entry.
     void restart(int n)

@@ -83,7 +83,7 @@ TEST(UserDefaultsFullDisk, FailedChangeStaysPendingUntilItIsWritten)
             }
         }
         UserDefaults reopened("suite", disk.path());
-        EXPECT_EQ(reopened.stringForKey("large"), large);
+        EXPECT_TRUE(reopened.stringForKey("large") == large);
         EXPECT_EQ(reopened.integerForKey("small"), 1);
     }
 }

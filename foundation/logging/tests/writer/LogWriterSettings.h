@@ -8,7 +8,8 @@
 namespace logwriter {
 
 // The appender of the writer process and of the tests that open its files
-// again: one JSON array per file, a few small files.
+// again: one JSON array per file, a few files of two or three entries, so
+// that files are begun and deleted all the time.
 inline foundation::logging::FileAppender::Settings settings(const std::filesystem::path& folder)
 {
     foundation::logging::FileAppender::Settings settings;
@@ -17,7 +18,7 @@ inline foundation::logging::FileAppender::Settings settings(const std::filesyste
     settings.filePrefix = "[";
     settings.entryDelimiter = ",";
     settings.fileSuffix = "]";
-    settings.maxFileSize = 400;
+    settings.maxFileSize = 100;
     settings.maxFileCount = 3;
     return settings;
 }
