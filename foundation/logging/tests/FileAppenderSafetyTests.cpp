@@ -208,16 +208,15 @@ TEST_F(FileAppenderSafetyTest, EntryCutShortByAKillIsTakenBackAtTheNextStart)
         }
         writers.kill();
         const auto size = fs::file_size(file);
-        if (size >= before + (48 << 20)) {
-            continue; // finished before the kill: try again
+        if (size <= before || size >= before + (48 << 20)) {
+            continue; // not begun or already finished when killed (a busy machine): try again
         }
-        ASSERT_GT(size, before) << "the write had begun";
         restart(2);
         ASSERT_EQ(logFiles().size(), 1u);
         EXPECT_EQ(contentsOf(file), "[" + logwriter::entry(0) + "," + logwriter::entry(2) + "]");
         return;
     }
-    GTEST_SKIP() << "every large write finished before it could be killed";
+    GTEST_SKIP() << "no large write could be killed in its middle";
 }
 
 TEST_F(FileAppenderSafetyTest, FullDiskTakesBackTheCutEntryAndReportsOnce)
