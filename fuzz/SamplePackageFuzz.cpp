@@ -30,16 +30,32 @@ void contentData(std::string_view text)
             "an entry comes from an identifier in the text");
 }
 
+// The path with links and dots resolved as far as it exists. Names from the input may be too
+// long to resolve at all; the folder above them is resolved instead, so the check goes on.
+std::filesystem::path resolved(const std::filesystem::path& path)
+{
+    std::error_code error;
+    auto whole = std::filesystem::weakly_canonical(path, error);
+    if (!error)
+        return whole;
+    auto parent = std::filesystem::weakly_canonical(path.parent_path(), error);
+    return error ? path.lexically_normal() : parent / path.filename();
+}
+
 void packageFolder(fuzz::Input& input)
 {
     namespace fs = std::filesystem;
-    std::string made = (fs::temp_directory_path() / "vitrane-fuzz-XXXXXX").string();
+    std::error_code error;
+    const auto temporary = fs::temp_directory_path(error);
+    if (error)
+        return;
+    std::string made = (temporary / "vitrane-fuzz-XXXXXX").string();
     if (!mkdtemp(made.data()))
         return;
     const fs::path root(made);
     const fs::path package = root / "P.qvpkg";
     const fs::path page = package / "A0000000-0000-4000-8000-000000000000.qvpg";
-    fs::create_directories(page);
+    fs::create_directories(page, error);
     std::ofstream(package / "manifest.json") << input.line();
     std::ofstream(package / "pageIdentifiers.json") << input.line();
     std::ofstream(page / "manifest.json") << input.line();
@@ -48,18 +64,16 @@ void packageFolder(fuzz::Input& input)
     const auto opened = vitrane::examples::SamplePackage::open(package);
     if (opened.isSuccess()) {
         fuzz::check(!opened.value().pages().empty(), "an opened package has a page");
-        const auto base = fs::weakly_canonical(package);
+        const auto base = resolved(package);
         for (const auto& each : opened.value().pages()) {
-            const auto where = fs::weakly_canonical(each.folder);
+            const auto where = resolved(each.folder);
             fuzz::check(where.parent_path() == base, "a page lies in its package");
-            fuzz::check(fs::weakly_canonical(each.propertiesFile).parent_path() == where,
-                "a page's properties lie in its folder");
+            fuzz::check(resolved(each.propertiesFile).parent_path() == where, "a page's properties lie in its folder");
         }
-        fuzz::check(fs::weakly_canonical(opened.value().assetsFolder()).parent_path() == base,
-            "the asset folder lies in the package");
+        fuzz::check(
+            resolved(opened.value().assetsFolder()).parent_path() == base, "the asset folder lies in the package");
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    fs::remove_all(root, error);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "foundation/logging/DatePatternFormatter.h"
@@ -12,6 +13,7 @@
 #include "foundation/logging/Identifiers.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/RepeatingTimer.h"
+#include "platform/support/AtomicFile.h"
 #include "platform/support/NoDestructor.h"
 #include "platform/time/Clock.h"
 
@@ -26,6 +28,9 @@ std::error_code lastError()
     return {errno, std::system_category()};
 }
 
+// Readable by all, like a file created under the usual umask.
+constexpr unsigned newFileMode = 0644;
+
 const DatePatternFormatter& fileNameDateFormatter()
 {
     static platform::NoDestructor<std::shared_ptr<const DatePatternFormatter>> formatter(
@@ -39,20 +44,111 @@ bool itemExists(const std::filesystem::path& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-// Every byte, retrying short writes and interruptions.
-std::error_code writeAll(int descriptor, std::string_view bytes)
+// Every byte at the offset, retrying short writes and interruptions.
+std::error_code writeAllAt(int descriptor, std::string_view bytes, off_t offset)
 {
     while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        ssize_t written = ::pwrite(descriptor, bytes.data(), bytes.size(), offset);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return lastError();
         }
+        if (written == 0) {
+            return std::make_error_code(std::errc::no_space_on_device);
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
     }
     return {};
+}
+
+// Before each entry the file carries, as an extended attribute, where the
+// write starts, where it will end and the bytes it overwrites (the suffix).
+// A write that a kill cuts short is then taken back when the file is opened
+// again, so at most the entry being written is lost. File systems without
+// extended attributes simply keep no record.
+constexpr const char* pendingAppendAttribute = "user.vitrane.append";
+
+struct PendingAppend {
+    off_t start = 0;
+    off_t end = 0;
+    std::string overwritten;
+};
+
+void recordPendingAppend(int descriptor, const PendingAppend& append)
+{
+    std::string text = std::to_string(append.start) + " " + std::to_string(append.end) + " " + append.overwritten;
+    ::fsetxattr(descriptor, pendingAppendAttribute, text.data(), text.size(), 0);
+}
+
+std::optional<PendingAppend> pendingAppend(int descriptor)
+{
+    char buffer[256];
+    ssize_t size = ::fgetxattr(descriptor, pendingAppendAttribute, buffer, sizeof buffer);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::string_view text(buffer, static_cast<std::size_t>(size));
+    PendingAppend append;
+    auto number = [&text](off_t& value) {
+        auto space = text.find(' ');
+        if (space == std::string_view::npos || space == 0) {
+            return false;
+        }
+        value = 0;
+        for (char c : text.substr(0, space)) {
+            if (c < '0' || c > '9' || value > (std::numeric_limits<off_t>::max() - 9) / 10) {
+                return false;
+            }
+            value = value * 10 + (c - '0');
+        }
+        text.remove_prefix(space + 1);
+        return true;
+    };
+    if (!number(append.start) || !number(append.end) || append.end < append.start) {
+        return std::nullopt;
+    }
+    append.overwritten = text;
+    return append;
+}
+
+// Puts back the bytes an entry's write overwrote and drops what it added: the
+// file is as it was before the write. Shrinking comes first, so this works on
+// a full disk too (the overwritten bytes were the file's own).
+std::error_code takeBack(int descriptor, const PendingAppend& append)
+{
+    const off_t length = append.start + static_cast<off_t>(append.overwritten.size());
+    if (::ftruncate(descriptor, length) != 0) {
+        return lastError();
+    }
+    if (auto error = writeAllAt(descriptor, append.overwritten, append.start)) {
+        return error;
+    }
+    ::fsync(descriptor);
+    ::fremovexattr(descriptor, pendingAppendAttribute);
+    return {};
+}
+
+// Takes back an entry whose write was cut short by a kill: the file stops
+// between the write's start and its planned end. Anything else (a complete
+// write, a file changed from outside) is left as it is.
+void repairInterruptedAppend(int descriptor)
+{
+    auto append = pendingAppend(descriptor);
+    if (!append) {
+        return;
+    }
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0) {
+        return;
+    }
+    const off_t before = append->start + static_cast<off_t>(append->overwritten.size());
+    if (status.st_size >= append->end || status.st_size < append->start || status.st_size < before) {
+        return;
+    }
+    takeBack(descriptor, *append);
 }
 
 // Whether the file's bytes at [offset, offset + text.size()) are the text.
@@ -197,9 +293,17 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
         }
         int handle = fileHandle_.get();
         off_t size = endOffset(fileHandle_);
+        if (size < 0) {
+            size = 0;
+        }
+        PendingAppend pending{size, size, {}};
         std::string text;
-        if (preparation == Preparation::continues && size > 0) {
-            const auto& prefix = settings_.filePrefix;
+        const auto& prefix = settings_.filePrefix;
+        if (preparation == Preparation::continues && size == 0 && prefix) {
+            // An empty file (left by an older version, or emptied from outside)
+            // gets its prefix, so its framing stays whole.
+            text = *prefix;
+        } else if (preparation == Preparation::continues && size > 0) {
             bool onlyPrefix = prefix && !prefix->empty() && size == static_cast<off_t>(prefix->size())
                 && holdsAt(handle, 0, *prefix);
             const auto& suffix = settings_.fileSuffix;
@@ -208,7 +312,8 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
             if (suffix && !suffix->empty()) {
                 off_t start = size - static_cast<off_t>(suffix->size());
                 if (holdsAt(handle, start, *suffix)) {
-                    ::lseek(handle, start, SEEK_SET);
+                    pending.start = start;
+                    pending.overwritten = *suffix;
                 }
             }
             if (settings_.entryDelimiter && !onlyPrefix) {
@@ -220,11 +325,21 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
         if (settings_.fileSuffix) {
             text += *settings_.fileSuffix;
         }
-        if (auto error = writeAll(handle, text)) {
-            Log::reportError(error, "Unable to write to file: " + fileURLText(*currentFile_) + ".",
-                CallSite(sourceFile, "append(entry:defaultFormatter:)", __LINE__));
+        pending.end = pending.start + static_cast<off_t>(text.size());
+        recordPendingAppend(handle, pending);
+        if (auto error = writeAllAt(handle, text, pending.start)) {
+            // A full disk may have taken part of the entry: the file goes back
+            // to what it was, so it stays complete and later entries follow
+            // cleanly once there is room again.
+            takeBack(handle, pending);
+            if (!writeFailing_) {
+                writeFailing_ = true;
+                Log::reportError(error, "Unable to write to file: " + fileURLText(*currentFile_) + ".",
+                    CallSite(sourceFile, "append(entry:defaultFormatter:)", __LINE__));
+            }
             return;
         }
+        writeFailing_ = false;
         ::fsync(handle);
     });
 }
@@ -240,12 +355,21 @@ FileAppender::Preparation FileAppender::prepareFileForWriting()
         }
         return beginNewFile();
     }
+    // Files begun by a writer that was killed before moving them into place.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder_, ignored)) {
+        platform::removeStaleTemporaryFiles(
+            folder_, [this](std::string_view target) { return pattern_.matches(target); });
+    }
     auto files = sortedLogFiles();
     if (!currentFile_ && !files.empty() && itemExists(files.back())) {
         auto handle = openForWriting(files.back());
         if (!handle) {
             return Preparation::failed;
         }
+        // The newest file is the one a killed writer may have left mid-entry,
+        // also when that entry pushed it past the size limit.
+        repairInterruptedAppend(handle.get());
         off_t size = endOffset(handle);
         if (limit > 0 && size < limit) {
             setCurrentFile(files.back(), std::move(handle));
@@ -267,13 +391,16 @@ FileAppender::Preparation FileAppender::beginNewFile()
     name += extension_;
     auto path = folder_ / name;
 
+    // The file appears with its prefix in one step (written beside it and
+    // moved into place), so no kill leaves a file without its framing.
     bool created = false;
     if (!itemExists(path)) {
-        platform::FileDescriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!made && errno != EEXIST) {
+        const std::string_view prefix = settings_.filePrefix ? std::string_view(*settings_.filePrefix) : "";
+        auto error = platform::writeFileAtomically(path, prefix, {.mode = newFileMode, .replaceExisting = false});
+        if (error && error != std::errc::file_exists) {
             return Preparation::failed;
         }
-        created = static_cast<bool>(made);
+        created = !error;
     }
     // The file-protection attribute has no counterpart here.
     if (created) {
@@ -282,11 +409,6 @@ FileAppender::Preparation FileAppender::beginNewFile()
     auto handle = openForWriting(path);
     if (!handle) {
         return Preparation::failed;
-    }
-    if (created && settings_.filePrefix && !settings_.filePrefix->empty()) {
-        if (!writeAll(handle.get(), *settings_.filePrefix)) {
-            ::fsync(handle.get());
-        }
     }
     setCurrentFile(path, std::move(handle));
     // A file taken up again is continued like a reopened one, so its framing

@@ -50,6 +50,12 @@ public:
 // "]" it is always one JSON array). When the current file is deleted, renamed
 // or moved away (also by a flush), a new file is begun at once.
 //
+// The files stay whole whatever happens to the writer: a new file appears
+// with its prefix in one step; an entry whose write fails (a full disk) is
+// taken back at once and reported once until writing works again; and an
+// entry whose write a kill cut short is taken back when the file is opened
+// next (each write is recorded on the file first, as an extended attribute).
+//
 // All file work runs on the serial file queue; append() waits until the entry
 // is written and synced to disk. Delegates are called on the file queue, so
 // they must not log synchronously through a logger that writes here, and
@@ -158,6 +164,8 @@ private:
     std::optional<std::filesystem::path> currentFile_;
     std::unique_ptr<FileWatch> watch_;
     std::unique_ptr<RepeatingTimer> flushTimer_;
+    // A write failed and was reported; cleared by the next write that works.
+    bool writeFailing_ = false;
 
     mutable std::mutex delegateMutex_;
     std::weak_ptr<FileFlusherDelegate> flushingDelegate_;

@@ -167,10 +167,14 @@ void Log::reportError(
     auto standardError = SynchronizedTextOutputStream::standardError();
     standardError->write(text);
 
-    auto fileName = std::string(subsystemIdentifier) + ".Error~" + globallyUniqueString();
+    const auto namePrefix = std::string(subsystemIdentifier) + ".Error~";
+    auto fileName = namePrefix + globallyUniqueString();
     auto folder = PrivateFolder::open(errorLogFolderPath());
     auto saved = folder.isSuccess() ? folder.value().writeNewFile(fileName, text)
                                     : Result<std::filesystem::path, std::string>::failure(folder.error());
+    if (saved.isSuccess()) {
+        folder.value().removeOldestFiles(namePrefix, {maxErrorLogFiles, maxErrorLogBytes}, fileName);
+    }
     if (saved.isFailure()) {
         standardError->write("Failed to save error log due to unexpected error: " + saved.error());
         return;

@@ -82,6 +82,9 @@ public:
     // per-user error-log folder and hands the failure (as a LogError) and the
     // file to the manager's error handlers. Never fails: when the file cannot
     // be saved, that is printed on standard error and the handlers are not told.
+    // The folder keeps at most maxErrorLogFiles reports of at most
+    // maxErrorLogBytes together, the oldest removed first; the newest report
+    // always stays.
     static void reportError(LogManager& manager, std::optional<AnyError> error, std::optional<std::string> message,
         CallSite where = std::source_location::current());
     static void reportError(std::optional<AnyError> error, std::optional<std::string> message,
@@ -91,6 +94,11 @@ public:
     // report their own failed writes then, so a broken standard error cannot
     // start reports without end.
     static bool isReportingError();
+
+    // Bounds of the error-log folder: reports can come without end (every
+    // outside file that fails to decode gives one).
+    static constexpr std::size_t maxErrorLogFiles = 100;
+    static constexpr std::uintmax_t maxErrorLogBytes = 1024 * 1024;
 
     // The banner text of one report, as printed and saved.
     static std::string errorReportText(std::chrono::system_clock::time_point date, const CallSite& where,

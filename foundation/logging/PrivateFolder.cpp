@@ -1,12 +1,15 @@
 #include "foundation/logging/PrivateFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/logging/Identifiers.h"
 #include "platform/support/AtomicFile.h"
@@ -66,6 +69,69 @@ Result<std::filesystem::path, std::string> PrivateFolder::writeNewFile(
         return R::failure("Cannot write " + target.string() + ": " + error.message());
     }
     return R::success(target);
+}
+
+void PrivateFolder::removeOldestFiles(std::string_view namePrefix, Bounds bounds, std::string_view keep) const
+{
+    // A descriptor of its own: reading a directory moves its offset.
+    platform::FileDescriptor listed(::openat(descriptor_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed) {
+        return;
+    }
+    DIR* directory = ::fdopendir(listed.get());
+    if (!directory) {
+        return;
+    }
+    listed.release();
+    struct File {
+        timespec modified;
+        std::string name;
+        std::uintmax_t size;
+    };
+    std::vector<File> files;
+    std::uintmax_t total = 0;
+    bool kept = false;
+    while (const dirent* entry = ::readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with(namePrefix)) {
+            continue;
+        }
+        struct stat status { };
+        if (::fstatat(descriptor_.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (name == keep) {
+            kept = true;
+            total += static_cast<std::uintmax_t>(status.st_size);
+            continue;
+        }
+        files.push_back({status.st_mtim, std::string(name), static_cast<std::uintmax_t>(status.st_size)});
+        total += files.back().size;
+    }
+    ::closedir(directory);
+    const std::size_t maxFiles = kept && bounds.files > 0 ? bounds.files - 1 : bounds.files;
+    if (files.size() <= maxFiles && total <= bounds.bytes) {
+        return;
+    }
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
+        if (a.modified.tv_sec != b.modified.tv_sec) {
+            return a.modified.tv_sec < b.modified.tv_sec;
+        }
+        if (a.modified.tv_nsec != b.modified.tv_nsec) {
+            return a.modified.tv_nsec < b.modified.tv_nsec;
+        }
+        return a.name < b.name;
+    });
+    std::size_t count = files.size();
+    for (const auto& file : files) {
+        if (count <= maxFiles && total <= bounds.bytes) {
+            break;
+        }
+        ::unlinkat(descriptor_.get(), file.name.c_str(), 0);
+        --count;
+        total -= file.size;
+    }
 }
 
 std::filesystem::path errorLogFolderPath()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ public:
     // flushed and then moved into place. Fails when a file of that name
     // already exists. Gives the file's path.
     Result<std::filesystem::path, std::string> writeNewFile(std::string_view name, std::string_view contents) const;
+
+    struct Bounds {
+        std::size_t files;
+        std::uintmax_t bytes;
+    };
+    // Removes the oldest (by modification time, then name) regular files
+    // whose names begin with the prefix until they are within the bounds; the
+    // file named `keep` counts but is never removed. Other files and folders
+    // stay. Files another process removes meanwhile are no trouble.
+    void removeOldestFiles(std::string_view namePrefix, Bounds bounds, std::string_view keep) const;
 
 private:
     PrivateFolder(std::filesystem::path path, platform::FileDescriptor descriptor)

@@ -442,7 +442,12 @@ UserDefaults::UserDefaults(std::string suiteName, std::filesystem::path folder)
 
 UserDefaults::~UserDefaults()
 {
-    writer_.sync([] {});
+    // A change that could not be written yet gets one more try; a retry
+    // still waiting on the queue then finds the store gone.
+    writer_.sync([this] {
+        writePending();
+        *alive_ = false;
+    });
 }
 
 std::filesystem::path UserDefaults::filePath() const
@@ -674,6 +679,7 @@ void UserDefaults::set(const std::string& key, DefaultsValue value)
     {
         std::lock_guard lock(storage_->mutex);
         storage_->values.insert_or_assign(key, std::move(value));
+        ++changeCount_;
     }
     scheduleWrite();
     changes_.send(key);
@@ -686,6 +692,7 @@ void UserDefaults::removeObject(const std::string& key)
         if (storage_->values.erase(key) == 0) {
             return;
         }
+        ++changeCount_;
     }
     scheduleWrite();
     changes_.send(key);
@@ -709,9 +716,9 @@ UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
 
 bool UserDefaults::synchronize()
 {
-    writer_.sync([] {});
+    writer_.sync([this] { writePending(); });
     std::lock_guard lock(storage_->mutex);
-    return lastWriteSucceeded_;
+    return savedCount_ == changeCount_;
 }
 
 void UserDefaults::scheduleWrite()
@@ -727,13 +734,26 @@ void UserDefaults::scheduleWrite()
     writer_.async([this] { write(); });
 }
 
+void UserDefaults::writePending()
+{
+    {
+        std::lock_guard lock(storage_->mutex);
+        if (savedCount_ == changeCount_ || !mayWrite_) {
+            return;
+        }
+    }
+    write();
+}
+
 void UserDefaults::write()
 {
     json::value document;
+    std::uint64_t writing = 0;
     {
         std::lock_guard lock(storage_->mutex);
         writeScheduled_ = false;
         document = encodeDictionary(storage_->values);
+        writing = changeCount_;
     }
     std::error_code ec;
     bool ok = true;
@@ -744,8 +764,28 @@ void UserDefaults::write()
         }
     }
     ok = ok && !writeFileAtomically(filePath(), json::serialize(document), {.mode = 0600});
-    std::lock_guard lock(storage_->mutex);
-    lastWriteSucceeded_ = ok;
+    if (ok) {
+        std::lock_guard lock(storage_->mutex);
+        savedCount_ = std::max(savedCount_, writing);
+        retryDelay_ = firstRetryDelay;
+        return;
+    }
+    // The changes stay pending (a full disk, say): the next change,
+    // synchronize(), the destructor or this timer writes them, whichever
+    // comes first.
+    if (retryScheduled_) {
+        return;
+    }
+    retryScheduled_ = true;
+    const double delay = retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2, lastRetryDelay);
+    writer_.asyncAfter(delay, [this, alive = alive_] {
+        if (!*alive) {
+            return;
+        }
+        retryScheduled_ = false;
+        writePending();
+    });
 }
 
 AnyPublisher<std::optional<DefaultsValue>, Never> UserDefaults::publisher(const std::string& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,7 +21,10 @@ namespace platform {
 // "group.com.vastel.ozt.VitraneApp"). Each suite is one JSON file in the
 // defaults folder, replaced atomically a moment after each change. Values
 // registered with registerDefaults() answer for keys that hold nothing and are
-// never written. Safe to use from several threads.
+// never written. Safe to use from several threads. A change that cannot be
+// written (a full disk) stays pending and is written by the next change,
+// synchronize(), the destructor or a retry timer with back-off (on the clock
+// in force), whichever comes first.
 //
 // A file that cannot be read or parsed is moved aside (renamed with a
 // ".corrupt-<time>" suffix) before anything is written, reported once, and the
@@ -79,8 +83,14 @@ public:
     // Stored values over registered ones.
     Dictionary dictionaryRepresentation() const;
 
-    // Waits until every change so far is on disk; false when the last write failed.
+    // Writes what is pending and waits until it is on disk; false while a
+    // change is not (it stays pending and is tried again).
     bool synchronize();
+
+    // A write that failed is tried again after these seconds, doubling up to
+    // the last one, until it works.
+    static constexpr double firstRetryDelay = 1;
+    static constexpr double lastRetryDelay = 30;
 
     // The value of one key: the current one first, then after every change
     // (synchronously on the changing thread, after the store).
@@ -95,6 +105,8 @@ private:
     void load();
     void scheduleWrite();
     void write();
+    // On the writer queue: writes when a change is not on disk yet.
+    void writePending();
 
     // The values, shared with the publishers made from this store so that a
     // subscription outliving the store stays harmless.
@@ -110,7 +122,13 @@ private:
     std::shared_ptr<Storage> storage_ = std::make_shared<Storage>();
     std::optional<std::string> loadProblem_;
     bool writeScheduled_ = false;
-    bool lastWriteSucceeded_ = true;
+    // Changes made and changes on disk; equal when nothing is pending.
+    std::uint64_t changeCount_ = 0;
+    std::uint64_t savedCount_ = 0;
+    // On the writer queue only.
+    bool retryScheduled_ = false;
+    double retryDelay_ = firstRetryDelay;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool mayWrite_ = true; // false when an unreadable file could not be moved aside
     PassthroughSubject<std::string> changes_;
     DispatchQueue writer_;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int finderSide = 7;
 constexpr int alignmentSide = 5;
-constexpr int haloDirections = 45;
 constexpr double haloStepDegrees = 8;
 
 QRCodeLayout::Pattern pattern(
@@ -95,10 +94,19 @@ std::vector<Point> haloOffsets(double strokeRadius, double side, double symbolSc
     // A negative scale turns the symbol round; its size is that of the scale's magnitude.
     const double room = side / 2 * (1 - std::clamp(std::isfinite(symbolScale) ? std::abs(symbolScale) : 1.0, 0.0, 1.0));
     const double steps = std::min(strokeRadius, std::floor(room / step) + 1);
+    // The copies k × step for each whole k below `steps`; beyond what can
+    // show, the same reach with fewer copies spread evenly over it.
+    const double wanted = std::ceil(steps);
+    const double reach = (wanted - 1) * step;
+    const double visible = std::floor(reach / haloMinimumSpacing) + 1;
+    const int count = static_cast<int>(std::min({wanted, visible, double(maxHaloCopiesPerDirection)}));
+    const double spacing = count > 1 ? reach / (count - 1) : 0;
+    offsets.reserve(static_cast<std::size_t>(haloDirections * count));
     for (int angle = 0; angle < haloDirections; ++angle) {
         const double radians = angle * haloStepDegrees * std::numbers::pi / 180;
-        for (int k = 0; k < steps; ++k) {
-            offsets.push_back({k * step * std::sin(radians), k * step * std::cos(radians)});
+        for (int k = 0; k < count; ++k) {
+            const double distance = count == wanted ? k * step : k * spacing;
+            offsets.push_back({distance * std::sin(radians), distance * std::cos(radians)});
         }
     }
     return offsets;

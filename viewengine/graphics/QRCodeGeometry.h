@@ -41,6 +41,13 @@ std::string filledSymbolName(const std::string& name);
 // smaller side is `side`: 45 directions 8° apart, k × 200 / side for each whole k below the radius.
 // The radius comes from package data, so it is held to what keeps the halo inside the code area
 // around a symbol `symbolScale` of the side wide; no halo for an empty area or radius ≤ 0.
+// Copies closer together than a device pixel draw the same pixels, and a package's radius can ask
+// for hundreds of thousands of them: along each direction they are at least haloMinimumSpacing
+// apart (a device pixel at twice the point density) and at most maxHaloCopiesPerDirection, spread
+// evenly over the same reach.
+inline constexpr int haloDirections = 45;
+inline constexpr double haloMinimumSpacing = 0.5;
+inline constexpr int maxHaloCopiesPerDirection = 64;
 std::vector<platform::ui::Point> haloOffsets(double strokeRadius, double side, double symbolScale);
 
 } // namespace vitrane::ui

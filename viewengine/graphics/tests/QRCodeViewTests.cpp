@@ -79,6 +79,35 @@ TEST(QRCodeGeometry, NamesTheFillSymbolAndBoundsTheHalo)
     }
 }
 
+TEST(QRCodeGeometry, HaloDrawsNoMoreCopiesThanCanShow)
+{
+    struct Case {
+        double radius;
+        double side;
+        double scale;
+        std::size_t perDirection;
+        double reach; // the outermost copy's distance, as without the bound
+    };
+    const Case cases[] = {
+        // A package's radius of 1e9 at 2160 px asked for about 500,000 copies.
+        {1e9, 2160, 0.2, maxHaloCopiesPerDirection, 9331 * 200.0 / 2160},
+        // Copies 1/3 px apart along a direction, at least half a pixel apart now.
+        {11, 600, 0.3, 7, 10 * 200.0 / 600},
+        // Apart by a pixel or more: as many as asked.
+        {4, 200, 0.3, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const auto halo = haloOffsets(c.radius, c.side, c.scale);
+        ASSERT_EQ(halo.size(), haloDirections * c.perDirection);
+        // The first direction is straight down: k-th copy at (0, distance).
+        EXPECT_NEAR(halo[c.perDirection - 1].y, c.reach, 1e-6);
+        for (std::size_t k = 1; k < c.perDirection; ++k) {
+            EXPECT_GE(halo[k].y - halo[k - 1].y, haloMinimumSpacing - 1e-9);
+        }
+    }
+}
+
 TEST(QRCodeView, DrawsEveryModuleOfTheCodeInItsStyle)
 {
     const Color grey = Color::rgb(0x99 / 255.0, 0x99 / 255.0, 0x99 / 255.0);
