@@ -357,8 +357,10 @@ public:
     static const foundation::coding::RecordCoding<ViewData>& coding();
 
     // Node levels a decoded tree may nest (child lists and variations alike): a deeper node fails
-    // like a node that is not an object, well inside the JSON reader's own 512 levels.
-    static constexpr int maximumNestingDepth = 128;
+    // like a node that is not an object. Building, laying out and drawing a page recurse per view
+    // on the main thread's stack, which in a sanitised debug build overflowed at about 120 levels
+    // of stacks with their modifiers; this leaves room for richer levels.
+    static constexpr int maximumNestingDepth = 64;
     // A tree from JSON text. Off the main thread the decoding runs on a thread of its own with an
     // 8 MiB stack, as deep trees need; on the main thread in place.
     static foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> decodeTree(
