@@ -77,6 +77,9 @@ ConditionExpression neverHolds()
     return Condition::never();
 }
 
+template <typename T>
+concept Hashes = requires(const T& value) { value.hashValue(); };
+
 std::shared_ptr<ViewData> nodeWith(std::function<void(ViewData&)> change)
 {
     auto node = std::make_shared<ViewData>();
@@ -448,7 +451,7 @@ TEST(VariationTests, EqualVariationsHashAlike)
     EXPECT_EQ(distinct.count({id, "v", onDeviceA, negativeZero}), 0u);
     EXPECT_EQ(distinct.count({id, "v", holds(), negativeZero}), 1u);
     // Nodes do not hash, so neither do their variations.
-    static_assert(!requires(const ViewDataVariation& variation) { variation.hashValue(); });
+    static_assert(!Hashes<ViewDataVariation>);
 }
 
 TEST(VariationTests, DecodingFallsBackPerKeyButNeedsItsData)
