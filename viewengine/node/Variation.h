@@ -58,8 +58,7 @@ template <typename Data> struct Variation {
 
     // Where the data hashes: identifier, name, data, then the condition's text, as the equality
     // compares them.
-    std::size_t hashValue() const
-    requires requires(Hasher& hasher, const Data& value) { hasher.add(value); }
+    std::size_t hashValue() const requires requires(Hasher& hasher, const Data& value) { hasher.add(value); }
     {
         return hashOf(id, std::string_view(name), data, condition);
     }
@@ -124,7 +123,10 @@ template <ViewDataAccessor A, typename Read> auto resolvedValue(const A& accesso
 } // namespace vitrane::ui
 
 template <typename Data>
-requires requires(const vitrane::ui::Variation<Data>& variation) { variation.hashValue(); }
+requires requires(const vitrane::ui::Variation<Data>& variation)
+{
+    variation.hashValue();
+}
 struct std::hash<vitrane::ui::Variation<Data>> {
     std::size_t operator()(const vitrane::ui::Variation<Data>& variation) const { return variation.hashValue(); }
 };

@@ -122,9 +122,9 @@ bool writeRebuiltKeys(const ViewData& node, boost::json::object& object, foundat
                    return foundation::coding::Coder<DisclosureGroupConfiguration>::encode(disclosure, out, encoder);
                })
         && place("displayName", node.displayName() == node.name(),
-               [&](boost::json::value& out) {
-                   return foundation::coding::Coder<std::string>::encode(node.displayName(), out, encoder);
-               })
+            [&](boost::json::value& out) {
+                return foundation::coding::Coder<std::string>::encode(node.displayName(), out, encoder);
+            })
         && place("accessibilityInfo", node.accessibilityInfo() == blank, writeInfo(node.accessibilityInfo()))
         && place("altStateAccessibilityInfo", node.altStateAccessibilityInfo() == blank,
             writeInfo(node.altStateAccessibilityInfo()));

@@ -78,7 +78,10 @@ ConditionExpression neverHolds()
 }
 
 template <typename T>
-concept Hashes = requires(const T& value) { value.hashValue(); };
+concept Hashes = requires(const T& value)
+{
+    value.hashValue();
+};
 
 std::shared_ptr<ViewData> nodeWith(std::function<void(ViewData&)> change)
 {
@@ -579,7 +582,9 @@ TEST(UserEventTests, EqualEventsHashAlike)
         [](UserEvent& e) { e.eventType = "touchend"; },
         [](UserEvent& e) { e.setEventName("Buy"); },
         [](UserEvent& e) { e.eventGroup = ""; },
-        [](UserEvent& e) { e.eventValues.push_back({"b", "2", ""}); },
+        [](UserEvent& e) {
+            e.eventValues.push_back({"b", "2", ""});
+        },
         [](UserEvent& e) { e.eventValues[0].bindingIdentifier = ""; },
         [](UserEvent& e) { e.eventNameTokens.clear(); },
         [](UserEvent& e) { std::swap(e.eventGroup, e.eventType); },
