@@ -31,7 +31,7 @@
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
-#include "viewengine/text/TextLocalizer.h"
+#include "viewengine/text/StringTables.h"
 
 namespace vitrane::ui {
 
@@ -233,7 +233,7 @@ View pickerViewStyleModifier(const View& content, PickerViewStyle style)
 
 std::string pickerOptionHint(std::ptrdiff_t index, std::size_t count)
 {
-    std::string text = TextLocalizer::identity().localized("%lld of %lld");
+    std::string text = StringTables::shared().localized("%lld of %lld");
     for (const auto& number : {std::to_string(index + 1), std::to_string(count)}) {
         const auto at = text.find("%lld");
         if (at == std::string::npos)

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
 
@@ -108,6 +109,16 @@ void setEventValue(std::vector<EventValue>& values, const EventValue& value)
         named->value = value.value;
     else
         values.push_back(value);
+}
+
+std::size_t EventValue::hashValue() const
+{
+    return hashOf(name, value, bindingIdentifier);
+}
+
+std::size_t UserEvent::hashValue() const
+{
+    return hashOf(id, eventTrigger, eventType, eventName_, eventGroup, eventValues, eventNameTokens);
 }
 
 void UserEvent::setEventValue(const EventValue& value)

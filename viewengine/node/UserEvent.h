@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,7 @@ struct EventValue {
     std::string bindingIdentifier;
 
     bool operator==(const EventValue&) const = default;
+    std::size_t hashValue() const;
 
     // Every member lenient (the empty text); all three always written.
     static const foundation::coding::RecordCoding<EventValue>& coding();
@@ -86,7 +89,9 @@ struct UserEvent {
     // identical attribute changes nothing.
     void setEventValue(const EventValue& value);
 
+    // All seven fields; the hash feeds them in coding order, each list after its length.
     bool operator==(const UserEvent&) const = default;
+    std::size_t hashValue() const;
 
     // Never fails on a member: each falls back (a fresh id, `tapped`, the trigger's default type,
     // empty texts and lists; "eventValues" may also be an object of texts). All seven written.
@@ -98,3 +103,11 @@ private:
 };
 
 } // namespace vitrane::ui
+
+template <> struct std::hash<vitrane::ui::EventValue> {
+    std::size_t operator()(const vitrane::ui::EventValue& value) const { return value.hashValue(); }
+};
+
+template <> struct std::hash<vitrane::ui::UserEvent> {
+    std::size_t operator()(const vitrane::ui::UserEvent& event) const { return event.hashValue(); }
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "foundation/utilities/UUID.h"
 #include "viewengine/conditions/ConditionExpression.h"
 #include "viewengine/node/SameNode.h"
+#include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {
 
@@ -52,6 +54,13 @@ template <typename Data> struct Variation {
             return false;
         }
         return conditionsEqual(condition, other.condition);
+    }
+
+    // Where the data hashes: identifier, name, data, then the condition's text, as the equality
+    // compares them.
+    std::size_t hashValue() const requires requires(Hasher& hasher, const Data& value) { hasher.add(value); }
+    {
+        return hashOf(id, std::string_view(name), data, condition);
     }
 
     // {"id", "name", "data", "condition"}: a missing or bad id is renewed, a bad name is empty,
@@ -112,3 +121,12 @@ template <ViewDataAccessor A, typename Read> auto resolvedValue(const A& accesso
 }
 
 } // namespace vitrane::ui
+
+template <typename Data>
+requires requires(const vitrane::ui::Variation<Data>& variation)
+{
+    variation.hashValue();
+}
+struct std::hash<vitrane::ui::Variation<Data>> {
+    std::size_t operator()(const vitrane::ui::Variation<Data>& variation) const { return variation.hashValue(); }
+};

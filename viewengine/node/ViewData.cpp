@@ -264,9 +264,19 @@ void ViewData::didWrite(PublishedProperty property)
 
 // ---- construction
 
-ViewData::ViewData() = default;
+// The blank values are fixed; the shared disclosure group default can change, so each node copies
+// it as it is made, taking room only while it differs from the blank value. The decoder starts
+// from a node made here, so a node without a usable configuration gets it too.
+ViewData::ViewData()
+{
+    if (auto configuration = DisclosureGroupConfiguration::changedDefaultValue()) {
+        insertSlot(PublishedProperty::disclosureGroupConfiguration).box
+            = std::make_unique<TypedBox<DisclosureGroupConfiguration>>(std::move(*configuration));
+    }
+}
 
 ViewData::ViewData(ViewType viewType)
+    : ViewData()
 {
     setViewType(viewType);
     addDefaultChildren(viewType);
@@ -729,7 +739,7 @@ std::optional<std::string> ViewData::asData() const
 {
     auto written = foundation::coding::encode(*this, {.prettyPrinted = true, .sortedKeys = true});
     if (written.isFailure()) {
-        Logger::log(LogType::error, "Couldn't convert to data: " + written.error().description());
+        Logger::log(LogType::systemEvent, "Couldn't convert to data", LogSite("asData()"));
         return std::nullopt;
     }
     return std::move(written.value());

@@ -357,8 +357,10 @@ public:
     static const foundation::coding::RecordCoding<ViewData>& coding();
 
     // Node levels a decoded tree may nest (child lists and variations alike): a deeper node fails
-    // like a node that is not an object, well inside the JSON reader's own 512 levels.
-    static constexpr int maximumNestingDepth = 128;
+    // like a node that is not an object. Building, laying out and drawing a page recurse per view
+    // on the main thread's stack, which in a sanitised debug build overflowed at about 120 levels
+    // of stacks with their modifiers; this leaves room for richer levels.
+    static constexpr int maximumNestingDepth = 64;
     // What one tree may make us hold, checked before and while it is decoded: its JSON text (a
     // 2,000-node page is about 1 MiB), its nodes (a page shows a few thousand; a collection's
     // entries are built from templates, not written out), and any one text in it. Past a limit

@@ -96,8 +96,8 @@ void readLegacyForms(ViewData& node, foundation::coding::ObjectReader& reader)
 
 // The keys whose missing value the reader rebuilds from other keys are written exactly when the
 // value differs from what would be rebuilt, so that every node reads back equal: the display name
-// (rebuilt from the name) and the accessibility infos (rebuilt for the node's kind; an image
-// node's info that does not ignore inverted colours is kept).
+// (rebuilt from the name), the accessibility infos (rebuilt for the node's kind; an image node's
+// info that does not ignore inverted colours is kept) and the disclosure group configuration.
 bool writeRebuiltKeys(const ViewData& node, boost::json::object& object, foundation::coding::Encoder& encoder)
 {
     const auto place = [&](std::string_view key, bool rebuiltAlike, auto write) {
@@ -114,10 +114,19 @@ bool writeRebuiltKeys(const ViewData& node, boost::json::object& object, foundat
             return foundation::coding::Coder<AccessibilityInfo>::encode(info, out, encoder);
         };
     };
-    return place("displayName", node.displayName() == node.name(),
+    // Read without the key, a node takes the shared default of that moment: the key is left out
+    // only while that is the fixed starting value and the node holds it too.
+    const auto& disclosure = node.disclosureGroupConfiguration();
+    const bool disclosureRebuilt
+        = disclosure == DisclosureGroupConfiguration{} && !DisclosureGroupConfiguration::changedDefaultValue();
+    return place("disclosureGroupConfiguration", disclosureRebuilt,
                [&](boost::json::value& out) {
-                   return foundation::coding::Coder<std::string>::encode(node.displayName(), out, encoder);
+                   return foundation::coding::Coder<DisclosureGroupConfiguration>::encode(disclosure, out, encoder);
                })
+        && place("displayName", node.displayName() == node.name(),
+            [&](boost::json::value& out) {
+                return foundation::coding::Coder<std::string>::encode(node.displayName(), out, encoder);
+            })
         && place("accessibilityInfo", node.accessibilityInfo() == blank, writeInfo(node.accessibilityInfo()))
         && place("altStateAccessibilityInfo", node.altStateAccessibilityInfo() == blank,
             writeInfo(node.altStateAccessibilityInfo()));

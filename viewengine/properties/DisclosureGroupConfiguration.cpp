@@ -1,5 +1,6 @@
 #include "viewengine/properties/DisclosureGroupConfiguration.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "foundation/coding/Coding.h"
@@ -14,6 +15,8 @@ namespace {
 struct SharedDefault {
     std::mutex mutex;
     DisclosureGroupConfiguration value;
+    // Every node made asks; only a changed default costs the lock.
+    std::atomic<bool> changed = false;
 };
 
 SharedDefault& sharedDefault()
@@ -54,6 +57,18 @@ void DisclosureGroupConfiguration::setDefaultValue(const DisclosureGroupConfigur
     auto& shared = sharedDefault();
     std::lock_guard lock(shared.mutex);
     shared.value = configuration;
+    shared.changed.store(!(configuration == DisclosureGroupConfiguration{}));
+}
+
+std::optional<DisclosureGroupConfiguration> DisclosureGroupConfiguration::changedDefaultValue()
+{
+    auto& shared = sharedDefault();
+    if (!shared.changed.load())
+        return std::nullopt;
+    std::lock_guard lock(shared.mutex);
+    if (shared.value == DisclosureGroupConfiguration{})
+        return std::nullopt;
+    return shared.value;
 }
 
 std::size_t DisclosureGroupConfiguration::hashValue() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "foundation/coding/Codable.h"
@@ -48,10 +49,14 @@ struct DisclosureGroupConfiguration {
     DisclosureGroupExpansionLayout expansionLayout = DisclosureGroupExpansionLayout::bottom;
     DisclosureGroupLabelPosition labelPosition = DisclosureGroupLabelPosition::trailing;
 
-    // The configuration new nodes start from, and nodes whose own cannot be read. It can be changed
-    // (from any thread); a change reaches only nodes made afterwards.
+    // The configuration a node takes when it is made, so also a decoded node whose JSON has no
+    // usable one. It can be changed (from any thread); a change reaches the nodes made or decoded
+    // afterwards, never a node that exists.
     static DisclosureGroupConfiguration defaultValue();
     static void setDefaultValue(const DisclosureGroupConfiguration& configuration);
+    // The shared default while it is not the starting one (the fixed values above); nothing,
+    // without taking a lock, while it is.
+    static std::optional<DisclosureGroupConfiguration> changedDefaultValue();
 
     bool operator==(const DisclosureGroupConfiguration&) const = default;
     std::size_t hashValue() const;

@@ -17,6 +17,7 @@
 #include "viewengine/style/StyleManager.h"
 #include "viewengine/text/FontResolver.h"
 #include "viewengine/text/RegexBuilder.h"
+#include "viewengine/text/StringTables.h"
 #include "viewengine/text/TextFormatters.h"
 #include "viewengine/text/TextLocalizer.h"
 
@@ -477,7 +478,7 @@ platform::ui::Text FormattedText::styledText(
     const std::string& text, const ViewData& viewData, const std::optional<std::string>& fontName)
 {
     return styledText(
-        text, FormattedTextContext{viewData, FontResolver::installed(), TextLocalizer::identity()}, fontName);
+        text, FormattedTextContext{viewData, FontResolver::installed(), StringTables::shared()}, fontName);
 }
 
 std::string plainText(const std::string& formatted, const ViewData& viewData)

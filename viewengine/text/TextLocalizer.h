@@ -5,7 +5,7 @@
 namespace vitrane::ui {
 
 // The string tables formatted text reads entities and the fixed list and paragraph texts from.
-// Without tables a key shows as written.
+// This base has no tables: a key shows as written. The program's tables are StringTables::shared().
 class TextLocalizer {
 public:
     virtual ~TextLocalizer() = default;

@@ -101,10 +101,10 @@ TEST_F(LogTest, FailureReportWithoutErrorOrMessageShowsNA)
 {
     platform::ManualClock clock;
     platform::ScopedClock scoped(clock);
-    Log::reportError(*manager, std::nullopt, std::nullopt, CallSite("/src/TolvarLogger/Thing.swift", "run()", 42));
+    Log::reportError(*manager, std::nullopt, std::nullopt, CallSite("/src/TolvarLogger/Thing.cpp", "run()", 42));
 
     const std::string expected = std::string(35, '#') + " TolvarLogger Error " + std::string(35, '#')
-        + "\n# DATE:\t\t2023-11-14 22:13:20\n# FILE:\t\t/src/TolvarLogger/Thing.swift\n# FUNCTION:\trun()\n# "
+        + "\n# DATE:\t\t2023-11-14 22:13:20\n# FILE:\t\t/src/TolvarLogger/Thing.cpp\n# FUNCTION:\trun()\n# "
           "LINE:\t\t42"
           "\n# ERROR:\t\tN/A\n# MESSAGE:\tN/A\n"
         + std::string(89, '#') + "\n\n";
@@ -112,7 +112,7 @@ TEST_F(LogTest, FailureReportWithoutErrorOrMessageShowsNA)
     ASSERT_EQ(reports->received.size(), 1u);
     const auto& [error, file] = reports->received[0];
     EXPECT_FALSE(error.isWrapped());
-    EXPECT_EQ(error.context().file, "/src/TolvarLogger/Thing.swift");
+    EXPECT_EQ(error.context().file, "/src/TolvarLogger/Thing.cpp");
     EXPECT_EQ(error.context().line, 42);
     EXPECT_EQ(error.context().message, std::nullopt);
     EXPECT_EQ(readFile(file), expected);
@@ -124,7 +124,7 @@ TEST_F(LogTest, FailureReportWithoutErrorOrMessageShowsNA)
 TEST_F(LogTest, TwoReportsWriteTwoFilesAndErrorsTravelAsLogError)
 {
     Log::reportError(std::runtime_error("disk full"), "Unable to write");
-    auto given = LogError::unspecified({"A.swift", "f()", 1, "inner"});
+    auto given = LogError::unspecified({"A.cpp", "f()", 1, "inner"});
     Log::reportError(given, "outer");
     ASSERT_EQ(reports->received.size(), 2u);
     const auto& [wrapped, first] = reports->received[0];

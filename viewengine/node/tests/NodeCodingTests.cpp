@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -11,6 +14,8 @@
 #include "foundation/coding/Coding.h"
 #include "testsupport/viewengine/CodingChecks.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
+#include "testsupport/viewengine/LogSinkCapture.h"
+#include "viewengine/conditions/CompositeCondition.h"
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/node/VariationCoding.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -71,6 +76,12 @@ ConditionExpression neverHolds()
 {
     return Condition::never();
 }
+
+template <typename T>
+concept Hashes = requires(const T& value)
+{
+    value.hashValue();
+};
 
 std::shared_ptr<ViewData> nodeWith(std::function<void(ViewData&)> change)
 {
@@ -210,7 +221,7 @@ TEST(NodeDecodingTests, NodesNestedTooDeepAreLeftOutAndDeepTreesAreReleased)
 
 TEST(NodeDecodingTests, TreesDecodeOnTheirOwnThreadOffTheMainThread)
 {
-    const auto text = nestedStacks(100);
+    const auto text = nestedStacks(ViewData::maximumNestingDepth - 1);
     std::shared_ptr<ViewData> node;
     std::thread worker([&] {
         auto decoded = ViewData::decodeTree(text);
@@ -219,7 +230,7 @@ TEST(NodeDecodingTests, TreesDecodeOnTheirOwnThreadOffTheMainThread)
     });
     worker.join();
     ASSERT_TRUE(node);
-    EXPECT_EQ(depthOf(*node), 101);
+    EXPECT_EQ(depthOf(*node), ViewData::maximumNestingDepth);
     EXPECT_TRUE(ViewData::decodeTree("[]").isFailure());
 }
 
@@ -351,6 +362,101 @@ TEST(NodeIdentityTests, KeysChildrenDataAndDebugText)
     EXPECT_EQ(description.rfind("Name: Root\n", 0), 0u);
 }
 
+TEST(NodeIdentityTests, DataThatCannotBeWrittenIsASystemEvent)
+{
+    testsupport::LogSinkCapture log;
+    ViewData node;
+    node.setOpacity(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(node.asData(), std::nullopt);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, LogType::systemEvent);
+    EXPECT_EQ(entries[0].message, "Couldn't convert to data");
+    EXPECT_EQ(entries[0].function, "asData()");
+    EXPECT_EQ(entries[0].file, "ViewData.cpp");
+}
+
+TEST(NodeDefaultsTests, TheSharedDisclosureGroupDefaultReachesNodesMadeOrDecodedAfterwards)
+{
+    using D = DisclosureGroupConfiguration;
+    using L = DisclosureGroupExpansionLayout;
+    using P = DisclosureGroupLabelPosition;
+    // The shared blank node and the writer's blank record stay as they were made.
+    const auto blankBefore = ViewData::defaultNode().disclosureGroupConfiguration();
+    (void)ViewData::coding();
+    const auto saved = D::defaultValue();
+    const auto existing = std::make_shared<ViewData>();
+    const D changed{DisclosureGroupViewStyle::custom, 45, L::top, P::leading};
+    D::setDefaultValue(changed);
+    struct Restore {
+        D saved;
+        ~Restore() { D::setDefaultValue(saved); }
+    } restore{saved};
+
+    EXPECT_EQ(existing->disclosureGroupConfiguration(), D{});
+    EXPECT_EQ(ViewData().disclosureGroupConfiguration(), changed);
+    EXPECT_EQ(ViewData(ViewType::disclosureGroup).disclosureGroupConfiguration(), changed);
+    EXPECT_EQ(ViewData::defaultNode().disclosureGroupConfiguration(), blankBefore);
+    struct Case {
+        const char* json;
+        D expected;
+    };
+    const Case cases[] = {
+        {"{}", changed},
+        {R"({"disclosureGroupConfiguration": []})", changed},
+        {R"({"disclosureGroupConfiguration": null})", changed},
+        // A configuration that reads takes the reader's fixed fallbacks per key.
+        {R"({"disclosureGroupConfiguration": {}})", D{}},
+        {R"({"disclosureGroupConfiguration": {"accessoryViewRotationAngle": 10}})", D{{}, 10, L::bottom, P::trailing}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodedNode(c.json)->disclosureGroupConfiguration(), c.expected) << c.json;
+    // A node given the starting value keeps it.
+    ViewData reset;
+    reset.setDisclosureGroupConfiguration(D{});
+    EXPECT_EQ(reset.disclosureGroupConfiguration(), D{});
+    EXPECT_EQ(decodedNode(written(reset))->disclosureGroupConfiguration(), D{});
+
+    D::setDefaultValue(D{});
+    EXPECT_EQ(ViewData().disclosureGroupConfiguration(), D{});
+}
+
+TEST(VariationTests, EqualVariationsHashAlike)
+{
+    using D = DisclosureGroupConfiguration;
+    using T = ConditionType;
+    const auto id = foundation::UUID::random();
+    const Condition onDeviceA{T::isRunningOnDevice, ConditionComparator::none, "a"};
+    const Condition onDeviceB{T::isRunningOnDevice, ConditionComparator::none, "b"};
+    const D zero{{}, 0.0, DisclosureGroupExpansionLayout::top, DisclosureGroupLabelPosition::top};
+    D negativeZero = zero;
+    negativeZero.accessoryViewRotationAngle = -0.0;
+    struct Case {
+        const char* name;
+        Variation<D> left;
+        Variation<D> right;
+    };
+    const Case equal[] = {
+        {"same fields", {id, "v", holds(), zero}, {id, "v", holds(), zero}},
+        {"zero and negative zero", {id, "v", holds(), zero}, {id, "v", holds(), negativeZero}},
+        {"conditions with one text", {id, "v", onDeviceA, zero}, {id, "v", onDeviceB, zero}},
+        {"a condition and its one-member group", {id, "v", onDeviceA, zero},
+            {id, "v", CompositeCondition{ConditionJoiner::and_, {onDeviceA}, false}, zero}},
+    };
+    for (const auto& c : equal) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.left == c.right);
+        EXPECT_EQ(std::hash<Variation<D>>{}(c.left), std::hash<Variation<D>>{}(c.right));
+    }
+    const std::unordered_set<Variation<D>> distinct{{id, "v", holds(), zero}, {id, "w", holds(), zero},
+        {id, "v", neverHolds(), zero}, {id, "v", holds(), D{}}, {foundation::UUID::random(), "v", holds(), zero}};
+    EXPECT_EQ(distinct.size(), 5u);
+    EXPECT_EQ(distinct.count({id, "v", onDeviceA, negativeZero}), 0u);
+    EXPECT_EQ(distinct.count({id, "v", holds(), negativeZero}), 1u);
+    // Nodes do not hash, so neither do their variations.
+    static_assert(!Hashes<ViewDataVariation>);
+}
+
 TEST(VariationTests, DecodingFallsBackPerKeyButNeedsItsData)
 {
     using foundation::coding::decode;
@@ -455,6 +561,42 @@ TEST(UserEventTests, DecodingFallsBackPerMember)
     EXPECT_TRUE(kept.eventNameTokens.empty());
     EXPECT_TRUE(decode<UserEvent>("[]").isFailure());
     EXPECT_EQ(displayName(UserEventTrigger::selectedPayInFullOption), "Selected \"Pay In Full\" Option");
+}
+
+TEST(UserEventTests, EqualEventsHashAlike)
+{
+    const auto decoded = foundation::coding::decode<UserEvent>(
+        R"({"eventTrigger": "valueChanged", "eventName": "Buy ${x}", "eventGroup": "g",
+            "eventValues": [{"name": "a", "value": "1", "bindingIdentifier": "price"}],
+            "eventNameTokens": [{"token": "${x}", "bindingIdentifier": "product"}]})")
+                             .value();
+    const auto copy = foundation::coding::decode<UserEvent>(foundation::coding::encode(decoded).value()).value();
+    ASSERT_TRUE(copy == decoded);
+    EXPECT_EQ(std::hash<UserEvent>{}(copy), std::hash<UserEvent>{}(decoded));
+    EXPECT_EQ(std::hash<EventValue>{}({"a", "1", ""}), std::hash<EventValue>{}({"a", "1", ""}));
+
+    // Each field takes part, and a value moved from one list position or field to another counts.
+    const std::vector<std::function<void(UserEvent&)>> changes{
+        [](UserEvent& e) { e.id = foundation::UUID::random(); },
+        [](UserEvent& e) { e.eventTrigger = UserEventTrigger::tapped; },
+        [](UserEvent& e) { e.eventType = "touchend"; },
+        [](UserEvent& e) { e.setEventName("Buy"); },
+        [](UserEvent& e) { e.eventGroup = ""; },
+        [](UserEvent& e) {
+            e.eventValues.push_back({"b", "2", ""});
+        },
+        [](UserEvent& e) { e.eventValues[0].bindingIdentifier = ""; },
+        [](UserEvent& e) { e.eventNameTokens.clear(); },
+        [](UserEvent& e) { std::swap(e.eventGroup, e.eventType); },
+    };
+    std::unordered_set<UserEvent> events{decoded};
+    for (const auto& change : changes) {
+        auto changed = decoded;
+        change(changed);
+        events.insert(changed);
+    }
+    EXPECT_EQ(events.size(), changes.size() + 1);
+    EXPECT_EQ(events.count(copy), 1u);
 }
 
 TEST(UserEventTests, NameTokensAndValues)

@@ -9,6 +9,7 @@
 #include "viewengine/style/StyleManager.h"
 #include "viewengine/text/FontResolver.h"
 #include "viewengine/text/FormattedText.h"
+#include "viewengine/text/StringTables.h"
 #include "viewengine/text/TextLocalizer.h"
 
 using namespace vitrane::ui;
@@ -102,6 +103,36 @@ TEST(FormattedTextTests, TagStylesFromAttributesAndSheet)
         EXPECT_EQ(styleOf("<span style=\"font-size: " + size + "\">x</span>").fontSizeValue, 9) << size;
     EXPECT_EQ(styleOf(R"(<span style="font-size: -1.5">x</span>)").fontSizeValue, -1.5);
     EXPECT_EQ(styleOf(R"(<span STYLE="color: red">x</span>)").colorValue, std::nullopt);
+}
+
+TEST(FormattedTextTests, StringTablesLayTheApplicationsAboveTheEngines)
+{
+    StringTables tables;
+    const auto read = [&](const std::string& key) { return tables.localized(key); };
+    EXPECT_EQ(read("&rlm;"), "\u200F");
+    EXPECT_EQ(read("&copy;"), "&copy;");
+    EXPECT_EQ(read("\n\n"), "\n\n");
+
+    tables.setTable("app", {{"&copy;", "\u00A9"}, {"&rlm;", "R"}});
+    tables.setTable("locale", {{"&copy;", "(c)"}});
+    EXPECT_EQ(read("&copy;"), "(c)");
+    EXPECT_EQ(read("&rlm;"), "R");
+    // Set again, a table moves to the top.
+    tables.setTable("app", {{"&copy;", "\u00A9"}});
+    EXPECT_EQ(read("&copy;"), "\u00A9");
+    EXPECT_EQ(read("&rlm;"), "\u200F");
+    EXPECT_TRUE(tables.removeTable("app"));
+    EXPECT_FALSE(tables.removeTable("app"));
+    EXPECT_EQ(read("&copy;"), "(c)");
+
+    // The shared tables are what a node's text renders with.
+    ViewData node;
+    const auto render = [&](const std::string& text) { return FormattedText::styledText(text, node, std::nullopt); };
+    EXPECT_EQ(render("&rlm;x<br>&rlm;y").string(), "\u200Fx \n\u200Fy");
+    StringTables::shared().setTable("formatted text test", {{"&copy;", "\u00A9"}});
+    EXPECT_EQ(render("&copy; 2024<br>&nbsp;").string(), "\u00A9 2024 \n&nbsp;");
+    StringTables::shared().removeTable("formatted text test");
+    EXPECT_EQ(render("&copy;").string(), "&copy;");
 }
 
 TEST(FormattedTextTests, RendersStyledRuns)

@@ -90,6 +90,16 @@ TEST(TextContentView, RightToLeftMarks)
     }
 }
 
+TEST(TextContentView, ARightToLeftPageShowsAndReadsTheMarkNotItsEntity)
+{
+    auto text = node([](ViewData& n) { n.setContent("copy"); });
+    Page page(text, changingProvider({.texts = {{"copy", "Hello<br>World"}}}), {400, 200},
+        platform::ui::EnvironmentValues().with<platform::ui::LayoutDirectionKey>(LayoutDirection::rightToLeft));
+    const auto read = page.accessibility();
+    EXPECT_EQ(read.find("&rlm;"), std::string::npos) << read;
+    EXPECT_NE(read.find("\u200FHello \n\u200FWorld"), std::string::npos) << read;
+}
+
 TEST(TextContentView, NumbersDisclaimersInThePagesOrder)
 {
     struct Case {
