@@ -44,7 +44,8 @@ std::string kioskUsage()
            "  --package FOLDER  another package folder\n"
            "  --locale ID       the content's locale (default en_US)\n"
            "  --kiosk           no pointer, stays on top; Escape and the close button do nothing\n"
-           "Escape or closing the window quits (not in kiosk mode).\n";
+           "Escape closes the sheet or pop-up on top; with none shown, Escape or closing the window\n"
+           "quits (not in kiosk mode).\n";
 }
 
 foundation::Result<KioskOptions, std::string> parseKioskArguments(const std::vector<std::string_view>& arguments)
@@ -95,6 +96,8 @@ std::unique_ptr<platform::gtk::WindowHost> openKioskWindow(const KioskOptions& o
     if (!host)
         return nullptr;
     if (!options.kiosk) {
+        // The window hears only the keys its views left: an Escape that closed a sheet or
+        // ended the editing of a field never gets here.
         auto* raw = host.get();
         host->setKeyHandler([raw](const platform::gtk::KeyEvent& key) {
             if (!key.pressed || key.name != "Escape")

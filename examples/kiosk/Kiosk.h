@@ -41,7 +41,8 @@ foundation::Result<KioskOptions, std::string> parseKioskArguments(const std::vec
 std::string kioskUsage();
 
 // Opens the window that shows the page: full screen, or at the size asked for. Outside kiosk mode
-// Escape and the window's close button close it. Null when no display can be opened.
+// the window's close button and an Escape the page did not use (no sheet or pop-up to close, no
+// field being edited) close it. Null when no display can be opened.
 std::unique_ptr<platform::gtk::WindowHost> openKioskWindow(const KioskOptions& options, const PageDisplay& display);
 
 // Shows the page until the window closes; the program's exit status.

@@ -107,6 +107,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::vector<gpointer> signalSources; // what our handlers are connected to, besides the window
     GdkFrameClock* frameClock = nullptr;
     GObjectPtr<GtkIMContext> inputMethod;
+    GtkEventController* keyController = nullptr; // owned by the canvas
     GObjectPtr<GdkCursor> blankCursor;
     std::unique_ptr<AccessibleLayer> accessibility;
 
@@ -124,6 +125,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     ui::Point dragStart;
     bool dragging = false;
 
+    std::vector<unsigned> keysUsedByViews; // pressed keys the views took, until released
     std::function<bool(const KeyEvent&)> keyHandler;
     std::function<void(const std::string&)> textHandler;
     std::function<void()> closeRequestHandler;
@@ -389,22 +391,62 @@ struct WindowHost::Impl final : CanvasDelegate {
         return self->viewHost->scroll(self->lastPointer, dx * factor, dy * factor);
     }
 
+    // Keys go to the views first (the focused field or slider, Tab, Escape for a presentation);
+    // the window's handler hears only what they left. The release of a key the views took is
+    // theirs too, so that the handler never sees half a keystroke.
     bool key(unsigned keyval, unsigned keycode, GdkModifierType state, bool pressed)
     {
+        const char* symbol = gdk_keyval_name(keyval);
+        std::string name = symbol ? symbol : "";
+        bool shift = (state & GDK_SHIFT_MASK) != 0;
+        bool control = (state & GDK_CONTROL_MASK) != 0;
+        if (pressed) {
+            auto alive = this->alive;
+            bool used = viewHost->keyDown(ui::KeyStroke{name, shift, control});
+            if (!*alive) {
+                return true;
+            }
+            if (used) {
+                noteUsedByViews(keycode);
+                placeInputMethod();
+                return true;
+            }
+        } else if (auto it = std::find(keysUsedByViews.begin(), keysUsedByViews.end(), keycode);
+                   it != keysUsedByViews.end()) {
+            keysUsedByViews.erase(it);
+            return true;
+        }
         if (!keyHandler) {
             return false;
         }
         KeyEvent event;
         event.keyval = keyval;
         event.keycode = keycode;
-        const char* name = gdk_keyval_name(keyval);
-        event.name = name ? name : "";
+        event.name = std::move(name);
         event.pressed = pressed;
-        event.shift = (state & GDK_SHIFT_MASK) != 0;
-        event.control = (state & GDK_CONTROL_MASK) != 0;
+        event.shift = shift;
+        event.control = control;
         event.alt = (state & GDK_ALT_MASK) != 0;
         auto handler = keyHandler;
         return handler(event);
+    }
+
+    // A held key repeats its press but is released once.
+    void noteUsedByViews(unsigned keycode)
+    {
+        if (std::find(keysUsedByViews.begin(), keysUsedByViews.end(), keycode) == keysUsedByViews.end()) {
+            keysUsedByViews.push_back(keycode);
+        }
+    }
+
+    // Tells the input method where the caret is, so that a candidate window opens beside it.
+    void placeInputMethod()
+    {
+        if (auto frame = viewHost->focusedFrame()) {
+            GdkRectangle area{static_cast<int>(frame->minX()), static_cast<int>(frame->minY()),
+                static_cast<int>(std::ceil(frame->width())), static_cast<int>(std::ceil(frame->height()))};
+            gtk_im_context_set_cursor_location(inputMethod.get(), &area);
+        }
     }
 
     static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, Impl* self)
@@ -417,9 +459,30 @@ struct WindowHost::Impl final : CanvasDelegate {
         self->key(keyval, keycode, state, false);
     }
 
+    // Committed text (a typed character, a composed one, a word from an input method) goes to
+    // the focused view first, like keys.
     static void onCommit(GtkIMContext*, const char* text, Impl* self)
     {
-        if (self->textHandler && text) {
+        if (!text || !*text) {
+            return;
+        }
+        auto alive = self->alive;
+        if (self->viewHost->insertText(text)) {
+            // Text typed straight from a key: its release belongs to the views as well.
+            if (!*alive) {
+                return;
+            }
+            GdkEvent* event = gtk_event_controller_get_current_event(self->keyController);
+            if (event && gdk_event_get_event_type(event) == GDK_KEY_PRESS) {
+                self->noteUsedByViews(gdk_key_event_get_keycode(event));
+            }
+            self->placeInputMethod();
+            return;
+        }
+        if (!*alive) {
+            return;
+        }
+        if (self->textHandler) {
             auto handler = self->textHandler;
             handler(text);
         }
@@ -428,6 +491,8 @@ struct WindowHost::Impl final : CanvasDelegate {
     static void onFocusEnter(GtkEventControllerFocus*, Impl* self) { gtk_im_context_focus_in(self->inputMethod.get()); }
     static void onFocusLeave(GtkEventControllerFocus*, Impl* self)
     {
+        // Keys held now are released elsewhere.
+        self->keysUsedByViews.clear();
         gtk_im_context_focus_out(self->inputMethod.get());
     }
 
@@ -456,6 +521,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         gtk_im_context_set_client_widget(inputMethod.get(), canvas);
         connect(inputMethod.get(), "commit", G_CALLBACK(onCommit));
         GtkEventController* keys = gtk_event_controller_key_new();
+        keyController = keys;
         gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), inputMethod.get());
         connect(keys, "key-pressed", G_CALLBACK(onKeyPressed));
         connect(keys, "key-released", G_CALLBACK(onKeyReleased));

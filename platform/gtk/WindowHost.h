@@ -41,7 +41,7 @@ struct KeyEvent {
 // A GTK window that shows a ViewHost: it draws the host's display list with
 // Cairo at the display's scale whenever the host changes (and only then),
 // hands pointer, touch and wheel input to the host, keys and committed text
-// (through an input method) to handlers, and puts the widgets of native
+// (through an input method) to the host first and what it leaves to handlers, and puts the widgets of native
 // content (web pages, videos) at their views' frames, clipped and on top of
 // the drawn content. Main thread only; the window runs on the main queue's
 // GLib context.
@@ -68,10 +68,12 @@ public:
     ui::Size size() const;
     double scale() const;
 
-    // Key presses and releases not taken by the input method or by a focused
-    // web page; return true when handled.
+    // Key presses and releases not taken by the input method, by a focused
+    // web page or by the views (a focused field or slider, Tab, Escape closing
+    // a presentation or ending the editing); return true when handled.
     void setKeyHandler(std::function<bool(const KeyEvent&)> handler);
-    // Text the input method commits (a typed character, a composed one).
+    // Text the input method commits (a typed character, a composed one) that
+    // no focused view took.
     void setTextHandler(std::function<void(const std::string&)> handler);
     // Told when the window manager asks to close a window that refuses it.
     void setCloseRequestHandler(std::function<void()> handler);

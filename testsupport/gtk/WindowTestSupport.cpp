@@ -54,6 +54,37 @@ void button(platform::gtk::WindowHost& window, platform::ui::Point point, unsign
     XFlush(t.display);
 }
 
+// A key the server's keyboard lacks (a letter of another alphabet, a dead key) put on a key code
+// that carries nothing, as a keyboard layout with that key would; 0 when none is free.
+KeyCode spareKeyFor(Display* display, unsigned long keysym)
+{
+    int low = 0, high = 0;
+    XDisplayKeycodes(display, &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    if (!map) {
+        return 0;
+    }
+    KeyCode spare = 0;
+    // From the top: the low codes are the keys of a real keyboard.
+    for (int code = high; code >= low && spare == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) {
+            empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        }
+        if (empty) {
+            spare = static_cast<KeyCode>(code);
+        }
+    }
+    XFree(map);
+    if (spare != 0) {
+        KeySym symbols[2] = {keysym, keysym};
+        XChangeKeyboardMapping(display, spare, 2, symbols, 1);
+        XSync(display, False);
+    }
+    return spare;
+}
+
 } // namespace
 
 bool usePrivateDisplay()
@@ -151,6 +182,12 @@ void pressKey(platform::gtk::WindowHost& window, unsigned long keysym)
         return;
     }
     KeyCode code = XKeysymToKeycode(t.display, keysym);
+    if (code == 0) {
+        code = spareKeyFor(t.display, keysym);
+    }
+    if (code == 0) {
+        return;
+    }
     XTestFakeKeyEvent(t.display, code, True, CurrentTime);
     XTestFakeKeyEvent(t.display, code, False, CurrentTime);
     XFlush(t.display);

@@ -188,6 +188,11 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     View view = text;
     if (const FontModifier font(viewData_, contentProvider_); font.isApplicable())
         view = font.body(view);
+    // An empty text asked to render is one line high; with a background it is a band of that
+    // line across the width it is given, as its frame shows, instead of a background of no width.
+    if (numbered.empty() && TextBackgroundColorModifier(viewData_, contentProvider_).isApplicable())
+        view = view.frame(
+            platform::ui::FrameBounds{.maxWidth = platform::ui::infinity}, platform::ui::Alignment::leading());
     view = MultiLineModifier(context.environment<platform::ui::SizeCategoryKey>(), viewData_, contentProvider_)
                .body(view);
     view = applyTextModifiers(view);

@@ -236,6 +236,64 @@ TEST(Kiosk, EscapeClosesTheWindow)
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !window->isOpen(); }));
 }
 
+// A copy of the package whose About page is one button that opens a sheet.
+struct SheetPackage {
+    testsupport::TempFolder folder;
+    std::filesystem::path package = folder.path() / "Showroom.qvpkg";
+
+    SheetPackage()
+    {
+        std::filesystem::copy(showroomPackageFolder(), package, std::filesystem::copy_options::recursive);
+        const auto viewData = SamplePackage::open(package).value().page("About")->viewDataFile();
+        std::ofstream(viewData, std::ios::trunc) << R"({
+  "identifier": "0C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5E", "name": "About", "viewType": "vstack",
+  "views": [{
+    "identifier": "1C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5E", "name": "Open", "viewId": "openSheet",
+    "viewType": "button", "showModal": true, "modalPresentationStyle": "pageSheet",
+    "buttonViews": [{"identifier": "2C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5E", "name": "Face",
+      "viewType": "vstack", "width": 200, "height": 60,
+      "color": {"colorSelection": "Hexadecimal", "hexValue": "F2A65A"}}],
+    "sheetviews": [{"identifier": "3C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5E", "name": "Sheet",
+      "viewId": "sheetContent", "viewType": "vstack", "width": 300, "height": 200,
+      "color": {"colorSelection": "Hexadecimal", "hexValue": "1B2A4E"}}]
+  }]
+})";
+    }
+};
+
+TEST(Kiosk, EscapeClosesTheSheetOnTopAndQuitsOnlyWhenNothingIsShownOutsideKioskMode)
+{
+    const SheetPackage sheetPackage;
+    for (const bool kiosk : {false, true}) {
+        auto options = windowed("About");
+        options.package = sheetPackage.package;
+        options.kiosk = kiosk;
+        const PageDisplay shown = displayPackagePage(options.package, options.page, options.locale);
+        ASSERT_FALSE(shown.error) << *shown.error;
+        auto window = shownWindow(options, shown);
+        ASSERT_TRUE(window);
+        auto& host = window->viewHost();
+        const auto button = host.frame("openSheet");
+        ASSERT_TRUE(button) << frameList(host);
+        testsupport::gtk::click(*window, testsupport::ui::centerOf(*button));
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return host.frame("sheetContent").has_value(); }))
+            << "kiosk " << kiosk;
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !host.isAnimating(); }));
+
+        testsupport::gtk::pressKey(*window, XK_Escape);
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !host.frame("sheetContent"); })) << "kiosk " << kiosk;
+        EXPECT_TRUE(window->isOpen()) << "kiosk " << kiosk;
+
+        // Nothing left to close: the runner quits, but a kiosk stays.
+        testsupport::gtk::pressKey(*window, XK_Escape);
+        if (!kiosk) {
+            EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !window->isOpen(); }));
+        } else {
+            EXPECT_FALSE(testsupport::runMainLoopUntil([&] { return !window->isOpen(); }, std::chrono::seconds(1)));
+        }
+    }
+}
+
 TEST(Kiosk, ReadsItsCommandLine)
 {
     const struct {

@@ -8,10 +8,14 @@
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/NativeWidget.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/reactive/ObservableObject.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/Observation.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
@@ -94,6 +98,16 @@ Point centre(const Rect& r)
 {
     return {r.midX(), r.midY()};
 }
+
+// A value the test owns, bound to a control.
+template <typename T> struct Model : platform::ObservableObject {
+    explicit Model(T initial)
+        : value(this, std::move(initial))
+    {
+    }
+    platform::Published<T> value;
+    Binding<T> binding() { return bind(value); }
+};
 
 } // namespace
 
@@ -300,4 +314,49 @@ TEST(WindowHost, WheelScrollsKeysAndTypedTextReachTheirHandlers)
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[0], "+Escape");
     EXPECT_EQ(keys[1], "-Escape");
+}
+
+TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
+{
+    Model<std::string> name(std::string{});
+    Model<double> level(5);
+    int submits = 0;
+    View page = VStack(HorizontalAlignment::center, 10,
+        {TextField("", name.binding(), [&] { ++submits; }).frame(300, 40).id("name"),
+            Slider(level.binding(), 0, 10, 1).frame(300, 40).id("level")});
+    auto window = WindowHost::create(page, sized(300, 200));
+    ASSERT_TRUE(window);
+    std::vector<std::string> keys;
+    std::string text;
+    window->setKeyHandler([&](const platform::gtk::KeyEvent& e) {
+        keys.push_back((e.pressed ? "+" : "-") + e.name);
+        return false;
+    });
+    window->setTextHandler([&](const std::string& t) { text += t; });
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("name")));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().focusedFrame().has_value(); }));
+    // Plain letters, a letter of another alphabet, one composed with a dead key, a correction.
+    for (unsigned long key : {XK_h, XK_e, XK_l, XK_l, XK_o, XK_x, XK_BackSpace, XK_Cyrillic_ya, XK_dead_acute, XK_e}) {
+        testsupport::gtk::pressKey(*window, key);
+    }
+    EXPECT_TRUE(runMainLoopUntil([&] { return name.value.get() == "helloяé"; })) << name.value.get();
+    testsupport::gtk::pressKey(*window, XK_Return);
+    EXPECT_TRUE(runMainLoopUntil([&] { return submits == 1; }));
+
+    // Tab takes the focus on to the slider, whose arrow keys move it a step.
+    testsupport::gtk::pressKey(*window, XK_Tab);
+    testsupport::gtk::pressKey(*window, XK_Right);
+    testsupport::gtk::pressKey(*window, XK_Right);
+    EXPECT_TRUE(runMainLoopUntil([&] { return level.value.get() == 7; })) << level.value.get();
+    // The first Escape ends the focus, the second is nobody's.
+    testsupport::gtk::pressKey(*window, XK_Escape);
+    EXPECT_TRUE(runMainLoopUntil([&] { return !window->viewHost().focusedFrame(); }));
+    testsupport::gtk::pressKey(*window, XK_Escape);
+    EXPECT_TRUE(runMainLoopUntil([&] { return keys.size() >= 2; }));
+    EXPECT_EQ(keys, (std::vector<std::string>{"+Escape", "-Escape"}));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(name.value.get(), "helloяé");
 }

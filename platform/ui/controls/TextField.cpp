@@ -87,12 +87,17 @@ struct TextInput : Component {
 
         auto shown = [&](const std::string& part) { return secure ? bullets(part) : part; };
         View content;
+        // The caret lies over the start of the text after it, as high as its line: an empty text
+        // is one line high too, so the field keeps its height with or without text or focus.
+        auto caretBefore = [&](const std::string& after) {
+            return Text(after).overlay(caretBar(tintOf(context)), Alignment::leading());
+        };
         if (value.empty()) {
             View hint = Text(prompt).foregroundColor(Color::secondaryLabel());
-            content = *focused ? View(HStack(VerticalAlignment::center, 0, {caretBar(tintOf(context)), hint})) : hint;
+            content = *focused ? View(HStack(VerticalAlignment::center, 0, {caretBefore(""), hint})) : hint;
         } else if (*focused) {
-            content = HStack(VerticalAlignment::center, 0,
-                {Text(shown(value.substr(0, at))), caretBar(tintOf(context)), Text(shown(value.substr(at)))});
+            content = HStack(
+                VerticalAlignment::center, 0, {Text(shown(value.substr(0, at))), caretBefore(shown(value.substr(at)))});
         } else {
             content = Text(shown(value));
         }
@@ -165,7 +170,7 @@ struct TextInput : Component {
         return enabled ? field : field.opacity(0.5);
     }
 
-    static View caretBar(Color color) { return View(color).frame(2, 20).id("caret"); }
+    static View caretBar(Color color) { return View(color).frame(2, std::nullopt).id("caret"); }
 
     std::string name() const override { return secure ? "SecureField" : "TextField"; }
     std::string arguments() const override { return "\"" + prompt + "\""; }

@@ -515,7 +515,15 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
     if (layout) {
         // Shared with the layout that has no height.
     } else if (empty) {
-        auto impl = std::make_unique<Impl>();
+        // No characters, but one line of its font high: an empty field or label keeps its row.
+        TextLayoutRequest line = r;
+        line.width.reset();
+        line.lineLimit = 1;
+        if (!line.runs.empty() && line.runs.front().font) {
+            line.font = *line.runs.front().font;
+        }
+        auto impl = measure(line);
+        impl->size.width = 0;
         layout = std::make_shared<const TextLayout>(std::move(impl));
     } else if (r.width && *r.width <= 0) {
         TextLayoutRequest oneLine = r;

@@ -174,6 +174,40 @@ TEST(TextContentView, EmptyTextIsAnInvisiblePointUnlessRendered)
     }
 }
 
+TEST(TextContentView, ARenderedEmptyTextIsOneLineHighAndShowsItsBackground)
+{
+    const auto pageFor = [](const std::string& content, bool withBackground) {
+        auto text = node([&](ViewData& n) {
+            n.setViewId("t");
+            n.setContent("copy");
+            n.setWidth(120);
+            n.setRendersEmptyString(true);
+            if (withBackground)
+                n.setColor(textviews::hex("FF0000"));
+        });
+        return std::make_unique<Page>(text, changingProvider({.texts = {{"copy", content}}}));
+    };
+    const auto line = pageFor("Ag", false)->frame("t");
+    ASSERT_TRUE(line);
+    ASSERT_GT(line->height(), 10);
+    for (const bool withBackground : {false, true}) {
+        const auto empty = pageFor("", withBackground);
+        const auto frame = empty->frame("t");
+        ASSERT_TRUE(frame) << withBackground;
+        EXPECT_EQ(frame->size, (platform::ui::Size{120, line->height()})) << withBackground;
+        if (withBackground) {
+            // The background fills the line across the node's width.
+            const auto pixels = empty->host.render();
+            for (const double across : {0.1, 0.5, 0.9}) {
+                EXPECT_TRUE(testsupport::ui::sameColor(
+                    pixels.pixel(static_cast<int>(frame->minX() + across * 120), static_cast<int>(frame->midY())),
+                    platform::ui::Color(1, 0, 0)))
+                    << across;
+            }
+        }
+    }
+}
+
 TEST(TextContentView, ContentUpdatesThatConcernTheNodeShowItsText)
 {
     auto provider = changingProvider();

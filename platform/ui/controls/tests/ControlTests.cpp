@@ -305,6 +305,36 @@ TEST(Controls, TextFieldsTakeTheFocusKeysAndText)
     EXPECT_FALSE(host.frame("caret"));
 }
 
+TEST(Controls, ATextFieldIsOneLineHighWithOrWithoutTextPromptOrFocus)
+{
+    ViewHost line(VStack({Text("Ag").id("text"), Text("").id("empty")}), {300, 200});
+    pumpUntilIdle(line);
+    const double lineHeight = line.frame("text")->height();
+    ASSERT_GT(lineHeight, 10);
+    // An empty text is no wider than nothing but keeps its line.
+    EXPECT_EQ(line.frame("empty")->size, (Size{0, lineHeight}));
+
+    for (const char* prompt : {"", "Name"}) {
+        for (const char* typed : {"", "Ag"}) {
+            for (const bool focused : {false, true}) {
+                Model<std::string> value{std::string(typed)};
+                ViewHost host(VStack({TextField(prompt, value.binding()).id("field")}), {300, 200});
+                pumpUntilIdle(host);
+                if (focused) {
+                    ASSERT_TRUE(host.focus("field"));
+                    pumpUntilIdle(host);
+                }
+                // The line and the field's padding above and below.
+                EXPECT_EQ(host.frame("field")->height(), lineHeight + 12)
+                    << "prompt \"" << prompt << "\", text \"" << typed << "\", focused " << focused;
+                if (focused) {
+                    EXPECT_EQ(host.frame("caret")->height(), lineHeight);
+                }
+            }
+        }
+    }
+}
+
 TEST(Controls, ASecureFieldNeverShowsItsText)
 {
     Model<std::string> secret(std::string{});
