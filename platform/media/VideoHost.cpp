@@ -70,28 +70,30 @@ ui::Size displaySizeOf(const GstVideoInfo& info)
     return {GST_VIDEO_INFO_WIDTH(&info) * aspect, static_cast<double>(GST_VIDEO_INFO_HEIGHT(&info))};
 }
 
-// One decoded picture, mapped for reading; its memory lives as long as this does.
+// One decoded picture, mapped for reading; its memory lives as long as this does. It keeps only
+// the picture's buffer: the appsink reuses its sample objects (a new format is set on the same
+// sample when a clip restarts or loops), so a sample held here would not be writable then.
 struct Frame {
-    GstSample* sample = nullptr;
     GstVideoFrame video{};
     bool mapped = false;
 
-    explicit Frame(GstSample* s)
-        : sample(s)
+    // Takes the sample and lets go of it before returning.
+    explicit Frame(GstSample* sample)
     {
         GstVideoInfo info;
         GstCaps* caps = gst_sample_get_caps(sample);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
+        // The mapped frame holds a reference to the buffer of its own.
         mapped = caps && buffer && gst_video_info_from_caps(&info, caps)
             && GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRA
             && gst_video_frame_map(&video, &info, buffer, GST_MAP_READ);
+        gst_sample_unref(sample);
     }
     ~Frame()
     {
         if (mapped) {
             gst_video_frame_unmap(&video);
         }
-        gst_sample_unref(sample);
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -157,6 +159,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     bool wantPlaying = false;
     bool atEnd = false;
     bool looping = false;
+    ItemEndAction endAction = ItemEndAction::advance;
     bool muted = false;
     double volume = 1;
     double rate = 1;
@@ -445,14 +448,17 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
             startSeek(0, nullptr);
             return;
         }
-        if (queue.size() > 1) {
+        if (endAction == ItemEndAction::advance && queue.size() > 1) {
             queue.pop_front();
             load();
             movedOn(item);
             return;
         }
-        // The last item stays on its last frame.
         atEnd = true;
+        if (endAction == ItemEndAction::none) {
+            return; // still playing, with nothing more to show
+        }
+        // The item stays on its last frame.
         wantPlaying = false;
         gst_element_set_state(pipeline, GST_STATE_PAUSED);
     }
@@ -649,6 +655,16 @@ void VideoHost::setLooping(bool looping)
 bool VideoHost::isLooping() const
 {
     return impl_->looping;
+}
+
+void VideoHost::setItemEndAction(ItemEndAction action)
+{
+    impl_->endAction = action;
+}
+
+ItemEndAction VideoHost::itemEndAction() const
+{
+    return impl_->endAction;
 }
 
 void VideoHost::setMuted(bool muted)

@@ -22,6 +22,13 @@ enum class VideoGravity {
 
 enum class PlayerStatus { unknown, readyToPlay, failed };
 
+// What the player does when an item has played to its end and does not loop.
+enum class ItemEndAction {
+    advance, // the next item becomes current; the last one stays on its last frame, paused
+    pause, // pauses on the item's last frame; the item stays current, the rest stays queued
+    none // nothing: the item stays current on its last frame and the player keeps playing
+};
+
 // Stops a time observer when destroyed.
 class TimeObservation {
 public:
@@ -41,9 +48,9 @@ private:
 // inside the UI runtime: a window shows the frames as textures at the view's
 // frame; rendered headless, the view draws the current frame, or a placeholder
 // before the first one. Items are file paths or URIs, played in order; at the
-// end of an item the player loops it, moves on to the next, or stops on the
-// last frame. Every notification comes on the main queue; a failing item is
-// reported once. Main thread only.
+// end of an item the player loops it or does what its end action says. Every
+// notification comes on the main queue; a failing item is reported once. Main
+// thread only.
 class VideoHost final : public gtk::NativeWidgetContent,
                         public CurrentItemVideoSize,
                         public std::enable_shared_from_this<VideoHost> {
@@ -63,8 +70,8 @@ public:
     std::vector<std::string> items() const;
     std::optional<std::string> currentItem() const;
 
-    // Playing starts when the current item is ready; from the end of the last
-    // item it starts again from the beginning.
+    // Playing starts when the current item is ready; from the end of an item
+    // it starts again from the beginning.
     void play();
     void pause();
     bool isPlaying() const;
@@ -77,8 +84,11 @@ public:
     // dispatch clock while the observation lives.
     [[nodiscard]] TimeObservation observeTime(double interval, std::function<void(double)> observer);
 
+    // Looping restarts the item at each end, whatever the end action.
     void setLooping(bool looping);
     bool isLooping() const;
+    void setItemEndAction(ItemEndAction action);
+    ItemEndAction itemEndAction() const;
     void setMuted(bool muted);
     bool isMuted() const;
     // 0 (silent) to 1 (full).

@@ -61,7 +61,15 @@ ClockPosition clockPosition(
     }
     if (!(loopLength > 0) || !std::isfinite(loopLength))
         return position;
-    const double elapsed = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count() - *midnight;
+    // Whole milliseconds subtracted as integers, the rest added after: through doubles of the
+    // whole time since 1970, an instant a whole number of milliseconds after midnight comes out a
+    // hair short of it.
+    if (!(std::fabs(*midnight) < 9e15))
+        return position;
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch());
+    const auto wholeMilliseconds = std::chrono::floor<std::chrono::milliseconds>(sinceEpoch);
+    const double elapsed = static_cast<double>(wholeMilliseconds.count() - static_cast<std::int64_t>(*midnight))
+        + std::chrono::duration<double, std::milli>(sinceEpoch - wholeMilliseconds).count();
     double t = std::fmod(elapsed, loopLength);
     if (!std::isfinite(t))
         return position;
@@ -124,9 +132,12 @@ ClockPosition SyncedQueuePlayer::clockPosition(std::vector<AttractLoopVideo> vid
 
 void SyncedQueuePlayer::seekToClock(QueuePlayerItem& item, double offsetMilliseconds) const
 {
-    const auto time = MediaTime::fromSeconds(offsetMilliseconds / 1000, 1000);
-    if (time.isValid())
-        item.seek(time);
+    // Whole milliseconds cut from the offset itself: going through seconds would turn 1001 ms
+    // into 1000.9999... and land a millisecond early.
+    const double units = std::trunc(offsetMilliseconds);
+    if (!std::isfinite(units) || std::fabs(units) >= 9.2233720368547758e18)
+        return;
+    item.seek(MediaTime{static_cast<std::int64_t>(units), 1000});
 }
 
 std::vector<QueuePlayerItemPtr> SyncedQueuePlayer::makePlayerItems() const

@@ -12,8 +12,22 @@ namespace vitrane::ui {
 
 namespace {
 
+using platform::media::ItemEndAction;
 using platform::media::PlayerStatus;
 using platform::media::VideoHost;
+
+ItemEndAction hostEndAction(ActionAtItemEnd action)
+{
+    switch (action) {
+    case ActionAtItemEnd::advance:
+        return ItemEndAction::advance;
+    case ActionAtItemEnd::pause:
+        return ItemEndAction::pause;
+    case ActionAtItemEnd::none:
+        return ItemEndAction::none;
+    }
+    return ItemEndAction::advance;
+}
 
 class HostPlayer;
 
@@ -76,8 +90,10 @@ public:
                 QueuePlayerItemPtr item = self->queue_.front();
                 platform::NotificationCenter::defaultCenter().post(
                     itemDidPlayToEndNotification(), platform::AnyObject(item));
-                if (self->action_ == ActionAtItemEnd::pause)
-                    self->host_->pause();
+                // Advancing past the last item leaves the queue empty; the host does the rest.
+                if (self->action_ == ActionAtItemEnd::advance && self->queue_.size() == 1
+                    && self->queue_.front() == item)
+                    self->removeAllItems();
             }
         });
     }
@@ -120,7 +136,11 @@ public:
     QueuePlayerItemPtr currentItem() const override { return queue_.empty() ? nullptr : queue_.front(); }
     QueuePlayerStatus status() const override { return status_; }
     ActionAtItemEnd actionAtItemEnd() const override { return action_; }
-    void setActionAtItemEnd(ActionAtItemEnd action) override { action_ = action; }
+    void setActionAtItemEnd(ActionAtItemEnd action) override
+    {
+        action_ = action;
+        host_->setItemEndAction(hostEndAction(action));
+    }
     bool isMuted() const override { return host_->isMuted(); }
     void setMuted(bool muted) override { host_->setMuted(muted); }
     double rate() const override { return host_->rate(); }

@@ -10,10 +10,12 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/media/GStreamerWarnings.h"
 #include "testsupport/media/VideoClips.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
+using platform::media::ItemEndAction;
 using platform::media::PlayerStatus;
 using platform::media::VideoHost;
 using testsupport::runMainLoopUntil;
@@ -38,6 +40,13 @@ protected:
             [this](const std::string& item, const std::string& error) { errors.push_back(item + ": " + error); });
     }
 
+    // Whatever a test plays, GStreamer has nothing to complain about.
+    void TearDown() override
+    {
+        host.reset();
+        EXPECT_EQ(gstreamerWarnings.messages(), std::vector<std::string>{});
+    }
+
     std::filesystem::path video(
         const std::string& name = "blue", double seconds = 2, const std::string& pattern = "blue")
     {
@@ -52,6 +61,8 @@ protected:
         return landed.value_or(false);
     }
 
+    // First made, last gone: the streaming threads stop before it does.
+    testsupport::media::GStreamerWarnings gstreamerWarnings;
     testsupport::TempFolder temp;
     std::shared_ptr<VideoHost> host;
     std::vector<std::string> ends;
@@ -129,6 +140,41 @@ TEST_F(VideoHostTest, LoopingRestartsTheItemAtEachEnd)
     ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 2; }, playDeadline));
     EXPECT_EQ(host->items(), (std::vector<std::string>{item}));
     EXPECT_EQ(firstFrames.size(), 1u);
+}
+
+TEST_F(VideoHostTest, AtTheEndOfAnItemItAdvancesPausesOrDoesNothingAsAsked)
+{
+    auto first = video("first", 0.5, "red").string();
+    auto second = video("second", 0.5, "blue").string();
+    struct Case {
+        const char* what;
+        ItemEndAction action;
+        std::string current;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"advance", ItemEndAction::advance, second, true},
+        {"pause", ItemEndAction::pause, first, false},
+        {"none", ItemEndAction::none, first, true},
+    };
+    for (const auto& c : cases) {
+        ends.clear();
+        host->setItemEndAction(c.action);
+        host->setItems({first, second});
+        host->play();
+        ASSERT_TRUE(runMainLoopUntil([&] { return !ends.empty(); }, playDeadline)) << c.what;
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(host->currentItem(), c.current) << c.what;
+        EXPECT_EQ(host->isPlaying(), c.playing) << c.what;
+        if (c.action != ItemEndAction::advance) {
+            // Longer than the other clip lasts: nothing more plays.
+            runMainLoopUntil([] { return false; }, std::chrono::milliseconds(800));
+            EXPECT_EQ(ends, std::vector<std::string>{first}) << c.what << ": the rest stays queued";
+            EXPECT_EQ(host->items(), (std::vector<std::string>{first, second})) << c.what;
+            EXPECT_NEAR(host->currentTime(), 0.5, 0.1) << c.what << ": on its last frame";
+        }
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(VideoHostTest, SeeksMutesChangesSpeedAndReportsTimeOnTheDispatchClock)
@@ -231,4 +277,28 @@ TEST_F(VideoHostTest, InAWindowTheFramesShowAtTheViewsFrame)
         },
         playDeadline))
         << window->screenshot().pixel(190, 100).description();
+}
+
+TEST_F(VideoHostTest, InAWindowAClipLoopsAndStartsAgainWithoutAComplaint)
+{
+    View page = ZStack({View(Color::white()), host->view().frame(160, 120)});
+    auto window = platform::gtk::WindowHost::create(page, platform::gtk::WindowOptions{.size = Size{200, 200}});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    auto item = video("loop", 0.5).string();
+    host->setItems({item});
+    host->setLooping(true);
+    host->play();
+    ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 3; }, playDeadline));
+    // Started again from its end, as a page's looping clip is.
+    host->setLooping(false);
+    host->setItemEndAction(ItemEndAction::pause);
+    for (std::size_t end = 4; end <= 5; ++end) {
+        ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == end; }, playDeadline));
+        host->seek(0);
+        host->play();
+    }
+    // And loaded again.
+    host->setItems({item});
+    ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 6; }, playDeadline));
 }

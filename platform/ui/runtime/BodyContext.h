@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
 #include "platform/ui/description/Subscription.h"
+#include "platform/ui/graphics/Animation.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
 #include "platform/ui/runtime/Invalidator.h"
 #include "platform/ui/runtime/State.h"
@@ -22,6 +24,9 @@ struct ComponentState {
     std::vector<Slot> slots;
     std::vector<Subscription> dependencies;
     bool dirty = false;
+    // The animation of the transaction that marked it dirty (none outside withAnimation): its
+    // next evaluation animates with it.
+    std::optional<Animation> changeAnimation;
     std::size_t evaluations = 0;
 };
 

@@ -153,6 +153,11 @@ struct Element {
     // The surface of a presentation (children[1] of its presentation modifier): laid out,
     // drawn and hit above the window, not where its presenter is.
     bool presentedSurface = false;
+    // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
+    // changes, -1: none): the one that re-evaluated this view, and one below it.
+    std::uint32_t changePass = 0;
+    std::int32_t ownChange = -1;
+    std::int32_t innerChange = -1;
     // The update pass that made the element, and the layout pass that last placed it (0: never).
     std::uint32_t bornPass = 0;
     std::uint32_t placedPass = 0;

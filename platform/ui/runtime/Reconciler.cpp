@@ -261,9 +261,19 @@ Reconciler::~Reconciler()
 void Reconciler::setRoot(const View& root, const EnvironmentValues& environment)
 {
     requireMainThread("the view tree");
+    // A new root animates when it was set inside withAnimation.
+    std::optional<Animation> animation;
+    if (auto transaction = currentTransactionAnimation()) {
+        animation = *transaction;
+    }
+    buildAnimation_ = animation;
     *building_ = true;
     root_ = build(root, nullptr, std::move(root_), environment, {}, true);
     *building_ = false;
+    buildAnimation_.reset();
+    if (root_) {
+        noteChange(*root_, animation);
+    }
     // What the first build shows is simply there; later changes may come and go with transitions.
     suppressTransitions_ = false;
 }
@@ -590,12 +600,15 @@ Element& Reconciler::buildLazyItem(Element& container, std::size_t index)
     }
     const LazyItem& item = state.items[index];
     bool wasBuilding = *building_;
+    std::optional<Animation> outerAnimation
+        = std::exchange(buildAnimation_, wasBuilding ? buildAnimation_ : changeAnimation(&container));
     *building_ = true;
     // Entries built as they come near the visible part are no insertions.
     bool wasSuppressed = std::exchange(suppressTransitions_, true);
     auto child = build(item.view, &container, nullptr, container.environment, item.id, false);
     suppressTransitions_ = wasSuppressed;
     *building_ = wasBuilding;
+    buildAnimation_ = std::move(outerAnimation);
     child->forEachItem = item.forEachItem;
     Element& built = *child;
     state.built.insert(at, index);
@@ -729,7 +742,14 @@ void Reconciler::setShown(Element& element, bool shown)
 void Reconciler::evaluate(Element& element)
 {
     auto& state = *element.component;
-    state.dirty = false;
+    // Re-evaluated for a change of its own: what it builds animates as that change's transaction
+    // said; otherwise as the change that rebuilds it.
+    const bool ownChange = std::exchange(state.dirty, false);
+    std::optional<Animation> outerAnimation = buildAnimation_;
+    if (ownChange) {
+        buildAnimation_ = std::exchange(state.changeAnimation, std::nullopt);
+        noteChange(element, buildAnimation_);
+    }
     ++state.evaluations;
     bool wasBuilding = *building_;
     *building_ = true;
@@ -749,16 +769,64 @@ void Reconciler::evaluate(Element& element)
         remove(&element, std::move(child));
     }
     *building_ = wasBuilding;
+    buildAnimation_ = std::move(outerAnimation);
+}
+
+void Reconciler::noteChange(Element& element, const std::optional<Animation>& animation)
+{
+    const auto index = static_cast<std::int32_t>(changes_.size());
+    changes_.push_back(animation);
+    passAnimated_ = passAnimated_ || animation.has_value();
+    auto marked = [this](Element& e) -> Element& {
+        if (e.changePass != pass_) {
+            e.changePass = pass_;
+            e.ownChange = e.innerChange = -1;
+        }
+        return e;
+    };
+    marked(element).ownChange = index;
+    for (Element* e = element.parent; e; e = e->parent) {
+        auto& inner = marked(*e).innerChange;
+        if (inner < 0 || (animation && !changes_[static_cast<std::size_t>(inner)])) {
+            inner = index;
+        }
+    }
+}
+
+std::optional<Animation> Reconciler::changeAnimation(const Element* element) const
+{
+    auto at = [this](std::int32_t index) -> const std::optional<Animation>* {
+        return index >= 0 && static_cast<std::size_t>(index) < changes_.size()
+            ? &changes_[static_cast<std::size_t>(index)]
+            : nullptr;
+    };
+    const std::optional<Animation>* inner = nullptr;
+    for (const Element* e = element; e; e = e->parent) {
+        if (e->changePass != pass_) {
+            continue;
+        }
+        if (const auto* own = at(e->ownChange)) {
+            return *own;
+        }
+        if (!inner) {
+            inner = at(e->innerChange);
+        }
+    }
+    return inner ? *inner : std::nullopt;
 }
 
 void Reconciler::invalidate(Element& element)
 {
     requireMainThread("the view tree");
-    // A change made inside withAnimation animates in the pass that shows it.
-    if (auto transaction = currentTransactionAnimation(); transaction && *transaction) {
-        pendingAnimation_ = *transaction;
+    if (!element.component) {
+        return;
     }
-    if (!element.component || element.component->dirty) {
+    // The change animates (in the pass that shows it) as the transaction that made it says; a
+    // later transaction's word replaces an earlier one's, a change outside any keeps it.
+    if (auto transaction = currentTransactionAnimation()) {
+        element.component->changeAnimation = *transaction;
+    }
+    if (element.component->dirty) {
         return;
     }
     element.component->dirty = true;
@@ -844,6 +912,9 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
     const auto& content = reader.node->as<GeometryReaderPayload>().content;
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;
+    // Built during layout: it changes with the change that gave the reader its new space.
+    std::optional<Animation> outerAnimation
+        = std::exchange(buildAnimation_, wasBuilding ? buildAnimation_ : changeAnimation(&reader));
     *building_ = true;
     // Content built for the space it got is no insertion.
     bool wasSuppressed = std::exchange(suppressTransitions_, true);
@@ -853,6 +924,7 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
     reader.children[0] = build(view, &reader, std::move(reader.children[0]), reader.environment, {}, reader.shown);
     suppressTransitions_ = wasSuppressed;
     *building_ = wasBuilding;
+    buildAnimation_ = std::move(outerAnimation);
     refreshSummaryUpwards(&reader);
     return true;
 }
@@ -977,12 +1049,14 @@ void Reconciler::beginPass(double now)
 {
     ++pass_;
     now_ = now;
-    passAnimation_ = std::exchange(pendingAnimation_, std::nullopt);
+    changes_.clear();
+    passAnimated_ = false;
 }
 
 void Reconciler::endPass()
 {
-    passAnimation_.reset();
+    changes_.clear();
+    passAnimated_ = false;
     departedMatches_.clear();
 }
 
@@ -995,7 +1069,7 @@ std::optional<Animation> Reconciler::animationFor(const Element* element) const
             }
         }
     }
-    return passAnimation_;
+    return *building_ ? buildAnimation_ : changeAnimation(element);
 }
 
 Motion& Reconciler::motionOf(Element& element)

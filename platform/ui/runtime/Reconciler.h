@@ -63,17 +63,20 @@ public:
     // True while descriptions are being turned into elements.
     bool isBuilding() const { return *building_; }
 
-    // Motion. An update pass starts at `now`; the changes announced since the last pass (inside
-    // withAnimation) animate with the animation they were announced with.
+    // Motion. An update pass starts at `now`. Each view re-evaluated in it is a change that takes
+    // the animation of the transaction that marked it dirty (withAnimation), else none; changes
+    // of different transactions in one pass keep their own animations.
     void beginPass(double now);
     void endPass();
     std::uint32_t pass() const { return pass_; }
     double passTime() const { return now_; }
     // The animation that changes of `element` take in this pass: the nearest animation()
-    // modifier around it (an empty one: none), else the pass's own.
+    // modifier around it (an empty one: none), else that of the change being built; after the
+    // build (frames that layout moved), that of the nearest change around it, else that of a
+    // change below the nearest view that holds one (an animated one first).
     std::optional<Animation> animationFor(const Element* element) const;
     // Whether layout should report moved frames: something could animate them.
-    bool wantsFrameMotion() const { return passAnimation_ || sawImplicitAnimation_ || !moving_.empty(); }
+    bool wantsFrameMotion() const { return passAnimated_ || sawImplicitAnimation_ || !moving_.empty(); }
     // Frames that layout moved (element, frame before): they animate to where they are now when
     // `animated`; otherwise frames already moving keep moving relative to their new place.
     void animateFrames(const std::vector<std::pair<std::weak_ptr<detail::ElementToken>, Rect>>& moved, bool animated);
@@ -118,6 +121,10 @@ private:
         const EnvironmentValues& environment);
     void reconcileLazy(Element& element, const std::vector<View>& views, const EnvironmentValues& environment);
     void evaluate(Element& element);
+    // Records a change of this pass rooted at `element`, animated with `animation`.
+    void noteChange(Element& element, const std::optional<Animation>& animation);
+    // The animation of the change that moved `element`, as animationFor() says.
+    std::optional<Animation> changeAnimation(const Element* element) const;
     void discard(std::unique_ptr<Element> element);
     // A child that the model no longer has: it leaves with its transition in an animated change,
     // at once otherwise.
@@ -149,8 +156,11 @@ private:
     // Motion.
     std::uint32_t pass_ = 1;
     double now_ = 0;
-    std::optional<Animation> pendingAnimation_;
-    std::optional<Animation> passAnimation_;
+    // The changes of this pass, by index, and whether any of them animates.
+    std::vector<std::optional<Animation>> changes_;
+    bool passAnimated_ = false;
+    // The animation of the change being built.
+    std::optional<Animation> buildAnimation_;
     bool sawImplicitAnimation_ = false;
     // Views come and go without transitions (the first build, lazy entries, geometry content).
     bool suppressTransitions_ = true;

@@ -14,6 +14,7 @@
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/analytics/AnalyticsStub.h"
+#include "viewengine/containers/CompositeView.h"
 #include "viewengine/controls/DatePickerView.h"
 #include "viewengine/controls/ValueControlViews.h"
 #include "viewengine/controls/tests/ControlTesting.h"
@@ -130,6 +131,28 @@ TEST(ToggleView, TakesItsDefaultStateWhenShownAndReportsEachChange)
     EXPECT_EQ(taken(page.journal), (Journal{"action " + node->statePropertyKey(), "action on", "event changed true"}));
     // The registration is the node's own record.
     EXPECT_EQ(page.settings->stateProperties.at(node->statePropertyKey()), node->property());
+}
+
+TEST(ToggleView, ItsDefaultStateSettlesBesideATurningActivityIndicator)
+{
+    // The toggle takes its default state in the update where the indicator starts turning for
+    // ever; the indicator's animation is not the toggle's.
+    const platform::ScopedClock scoped(testsupport::ui::manualClock());
+    const ValuePage page;
+    auto indicator = std::make_shared<ViewData>(ViewType::activityIndicatorView);
+    indicator->setIsAnimating(true);
+    auto stack = std::make_shared<ViewData>(ViewType::vstack);
+    stack->setViews({toggleNode(true), indicator});
+    ViewHost host(compositeView(stack, page.provider).environment<CompositeSettingsKey>(page.settings), {300, 200});
+    pumpUntilIdle(host);
+    ASSERT_EQ(taken(page.journal), (Journal{"action on", "event changed true"}));
+    const auto knob = host.frame("knob");
+    ASSERT_TRUE(knob);
+    for (int step = 0; step < 6; ++step) {
+        EXPECT_EQ(host.presentedFrame("knob"), knob) << "step " << step;
+        testsupport::ui::advanceClock(host, std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(host.isAnimating()) << "the indicator turns on";
 }
 
 TEST(ToggleView, ShowingItAgainWithoutLeavingTheTreeBringsBackItsDefault)

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "foundation/coding/Coding.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/media/GStreamerWarnings.h"
 #include "testsupport/media/VideoClips.h"
 #include "testsupport/viewengine/FakeQueuePlayer.h"
 #include "viewengine/media/AttractLoopPlaylist.h"
@@ -316,4 +318,71 @@ TEST(SyncedQueuePlayer, RecyclesARealClipThroughTheVideoHost)
     EXPECT_EQ(host->items(), rebuilt);
     EXPECT_TRUE(host->isPlaying());
     EXPECT_EQ(failures, 0);
+}
+
+TEST(SyncedQueuePlayer, SeeksToTheClocksWholeMillisecond)
+{
+    // Every offset of the first 10 s of the loop, one millisecond apart.
+    Loop loop(newYork(0, 0, 0), {video("a", 200)});
+    auto player = loop.make();
+    int wrong = 0;
+    std::string firstWrong;
+    for (std::int64_t t = 0; t < 10'000; ++t) {
+        loop.fake->setStatus(QueuePlayerStatus::unknown);
+        loop.fake->setStatus(QueuePlayerStatus::readyToPlay);
+        const auto seeks = seeksOf(loop.fake->currentItem());
+        if (seeks != std::vector<MediaTime>{{t, 1000}}) {
+            if (wrong++ == 0)
+                firstWrong = std::to_string(t) + " ms sought to "
+                    + (seeks.empty() ? std::string("nothing") : std::to_string(seeks.front().value));
+        }
+        loop.clock.advance(1ms);
+    }
+    EXPECT_EQ(wrong, 0) << firstWrong;
+}
+
+TEST(VideoHostQueuePlayer, AtTheEndOfAnItemItAdvancesPausesOrDoesNothingAsAsked)
+{
+    const testsupport::media::GStreamerWarnings warnings;
+    testsupport::TempFolder folder;
+    const auto red = testsupport::media::encodeVideo(folder.path(), "red", 0.5, "red").string();
+    const auto blue = testsupport::media::encodeVideo(folder.path(), "blue", 0.5, "blue").string();
+    struct Case {
+        const char* what;
+        ActionAtItemEnd action;
+    };
+    const Case cases[] = {
+        {"pause", ActionAtItemEnd::pause},
+        {"none", ActionAtItemEnd::none},
+        {"advance", ActionAtItemEnd::advance},
+    };
+    for (const auto& c : cases) {
+        auto player = makeVideoHostQueuePlayer();
+        ASSERT_TRUE(player);
+        player->setActionAtItemEnd(c.action);
+        const auto first = player->makeItem(red);
+        const auto second = player->makeItem(blue);
+        player->append(first);
+        player->append(second);
+        int ends = 0;
+        auto counting = platform::NotificationCenter::defaultCenter().observe(
+            QueuePlayer::itemDidPlayToEndNotification(), {}, std::nullopt, [&](const auto&) { ++ends; });
+        player->play();
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return ends == 1; }, 60s)) << c.what;
+        if (c.action == ActionAtItemEnd::advance) {
+            EXPECT_EQ(player->currentItem(), second);
+            // Past the last item the queue is empty.
+            EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return ends == 2; }, 60s));
+            testsupport::runMainLoopUntil([] { return false; }, 200ms);
+            EXPECT_TRUE(player->items().empty());
+            EXPECT_FALSE(player->currentItem());
+            continue;
+        }
+        testsupport::runMainLoopUntil([] { return false; }, 1s);
+        EXPECT_EQ(ends, 1) << c.what << ": nothing more plays";
+        EXPECT_EQ(player->items(), (std::vector<QueuePlayerItemPtr>{first, second})) << c.what;
+        EXPECT_EQ(player->isPlaying(), c.action == ActionAtItemEnd::none) << c.what;
+        EXPECT_NEAR(first->currentTime().seconds(), 0.5, 0.1) << c.what << ": on its last frame";
+    }
+    EXPECT_EQ(warnings.messages(), std::vector<std::string>{});
 }

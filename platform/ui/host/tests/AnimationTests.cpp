@@ -2,7 +2,10 @@
 // and go, matched geometry and change reactions.
 #include <gtest/gtest.h>
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/controls/ProgressView.h"
+#include "platform/ui/controls/Toggle.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
@@ -214,6 +217,49 @@ TEST(Animations, InsertionsUseTheTransitionsOwnAnimation)
         advanceClock(host, 600ms);
         EXPECT_EQ(host.presentedFrame("card"), end) << c.transition.description();
         EXPECT_FALSE(host.isAnimating());
+    }
+}
+
+TEST(Animations, EachChangeTakesTheAnimationOfItsOwnTransaction)
+{
+    // A switch set just after it appears, beside a spinner that starts turning for ever as it
+    // appears: both changes come in one update, each with its own animation.
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    struct Case {
+        const char* name;
+        std::optional<Animation> switchAnimation;
+        double knobBehindHalfway; // how far the drawn knob is from its place half a second in
+    };
+    const Case cases[] = {{"without animation", std::nullopt, 0}, {"animated", Animation::linear(1), 10}};
+    for (const auto& c : cases) {
+        std::optional<State<bool>> isOn;
+        ViewHost host(bodyView([&](BodyContext& context) {
+            isOn = context.state<bool>(false);
+            View toggle = Toggle("Wi-Fi", isOn->binding()).onAppear([&] {
+                platform::DispatchQueue::main().async([&] {
+                    if (c.switchAnimation) {
+                        withAnimation(c.switchAnimation, [&] { isOn->set(true); });
+                    } else {
+                        isOn->set(true);
+                    }
+                });
+            });
+            return VStack({toggle, ProgressView()}).frame(300, 100);
+        }),
+            {300, 100});
+        pumpUntilIdle(host);
+        ASSERT_TRUE(**isOn) << c.name;
+        const double place = host.frame("knob")->minX();
+        advanceClock(host, 500ms);
+        EXPECT_NEAR(place - host.presentedFrame("knob")->minX(), c.knobBehindHalfway, 1e-6) << c.name;
+        advanceClock(host, 600ms);
+        EXPECT_EQ(host.presentedFrame("knob"), host.frame("knob")) << c.name;
+        // It stays there while the spinner turns on.
+        for (int step = 0; step < 4; ++step) {
+            advanceClock(host, 300ms);
+            EXPECT_EQ(host.presentedFrame("knob"), host.frame("knob")) << c.name << " step " << step;
+        }
+        EXPECT_TRUE(host.isAnimating()) << c.name;
     }
 }
 
