@@ -47,8 +47,9 @@ auto lineAlignment(const ViewData& node, const ContentProvider& contentProvider,
     return resolved(node, contentProvider, normal);
 }
 
-// The children of a line stack, each through its own provider and the stack's cascade. Only one
-// child lets the cascade animate past the top threshold.
+// The children of a line stack, each through its own provider and the stack's cascade (a child whose
+// entries join the stack takes it per entry). Only one child lets the cascade animate past the top
+// threshold.
 class LineChildren {
 public:
     LineChildren(const std::shared_ptr<ViewData>& node, const std::shared_ptr<ContentProvider>& contentProvider,
@@ -58,9 +59,9 @@ public:
     {
     }
 
-    View operator()(std::shared_ptr<ViewData> child) const
+    View operator()(const std::shared_ptr<ViewData>& child) const
     {
-        return cascade_.body(childView(std::move(child), childProvider_));
+        return containerCascadeChild(cascade_, *child, childView(child, childProvider_));
     }
 
 private:
@@ -100,6 +101,8 @@ View VStackView::content(pui::BodyContext& context, const std::shared_ptr<Compos
     };
     View stack = DynamicVStack(alignment, resolved(node, provider, &ViewData::spacing),
         resolved(node, provider, &ViewData::isLazyStack), std::move(content), pinned);
+    stack = handingCascadeToJoiningChildren(
+        stack, childCascade(node, provider, cascadeAnimationController_), node.views());
     stack = dynamicScrolling(stack, data_, pui::AxisSet::onlyVertical(), contentProvider_);
     stack = withStackBackground(stack, node, provider, *settings);
     stack = withStackBehaviour(stack, data_, contentProvider_, settings);
@@ -127,6 +130,8 @@ View HStackView::content(pui::BodyContext& context, const std::shared_ptr<Compos
     View stack = DynamicHStack(alignment, resolved(node, provider, &ViewData::spacing),
         resolved(node, provider, &ViewData::isLazyStack),
         resolved(node, provider, &ViewData::layoutVerticallyForSizeCategoryLargerThan), std::move(content));
+    stack = handingCascadeToJoiningChildren(
+        stack, childCascade(node, provider, cascadeAnimationController_), node.views());
     stack = dynamicScrolling(stack, data_, pui::AxisSet::onlyHorizontal(), contentProvider_);
     stack = withStackBackground(stack, node, provider, *settings);
     return withStackBehaviour(stack, data_, contentProvider_, settings);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
@@ -62,6 +64,57 @@ View withScrollBackground(const View& content, const std::optional<platform::ui:
 StateProperties scrollStateProperties(const std::shared_ptr<CompositeSettings>& settings)
 {
     return settings ? settings->stateProperties : StateProperties{};
+}
+
+// Where the offset reader and the scroll container lie in the window after a layout. The reader
+// is a zero-size view at the top of the content, centred across it; its place relative to the
+// container is the origin the offset tracking follows.
+struct ScrollOriginReading {
+    std::optional<platform::ui::Rect> reader;
+    std::optional<platform::ui::Rect> container;
+
+    friend bool operator==(const ScrollOriginReading&, const ScrollOriginReading&) = default;
+};
+
+struct ScrollOriginKey {
+    using Value = ScrollOriginReading;
+    static constexpr const char* name = "scrollOrigin";
+    static Value defaultValue() { return {}; }
+    // The first report of each kind wins: the container's own, then its content's first reader.
+    static void reduce(Value& value, Value next)
+    {
+        if (!value.reader)
+            value.reader = next.reader;
+        if (!value.container)
+            value.container = next.container;
+    }
+};
+
+View offsetReader()
+{
+    return View(platform::ui::Color::clear())
+        .frame(0, 0)
+        .anchorPreference<ScrollOriginKey>([](const platform::ui::Rect& frame) {
+            return ScrollOriginReading{frame, {}};
+        });
+}
+
+// The scroll container reporting the origin of its content's reader after each layout that moved
+// either. What it reads stays with it: an enclosing scroll view reads its own reader only.
+View trackingContentOrigin(const View& scrollContainer, std::function<void(Point)> track)
+{
+    const auto container = platform::ui::PreferenceModifier{platform::ui::PreferenceOps::of<ScrollOriginKey>(), {},
+        [](const platform::ui::Rect& frame) {
+            return platform::ui::ErasedValue::make<ScrollOriginReading>(ScrollOriginReading{{}, frame});
+        },
+        true};
+    return scrollContainer.modifier(container)
+        .onPreferenceChange<ScrollOriginKey>([track = std::move(track)](const ScrollOriginReading& reading) {
+            if (reading.reader && reading.container)
+                track({reading.reader->minX() - reading.container->minX(),
+                    reading.reader->minY() - reading.container->minY()});
+        })
+        .preference<ScrollOriginKey>({});
 }
 
 } // namespace
@@ -157,23 +210,24 @@ View VitraneScrollView::body(platform::ui::BodyContext& context) const
         {platform::ui::ForEach(scrollChildViews(*data_, childProvider ? childProvider : contentProvider_,
             [&direction](View child) { return child.environment<ParentVerticalScrollDirectionKey>(direction); }))});
     children = ScrollTargetLayoutModifier(data_, contentProvider_).body(children);
+    const View content = platform::ui::VStack(platform::ui::HorizontalAlignment::center, 0, {offsetReader(), children});
 
     const auto axes = resolvedValue(
         *data_, [&stateProperties](const ViewData& node) { return effectiveScrollAxes(node, stateProperties); },
         provider);
-    // The content's origin is the negated offset, read after each layout that moved it. The
+    // The origin is the reader's place: at rest x is half the content's width and y its top. The
     // crossing tests run here, in scroll order, on the actions as they are at this move; the
     // actions they trigger run on a later turn of the main queue, outside layout, in that order.
-    View view = platform::ui::ScrollView(children, axes, true)
-                    .onScrollOffsetChange([model, settings, provider = contentProvider_](Point offset) {
-                        auto triggered = model->updateScrollOffset({-offset.x, -offset.y});
-                        if (triggered.empty() || !settings)
-                            return;
-                        platform::DispatchQueue::main().async([triggered = std::move(triggered), settings, provider] {
-                            for (const Action& action : triggered)
-                                action.perform(settings, provider);
-                        });
-                    });
+    View view = trackingContentOrigin(
+        platform::ui::ScrollView(content, axes, true), [model, settings, provider = contentProvider_](Point origin) {
+            auto triggered = model->updateScrollOffset(origin);
+            if (triggered.empty() || !settings)
+                return;
+            platform::DispatchQueue::main().async([triggered = std::move(triggered), settings, provider] {
+                for (const Action& action : triggered)
+                    action.perform(settings, provider);
+            });
+        });
     view = autoScrolling(view, data_, settings, contentProvider_);
     view = scrollViewModifiers(view, data_, contentProvider_);
     view = withScrollBackground(view,

@@ -30,8 +30,9 @@ public:
         // Which way the content last moved; the children read and write it through a binding.
         platform::Published<ParentVerticalScrollDirection> currentVerticalScrollDirection{
             this, ParentVerticalScrollDirection::origin};
-        // The content's top leading corner in the scroll view's space, as last seen (negative
-        // once scrolled towards the end).
+        // The top of the content, centred across it, in the scroll view's space, as last seen: at
+        // rest x is half the content's width and y its top; both fall as the content scrolls
+        // towards its end.
         platform::ui::Point localScrollOffset;
         // The node's scroll actions, loaded each time the view comes on screen.
         std::vector<Action> scrollActions;

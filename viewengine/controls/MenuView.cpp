@@ -6,6 +6,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/controls/ControlNodeView.h"
+#include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/Variation.h"
@@ -62,7 +63,9 @@ View MenuView::body() const
     const auto child = [this](MenuSubView place) {
         return compositeView(data_->child(static_cast<std::ptrdiff_t>(place)), contentProvider_);
     };
-    View menu = platform::ui::Menu(child(MenuSubView::label), {child(MenuSubView::content)});
+    // Only the content is in the menu; the label shows where the menu sits.
+    View menu = platform::ui::Menu(
+        child(MenuSubView::label), {child(MenuSubView::content).environment<EmbeddedInMenuKey>(true)});
     const auto configuration
         = [this] { return resolvedValue(*data_, &ViewData::menuConfiguration, *contentProvider_); };
     menu = MenuStyleModifier(configuration().menuStyle).body(menu);

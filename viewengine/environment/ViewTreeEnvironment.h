@@ -61,6 +61,14 @@ struct ViewPresentationBindingKey {
     static Value defaultValue() { return Value::constant(false); }
 };
 
+// True inside a menu's content (the menu sets it there), false elsewhere; the common view
+// behaviour hands it to the node's modifier chain.
+struct EmbeddedInMenuKey {
+    using Value = bool;
+    static constexpr const char* name = "embeddedInMenu";
+    static Value defaultValue() { return false; }
+};
+
 // The page's runtime store. The page root sets it for the whole page; views and modifiers take it
 // from here instead of having it handed down by their parents. Null above any page root.
 struct CompositeSettingsKey {

@@ -6,6 +6,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/modifiers/PositionProbe.h"
 #include "viewengine/modifiers/QVModifier.h"
+#include "viewengine/node/ViewData.h"
 #include "viewengine/page/CascadeAnimationController.h"
 
 namespace vitrane::ui {
@@ -14,6 +15,18 @@ using platform::ui::State;
 using platform::ui::View;
 
 namespace {
+
+// A container's cascade and the children of its own that apply it to their entries.
+struct HandedCascade {
+    CascadeAnimationModifier cascade;
+    std::vector<std::shared_ptr<const ViewData>> children;
+};
+
+struct HandedCascadeKey {
+    using Value = std::shared_ptr<const HandedCascade>;
+    static constexpr const char* name = "handedCascade";
+    static Value defaultValue() { return nullptr; }
+};
 
 struct CascadeState {
     State<bool> viewHasAppeared;
@@ -86,6 +99,46 @@ View cascadeAnimationModifier(const View& child, CascadeAnimationInfo cascadeAni
 {
     return CascadeAnimationModifier(std::move(cascadeAnimationInfo), std::move(controller), animatePastTopThreshold)
         .body(child);
+}
+
+bool joinsEnclosingContainer(const ViewData& node)
+{
+    return node.viewType() == ViewType::repeatingView;
+}
+
+View containerCascadeChild(const CascadeAnimationModifier& cascade, const ViewData& childNode, const View& childView)
+{
+    return joinsEnclosingContainer(childNode) ? childView : cascade.body(childView);
+}
+
+View handingCascadeToJoiningChildren(const View& container, const CascadeAnimationModifier& cascade,
+    const std::vector<std::shared_ptr<ViewData>>& children)
+{
+    if (!cascade.cascadeAnimationInfo().isEnabled || !cascade.controller())
+        return container;
+    auto handed = std::make_shared<HandedCascade>(HandedCascade{cascade, {}});
+    for (const auto& child : children) {
+        if (child && joinsEnclosingContainer(*child))
+            handed->children.push_back(child);
+    }
+    // Most containers have no such child and keep their children's environment as it was.
+    if (handed->children.empty())
+        return container;
+    return container.environment<HandedCascadeKey>(std::move(handed));
+}
+
+std::optional<CascadeAnimationModifier> enclosingContainerCascade(
+    const platform::ui::BodyContext& context, const ViewData& node)
+{
+    // The value reaches the whole subtree; only the container's own children take it.
+    const auto handed = context.environment<HandedCascadeKey>();
+    if (!handed)
+        return std::nullopt;
+    for (const auto& child : handed->children) {
+        if (child.get() == &node)
+            return handed->cascade;
+    }
+    return std::nullopt;
 }
 
 } // namespace vitrane::ui

@@ -14,6 +14,7 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/conditions/ConditionType.h"
 #include "viewengine/device/DeviceProperties.h"
+#include "viewengine/environment/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/AppearanceAnimationModifiers.h"
 #include "viewengine/modifiers/ModifierChain.h"
 #include "viewengine/modifiers/ViewBoundsPreference.h"
@@ -157,7 +158,8 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
     auto view = modifierView("CommonViewBehaviour", visible,
         [viewData, contentProvider, settings](platform::ui::BodyContext& context, const View& inner) {
             context.dependOn(platform::ui::observing(*viewData));
-            const auto chained = applyModifierChain(inner, viewData, contentProvider, settings);
+            const auto chained = applyModifierChain(
+                inner, viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
             return appearanceAnimation(chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings,
                 viewData, contentProvider);
         });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/time/Clock.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
@@ -29,6 +31,7 @@
 #include "viewengine/properties/GridViewConfiguration.h"
 
 using namespace vitrane::ui;
+using namespace std::chrono_literals;
 namespace pui = platform::ui;
 
 namespace {
@@ -263,6 +266,44 @@ TEST(RepeatingView, EntriesBecomeSiblingsOfTheEnclosingStack)
 
     Page empty(node("vstack", "", {node("repeatingView", R"("content": "none")", {text, box("empty", 10, 10)})}));
     EXPECT_TRUE(empty.frame("empty"));
+}
+
+TEST(RepeatingView, EntriesOfACascadingStackKeepItsSpacingAndComeInOneByOne)
+{
+    platform::ScopedClock clock(testsupport::ui::manualClock());
+    // Entries wait 100 points lower and come in a second apart, each jumping into place on its turn.
+    const std::string cascade = R"("cascadeAnimationInfo": {"isEnabled": true, "startingYOffset": 100,
+        "startingOpacity": 1, "bottomThreshold": 0, "delay": 1, "animationInfo": {"animationType": "none"}})";
+    for (const bool cascading : {false, true}) {
+        Page page(node("vstack", R"("spacing": 7)" + (cascading ? ", " + cascade : std::string()),
+                      {node("repeatingView", R"("content": "items")", {text})}),
+            threeItems());
+        const auto a = page.frame("a"), b = page.frame("b"), c = page.frame("c");
+        ASSERT_TRUE(a && b && c) << page.host.description();
+        EXPECT_EQ(b->minY() - a->maxY(), 7) << cascading;
+        EXPECT_EQ(c->minY() - b->maxY(), 7) << cascading;
+        // Which entries are drawn at their places.
+        const auto placed = [&] {
+            const auto image = page.host.render();
+            std::vector<bool> out;
+            for (const auto& entry : {a, b, c})
+                out.push_back(testsupport::ui::sameColor(
+                    image.pixel(static_cast<int>(entry->midX()), static_cast<int>(entry->midY())), pui::Color::red()));
+            return out;
+        };
+        if (!cascading) {
+            EXPECT_EQ(placed(), (std::vector<bool>{true, true, true}));
+            continue;
+        }
+        // Each run of the stack's controller releases the next entry only.
+        EXPECT_EQ(placed(), (std::vector<bool>{false, false, false}));
+        testsupport::ui::advanceClock(page.host, 100ms);
+        EXPECT_EQ(placed(), (std::vector<bool>{true, false, false}));
+        testsupport::ui::advanceClock(page.host, 1s);
+        EXPECT_EQ(placed(), (std::vector<bool>{true, true, false}));
+        testsupport::ui::advanceClock(page.host, 1s);
+        EXPECT_EQ(placed(), (std::vector<bool>{true, true, true}));
+    }
 }
 
 TEST(GridView, ChildrenBecomeCellsByIdentifierInColumns)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,10 @@ struct Seen {
     std::map<std::string, Direction> direction;
     std::map<std::string, std::shared_ptr<ContentProvider>> provider;
     std::map<std::string, pui::Binding<Direction>> binding;
+    pui::Size cellSize{200, 100};
 };
 
-// Builders with the engine's scroll views and, for colour nodes, a 200 x 100 cell that records
+// Builders with the engine's scroll views and, for colour nodes, a cell (200 x 100 unless told) that records
 // what it is handed.
 std::shared_ptr<const ViewBuilders> recordingBuilders(const std::shared_ptr<Seen>& seen)
 {
@@ -130,7 +132,7 @@ std::shared_ptr<const ViewBuilders> recordingBuilders(const std::shared_ptr<Seen
             seen->direction[node->viewId()] = direction.get();
             seen->provider[node->viewId()] = provider;
             seen->binding.insert_or_assign(node->viewId(), direction);
-            return View(pui::Color::gray(0.5)).frame(200, 100).id(node->viewId());
+            return View(pui::Color::gray(0.5)).frame(seen->cellSize.width, seen->cellSize.height).id(node->viewId());
         });
     });
     return builders;
@@ -306,4 +308,48 @@ TEST(VitraneScrollView, AnEmptyStandardViewScrollsNothingAndShowsIndicators)
     const std::string description = host.description();
     EXPECT_NE(description.find("ScrollView(vertical, showsIndicators: true)"), std::string::npos) << description;
     EXPECT_EQ(description.find("LegacyScrollView"), std::string::npos) << description;
+}
+
+TEST(VitraneScrollView, TheOriginIsTheTopOfTheContentCentredAcrossIt)
+{
+    // Which of the actions at these x offsets a move crosses pins the origin's x before and after.
+    struct Case {
+        std::string axis;
+        pui::Size cell;
+        double dx;
+        double dy;
+        std::vector<double> thresholds;
+        std::vector<std::string> crossed;
+    };
+    const std::vector<Case> cases{
+        // 1000 wide in 200: x goes from 500 to 400 and back.
+        {"horizontal", {1000, 100}, 100, 0, {400, 401, 450, 499.5, 500, 501}, {"401", "450", "499.5"}},
+        {"horizontal", {1000, 100}, -100, 0, {400, 401, 450, 499.5, 500, 501}, {"400", "401", "450", "499.5", "500"}},
+        // Scrolling down keeps x at the middle of the 200-wide content; an action at exactly that x
+        // counts on every move.
+        {"vertical", {200, 100}, 0, 50, {99.5, 100, 100.5}, {"100"}},
+    };
+    for (const Case& c : cases) {
+        Page page;
+        page.seen->cellSize = c.cell;
+        auto node = scrollNode(c.axis == "vertical" ? 8 : 1);
+        node->setScrollDirection(c.axis);
+        std::vector<Action> actions;
+        for (double threshold : c.thresholds) {
+            std::ostringstream name;
+            name << threshold;
+            actions.push_back(offsetAction(name.str(), threshold, std::nullopt));
+        }
+        node->setScrollActions(actions);
+        pui::ViewHost host(page.view(node), {200, 300});
+        ASSERT_TRUE(pumpUntilIdle(host));
+        if (c.dx < 0) {
+            ASSERT_TRUE(host.scroll({100, 150}, -c.dx, 0));
+            ASSERT_TRUE(pumpUntilIdle(host));
+            page.performed.clear();
+        }
+        ASSERT_TRUE(host.scroll({100, 150}, c.dx, c.dy)) << c.axis;
+        ASSERT_TRUE(pumpUntilIdle(host));
+        EXPECT_EQ(page.performed, c.crossed) << c.axis << " by " << c.dx << "," << c.dy;
+    }
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/time/Clock.h"
+#include "platform/ui/description/Containers.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/ui/runtime/BodyContext.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/controls/tests/ControlTesting.h"
 #include "viewengine/node/DefaultSubviews.h"
@@ -84,4 +87,31 @@ TEST(MenuView, TheConfigurationThroughItsVariationsChoosesStyleAndIndicator)
     EXPECT_TRUE(shows("environment(menuStyle: borderlessButton)"));
     EXPECT_TRUE(shows("environment(menuIndicator: hidden)"));
     EXPECT_TRUE(shows("BorderlessButtonStyle"));
+}
+
+TEST(MenuView, OnlyItsContentIsEmbeddedInTheMenu)
+{
+    platform::ScopedClock clock(testsupport::ui::manualClock());
+    controls::Page page;
+    // Stack nodes record whether their environment puts them in a menu, as the common behaviour reads it.
+    auto embedded = std::make_shared<std::map<std::string, bool>>();
+    page.builders = controls::controlBuilders([embedded](const ViewArguments& arguments) {
+        const std::string name = arguments.data->name();
+        return testsupport::ui::bodyView([embedded, name](platform::ui::BodyContext& context) {
+            (*embedded)[name] = context.environment<EmbeddedInMenuKey>();
+            return platform::ui::View(platform::ui::Color::red()).frame(100, 40).id(name);
+        });
+    });
+    auto menu = std::make_shared<ViewData>(ViewType::menu);
+    menu->setViews({controls::block("menu label"), controls::block("menu content")});
+    ViewHost host(page.placed(platform::ui::VStack(platform::ui::HorizontalAlignment::center, 0,
+                                  {page.factoryView(menu), page.factoryView(controls::block("outside"))}))
+                      .frame(400, 400, platform::ui::Alignment::top()),
+        {400, 400});
+    settle(host);
+    ASSERT_TRUE(tapAt(host, centerOf(*host.frame("menu label"))));
+    settle(host);
+    ASSERT_TRUE(host.frame("menu content"));
+    EXPECT_EQ(
+        *embedded, (std::map<std::string, bool>{{"menu label", false}, {"menu content", true}, {"outside", false}}));
 }
