@@ -328,7 +328,7 @@ TEST(NavigationView, TheDoubleColumnStyleShowsTheRootBesideThePushedPage)
         const auto pushed = *host.frame("first-page");
         // Two columns: the page it opened fills the right, the link stays on the left where it
         // still takes taps (the same page again changes nothing); one column: the page covers it.
-        EXPECT_EQ(pushed.minX() >= 320, twoColumns) << pushed.description();
+        EXPECT_EQ(pushed.midX(), twoColumns ? 321 + (900 - 321) / 2.0 : 450) << pushed.description();
         EXPECT_EQ(host.frame("first-label")->maxX() < 320, twoColumns);
         EXPECT_EQ(tap(host, "first-label"), twoColumns);
         EXPECT_EQ(page.pageNames(), std::vector<std::string>{"first page"});
