@@ -157,14 +157,14 @@ struct StackBody : Component {
         }
         auto rootPage = std::move(pages.front());
         pages.erase(pages.begin());
-        View sidebar = column(0, false, ZStack({ForEach(std::vector{std::move(rootPage)})}).clipped())
-                           .frame(FrameBounds{.minWidth = sidebarWidth, .maxWidth = sidebarWidth, .maxHeight = infinity},
-                               Alignment::top())
-                           .id("navigationSidebar");
+        View sidebar
+            = column(0, false, ZStack({ForEach(std::vector{std::move(rootPage)})}).clipped())
+                  .frame(FrameBounds{.minWidth = sidebarWidth, .maxWidth = sidebarWidth, .maxHeight = infinity},
+                      Alignment::top())
+                  .id("navigationSidebar");
         // Nothing pushed yet: the other column waits empty.
-        View detail = count == 0
-            ? View(Color::systemBackground())
-            : column(count, count > 1, ZStack({ForEach(std::move(pages))}).clipped());
+        View detail = count == 0 ? View(Color::systemBackground())
+                                 : column(count, count > 1, ZStack({ForEach(std::move(pages))}).clipped());
         detail = detail.frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity}, Alignment::top())
                      .id("navigationDetail");
         return HStack(VerticalAlignment::top, 0, {sidebar, Divider(), detail});

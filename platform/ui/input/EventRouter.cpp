@@ -58,8 +58,8 @@ bool bounces(const Element& e, bool horizontal)
     if (!(horizontal ? s.axes.horizontal : s.axes.vertical)) {
         return false;
     }
-    const auto behavior = horizontal ? e.environment.get<HorizontalScrollBounceKey>()
-                                     : e.environment.get<VerticalScrollBounceKey>();
+    const auto behavior
+        = horizontal ? e.environment.get<HorizontalScrollBounceKey>() : e.environment.get<VerticalScrollBounceKey>();
     if (behavior == ScrollBounceBehavior::always) {
         return true;
     }

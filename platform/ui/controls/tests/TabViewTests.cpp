@@ -142,8 +142,8 @@ TEST(PagedView, TheWheelStopsOnAPageOnceItRests)
     ASSERT_TRUE(pumpUntilIdle(host));
     struct Turn {
         std::vector<double> steps; // wheel events 100 ms apart
-        double between;            // where page 0 stands while the wheel turns
-        int page;                  // where it rests
+        double between; // where page 0 stands while the wheel turns
+        int page; // where it rests
     };
     // Short of the middle it comes back; past it, on to the next page, also after several events.
     for (const Turn& turn : {Turn{{60}, -60, 0}, Turn{{70, 70}, -140, 1}, Turn{{-40, -40}, -120, 1}}) {

@@ -147,7 +147,7 @@ TEST(ScrollBehavior, APullPastAnEdgeSpringsBackWhereTheContentBounces)
         const char* name;
         std::optional<ScrollBounceBehavior> behavior;
         double contentHeight;
-        double drag;  // finger travel down (positive) or up
+        double drag; // finger travel down (positive) or up
         bool bounces;
         double probe; // a height in the scroll view that the pull uncovers
     };
@@ -159,7 +159,8 @@ TEST(ScrollBehavior, APullPastAnEdgeSpringsBackWhereTheContentBounces)
         {"shorter content, always", ScrollBounceBehavior::always, 100, 80, true, 15},
     };
     for (const Case& c : cases) {
-        View scroll = ScrollView(View(Color::red()).frame(100, c.contentHeight).id("content")).frame(100, 100).id("scroll");
+        View scroll
+            = ScrollView(View(Color::red()).frame(100, c.contentHeight).id("content")).frame(100, 100).id("scroll");
         if (c.behavior) {
             scroll = scrollBounceBehavior(scroll, *c.behavior, AxisSet::onlyVertical());
         }
