@@ -16,6 +16,7 @@
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/ModifierShortcuts.h"
+#include "viewengine/modifiers/NavigationModifiers.h"
 #include "viewengine/navigation/FauxToolbarView.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
@@ -95,6 +96,9 @@ public:
             path, root, [pushedPresentation](const DestinationViewDescriptor& destination) {
                 return destination.viewToProvide.environment<NavigationStackPresentationKey>(pushedPresentation);
             });
+        // The node's navigation-view style reaches the stack from around it: two columns, the
+        // root page beside the pushed ones, for "Double Column".
+        stack = NavigationViewStyleModifier(data_, contentProvider_).body(stack);
         return stack.onChange<Path>(state->navigationStackPath(),
             [state, settings = settings_, data = data_, provider = contentProvider_](const Path&, const Path&) {
                 VitraneNavigationView::recordNavigationChange(*state, *settings, *data, *provider);

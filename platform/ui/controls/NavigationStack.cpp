@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/NavigationViewStyle.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -13,6 +14,8 @@ namespace platform::ui {
 namespace {
 
 constexpr double barHeight = 44;
+// In two columns, how wide the column of the root page is.
+constexpr double sidebarWidth = 320;
 
 View toolbarItems(const NavigationBarItems& bar, ToolbarItem::Placement placement)
 {
@@ -86,6 +89,8 @@ struct StackBody : Component {
         std::size_t count = path.count ? path.count() : 0;
         auto truncate = path.truncate;
         auto append = path.append;
+        // In two columns the root page stays in a column of its own beside the pushed pages.
+        const bool twoColumns = context.environment<NavigationViewStyleKey>() == NavigationViewStyle::doubleColumn;
         auto back = [truncate, count] {
             if (count > 0) {
                 withAnimation([&] { truncate(count - 1); });
@@ -97,6 +102,13 @@ struct StackBody : Component {
             View page = depth == 0 ? root : path.page(depth - 1);
             NavigationStackAccess access;
             access.push = append;
+            if (twoColumns && depth == 0) {
+                // A link in the root column shows its page in place of what the other shows.
+                access.push = [truncate, append](const ErasedValue& value) {
+                    truncate(0);
+                    append(value);
+                };
+            }
             access.pop = [truncate, depth] {
                 if (depth > 0) {
                     truncate(depth - 1);
@@ -105,7 +117,7 @@ struct StackBody : Component {
             access.popTo = truncate;
             access.depth = depth;
             access.inStack = true;
-            bool top = depth == count;
+            bool top = depth == count || (twoColumns && depth == 0);
             page = page.environment<NavigationStackKey>(access)
                        .onPreferenceChange<NavigationBarKey>([bars, depth](const NavigationBarItems& items) {
                            bars.update([&](std::vector<NavigationBarItems>& all) {
@@ -128,15 +140,34 @@ struct StackBody : Component {
             pages.emplace_back(identity, page);
         }
 
-        NavigationBarItems bar = count < bars->size() ? (*bars)[count] : NavigationBarItems{};
-        TitleDisplayMode mode = bar.displayMode.value_or(TitleDisplayMode::automatic);
-        bool large = mode == TitleDisplayMode::large || (mode == TitleDisplayMode::automatic && count == 0);
-        std::vector<View> column;
-        if (!bar.hidden.value_or(false)) {
-            column.push_back(navigationBar(bar, count > 0, back, large && bar.title && !bar.title->empty()));
+        // A column: the bar of the page at `depth` (going back when `canGoBack`) above `content`.
+        const auto column = [&bars, &back](std::size_t depth, bool canGoBack, View content) {
+            NavigationBarItems bar = depth < bars->size() ? (*bars)[depth] : NavigationBarItems{};
+            TitleDisplayMode mode = bar.displayMode.value_or(TitleDisplayMode::automatic);
+            bool large = mode == TitleDisplayMode::large || (mode == TitleDisplayMode::automatic && depth == 0);
+            std::vector<View> parts;
+            if (!bar.hidden.value_or(false)) {
+                parts.push_back(navigationBar(bar, canGoBack, back, large && bar.title && !bar.title->empty()));
+            }
+            parts.push_back(std::move(content));
+            return View(VStack(HorizontalAlignment::center, 0, parts));
+        };
+        if (!twoColumns) {
+            return column(count, count > 0, ZStack({ForEach(std::move(pages))}).clipped());
         }
-        column.push_back(ZStack({ForEach(std::move(pages))}).clipped());
-        return VStack(HorizontalAlignment::center, 0, column);
+        auto rootPage = std::move(pages.front());
+        pages.erase(pages.begin());
+        View sidebar
+            = column(0, false, ZStack({ForEach(std::vector{std::move(rootPage)})}).clipped())
+                  .frame(FrameBounds{.minWidth = sidebarWidth, .maxWidth = sidebarWidth, .maxHeight = infinity},
+                      Alignment::top())
+                  .id("navigationSidebar");
+        // Nothing pushed yet: the other column waits empty.
+        View detail = count == 0 ? View(Color::systemBackground())
+                                 : column(count, count > 1, ZStack({ForEach(std::move(pages))}).clipped());
+        detail = detail.frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity}, Alignment::top())
+                     .id("navigationDetail");
+        return HStack(VerticalAlignment::top, 0, {sidebar, Divider(), detail});
     }
     std::string name() const override { return "NavigationStack"; }
 };

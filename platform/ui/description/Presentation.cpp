@@ -113,16 +113,31 @@ View View::alert(
         if (message) {
             texts.push_back(message->font(Font::footnote()).multilineTextAlignment(TextAlignment::center));
         }
-        std::vector<View> row;
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (i > 0) {
-                row.push_back(Divider());
+        // Two buttons side by side, more one below the other. Side by side the line between
+        // them hangs over the second button's leading edge: a divider in the row itself would
+        // take all the height the window offers.
+        View choices;
+        if (buttons.size() <= 2) {
+            std::vector<View> row;
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                View button = dialogButton(buttons[i], close, false);
+                if (i > 0) {
+                    button = button.overlay(
+                        HStack(VerticalAlignment::center, 0, {Divider(), Spacer(0)}).allowsHitTesting(false));
+                }
+                row.push_back(button);
             }
-            row.push_back(dialogButton(buttons[i], close, false));
+            choices = HStack(VerticalAlignment::center, 0, row);
+        } else {
+            std::vector<View> column;
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                if (i > 0) {
+                    column.push_back(Divider());
+                }
+                column.push_back(dialogButton(buttons[i], close, false));
+            }
+            choices = VStack(HorizontalAlignment::center, 0, column);
         }
-        // Two buttons side by side, more one below the other.
-        View choices = buttons.size() <= 2 ? View(HStack(VerticalAlignment::center, 0, row))
-                                           : View(VStack(HorizontalAlignment::center, 0, row));
         View box = VStack(HorizontalAlignment::center, 0,
             {VStack(HorizontalAlignment::center, 4, texts).padding(EdgeInsets{18, 16, 16, 16}), Divider(), choices})
                        .frame(270, std::nullopt)

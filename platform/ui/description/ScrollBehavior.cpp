@@ -17,6 +17,19 @@ std::string toString(ScrollBounceBehavior behavior)
     return "automatic";
 }
 
+std::string toString(ScrollIndicatorVisibility visibility)
+{
+    switch (visibility) {
+    case ScrollIndicatorVisibility::automatic:
+        return "automatic";
+    case ScrollIndicatorVisibility::visible:
+        return "visible";
+    case ScrollIndicatorVisibility::hidden:
+        return "hidden";
+    }
+    return "automatic";
+}
+
 std::string ScrollTargetBehavior::description() const
 {
     switch (kind) {
@@ -48,6 +61,11 @@ View scrollBounceBehavior(const View& view, ScrollBounceBehavior behavior, AxisS
         out = out.environment<HorizontalScrollBounceKey>(behavior);
     }
     return out;
+}
+
+View scrollIndicators(const View& view, ScrollIndicatorVisibility visibility)
+{
+    return view.environment<ScrollIndicatorVisibilityKey>(visibility);
 }
 
 View scrollClipDisabled(const View& view, bool disabled)

@@ -7,14 +7,16 @@
 #include "platform/ui/graphics/Geometry.h"
 
 // Settings that the scroll views inside a view pick up from the environment: how they bounce at
-// their ends, whether they clip their content, where a drag lets them come to rest, and which
-// container's children are the resting places.
+// their ends, when they show their indicators, whether they clip their content, where a drag
+// lets them come to rest, and which container's children are the resting places.
 namespace platform::ui {
 
 enum class ScrollBounceBehavior : std::uint8_t { automatic, always, basedOnSize };
 std::string toString(ScrollBounceBehavior behavior);
 
-// Recorded per axis; the runtime's scroll views stop at their edges whatever it says.
+// Per axis. A drag past an edge pulls the content on elastically and it springs back when let go:
+// along an axis where the content is longer than the view (automatic, basedOnSize) or along any
+// axis the view scrolls (always). Where it does not bounce the content stops at its edges.
 struct VerticalScrollBounceKey {
     using Value = ScrollBounceBehavior;
     static constexpr const char* name = "verticalScrollBounceBehavior";
@@ -67,9 +69,20 @@ struct ScrollTargetLayoutKey {
     static Value defaultValue() { return false; }
 };
 
+// When a scroll view shows its indicators (thin bars along the edges whose content is longer
+// than the view): while it scrolls and briefly after, fading out (automatic), always (visible)
+// or never (hidden). A scroll view made without indicators shows none whatever this says.
+enum class ScrollIndicatorVisibility : std::uint8_t { automatic, visible, hidden };
+std::string toString(ScrollIndicatorVisibility visibility);
+
+struct ScrollIndicatorVisibilityKey {
+    using Value = ScrollIndicatorVisibility;
+    static constexpr const char* name = "scrollIndicators";
+    static Value defaultValue() { return ScrollIndicatorVisibility::automatic; }
+};
+
 // Room a scroll view keeps around its content (the content starts inset and scrolls to its inset
-// end) and around its indicators. The indicator margins are recorded; the runtime's scroll views
-// draw no indicators.
+// end) and around its indicators (their bars run inside these margins).
 struct ScrollContentMarginsKey {
     using Value = EdgeInsets;
     static constexpr const char* name = "scrollContentMargins";
@@ -85,6 +98,7 @@ enum class ContentMarginPlacement : std::uint8_t { automatic, scrollContent, scr
 
 // The settings as operations on a view; each holds for the scroll views inside `view`.
 View scrollBounceBehavior(const View& view, ScrollBounceBehavior behavior, AxisSet axes = AxisSet::both());
+View scrollIndicators(const View& view, ScrollIndicatorVisibility visibility);
 View scrollClipDisabled(const View& view, bool disabled = true);
 View contentMargins(
     const View& view, EdgeInsets insets, ContentMarginPlacement placement = ContentMarginPlacement::automatic);

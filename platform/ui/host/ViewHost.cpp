@@ -108,9 +108,12 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         reconciler->animateMatchedGeometry();
     }
 
+    // Whether something still moves or fades by itself: animations, transitions, scrolling.
+    bool isMoving() const { return reconciler->isMoving() || events->isAnimating(animationTime()); }
+
     void scheduleFrame()
     {
-        if (frameScheduled || !reconciler->isMoving()) {
+        if (frameScheduled || !isMoving()) {
             return;
         }
         frameScheduled = true;
@@ -129,18 +132,17 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return;
         }
         double now = animationTime();
-        if (reconciler->advanceScrolling(now)) {
+        const bool sprung = events->advance(now);
+        if (reconciler->advanceScrolling(now) || sprung) {
             relayout(false);
             reducePreferences();
         }
-        bool moving = reconciler->settleMotion(now);
+        reconciler->settleMotion(now);
         reconciler->runLifecycleEvents();
         if (didUpdate) {
             didUpdate();
         }
-        if (moving) {
-            scheduleFrame();
-        }
+        scheduleFrame();
     }
 
     void reducePreferences()
@@ -357,6 +359,8 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         if (didUpdate) {
             didUpdate();
         }
+        // Indicators fade and pulled content springs back frame by frame.
+        scheduleFrame();
     }
 };
 
@@ -686,7 +690,7 @@ std::optional<Rect> ViewHost::presentedFrame(const ViewId& id) const
 bool ViewHost::isAnimating() const
 {
     requireMainThread("ViewHost");
-    return impl_->reconciler->isMoving();
+    return impl_->isMoving();
 }
 
 std::optional<Rect> ViewHost::frameWithAccessibilityIdentifier(const std::string& accessibilityIdentifier) const

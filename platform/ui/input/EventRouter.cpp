@@ -4,8 +4,10 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/description/ScrollBehavior.h"
 #include "platform/ui/input/HitTester.h"
 #include "platform/ui/input/ScrollTargets.h"
+#include "platform/ui/render/ScrollIndicators.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Reconciler.h"
 
@@ -39,6 +41,58 @@ bool canScroll(const Element& e, double dx, double dy)
         = s.axes.horizontal && dx != 0 && ((dx > 0 && e.contentOffset.x < maxX) || (dx < 0 && e.contentOffset.x > 0));
     bool y = s.axes.vertical && dy != 0 && ((dy > 0 && e.contentOffset.y < maxY) || (dy < 0 && e.contentOffset.y > 0));
     return x || y;
+}
+
+// How long the wheel must rest before a paging or view-aligned scroll view settles.
+constexpr double wheelQuietInterval = 0.2;
+// How stiffly the content resists a pull past its edges (0: not at all, 1: it barely moves).
+constexpr double elasticity = 0.55;
+// A pulled view springs back without overshooting the edge.
+const Animation reboundAnimation = Animation::spring({0.4, 1, 0});
+
+// Whether a scroll view's content bounces along an axis: where it is longer than the view, or
+// always when asked to.
+bool bounces(const Element& e, bool horizontal)
+{
+    const auto& s = e.node->as<ScrollViewPayload>();
+    if (!(horizontal ? s.axes.horizontal : s.axes.vertical)) {
+        return false;
+    }
+    const auto behavior
+        = horizontal ? e.environment.get<HorizontalScrollBounceKey>() : e.environment.get<VerticalScrollBounceKey>();
+    if (behavior == ScrollBounceBehavior::always) {
+        return true;
+    }
+    return horizontal ? e.contentSize.width > e.frame.width() + 0.5 : e.contentSize.height > e.frame.height() + 0.5;
+}
+
+// How far the content follows a pull of `excess` past its edge in a view `length` long: less and
+// less the further it goes, never a whole view.
+double rubberBand(double excess, double length)
+{
+    if (length <= 0 || excess == 0) {
+        return 0;
+    }
+    const double pulled = (1 - 1 / (std::abs(excess) * elasticity / length + 1)) * length;
+    return std::copysign(pulled, excess);
+}
+
+// The pull that gives `shown` (the inverse of rubberBand).
+double pullFor(double shown, double length)
+{
+    if (length <= 0 || shown == 0) {
+        return 0;
+    }
+    const double fraction = std::min(std::abs(shown) / length, 0.99);
+    return std::copysign(length / elasticity * (1 / (1 - fraction) - 1), shown);
+}
+
+// Whether a drag going by `delta` (content offset change) pulls a bouncing view along an axis
+// it mainly goes along.
+bool pullsAlong(const Element& e, Point delta)
+{
+    const bool mostlyHorizontal = std::abs(delta.x) >= std::abs(delta.y);
+    return mostlyHorizontal ? delta.x != 0 && bounces(e, true) : delta.y != 0 && bounces(e, false);
 }
 
 Element* live(const std::weak_ptr<detail::ElementToken>& weak)
@@ -91,6 +145,7 @@ EventRouter::EventRouter(Reconciler& reconciler, std::function<void()> scrolled)
 EventRouter::~EventRouter()
 {
     ++*generation_;
+    ++*wheelGeneration_;
 }
 
 namespace {
@@ -317,9 +372,13 @@ void EventRouter::pointerMove(Point point)
         cancelLongPress();
         // The innermost scroll view under the press that can move the way the finger went.
         for (Element* e : pathAt(press_->start)) {
-            if (e->kind() == ViewKind::scrollView && canScroll(*e, -delta.x, -delta.y)) {
+            if (e->kind() == ViewKind::scrollView
+                && (canScroll(*e, -delta.x, -delta.y) || pullsAlong(*e, Point{-delta.x, -delta.y}))) {
                 press_->scrollNode = e->node;
-                press_->scrollStartOffset = e->contentOffset;
+                // A view still springing back is caught where it shows.
+                stopSpring(*e);
+                press_->scrollStartOffset = e->contentOffset
+                    + Point{pullFor(e->overscroll.x, e->frame.width()), pullFor(e->overscroll.y, e->frame.height())};
                 // Scrolling takes the pointer from a pressed button.
                 setPressing(false);
                 press_->pressTarget.reset();
@@ -333,8 +392,20 @@ void EventRouter::pointerMove(Point point)
     for (Element* e : pathAt(press_->start)) {
         if (e->node == press_->scrollNode) {
             Point target = press_->scrollStartOffset - delta;
-            if (scrollBy(*e, target.x - e->contentOffset.x, target.y - e->contentOffset.y) && scrolled_) {
-                scrolled_();
+            bool moved = scrollBy(*e, target.x - e->contentOffset.x, target.y - e->contentOffset.y);
+            // What the edges held back pulls the content on elastically where it bounces.
+            const Point excess = target - e->contentOffset;
+            const Point pull{bounces(*e, true) ? rubberBand(excess.x, e->frame.width()) : 0,
+                bounces(*e, false) ? rubberBand(excess.y, e->frame.height()) : 0};
+            if (pull != e->overscroll) {
+                e->overscroll = pull;
+                moved = true;
+            }
+            if (moved) {
+                markScrolled(*e);
+                if (scrolled_) {
+                    scrolled_();
+                }
             }
             return;
         }
@@ -349,9 +420,78 @@ void EventRouter::settleScroll(const Press& press)
             if (target && scrollBy(*e, target->x - e->contentOffset.x, target->y - e->contentOffset.y) && scrolled_) {
                 scrolled_();
             }
+            springBack(*e);
             return;
         }
     }
+}
+
+void EventRouter::markScrolled(Element& scrollView)
+{
+    scrollView.scrolledAt = seconds();
+    for (const auto& weak : indicating_) {
+        if (live(weak) == &scrollView) {
+            return;
+        }
+    }
+    indicating_.push_back(reconciler_.tokenFor(scrollView));
+}
+
+void EventRouter::stopSpring(const Element& scrollView)
+{
+    std::erase_if(rebounds_, [&](const Rebound& r) { return live(r.scrollView) == &scrollView; });
+}
+
+void EventRouter::springBack(Element& scrollView)
+{
+    stopSpring(scrollView);
+    const Point from = scrollView.overscroll;
+    if (from == Point{}) {
+        return;
+    }
+    rebounds_.push_back({reconciler_.tokenFor(scrollView),
+        Track::make({from.x, from.y, 0, 0}, {0, 0, 0, 0}, reboundAnimation, seconds(), nullptr)});
+    if (scrolled_) {
+        scrolled_(); // the host draws frames while it moves
+    }
+}
+
+bool EventRouter::advance(double now)
+{
+    bool moved = false;
+    std::erase_if(rebounds_, [&](const Rebound& r) {
+        Element* e = live(r.scrollView);
+        if (!e) {
+            return true;
+        }
+        const bool done = r.track.finished(now);
+        const MotionValue v = done ? r.track.to : r.track.value(now);
+        const Point shown{v[0], v[1]};
+        if (shown != e->overscroll) {
+            e->overscroll = shown;
+            e->scrolledAt = now;
+            moved = true;
+        }
+        return done;
+    });
+    std::erase_if(indicating_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
+        Element* e = live(weak);
+        return !e || !scrollIndicatorsFading(*e, now);
+    });
+    return moved;
+}
+
+bool EventRouter::isAnimating(double now) const
+{
+    if (!rebounds_.empty()) {
+        return true;
+    }
+    for (const auto& weak : indicating_) {
+        if (Element* e = live(weak); e && scrollIndicatorsFading(*e, now)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool EventRouter::pointerUp(Point point)
@@ -462,6 +602,14 @@ void EventRouter::pointerCancel()
     if (press_) {
         setPressing(false);
         press_->cancelled = true;
+        if (press_->scrollNode) {
+            for (Element* e : pathAt(press_->start)) {
+                if (e->node == press_->scrollNode) {
+                    springBack(*e);
+                    break;
+                }
+            }
+        }
     }
     cancelLongPress();
     press_.reset();
@@ -472,13 +620,47 @@ bool EventRouter::scrollWheel(Point point, double dx, double dy)
     for (Element* e : pathAt(point)) {
         if (e->kind() == ViewKind::scrollView && canScroll(*e, dx, dy)) {
             bool moved = scrollBy(*e, dx, dy);
-            if (moved && scrolled_) {
+            if (!moved) {
+                return false;
+            }
+            markScrolled(*e);
+            if (e->environment.get<ScrollTargetBehaviorKey>().kind != ScrollTargetBehavior::Kind::none) {
+                // Each wheel event postpones the settling; it comes once the wheel rests.
+                wheelScrollView_ = reconciler_.tokenFor(*e);
+                std::weak_ptr<int> generation = wheelGeneration_;
+                const int expected = ++*wheelGeneration_;
+                DispatchQueue::main().asyncAfter(wheelQuietInterval, [this, generation, expected] {
+                    auto g = generation.lock();
+                    if (g && *g == expected) {
+                        settleAfterWheel();
+                    }
+                });
+            }
+            if (scrolled_) {
                 scrolled_();
             }
-            return moved;
+            return true;
         }
     }
     return false;
+}
+
+void EventRouter::settleAfterWheel()
+{
+    Element* e = live(wheelScrollView_);
+    wheelScrollView_.reset();
+    // A drag that took the view meanwhile settles it when it ends.
+    if (!e || e->departed || (press_ && press_->scrollNode == e->node)) {
+        return;
+    }
+    // Where it rests now counts as where it started: the nearest page or target.
+    auto target = settledScrollOffset(*e, e->contentOffset);
+    if (target && scrollBy(*e, target->x - e->contentOffset.x, target->y - e->contentOffset.y)) {
+        markScrolled(*e);
+        if (scrolled_) {
+            scrolled_();
+        }
+    }
 }
 
 Element* EventRouter::focusedElement() const

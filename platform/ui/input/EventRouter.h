@@ -7,6 +7,7 @@
 
 #include "platform/ui/graphics/Geometry.h"
 #include "platform/ui/runtime/Element.h"
+#include "platform/ui/runtime/Motion.h"
 
 namespace platform::ui {
 
@@ -14,9 +15,9 @@ class Reconciler;
 
 // Turns pointer and key events into gestures: taps (with counts, exclusive and
 // simultaneous), presses that buttons take, long presses, drags that a drag
-// gesture takes or that scroll the innermost scroll view able to move that way,
-// wheel scrolling, and the keyboard focus with its keys and typed text. Main
-// thread. Internal to platform/ui.
+// gesture takes or that scroll the innermost scroll view able to move that way
+// (pulling it past its edges where it bounces), wheel scrolling, and the keyboard
+// focus with its keys and typed text. Main thread. Internal to platform/ui.
 class EventRouter {
 public:
     // `scrolled` is called after a content offset changed.
@@ -41,6 +42,13 @@ public:
     // Gives the focus to a focusable view (null: to none), telling both views.
     void setFocus(Element* element);
 
+    // Moves scroll views pulled past their edges back towards them; returns whether one moved.
+    // The host calls it on every frame.
+    bool advance(double now);
+    // Whether something the router started still moves or fades by itself after `now`: a scroll
+    // view springing back, indicators showing after a scroll.
+    bool isAnimating(double now) const;
+
     // How many handlers ran in all.
     std::size_t handlersRun() const { return handlersRun_; }
 
@@ -58,6 +66,19 @@ private:
     // Closes the latest presentation (only a popover the point lies outside of, when asked);
     // returns whether one closed.
     bool dismissTopmost(bool onlyPopoverOutside, Point point);
+    // A person moved this scroll view: its indicators show from now.
+    void markScrolled(Element& scrollView);
+    // A scroll view let go past its edges springs back.
+    void springBack(Element& scrollView);
+    void stopSpring(const Element& scrollView);
+    // A paging or view-aligned scroll view that the wheel moved settles once the wheel is quiet.
+    void settleAfterWheel();
+
+    // A scroll view on its way back from past its edges.
+    struct Rebound {
+        std::weak_ptr<detail::ElementToken> scrollView;
+        Track track;
+    };
 
     Reconciler& reconciler_;
     std::function<void()> scrolled_;
@@ -65,6 +86,13 @@ private:
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);
     std::size_t handlersRun_ = 0;
     std::weak_ptr<detail::ElementToken> focused_;
+    std::vector<Rebound> rebounds_;
+    // Scroll views whose indicators were shown by a scroll (they fade by themselves).
+    std::vector<std::weak_ptr<detail::ElementToken>> indicating_;
+    // The scroll view the wheel last moved, and the count of wheel events that a pending settle
+    // compares with (a newer event postpones it).
+    std::weak_ptr<detail::ElementToken> wheelScrollView_;
+    std::shared_ptr<int> wheelGeneration_ = std::make_shared<int>(0);
     // For multi-tap gestures: where and when the last tap ended.
     std::optional<Point> lastTapPoint_;
     double lastTapTime_ = -1;

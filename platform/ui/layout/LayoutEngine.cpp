@@ -1258,9 +1258,11 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
             = s.axes.horizontal ? std::clamp(e.contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
         e.contentOffset.y
             = s.axes.vertical ? std::clamp(e.contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
-        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.contentOffset.x
+        e.overscroll = {
+            s.axes.horizontal ? finiteOr(e.overscroll.x, 0.0) : 0, s.axes.vertical ? finiteOr(e.overscroll.y, 0.0) : 0};
+        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.contentOffset.x - e.overscroll.x
                                               : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
-            s.axes.vertical ? frame.minY() - e.contentOffset.y
+            s.axes.vertical ? frame.minY() - e.contentOffset.y - e.overscroll.y
                             : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
         const double leadingMargin = isRightToLeft(e) ? margins.trailing : margins.leading;
         place(*e.children[0], {contentOrigin.x + leadingMargin, contentOrigin.y + margins.top}, contentProposal);

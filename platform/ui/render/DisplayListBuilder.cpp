@@ -10,6 +10,7 @@
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/CanvasPictures.h"
+#include "platform/ui/render/ScrollIndicators.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Motion.h"
 #include "platform/ui/runtime/Reconciler.h"
@@ -256,18 +257,20 @@ private:
             return;
         }
         case ViewKind::scrollView: {
+            Rect frame = frameOf(e);
             // With clipping off the content shows beyond the scroll view's bounds.
             if (e.environment.get<ScrollClipDisabledKey>()) {
                 children(e);
+                indicators(e, frame);
                 return;
             }
-            Rect frame = frameOf(e);
             out_.add(DisplayList::PushClip{rectPath(frame), false, false});
             Rect saved = visible_;
             if (transforms_ == 0) {
                 visible_ = visible_.intersection(frame);
             }
             children(e);
+            indicators(e, frame);
             visible_ = saved;
             out_.add(DisplayList::Pop{});
             return;
@@ -284,6 +287,21 @@ private:
         default:
             children(e);
             return;
+        }
+    }
+
+    // A scroll view's indicator bars, above its content, as strong as they show at this moment.
+    void indicators(const Element& e, const Rect& frame)
+    {
+        const double opacity = scrollIndicatorOpacity(e, now_);
+        if (opacity <= 0) {
+            return;
+        }
+        const Color color = scrollIndicatorColor(e).opacity(opacity);
+        for (const Rect& bar : scrollIndicatorBars(e, frame)) {
+            if (isVisible(bar)) {
+                out_.add(DisplayList::Fill{Shape::capsule().path(bar), color, bar, false});
+            }
         }
     }
 

@@ -130,6 +130,11 @@ struct Element {
     // Scroll views: how far the content is scrolled and how big it is.
     Point contentOffset;
     Size contentSize;
+    // Scroll views: how far a drag pulls the content past its edges (drawn and hit there, the
+    // offset staying within the edges; it springs back when let go), and when a person last
+    // scrolled it (seconds of the animation clock; its indicators show for a while after).
+    Point overscroll;
+    double scrolledAt = -infinity;
     // View-that-fits: the child shown.
     int selection = -1;
     // Lazy stacks and grids: their entries; `children` holds the built ones.

@@ -313,6 +313,30 @@ TEST(NavigationView, LayoutFollowsTheSwitchTheModeAndTheEnclosingStack)
     }
 }
 
+TEST(NavigationView, TheDoubleColumnStyleShowsTheRootBesideThePushedPage)
+{
+    for (const NavigationStyle style : {NavigationStyle::default_, NavigationStyle::doubleColumn}) {
+        const bool twoColumns = style == NavigationStyle::doubleColumn;
+        const Page page;
+        auto node = navigation({link("first")});
+        NavigationInfo info = node->navigationInfo();
+        info.viewStyle = style;
+        node->setNavigationInfo(info);
+        ViewHost host(page.placed(node), {900, 600});
+        ASSERT_TRUE(tap(host, "first-label"));
+        ASSERT_TRUE(shows(host, "first-page"));
+        const auto pushed = *host.frame("first-page");
+        // Two columns: the page it opened fills the right, the link stays on the left where it
+        // still takes taps (the same page again changes nothing); one column: the page covers it.
+        EXPECT_EQ(pushed.midX(), twoColumns ? 321 + (900 - 321) / 2.0 : 450) << pushed.description();
+        EXPECT_EQ(host.frame("first-label")->maxX() < 320, twoColumns);
+        EXPECT_EQ(tap(host, "first-label"), twoColumns);
+        EXPECT_EQ(page.pageNames(), std::vector<std::string>{"first page"});
+        EXPECT_EQ(page.journal->size(), 1U);
+        EXPECT_EQ(host.frame("navigationSidebar").has_value(), twoColumns);
+    }
+}
+
 TEST(NavigationView, ANewDirectionResetsTheStackAndANewLocaleOnlyWhenAsked)
 {
     for (const bool reloadForLocale : {false, true}) {

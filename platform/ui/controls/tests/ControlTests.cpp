@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Tint.h"
 #include "platform/ui/controls/Toggle.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/NavigationViewStyle.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
@@ -590,6 +591,58 @@ TEST(Controls, ANavigationStackFollowsItsPath)
     EXPECT_EQ(title(), "Home");
     EXPECT_FALSE(host.frame("navigationBack"));
     EXPECT_TRUE(tapAt(host, centerOf(*host.frame("more-Home"))));
+    EXPECT_EQ(path.value.get(), std::vector<std::string>{"Home+"});
+}
+
+TEST(Controls, InTwoColumnsTheRootPageStaysBesideThePushedOne)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    Model<std::vector<std::string>> path(std::vector<std::string>{});
+    auto page = [](const std::string& name, Color color) {
+        return VStack({View(color).frame(120, 60).id("block-" + name),
+                          NavigationLink(Text("More").id("more-" + name), name + "+")})
+            .navigationTitle(name);
+    };
+    ViewHost host(navigationViewStyle(NavigationStack(path.binding(), page("Home", Color::red()),
+                                          [&](const std::string& name) { return page(name, Color::blue()); }),
+                      NavigationViewStyle::doubleColumn),
+        {900, 500});
+    pumpUntilIdle(host);
+    const Rect sidebar = *host.frame("navigationSidebar");
+    const Rect detail = *host.frame("navigationDetail");
+    EXPECT_EQ(sidebar.minX(), 0);
+    EXPECT_EQ(sidebar.width(), 320);
+    EXPECT_EQ(sidebar.height(), 500);
+    EXPECT_EQ(detail.minX(), 321); // past the line between them
+    EXPECT_EQ(detail.maxX(), 900);
+    EXPECT_TRUE(sidebar.contains(host.frame("block-Home")->origin));
+
+    // A link in the root column shows its page in the other; a second one replaces it there.
+    for (const char* expected : {"Home+", "Home+"}) {
+        EXPECT_TRUE(tapAt(host, centerOf(*host.frame("more-Home"))));
+        pumpUntilIdle(host);
+        advanceClock(host, 1s);
+        EXPECT_EQ(path.value.get(), std::vector<std::string>{expected});
+    }
+    const Rect pushed = *host.frame("block-Home+");
+    EXPECT_TRUE(detail.contains(pushed.origin)) << pushed.description();
+    EXPECT_TRUE(sidebar.contains(host.frame("block-Home")->origin));
+    EXPECT_FALSE(host.frame("navigationBack"));
+    // Both columns are drawn: the root page's red block beside the pushed page's blue one.
+    Bitmap pixels = host.render();
+    const Point home = centerOf(*host.frame("block-Home"));
+    const Point other = centerOf(pushed);
+    EXPECT_TRUE(sameColor(pixels.pixel(static_cast<int>(home.x), static_cast<int>(home.y)), Color::red()));
+    EXPECT_TRUE(sameColor(pixels.pixel(static_cast<int>(other.x), static_cast<int>(other.y)), Color::blue()));
+
+    // A link in the pushed column pushes within it, and its back control returns there.
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("more-Home+"))));
+    pumpUntilIdle(host);
+    advanceClock(host, 1s);
+    EXPECT_EQ(path.value.get(), (std::vector<std::string>{"Home+", "Home++"}));
+    ASSERT_TRUE(host.frame("navigationBack"));
+    EXPECT_TRUE(detail.contains(host.frame("navigationBack")->origin));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("navigationBack"))));
     EXPECT_EQ(path.value.get(), std::vector<std::string>{"Home+"});
 }
 

@@ -2,10 +2,12 @@
 // from bindings, frames and what is on show.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/time/Clock.h"
 #include "platform/ui/controls/TabView.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -14,6 +16,8 @@
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
+using namespace std::chrono_literals;
+using testsupport::ui::advanceClock;
 using testsupport::ui::bodyView;
 using testsupport::ui::centerOf;
 using testsupport::ui::pumpUntilIdle;
@@ -123,6 +127,36 @@ TEST(PagedView, ADragMovesOnePageAndWritesTheIndex)
     ASSERT_TRUE(pumpUntilIdle(host));
     EXPECT_EQ(*seen, 2);
     EXPECT_EQ(host.frame("page2")->minX(), 0);
+}
+
+TEST(PagedView, TheWheelStopsOnAPageOnceItRests)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    auto seen = std::make_shared<int>(-1);
+    ViewHost host(bodyView([seen](BodyContext& context) {
+        auto page = context.state<int>(0);
+        *seen = *page;
+        return pagedView(page, 3);
+    }),
+        {200, 100});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    struct Turn {
+        std::vector<double> steps; // wheel events 100 ms apart
+        double between; // where page 0 stands while the wheel turns
+        int page; // where it rests
+    };
+    // Short of the middle it comes back; past it, on to the next page, also after several events.
+    for (const Turn& turn : {Turn{{60}, -60, 0}, Turn{{70, 70}, -140, 1}, Turn{{-40, -40}, -120, 1}}) {
+        for (double step : turn.steps) {
+            EXPECT_TRUE(host.scroll({100, 50}, step, 0));
+            advanceClock(host, 100ms);
+        }
+        // Still turning: where the wheel left it.
+        EXPECT_EQ(host.frame("page0")->minX(), turn.between);
+        advanceClock(host, 300ms);
+        EXPECT_EQ(host.frame("page0")->minX(), -200.0 * turn.page) << turn.between;
+        EXPECT_EQ(*seen, turn.page) << turn.between;
+    }
 }
 
 TEST(PagedView, AnIndexFromElsewhereBringsItsPageIntoView)

@@ -125,6 +125,43 @@ TEST(Presentations, AnAlertRunsOnlyTheTappedButton)
     EXPECT_EQ(ran, std::vector<std::string>{"delete"});
 }
 
+TEST(Presentations, AnAlertIsAsCompactWithTwoButtonsAsWithOne)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    const AlertButton cancel{Text("Cancel").id("b0"), ButtonRole::cancel, {}};
+    const AlertButton remove{Text("Delete").id("b1"), ButtonRole::destructive, {}};
+    const AlertButton keep{Text("Keep").id("b2"), ButtonRole::none, {}};
+    // How far the alert reaches from the top of its title to the bottom of its lowest button.
+    std::vector<double> extents;
+    for (const auto& buttons : {std::vector<AlertButton>{cancel}, std::vector<AlertButton>{cancel, remove},
+             std::vector<AlertButton>{cancel, remove, keep}}) {
+        Page page;
+        ViewHost host(page.view([&](const View& v, Binding<bool> shown) {
+            return v.alert(Text("Delete the photo?").id("title"), shown, buttons, Text("It cannot be brought back."));
+        }),
+            {800, 600});
+        page.flag->set(true);
+        pumpUntilIdle(host);
+        advanceClock(host, 1s);
+        const Rect title = *host.frame("title");
+        double bottom = title.maxY();
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const Rect label = *host.frame("b" + std::to_string(i));
+            // Within the alert's 270 points, centred in the window.
+            EXPECT_GE(label.minX(), 265) << buttons.size() << " " << i;
+            EXPECT_LE(label.maxX(), 535) << buttons.size() << " " << i;
+            bottom = std::max(bottom, label.maxY());
+        }
+        extents.push_back(bottom - title.minY());
+    }
+    EXPECT_LT(extents[0], 150);
+    // Side by side, two buttons take one row: the same height as one.
+    EXPECT_EQ(extents[1], extents[0]);
+    // One below the other, each further button adds a row.
+    EXPECT_GT(extents[2], extents[0] + 60);
+    EXPECT_LT(extents[2], extents[0] + 100);
+}
+
 TEST(Presentations, PopoversHangFromTheirViewAndCloseOnATapOutside)
 {
     platform::ScopedClock scoped(testsupport::ui::manualClock());

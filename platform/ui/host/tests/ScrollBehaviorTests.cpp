@@ -1,6 +1,10 @@
-// What scroll views pick up from their environment: clipping, and where a drag lets them settle.
+// What scroll views pick up from their environment: clipping, bouncing, indicators, and where a
+// drag lets them settle.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "platform/time/Clock.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/NavigationViewStyle.h"
 #include "platform/ui/description/Primitives.h"
@@ -9,6 +13,8 @@
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
+using namespace std::chrono_literals;
+using testsupport::ui::advanceClock;
 using testsupport::ui::pumpUntilIdle;
 using testsupport::ui::sameColor;
 
@@ -131,5 +137,123 @@ TEST(ScrollBehavior, ContentMarginsInsetTheScrolledContent)
         host.setContentOffset("scroll", {0, 1000});
         pumpUntilIdle(host);
         EXPECT_EQ(host.contentOffset("scroll")->y, c.inset ? 240 : 200) << label;
+    }
+}
+
+TEST(ScrollBehavior, APullPastAnEdgeSpringsBackWhereTheContentBounces)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    struct Case {
+        const char* name;
+        std::optional<ScrollBounceBehavior> behavior;
+        double contentHeight;
+        double drag; // finger travel down (positive) or up
+        bool bounces;
+        double probe; // a height in the scroll view that the pull uncovers
+    };
+    const std::vector<Case> cases{
+        {"longer content, at the top", std::nullopt, 300, 80, true, 15},
+        {"longer content, past the end", std::nullopt, 300, -300, true, 85},
+        {"shorter content, based on size", ScrollBounceBehavior::basedOnSize, 100, 80, false, 15},
+        {"shorter content, automatic", std::nullopt, 100, 80, false, 15},
+        {"shorter content, always", ScrollBounceBehavior::always, 100, 80, true, 15},
+    };
+    for (const Case& c : cases) {
+        View scroll
+            = ScrollView(View(Color::red()).frame(100, c.contentHeight).id("content")).frame(100, 100).id("scroll");
+        if (c.behavior) {
+            scroll = scrollBounceBehavior(scroll, *c.behavior, AxisSet::onlyVertical());
+        }
+        ViewHost host(VStack({scroll, Spacer()}).frame(300, 300, Alignment::topLeading()), {300, 300});
+        pumpUntilIdle(host);
+        const double restingTop = host.frame("content")->minY();
+        const Point start{50, c.drag > 0 ? 10.0 : 90.0};
+        host.pointerDown(start);
+        host.pointerMove({50, start.y + c.drag / 2});
+        host.pointerMove({50, start.y + c.drag});
+        pumpUntilIdle(host);
+        const double pulledTop = host.frame("content")->minY();
+        const double atEdge = c.drag > 0 ? restingTop : restingTop - std::max(0.0, c.contentHeight - 100);
+        // Pulled on, but less than the finger went; the offset itself stays within the edges.
+        if (c.bounces) {
+            EXPECT_GT(std::abs(pulledTop - atEdge), 10) << c.name;
+            EXPECT_LT(std::abs(pulledTop - atEdge), std::abs(c.drag) / 2) << c.name;
+        } else {
+            EXPECT_EQ(pulledTop, atEdge) << c.name;
+        }
+        EXPECT_GE(host.contentOffset("scroll")->y, 0) << c.name;
+        EXPECT_LE(host.contentOffset("scroll")->y, std::max(0.0, c.contentHeight - 100)) << c.name;
+        // The pull shows in the drawing: what it uncovers is the white behind the content.
+        EXPECT_EQ(sameColor(host.render().pixel(50, static_cast<int>(c.probe)), Color::red()), !c.bounces) << c.name;
+
+        host.pointerUp({50, start.y + c.drag});
+        pumpUntilIdle(host);
+        advanceClock(host, 60ms);
+        const double springing = host.frame("content")->minY();
+        if (c.bounces) {
+            EXPECT_GT(std::abs(springing - atEdge), 0.5) << c.name;
+            EXPECT_LT(std::abs(springing - atEdge), std::abs(pulledTop - atEdge)) << c.name;
+        }
+        advanceClock(host, 2s);
+        EXPECT_EQ(host.frame("content")->minY(), atEdge) << c.name;
+        EXPECT_TRUE(sameColor(host.render().pixel(50, static_cast<int>(c.probe)), Color::red())) << c.name;
+    }
+}
+
+TEST(ScrollBehavior, IndicatorsShowWhileScrollingAndFadeUnlessHiddenOrAlwaysShown)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    struct Case {
+        const char* name;
+        std::optional<ScrollIndicatorVisibility> visibility;
+        bool showsIndicators;
+        bool atRest;
+        bool scrolling;
+        bool later;
+    };
+    const std::vector<Case> cases{
+        {"automatic", std::nullopt, true, false, true, false},
+        {"always", ScrollIndicatorVisibility::visible, true, true, true, true},
+        {"hidden", ScrollIndicatorVisibility::hidden, true, false, false, false},
+        {"made without indicators", ScrollIndicatorVisibility::visible, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        View scroll = ScrollView(View(Color::white()).frame(100, 600), AxisSet::onlyVertical(), c.showsIndicators)
+                          .frame(100, 200)
+                          .id("scroll");
+        if (c.visibility) {
+            scroll = scrollIndicators(scroll, *c.visibility);
+        }
+        ViewHost host(VStack({scroll, Spacer()}).frame(300, 300, Alignment::topLeading()), {300, 300});
+        pumpUntilIdle(host);
+        // A thin bar near the trailing edge, a third of the height long (as much as shows), at
+        // the place that matches the offset.
+        const auto bar = [&host] {
+            Bitmap pixels = host.render();
+            return pixels.pixel(96, 60);
+        };
+        const auto shown = [&] { return !sameColor(bar(), Color::white()); };
+        EXPECT_EQ(shown(), c.atRest) << c.name;
+        ASSERT_TRUE(host.scroll({50, 50}, 0, 100));
+        pumpUntilIdle(host);
+        const Color full = bar();
+        EXPECT_EQ(!sameColor(full, Color::white()), c.scrolling) << c.name;
+        // Beside the bar and beyond its end nothing is drawn.
+        Bitmap pixels = host.render();
+        EXPECT_TRUE(sameColor(pixels.pixel(90, 60), Color::white())) << c.name;
+        EXPECT_TRUE(sameColor(pixels.pixel(96, 20), Color::white())) << c.name;
+        EXPECT_TRUE(sameColor(pixels.pixel(96, 190), Color::white())) << c.name;
+        advanceClock(host, 500ms);
+        EXPECT_TRUE(sameColor(bar(), full)) << c.name;
+        if (!c.visibility) {
+            // Fading: lighter, not yet gone.
+            advanceClock(host, 450ms);
+            const Color fading = bar();
+            EXPECT_GT(fading.r, full.r + 0.05) << c.name;
+            EXPECT_FALSE(sameColor(fading, Color::white())) << c.name;
+        }
+        advanceClock(host, 2s);
+        EXPECT_EQ(shown(), c.later) << c.name;
+        EXPECT_FALSE(host.isAnimating()) << c.name;
     }
 }

@@ -161,6 +161,7 @@ TEST(Input, LongPressesDoubleTapsAndTheirTiming)
 
 TEST(Input, DraggingScrollsTheInnermostScrollViewThatCanMove)
 {
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
     int taps = 0;
     std::vector<int> rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     std::vector<int> columns{0, 1, 2, 3};
@@ -202,11 +203,14 @@ TEST(Input, DraggingScrollsTheInnermostScrollViewThatCanMove)
     EXPECT_EQ(host.contentOffset("list"), (Point{0, 0}));
     EXPECT_EQ(host.frame(101)->minX(), 50);
 
-    // A drag past the end stops at the end; a tap still taps.
+    // A drag past the end stops at the end (the content, pulled on, springs back to it); a tap
+    // still taps.
     host.pointerDown({100, 250});
     host.pointerMove({100, -2000});
     host.pointerUp({100, -2000});
     EXPECT_EQ(host.contentOffset("list"), (Point{0, 700}));
+    testsupport::ui::advanceClock(host, 1s);
+    EXPECT_EQ(host.frame(9)->maxY(), 300);
     EXPECT_TRUE(tapAt(host, {100, 250}));
     EXPECT_EQ(taps, 1);
 }
