@@ -429,6 +429,10 @@ struct PresentationModifier {
     Edge arrowEdge = Edge::bottom;
     // How to hear of the binding changing elsewhere (a model's property), if it can say.
     ChangeHook changes;
+    // What the Escape key does while this is the latest presentation; none: it dismisses. An
+    // alert or dialog answers it with its cancel button (closing, then acting) and, without one,
+    // ignores it.
+    std::function<void()> escape;
 };
 
 // The content size categories the subtree may use: the environment's, brought within the range.

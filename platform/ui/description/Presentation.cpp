@@ -1,5 +1,7 @@
 // The surfaces of presentations: sheets, covers, popovers, alerts and confirmation dialogs, as
 // plain views; the runtime puts them above the window.
+#include <algorithm>
+
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 
@@ -11,7 +13,7 @@ const Color panelColor = Color::systemBackground();
 const Color dialogColor = Color::adaptive(Color::gray(0.97), Color::gray(0.17));
 
 View withBinding(const View& presenter, PresentationKind kind, Binding<bool> isPresented, std::function<View()> surface,
-    std::function<void()> onDismiss, Edge arrowEdge = Edge::bottom)
+    std::function<void()> onDismiss, Edge arrowEdge = Edge::bottom, std::function<void()> escape = {})
 {
     PresentationModifier m;
     m.kind = kind;
@@ -25,6 +27,7 @@ View withBinding(const View& presenter, PresentationKind kind, Binding<bool> isP
     m.onDismiss = std::move(onDismiss);
     m.arrowEdge = arrowEdge;
     m.changes = isPresented.changes();
+    m.escape = std::move(escape);
     return presenter.modifier(std::move(m));
 }
 
@@ -52,6 +55,22 @@ View dialogButton(const AlertButton& button, const std::function<void()>& close,
             }
         })
         .accessibilityRole(AccessibilityRole::button);
+}
+
+// Escape in a dialog: its cancel button, if it has one.
+std::function<void()> escapeByCancelButton(const std::vector<AlertButton>& buttons, const std::function<void()>& close)
+{
+    auto cancel = std::find_if(
+        buttons.begin(), buttons.end(), [](const AlertButton& b) { return b.role == ButtonRole::cancel; });
+    if (cancel == buttons.end()) {
+        return [] {};
+    }
+    return [close, action = cancel->action] {
+        close();
+        if (action) {
+            action();
+        }
+    };
 }
 
 std::vector<AlertButton> orDefault(std::vector<AlertButton> buttons)
@@ -108,7 +127,9 @@ View View::alert(
     const View& title, Binding<bool> isPresented, std::vector<AlertButton> buttons, std::optional<View> message) const
 {
     auto close = [isPresented] { isPresented.set(false); };
-    auto surface = [title, message, buttons = orDefault(std::move(buttons)), close] {
+    buttons = orDefault(std::move(buttons));
+    auto escape = escapeByCancelButton(buttons, close);
+    auto surface = [title, message, buttons = std::move(buttons), close] {
         std::vector<View> texts{title.font(Font::headline()).multilineTextAlignment(TextAlignment::center)};
         if (message) {
             texts.push_back(message->font(Font::footnote()).multilineTextAlignment(TextAlignment::center));
@@ -148,14 +169,16 @@ View View::alert(
         return box.frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity})
             .transition(Transition::opacity().combined(Transition::scale(1.1)).animation(Animation::easeOut(0.2)));
     };
-    return withBinding(*this, PresentationKind::alert, std::move(isPresented), surface, {});
+    return withBinding(*this, PresentationKind::alert, std::move(isPresented), surface, {}, Edge::bottom, escape);
 }
 
 View View::confirmationDialog(const View& title, Binding<bool> isPresented, bool titleVisible,
     std::vector<AlertButton> buttons, std::optional<View> message) const
 {
     auto close = [isPresented] { isPresented.set(false); };
-    auto surface = [title, titleVisible, message, buttons = orDefault(std::move(buttons)), close] {
+    buttons = orDefault(std::move(buttons));
+    auto escape = escapeByCancelButton(buttons, close);
+    auto surface = [title, titleVisible, message, buttons = std::move(buttons), close] {
         Shape rounded = Shape::roundedRectangle(14, RoundedCornerStyle::continuous);
         std::vector<View> actions;
         std::vector<View> cancels;
@@ -188,7 +211,8 @@ View View::confirmationDialog(const View& title, Binding<bool> isPresented, bool
             .frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity}, Alignment::bottom())
             .transition(Transition::move(Edge::bottom).animation(Animation::standard()));
     };
-    return withBinding(*this, PresentationKind::confirmationDialog, std::move(isPresented), surface, {});
+    return withBinding(
+        *this, PresentationKind::confirmationDialog, std::move(isPresented), surface, {}, Edge::bottom, escape);
 }
 
 } // namespace platform::ui

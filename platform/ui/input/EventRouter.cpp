@@ -193,7 +193,9 @@ bool EventRouter::dismissTopmost(bool onlyPopoverOutside, Point point)
             }
         }
         auto node = (*it)->node;
-        if (p->dismiss) {
+        if (!onlyPopoverOutside && p->escape) {
+            p->escape();
+        } else if (p->dismiss) {
             p->dismiss();
         }
         return true;

@@ -63,8 +63,8 @@ private:
     void settleScroll(const Press& press);
     std::vector<Element*> pathAt(Point point) const;
     void moveFocus(bool forward);
-    // Closes the latest presentation (only a popover the point lies outside of, when asked);
-    // returns whether one closed.
+    // Escape for the latest presentation (its own rule, else it closes), or only closes a popover
+    // the point lies outside of, when asked; returns whether a presentation took it.
     bool dismissTopmost(bool onlyPopoverOutside, Point point);
     // A person moved this scroll view: its indicators show from now.
     void markScrolled(Element& scrollView);

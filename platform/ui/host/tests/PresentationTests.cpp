@@ -125,6 +125,47 @@ TEST(Presentations, AnAlertRunsOnlyTheTappedButton)
     EXPECT_EQ(ran, std::vector<std::string>{"delete"});
 }
 
+TEST(Presentations, EscapeAnswersADialogWithItsCancelButtonAndIsIgnoredWithoutOne)
+{
+    struct Case {
+        const char* name;
+        bool dialog;
+        ButtonRole firstRole;
+        std::vector<std::string> ran;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"alert with a cancel button", false, ButtonRole::cancel, {"first"}, true},
+        {"alert without one", false, ButtonRole::none, {}, false},
+        {"dialog with a cancel button", true, ButtonRole::cancel, {"first"}, true},
+        {"dialog without one", true, ButtonRole::none, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScopedClock scoped(testsupport::ui::manualClock());
+        Page page;
+        std::vector<std::string> ran;
+        ViewHost host(page.view([&](const View& v, Binding<bool> shown) {
+            std::vector<AlertButton> buttons{{Text("First").id("first"), c.firstRole, [&] { ran.push_back("first"); }},
+                {Text("Delete").id("delete"), ButtonRole::destructive, [&] { ran.push_back("delete"); }}};
+            return c.dialog ? v.confirmationDialog(Text("Delete the photo?"), shown, true, buttons)
+                            : v.alert(Text("Delete the photo?"), shown, buttons);
+        }),
+            {800, 600});
+        tapAt(host, centerOf(*host.frame("open")));
+        pumpUntilIdle(host);
+        advanceClock(host, 1s);
+        ASSERT_TRUE(host.frame("delete"));
+        // The key is the dialog's either way: nothing below it hears it.
+        EXPECT_TRUE(host.keyDown({"Escape"}));
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(**page.flag, !c.closes);
+        pumpUntilIdle(host);
+        advanceClock(host, 1s);
+        EXPECT_EQ(host.frame("delete").has_value(), !c.closes);
+    }
+}
+
 TEST(Presentations, AnAlertIsAsCompactWithTwoButtonsAsWithOne)
 {
     platform::ScopedClock scoped(testsupport::ui::manualClock());
