@@ -11,7 +11,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 

@@ -21,7 +21,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/ModifierChain.h"

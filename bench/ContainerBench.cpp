@@ -10,7 +10,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/properties/ColorInfo.h"

@@ -20,7 +20,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"

@@ -13,7 +13,7 @@
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/PublishedValuesManager.h"
 #include "viewengine/properties/TextGeneratorConfiguration.h"
-#include "viewengine/text/TextGeneratorViewManager.h"
+#include "viewengine/textviews/TextGeneratorViewManager.h"
 
 namespace {
 

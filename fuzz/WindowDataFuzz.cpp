@@ -2,7 +2,7 @@
 // description (its id and variations included) and encodes again to the same text.
 #include "fuzz/FuzzSupport.h"
 #include "viewengine/node/ViewData.h"
-#include "viewengine/window/WindowData.h"
+#include "viewengine/node/WindowData.h"
 
 namespace {
 

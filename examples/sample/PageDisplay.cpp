@@ -12,7 +12,7 @@
 #include "platform/ui/description/Primitives.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/engine/Logger.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 

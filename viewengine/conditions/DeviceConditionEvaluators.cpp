@@ -7,7 +7,7 @@
 #include "viewengine/conditions/ConditionValues.h"
 #include "viewengine/device/DeviceProperties.h"
 #include "viewengine/node/ViewData.h"
-#include "viewengine/pagestate/ExportStateManager.h"
+#include "viewengine/engine/ExportStateManager.h"
 #include "viewengine/provider/ContentProvider.h"
 
 // The conditions on where and how the package is shown: the store's country, the device, the

@@ -4,7 +4,7 @@
 
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/page/CompositeSettings.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/graphics/Shape.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/engine/Logger.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/ClippedModifier.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"

@@ -8,7 +8,7 @@
 
 #include "viewengine/containers/ContainerSupport.h"
 #include "viewengine/containers/StackViews.h"
-#include "viewengine/layout/DynamicGridView.h"
+#include "viewengine/containers/DynamicGridView.h"
 #include "viewengine/modifiers/CascadeAnimationModifier.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/Variation.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Geometry.h"
 #include "viewengine/actions/Action.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 
 namespace vitrane::ui {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/UserEvent.h"

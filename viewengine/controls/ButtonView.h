@@ -8,7 +8,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewNode.h"
 #include "viewengine/analytics/Interactable.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 
 // The plain button of a button node, and the mechanics the whole button family shares.
 namespace vitrane::ui {

@@ -8,7 +8,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ControlNodeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 

@@ -15,7 +15,7 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/controls/PresentingControlViews.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/modifiers/StateReactionModifiers.h"
 #include "viewengine/node/Variation.h"

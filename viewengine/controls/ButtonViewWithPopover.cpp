@@ -9,7 +9,7 @@
 #include "viewengine/controls/ButtonView.h"
 #include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/controls/PresentingControlViews.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/controls/ControlNodeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/Variation.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/controls/ControlNodeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/Variation.h"

@@ -17,7 +17,7 @@
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/controls/ControlNodeView.h"
 #include "viewengine/controls/MultiLevelPickerManager.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/SelectionClearingModifier.h"
 #include "viewengine/modifiers/StateReactionModifiers.h"

@@ -20,7 +20,7 @@
 #include "viewengine/controls/MultiLevelPickerView.h"
 #include "viewengine/controls/PickerViewManager.h"
 #include "viewengine/factory/ViewFactory.h"
-#include "viewengine/layout/DynamicGridView.h"
+#include "viewengine/containers/DynamicGridView.h"
 #include "viewengine/layout/DynamicStacks.h"
 #include "viewengine/modifiers/ButtonStyles.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"

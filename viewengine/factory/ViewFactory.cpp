@@ -9,7 +9,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
 #include "viewengine/engine/Logger.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/StandardViews.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataOptions.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Observation.h"
 #include "viewengine/analytics/AnalyticsStub.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/UserEvent.h"
 #include "viewengine/node/Variation.h"

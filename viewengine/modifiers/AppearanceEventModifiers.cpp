@@ -10,7 +10,7 @@
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/analytics/AnalyticsStub.h"
-#include "viewengine/analytics/UserSession.h"
+#include "viewengine/engine/UserSession.h"
 #include "viewengine/modifiers/GestureModifiers.h"
 #include "viewengine/modifiers/PositionProbe.h"
 #include "viewengine/modifiers/PublisherReceiver.h"

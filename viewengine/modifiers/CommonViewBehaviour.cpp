@@ -14,7 +14,7 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/conditions/ConditionType.h"
 #include "viewengine/device/DeviceProperties.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/AppearanceAnimationModifiers.h"
 #include "viewengine/modifiers/ModifierChain.h"
 #include "viewengine/modifiers/ViewBoundsPreference.h"

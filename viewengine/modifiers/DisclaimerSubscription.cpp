@@ -9,7 +9,7 @@
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"
 #include "viewengine/provider/ContentProvider.h"

@@ -2,7 +2,7 @@
 
 #include "platform/media/CurrentItemVideoSize.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/provider/ContentProvider.h"
 

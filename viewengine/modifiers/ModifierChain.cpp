@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "viewengine/accessibility/AccessibilityModifiers.h"
+#include "viewengine/modifiers/AccessibilityModifiers.h"
 #include "viewengine/modifiers/AppearanceEventModifiers.h"
 #include "viewengine/modifiers/AppearanceModifiers.h"
 #include "viewengine/modifiers/ChainModifiers.h"

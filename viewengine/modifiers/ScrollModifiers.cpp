@@ -7,7 +7,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/ScrollViewReader.h"
 #include "platform/ui/runtime/Transaction.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/ContentMarginsModifier.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"

@@ -8,7 +8,7 @@
 #include "viewengine/page/NavigationStackState.h"
 
 #include "platform/ui/runtime/BodyContext.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/QVModifier.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"

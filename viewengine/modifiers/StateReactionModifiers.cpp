@@ -8,7 +8,7 @@
 
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Transaction.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/modifiers/QVModifier.h"
 #include "viewengine/modifiers/SelectionClearingModifier.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/device/DeviceProperties.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/ButtonStyles.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Appearance.h"
 #include "viewengine/containers/NodeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 
 namespace vitrane::ui {
 

@@ -14,7 +14,7 @@
 #include "viewengine/engine/Logger.h"
 #include "viewengine/engine/VitraneError.h"
 #include "viewengine/node/ViewData.h"
-#include "viewengine/pagestate/ExportStateManager.h"
+#include "viewengine/engine/ExportStateManager.h"
 
 namespace vitrane::ui {
 

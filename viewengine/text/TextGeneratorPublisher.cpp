@@ -3,7 +3,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/runtime/MainThread.h"
-#include "viewengine/analytics/UserSession.h"
+#include "viewengine/engine/UserSession.h"
 #include "viewengine/properties/Hasher.h"
 
 namespace vitrane::ui {

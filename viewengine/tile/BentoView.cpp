@@ -17,7 +17,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/containers/ContainerSupport.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/layout/NodeBackground.h"
 #include "viewengine/modifiers/ButtonStyles.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"

@@ -14,7 +14,7 @@
 #include "viewengine/actions/Action.h"
 #include "viewengine/engine/EngineGlobals.h"
 #include "viewengine/engine/Logger.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/modifiers/StateReactionModifiers.h"

@@ -10,7 +10,7 @@
 #include "viewengine/conditions/ConditionValues.h"
 #include "viewengine/conditions/ContentConditionValue.h"
 #include "viewengine/device/DeviceProperties.h"
-#include "viewengine/pagestate/ExportStateManager.h"
+#include "viewengine/engine/ExportStateManager.h"
 
 using namespace vitrane::ui;
 using testsupport::FixedContent;

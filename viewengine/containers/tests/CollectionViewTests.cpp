@@ -21,7 +21,7 @@
 #include "testsupport/viewengine/NodeJson.h"
 #include "viewengine/containers/CollectionView.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CascadeAnimationModifier.h"
 #include "viewengine/node/ViewData.h"

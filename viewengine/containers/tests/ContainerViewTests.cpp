@@ -19,7 +19,7 @@
 #include "viewengine/analytics/Event.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/containers/StackViews.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CascadeAnimationModifier.h"
 #include "viewengine/node/ViewData.h"

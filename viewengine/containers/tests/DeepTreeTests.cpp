@@ -9,7 +9,7 @@
 #include "testsupport/viewengine/LogSinkCapture.h"
 #include "testsupport/viewengine/NodeJson.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 

@@ -23,7 +23,7 @@
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/containers/DisclosureGroupView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/UserEvent.h"

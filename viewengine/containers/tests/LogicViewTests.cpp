@@ -18,7 +18,7 @@
 #include "viewengine/containers/ConditionalView.h"
 #include "viewengine/containers/LocaleValueResolverView.h"
 #include "viewengine/containers/ViewContextAdapter.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"

@@ -14,7 +14,7 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/conditions/Condition.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/StandardViews.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/UserEvent.h"

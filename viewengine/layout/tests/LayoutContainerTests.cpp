@@ -10,9 +10,9 @@
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
-#include "viewengine/layout/DynamicGridView.h"
+#include "viewengine/containers/DynamicGridView.h"
 #include "viewengine/layout/DynamicStacks.h"
-#include "viewengine/layout/HorizontallyCenteredVerticalGridLayout.h"
+#include "viewengine/containers/HorizontallyCenteredVerticalGridLayout.h"
 
 using namespace vitrane::ui;
 using platform::ui::Alignment;

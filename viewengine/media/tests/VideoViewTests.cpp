@@ -18,7 +18,7 @@
 #include "viewengine/actions/Action.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/conditions/Condition.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/media/PlayerViews.h"
 #include "viewengine/media/SyncedQueuePlayer.h"

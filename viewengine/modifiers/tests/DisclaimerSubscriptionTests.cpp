@@ -15,7 +15,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/DisclaimerSubscription.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/DynamicTypeModifiers.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewDataTypes.h"

@@ -14,7 +14,7 @@
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/conditions/Condition.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/ClippedModifier.h"
 #include "viewengine/modifiers/SelectionClearingModifier.h"
 #include "viewengine/node/ViewData.h"

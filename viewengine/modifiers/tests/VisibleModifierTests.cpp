@@ -14,7 +14,7 @@
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/device/DeviceProperties.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/VisibleModifier.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewDataTypes.h"

@@ -19,7 +19,7 @@
 #include "viewengine/analytics/Event.h"
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/engine/EngineGlobals.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/StandardViews.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/Variation.h"

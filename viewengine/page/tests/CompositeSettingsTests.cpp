@@ -17,7 +17,7 @@
 #include "viewengine/engine/VitraneError.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
-#include "viewengine/pagestate/ExportStateManager.h"
+#include "viewengine/engine/ExportStateManager.h"
 
 using namespace vitrane::ui;
 

@@ -7,7 +7,7 @@
 
 #include "platform/notifications/NotificationCenter.h"
 #include "testsupport/MainLoop.h"
-#include "viewengine/analytics/UserSession.h"
+#include "viewengine/engine/UserSession.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/text/TextGeneratorPublisher.h"
 

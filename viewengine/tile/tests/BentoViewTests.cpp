@@ -13,7 +13,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/StandardViews.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/properties/BentoViewConfiguration.h"

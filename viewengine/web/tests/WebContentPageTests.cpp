@@ -15,7 +15,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"

@@ -22,7 +22,7 @@
 #include "testsupport/viewengine/LogSinkCapture.h"
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/engine/EngineGlobals.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"

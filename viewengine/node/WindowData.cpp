@@ -1,4 +1,4 @@
-#include "viewengine/window/WindowData.h"
+#include "viewengine/node/WindowData.h"
 
 #include "foundation/coding/Coding.h"
 #include "viewengine/node/SameNode.h"

@@ -11,8 +11,8 @@
 #include "viewengine/properties/BackgroundStyle.h"
 #include "viewengine/properties/ColorInfo.h"
 #include "viewengine/properties/GradientInfo.h"
-#include "viewengine/text/TextModifiers.h"
-#include "viewengine/text/tests/TextViewTesting.h"
+#include "viewengine/textviews/TextModifiers.h"
+#include "viewengine/textviews/tests/TextViewTesting.h"
 
 using namespace vitrane::ui;
 using nodemodifiers::addVariation;

@@ -18,7 +18,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/accessibility/AccessibilityModifiers.h"
+#include "viewengine/modifiers/AccessibilityModifiers.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewDataTypes.h"

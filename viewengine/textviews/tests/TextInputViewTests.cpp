@@ -17,7 +17,7 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/AnimationInfo.h"
 #include "viewengine/properties/ColorInfo.h"
-#include "viewengine/text/tests/TextViewTesting.h"
+#include "viewengine/textviews/tests/TextViewTesting.h"
 
 using namespace vitrane::ui;
 using nodemodifiers::addVariation;

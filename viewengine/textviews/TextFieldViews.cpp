@@ -1,4 +1,4 @@
-#include "viewengine/text/TextFieldViews.h"
+#include "viewengine/textviews/TextFieldViews.h"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/Action.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/FontModifiers.h"
 #include "viewengine/node/Variation.h"

@@ -13,8 +13,8 @@
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
-#include "viewengine/text/TextContentView.h"
-#include "viewengine/text/tests/TextViewTesting.h"
+#include "viewengine/textviews/TextContentView.h"
+#include "viewengine/textviews/tests/TextViewTesting.h"
 
 using namespace vitrane::ui;
 using nodemodifiers::addVariation;

@@ -4,7 +4,7 @@
 
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/View.h"
-#include "viewengine/text/TextGeneratorViewManager.h"
+#include "viewengine/textviews/TextGeneratorViewManager.h"
 
 namespace vitrane::ui {
 

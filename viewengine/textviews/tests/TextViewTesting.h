@@ -13,7 +13,7 @@
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/properties/ColorInfo.h"

@@ -3,7 +3,7 @@
 #include <any>
 #include <string>
 
-#include "viewengine/pagestate/ExportStateManager.h"
+#include "viewengine/engine/ExportStateManager.h"
 
 using vitrane::ui::ExportStateManager;
 

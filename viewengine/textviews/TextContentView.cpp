@@ -1,4 +1,4 @@
-#include "viewengine/text/TextContentView.h"
+#include "viewengine/textviews/TextContentView.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,9 +9,9 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Observation.h"
-#include "viewengine/accessibility/AccessibilityModifiers.h"
+#include "viewengine/modifiers/AccessibilityModifiers.h"
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/ChainModifiers.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/DisclaimerSubscription.h"
@@ -25,7 +25,7 @@
 #include "viewengine/provider/ContentProvider.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 #include "viewengine/text/FormattedText.h"
-#include "viewengine/text/TextModifiers.h"
+#include "viewengine/textviews/TextModifiers.h"
 
 namespace vitrane::ui {
 

@@ -1,4 +1,4 @@
-#include "viewengine/text/TextGeneratorView.h"
+#include "viewengine/textviews/TextGeneratorView.h"
 
 #include <utility>
 

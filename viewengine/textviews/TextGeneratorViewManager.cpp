@@ -1,4 +1,4 @@
-#include "viewengine/text/TextGeneratorViewManager.h"
+#include "viewengine/textviews/TextGeneratorViewManager.h"
 
 #include <utility>
 

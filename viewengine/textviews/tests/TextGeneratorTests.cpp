@@ -16,8 +16,8 @@
 #include "viewengine/properties/BindingConfiguration.h"
 #include "viewengine/properties/TextGeneratorConfiguration.h"
 #include "viewengine/text/TextGeneratorPublisher.h"
-#include "viewengine/text/TextGeneratorViewManager.h"
-#include "viewengine/text/tests/TextViewTesting.h"
+#include "viewengine/textviews/TextGeneratorViewManager.h"
+#include "viewengine/textviews/tests/TextViewTesting.h"
 
 using namespace vitrane::ui;
 using textviews::ChangingProvider;

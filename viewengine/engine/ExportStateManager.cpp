@@ -1,4 +1,4 @@
-#include "viewengine/pagestate/ExportStateManager.h"
+#include "viewengine/engine/ExportStateManager.h"
 
 #include <mutex>
 #include <utility>

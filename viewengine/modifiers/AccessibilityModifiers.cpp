@@ -1,4 +1,4 @@
-#include "viewengine/accessibility/AccessibilityModifiers.h"
+#include "viewengine/modifiers/AccessibilityModifiers.h"
 
 #include <string_view>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "viewengine/text/TextModifiers.h"
+#include "viewengine/textviews/TextModifiers.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "viewengine/layout/HorizontallyCenteredVerticalGridLayout.h"
+#include "viewengine/containers/HorizontallyCenteredVerticalGridLayout.h"
 
 #include <algorithm>
 

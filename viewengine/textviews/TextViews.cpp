@@ -1,10 +1,10 @@
 #include "viewengine/factory/StandardViews.h"
 
 #include "viewengine/factory/ViewFactory.h"
-#include "viewengine/text/CollapsibleTextView.h"
-#include "viewengine/text/TextContentView.h"
-#include "viewengine/text/TextFieldViews.h"
-#include "viewengine/text/TextGeneratorView.h"
+#include "viewengine/textviews/CollapsibleTextView.h"
+#include "viewengine/textviews/TextContentView.h"
+#include "viewengine/textviews/TextFieldViews.h"
+#include "viewengine/textviews/TextGeneratorView.h"
 
 namespace vitrane::ui {
 

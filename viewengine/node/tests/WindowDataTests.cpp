@@ -11,7 +11,7 @@
 #include "testsupport/viewengine/CodingChecks.h"
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/node/ViewDataTypes.h"
-#include "viewengine/window/WindowData.h"
+#include "viewengine/node/WindowData.h"
 
 using namespace vitrane::ui;
 using testsupport::encoded;

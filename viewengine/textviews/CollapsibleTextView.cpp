@@ -1,4 +1,4 @@
-#include "viewengine/text/CollapsibleTextView.h"
+#include "viewengine/textviews/CollapsibleTextView.h"
 
 #include <utility>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/environment/ViewTreeEnvironment.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/ClippedModifier.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/StateReactionModifiers.h"

@@ -1,4 +1,4 @@
-#include "viewengine/layout/DynamicGridView.h"
+#include "viewengine/containers/DynamicGridView.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/layout/Grid.h"
 #include "viewengine/layout/DynamicStacks.h"
-#include "viewengine/layout/HorizontallyCenteredVerticalGridLayout.h"
+#include "viewengine/containers/HorizontallyCenteredVerticalGridLayout.h"
 
 namespace vitrane::ui {
 
