@@ -4,21 +4,15 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/detail/QueueImpl.h"
+#include "platform/dispatch/detail/SourceState.h"
 #include "platform/dispatch/detail/TimerScheduler.h"
 
 namespace platform {
 namespace detail {
 
-struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
-    explicit TimerSourceImpl(DispatchQueue q)
-        : queue(std::move(q))
-    {
-    }
+struct TimerSourceImpl : SourceState, std::enable_shared_from_this<TimerSourceImpl> {
+    using SourceState::SourceState;
 
-    DispatchQueue queue;
-    std::mutex mutex;
-    Block handler;
-    Block cancelHandler;
     DispatchTime deadline = DispatchTime::distantFuture();
     std::optional<std::chrono::nanoseconds> interval;
     std::uint64_t token = 0; // pending scheduler entry, 0 when none
@@ -26,10 +20,18 @@ struct TimerSourceImpl : std::enable_shared_from_this<TimerSourceImpl> {
     // was already taken out for firing when that happened is stale.
     std::uint64_t generation = 0;
     bool fireQueued = false; // a handler run waits on the queue: further firings merge into it
-    bool inactive = true;
-    int suspendCount = 1;
-    bool cancelled = false;
     bool firePending = false; // came due while suspended
+
+    // Called with the lock held.
+    void resumed()
+    {
+        if (std::exchange(firePending, false)) {
+            queueFire();
+        }
+        arm();
+    }
+
+    void withdraw() { disarm(); }
 
     // Called with the lock held.
     void arm()
@@ -140,69 +142,37 @@ void DispatchSourceTimer::schedule(DispatchTime deadline, std::optional<std::chr
 
 void DispatchSourceTimer::setEventHandler(Block handler) const
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->handler = std::move(handler);
+    detail::setEventHandler(*impl_, std::move(handler));
 }
 
 void DispatchSourceTimer::setCancelHandler(Block handler) const
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->cancelHandler = std::move(handler);
+    detail::setCancelHandler(*impl_, std::move(handler));
 }
 
 void DispatchSourceTimer::activate() const
 {
-    std::lock_guard lock(impl_->mutex);
-    if (impl_->inactive) {
-        impl_->inactive = false;
-        --impl_->suspendCount;
-        impl_->arm();
-    }
+    detail::activate(*impl_);
 }
 
 void DispatchSourceTimer::resume() const
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->inactive = false;
-    if (impl_->suspendCount <= 0) {
-        detail::fatal("resume of a timer source that is not suspended");
-    }
-    if (--impl_->suspendCount == 0) {
-        if (std::exchange(impl_->firePending, false)) {
-            impl_->queueFire();
-        }
-        impl_->arm();
-    }
+    detail::resume(*impl_, "timer source");
 }
 
 void DispatchSourceTimer::suspend() const
 {
-    std::lock_guard lock(impl_->mutex);
-    ++impl_->suspendCount;
+    detail::suspend(*impl_);
 }
 
 void DispatchSourceTimer::cancel() const
 {
-    Block cancelHandler;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (impl_->cancelled) {
-            return;
-        }
-        impl_->cancelled = true;
-        impl_->disarm();
-        impl_->handler = nullptr;
-        cancelHandler = std::move(impl_->cancelHandler);
-    }
-    if (cancelHandler) {
-        impl_->queue.async(std::move(cancelHandler));
-    }
+    detail::cancel(*impl_);
 }
 
 bool DispatchSourceTimer::isCancelled() const
 {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->cancelled;
+    return detail::isCancelled(*impl_);
 }
 
 } // namespace platform

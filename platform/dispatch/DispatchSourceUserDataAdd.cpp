@@ -4,26 +4,21 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/detail/QueueImpl.h"
+#include "platform/dispatch/detail/SourceState.h"
 
 namespace platform {
 namespace detail {
 
-struct UserDataAddImpl : std::enable_shared_from_this<UserDataAddImpl> {
-    explicit UserDataAddImpl(DispatchQueue q)
-        : queue(std::move(q))
-    {
-    }
+struct UserDataAddImpl : SourceState, std::enable_shared_from_this<UserDataAddImpl> {
+    using SourceState::SourceState;
 
-    DispatchQueue queue;
-    std::mutex mutex;
-    Block handler;
-    Block cancelHandler;
     std::uint64_t pending = 0;
     std::uint64_t delivered = 0;
     bool scheduled = false;
-    bool inactive = true;
-    int suspendCount = 1; // the inactive state counts as one suspension
-    bool cancelled = false;
+
+    // Called with the lock held.
+    void resumed() { scheduleIfNeeded(); }
+    void withdraw() { }
 
     // Called with the lock held.
     void scheduleIfNeeded()
@@ -67,14 +62,12 @@ DispatchSourceUserDataAdd::DispatchSourceUserDataAdd(const DispatchQueue& queue)
 
 void DispatchSourceUserDataAdd::setEventHandler(Block handler) const
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->handler = std::move(handler);
+    detail::setEventHandler(*impl_, std::move(handler));
 }
 
 void DispatchSourceUserDataAdd::setCancelHandler(Block handler) const
 {
-    std::lock_guard lock(impl_->mutex);
-    impl_->cancelHandler = std::move(handler);
+    detail::setCancelHandler(*impl_, std::move(handler));
 }
 
 void DispatchSourceUserDataAdd::add(std::uint64_t value) const
@@ -95,54 +88,27 @@ std::uint64_t DispatchSourceUserDataAdd::data() const
 
 void DispatchSourceUserDataAdd::activate() const
 {
-    std::lock_guard lock(impl_->mutex);
-    if (impl_->inactive) {
-        impl_->inactive = false;
-        --impl_->suspendCount;
-        impl_->scheduleIfNeeded();
-    }
+    detail::activate(*impl_);
 }
 
 void DispatchSourceUserDataAdd::resume() const
 {
-    std::lock_guard lock(impl_->mutex);
-    if (impl_->inactive) {
-        impl_->inactive = false;
-    }
-    if (impl_->suspendCount <= 0) {
-        detail::fatal("resume of a dispatch source that is not suspended");
-    }
-    --impl_->suspendCount;
-    impl_->scheduleIfNeeded();
+    detail::resume(*impl_, "dispatch source");
 }
 
 void DispatchSourceUserDataAdd::suspend() const
 {
-    std::lock_guard lock(impl_->mutex);
-    ++impl_->suspendCount;
+    detail::suspend(*impl_);
 }
 
 void DispatchSourceUserDataAdd::cancel() const
 {
-    Block cancelHandler;
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (impl_->cancelled) {
-            return;
-        }
-        impl_->cancelled = true;
-        impl_->handler = nullptr;
-        cancelHandler = std::move(impl_->cancelHandler);
-    }
-    if (cancelHandler) {
-        impl_->queue.async(std::move(cancelHandler));
-    }
+    detail::cancel(*impl_);
 }
 
 bool DispatchSourceUserDataAdd::isCancelled() const
 {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->cancelled;
+    return detail::isCancelled(*impl_);
 }
 
 } // namespace platform
