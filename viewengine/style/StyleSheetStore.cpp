@@ -3,8 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <unicode/utf8.h>
-
+#include "platform/support/UTF8.h"
 #include "viewengine/properties/ColorInfo.h"
 
 namespace vitrane::ui {
@@ -12,18 +11,6 @@ namespace vitrane::ui {
 using Kind = CSSToken::Kind;
 
 namespace {
-bool isValidUtf8(const std::string& text)
-{
-    std::int32_t i = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(text.data(), i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
 
 std::string tooLarge(std::uintmax_t size)
 {
@@ -225,7 +212,7 @@ foundation::Result<StyleSheetStore, StyleSheetError> StyleSheetStore::fromFile(c
         return foundation::Result<StyleSheetStore, StyleSheetError>::failure(
             StyleSheetError{"The file \"" + path.filename().string() + "\" couldn't be opened."});
     const std::string text = contents.str();
-    if (!isValidUtf8(text))
+    if (!platform::isValidUTF8(text))
         return foundation::Result<StyleSheetStore, StyleSheetError>::failure(
             StyleSheetError{"The file \"" + path.filename().string() + "\" is not UTF-8 text."});
     return fromText(text);

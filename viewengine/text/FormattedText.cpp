@@ -12,6 +12,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include "platform/support/UTF8.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/provider/ContentProvider.h"
 #include "viewengine/style/StyleManager.h"
@@ -429,25 +430,13 @@ FormattedText plain(std::string text)
     return {std::move(text), {TextFormat::Kind::plain}, std::nullopt};
 }
 
-bool isValidUtf8(std::string_view text)
-{
-    std::int32_t i = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(text.data(), i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
 std::vector<FormattedText> FormattedText::parseSegments(const std::string& original, const ViewData& viewData)
 {
     // Malformed bytes read as replacement characters, as everywhere text is shown.
-    const std::string repaired = isValidUtf8(original) ? std::string() : toUtf8(toUnicode(original));
+    const std::string repaired = platform::isValidUTF8(original) ? std::string() : toUtf8(toUnicode(original));
     const std::string_view text = repaired.empty() ? std::string_view(original) : std::string_view(repaired);
     std::vector<FormattedText> segments;
     const MarkupScanner scanner(text);

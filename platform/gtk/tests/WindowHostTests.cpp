@@ -36,6 +36,21 @@ WindowOptions sized(double width, double height)
     return options;
 }
 
+// What reaches the window's own handlers: "+Name"/"-Name" per key, typed text joined.
+struct WindowInput {
+    std::vector<std::string> keys;
+    std::string text;
+
+    explicit WindowInput(WindowHost& window)
+    {
+        window.setKeyHandler([this](const platform::gtk::KeyEvent& e) {
+            keys.push_back((e.pressed ? "+" : "-") + e.name);
+            return false;
+        });
+        window.setTextHandler([this](const std::string& t) { text += t; });
+    }
+};
+
 // A display of their own: clicks, keys and idle frames must not meet other tests' windows.
 class PrivateDisplay : public testing::Environment {
     void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
@@ -294,13 +309,9 @@ TEST(WindowHost, WheelScrollsKeysAndTypedTextReachTheirHandlers)
     View page = ScrollView(VStack(HorizontalAlignment::center, 0, {View(Color::red()).frame(300, 1000)})).id("scroll");
     auto window = WindowHost::create(page, sized(300, 300));
     ASSERT_TRUE(window);
-    std::vector<std::string> keys;
-    std::string text;
-    window->setKeyHandler([&](const platform::gtk::KeyEvent& e) {
-        keys.push_back((e.pressed ? "+" : "-") + e.name);
-        return false;
-    });
-    window->setTextHandler([&](const std::string& t) { text += t; });
+    WindowInput input(*window);
+    auto& keys = input.keys;
+    auto& text = input.text;
     ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
 
@@ -326,13 +337,9 @@ TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
             Slider(level.binding(), 0, 10, 1).frame(300, 40).id("level")});
     auto window = WindowHost::create(page, sized(300, 200));
     ASSERT_TRUE(window);
-    std::vector<std::string> keys;
-    std::string text;
-    window->setKeyHandler([&](const platform::gtk::KeyEvent& e) {
-        keys.push_back((e.pressed ? "+" : "-") + e.name);
-        return false;
-    });
-    window->setTextHandler([&](const std::string& t) { text += t; });
+    WindowInput input(*window);
+    auto& keys = input.keys;
+    auto& text = input.text;
     ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
 
