@@ -15,7 +15,7 @@ namespace {
 
 // The values of a blank node, made once and shared by every node.
 struct NodeDefaults {
-#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) Type name = __VA_ARGS__;
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, update, ...) Type name = __VA_ARGS__;
 #include "viewengine/node/ViewDataProperties.inc"
 };
 
@@ -69,17 +69,25 @@ constexpr bool everyKeyNamed()
     }
     return true;
 }
-static_assert(everyKeyNamed(), "each of the 241 key positions needs exactly one row");
+static_assert(everyKeyNamed(), "each key position needs exactly one row");
 
-constexpr std::size_t storedRowCount()
+// Each property number is taken exactly once: by a row, the identifier, the kind or the runtime
+// state. A number past the count does not compile.
+constexpr bool everyPropertyNumbered()
 {
-    std::size_t count = 0;
-#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) ++count;
+    std::array<int, ViewData::publishedPropertyCount> taken{};
+    ++taken[static_cast<std::size_t>(ViewData::PublishedProperty::identifier)];
+    ++taken[static_cast<std::size_t>(ViewData::PublishedProperty::viewType)];
+    ++taken[static_cast<std::size_t>(ViewData::PublishedProperty::property)];
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) ++taken[(number)-1];
 #include "viewengine/node/ViewDataProperties.inc"
-    return count;
+    for (const int count : taken) {
+        if (count != 1)
+            return false;
+    }
+    return true;
 }
-// Besides the rows: the identifier, the kind and the runtime state.
-static_assert(storedRowCount() + 3 == ViewData::publishedPropertyCount);
+static_assert(everyPropertyNumbered(), "each property number needs exactly one row");
 
 } // namespace
 
@@ -317,7 +325,7 @@ void ViewData::releaseChildrenInto(ViewDataList& pending)
         nodes.clear();
     };
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
-#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
     if (holds(PublishedProperty::name))                                                                                \
         take(static_cast<TypedBox<ViewDataList>&>(*slots_[slotPosition(PublishedProperty::name)].box).value);
 #include "viewengine/node/ViewDataProperties.inc"
@@ -489,7 +497,7 @@ ViewDataList ViewData::children(ChildList list) const
 {
     switch (list) {
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
-#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
     case ChildList::name:                                                                                              \
         return name();
 #include "viewengine/node/ViewDataProperties.inc"
@@ -504,7 +512,7 @@ void ViewData::setChildren(ChildList list, ViewDataList nodes)
 {
     switch (list) {
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
-#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
     case ChildList::name:                                                                                              \
         set##Name(std::move(nodes));                                                                                   \
         return;
@@ -663,14 +671,14 @@ bool ViewData::operator==(const ViewData& other) const
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
     if (!samePropertyValue<Type>(name(), other.name()))                                                                \
         return false;
-#define VITRANE_NODE_CHILDREN(number, name, Name, key)
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update)
 #include "viewengine/node/ViewDataProperties.inc"
     if (property_ || other.property_) {
         if (!(*property() == *other.property()))
             return false;
     }
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
-#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
     if (!sameNodes(name(), other.name()))                                                                              \
         return false;
 #include "viewengine/node/ViewDataProperties.inc"

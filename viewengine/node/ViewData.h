@@ -118,6 +118,20 @@ using FrameOrientationVariations = std::map<DeviceOrientation, FrameProperty>;
 template <typename T> using NodeRead = std::conditional_t<std::is_arithmetic_v<T> || std::is_enum_v<T>, T, const T&>;
 
 namespace detail {
+// The rows of the property table by kind; the node's counts are made from them.
+struct NodeRowCounts {
+    std::size_t properties = 0; // child lists included
+    std::size_t keysWithoutProperty = 0;
+};
+constexpr NodeRowCounts nodeRowCounts()
+{
+    NodeRowCounts counts;
+#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...) ++counts.properties;
+#define VITRANE_NODE_KEY(name, key) ++counts.keysWithoutProperty;
+#include "viewengine/node/ViewDataProperties.inc"
+    return counts;
+}
+
 struct NodePropertyCoreBase {
     virtual ~NodePropertyCoreBase() = default;
     const ViewData* node = nullptr; // cleared when the node goes
@@ -151,8 +165,9 @@ private:
     std::shared_ptr<detail::NodePropertyCore<T>> core_;
 };
 
-// One node of a page's view tree: its kind, its identity and 239 published properties, coded as
-// one JSON object. Nodes are shared by reference (a child list holds its children) and hold no
+// One node of a page's view tree: its kind, its identity and its published properties (a row each
+// in ViewDataProperties.inc, which every count and list below is made from), coded as one JSON
+// object. Nodes are shared by reference (a child list holds its children) and hold no
 // reference to their parent. Every view observes its node: a write of a published property
 // announces objectWillChange once, before the value is stored, and then hands the value to the
 // property's own publisher if somebody asked for it. Reads announce nothing and make nothing.
@@ -211,7 +226,8 @@ public:
 #include "viewengine/node/ViewDataProperties.inc"
         property = 174,
     };
-    static constexpr std::size_t publishedPropertyCount = 239;
+    // The rows, the identifier, the kind and the runtime state.
+    static constexpr std::size_t publishedPropertyCount = detail::nodeRowCounts().properties + 3;
 
     // The keys of the node's JSON object, in key order; each is named as in the JSON.
     enum class CodingKeys : std::uint8_t {
@@ -219,18 +235,19 @@ public:
 #define VITRANE_NODE_KEY(name, key) name = (key)-1,
 #include "viewengine/node/ViewDataProperties.inc"
     };
-    static constexpr std::size_t codingKeyCount = 241;
+    static constexpr std::size_t codingKeyCount
+        = detail::nodeRowCounts().properties + detail::nodeRowCounts().keysWithoutProperty;
     static std::string_view stringValue(CodingKeys key);
     // The key with exactly this name (case-sensitive, no trimming); none for any other text.
     static std::optional<CodingKeys> codingKey(std::string_view name);
     // Every key, in key order.
     static const std::array<CodingKeys, codingKeyCount>& allCodingKeys();
 
-    // The node's lists of child nodes: the 17 list properties, the four node lists of the alert
-    // and the nodes of the conditional branches (read only).
+    // The node's lists of child nodes: the list properties, the four node lists of the alert and
+    // the nodes of the conditional branches (read only, always last).
     enum class ChildList : std::uint8_t {
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
-#define VITRANE_NODE_CHILDREN(number, name, Name, key) name,
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update) name,
 #include "viewengine/node/ViewDataProperties.inc"
         alertMessageViewData,
         alertPrimaryButtonViewData,
@@ -238,8 +255,8 @@ public:
         alertTitleViewData,
         conditionalViewData,
     };
-    static constexpr std::size_t childListCount = 22;
-    // All 22 child lists (walks may visit them in any order).
+    static constexpr std::size_t childListCount = static_cast<std::size_t>(ChildList::conditionalViewData) + 1;
+    // All child lists (walks may visit them in any order).
     static std::vector<ChildList> childViewKeyPaths();
     static bool isWritable(ChildList list)
     {
@@ -250,7 +267,7 @@ public:
     // the conditional branches is left as it is.
     void setChildren(ChildList list, ViewDataList nodes);
 
-    // Walks and searches (ViewDataWalks.cpp) go through the 22 child lists only: the nodes of the
+    // Walks and searches (ViewDataWalks.cpp) go through the child lists only: the nodes of the
     // variations are never reached, and the receiver itself is never visited nor tested. A node
     // object held in two lists is reached twice. Lists are taken in childViewKeyPaths() order,
     // each from index 0.
@@ -262,7 +279,7 @@ public:
     using Failable = std::optional<foundation::AnyError>;
     Failable visitDescendantsThrowing(const std::function<Failable(ViewData&)>& body) const;
     void visitChildren(const std::function<void(ViewData&)>& body) const;
-    // The body runs once per child list, 22 times, an empty list included.
+    // The body runs once per child list (childListCount times), an empty list included.
     void forEachChildList(const std::function<void(const ViewDataList&)>& body) const;
     Failable forEachChildListThrowing(const std::function<Failable(const ViewDataList&)>& body) const;
     // Every direct child, list after list.
@@ -283,7 +300,8 @@ public:
     // Whether a descendant has the other node's identifier.
     bool containsDescendant(const ViewData& other) const;
 
-    // Brings this node in line with another in place (ViewDataUpdate.cpp): each property that
+    // Brings this node in line with another in place (ViewDataUpdate.cpp), property by property
+    // as each row's update rule says and in the order of the rules' steps: each property that
     // differs is assigned (and announced), the child lists, the alert and the video type always;
     // children are then shared, not copied. The identity, the kind, the view tags and ids, the
     // runtime state and a few editing settings stay. Updating from a node that holds this one
@@ -437,7 +455,7 @@ private:
     ViewType viewType_ = ViewType::empty;
     mutable std::shared_ptr<StateProperty> property_;
     // Which properties the node holds, and their values in property order.
-    std::array<std::uint64_t, 4> held_{};
+    std::array<std::uint64_t, (publishedPropertyCount + 63) / 64> held_{};
     std::vector<Slot> slots_;
     mutable std::unique_ptr<Publishers> publishers_;
 };

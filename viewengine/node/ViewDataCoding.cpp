@@ -159,7 +159,7 @@ const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
             lenient("viewType", &ViewData::viewType, &ViewData::setViewType)
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
     , sparse<CoderOf<Type>>(#name, &ViewData::name, &ViewData::set##Name)
-#define VITRANE_NODE_CHILDREN(number, name, Name, key)                                                                 \
+#define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
     , lenient(#name, &ViewData::name, &ViewData::set##Name).ifNotEmpty()
 #include "viewengine/node/ViewDataProperties.inc"
                                      )
