@@ -156,29 +156,15 @@ void parseTags(benchmark::State& state, bool closing)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_UnclosedTags(benchmark::State& state)
+// 62,500 to 500,000 tags: a parse linear in the number of tags takes twice as long at each step.
+void tagCounts(benchmark::internal::Benchmark* benchmark)
 {
-    parseTags(state, false);
+    for (std::int64_t tags : {62500, 125000, 250000, 500000})
+        benchmark->Arg(tags);
+    benchmark->Complexity()->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_UnclosedTags)
-    ->Arg(62500)
-    ->Arg(125000)
-    ->Arg(250000)
-    ->Arg(500000)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_ClosingTags(benchmark::State& state)
-{
-    parseTags(state, true);
-}
-BENCHMARK(BM_ClosingTags)
-    ->Arg(62500)
-    ->Arg(125000)
-    ->Arg(250000)
-    ->Arg(500000)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parseTags, UnclosedTags, false)->Apply(tagCounts);
+BENCHMARK_CAPTURE(parseTags, ClosingTags, true)->Apply(tagCounts);
 
 } // namespace
 
