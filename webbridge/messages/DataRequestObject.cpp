@@ -28,9 +28,11 @@ Outcome readParam(const boost::json::value& json, SerializableParam& out, founda
         decoder.typeMismatch("an object", json);
         return Outcome::failed;
     }
-    const auto* action = object->if_contains(foundation::coding::detail::jsonView(foundation::rawValue(P::Key::action)));
+    const auto* action
+        = object->if_contains(foundation::coding::detail::jsonView(foundation::rawValue(P::Key::action)));
     const auto* name = action ? action->if_string() : nullptr;
-    const auto known = name ? foundation::fromRawValue<P::Action>(foundation::coding::detail::view(*name)) : std::nullopt;
+    const auto known
+        = name ? foundation::fromRawValue<P::Action>(foundation::coding::detail::view(*name)) : std::nullopt;
     if (!known)
         return Outcome::invalidAction;
 
@@ -146,7 +148,8 @@ bool Coder<vitrane::webbridge::SerializableParam>::decode(
     case vitrane::webbridge::Outcome::decoded:
         return true;
     case vitrane::webbridge::Outcome::invalidAction:
-        decoder.dataCorrupted(vitrane::webbridge::description(vitrane::webbridge::SKErrors::Serializable::invalidAction));
+        decoder.dataCorrupted(
+            vitrane::webbridge::description(vitrane::webbridge::SKErrors::Serializable::invalidAction));
         return decoder.failedAt(foundation::rawValue(vitrane::webbridge::SerializableParam::Key::action));
     case vitrane::webbridge::Outcome::failed:
         break;

@@ -39,7 +39,8 @@ public:
             {Case::statusBarAnimation, "statusBarAnimation"}, {Case::launchCamera, "launchCamera"},
             {Case::launchAppWithBundleId, "launchAppWithBundleId"}, {Case::launchUrlWithPath, "launchUrlWithPath"},
             {Case::launchPage, "launchPage"}, {Case::registerExitNotification, "registerExitNotification"},
-            {Case::clearExitNotification, "clearExitNotification"}, {Case::setLocaleForWebview, "setLocaleForWebview"}});
+            {Case::clearExitNotification, "clearExitNotification"},
+            {Case::setLocaleForWebview, "setLocaleForWebview"}});
     }
 
     // The fourteen action names a page may post; matched whole and case-sensitively. Both spellings
@@ -62,15 +63,15 @@ public:
     };
     friend constexpr auto rawValues(Action)
     {
-        return foundation::rawValueTable<Action>({{Action::getDeviceInfo, "getDeviceInfo"},
-            {Action::disableAutoRefresh, "disableAutoRefresh"}, {Action::setBridgeReady, "setBridgeReady"},
-            {Action::trackAction, "trackAction"}, {Action::trackState, "trackState"},
-            {Action::statusBarAnimation, "statusBarAnimation"}, {Action::launchCameraCapitalized, "LaunchCamera"},
-            {Action::launchCamera, "launchCamera"}, {Action::openAppWithBundleId, "openAppWithBundleId"},
-            {Action::openUrlWithPath, "openUrlWithPath"}, {Action::openPage, "openPage"},
-            {Action::registerExitNotification, "registerExitNotification"},
-            {Action::clearExitNotification, "clearExitNotification"},
-            {Action::setLocaleForWebview, "setLocaleForWebview"}});
+        return foundation::rawValueTable<Action>(
+            {{Action::getDeviceInfo, "getDeviceInfo"}, {Action::disableAutoRefresh, "disableAutoRefresh"},
+                {Action::setBridgeReady, "setBridgeReady"}, {Action::trackAction, "trackAction"},
+                {Action::trackState, "trackState"}, {Action::statusBarAnimation, "statusBarAnimation"},
+                {Action::launchCameraCapitalized, "LaunchCamera"}, {Action::launchCamera, "launchCamera"},
+                {Action::openAppWithBundleId, "openAppWithBundleId"}, {Action::openUrlWithPath, "openUrlWithPath"},
+                {Action::openPage, "openPage"}, {Action::registerExitNotification, "registerExitNotification"},
+                {Action::clearExitNotification, "clearExitNotification"},
+                {Action::setLocaleForWebview, "setLocaleForWebview"}});
     }
     static Case caseFor(Action action);
 
@@ -82,8 +83,8 @@ public:
     }
 
     using Payload = std::variant<std::monostate, BridgeReadyModel, TrackActionModel, TrackStateModel,
-        StatusBarAnimationModel, LaunchCameraModel, LaunchAppWithBundleIdModel, LaunchUrlWithPathModel,
-        LaunchPageModel, ExitNotificationModel, LocaleInfoModel>;
+        StatusBarAnimationModel, LaunchCameraModel, LaunchAppWithBundleIdModel, LaunchUrlWithPathModel, LaunchPageModel,
+        ExitNotificationModel, LocaleInfoModel>;
 
     static SerializableParam getDeviceInfo() { return {Case::getDeviceInfo, {}}; }
     static SerializableParam disableAutoRefresh() { return {Case::disableAutoRefresh, {}}; }
@@ -173,14 +174,12 @@ class Encoder;
 // The posted-body reading above, as a coder: an unknown action fails as data corrupted at "action".
 template <> struct Coder<vitrane::webbridge::SerializableParam> {
     static bool decode(const boost::json::value& json, vitrane::webbridge::SerializableParam& out, Decoder& decoder);
-    static bool encode(
-        const vitrane::webbridge::SerializableParam& value, boost::json::value& out, Encoder& encoder);
+    static bool encode(const vitrane::webbridge::SerializableParam& value, boost::json::value& out, Encoder& encoder);
 };
 
 template <> struct Coder<vitrane::webbridge::DataRequestObject> {
     static bool decode(const boost::json::value& json, vitrane::webbridge::DataRequestObject& out, Decoder& decoder);
-    static bool encode(
-        const vitrane::webbridge::DataRequestObject& value, boost::json::value& out, Encoder& encoder);
+    static bool encode(const vitrane::webbridge::DataRequestObject& value, boost::json::value& out, Encoder& encoder);
 };
 
 } // namespace foundation::coding

@@ -99,8 +99,8 @@ TEST(RequestEnvelope, IsWrittenWithItsCaseNameAndDoesNotReadBack)
     EXPECT_EQ(*written, R"({"params":{"trackAction":{"_0":{"action":"tap","data":{"button":"buy"}}}}})");
     EXPECT_EQ(read(*written), Outcome(SKErrors::Serializable::invalidAction));
 
-    EXPECT_EQ(serializedString(DataRequestObject{SerializableParam::getDeviceInfo()}),
-        R"({"params":{"getDeviceInfo":{}}})");
+    EXPECT_EQ(
+        serializedString(DataRequestObject{SerializableParam::getDeviceInfo()}), R"({"params":{"getDeviceInfo":{}}})");
     EXPECT_EQ(serializedString(SerializableParam::clearExitNotification(exitNotification)),
         R"({"clearExitNotification":{"_0":{"notificationString":"bye","notificationDelayDuration":5}}})");
 }

@@ -20,8 +20,8 @@ TEST(Replies, AreWrittenInTheirJSONForms)
         R"({"code":102,"message":"The session has either not been configured or the configuration is invalid.",)"
         R"("success":false})");
 
-    const DataResponseObject<QueryDeviceResponseModel> device(QueryDeviceResponseModel{"S", "", "", "", "", "", "",
-        "", "", {"en_US"}});
+    const DataResponseObject<QueryDeviceResponseModel> device(
+        QueryDeviceResponseModel{"S", "", "", "", "", "", "", "", "", {"en_US"}});
     EXPECT_TRUE(device.success);
     const auto written = serializedString(device);
     ASSERT_TRUE(written);
@@ -68,8 +68,8 @@ TEST(Replies, RequireEveryKeyWithItsType)
 
 TEST(Serializable, AValueThatCannotBeWrittenGivesNothing)
 {
-    const StatusBarAnimationModel notANumber{true, StatusBarAnimationModel::AnimationType::fade,
-        std::numeric_limits<double>::quiet_NaN()};
+    const StatusBarAnimationModel notANumber{
+        true, StatusBarAnimationModel::AnimationType::fade, std::numeric_limits<double>::quiet_NaN()};
     EXPECT_FALSE(serializedData(notANumber));
     EXPECT_FALSE(serializedString(notANumber));
     const ChangeWindowRectWithAnimationModel infinite{std::numeric_limits<double>::infinity(), 1, "p", 1};
@@ -81,8 +81,8 @@ TEST(BridgeEvents, AreSerializableAndLeaveOutAMissingViewIdentifier)
     using namespace vitrane::ui;
     EXPECT_EQ(serializedString(LifecycleEvent({"didPresentScreensaver", std::nullopt})),
         R"({"action":"lifecycleEvent","params":{"event":"didPresentScreensaver"}})");
-    EXPECT_EQ(serializedString(LifecycleEventModel{"viewDidAppear", "0A1B"}),
-        R"({"event":"viewDidAppear","viewID":"0A1B"})");
+    EXPECT_EQ(
+        serializedString(LifecycleEventModel{"viewDidAppear", "0A1B"}), R"({"event":"viewDidAppear","viewID":"0A1B"})");
     EXPECT_EQ(serializedString(LifecycleEventKind::applicationWillTerminate), R"("applicationWillTerminate")");
     EXPECT_EQ(serializedString(AccessibilitySettingsModel()),
         R"({"isScreenReaderEnabled":false,"isReduceMotionEnabled":false,"isSmartInvertEnabled":false,)"

@@ -39,8 +39,8 @@ TEST(SKErrors, EveryCaseHasItsDomainCodeAndDescription)
         {errorObject(SKErrors::Serving::noData), serving, 303, "No data."},
         {errorObject(SKErrors::Serializable::invalidAction), serializable, 400, "Invalid Action Type."},
         {errorObject(SKErrors::Serializable::invalidJSON), serializable, 401, "Invalid JSON Object."},
-        {errorObject(SKErrors::Localization::localeNotAvailable("fr_CA", "US")), "SignKitErrorDomain.Localization",
-            500, "Locale `fr_CA` is not available in US region."},
+        {errorObject(SKErrors::Localization::localeNotAvailable("fr_CA", "US")), "SignKitErrorDomain.Localization", 500,
+            "Locale `fr_CA` is not available in US region."},
         {errorObject(SKErrors::MessageHandler::webViewIdentifierInjection), "SignKitErrorDomain.MessageHandler", 600,
             "Failed to inject web view identifier into JSON message."},
     };
