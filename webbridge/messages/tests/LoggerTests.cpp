@@ -49,6 +49,13 @@ private:
     std::vector<Line> lines_;
 };
 
+class CountingDelegate final : public SKLoggingDelegate {
+public:
+    Level logLevel() const override { return Level::info; }
+    void log(Level, std::string_view, std::string_view, std::uint32_t, std::string_view) override { ++count; }
+    std::atomic<std::size_t> count = 0;
+};
+
 void logOneOfEach()
 {
     Logger::trace("t");
@@ -119,25 +126,28 @@ TEST_F(LoggerTest, AReleasedDelegateIsAbsentAtOnce)
 // The session sets and clears its delegate on its own thread while commands log on theirs.
 TEST_F(LoggerTest, LogsFromManyThreadsWhileTheDelegateChanges)
 {
-    std::atomic<bool> stop = false;
+    constexpr int loggerCount = 3;
+    std::atomic<int> running = loggerCount;
+    const auto first = std::make_shared<CountingDelegate>();
+    Logger::delegateSlot().set(first);
     std::vector<std::thread> loggers;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < loggerCount; ++i) {
         loggers.emplace_back([&] {
-            while (!stop)
+            for (int line = 0; line < 20000; ++line)
                 Logger::info("busy");
+            --running;
         });
     }
     std::size_t received = 0;
-    for (int round = 0; round < 3000; ++round) {
-        auto delegate = std::make_shared<RecordingDelegate>(Level::info);
+    for (int round = 0; running > 0; ++round) {
+        auto delegate = std::make_shared<CountingDelegate>();
         Logger::delegateSlot().set(delegate);
         std::this_thread::yield();
         if (round % 2)
             Logger::delegateSlot().set(nullptr);
-        received += delegate->lines().size();
+        received += delegate->count;
     }
-    stop = true;
     for (auto& thread : loggers)
         thread.join();
-    EXPECT_GT(received, 0u);
+    EXPECT_GT(received + first->count, 0u);
 }

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/coding/Coding.h"
 #include "webbridge/messages/DataRequestObject.h"
 #include "webbridge/messages/Serializable.h"
 
@@ -117,4 +118,10 @@ TEST(RequestEnvelope, FailuresBecomeErrorObjects)
     EXPECT_EQ(error.domain, codingErrorDomain);
     EXPECT_EQ(error.code, 1002);
     EXPECT_EQ(error.localizedDescription, R"(params: No value associated with key "params".)");
+
+    // Read as a plain coded value, an unknown action is a coding error at "action".
+    const auto coded = foundation::coding::decode<DataRequestObject>(R"({"action":"nope"})");
+    ASSERT_TRUE(coded.isFailure());
+    EXPECT_EQ(coded.error().kind, Kind::dataCorrupted);
+    EXPECT_EQ(coded.error().description(), "action: Invalid Action Type.");
 }

@@ -71,3 +71,13 @@ TEST(RequestModels, TheLocaleGivesItsLanguagesWritingDirection)
         EXPECT_EQ(model.routePath, "/route");
     }
 }
+
+TEST(RequestModels, KeysAndAnimationsConvertFromTheirRawTextsOnly)
+{
+    using Animation = StatusBarAnimationModel::AnimationType;
+    EXPECT_EQ(foundation::fromRawValue<Animation>("fade"), Animation::fade);
+    EXPECT_FALSE(foundation::fromRawValue<Animation>("Fade"));
+    EXPECT_EQ(foundation::fromRawValue<LocaleInfoModel::Key>("dir"), LocaleInfoModel::Key::languageDirection);
+    EXPECT_EQ(foundation::rawValue(LocaleInfoModel::Key::routePath), "url");
+    EXPECT_FALSE(foundation::fromRawValue<LocaleInfoModel::Key>("routePath"));
+}
