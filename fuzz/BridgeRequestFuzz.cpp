@@ -1,0 +1,102 @@
+// What web pages post to the bridge, picked by the first byte:
+//  '0' the rest is a posted body: it reads as a command, an unknown action or a coding error,
+//      never anything else; a command written back in the posted form reads equal, and its
+//      case-name form reads as an unknown action;
+//  '1' the second byte picks a bridge record ('a' the first, 'b' the next, ...; see `records`)
+//      and the rest is read, written and read back equal; serializedString() writes the same text.
+#include <string>
+#include <tuple>
+#include <variant>
+
+#include "fuzz/FuzzSupport.h"
+#include "viewengine/web/WebEvents.h"
+#include "webbridge/messages/DataRequestObject.h"
+#include "webbridge/messages/ResponseObject.h"
+#include "webbridge/messages/Serializable.h"
+
+namespace {
+
+using namespace vitrane::webbridge;
+
+// The posted form of a command: {"action": one of its names, "params": its model}.
+std::string postedForm(const SerializableParam& param)
+{
+    std::string action;
+    for (const auto candidate : foundation::allCases<SerializableParam::Action>()) {
+        if (SerializableParam::caseFor(candidate) == param.kind()) {
+            action = std::string(foundation::rawValue(candidate));
+            break;
+        }
+    }
+    std::string params = "null";
+    std::visit(
+        [&](const auto& model) {
+            if constexpr (!std::is_same_v<std::decay_t<decltype(model)>, std::monostate>) {
+                const auto written = serializedString(model);
+                fuzz::check(written.has_value(), "a read model writes");
+                params = *written;
+            }
+        },
+        param.payload());
+    return R"({"action":")" + action + R"(","params":)" + params + "}";
+}
+
+void checkBody(std::string_view body)
+{
+    const auto read = DataRequestObject::decode(body);
+    if (read.isFailure()) {
+        const auto error = errorObject(read.error());
+        if (std::holds_alternative<SKErrors::Serializable>(read.error()))
+            fuzz::check(error.code == 400, "an unknown action is invalidAction");
+        else
+            fuzz::check(error.code >= 1000 && error.code <= 1003, "a reading failure has a coding error's code");
+        fuzz::check(errorReplyText(error).has_value(), "every failure has an error reply");
+        return;
+    }
+    const auto& request = read.value();
+    const auto again = DataRequestObject::decode(postedForm(request.params));
+    fuzz::check(again.isSuccess() && again.value() == request, "a command posted again reads equal");
+    const auto written = serializedString(request);
+    fuzz::check(written.has_value(), "a command writes");
+    const auto back = DataRequestObject::decode(*written);
+    fuzz::check(back.isFailure() && std::holds_alternative<SKErrors::Serializable>(back.error()),
+        "the written form is no posted body");
+}
+
+template <typename T> void checkRecord(std::string_view text)
+{
+    const auto record = fuzz::checkRoundTrip<T>(text);
+    if (!record)
+        return;
+    const auto serialized = serializedString(*record);
+    const auto encoded = foundation::coding::encode(*record);
+    fuzz::check(serialized.has_value() && encoded.isSuccess() && *serialized == encoded.value(),
+        "serializedString writes the coded text");
+}
+
+using Records = std::tuple<TrackActionModel, TrackStateModel, ChangeWindowRectWithAnimationModel,
+    StatusBarAnimationModel, JSONMessageModel, LaunchAppWithBundleIdModel, LaunchCameraModel, LaunchPageModel,
+    LaunchUrlWithPathModel, BridgeReadyModel, ExitNotificationModel, LocaleInfoModel,
+    vitrane::ui::AccessibilitySettingsModel, QueryDeviceResponseModel, ResponseObject,
+    DataResponseObject<QueryDeviceResponseModel>, DataResponseObject<JSONMessageModel>, ErrorResponseObject,
+    vitrane::ui::LifecycleEvent, vitrane::ui::AccessibilitySettingsEvent>;
+
+template <std::size_t... I> void checkRecordAt(std::size_t index, std::string_view text, std::index_sequence<I...>)
+{
+    ((I == index ? (checkRecord<std::tuple_element_t<I, Records>>(text), true) : false) || ...);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    if (input.byte() % 2 == 0) {
+        checkBody(input.rest());
+        return 0;
+    }
+    constexpr auto count = std::tuple_size_v<Records>;
+    const auto index = static_cast<std::uint8_t>(input.byte() - 'a') % count;
+    checkRecordAt(index, input.rest(), std::make_index_sequence<count>{});
+    return 0;
+}
