@@ -67,8 +67,8 @@ struct QVXContentRequest {
         std::vector<std::string> filterKeys, bool shouldIncludeAccessories, bool includesPackageId);
     // Directly: the package identifier is kept only for a pre-announced package; never a preview.
     QVXContentRequest(std::string packageId, const Country& country, std::int64_t projectId, std::string product,
-        std::vector<std::string> classFilter, std::vector<std::string> filterKeys,
-        std::vector<std::string> accessories, bool preAnnounced);
+        std::vector<std::string> classFilter, std::vector<std::string> filterKeys, std::vector<std::string> accessories,
+        bool preAnnounced);
 
     bool operator==(const QVXContentRequest&) const = default;
 

@@ -8,8 +8,8 @@ namespace vitrane::core {
 
 namespace {
 
-using foundation::coding::CodingError;
 using foundation::coding::Coder;
+using foundation::coding::CodingError;
 using foundation::coding::Decoder;
 using Dictionaries = std::vector<ContentDataDictionary>;
 
@@ -141,21 +141,20 @@ const foundation::coding::RecordCoding<QVXContentResponse>& QVXContentResponse::
 {
     using namespace foundation::coding;
     using R = QVXContentResponse;
-    static const RecordCoding<R> table
-        = RecordCoding<R>(optional<NullAsDefault<std::string>>("locale", &R::locale),
-            optional<NullAsDefault<Dictionaries>>("accessories", &R::accessories),
-            optional<NullAsDefault<Dictionaries>>("products", &R::products),
-            optional("labelsDictionaries", &R::labelsDictionaries).writeOnly().always(),
-            optional("accessories3PP", &R::accessories3PP).always(), lenient("offers", &R::offers),
-            lenient("tradeInDevices", &R::tradeInDevices), lenient("offerLookup", &R::offerLookup),
-            lenient("defaultTradeInLookup", &R::defaultTradeInLookup), lenient("assetArchives", &R::assetArchives),
-            lenient("config", &R::config))
-              .afterDecoding([](R& response, ObjectReader& reader) {
-                  // Missing or null: a present, empty list.
-                  if (!response.accessories3PP)
-                      response.accessories3PP.emplace();
-                  return readLabels(response, reader);
-              });
+    static const RecordCoding<R> table = RecordCoding<R>(optional<NullAsDefault<std::string>>("locale", &R::locale),
+        optional<NullAsDefault<Dictionaries>>("accessories", &R::accessories),
+        optional<NullAsDefault<Dictionaries>>("products", &R::products),
+        optional("labelsDictionaries", &R::labelsDictionaries).writeOnly().always(),
+        optional("accessories3PP", &R::accessories3PP).always(), lenient("offers", &R::offers),
+        lenient("tradeInDevices", &R::tradeInDevices), lenient("offerLookup", &R::offerLookup),
+        lenient("defaultTradeInLookup", &R::defaultTradeInLookup), lenient("assetArchives", &R::assetArchives),
+        lenient("config", &R::config))
+                                             .afterDecoding([](R& response, ObjectReader& reader) {
+                                                 // Missing or null: a present, empty list.
+                                                 if (!response.accessories3PP)
+                                                     response.accessories3PP.emplace();
+                                                 return readLabels(response, reader);
+                                             });
     return table;
 }
 

@@ -84,11 +84,11 @@ const foundation::coding::RecordCoding<ContentDataEntry>& ContentDataEntry::codi
         optional<NullAsDefault<std::string>>("identifier", &E::identifier),
         sparse("customIdentifier", &E::customIdentifier), sparse("value", &E::value),
         optional<NullAsDefault<std::string>>("source", &E::source),
-        optional<NullAsDefault<bool>>("dynamic", &E::dynamic), sparse("width", &E::width),
-        sparse("height", &E::height), sparse("poster", &E::poster), optional("imageArray", &E::imageArray),
-        optional("collection", &E::collection), optional("collectionItemEntries", &E::collectionItemEntries),
-        sparse("stringsArray", &E::stringsArray), sparse("accessibilityText", &E::accessibilityText),
-        sparse("imageClass", &E::imageClass), sparse("collectionItemBinding", &E::collectionItemBinding));
+        optional<NullAsDefault<bool>>("dynamic", &E::dynamic), sparse("width", &E::width), sparse("height", &E::height),
+        sparse("poster", &E::poster), optional("imageArray", &E::imageArray), optional("collection", &E::collection),
+        optional("collectionItemEntries", &E::collectionItemEntries), sparse("stringsArray", &E::stringsArray),
+        sparse("accessibilityText", &E::accessibilityText), sparse("imageClass", &E::imageClass),
+        sparse("collectionItemBinding", &E::collectionItemBinding));
     return table;
 }
 

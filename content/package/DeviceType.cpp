@@ -16,7 +16,8 @@ std::size_t DeviceType::hash() const
 const foundation::coding::RecordCoding<DeviceType>& DeviceType::coding()
 {
     using namespace foundation::coding;
-    static const RecordCoding<DeviceType> table(required("code", &DeviceType::code), required("name", &DeviceType::name));
+    static const RecordCoding<DeviceType> table(
+        required("code", &DeviceType::code), required("name", &DeviceType::name));
     return table;
 }
 

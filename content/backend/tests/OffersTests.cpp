@@ -11,7 +11,8 @@ using foundation::coding::decode;
 using foundation::coding::encode;
 
 namespace {
-constexpr const char* plan = R"({"offerId":"o","displayPrice":"$1","price":1,"order":0,"groupOrder":0,"groupName":"g"})";
+constexpr const char* plan
+    = R"({"offerId":"o","displayPrice":"$1","price":1,"order":0,"groupOrder":0,"groupName":"g"})";
 
 std::string offer(const std::string& extra = "")
 {
@@ -22,7 +23,8 @@ std::string offer(const std::string& extra = "")
 TEST(Offers, OfferSetsAreLenientAndTheOtherRecordsStrict)
 {
     const auto set = decode<OffersDictionary>(R"({"name":"n","selfCheckoutEnabled":"yes","valueAddedTaxIncluded":true,
-        "withTradeIn":[)" + offer() + "," + offer(R"("tradeInId":5,)") + R"(],"withNoTradeIn":)" + offer() + "}");
+        "withTradeIn":[)"
+        + offer() + "," + offer(R"("tradeInId":5,)") + R"(],"withNoTradeIn":)" + offer() + "}");
     ASSERT_TRUE(set.isSuccess());
     EXPECT_TRUE(set.value().offersWithTradeIn.empty());
     EXPECT_FALSE(set.value().selfCheckoutEnabled);
@@ -32,7 +34,8 @@ TEST(Offers, OfferSetsAreLenientAndTheOtherRecordsStrict)
     EXPECT_TRUE(decode<OffersDictionary>(R"({"name":"n","withTradeIn":[]})").isFailure());
     EXPECT_TRUE(decode<Offer>(offer(R"("tradeInId":5,)")).isFailure());
     EXPECT_TRUE(decode<OfferPlan>(R"({"offerId":"o","displayPrice":"$1","price":1})").isFailure());
-    EXPECT_TRUE(decode<TradeInDevice>(R"({"tradeInId":"t","maxValue":1,"displayMaxValue":"1","order":"1"})").isFailure());
+    EXPECT_TRUE(
+        decode<TradeInDevice>(R"({"tradeInId":"t","maxValue":1,"displayMaxValue":"1","order":"1"})").isFailure());
     EXPECT_TRUE(decode<OfferLookup>(R"({"customClassCode":"a","customSubClassCode":"b","capacity":"c"})").isFailure());
 
     // Absent optionals are left out and read back absent.

@@ -15,12 +15,13 @@ using Answer = std::vector<QVXContentResponse>;
 
 namespace {
 
-constexpr const char* plan = R"({"offerId":"o","displayPrice":"$1","price":1,"order":0,"groupOrder":0,"groupName":"g"})";
+constexpr const char* plan
+    = R"({"offerId":"o","displayPrice":"$1","price":1,"order":0,"groupOrder":0,"groupName":"g"})";
 
 std::string offerSet(const std::string& tradeIn)
 {
-    return R"({"name":"n","withNoTradeIn":{"payMonthly":[)" + std::string(plan)
-        + R"(],"payInFull":[]},"withTradeIn":)" + tradeIn + "}";
+    return R"({"name":"n","withNoTradeIn":{"payMonthly":[)" + std::string(plan) + R"(],"payInFull":[]},"withTradeIn":)"
+        + tradeIn + "}";
 }
 
 QVXContentResponse read(const std::string& json)
@@ -131,8 +132,8 @@ TEST(QVXContentResponse, IsWrittenWithNullsAndLabelDictionariesAndReadsBackEqual
     for (const auto& member : json)
         keys.emplace_back(member.key());
     EXPECT_EQ(keys,
-        (std::vector<std::string>{"locale", "accessories", "products", "labelsDictionaries", "accessories3PP",
-            "offers", "tradeInDevices", "offerLookup", "defaultTradeInLookup", "assetArchives", "config"}));
+        (std::vector<std::string>{"locale", "accessories", "products", "labelsDictionaries", "accessories3PP", "offers",
+            "tradeInDevices", "offerLookup", "defaultTradeInLookup", "assetArchives", "config"}));
     EXPECT_TRUE(json.at("accessories3PP").is_null() && json.at("tradeInDevices").is_null());
 
     auto back = read(text);

@@ -151,8 +151,8 @@ TEST(ContentDataDictionary, AllEntriesWalksCollectionsThenDescendantsAndSkipsIma
     ContentDataDictionary c2{std::nullopt, "c2", "c2", std::vector{entry("D")}, std::nullopt, std::vector{image}};
     ContentDataDictionary root{std::nullopt, "r", "r", std::vector{a, b}, std::vector{c1, c2}, std::vector{image}};
 
-    EXPECT_EQ(identifiers(root.allEntries()),
-        (std::vector<std::string>{"A", "B", "I1", "I2", "X", "Y", "C", "D", "G"}));
+    EXPECT_EQ(
+        identifiers(root.allEntries()), (std::vector<std::string>{"A", "B", "I1", "I2", "X", "Y", "C", "D", "G"}));
 }
 
 TEST(ContentDataDictionary, RemovingDynamicEntriesAtEveryDepthKeepsListsAndSubDictionaries)

@@ -18,7 +18,8 @@ TEST(EnvironmentContentEntry, RecognisesBindingIdentifiers)
         {"environmentVariable.publishedString.a.b", EnvironmentContentEntry::publishedString("a.b")},
         {"environmentVariable.publishedCollection.colours.collectionItem2.name",
             EnvironmentContentEntry::publishedCollection("colours")},
-        {"environmentVariable.publishedCollectionX", EnvironmentContentEntry::publishedCollection("publishedCollectionX")},
+        {"environmentVariable.publishedCollectionX",
+            EnvironmentContentEntry::publishedCollection("publishedCollectionX")},
         {"environmentVariable.environmentVariable.locale", EnvironmentContentEntry{Case::locale, ""}},
         {"countryName", std::nullopt},
         {"environmentVariable.colour", std::nullopt},
@@ -36,7 +37,7 @@ TEST(EnvironmentContentEntry, ListsFifteenFixedCasesWithLegalDisclaimersTwelfth)
     EXPECT_EQ(all[14].key(), "syncedAccessories");
     for (const auto& entry : all)
         EXPECT_EQ(EnvironmentContentEntry::fromIdentifier(entry.identifier()), entry) << entry.key();
-    EXPECT_EQ(EnvironmentContentEntry::publishedString("colour").identifier(),
-        "environmentVariable.publishedString.colour");
+    EXPECT_EQ(
+        EnvironmentContentEntry::publishedString("colour").identifier(), "environmentVariable.publishedString.colour");
     EXPECT_EQ(EnvironmentContentEntry::publishedCollection("c").key(), "publishedCollection.c");
 }

@@ -84,9 +84,9 @@ TEST(PackageRecords, AssetsDeviceTypesAndProductsReadStrictly)
     EXPECT_EQ(asset.value().type, Asset::AssetType::video);
     EXPECT_EQ(encode(asset.value()).value(), R"({"name":"a","url":"file:///p/a.mp4","type":"video"})");
 
-    EXPECT_TRUE(decode<Product>(
-        R"({"name":"n","manufacturerPartNumber":"m","customClassCode":"c","customSubClassCode":"s"})")
-                    .isFailure());
+    EXPECT_TRUE(
+        decode<Product>(R"({"name":"n","manufacturerPartNumber":"m","customClassCode":"c","customSubClassCode":"s"})")
+            .isFailure());
     const auto blank = decode<Product>(
         R"({"name":"","manufacturerPartNumber":"","customClassCode":"","customSubClassCode":"","customPPNCode":""})");
     EXPECT_EQ(blank.value(), Product::empty());
