@@ -9,7 +9,6 @@ namespace vitrane::core {
 namespace {
 
 using foundation::coding::Coder;
-using foundation::coding::CodingError;
 using foundation::coding::Decoder;
 using Dictionaries = std::vector<ContentDataDictionary>;
 
@@ -32,10 +31,53 @@ std::optional<Dictionaries> leniently(const boost::json::value* json, Decoder& d
 }
 
 enum class LabelsRead { read, keyMissing, failed };
+enum class EntryFailure { none, keyMissing, other };
 
-// The elements of "labels" as entries. An entry's fields are taken in their order, its type
-// first: an element without "type" is short of a key whatever else it holds, and another
-// failure is told from a missing key by the error's kind.
+EntryFailure firstEntryFailure(const boost::json::value& json);
+
+EntryFailure firstListFailure(const boost::json::value* list)
+{
+    if (!list || list->is_null())
+        return EntryFailure::none;
+    const auto* array = list->if_array();
+    if (!array)
+        return EntryFailure::other;
+    for (const auto& element : *array) {
+        if (const auto failure = firstEntryFailure(element); failure != EntryFailure::none)
+            return failure;
+    }
+    return EntryFailure::none;
+}
+
+// What reading an entry fails on first when its fields are taken in their order (type first,
+// nested lists depth first), as the back end's own reader takes them: the labels fall back to
+// dictionaries only when that is a missing key. The reader walks an object in its own order,
+// so its error may name another failure. Lenient keys never fail.
+EntryFailure firstEntryFailure(const boost::json::value& json)
+{
+    const auto* object = json.if_object();
+    if (!object)
+        return EntryFailure::other;
+    const auto* type = object->if_contains("type");
+    if (!type)
+        return EntryFailure::keyMissing;
+    if (!type->is_string())
+        return EntryFailure::other;
+    const auto wrong = [&](std::string_view key, bool (boost::json::value::*is)() const noexcept) {
+        const auto* value = object->if_contains(foundation::coding::detail::jsonView(key));
+        return value && !value->is_null() && !(value->*is)();
+    };
+    if (wrong("title", &boost::json::value::is_string) || wrong("identifier", &boost::json::value::is_string)
+        || wrong("source", &boost::json::value::is_string) || wrong("dynamic", &boost::json::value::is_bool))
+        return EntryFailure::other;
+    for (const std::string_view key : {"imageArray", "collection", "collectionItemEntries"}) {
+        if (const auto failure = firstListFailure(object->if_contains(foundation::coding::detail::jsonView(key)));
+            failure != EntryFailure::none)
+            return failure;
+    }
+    return EntryFailure::none;
+}
+
 LabelsRead readLabelEntries(const boost::json::value& labels, std::vector<ContentDataEntry>& out, Decoder& decoder)
 {
     const auto* array = labels.if_array();
@@ -47,22 +89,10 @@ LabelsRead readLabelEntries(const boost::json::value& labels, std::vector<Conten
     out.reserve(array->size());
     for (std::size_t i = 0; i < array->size(); ++i) {
         const auto& element = (*array)[i];
-        if (const auto* object = element.if_object(); object && !object->contains("type"))
+        if (firstEntryFailure(element) == EntryFailure::keyMissing)
             return LabelsRead::keyMissing;
         ContentDataEntry entry;
-        bool read = false;
-        bool keyMissing = false;
-        {
-            Decoder::KeepingErrors keeping(decoder);
-            read = Coder<ContentDataEntry>::decode(element, entry, decoder);
-            if (!read)
-                keyMissing = decoder.takeError().kind == CodingError::Kind::keyNotFound;
-        }
-        if (keyMissing)
-            return LabelsRead::keyMissing;
-        if (!read) {
-            // Again, for the error in the form the caller keeps it (or discards it).
-            Coder<ContentDataEntry>::decode(element, entry, decoder);
+        if (!Coder<ContentDataEntry>::decode(element, entry, decoder)) {
             decoder.failedAt(i);
             return LabelsRead::failed;
         }

@@ -69,6 +69,8 @@ TEST(QVXContentResponse, OneBadElementDropsItsOfferListWhileContentListsFailTheR
         R"({"labels":null})",
         R"({"labels":"text"})",
         R"({"labels":[{"type":"t","title":5}]})",
+        R"({"labels":[{"type":"t","dynamic":1,"collection":[{}]}]})",
+        R"({"labels":[{"type":"t"},{"type":"t","collection":[{"type":[]},{}]}]})",
     };
     for (const auto* json : failing) {
         EXPECT_TRUE(decode<QVXContentResponse>(json).isFailure()) << json;
@@ -96,6 +98,11 @@ TEST(QVXContentResponse, LabelsAreEntriesOrFallBackToDictionariesWhenAKeyIsMissi
         {R"({"labels":[{"title":"d","identifier":"d","entries":[]}]})", std::vector<std::string>{"d"}},
         {R"({"labels":[{"title":5,"identifier":"d"}]})", std::nullopt},
         {R"({"labels":[{"type":"t","collection":[{"title":"no type"}]}]})", std::nullopt},
+        // Taken in field order, a nested entry's missing type comes before a later element's
+        // wrong title and a wrong title listed before it in the object.
+        {R"({"labels":[{"type":"t","collection":[{"title":5}]},{"type":"t","title":5}]})", std::nullopt},
+        {R"({"labels":[{"title":"x","collection":[{"type":"t"}],"type":"t","imageArray":[{"title":5}]}]})",
+            std::nullopt},
     };
     for (const auto& c : cases) {
         const auto response = read(c.json);
