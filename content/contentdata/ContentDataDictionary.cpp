@@ -1,0 +1,91 @@
+#include "content/contentdata/ContentDataDictionary.h"
+
+#include "content/contentdata/HashCombine.h"
+#include "foundation/coding/Coding.h"
+
+namespace vitrane::core {
+
+namespace {
+
+// The items of each collection in the list, then, item by item, the item's own entries and
+// their collection-nested entries. An item's own `collection` is not descended into.
+void appendCollectionNested(const std::vector<ContentDataEntry>& entries, std::vector<ContentDataEntry>& out)
+{
+    for (const auto& entry : entries) {
+        if (!entry.collection)
+            continue;
+        out.insert(out.end(), entry.collection->begin(), entry.collection->end());
+        for (const auto& item : *entry.collection) {
+            if (!item.collectionItemEntries)
+                continue;
+            out.insert(out.end(), item.collectionItemEntries->begin(), item.collectionItemEntries->end());
+            appendCollectionNested(*item.collectionItemEntries, out);
+        }
+    }
+}
+
+void appendOwn(const ContentDataDictionary& dictionary, std::vector<ContentDataEntry>& out)
+{
+    if (!dictionary.entries)
+        return;
+    out.insert(out.end(), dictionary.entries->begin(), dictionary.entries->end());
+    appendCollectionNested(*dictionary.entries, out);
+}
+
+// The children first, then each child's own walk.
+void appendDescendants(const ContentDataDictionary& dictionary, std::vector<ContentDataEntry>& out)
+{
+    if (!dictionary.dictionaries)
+        return;
+    for (const auto& child : *dictionary.dictionaries)
+        appendOwn(child, out);
+    for (const auto& child : *dictionary.dictionaries)
+        appendDescendants(child, out);
+}
+
+} // namespace
+
+std::vector<ContentDataEntry> ContentDataDictionary::allEntries() const
+{
+    std::vector<ContentDataEntry> result;
+    appendOwn(*this, result);
+    appendDescendants(*this, result);
+    return result;
+}
+
+ContentDataDictionary ContentDataDictionary::removingDynamicEntries() const
+{
+    ContentDataDictionary copy;
+    copy.value = value;
+    copy.title = title;
+    copy.identifier = identifier;
+    copy.entries = core::removingDynamicEntries(entries);
+    copy.imageArray = core::removingDynamicEntries(imageArray);
+    if (dictionaries) {
+        copy.dictionaries.emplace();
+        copy.dictionaries->reserve(dictionaries->size());
+        for (const auto& child : *dictionaries)
+            copy.dictionaries->push_back(child.removingDynamicEntries());
+    }
+    return copy;
+}
+
+std::size_t ContentDataDictionary::hash() const
+{
+    std::size_t seed = 0;
+    hashCombine(seed, title);
+    hashCombine(seed, identifier);
+    return seed;
+}
+
+const foundation::coding::RecordCoding<ContentDataDictionary>& ContentDataDictionary::coding()
+{
+    using namespace foundation::coding;
+    using D = ContentDataDictionary;
+    static const RecordCoding<D> table(optional("value", &D::value), required("title", &D::title),
+        required("identifier", &D::identifier), optional("entries", &D::entries),
+        optional("dictionaries", &D::dictionaries), optional("imageArray", &D::imageArray));
+    return table;
+}
+
+} // namespace vitrane::core

@@ -1,0 +1,24 @@
+#include "content/package/DeviceType.h"
+
+#include "content/contentdata/HashCombine.h"
+#include "foundation/coding/Coding.h"
+
+namespace vitrane::core {
+
+std::size_t DeviceType::hash() const
+{
+    std::size_t seed = 0;
+    hashCombine(seed, code);
+    hashCombine(seed, name);
+    return seed;
+}
+
+const foundation::coding::RecordCoding<DeviceType>& DeviceType::coding()
+{
+    using namespace foundation::coding;
+    static const RecordCoding<DeviceType> table(
+        required("code", &DeviceType::code), required("name", &DeviceType::name));
+    return table;
+}
+
+} // namespace vitrane::core
