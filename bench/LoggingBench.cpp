@@ -389,7 +389,8 @@ BENCHMARK(BM_QueuedLogger)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_QueuedLoggerCachingFormatter(benchmark::State& state)
 {
-    queuedLogger(state, [] { return MutexPolicy::defaultPolicy(); }, true);
+    queuedLogger(
+        state, [] { return MutexPolicy::defaultPolicy(); }, true);
 }
 BENCHMARK(BM_QueuedLoggerCachingFormatter)->Threads(1)->Threads(4)->UseRealTime();
 

@@ -399,11 +399,13 @@ private:
 };
 
 // A paired tag's style: its attributes, then the rule for its name.
-std::optional<FormattedTextStyle> pairedTagStyle(const MarkupMatch& match, const std::string& tagName, const ViewData& viewData)
+std::optional<FormattedTextStyle> pairedTagStyle(
+    const MarkupMatch& match, const std::string& tagName, const ViewData& viewData)
 {
     auto style
         = attributeStyle(match.attributes ? std::optional(std::string(*match.attributes)) : std::nullopt, viewData);
-    auto tagStyle = StyleManager::style(StyleManager::Selector::type(tagName), &viewData.textStyleOverrides().overrides);
+    auto tagStyle
+        = StyleManager::style(StyleManager::Selector::type(tagName), &viewData.textStyleOverrides().overrides);
     if (style)
         style->fill(tagStyle);
     else
@@ -453,7 +455,6 @@ FormattedText plain(std::string text)
 {
     return {std::move(text), {TextFormat::Kind::plain}, std::nullopt};
 }
-
 
 } // namespace
 

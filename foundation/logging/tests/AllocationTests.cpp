@@ -42,7 +42,9 @@ void countAllocation(const volatile void*, std::size_t)
     }
 }
 
-void ignoreFree(const volatile void*) { }
+void ignoreFree(const volatile void*)
+{
+}
 
 // Allocations made in the whole process while `work` runs.
 std::size_t allocationsDuring(const std::function<void()>& work)
@@ -85,8 +87,8 @@ TEST(LoggingAllocations, SteadyLoggingAllocatesNothingPerEntry)
     for (const auto& c : cases) {
         auto manager = LogManager::make();
         manager->registerLogger(allocationName,
-            Configuration::make(Level::trace, {std::make_shared<ConsoleAppender>(nullptr, true)}, c.defaultFormatter,
-                false),
+            Configuration::make(
+                Level::trace, {std::make_shared<ConsoleAppender>(nullptr, true)}, c.defaultFormatter, false),
             MutexPolicy::defaultPolicy());
         const auto burst = [&] {
             for (int i = 0; i < entries; ++i) {
