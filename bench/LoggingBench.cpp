@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -19,6 +20,7 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 
+#include "bench/PeerRatio.h"
 #include "foundation/logging/BasicEntryFormatter.h"
 #include "foundation/logging/DefaultDateFormatter.h"
 #include "foundation/logging/Log.h"
@@ -190,7 +192,6 @@ constexpr const char* spdlogPattern = "%Y/%m/%d %H:%M:%S.%e [%l] %v";
 
 // Items per second of the last peer run, so ours can report the ratio.
 double spdlogFormatRate = 0;
-double spdlogLoggerRate = 0;
 
 void BM_FormatConsolePattern_spdlog(benchmark::State& state)
 {
@@ -210,11 +211,12 @@ void BM_FormatConsolePattern_spdlog(benchmark::State& state)
 }
 BENCHMARK(BM_FormatConsolePattern_spdlog);
 
-// Formatting one entry after another, as the logging thread does (a new
-// entry each time, so the cache never answers; the text is made anew).
+// Formatting one entry after another, as the logging thread does: into a kept
+// buffer, without the cache (spdlog formats into its buffer without one).
 void BM_FormatConsolePattern(benchmark::State& state)
 {
-    BasicEntryFormatter formatter(consolePattern, true);
+    BasicEntryFormatter formatter(consolePattern, false);
+    std::string text;
     auto date = std::chrono::system_clock::now();
     std::vector<EntryPtr> entries;
     for (int i = 0; i < 1024; ++i) {
@@ -225,7 +227,8 @@ void BM_FormatConsolePattern(benchmark::State& state)
     std::size_t index = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        auto text = formatter.stringForEntry(entries[index++ % entries.size()]);
+        text.clear();
+        formatter.appendEntry(text, entries[index++ % entries.size()]);
         benchmark::DoNotOptimize(text.data());
     }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -236,8 +239,13 @@ void BM_FormatConsolePattern(benchmark::State& state)
 }
 BENCHMARK(BM_FormatConsolePattern);
 
-// ---- the queued logger beside spdlog's asynchronous logger: every entry is
-// formatted with the console pattern on the logging thread, then thrown away.
+// ---- the queued logger beside spdlog's asynchronous logger, like with like:
+// every entry is formatted with the console pattern on the logging thread into
+// a buffer the sink keeps (spdlog: its stack buffer; ours: the appender's
+// string, through appendEntry), then counted. Our formatter caches nothing
+// here (spdlog's has no cache; the cache is for appenders sharing a
+// formatter). One producer thread and four, each logging bursts; a burst ends
+// when the logging thread has written everything queued so far.
 
 constexpr int kBurst = 4096;
 
@@ -267,10 +275,15 @@ public:
     EntryFormatterPtr formatter() const override { return nullptr; }
     void append(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter) override
     {
-        auto text = defaultFormatter->stringForEntry(entry);
-        benchmark::DoNotOptimize(text.data());
+        // Appenders run one entry at a time (the logging thread, or under the logger's lock).
+        text_.clear();
+        defaultFormatter->appendEntry(text_, entry);
+        benchmark::DoNotOptimize(text_.data());
         written.fetch_add(1, std::memory_order_release);
     }
+
+private:
+    std::string text_;
 };
 
 void waitUntil(const std::atomic<std::size_t>& counter, std::size_t target)
@@ -293,67 +306,99 @@ struct SpdlogLogger {
     }();
 };
 
-// Wall time of bursts of logOnce() until written has caught up: the entries
-// per second through the whole pipeline.
-template <typename Log> double throughput(benchmark::State& state, const std::atomic<std::size_t>& written, Log logOnce)
+// Bursts of logOnce() on each producer thread until the logging thread has
+// written every entry queued so far; the entries per second through the whole
+// pipeline come from the items and the real time of all threads.
+// The written counter and the logger are looked up inside the loop: thread 0
+// makes them before it, and the others wait for it at the loop's start.
+template <typename Written, typename Log>
+void throughput(benchmark::State& state, Written written, std::atomic<std::size_t>& queued, Log logOnce)
 {
-    std::size_t logged = 0;
-    double seconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBurst; ++i) {
             logOnce();
         }
-        logged += kBurst;
-        waitUntil(written, logged);
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        seconds += elapsed.count();
-        state.SetIterationTime(elapsed.count());
+        waitUntil(written(), queued.fetch_add(kBurst) + kBurst);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(logged));
-    return static_cast<double>(logged) / seconds;
+    state.SetItemsProcessed(state.iterations() * kBurst);
 }
+
+// The logger shared by the threads of one run; made by thread 0 and ended by it
+// (the library keeps the others out of the timed loop until then).
+template <typename Logger> struct SharedRun {
+    std::unique_ptr<Logger> logger;
+    std::atomic<std::size_t> queued{0};
+};
 
 void BM_QueuedLogger_spdlog(benchmark::State& state)
 {
-    SpdlogLogger spdlog;
-    spdlogLoggerRate = throughput(state, spdlog.sink->written, [&] { spdlog.logger->info("Request finished"); });
+    static SharedRun<SpdlogLogger> run;
+    if (state.thread_index() == 0) {
+        run.logger = std::make_unique<SpdlogLogger>();
+        run.queued = 0;
+    }
+    throughput(
+        state, [&]() -> auto& { return run.logger->sink->written; }, run.queued,
+        [&] { run.logger->logger->info("Request finished"); });
+    if (state.thread_index() == 0) {
+        run.logger.reset();
+    }
 }
-BENCHMARK(BM_QueuedLogger_spdlog)->UseManualTime();
+BENCHMARK(BM_QueuedLogger_spdlog)->Threads(1)->Threads(4)->UseRealTime();
 
-std::shared_ptr<LogManager> consoleManager(MutexPolicy policy, const std::shared_ptr<CountingAppender>& appender)
+std::shared_ptr<LogManager> consoleManager(
+    MutexPolicy policy, const std::shared_ptr<CountingAppender>& appender, bool caching = false)
 {
     auto manager = LogManager::make();
     auto configuration = Configuration::make(
-        Level::trace, {appender}, std::make_shared<BasicEntryFormatter>(consolePattern, true), false);
+        Level::trace, {appender}, std::make_shared<BasicEntryFormatter>(consolePattern, caching), false);
     manager->updateLogger(LogName::root(), configuration, policy);
     manager->registerLogger(benchName, configuration, policy);
     return manager;
 }
 
-// The default (queued) policy and, for comparison, a synchronous one.
-void queuedLogger(benchmark::State& state, MutexPolicy policy)
+struct OurLogger {
+    std::shared_ptr<CountingAppender> appender = std::make_shared<CountingAppender>();
+    std::shared_ptr<LogManager> manager;
+};
+
+// The default (queued) policy and, for comparison, a synchronous one; with
+// caching, the formatter as the shared standard formatters are made.
+void queuedLogger(benchmark::State& state, const std::function<MutexPolicy()>& policy, bool caching = false)
 {
-    auto appender = std::make_shared<CountingAppender>();
-    auto manager = consoleManager(std::move(policy), appender);
-    double rate
-        = throughput(state, appender->written, [&] { Log::info(*manager, benchName, false, "Request finished"); });
-    if (spdlogLoggerRate > 0) {
-        state.counters["vs_spdlog"] = rate / spdlogLoggerRate;
+    static SharedRun<OurLogger> run;
+    if (state.thread_index() == 0) {
+        run.logger = std::make_unique<OurLogger>();
+        run.logger->manager = consoleManager(policy(), run.logger->appender, caching);
+        run.queued = 0;
+    }
+    throughput(
+        state, [&]() -> auto& { return run.logger->appender->written; }, run.queued,
+        [&] { Log::info(*run.logger->manager, benchName, false, "Request finished"); });
+    if (state.thread_index() == 0) {
+        MutexPolicy::loggingQueue().sync([] {});
+        run.logger.reset();
     }
 }
 
 void BM_QueuedLogger(benchmark::State& state)
 {
-    queuedLogger(state, MutexPolicy::defaultPolicy());
+    queuedLogger(state, [] { return MutexPolicy::defaultPolicy(); });
 }
-BENCHMARK(BM_QueuedLogger)->UseManualTime();
+BENCHMARK(BM_QueuedLogger)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_QueuedLoggerCachingFormatter(benchmark::State& state)
+{
+    queuedLogger(
+        state, [] { return MutexPolicy::defaultPolicy(); }, true);
+}
+BENCHMARK(BM_QueuedLoggerCachingFormatter)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_QueuedLoggerLockPolicy(benchmark::State& state)
 {
-    queuedLogger(state, MutexPolicy::lock(std::make_shared<std::mutex>()));
+    queuedLogger(state, [] { return MutexPolicy::lock(std::make_shared<std::mutex>()); });
 }
-BENCHMARK(BM_QueuedLoggerLockPolicy)->UseManualTime();
+BENCHMARK(BM_QueuedLoggerLockPolicy)->Threads(1)->Threads(4)->UseRealTime();
 
 // What a call costs its caller: bursts shorter than the queue, timed on the
 // calling thread only, with the allocations it makes.
@@ -436,4 +481,14 @@ BENCHMARK(BM_QueuedLoggerBurstMemory)->Iterations(1)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_FormatConsolePattern", "BM_FormatConsolePattern_spdlog");
+    for (const char* threads : {"/threads:1", "/threads:4"}) {
+        for (const char* ours : {"BM_QueuedLogger", "BM_QueuedLoggerCachingFormatter", "BM_QueuedLoggerLockPolicy"})
+            reporter.compare(std::string(ours) + threads, std::string("BM_QueuedLogger_spdlog") + threads);
+    }
+    reporter.compare("BM_QueuedLoggerCallerCost", "BM_QueuedLoggerCallerCost_spdlog");
+    return bench::runBenchmarks(argc, argv, reporter);
+}

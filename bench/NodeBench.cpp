@@ -1,15 +1,18 @@
 // What a view node costs: heap bytes per blank node and per typical text node (a dozen properties
 // set), the peak heap of decoding a 50,000-node page (and its time beside Boost.JSON's parse of the
 // same text), and reading a property that is set or left at its default beside reading a plain
-// member of a record. Heap bytes are counted by replacing the global operator new with one that
-// adds up the sizes malloc really hands out.
+// member of a record. A page shaped as packages write it (sparse keys) is decoded interleaved with
+// Boost.JSON's parse of the same bytes (goal: at most 3 times). Heap bytes are counted by replacing the global operator
+// new with one that adds up the sizes malloc really hands out.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -26,10 +29,14 @@
 namespace {
 
 std::atomic<long long> liveBytes{0};
+// Off while timing against a peer: the count's atomic steps would slow both sides' allocations.
+std::atomic<bool> countingBytes{true};
 std::atomic<long long> peakBytes{0};
 
 void counted(void* pointer, long long sign)
 {
+    if (!countingBytes.load(std::memory_order_relaxed))
+        return;
     const auto now = liveBytes.fetch_add(sign * static_cast<long long>(malloc_usable_size(pointer)))
         + sign * static_cast<long long>(malloc_usable_size(pointer));
     auto peak = peakBytes.load();
@@ -214,6 +221,241 @@ void BM_DecodePage(benchmark::State& state)
     state.counters["textMB"] = static_cast<double>(text.size()) / (kilobyte * kilobyte);
 }
 BENCHMARK(BM_DecodePage)->Unit(benchmark::kMillisecond);
+
+// ---- a page as packages are written: only the keys a node sets, sorted, indented by two spaces,
+// every node with its identifier. 50,026 nodes: a stack of 25 sections of 40 cards, each card a
+// padded, coloured, rounded stack of 49 leaves (texts with a font and a colour, images, spacers).
+
+class SparseWriter {
+public:
+    std::string text;
+    int nodes = 0;
+
+    void open(char bracket)
+    {
+        text += bracket;
+        ++depth_;
+        first_ = true;
+    }
+    void close(char bracket)
+    {
+        --depth_;
+        newline();
+        text += bracket;
+        first_ = false;
+    }
+    void key(const char* name)
+    {
+        if (!first_)
+            text += ',';
+        first_ = false;
+        newline();
+        text += '"';
+        text += name;
+        text += "\": ";
+    }
+    void element()
+    {
+        if (!first_)
+            text += ',';
+        first_ = false;
+        newline();
+    }
+    void string(const char* name, const std::string& value)
+    {
+        key(name);
+        text += '"' + value + '"';
+    }
+    void number(const char* name, double value)
+    {
+        key(name);
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        text += buffer;
+    }
+    void boolean(const char* name, bool value)
+    {
+        key(name);
+        text += value ? "true" : "false";
+    }
+    void identifier()
+    {
+        char buffer[40];
+        const unsigned n = static_cast<unsigned>(nodes++);
+        std::snprintf(buffer, sizeof buffer, "%08X-%04X-5%03X-A%03X-%012X", n * 2654435761u, n & 0xFFFF, n % 4096,
+            (n * 7) % 4096, n * 40503u);
+        string("identifier", buffer);
+    }
+    void color(const char* name, const char* hex)
+    {
+        key(name);
+        open('{');
+        string("colorSelection", "Hexadecimal");
+        string("hexValue", hex);
+        close('}');
+    }
+
+private:
+    void newline()
+    {
+        text += '\n';
+        text.append(static_cast<std::size_t>(depth_) * 2, ' ');
+    }
+    int depth_ = 0;
+    bool first_ = true;
+};
+
+void sparseLeaf(SparseWriter& out, int card, int leaf)
+{
+    const auto tag = std::to_string(card) + "." + std::to_string(leaf);
+    out.element();
+    out.open('{');
+    if (leaf % 3 == 0) {
+        out.string("content", "cards.title." + tag);
+        out.key("font");
+        out.open('{');
+        out.number("fontSize", 17 + leaf % 5);
+        if (leaf % 2 == 0)
+            out.string("fontWeight", "semibold");
+        out.close('}');
+        out.identifier();
+        out.string("name", "Title " + tag);
+        out.color("textColor", "2A2A2A");
+        out.string("viewId", "title." + tag);
+        out.string("viewType", "text");
+    } else if (leaf % 3 == 1) {
+        out.string("content", "cards.image." + tag);
+        out.number("cornerRadius", 12);
+        out.number("height", 180);
+        out.identifier();
+        out.string("name", "Image " + tag);
+        out.string("viewType", "image");
+        out.number("width", 320);
+    } else {
+        out.identifier();
+        out.string("viewType", "spacer");
+    }
+    out.close('}');
+}
+
+std::pair<std::string, int> sparsePageJSON()
+{
+    SparseWriter out;
+    out.open('{');
+    out.color("color", "F4F1EA");
+    out.identifier();
+    out.string("name", "Cards");
+    out.string("viewType", "vstack");
+    out.key("views");
+    out.open('[');
+    for (int section = 0; section < 25; ++section) {
+        out.element();
+        out.open('{');
+        out.string("horizontalAlignment", "leading");
+        out.identifier();
+        out.boolean("infiniteWidth", true);
+        out.string("name", "Section " + std::to_string(section));
+        out.number("spacing", 24);
+        out.string("viewType", "vstack");
+        out.key("views");
+        out.open('[');
+        for (int card = 0; card < 40; ++card) {
+            out.element();
+            out.open('{');
+            out.color("color", "FFFFFF");
+            out.number("cornerRadius", 18);
+            out.identifier();
+            out.string("name", "Card " + std::to_string(card));
+            out.key("padding");
+            out.open('{');
+            out.number("allAroundPadding", 16);
+            out.close('}');
+            out.number("spacing", 12);
+            out.string("viewType", "vstack");
+            out.key("views");
+            out.open('[');
+            for (int leaf = 0; leaf < 49; ++leaf)
+                sparseLeaf(out, section * 40 + card, leaf);
+            out.close(']');
+            out.close('}');
+        }
+        out.close(']');
+        out.close('}');
+    }
+    out.close(']');
+    out.close('}');
+    return {std::move(out.text), out.nodes};
+}
+
+// Decoding the sparse page beside Boost.JSON's parse of the same bytes, interleaved (each round
+// times both, in alternating order, so a busy machine slows both alike) over several rounds. The
+// peer is boost::json::parse with its default memory resource, as a program reading the file
+// would call it; the arena parse (a monotonic resource) is reported beside it.
+void BM_DecodeSparsePage(benchmark::State& state)
+{
+    const auto [text, nodes] = sparsePageJSON();
+    countingBytes = false;
+    std::vector<double> decodeTimes, parseTimes, arenaTimes;
+    // The thread's CPU time: other processes' load then counts only through the caches they share.
+    const auto seconds = [](auto work) {
+        const auto now = [] {
+            timespec time{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+        };
+        const auto start = now();
+        work();
+        return now() - start;
+    };
+    const auto decode = [&] {
+        // The node decoder itself: decodeTree would refuse a page this large (more than its
+        // node and byte limits) before decoding it.
+        auto page = foundation::coding::decode<std::shared_ptr<ViewData>>(text);
+        if (page.isFailure())
+            std::abort();
+        benchmark::DoNotOptimize(page);
+    };
+    const auto parse = [&] {
+        auto value = boost::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    };
+    const auto parseInArena = [&] {
+        boost::json::monotonic_resource arena;
+        auto value = boost::json::parse(text, &arena);
+        benchmark::DoNotOptimize(value);
+    };
+    for (auto _ : state) {
+        if (decodeTimes.size() % 2 == 0) {
+            decodeTimes.push_back(seconds(decode));
+            parseTimes.push_back(seconds(parse));
+            arenaTimes.push_back(seconds(parseInArena));
+        } else {
+            arenaTimes.push_back(seconds(parseInArena));
+            parseTimes.push_back(seconds(parse));
+            decodeTimes.push_back(seconds(decode));
+        }
+        state.SetIterationTime(decodeTimes.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::vector<double> ratios, arenaRatios;
+    for (std::size_t i = 0; i < decodeTimes.size(); ++i) {
+        ratios.push_back(decodeTimes[i] / parseTimes[i]);
+        arenaRatios.push_back(decodeTimes[i] / arenaTimes[i]);
+    }
+    countingBytes = true;
+    state.counters["ofBoostParse"] = median(ratios);
+    state.counters["ofBoostParseWorst"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ofArenaParse"] = median(arenaRatios);
+    state.counters["decodeMs"] = median(decodeTimes) * 1e3;
+    state.counters["parseMs"] = median(parseTimes) * 1e3;
+    state.counters["nodes"] = nodes;
+    state.counters["textMB"] = static_cast<double>(text.size()) / (kilobyte * kilobyte);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeSparsePage)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Writing the decoded page back, and comparing two decoded copies of it (a full walk of both).
 void BM_EncodePage(benchmark::State& state)

@@ -16,7 +16,8 @@ namespace bench {
 
 class PeerRatioReporter : public benchmark::ConsoleReporter {
 public:
-    // Names are benchmark names with their arguments, e.g. "BM_CodingDecode/1400".
+    // Names are benchmark names with their arguments and thread counts, e.g.
+    // "BM_CodingDecode/1400", "BM_QueuedLogger/threads:4".
     void compare(std::string subject, std::string peer) { pairs_.emplace_back(std::move(subject), std::move(peer)); }
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -28,6 +29,8 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
+            if (!run.run_name.threads.empty())
+                name += "/" + run.run_name.threads;
             times_[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);

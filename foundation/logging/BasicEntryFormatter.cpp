@@ -301,7 +301,7 @@ void BasicEntryFormatter::append(std::string& out, const Entry& entry) const
         }
         case Kind::date:
             if (!component.dateFormatter || !component.dateFormatter->append(out, context.date)) {
-                out += DefaultDateFormatter::string(context.date);
+                DefaultDateFormatter::append(out, context.date);
             }
             break;
         case Kind::level:
@@ -344,6 +344,19 @@ std::string BasicEntryFormatter::stringForEntry(const EntryPtr& entry)
         cache_->setValue(text, entry);
     }
     return text;
+}
+
+void BasicEntryFormatter::appendEntry(std::string& out, const EntryPtr& entry)
+{
+    if (cache_ && cache_->appendValue(entry, out)) {
+        return;
+    }
+    const auto start = out.size();
+    append(out, *entry);
+    if (cache_) {
+        // Stored into the storage of the text it evicts.
+        cache_->setValue(std::string_view(out).substr(start), entry);
+    }
 }
 
 EntryFormatterDescription BasicEntryFormatter::formatterDescription()

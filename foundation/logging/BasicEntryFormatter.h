@@ -76,6 +76,8 @@ public:
     std::string formatString() const;
 
     std::string stringForEntry(const EntryPtr& entry) override;
+    // Allocates nothing once out and the cache's texts have grown to the entries' length.
+    void appendEntry(std::string& out, const EntryPtr& entry) override;
     // Appends the text of the entry without looking at the cache.
     void append(std::string& out, const Entry& entry) const;
 

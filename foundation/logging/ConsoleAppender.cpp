@@ -9,6 +9,8 @@ namespace foundation::logging {
 
 namespace {
 
+constexpr std::size_t retainedTextCapacity = 64 * 1024;
+
 // The one writer that every console appender of the process shares. Console
 // appenders of different loggers run under different mutex policies, so the
 // record of the last entry has a lock of its own.
@@ -34,11 +36,22 @@ public:
         if (duplicate) {
             stream->write("[DUPLICATE] ");
         }
-        std::string text = formatter ? formatter->stringForEntry(entry) : entry->message();
+        // Kept per thread (appenders under a lock policy run on the callers' threads): after
+        // the first entries no entry allocates its text.
+        thread_local std::string text;
+        text.clear();
+        if (formatter) {
+            formatter->appendEntry(text, entry);
+        } else {
+            text += entry->message();
+        }
         if (shouldAppendNewline) {
             text += '\n';
         }
         stream->write(text);
+        if (text.capacity() > retainedTextCapacity) {
+            std::string().swap(text); // one very long entry does not stay held
+        }
     }
 
 private:

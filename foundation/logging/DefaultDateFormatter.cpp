@@ -16,6 +16,13 @@ char* putDigits(char* end, long long value, int width)
 
 std::string DefaultDateFormatter::string(std::chrono::system_clock::time_point date)
 {
+    std::string text;
+    append(text, date);
+    return text;
+}
+
+void DefaultDateFormatter::append(std::string& out, std::chrono::system_clock::time_point date)
+{
     // Calendar arithmetic rather than gmtime/strftime: this runs for every
     // formatted entry. Whole seconds, rounded down also before 1970.
     using namespace std::chrono;
@@ -25,7 +32,8 @@ std::string DefaultDateFormatter::string(std::chrono::system_clock::time_point d
     hh_mm_ss<std::chrono::seconds> time{seconds - day};
     int year = static_cast<int>(calendar.year());
     if (year < 0 || year > 9999) {
-        return "0000-00-00 00:00:00";
+        out += "0000-00-00 00:00:00";
+        return;
     }
     char text[19];
     putDigits(text + 4, year, 4);
@@ -39,7 +47,7 @@ std::string DefaultDateFormatter::string(std::chrono::system_clock::time_point d
     putDigits(text + 16, time.minutes().count(), 2);
     text[16] = ':';
     putDigits(text + 19, time.seconds().count(), 2);
-    return std::string(text, sizeof text);
+    out.append(text, sizeof text);
 }
 
 } // namespace foundation::logging

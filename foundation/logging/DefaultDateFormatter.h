@@ -14,6 +14,8 @@ struct DefaultDateFormatter {
     static constexpr std::string_view timeZone = "GMT";
 
     static std::string string(std::chrono::system_clock::time_point date);
+    // The same text appended to out, without allocating when out has room.
+    static void append(std::string& out, std::chrono::system_clock::time_point date);
 };
 
 inline constexpr DefaultDateFormatter defaultDateFormatter{};

@@ -16,6 +16,9 @@ class EntryFormatter : public std::enable_shared_from_this<EntryFormatter> {
 public:
     virtual ~EntryFormatter() = default;
     virtual std::string stringForEntry(const EntryPtr& entry) = 0;
+    // Appends the entry's text to out. Appenders keep out between entries, so a
+    // formatter that appends in place writes an entry without allocating.
+    virtual void appendEntry(std::string& out, const EntryPtr& entry) { out += stringForEntry(entry); }
 };
 
 using EntryFormatterPtr = std::shared_ptr<EntryFormatter>;

@@ -297,7 +297,11 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
             size = 0;
         }
         PendingAppend pending{size, size, {}};
-        std::string text;
+        std::string& text = entryText_;
+        if (text.capacity() > 64 * 1024) {
+            std::string().swap(text); // a very long entry's storage is not kept for good
+        }
+        text.clear();
         const auto& prefix = settings_.filePrefix;
         if (preparation == Preparation::continues && size == 0 && prefix) {
             // An empty file (left by an older version, or emptied from outside)
@@ -321,7 +325,11 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
             }
         }
         const auto& formatter = settings_.formatter ? settings_.formatter : defaultFormatter;
-        text += formatter ? formatter->stringForEntry(entry) : entry->message();
+        if (formatter) {
+            formatter->appendEntry(text, entry);
+        } else {
+            text += entry->message();
+        }
         if (settings_.fileSuffix) {
             text += *settings_.fileSuffix;
         }

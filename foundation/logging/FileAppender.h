@@ -166,6 +166,9 @@ private:
     std::unique_ptr<RepeatingTimer> flushTimer_;
     // A write failed and was reported; cleared by the next write that works.
     bool writeFailing_ = false;
+    // The text of the entry being written (file queue only), kept between entries so that
+    // writing one allocates nothing.
+    std::string entryText_;
 
     mutable std::mutex delegateMutex_;
     std::weak_ptr<FileFlusherDelegate> flushingDelegate_;

@@ -186,6 +186,17 @@ public:
         return false;
     }
 
+    // Appends the key's value to out (a text); false when absent.
+    template <typename Out> bool appendValue(const KeyPtr& key, Out& out)
+    {
+        std::lock_guard lock(mutex_);
+        if (Value* value = cache_.value(key)) {
+            out += *value;
+            return true;
+        }
+        return false;
+    }
+
     template <typename V> void setValue(V&& value, const KeyPtr& key)
     {
         std::lock_guard lock(mutex_);

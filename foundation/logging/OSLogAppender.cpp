@@ -54,7 +54,18 @@ void OSLogAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defau
         return;
     }
     const auto& formatter = formatter_ ? formatter_ : defaultFormatter;
-    systemLog_->write(handle, type, formatter ? formatter->stringForEntry(entry) : entry->message());
+    if (!formatter) {
+        systemLog_->write(handle, type, entry->message());
+        return;
+    }
+    // Kept per thread, like the console's: no allocation per entry once grown.
+    thread_local std::string text;
+    text.clear();
+    formatter->appendEntry(text, entry);
+    systemLog_->write(handle, type, text);
+    if (text.capacity() > 64 * 1024) {
+        std::string().swap(text);
+    }
 }
 
 } // namespace foundation::logging

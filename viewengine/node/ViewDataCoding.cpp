@@ -11,6 +11,7 @@
 #include "viewengine/node/VariationCoding.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/properties/AxisCoding.h"
+#include "viewengine/properties/QVUITextStyle.h"
 #include "viewengine/properties/SizeCategoryCoding.h"
 
 namespace vitrane::ui {
@@ -45,7 +46,11 @@ template <typename T> bool unreadable(foundation::coding::ObjectReader& reader, 
 
 void normaliseFont(ViewData& node)
 {
-    auto font = node.font();
+    // Most fonts are already in their normal form: they are not copied to find that out.
+    const auto& current = node.font();
+    if (!foundation::fromRawValue<QVUITextStyle>(current.fontName()) && current.fontWeight != "ultralight")
+        return;
+    auto font = current;
     font.normalizeTextStyle();
     if (!(font == node.font()))
         node.setFont(std::move(font));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -222,35 +224,42 @@ bool isLineBreak(UChar32 c)
 
 class MarkupScanner {
 public:
+    // Positions kept as 32 bits: the lists of a long text of many tags stay half as large, and so
+    // within the memory a parse reuses (a text beyond 4 GiB is not scanned: it shows as written).
+    using Offset = std::uint32_t;
+    static constexpr std::size_t maximumLength = std::numeric_limits<Offset>::max();
+
     explicit MarkupScanner(std::string_view text)
         : text_(text)
     {
         // Blanks only matter to entities: a long text without "&" keeps no list of them.
+        if (text_.size() > maximumLength)
+            return;
         const bool entities = text_.find('&') != std::string_view::npos;
         for (std::size_t i = 0; i < text_.size();) {
             const unsigned char byte = static_cast<unsigned char>(text_[i]);
             if (byte < 0x80) {
                 const char c = text_[i];
                 if (c == '>')
-                    greaterThans_.push_back(i);
+                    greaterThans_.push_back(static_cast<Offset>(i));
                 else if (c == ';')
-                    semicolons_.push_back(i);
+                    semicolons_.push_back(static_cast<Offset>(i));
                 else if (c == '}' && i + 1 < text_.size() && text_[i + 1] == '}')
-                    closingBraces_.push_back(i);
+                    closingBraces_.push_back(static_cast<Offset>(i));
                 else if (c == '<' && i + 1 < text_.size() && text_[i + 1] == '/')
                     noteClosingTag(i);
                 if (entities && (c == ' ' || (c >= '\t' && c <= '\r')))
-                    blanks_.push_back(i);
+                    blanks_.push_back(static_cast<Offset>(i));
                 if (c >= '\n' && c <= '\r')
-                    lineBreaks_.push_back(i);
+                    lineBreaks_.push_back(static_cast<Offset>(i));
                 ++i;
                 continue;
             }
             const auto [c, length] = codePointAt(text_, i);
             if (entities && u_isUWhiteSpace(c))
-                blanks_.push_back(i);
+                blanks_.push_back(static_cast<Offset>(i));
             if (isLineBreak(c))
-                lineBreaks_.push_back(i);
+                lineBreaks_.push_back(static_cast<Offset>(i));
             i += static_cast<std::size_t>(length);
         }
     }
@@ -258,6 +267,8 @@ public:
     // The first construct at or after the offset.
     std::optional<MarkupMatch> find(std::size_t from) const
     {
+        if (text_.size() > maximumLength)
+            return std::nullopt;
         for (std::size_t at = from; at < text_.size(); ++at) {
             const char c = text_[at];
             std::optional<MarkupMatch> found;
@@ -277,9 +288,11 @@ public:
     }
 
 private:
-    static std::size_t firstAtOrAfter(const std::vector<std::size_t>& positions, std::size_t offset)
+    static std::size_t firstAtOrAfter(const std::vector<Offset>& positions, std::size_t offset)
     {
-        const auto found = std::lower_bound(positions.begin(), positions.end(), offset);
+        if (offset > std::numeric_limits<Offset>::max())
+            return none;
+        const auto found = std::lower_bound(positions.begin(), positions.end(), static_cast<Offset>(offset));
         return found == positions.end() ? none : *found;
     }
 
@@ -300,7 +313,7 @@ private:
         std::string name(text_.substr(at + 2, i - at - 2));
         for (auto& c : name)
             c = lowerAscii(c);
-        closingTags_[std::move(name)].push_back(at);
+        closingTags_[std::move(name)].push_back(static_cast<Offset>(at));
     }
 
     std::optional<MarkupMatch> pairedTag(std::size_t at) const
@@ -380,10 +393,39 @@ private:
     }
 
     std::string_view text_;
-    std::vector<std::size_t> greaterThans_, semicolons_, closingBraces_, blanks_, lineBreaks_;
+    std::vector<Offset> greaterThans_, semicolons_, closingBraces_, blanks_, lineBreaks_;
     // Closing tags by name in lower case, in text order.
-    std::unordered_map<std::string, std::vector<std::size_t>> closingTags_;
+    std::unordered_map<std::string, std::vector<Offset>> closingTags_;
 };
+
+// A paired tag's style: its attributes, then the rule for its name.
+std::optional<FormattedTextStyle> pairedTagStyle(
+    const MarkupMatch& match, const std::string& tagName, const ViewData& viewData)
+{
+    auto style
+        = attributeStyle(match.attributes ? std::optional(std::string(*match.attributes)) : std::nullopt, viewData);
+    auto tagStyle
+        = StyleManager::style(StyleManager::Selector::type(tagName), &viewData.textStyleOverrides().overrides);
+    if (style)
+        style->fill(tagStyle);
+    else
+        style = tagStyle;
+    return style;
+}
+
+// Whether a single tag is a line break ("br" between any slashes and spaces).
+bool isLineBreakTag(std::string_view text)
+{
+    while (!text.empty() && text.front() == '/')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text == "br";
+}
 
 std::optional<FormattedText> segmentFor(const MarkupMatch& match, const ViewData& viewData)
 {
@@ -391,29 +433,13 @@ std::optional<FormattedText> segmentFor(const MarkupMatch& match, const ViewData
     case MarkupMatch::Kind::pairedTag: {
         const std::string tagName(match.name);
         const DoubleTag kind = doubleTagNamed(tagName).value_or(DoubleTag::custom);
-        auto style
-            = attributeStyle(match.attributes ? std::optional(std::string(*match.attributes)) : std::nullopt, viewData);
-        auto tagStyle
-            = StyleManager::style(StyleManager::Selector::type(tagName), &viewData.textStyleOverrides().overrides);
-        if (style)
-            style->fill(tagStyle);
-        else
-            style = tagStyle;
+        auto style = pairedTagStyle(match, tagName, viewData);
         if (kind == DoubleTag::custom && !style)
             return std::nullopt;
         return FormattedText{std::string(match.content), {TextFormat::Kind::doubleTag, kind}, style};
     }
     case MarkupMatch::Kind::singleTag: {
-        std::string_view text = match.name;
-        while (!text.empty() && text.front() == '/')
-            text.remove_prefix(1);
-        while (!text.empty() && text.back() == '/')
-            text.remove_suffix(1);
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
-        while (!text.empty() && text.back() == ' ')
-            text.remove_suffix(1);
-        if (text != "br")
+        if (!isLineBreakTag(match.name))
             return std::nullopt;
         return FormattedText{"", {TextFormat::Kind::lineBreak}, std::nullopt};
     }
@@ -429,7 +455,6 @@ FormattedText plain(std::string text)
 {
     return {std::move(text), {TextFormat::Kind::plain}, std::nullopt};
 }
-
 
 } // namespace
 
@@ -470,31 +495,64 @@ platform::ui::Text FormattedText::styledText(
         text, FormattedTextContext{viewData, FontResolver::installed(), StringTables::shared()}, fontName);
 }
 
+namespace {
+
+// Appends the text without markup, reading it as parseSegments does but without a list of
+// segments: a long text of many tags then holds no more than its output and the scanner's
+// position lists (a segment each made such texts touch hundreds of megabytes).
+void appendPlainText(std::string& out, std::string_view original, const ViewData& viewData, int depth)
+{
+    if (depth >= maximumMarkupDepth) {
+        out += original;
+        return;
+    }
+    const std::string repaired
+        = platform::isValidUTF8(original) ? std::string() : toUtf8(toUnicode(std::string(original)));
+    const std::string_view text = repaired.empty() ? original : std::string_view(repaired);
+    const MarkupScanner scanner(text);
+    std::size_t position = 0;
+    auto match = scanner.find(position);
+    if (!match) {
+        out += original; // a text without markup stays as it came, like its one plain segment
+        return;
+    }
+    for (; match; match = scanner.find(position)) {
+        out += text.substr(position, match->start - position);
+        const auto asWritten = text.substr(match->start, match->end - match->start);
+        switch (match->kind) {
+        case MarkupMatch::Kind::pairedTag: {
+            const std::string tagName(match->name);
+            if (!doubleTagNamed(tagName) && !pairedTagStyle(*match, tagName, viewData))
+                out += asWritten;
+            else
+                appendPlainText(out, match->content, viewData, depth + 1);
+            break;
+        }
+        case MarkupMatch::Kind::singleTag:
+            if (!isLineBreakTag(match->name))
+                out += asWritten;
+            break;
+        case MarkupMatch::Kind::entity:
+            out += match->content;
+            break;
+        case MarkupMatch::Kind::wordJoin:
+            appendPlainText(out, match->content, viewData, depth + 1);
+            break;
+        }
+        position = match->end;
+    }
+    out += text.substr(position);
+}
+
+} // namespace
+
 std::string plainText(const std::string& formatted, const ViewData& viewData)
 {
-    // Depth first over a work list: entities are leaves (their text parses to the same entity),
-    // and paired tags deeper than the cap keep their markup.
-    struct Work {
-        std::string text;
-        int depth;
-        bool leaf;
-    };
+    // Entities are leaves (their text parses to the same entity); paired tags deeper than the cap
+    // keep their markup.
     std::string out;
-    std::vector<Work> work{{formatted, 0, false}};
-    while (!work.empty()) {
-        Work item = std::move(work.back());
-        work.pop_back();
-        if (item.leaf || item.depth >= maximumMarkupDepth) {
-            out += item.text;
-            continue;
-        }
-        const auto segments = FormattedText::parseSegments(item.text, viewData);
-        for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-            const auto kind = it->textFormat.kind;
-            const bool leaf = kind == TextFormat::Kind::plain || kind == TextFormat::Kind::htmlEntity;
-            work.push_back({it->text, item.depth + 1, leaf});
-        }
-    }
+    out.reserve(formatted.size());
+    appendPlainText(out, formatted, viewData, 0);
     return out;
 }
 

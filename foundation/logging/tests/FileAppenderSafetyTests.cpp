@@ -169,14 +169,18 @@ struct FileAppenderSafetyTest : ::testing::Test, IsolatedLogging {
 
 TEST_F(FileAppenderSafetyTest, EveryFileParsesAfterWritersAreKilledAtRandomMoments)
 {
+    // A writer writes and begins files without pause, so a few milliseconds
+    // already cover many moments of its work; the writer program prepares
+    // each writer ahead, so a kill costs little more than the writing.
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<int> delay(0, 12000);
+    std::uniform_int_distribution<int> delay(0, 4000);
     const auto started = std::chrono::steady_clock::now();
     int kills = 0;
     Writers writers(logs, "steady");
-    // Each kill costs a fork and a sanitized process's start: a slow machine
-    // stops at the time limit.
-    for (; kills < 300 && std::chrono::steady_clock::now() - started < 45s; ++kills) {
+    // 300 kills take about 75 s on a machine three times over-subscribed; the
+    // time limit keeps a machine slower still inside the test's time-out, and
+    // it must still have made two thirds of them.
+    for (; kills < 300 && std::chrono::steady_clock::now() - started < 105s; ++kills) {
         ASSERT_TRUE(writers.start()) << "the writer did not start";
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         writers.kill();
@@ -184,8 +188,8 @@ TEST_F(FileAppenderSafetyTest, EveryFileParsesAfterWritersAreKilledAtRandomMomen
         auto bad = unparsableFiles(logs);
         ASSERT_TRUE(bad.empty()) << "after kill " << kills << ": " << bad.front();
     }
-    // A machine too slow for them all still tries a good many.
-    EXPECT_GE(kills, 100);
+    EXPECT_GE(kills, 200) << "in " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+                          << " s";
     // No file begun by a killed writer is left half made beside the log files.
     for (const auto& item : fs::directory_iterator(logs)) {
         EXPECT_EQ(item.path().extension(), ".json") << item.path();
