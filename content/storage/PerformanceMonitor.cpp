@@ -1,8 +1,11 @@
 #include "content/storage/PerformanceMonitor.h"
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
+#include "content/storage/ApplicationLog.h"
+#include "foundation/logging/DatePatternFormatter.h"
 #include "foundation/logging/SystemLog.h"
 #include "platform/identity/AppIdentity.h"
 #include "platform/time/Clock.h"
@@ -33,6 +36,16 @@ std::string completionText(const std::string& name, double seconds)
     char number[64];
     std::snprintf(number, sizeof number, "%f", seconds);
     return name + " | complete | " + number;
+}
+
+// When the machine started, by the real clocks (whatever clock the program reads).
+std::chrono::system_clock::time_point bootTime()
+{
+    timespec sinceBoot{};
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    return std::chrono::system_clock::now()
+        - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(sinceBoot.tv_sec) + std::chrono::nanoseconds(sinceBoot.tv_nsec));
 }
 
 } // namespace
@@ -116,6 +129,28 @@ void PerformanceMonitor::event(std::string name) const
     log(message);
     if (traceSink_)
         traceSink_->emit({TraceSink::Kind::event, eventName, exclusiveSignpostID, message});
+}
+
+foundation::Result<std::vector<std::string>, std::error_code> PerformanceMonitor::recentLogLines() const
+{
+    using Outcome = foundation::Result<std::vector<std::string>, std::error_code>;
+    const auto store = std::dynamic_pointer_cast<ApplicationLog>(foundation::logging::SystemLog::current());
+    auto records = ApplicationLog::readRecords(store ? store->folder() : ApplicationLog::defaultFolder());
+    if (records.isFailure())
+        return Outcome::failure(records.error());
+    const auto bundleIdentifier = platform::AppIdentity::current().bundleIdentifier;
+    const auto since = bootTime() + std::chrono::seconds(1);
+    const auto dates = foundation::logging::DatePatternFormatter::make("yyyy-MM-dd~HH_mm_ss.SSS", "GMT");
+    std::vector<std::string> lines;
+    for (const auto& record : records.value()) {
+        if (record.subsystem != bundleIdentifier || record.date < since)
+            continue;
+        std::string line = "[";
+        dates->append(line, record.date);
+        line += "] [" + record.category + "] " + record.message;
+        lines.push_back(std::move(line));
+    }
+    return Outcome::success(std::move(lines));
 }
 
 } // namespace vitrane::core

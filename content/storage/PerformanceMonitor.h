@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "foundation/core/Result.h"
 
 namespace vitrane::core {
 
@@ -86,6 +90,12 @@ public:
     void end(const PerformanceCheckpoint& checkpoint) const;
     // Logs "<name> | event".
     void event(std::string name) const;
+
+    // The application's own log lines since shortly after the machine started, as "[<date>]
+    // [<category>] <message>" (dates "yyyy-MM-dd~HH_mm_ss.SSS", GMT): the records of the
+    // ApplicationLog in force (else of its default folder) whose subsystem is exactly the bundle
+    // identifier, in the order written. Fails when the log folder cannot be listed.
+    foundation::Result<std::vector<std::string>, std::error_code> recentLogLines() const;
 
     const std::shared_ptr<TraceSink>& traceSink() const { return traceSink_; }
 
