@@ -65,8 +65,7 @@ public:
         const auto* recordEntry = dynamic_cast<const RecordEntry*>(entry.get());
         if (!recordEntry)
             return "{}";
-        auto text = foundation::coding::encode(
-            recordEntry->record(), {.dates = foundation::coding::DateStrategy::iso8601WithFractionalSeconds});
+        auto text = ApplicationLog::encodeRecord(recordEntry->record());
         return text.isSuccess() ? std::move(text.value()) : std::string("{}");
     }
 };
@@ -165,13 +164,25 @@ foundation::Result<std::vector<ApplicationLog::Record>, std::error_code> Applica
         std::ifstream stream(file, std::ios::binary);
         std::stringstream text;
         text << stream.rdbuf();
-        auto read = foundation::coding::decode<std::vector<Record>>(
-            text.str(), {.dates = foundation::coding::DateStrategy::iso8601WithFractionalSeconds});
+        auto read = decodeRecords(text.str());
         if (read.isSuccess())
             records.insert(records.end(), std::make_move_iterator(read.value().begin()),
                 std::make_move_iterator(read.value().end()));
     }
     return Outcome::success(std::move(records));
+}
+
+foundation::Result<std::vector<ApplicationLog::Record>, foundation::coding::CodingError> ApplicationLog::decodeRecords(
+    std::string_view text)
+{
+    return foundation::coding::decode<std::vector<Record>>(
+        text, {.dates = foundation::coding::DateStrategy::iso8601WithFractionalSeconds});
+}
+
+foundation::Result<std::string, foundation::coding::CodingError> ApplicationLog::encodeRecord(const Record& record)
+{
+    return foundation::coding::encode(
+        record, {.dates = foundation::coding::DateStrategy::iso8601WithFractionalSeconds});
 }
 
 } // namespace vitrane::core

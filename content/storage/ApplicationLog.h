@@ -60,6 +60,11 @@ public:
     // a crash before the writer took it back) is skipped; a folder that cannot be listed fails; a
     // missing folder holds none.
     static foundation::Result<std::vector<Record>, std::error_code> readRecords(const std::filesystem::path& folder);
+    // The records of one file's text (a JSON array of records); the coder's error when it does not read.
+    static foundation::Result<std::vector<Record>, foundation::coding::CodingError> decodeRecords(
+        std::string_view text);
+    // One record as it is written in a file.
+    static foundation::Result<std::string, foundation::coding::CodingError> encodeRecord(const Record& record);
 
 private:
     std::filesystem::path folder_;
