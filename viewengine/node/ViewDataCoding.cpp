@@ -1,11 +1,9 @@
-#include <pthread.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "foundation/coding/Coding.h"
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/LargeStack.h"
 #include "viewengine/actions/ContentActionStore.h"
 #include "viewengine/engine/Logger.h"
 #include "viewengine/node/VariationCoding.h"
@@ -272,30 +270,7 @@ foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> d
 foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> ViewData::decodeTree(
     std::string_view text)
 {
-    if (platform::DispatchQueue::isMainThread())
-        return decodeHere(text);
-    struct Job {
-        std::string_view text;
-        std::optional<foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError>> result;
-    } job{text, std::nullopt};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
-    pthread_t thread;
-    const auto started = pthread_create(
-        &thread, &attributes,
-        [](void* context) -> void* {
-            auto& job = *static_cast<Job*>(context);
-            job.result = decodeHere(job.text);
-            return nullptr;
-        },
-        &job);
-    pthread_attr_destroy(&attributes);
-    // No thread to be had: decode here rather than not at all.
-    if (started != 0)
-        return decodeHere(text);
-    pthread_join(thread, nullptr);
-    return std::move(*job.result);
+    return platform::runOnLargeStackReturning([&] { return decodeHere(text); });
 }
 
 } // namespace vitrane::ui
