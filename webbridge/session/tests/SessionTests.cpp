@@ -133,30 +133,40 @@ TEST(SharedSessionTest, CommandsAndLogLinesOnWorkersWhileTheMainThreadStartsAndS
     auto workers = platform::DispatchQueue::concurrent("busy pages");
     auto unfinished = std::make_shared<std::atomic<int>>(0);
     auto answered = std::make_shared<std::atomic<int>>(0);
-    constexpr int rounds = 300;
+    constexpr int rounds = 1000;
+    constexpr int pagesPerRound = 5;
+    constexpr int cyclesPerRound = 10;
 
     for (int i = 0; i < rounds; ++i) {
         auto& invoker = CommandInvoker::shared();
         invoker.addCommand(std::make_unique<SKCommand>(
             BridgeReadyEvent(BridgeReadyModel{i % 2 == 0}, [answered](auto, auto) { ++*answered; })));
-        invoker.addCommand(std::make_unique<SKCommand>(
-            TrackStateEvent(TrackStateModel{"page", {}}, [answered](auto, auto) { ++*answered; })));
-        ++*unfinished;
-        workers.async([&invoker, unfinished] {
-            Logger::info("worker line");
-            invoker.execute().onComplete(foundation::Dispatch::immediate, [unfinished](const auto&) { --*unfinished; });
-        });
+        for (int page = 0; page < pagesPerRound; ++page) {
+            invoker.addCommand(std::make_unique<SKCommand>(
+                TrackStateEvent(TrackStateModel{"page", {}}, [answered](auto, auto) { ++*answered; })));
+        }
+        // One run per page, as every posted command starts its own.
+        for (int page = 0; page <= pagesPerRound; ++page) {
+            ++*unfinished;
+            workers.async([&invoker, unfinished] {
+                Logger::info("worker line");
+                invoker.execute().onComplete(
+                    foundation::Dispatch::immediate, [unfinished](const auto&) { --*unfinished; });
+            });
+        }
 
-        auto messages = std::make_shared<FakeMessageDelegate>();
-        auto log = std::make_shared<RecordingLog>();
-        session.setMessageDelegate(messages);
-        session.setLogDelegate(log);
-        session.startAndConfigureSession(configuration("busy"));
-        (void)session.sessionStatus();
-        session.stopSession();
+        for (int cycle = 0; cycle < cyclesPerRound; ++cycle) {
+            auto messages = std::make_shared<FakeMessageDelegate>();
+            auto log = std::make_shared<RecordingLog>();
+            session.setMessageDelegate(messages);
+            session.setLogDelegate(log);
+            session.startAndConfigureSession(configuration("busy"));
+            (void)session.sessionStatus();
+            session.stopSession();
+        }
     }
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return *unfinished == 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(*answered, 2 * rounds);
+    EXPECT_EQ(*answered, (1 + pagesPerRound) * rounds);
     session.stopSession();
 }
 
