@@ -42,7 +42,7 @@ std::optional<std::vector<InterfaceAddress>> DeviceEnvironment::systemAddresses(
         InterfaceAddress item;
         item.flags = entry->ifa_flags;
         if (entry->ifa_addr) {
-            sockaddr_storage storage {};
+            sockaddr_storage storage{};
             const sa_family_t family = entry->ifa_addr->sa_family;
             // The entry's own size by family: the list does not say how long an address is.
             const std::size_t size = family == AF_INET ? sizeof(sockaddr_in)
@@ -134,6 +134,12 @@ std::vector<std::string> DeviceFacts::localIPAddresses(int family) const
         result.emplace_back(host);
     }
     return result;
+}
+
+std::optional<std::string> DeviceFacts::primaryAddress(int family) const
+{
+    auto addresses = localIPAddresses(family);
+    return addresses.empty() ? std::nullopt : std::optional<std::string>(addresses.front());
 }
 
 } // namespace tamselkit::detail

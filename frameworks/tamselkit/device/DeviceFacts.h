@@ -42,6 +42,8 @@ public:
     const std::string& zudAddress();
     std::string wifiSSID() const;
     std::vector<std::string> localIPAddresses(int family) const;
+    // The first of them, or nothing.
+    std::optional<std::string> primaryAddress(int family) const;
 
 private:
     struct Slot {

@@ -65,15 +65,13 @@ std::vector<std::string> TMKDevice::localIPAddressesWithInterface(std::int32_t f
 
 std::optional<std::string> TMKDevice::primaryIPV4Address()
 {
-    auto addresses = localIPAddressesWithInterface(AF_INET);
-    return addresses.empty() ? std::nullopt : std::optional<std::string>(addresses.front());
+    return sharedManager().cache_->primaryAddress(AF_INET);
 }
 
 std::optional<std::string> TMKDevice::primaryIPV6Address()
 {
     // AF_INET6 is 10 on Linux.
-    auto addresses = localIPAddressesWithInterface(AF_INET6);
-    return addresses.empty() ? std::nullopt : std::optional<std::string>(addresses.front());
+    return sharedManager().cache_->primaryAddress(AF_INET6);
 }
 
 } // namespace tamselkit

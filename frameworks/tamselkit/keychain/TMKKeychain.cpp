@@ -186,8 +186,8 @@ std::optional<std::string> TMKKeychain::safeReadPassword(const std::string& key)
     Failure failure;
     auto password = read(service, service + "." + key, failure);
     if (failure) {
-        report("Failed to get keychain value of '" + key + "': " + failure->rendering(), "safeReadPassword(_:)",
-            __LINE__);
+        report(
+            "Failed to get keychain value of '" + key + "': " + failure->rendering(), "safeReadPassword(_:)", __LINE__);
     }
     return password;
 }

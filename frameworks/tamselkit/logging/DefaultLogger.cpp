@@ -29,9 +29,42 @@ void writeLine(int fileDescriptor, std::string line)
     }
 }
 
+// The debug form of a text: in double quotes, with quotes, backslashes and
+// control characters escaped.
 std::string quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    std::string result = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            result += "\\\"";
+            break;
+        case '\\':
+            result += "\\\\";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        case '\0':
+            result += "\\0";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                char escape[16];
+                std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                result += escape;
+            } else {
+                result += c;
+            }
+        }
+    }
+    return result + "\"";
 }
 
 std::string realText(double value)
@@ -66,42 +99,10 @@ std::string debugText(const AttributeValue& value)
     return std::get<bool>(value) ? "true" : "false";
 }
 
-// The debug form of an optional text holding `text`: Optional("...") with
-// quotes, backslashes and control characters escaped.
+// The debug form of an optional text: Optional("...").
 std::string optionalText(const std::string& text)
 {
-    std::string result = "Optional(\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            result += "\\\"";
-            break;
-        case '\\':
-            result += "\\\\";
-            break;
-        case '\n':
-            result += "\\n";
-            break;
-        case '\r':
-            result += "\\r";
-            break;
-        case '\t':
-            result += "\\t";
-            break;
-        case '\0':
-            result += "\\0";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                char escape[16];
-                std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                result += escape;
-            } else {
-                result += c;
-            }
-        }
-    }
-    return result + "\")";
+    return "Optional(" + quoted(text) + ")";
 }
 
 std::string attributeText(const std::optional<Attributes>& attributes)
@@ -135,13 +136,14 @@ unsigned DefaultLogger::capabilities() const
 void DefaultLogger::logWithSeverity(std::int64_t severity, const std::string& message, const std::string& function,
     const std::string& filePath, std::int64_t fileLine)
 {
-    if (severity == static_cast<std::int64_t>(LogLevel::trace) || severity == static_cast<std::int64_t>(LogLevel::debug)) {
+    if (severity == static_cast<std::int64_t>(LogLevel::trace)
+        || severity == static_cast<std::int64_t>(LogLevel::debug)) {
         return;
     }
     const auto slash = filePath.rfind('/');
     const std::string file = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
-    writeLine(fileDescriptor_,
-        "[TamselKit] " + file + ":" + std::to_string(fileLine) + " " + function + " | " + message);
+    writeLine(
+        fileDescriptor_, "[TamselKit] " + file + ":" + std::to_string(fileLine) + " " + function + " | " + message);
 }
 
 void DefaultLogger::logEventWithType(
@@ -156,7 +158,8 @@ void DefaultLogger::logEventWithType(
 
 void DefaultLogger::logErrorWithCode(std::int64_t code, const std::optional<Attributes>& errorData)
 {
-    writeLine(fileDescriptor_, "[TamselKit] Error: " + std::to_string(code) + ", Attributes: " + attributeText(errorData));
+    writeLine(
+        fileDescriptor_, "[TamselKit] Error: " + std::to_string(code) + ", Attributes: " + attributeText(errorData));
 }
 
 } // namespace tamselkit

@@ -22,9 +22,28 @@ bool isUriCharacter(char c)
         return true;
     }
     switch (c) {
-    case '-': case '.': case '_': case '~': // unreserved
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@': // gen-delims
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+    case '-':
+    case '.':
+    case '_':
+    case '~': // unreserved
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
+    case '@': // gen-delims
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
         return true;
     default:
         return false;

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path frameworks = std::filesystem::canonical(argv[1]);
 
-    Dl_info info {};
+    Dl_info info{};
     // A function: data the program uses may be copied into it.
     if (::dladdr(reinterpret_cast<const void*>(&tamselkit::TMKDevice::wifiRSSI), &info) == 0 || !info.dli_fname) {
         return failed("no library holds the device facts");
