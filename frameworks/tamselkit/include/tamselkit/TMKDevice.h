@@ -47,9 +47,8 @@ public:
     TMKDevice(const TMKDevice&) = delete;
     TMKDevice& operator=(const TMKDevice&) = delete;
 
-    struct Cache;
-
 private:
+    struct Cache;
     std::unique_ptr<Cache> cache_;
 };
 
