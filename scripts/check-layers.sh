@@ -4,7 +4,8 @@
 #    platform < foundation < viewengine < content < webbridge < app < examples
 #    (the sample packages and the code that shows them, which nothing includes);
 #    frameworks/<name>/ (shared libraries of their own) include only platform/
-#    and themselves, and only app/ includes them; storefinder/ includes
+#    and themselves, and only app/ includes them (their public headers, under
+#    frameworks/<name>/include/<dir>/, are included as <dir>/...); storefinder/ includes
 #    platform/ and foundation/, and nothing includes it (it is linked, never called);
 #  - with the build's target graph (written by CMake, see vitrane_write_target_graph):
 #    a source or header includes a project header only when the target that
@@ -49,13 +50,20 @@ check() {
     [ -d "$folder" ] && folders+=("$folder")
   done
   [ ${#folders[@]} -eq 0 ] && return 0
+  # Public header folders of the frameworks: "<dir>=frameworks/<name>/include/<dir>".
+  local public="" dir
+  for dir in frameworks/*/include/*/; do
+    [ -d "$dir" ] && public+="$(basename "$dir")=${dir%/}"$'\n'
+  done
   find "${folders[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' \) -print0 |
-    LC_ALL=C sort -z | xargs -0 awk -v graph="$graph" -v stagelist="$(printf '%s\n' "${stages[@]}")" '
+    LC_ALL=C sort -z | xargs -0 awk -v graph="$graph" -v stagelist="$(printf '%s\n' "${stages[@]}")" \
+    -v publicheaders="$public" '
     BEGIN {
       rank["platform"] = 0; rank["foundation"] = 1; rank["viewengine"] = 2
       rank["content"] = 3; rank["webbridge"] = 4; rank["app"] = 5; rank["examples"] = 6
       failures = 0
       readStages()
+      readPublicHeaders()
       if (graph != "") readGraph()
     }
     function readStages(    lines, n, i, eq, area, groups, g, k, members, m) {
@@ -71,6 +79,21 @@ check() {
           while (m > 0) { stageOf[area "/" members[m]] = k; m-- }
         }
       }
+    }
+    function readPublicHeaders(    lines, n, i, eq) {
+      n = split(publicheaders, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        eq = index(lines[i], "=")
+        if (eq > 0) publicRoot[substr(lines[i], 1, eq - 1)] = substr(lines[i], eq + 1)
+      }
+    }
+    # The path from the repository root of an include: a framework public
+    # header (<dir>/X.h) is the file under its include folder.
+    function resolved(path,    first) {
+      first = path
+      sub(/\/.*$/, "", first)
+      if (first != path && first in publicRoot) return publicRoot[first] substr(path, length(first) + 1)
+      return path
     }
     # name TAB owned paths TAB links TAB public links
     function readGraph(    line, f, n, i, paths, name) {
@@ -186,16 +209,18 @@ check() {
       target = $0
       sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", target)
       sub(/[">].*$/, "", target)
+      spelled = target
+      target = resolved(target)
       to = area(target)
       projectHeader = to in rank || to ~ /^frameworks\// || to == "storefinder" || to == "testsupport"
       if (to == "testsupport") {
-        if (!isTest) fail("production code includes test support: " target)
+        if (!isTest) fail("production code includes test support: " spelled)
       } else if (!harness && projectHeader && !allowed(from, to)) {
-        fail(from " must not include " to ": " target)
+        fail(from " must not include " to ": " spelled)
       } else if (projectHeader) {
         fault = stageFault(FILENAME, target)
         if (fault == "" && graph != "") fault = linkFault(FILENAME, target)
-        if (fault != "") fail(fault ": " target)
+        if (fault != "") fail(fault ": " spelled)
       }
       next
     }
@@ -230,7 +255,7 @@ self_test() {
   trap 'rm -rf "$tree"' RETURN
   mkdir -p "$tree"/{platform/dispatch,platform/ui/graphics,platform/ui/host,platform/ui/layout,platform/gtk,platform/web,platform/media} \
     "$tree"/{foundation/b/tests,viewengine/engine/tests,viewengine/node/detail,viewengine/modifiers,viewengine/web,viewengine/page} \
-    "$tree"/{viewengine/stray,app/d,frameworks/kit,frameworks/wrap,storefinder/s,testsupport}
+    "$tree"/{viewengine/stray,app/d,frameworks/kit/include/kit,frameworks/kit/tests,frameworks/wrap,storefinder/s,testsupport}
   # Layers and areas.
   printf '#include "foundation/b/B.h"\n' >"$tree/platform/dispatch/A.cpp"
   printf '#include "platform/dispatch/A.h"\n#include <vector>\n' >"$tree/foundation/b/B.cpp"
@@ -239,7 +264,11 @@ self_test() {
   printf '#include "content/x/X.h"\n' >"$tree/viewengine/engine/C.h"
   printf 'enum class Since { unix, now }; // linux in a comment\nconst char* p = "unix:path";\n' >"$tree/viewengine/engine/Time.h"
   printf '#include "frameworks/kit/Kit.h"\n#include "storefinder/s/S.h"\n#include "examples/e/E.h"\n' >"$tree/app/d/D.cpp"
-  printf '#include "frameworks/kit/Kit.h"\n' >"$tree/viewengine/engine/C.cpp"
+  printf '#include "frameworks/kit/Kit.h"\n#include <kit/Kit.h>\n' >"$tree/viewengine/engine/C.cpp"
+  # A framework's public headers are included by their own folder's name.
+  printf '#include <kit/Kit.h>\n' >"$tree/app/d/E.cpp"
+  printf '#include <kit/Kit.h>\n' >"$tree/frameworks/kit/tests/KitTests.cpp"
+  printf '#include <kit/Kit.h>\n' >"$tree/foundation/b/B3.cpp"
   printf '#include "foundation/b/B.h"\n#include "frameworks/wrap/W.h"\n#include "platform/dispatch/A.h"\n' \
     >"$tree/frameworks/kit/Kit.cpp"
   printf '#include "foundation/b/B.h"\n#include "viewengine/engine/C.h"\n' >"$tree/storefinder/s/S.cpp"
@@ -267,7 +296,9 @@ self_test() {
     foundation "foundation/b" "platform" "platform" \
     viewengine "viewengine/engine viewengine/node viewengine/modifiers viewengine/web viewengine/page viewengine/stray" \
     "foundation platform_ui platform_media" "foundation platform_ui" \
-    viewengine_engine_tests "viewengine/engine/tests" "viewengine" "" >"$tree/graph.txt"
+    viewengine_engine_tests "viewengine/engine/tests" "viewengine" "" \
+    kit "frameworks/kit" "platform" "" \
+    kit_tests "frameworks/kit/tests" "platform" "" >"$tree/graph.txt"
 
   local output status=0
   output="$(bash "$here/check-layers.sh" "$tree" "$tree/graph.txt")" || status=$?
@@ -275,8 +306,10 @@ self_test() {
     "app/d/D.cpp:2: app must not include storefinder: storefinder/s/S.h"
     "app/d/D.cpp:3: app must not include examples: examples/e/E.h"
     "foundation/b/B2.cpp:1: production code includes test support: testsupport/T.h"
+    "foundation/b/B3.cpp:1: foundation must not include frameworks/kit: kit/Kit.h"
     "frameworks/kit/Kit.cpp:1: frameworks/kit must not include foundation: foundation/b/B.h"
     "frameworks/kit/Kit.cpp:2: frameworks/kit must not include frameworks/wrap: frameworks/wrap/W.h"
+    "frameworks/kit/tests/KitTests.cpp:1: kit_tests does not link kit: kit/Kit.h"
     "platform/dispatch/A.cpp:1: platform must not include foundation: foundation/b/B.h"
     "platform/dispatch/Q.cpp:1: platform does not link platform_ui: platform/ui/graphics/G.h"
     "platform/ui/graphics/G.h:1: platform/ui/graphics must not include the later stage platform/ui/host: platform/ui/host/Host.h"
@@ -285,6 +318,7 @@ self_test() {
     "platform/web/V.cpp:1: platform_web does not link platform_media: platform/media/Video.h"
     "storefinder/s/S.cpp:2: storefinder must not include viewengine: viewengine/engine/C.h"
     "viewengine/engine/C.cpp:1: viewengine must not include frameworks/kit: frameworks/kit/Kit.h"
+    "viewengine/engine/C.cpp:2: viewengine must not include frameworks/kit: kit/Kit.h"
     "viewengine/engine/C.h:1: viewengine must not include content: content/x/X.h"
     "viewengine/engine/Table.inc:1: viewengine/engine must not include the later stage viewengine/page: viewengine/page/Page.h"
     "viewengine/engine/Time.h:1: \"unix\" is a predefined macro in GNU mode; use another name"

@@ -1,7 +1,32 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests and the benchmarks need.
 # Quick no-op when everything is already present.
+#
+# On a kiosk, VITRANE_SERIAL_GROUP=<group> also installs a udev rule that lets
+# that group (the program's user's) read the machine's serial number
+# (/sys/class/dmi/id/product_serial, readable by root alone), which the device
+# facts of TamselKit report; without it they report "UNKNOWN". Nothing else is
+# opened, and only to that group. Off unless asked (never on build machines).
 set -euo pipefail
+
+install_serial_rule() {
+  local group="${VITRANE_SERIAL_GROUP:-}"
+  [ -n "$group" ] || return 0
+  if ! [[ "$group" =~ ^[a-z_][a-z0-9_-]*$ ]] || ! getent group "$group" >/dev/null; then
+    echo "VITRANE_SERIAL_GROUP: no such group: $group" >&2
+    return 1
+  fi
+  local rule=/etc/udev/rules.d/70-vitrane-serial.rules
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  printf '%s\n' \
+    "# The kiosk program's group may read the serial number (installed by VitraneApp's install-deps.sh)." \
+    "ACTION==\"add|change\", SUBSYSTEM==\"dmi\", KERNEL==\"id\", RUN+=\"/bin/chgrp $group /sys/class/dmi/id/product_serial\", RUN+=\"/bin/chmod 0440 /sys/class/dmi/id/product_serial\"" |
+    $sudo tee "$rule" >/dev/null
+  $sudo udevadm control --reload 2>/dev/null || true
+  $sudo udevadm trigger --subsystem-match=dmi --action=change 2>/dev/null || true
+}
+install_serial_rule
 
 packages=(
   # toolchain

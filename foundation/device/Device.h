@@ -18,10 +18,11 @@ struct Device {
     static std::string operatingSystemVersion(const std::string& root);
     // The network name of the Wi-Fi interface, from NetworkManager on the
     // system bus; empty without Wi-Fi, without a network or without NetworkManager.
-    static std::string wifiNetworkName();
-
-    // The same question asked of the NetworkManager on the bus at `busAddress`.
-    static std::string wifiNetworkName(const std::string& busAddress);
+    // Asked of the NetworkManager on the bus at `busAddress` instead when one is given.
+    static std::string wifiNetworkName(const std::string& busAddress = {});
+    // The hardware address of that Wi-Fi interface as NetworkManager gives it
+    // ("AA:BB:CC:DD:EE:FF"); empty without a Wi-Fi interface or without NetworkManager.
+    static std::string wifiHardwareAddress(const std::string& busAddress = {});
     // Up to three leading numbers of a version text, missing ones as 0:
     // "12" -> "12.0.0", "6.1.0-18-amd64" -> "6.1.0".
     static std::string formatVersion(std::string_view version);
