@@ -76,6 +76,12 @@ struct Element {
     Element& operator=(const Element&) = delete;
     ~Element();
 
+    // Elements are taken from a pool of element-sized blocks (BlockPool.h): a page makes them by
+    // the ten thousand. Sanitizer builds give each its own allocation, so that a use after free
+    // is still caught.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     std::shared_ptr<const ViewNode> node;
     Element* parent = nullptr;
     int depth = 0;

@@ -1,22 +1,64 @@
 #include "platform/ui/runtime/Reconciler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
+#include "platform/ui/runtime/BlockPool.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/ui/runtime/Transaction.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VITRANE_ELEMENT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VITRANE_ELEMENT_POOL 0
+#endif
+#endif
+#ifndef VITRANE_ELEMENT_POOL
+#define VITRANE_ELEMENT_POOL 1
+#endif
+
 namespace platform::ui {
+
+namespace {
+
+// Never destroyed: elements held by objects of static duration may go after it would.
+detail::BlockPool& elementPool()
+{
+    alignas(detail::BlockPool) static std::byte storage[sizeof(detail::BlockPool)];
+    static detail::BlockPool* const pool = std::construct_at(reinterpret_cast<detail::BlockPool*>(storage),
+        sizeof(Element), 256);
+    return *pool;
+}
+
+} // namespace
 
 Element::~Element()
 {
     if (token) {
         token->element = nullptr;
     }
+}
+
+void* Element::operator new(std::size_t size)
+{
+    if (VITRANE_ELEMENT_POOL && size == sizeof(Element))
+        return elementPool().allocate();
+    return ::operator new(size);
+}
+
+void Element::operator delete(void* block, std::size_t size) noexcept
+{
+    if (VITRANE_ELEMENT_POOL && size == sizeof(Element))
+        elementPool().release(block);
+    else
+        ::operator delete(block, size);
 }
 
 void Invalidator::operator()() const
