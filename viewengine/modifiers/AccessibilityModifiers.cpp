@@ -304,8 +304,11 @@ QVModifiers accessibilityMembers(DynamicTypeSize typeSize, const std::shared_ptr
 
 bool AccessibilityModifier::isApplicable() const
 {
-    if (data().viewType() == ViewType::custom)
-        return false;
+    return data().viewType() != ViewType::custom;
+}
+
+bool AccessibilityModifier::addsAnything() const
+{
     // Whether a member applies does not depend on the type size (only what it applies does), so any
     // size answers; a member that returns its content unchanged adds nothing.
     static const platform::ui::View probe;
@@ -317,7 +320,7 @@ platform::ui::View AccessibilityModifier::body(const platform::ui::View& content
 {
     // A node whose description adds nothing gets no view of its own: whoever builds this view
     // evaluates again when the node changes (the common behaviour, the text view), and asks anew.
-    if (!isApplicable())
+    if (!isApplicable() || !addsAnything())
         return content;
     return modifierView("AccessibilityModifier", content,
         [store = settings(), data = node(), source = provider()](

@@ -467,7 +467,9 @@ void Reconciler::buildContent(
         break;
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
-        element.geometry.reset();
+        if (element.hooks) {
+            element.hooks->geometry.reset();
+        }
         layoutChanged_ = true;
         for (auto& child : element.children) {
             setShown(*child, element.shown);
@@ -688,10 +690,11 @@ void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown, con
     }
     if (auto receive = modifier.as<OnReceiveModifier>()) {
         // A new action reaches the connection that is there.
-        if (element.receiveAction) {
-            *element.receiveAction = receive->action;
+        auto& hooks = element.ensureHooks();
+        if (hooks.receiveAction) {
+            *hooks.receiveAction = receive->action;
         } else {
-            element.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
+            hooks.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
         }
     }
     if (fresh ? element.shown : wasShown != element.shown) {
@@ -713,9 +716,9 @@ void Reconciler::showModifier(Element& element, bool shown)
     } else if (modifier.as<OnReceiveModifier>()) {
         if (shown) {
             connectReceive(element);
-        } else {
-            element.receiveSubscription.cancel();
-            element.receiveConnected = false;
+        } else if (element.hooks) {
+            element.hooks->receiveSubscription.cancel();
+            element.hooks->receiveConnected = false;
         }
     }
 }
@@ -723,13 +726,14 @@ void Reconciler::showModifier(Element& element, bool shown)
 void Reconciler::connectReceive(Element& element)
 {
     const auto* receive = element.modifierAs<OnReceiveModifier>();
-    if (element.receiveConnected || !receive || !receive->connect) {
+    if (!receive || !receive->connect || (element.hooks && element.hooks->receiveConnected)) {
         return;
     }
-    element.receiveConnected = true;
-    std::weak_ptr<std::function<void(const std::any&)>> action = element.receiveAction;
+    auto& hooks = element.ensureHooks();
+    hooks.receiveConnected = true;
+    std::weak_ptr<std::function<void(const std::any&)>> action = hooks.receiveAction;
     std::weak_ptr<bool> building = building_;
-    element.receiveSubscription = receive->connect([action, building](const std::any& value) {
+    hooks.receiveSubscription = receive->connect([action, building](const std::any& value) {
         auto deliver = [action, value] {
             if (auto a = action.lock(); a && *a) {
                 (*a)(value);
@@ -947,10 +951,11 @@ bool Reconciler::evaluateDirty()
 bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& proxy)
 {
     requireMainThread("the view tree");
-    if (reader.geometry && *reader.geometry == proxy && !reader.children.empty()) {
+    auto& hooks = reader.ensureHooks();
+    if (hooks.geometry && *hooks.geometry == proxy && !reader.children.empty()) {
         return false;
     }
-    reader.geometry = proxy;
+    hooks.geometry = proxy;
     const auto& content = reader.node->as<GeometryReaderPayload>().content;
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;
@@ -1367,14 +1372,16 @@ void Reconciler::buildPresentation(
     bool presented = presentation.isPresented && presentation.isPresented();
     // A binding to a model that changes elsewhere brings the presentation up to date: the
     // nearest view with a body around it is evaluated again.
-    element.receiveSubscription.cancel();
+    if (element.hooks) {
+        element.hooks->receiveSubscription.cancel();
+    }
     if (presentation.changes) {
         Element* owner = element.parent;
         while (owner && !owner->component) {
             owner = owner->parent;
         }
         if (owner) {
-            element.receiveSubscription = presentation.changes(Invalidator(tokenFor(*owner)));
+            element.ensureHooks().receiveSubscription = presentation.changes(Invalidator(tokenFor(*owner)));
         }
     }
     if (!presented) {
