@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "examples/sample/SamplePackage.h"
@@ -45,6 +47,10 @@ struct FolderContentProvider::State {
     std::string locale;
     ContentIndex index;
     std::map<std::string, std::string, std::less<>> environment;
+    // Where each asset named by an entry was found (or that it was not), while one page is shown:
+    // resolving a name inside the folder takes a system call per part of the path.
+    std::mutex assetMutex;
+    std::unordered_map<std::string, std::optional<fs::path>> assetFiles;
 };
 
 std::optional<fs::path> fileInsideFolder(const fs::path& folder, const fs::path& relative)
@@ -99,11 +105,24 @@ std::optional<fs::path> FolderContentProvider::assetFile(const ContentEntry* ent
 {
     if (!entry || !entry->value)
         return std::nullopt;
+    {
+        const std::lock_guard lock(state_->assetMutex);
+        if (const auto found = state_->assetFiles.find(*entry->value); found != state_->assetFiles.end())
+            return found->second;
+    }
     auto file = fileInsideFolder(state_->assetsFolder, *entry->value);
     std::error_code error;
-    if (!file || !fs::is_regular_file(*file, error))
-        return std::nullopt;
+    if (file && !fs::is_regular_file(*file, error))
+        file.reset();
+    const std::lock_guard lock(state_->assetMutex);
+    state_->assetFiles.insert_or_assign(*entry->value, file);
     return file;
+}
+
+void FolderContentProvider::beginPage() const
+{
+    const std::lock_guard lock(state_->assetMutex);
+    state_->assetFiles.clear();
 }
 
 ContentImage FolderContentProvider::image(

@@ -27,6 +27,9 @@ public:
 
     // The entry a binding resolves to; null when none.
     const ContentEntry* entry(std::string_view bindingIdentifier) const;
+    // A page is about to be shown: asset files are looked up anew (a replaced page may bring new
+    // ones), then once each until the next page.
+    void beginPage() const;
     // The environment values that content actions have set.
     std::map<std::string, std::string, std::less<>> environmentValues() const;
 

@@ -76,6 +76,9 @@ PageDisplay displayPage(const SamplePage& page, std::shared_ptr<ui::ContentProvi
     if (tree.isFailure())
         return errorDisplay(file, tree.error().description());
 
+    // The new page finds its asset files afresh, then each once.
+    if (const auto* folder = dynamic_cast<const FolderContentProvider*>(contentProvider.get()))
+        folder->beginPage();
     PageDisplay display;
     display.root = std::move(tree).value();
     display.root->isRootView = true;

@@ -280,32 +280,54 @@ AccessibilityModifier::AccessibilityModifier(std::shared_ptr<CompositeSettings> 
 {
 }
 
+namespace {
+
+QVModifiers accessibilityMembers(DynamicTypeSize typeSize, const std::shared_ptr<CompositeSettings>& store,
+    const std::shared_ptr<ViewData>& data, const std::shared_ptr<ContentProvider>& source)
+{
+    QVModifiers members;
+    members.reserve(10);
+    members.push_back(std::make_unique<AccessibilityIdModifier>(data, source));
+    members.push_back(std::make_unique<AccessibilityChildBehaviourModifier>(data, source));
+    members.push_back(std::make_unique<AccessibilityLabelModifier>(store, data, source));
+    members.push_back(std::make_unique<AccessibilityHintModifier>(store, data, source));
+    members.push_back(std::make_unique<AccessibilityTraitModifier>(data, source));
+    members.push_back(std::make_unique<AccessibilityIgnoresInvertColorsModifier>(data, source));
+    members.push_back(std::make_unique<AccessibilityEscapeGestureModifier>(store, data, source));
+    members.push_back(std::make_unique<AccessibilitySortPriorityModifier>(data, source));
+    members.push_back(std::make_unique<AccessibilityVisibilityModifier>(store, data, source));
+    members.push_back(std::make_unique<DynamicTypeSizeRangeModifier>(typeSize, data, source));
+    return members;
+}
+
+} // namespace
+
 bool AccessibilityModifier::isApplicable() const
 {
     return data().viewType() != ViewType::custom;
 }
 
+bool AccessibilityModifier::addsAnything() const
+{
+    // Whether a member applies does not depend on the type size (only what it applies does), so any
+    // size answers; a member that returns its content unchanged adds nothing.
+    static const platform::ui::View probe;
+    const auto members = accessibilityMembers(DynamicTypeSize::large, settings(), node(), provider());
+    return &applyModifiers(probe, members).node() != &probe.node();
+}
+
 platform::ui::View AccessibilityModifier::body(const platform::ui::View& content) const
 {
-    if (!isApplicable())
+    // A node whose description adds nothing gets no view of its own: whoever builds this view
+    // evaluates again when the node changes (the common behaviour, the text view), and asks anew.
+    if (!isApplicable() || !addsAnything())
         return content;
     return modifierView("AccessibilityModifier", content,
         [store = settings(), data = node(), source = provider()](
             platform::ui::BodyContext& context, const platform::ui::View& inner) {
             context.dependOn(platform::ui::observing(*data));
             const auto typeSize = environmentDynamicTypeSize(context.environment<platform::ui::SizeCategoryKey>());
-            QVModifiers members;
-            members.push_back(std::make_unique<AccessibilityIdModifier>(data, source));
-            members.push_back(std::make_unique<AccessibilityChildBehaviourModifier>(data, source));
-            members.push_back(std::make_unique<AccessibilityLabelModifier>(store, data, source));
-            members.push_back(std::make_unique<AccessibilityHintModifier>(store, data, source));
-            members.push_back(std::make_unique<AccessibilityTraitModifier>(data, source));
-            members.push_back(std::make_unique<AccessibilityIgnoresInvertColorsModifier>(data, source));
-            members.push_back(std::make_unique<AccessibilityEscapeGestureModifier>(store, data, source));
-            members.push_back(std::make_unique<AccessibilitySortPriorityModifier>(data, source));
-            members.push_back(std::make_unique<AccessibilityVisibilityModifier>(store, data, source));
-            members.push_back(std::make_unique<DynamicTypeSizeRangeModifier>(typeSize, data, source));
-            return applyModifiers(inner, members);
+            return applyModifiers(inner, accessibilityMembers(typeSize, store, data, source));
         });
 }
 

@@ -143,6 +143,10 @@ public:
 
     bool isApplicable() const override;
     platform::ui::View body(const platform::ui::View& content) const override;
+
+private:
+    // Whether any member would change the content; without, the body is the content itself.
+    bool addsAnything() const;
 };
 
 // The content with the node's accessibility description applied.

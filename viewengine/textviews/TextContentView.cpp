@@ -198,6 +198,10 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     view = applyTextModifiers(view);
     view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
+    // A text without disclaimer tokens has no announcements to hear: no view for them. Its tokens
+    // come with its text, and a new text evaluates this again.
+    if (tokens.empty())
+        return view;
     const bool subscribes = !tokens.empty();
     view = disclaimerSubscription(view, viewData_, contentProvider_, std::move(tokens));
     return onDisclaimerChange(

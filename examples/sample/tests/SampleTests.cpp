@@ -250,6 +250,37 @@ TEST(FolderContentProvider, ServesTextsAndPicturesOfThePackageAndPlaceholdersFor
     EXPECT_EQ(provider->storeCountryCode(), "US");
 }
 
+TEST(FolderContentProvider, FindsEachAssetOncePerPageAndAReplacedPageSeesTheFilesOfNow)
+{
+    testsupport::TempFolder folder;
+    const auto packageFolder = copyOfShowroom(folder);
+    write(packageFolder / "content_data" / "en_US.json", R"({"contentData": [{"title": "t", "identifier": "d",
+        "entries": [
+          {"type": "public.image", "title": "a", "identifier": "kept", "value": "kept.png"},
+          {"type": "public.image", "title": "b", "identifier": "late", "value": "late.png"}]}]})");
+    write(packageFolder / "assets" / "kept.png", "png");
+    auto package = SamplePackage::open(packageFolder);
+    ASSERT_TRUE(package.isSuccess());
+    const auto provider = FolderContentProvider::make(package.value());
+    const auto& page = package.value().pages().front();
+
+    ASSERT_FALSE(displayPage(page, provider).error);
+    EXPECT_EQ(provider->image("kept", blank, {}).kind, ContentImage::Kind::file);
+    EXPECT_TRUE(provider->image("late", blank, {}).isPlaceholder());
+    // While the page is shown, what was found stands: the folder is not asked again.
+    fs::remove(packageFolder / "assets" / "kept.png");
+    write(packageFolder / "assets" / "late.png", "png");
+    EXPECT_EQ(provider->image("kept", blank, {}).kind, ContentImage::Kind::file);
+    EXPECT_TRUE(provider->image("late", blank, {}).isPlaceholder());
+
+    // The page shown again (replaced) finds the files as they are now.
+    ASSERT_FALSE(displayPage(page, provider).error);
+    EXPECT_TRUE(provider->image("kept", blank, {}).isPlaceholder());
+    const auto late = provider->image("late", blank, {});
+    EXPECT_EQ(late.kind, ContentImage::Kind::file);
+    EXPECT_EQ(late.path, fs::canonical(packageFolder / "assets" / "late.png"));
+}
+
 TEST(FolderContentProvider, ContentActionsSetEnvironmentValuesAndScopedCopiesShareThem)
 {
     auto package = SamplePackage::open(showroomPackageFolder());

@@ -191,8 +191,9 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         if (auto reader = e.modifierAs<ScrollOffsetChangeModifier>()) {
             if (Element* scroll = innerScrollView(e)) {
                 ErasedValue offset = ErasedValue::make<Point>(scroll->contentOffset);
-                if (!e.lastPreference || !(*e.lastPreference == offset)) {
-                    e.lastPreference = offset;
+                auto& last = e.ensureHooks().lastPreference;
+                if (!last || !(*last == offset)) {
+                    last = offset;
                     if (auto action = reader->action) {
                         action(scroll->contentOffset);
                     }
@@ -201,8 +202,9 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         }
         if (auto reader = e.modifierAs<OnPreferenceChangeModifier>(); reader && !e.children.empty()) {
             ErasedValue value = preferenceValue(*e.children[0], reader->ops);
-            if (!e.lastPreference || !(*e.lastPreference == value)) {
-                e.lastPreference = value;
+            auto& last = e.ensureHooks().lastPreference;
+            if (!last || !(*last == value)) {
+                last = value;
                 if (reader->action) {
                     auto action = reader->action;
                     action(value);

@@ -70,11 +70,30 @@ struct LazyState {
     std::vector<double> extents;
 };
 
+// What few elements need, kept out of the others' way.
+struct ElementHooks {
+    // Geometry readers: the proxy the content was last built with.
+    std::optional<GeometryProxy> geometry;
+    // onReceive: the subscription (while shown) and the latest action; presentations: the
+    // subscription to their binding's changes.
+    Subscription receiveSubscription;
+    bool receiveConnected = false;
+    std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
+    // onPreferenceChange and scroll offset readers: the value last reported.
+    std::optional<ErasedValue> lastPreference;
+};
+
 struct Element {
     Element() = default;
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
     ~Element();
+
+    // Elements are taken from a pool of element-sized blocks (BlockPool.h): a page makes them by
+    // the ten thousand. Sanitizer builds give each its own allocation, so that a use after free
+    // is still caught.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     std::shared_ptr<const ViewNode> node;
     Element* parent = nullptr;
@@ -87,24 +106,40 @@ struct Element {
     EnvironmentValues childEnvironment;
     // Explicit identity (for-each item or id modifier); empty for positional identity.
     ViewId id;
-    // The id is a for-each item's and names this element; an id found through
-    // modifiers names the view its id modifier wraps instead.
-    bool forEachItem = false;
     // Set for component elements: state, dependencies, handles.
     std::unique_ptr<detail::ComponentState> component;
     std::shared_ptr<detail::ElementToken> token;
-    // Geometry readers: the proxy the content was last built with.
-    std::optional<GeometryProxy> geometry;
-    // onReceive: the subscription (while shown) and the latest action.
-    Subscription receiveSubscription;
-    bool receiveConnected = false;
-    std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
-    // onPreferenceChange: the value last reported.
-    std::optional<ErasedValue> lastPreference;
+    // Geometry readers, value receivers and preference readers only; made when first needed.
+    std::unique_ptr<ElementHooks> hooks;
+    ElementHooks& ensureHooks()
+    {
+        if (!hooks) {
+            hooks = std::make_unique<ElementHooks>();
+        }
+        return *hooks;
+    }
+    // The id is a for-each item's and names this element; an id found through
+    // modifiers names the view its id modifier wraps instead.
+    bool forEachItem = false;
     // What this element and everything in `children` below it hold that the passes after layout
     // look for: views reading preferences or scroll offsets, and the keys of preference
     // writers. Kept current by the reconciler so that those passes skip subtrees holding none.
     bool subtreeHasReaders = false;
+    // The picture is being decoded; the element is laid out again when it is ready.
+    bool imagePending = false;
+    // Whether the view is on show: it appeared (its appear actions ran, its
+    // onReceive is connected) and has not disappeared. A view-that-fits shows
+    // only the child it chose; a lazy container only the entries in view.
+    bool shown = false;
+    // Lazy entries: whether the entry lies in the visible area.
+    bool inView = false;
+    // A section header or footer pinned to the visible edge: drawn above its siblings.
+    bool pinned = false;
+    // This element was removed and only shows its transition.
+    bool departed = false;
+    // The surface of a presentation (children[1] of its presentation modifier): laid out,
+    // drawn and hit above the window, not where its presenter is.
+    bool presentedSurface = false;
     std::vector<const void*> subtreePreferenceKeys;
     // The preference values last combined for this subtree, by key: kept while nothing in it was
     // rebuilt or placed again (an anchored value depends on the frame).
@@ -125,8 +160,6 @@ struct Element {
     ProposedSize placedProposal;
     std::shared_ptr<const TextLayout> textLayout;
     std::shared_ptr<const DecodedImage> image;
-    // The picture is being decoded; the element is laid out again when it is ready.
-    bool imagePending = false;
     // Scroll views: how far the content is scrolled and how big it is.
     Point contentOffset;
     Size contentSize;
@@ -139,25 +172,12 @@ struct Element {
     int selection = -1;
     // Lazy stacks and grids: their entries; `children` holds the built ones.
     std::unique_ptr<LazyState> lazy;
-    // Whether the view is on show: it appeared (its appear actions ran, its
-    // onReceive is connected) and has not disappeared. A view-that-fits shows
-    // only the child it chose; a lazy container only the entries in view.
-    bool shown = false;
-    // Lazy entries: whether the entry lies in the visible area.
-    bool inView = false;
-    // A section header or footer pinned to the visible edge: drawn above its siblings.
-    bool pinned = false;
 
     // Values on their way to new targets, a transition, matched geometry; null while still.
     std::unique_ptr<Motion> motion;
     // Children removed in an animated change: drawn (above the others) until their transition
     // ends, then let go. They take no input and are not laid out again.
     std::vector<std::unique_ptr<Element>> departing;
-    // This element was removed and only shows its transition.
-    bool departed = false;
-    // The surface of a presentation (children[1] of its presentation modifier): laid out,
-    // drawn and hit above the window, not where its presenter is.
-    bool presentedSurface = false;
     // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
     // changes, -1: none): the one that re-evaluated this view, and one below it.
     std::uint32_t changePass = 0;

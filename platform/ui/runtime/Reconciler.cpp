@@ -1,22 +1,64 @@
 #include "platform/ui/runtime/Reconciler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
+#include "platform/ui/runtime/BlockPool.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/ui/runtime/Transaction.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VITRANE_ELEMENT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VITRANE_ELEMENT_POOL 0
+#endif
+#endif
+#ifndef VITRANE_ELEMENT_POOL
+#define VITRANE_ELEMENT_POOL 1
+#endif
+
 namespace platform::ui {
+
+namespace {
+
+// Never destroyed: elements held by objects of static duration may go after it would.
+detail::BlockPool& elementPool()
+{
+    alignas(detail::BlockPool) static std::byte storage[sizeof(detail::BlockPool)];
+    static detail::BlockPool* const pool = std::construct_at(reinterpret_cast<detail::BlockPool*>(storage),
+        sizeof(Element), 256);
+    return *pool;
+}
+
+} // namespace
 
 Element::~Element()
 {
     if (token) {
         token->element = nullptr;
     }
+}
+
+void* Element::operator new(std::size_t size)
+{
+    if (VITRANE_ELEMENT_POOL && size == sizeof(Element))
+        return elementPool().allocate();
+    return ::operator new(size);
+}
+
+void Element::operator delete(void* block, std::size_t size) noexcept
+{
+    if (VITRANE_ELEMENT_POOL && size == sizeof(Element))
+        elementPool().release(block);
+    else
+        ::operator delete(block, size);
 }
 
 void Invalidator::operator()() const
@@ -425,7 +467,9 @@ void Reconciler::buildContent(
         break;
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
-        element.geometry.reset();
+        if (element.hooks) {
+            element.hooks->geometry.reset();
+        }
         layoutChanged_ = true;
         for (auto& child : element.children) {
             setShown(*child, element.shown);
@@ -646,10 +690,11 @@ void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown, con
     }
     if (auto receive = modifier.as<OnReceiveModifier>()) {
         // A new action reaches the connection that is there.
-        if (element.receiveAction) {
-            *element.receiveAction = receive->action;
+        auto& hooks = element.ensureHooks();
+        if (hooks.receiveAction) {
+            *hooks.receiveAction = receive->action;
         } else {
-            element.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
+            hooks.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
         }
     }
     if (fresh ? element.shown : wasShown != element.shown) {
@@ -671,9 +716,9 @@ void Reconciler::showModifier(Element& element, bool shown)
     } else if (modifier.as<OnReceiveModifier>()) {
         if (shown) {
             connectReceive(element);
-        } else {
-            element.receiveSubscription.cancel();
-            element.receiveConnected = false;
+        } else if (element.hooks) {
+            element.hooks->receiveSubscription.cancel();
+            element.hooks->receiveConnected = false;
         }
     }
 }
@@ -681,13 +726,14 @@ void Reconciler::showModifier(Element& element, bool shown)
 void Reconciler::connectReceive(Element& element)
 {
     const auto* receive = element.modifierAs<OnReceiveModifier>();
-    if (element.receiveConnected || !receive || !receive->connect) {
+    if (!receive || !receive->connect || (element.hooks && element.hooks->receiveConnected)) {
         return;
     }
-    element.receiveConnected = true;
-    std::weak_ptr<std::function<void(const std::any&)>> action = element.receiveAction;
+    auto& hooks = element.ensureHooks();
+    hooks.receiveConnected = true;
+    std::weak_ptr<std::function<void(const std::any&)>> action = hooks.receiveAction;
     std::weak_ptr<bool> building = building_;
-    element.receiveSubscription = receive->connect([action, building](const std::any& value) {
+    hooks.receiveSubscription = receive->connect([action, building](const std::any& value) {
         auto deliver = [action, value] {
             if (auto a = action.lock(); a && *a) {
                 (*a)(value);
@@ -905,10 +951,11 @@ bool Reconciler::evaluateDirty()
 bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& proxy)
 {
     requireMainThread("the view tree");
-    if (reader.geometry && *reader.geometry == proxy && !reader.children.empty()) {
+    auto& hooks = reader.ensureHooks();
+    if (hooks.geometry && *hooks.geometry == proxy && !reader.children.empty()) {
         return false;
     }
-    reader.geometry = proxy;
+    hooks.geometry = proxy;
     const auto& content = reader.node->as<GeometryReaderPayload>().content;
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;
@@ -1325,14 +1372,16 @@ void Reconciler::buildPresentation(
     bool presented = presentation.isPresented && presentation.isPresented();
     // A binding to a model that changes elsewhere brings the presentation up to date: the
     // nearest view with a body around it is evaluated again.
-    element.receiveSubscription.cancel();
+    if (element.hooks) {
+        element.hooks->receiveSubscription.cancel();
+    }
     if (presentation.changes) {
         Element* owner = element.parent;
         while (owner && !owner->component) {
             owner = owner->parent;
         }
         if (owner) {
-            element.receiveSubscription = presentation.changes(Invalidator(tokenFor(*owner)));
+            element.ensureHooks().receiveSubscription = presentation.changes(Invalidator(tokenFor(*owner)));
         }
     }
     if (!presented) {

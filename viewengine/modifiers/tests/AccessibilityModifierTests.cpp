@@ -19,6 +19,7 @@
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/modifiers/AccessibilityModifiers.h"
+#include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -334,6 +335,30 @@ TEST_F(AccessibilityModifiers, CustomNodesAndBlankNodes)
         EXPECT_EQ(host.description().find("accessibilityAction"), std::string::npos) << host.description();
         EXPECT_EQ(host.accessibilityTree().description(), "window\n  label \"a\"\n");
     }
+}
+
+TEST_F(AccessibilityModifiers, ANodeWhoseDescriptionAddsNothingGetsNoViewForItUntilItHasOne)
+{
+    // Alone: the content as it is, no component around it.
+    auto blank = std::make_shared<ViewData>(ViewType::text);
+    pui::ViewHost alone(accessibilityModifier(content, settings, blank, provider()), {100, 100});
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(alone));
+    EXPECT_EQ(alone.description(), "Text(\"a\")\n");
+
+    // In the common behaviour, which evaluates again when the node changes: a label given later
+    // shows with the member that applies it.
+    auto node = std::make_shared<ViewData>(ViewType::text);
+    pui::ViewHost host(applyCommonViewBehaviour(content, node, provider(), settings), {200, 100});
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    EXPECT_EQ(host.description().find("AccessibilityModifier"), std::string::npos) << host.description();
+    EXPECT_EQ(host.accessibilityTree().description(), "window\n  label \"a\"\n");
+
+    AccessibilityInfo labelled;
+    labelled.accessibilityLabel = "label.buy";
+    node->setAccessibilityInfo(labelled);
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    EXPECT_NE(host.description().find("AccessibilityModifier"), std::string::npos) << host.description();
+    EXPECT_EQ(host.accessibilityTree().description(), "window\n  label \"Buy now\"\n");
 }
 
 TEST_F(AccessibilityModifiers, TheEscapeGestureSendsTheHandlerResolvedWhenItComes)

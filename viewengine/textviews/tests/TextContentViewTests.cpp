@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
 #include "viewengine/node/ViewData.h"
+#include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 #include "viewengine/textviews/TextContentView.h"
 #include "viewengine/textviews/tests/TextViewTesting.h"
@@ -148,6 +150,37 @@ TEST(TextContentView, ShownNumbersFollowThePage)
         page.settle();
         return page.accessibility().find("Price2") != std::string::npos;
     })) << page.accessibility();
+}
+
+TEST(TextContentView, OnlyWhatChangesSomethingMakesAViewOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> disclaimers;
+        std::optional<std::string> label;
+        bool hearsDisclaimers;
+        bool describesItself;
+    };
+    const Case cases[] = {
+        {"plain", {}, std::nullopt, false, false},
+        {"with a disclaimer", {"${b}"}, std::nullopt, true, false},
+        {"with a label", {}, "label.copy", false, true},
+    };
+    for (const auto& c : cases) {
+        auto text = node([&](ViewData& n) {
+            n.setContent("copy");
+            n.setLegalDisclaimerTokens(c.disclaimers);
+            AccessibilityInfo info;
+            info.accessibilityLabel = c.label;
+            n.setAccessibilityInfo(info);
+        });
+        Page page(text, changingProvider({.texts = {{"copy", "Price${b}"}, {"label.copy", "The price"}}}));
+        const auto tree = page.host.description();
+        EXPECT_EQ(tree.find("OnDisclaimerChange") != std::string::npos, c.hearsDisclaimers) << c.name << "\n" << tree;
+        EXPECT_EQ(tree.find("AccessibilityModifier") != std::string::npos, c.describesItself) << c.name << "\n" << tree;
+        EXPECT_NE(page.accessibility().find(c.label ? "The price" : "Price"), std::string::npos)
+            << c.name << "\n" << page.accessibility();
+    }
 }
 
 TEST(TextContentView, EmptyTextIsAnInvisiblePointUnlessRendered)
