@@ -6,17 +6,19 @@
 # scripts/test.sh runs it. The CPU time is the figure to compare: on a busy
 # machine the wall time says more about the neighbours than about the build.
 #
-# Usage: scripts/measure-build.sh [--tests] [--cores 0,1] [--keep] [<commit>]
+# Usage: scripts/measure-build.sh [--tests] [--cores 0,1] [--jobs N] [--keep] [<commit>]
+# (--jobs: parallel compilers, by default what ninja takes for the cores given.)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-tests=0 cores=0,1 keep=0 commit=HEAD
+tests=0 cores=0,1 jobs= keep=0 commit=HEAD
 while (($#)); do
   case "$1" in
     --tests) tests=1 ;;
     --cores) cores="$2"; shift ;;
+    --jobs) jobs="$2"; shift ;;
     --keep) keep=1 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) commit="$1" ;;
   esac
   shift
@@ -39,10 +41,11 @@ ncores="$("${pin[@]}" nproc)"
 /usr/bin/time -f "%U %S %e" -o "$work/time.txt" bash -c '
   set -e
   cd "$1/src"
-  shift
+  jobs=$2
+  shift 2
   "$@" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON \
     -DCCACHE_PROGRAM=CCACHE_PROGRAM-NOTFOUND >/dev/null
-  "$@" cmake --build build' measure "$work" "${pin[@]}" >"$work/build.log" 2>&1 ||
+  "$@" cmake --build build ${jobs:+-j "$jobs"}' measure "$work" "$jobs" "${pin[@]}" >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
 read -r user sys wall <"$work/time.txt"
 warnings=$(grep -c "warning:" "$work/build.log" || true)
