@@ -45,7 +45,7 @@ ncores="$("${pin[@]}" nproc)"
   shift 2
   "$@" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON \
     -DCCACHE_PROGRAM=CCACHE_PROGRAM-NOTFOUND >/dev/null
-  "$@" cmake --build build ${jobs:+-j "$jobs"}' measure "$work" "$jobs" "${pin[@]}" >"$work/build.log" 2>&1 ||
+  "$@" cmake --build build ${jobs:+-j "$jobs"} -- -k 0' measure "$work" "$jobs" "${pin[@]}" >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
 read -r user sys wall <"$work/time.txt"
 warnings=$(grep -c "warning:" "$work/build.log" || true)
