@@ -106,8 +106,8 @@ ViewData::ViewData(ViewType viewType)
 ViewData::~ViewData()
 {
     if (publishers_) {
-        for (auto& [property, core] : publishers_->cores)
-            core->node = nullptr;
+        for (auto& entry : publishers_->cores)
+            entry.core->node = nullptr;
     }
     // A node that is the last owner of its children releases the whole subtree level by level,
     // so a deep tree does not take one stack frame per level.

@@ -88,15 +88,28 @@ struct ViewData::Slot {
 };
 
 struct ViewData::Publishers {
-    std::vector<std::pair<PublishedProperty, std::shared_ptr<detail::NodePropertyCoreBase>>> cores;
+    struct Entry {
+        PublishedProperty property;
+        std::shared_ptr<detail::NodePropertyCoreBase> core;
+        // Sends the node's current value of the property to the core's subscribers; made with
+        // the core, so that the writers need not know the core's type.
+        void (*sendCurrent)(detail::NodePropertyCoreBase& core) = nullptr;
+    };
+    std::vector<Entry> cores;
 
-    const std::shared_ptr<detail::NodePropertyCoreBase>* find(PublishedProperty property) const
+    const Entry* find(PublishedProperty property) const
     {
-        for (const auto& [owner, core] : cores) {
-            if (owner == property)
-                return &core;
+        for (const auto& entry : cores) {
+            if (entry.property == property)
+                return &entry;
         }
         return nullptr;
+    }
+
+    void sendCurrent(PublishedProperty property) const
+    {
+        if (const auto* entry = find(property))
+            entry->sendCurrent(*entry->core);
     }
 };
 
@@ -136,7 +149,7 @@ template <typename T> VITRANE_HOT NodeRead<T> ViewData::read(PublishedProperty p
 template <typename T> void ViewData::publish(PublishedProperty property, NodeRead<T> value) const
 {
     if (const auto* core = publishers_ ? publishers_->find(property) : nullptr)
-        static_cast<detail::NodePropertyCore<T>&>(**core).send(value);
+        static_cast<detail::NodePropertyCore<T>&>(*core->core).send(value);
 }
 
 template <typename T> void ViewData::write(PublishedProperty property, T&& value, const T& fallback)
@@ -157,7 +170,7 @@ template <typename T> void ViewData::write(PublishedProperty property, T&& value
             slot.box = std::make_unique<detail::TypedBox<T>>(std::move(value));
     }
     if (publishers_)
-        publish<T>(property, read<T>(property, fallback));
+        publishers_->sendCurrent(property);
     didWrite(property);
 }
 
@@ -177,25 +190,24 @@ void ViewData::modify(PublishedProperty property, const T& fallback, void* conte
     struct Commit {
         ViewData& node;
         PublishedProperty property;
-        const T& fallback;
         T* inlineValue;
         ~Commit()
         {
             if constexpr (detail::storedInline<T>)
                 detail::storeIn(node.slots_[node.slotPosition(property)].bits, *inlineValue);
             if (node.publishers_)
-                node.publish<T>(property, node.read<T>(property, fallback));
+                node.publishers_->sendCurrent(property);
             node.didWrite(property);
         }
     };
     auto& slot = slots_[slotPosition(property)];
     if constexpr (detail::storedInline<T>) {
         T value = detail::loadFrom<T>(slot.bits);
-        Commit commit{*this, property, fallback, &value};
+        Commit commit{*this, property, &value};
         change(context, value);
     } else {
         T& value = static_cast<detail::TypedBox<T>&>(*slot.box).value;
-        Commit commit{*this, property, fallback, nullptr};
+        Commit commit{*this, property, nullptr};
         change(context, value);
     }
 }
@@ -206,11 +218,15 @@ NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRea
     if (!publishers_)
         publishers_ = std::make_unique<Publishers>();
     if (const auto* existing = publishers_->find(property))
-        return NodePropertyPublisher<T>(std::static_pointer_cast<detail::NodePropertyCore<T>>(*existing));
+        return NodePropertyPublisher<T>(std::static_pointer_cast<detail::NodePropertyCore<T>>(existing->core));
     auto core = std::make_shared<detail::NodePropertyCore<T>>();
     core->node = this;
     core->read = reader;
-    publishers_->cores.emplace_back(property, core);
+    publishers_->cores.push_back({property, core, [](detail::NodePropertyCoreBase& base) {
+                                      auto& typed = static_cast<detail::NodePropertyCore<T>&>(base);
+                                      if (typed.node)
+                                          typed.send((typed.node->*typed.read)());
+                                  }});
     return NodePropertyPublisher<T>(std::move(core));
 }
 
