@@ -1,6 +1,7 @@
 // Runs each file of a fuzz target's corpus (its seeds and the reproducers of
 // past findings) through the target as a test of its own, so the normal build
-// checks them without a fuzzer. FUZZ_CORPUS names the folder.
+// checks them without a fuzzer. Each test program names the folder in
+// fuzzCorpusFolder (a source the build generates).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +13,14 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern const char* const fuzzCorpusFolder;
 
 namespace {
 
 std::vector<std::filesystem::path> corpusFiles()
 {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(fuzzCorpusFolder)) {
         if (entry.is_regular_file())
             files.push_back(entry.path());
     }

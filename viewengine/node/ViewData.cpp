@@ -7,50 +7,12 @@
 #include "viewengine/engine/Logger.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/SameNode.h"
+#include "viewengine/node/ViewDataStorage.h"
 #include "viewengine/node/ViewDataTypes.h"
 
 namespace vitrane::ui {
 
 namespace {
-
-// The values of a blank node, made once and shared by every node.
-struct NodeDefaults {
-#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, update, ...) Type name = __VA_ARGS__;
-#include "viewengine/node/ViewDataProperties.inc"
-};
-
-// Read on every property read: kept inline however large this file makes the unit.
-#define VITRANE_HOT [[gnu::always_inline]] inline
-
-VITRANE_HOT const NodeDefaults& defaults()
-{
-    static const NodeDefaults values;
-    return values;
-}
-
-// Numbers, Booleans and enumerations live in the slot itself; other values in a box of their own,
-// which stays where it is while the node's list of slots grows.
-template <typename T> constexpr bool storedInline = std::is_arithmetic_v<T> || std::is_enum_v<T>;
-
-struct ValueBox {
-    virtual ~ValueBox() = default;
-};
-
-template <typename T> struct TypedBox final : ValueBox {
-    explicit TypedBox(T value)
-        : value(std::move(value))
-    {
-    }
-    T value;
-};
-
-template <typename T> bool equalsDefault(const T& value, const T& fallback)
-{
-    if constexpr (std::equality_comparable<T>)
-        return value == fallback;
-    else
-        return false;
-}
 
 // The keys by position in key order; every position is taken exactly once.
 constexpr std::array<std::string_view, ViewData::codingKeyCount> keyNames = [] {
@@ -91,70 +53,7 @@ static_assert(everyPropertyNumbered(), "each property number needs exactly one r
 
 } // namespace
 
-struct ViewData::Slot {
-    std::uint64_t bits = 0;
-    std::unique_ptr<ValueBox> box;
-};
-
-struct ViewData::Publishers {
-    std::vector<std::pair<PublishedProperty, std::shared_ptr<detail::NodePropertyCoreBase>>> cores;
-
-    const std::shared_ptr<detail::NodePropertyCoreBase>* find(PublishedProperty property) const
-    {
-        for (const auto& [owner, core] : cores) {
-            if (owner == property)
-                return &core;
-        }
-        return nullptr;
-    }
-};
-
-namespace {
-
-template <typename T> void storeIn(std::uint64_t& bits, T value)
-{
-    static_assert(sizeof(T) <= sizeof(bits));
-    bits = 0;
-    std::memcpy(&bits, &value, sizeof(T));
-}
-
-// Bits set in a word. std::popcount becomes a library call on x86-64 targets without the POPCNT
-// instruction, which would cost more than the rest of a property read.
-VITRANE_HOT unsigned countOnes(std::uint64_t word)
-{
-    word -= (word >> 1) & 0x5555555555555555ULL;
-    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
-    word = (word + (word >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
-    return static_cast<unsigned>((word * 0x0101010101010101ULL) >> 56);
-}
-
-template <typename T> T loadFrom(const std::uint64_t& bits)
-{
-    T value;
-    std::memcpy(&value, &bits, sizeof(T));
-    return value;
-}
-
-} // namespace
-
 // ---- storage
-
-// The slots are in property order and the bit set says which properties have one, so a slot's
-// position is the number of held properties before it.
-VITRANE_HOT bool ViewData::holds(PublishedProperty property) const
-{
-    const auto index = static_cast<unsigned>(property);
-    return (held_[index / 64] >> (index % 64)) & 1;
-}
-
-VITRANE_HOT std::size_t ViewData::slotPosition(PublishedProperty property) const
-{
-    const auto index = static_cast<unsigned>(property);
-    std::size_t position = countOnes(held_[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1));
-    for (unsigned word = 0; word < index / 64; ++word)
-        position += countOnes(held_[word]);
-    return position;
-}
 
 ViewData::Slot& ViewData::insertSlot(PublishedProperty property)
 {
@@ -162,101 +61,6 @@ ViewData::Slot& ViewData::insertSlot(PublishedProperty property)
     const auto index = static_cast<unsigned>(property);
     held_[index / 64] |= std::uint64_t{1} << (index % 64);
     return *slots_.emplace(slots_.begin() + static_cast<std::ptrdiff_t>(position));
-}
-
-VITRANE_HOT const ViewData::Slot* ViewData::findSlot(PublishedProperty property) const
-{
-    return holds(property) ? &slots_[slotPosition(property)] : nullptr;
-}
-
-template <typename T> VITRANE_HOT NodeRead<T> ViewData::read(PublishedProperty property, const T& fallback) const
-{
-    const Slot* slot = findSlot(property);
-    if constexpr (storedInline<T>)
-        return slot ? loadFrom<T>(slot->bits) : fallback;
-    else
-        return slot ? static_cast<const TypedBox<T>&>(*slot->box).value : fallback;
-}
-
-template <typename T> void ViewData::publish(PublishedProperty property, NodeRead<T> value) const
-{
-    if (const auto* core = publishers_ ? publishers_->find(property) : nullptr)
-        static_cast<detail::NodePropertyCore<T>&>(**core).send(value);
-}
-
-template <typename T> void ViewData::write(PublishedProperty property, T&& value, const T& fallback)
-{
-    sendObjectWillChange();
-    if (holds(property)) {
-        auto& slot = slots_[slotPosition(property)];
-        if constexpr (storedInline<T>)
-            storeIn(slot.bits, value);
-        else
-            static_cast<TypedBox<T>&>(*slot.box).value = std::move(value);
-    } else if (!equalsDefault(value, fallback)) {
-        // A value equal to the default takes no room.
-        auto& slot = insertSlot(property);
-        if constexpr (storedInline<T>)
-            storeIn(slot.bits, value);
-        else
-            slot.box = std::make_unique<TypedBox<T>>(std::move(value));
-    }
-    if (publishers_)
-        publish<T>(property, read<T>(property, fallback));
-    didWrite(property);
-}
-
-template <typename T>
-void ViewData::modify(PublishedProperty property, const T& fallback, void* context, void (*change)(void*, T&))
-{
-    sendObjectWillChange();
-    if (!holds(property)) {
-        auto& slot = insertSlot(property);
-        if constexpr (storedInline<T>)
-            storeIn(slot.bits, fallback);
-        else
-            slot.box = std::make_unique<TypedBox<T>>(fallback);
-    }
-    // The change is committed and delivered however it ends; it may write other properties of
-    // this node meanwhile, so the slot is found again afterwards.
-    struct Commit {
-        ViewData& node;
-        PublishedProperty property;
-        const T& fallback;
-        T* inlineValue;
-        ~Commit()
-        {
-            if constexpr (storedInline<T>)
-                storeIn(node.slots_[node.slotPosition(property)].bits, *inlineValue);
-            if (node.publishers_)
-                node.publish<T>(property, node.read<T>(property, fallback));
-            node.didWrite(property);
-        }
-    };
-    auto& slot = slots_[slotPosition(property)];
-    if constexpr (storedInline<T>) {
-        T value = loadFrom<T>(slot.bits);
-        Commit commit{*this, property, fallback, &value};
-        change(context, value);
-    } else {
-        T& value = static_cast<TypedBox<T>&>(*slot.box).value;
-        Commit commit{*this, property, fallback, nullptr};
-        change(context, value);
-    }
-}
-
-template <typename T>
-NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRead<T> (ViewData::*reader)() const) const
-{
-    if (!publishers_)
-        publishers_ = std::make_unique<Publishers>();
-    if (const auto* existing = publishers_->find(property))
-        return NodePropertyPublisher<T>(std::static_pointer_cast<detail::NodePropertyCore<T>>(*existing));
-    auto core = std::make_shared<detail::NodePropertyCore<T>>();
-    core->node = this;
-    core->read = reader;
-    publishers_->cores.emplace_back(property, core);
-    return NodePropertyPublisher<T>(std::move(core));
 }
 
 bool ViewData::hasPublisher(PublishedProperty property) const
@@ -279,7 +83,7 @@ ViewData::ViewData()
 {
     if (auto configuration = DisclosureGroupConfiguration::changedDefaultValue()) {
         insertSlot(PublishedProperty::disclosureGroupConfiguration).box
-            = std::make_unique<TypedBox<DisclosureGroupConfiguration>>(std::move(*configuration));
+            = std::make_unique<detail::TypedBox<DisclosureGroupConfiguration>>(std::move(*configuration));
     }
 }
 
@@ -302,8 +106,8 @@ ViewData::ViewData(ViewType viewType)
 ViewData::~ViewData()
 {
     if (publishers_) {
-        for (auto& [property, core] : publishers_->cores)
-            core->node = nullptr;
+        for (auto& entry : publishers_->cores)
+            entry.core->node = nullptr;
     }
     // A node that is the last owner of its children releases the whole subtree level by level,
     // so a deep tree does not take one stack frame per level.
@@ -327,10 +131,10 @@ void ViewData::releaseChildrenInto(ViewDataList& pending)
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)
 #define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
     if (holds(PublishedProperty::name))                                                                                \
-        take(static_cast<TypedBox<ViewDataList>&>(*slots_[slotPosition(PublishedProperty::name)].box).value);
+        take(static_cast<detail::TypedBox<ViewDataList>&>(*slots_[slotPosition(PublishedProperty::name)].box).value);
 #include "viewengine/node/ViewDataProperties.inc"
     if (holds(PublishedProperty::variations)) {
-        auto& variations = static_cast<TypedBox<std::vector<ViewDataVariation>>&>(
+        auto& variations = static_cast<detail::TypedBox<std::vector<ViewDataVariation>>&>(
             *slots_[slotPosition(PublishedProperty::variations)].box)
                                .value;
         for (auto& variation : variations)
@@ -395,27 +199,6 @@ NodePropertyPublisher<std::shared_ptr<StateProperty>> ViewData::propertyPublishe
 {
     return publisher<std::shared_ptr<StateProperty>>(PublishedProperty::property, &ViewData::property);
 }
-
-// ---- the published properties
-
-#define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
-    NodeRead<Type> ViewData::name() const                                                                              \
-    {                                                                                                                  \
-        return read<Type>(PublishedProperty::name, defaults().name);                                                   \
-    }                                                                                                                  \
-    void ViewData::set##Name(Type value)                                                                               \
-    {                                                                                                                  \
-        write<Type>(PublishedProperty::name, std::move(value), defaults().name);                                       \
-    }                                                                                                                  \
-    void ViewData::modify##Name##In(void* context, void (*change)(void*, Type&))                                       \
-    {                                                                                                                  \
-        modify<Type>(PublishedProperty::name, defaults().name, context, change);                                       \
-    }                                                                                                                  \
-    NodePropertyPublisher<Type> ViewData::name##Publisher() const                                                      \
-    {                                                                                                                  \
-        return publisher<Type>(PublishedProperty::name, &ViewData::name);                                              \
-    }
-#include "viewengine/node/ViewDataProperties.inc"
 
 std::vector<StringTokenBinding> ViewData::tokenBindings() const
 {

@@ -1,5 +1,7 @@
 #include "platform/ui/description/Navigation.h"
 
+#include "platform/ui/description/Modifier.h"
+
 namespace platform::ui {
 
 std::string toString(TitleDisplayMode mode)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/ui/description/Component.h"
+#include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/ViewNode.h"
 
 namespace platform::ui {
@@ -52,6 +53,28 @@ View::View(std::shared_ptr<const ViewNode> node)
 View View::modifier(Modifier modifier) const
 {
     return View(ViewNode::make(ViewKind::modified, ModifiedPayload{std::move(modifier), *this}));
+}
+
+View View::onChangeOf(ErasedValue value, bool initial,
+    std::function<void(const ErasedValue& oldValue, const ErasedValue& newValue)> action) const
+{
+    return modifier(OnChangeModifier{std::move(value), initial, std::move(action)});
+}
+
+View View::environmentOf(KeyInfo key, ErasedValue value) const
+{
+    return modifier(EnvironmentModifier{std::move(key), std::move(value)});
+}
+
+View View::preferenceOf(
+    PreferenceOps ops, ErasedValue value, std::function<ErasedValue(const Rect& bounds)> anchored) const
+{
+    return modifier(PreferenceModifier{std::move(ops), std::move(value), std::move(anchored)});
+}
+
+View View::onPreferenceChangeOf(PreferenceOps ops, std::function<void(const ErasedValue&)> action) const
+{
+    return modifier(OnPreferenceChangeModifier{std::move(ops), std::move(action)});
 }
 
 namespace {

@@ -215,6 +215,15 @@ public:
     View onScrollOffsetChange(std::function<void(Point offset)> action) const;
 
 private:
+    // What the templates above make, with the value's type erased: the modifier's variant of
+    // every kind stays out of this header.
+    View onChangeOf(ErasedValue value, bool initial,
+        std::function<void(const ErasedValue& oldValue, const ErasedValue& newValue)> action) const;
+    View environmentOf(KeyInfo key, ErasedValue value) const;
+    View preferenceOf(
+        PreferenceOps ops, ErasedValue value, std::function<ErasedValue(const Rect& bounds)> anchored) const;
+    View onPreferenceChangeOf(PreferenceOps ops, std::function<void(const ErasedValue&)> action) const;
+
     template <typename T> static Binding<bool> presence(Binding<std::optional<T>> item)
     {
         return Binding<bool>([item] { return item.get().has_value(); },
@@ -244,6 +253,41 @@ struct AlertButton {
     std::function<void()> action;
 };
 
-} // namespace platform::ui
+template <typename T>
+View View::onChange(
+    const T& value, std::function<void(const T& oldValue, const T& newValue)> action, bool initial) const
+{
+    return onChangeOf(ErasedValue::make<T>(value), initial,
+        [action = std::move(action)](const ErasedValue& oldValue, const ErasedValue& newValue) {
+            if (action && oldValue.get<T>() && newValue.get<T>()) {
+                action(*oldValue.get<T>(), *newValue.get<T>());
+            }
+        });
+}
 
-#include "platform/ui/description/Modifier.h"
+template <typename Key> View View::environment(typename Key::Value value) const
+{
+    return environmentOf(keyInfo<Key>(), ErasedValue::make<typename Key::Value>(std::move(value)));
+}
+
+template <typename Key> View View::preference(typename Key::Value value) const
+{
+    return preferenceOf(PreferenceOps::of<Key>(), ErasedValue::make<typename Key::Value>(std::move(value)), {});
+}
+
+template <typename Key> View View::anchorPreference(std::function<typename Key::Value(const Rect& bounds)> make) const
+{
+    return preferenceOf(PreferenceOps::of<Key>(), {},
+        [make = std::move(make)](const Rect& bounds) { return ErasedValue::make<typename Key::Value>(make(bounds)); });
+}
+
+template <typename Key>
+View View::onPreferenceChange(std::function<void(const typename Key::Value& value)> action) const
+{
+    return onPreferenceChangeOf(PreferenceOps::of<Key>(), [action = std::move(action)](const ErasedValue& v) {
+        using V = typename Key::Value;
+        action(v.get<V>() ? *v.get<V>() : Key::defaultValue());
+    });
+}
+
+} // namespace platform::ui
