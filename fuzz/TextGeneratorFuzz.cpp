@@ -5,6 +5,7 @@
 // Whatever is published lies under the generator's name and is not empty; a run with text to
 // work on removes the earlier values first, whatever the pattern does.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -65,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto node = std::make_shared<ViewData>(ViewType::textGenerator);
     node->setContent("input");
     node->setTextGeneratorConfiguration(configuration);
-    auto provider = testsupport::FixedContentProvider::make({.texts = {{"input", text}}});
+    testsupport::FixedContent content;
+    content.texts = {{"input", text}};
+    auto provider = testsupport::FixedContentProvider::make(std::move(content));
     auto settings = CompositeSettings::make();
     PublishedValueDescriptor earlier{
         PublishDestination::environment, "NAME.earlier", "NAME.earlier", StringPublishedValue{"earlier"}, "someone"};

@@ -8,7 +8,9 @@
 
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/description/Subscription.h"
+#include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/analytics/AnalyticsStub.h"
