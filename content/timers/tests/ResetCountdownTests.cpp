@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -173,18 +174,20 @@ TEST(ResetCountdownArc, TheRingLeavesOpenTheSectorRightOfTwelveOClock)
 {
     const Arc ring{platform::ui::Angle::fromDegrees(0), platform::ui::Angle::fromDegrees(100), false};
     const auto path = ring.inset(10).path({0, 0, 200, 100});
-    const auto bounds = path.boundingRect();
-    // Radius 90 from the centre of a 200-wide rectangle, whatever its height.
-    EXPECT_NEAR(bounds.minX(), 10, 0.5);
-    EXPECT_NEAR(bounds.minY(), 50 - 90, 0.5);
-    EXPECT_NEAR(bounds.maxY(), 50 + 90, 0.5);
+    // Radius 90 from the centre of a 200-wide rectangle, whatever its height; 260° in three pieces.
+    ASSERT_EQ(path.elements().size(), 4u);
+    for (const auto& element : path.elements()) {
+        const auto end = element.verb == platform::ui::Path::Verb::cubic ? element.points[2] : element.points[0];
+        EXPECT_NEAR(std::hypot(end.x - 100, end.y - 50), 90, 1e-9);
+    }
+    // Counter-clockwise on screen: the first piece heads left from 12 o'clock.
+    EXPECT_LT(path.elements()[1].points[2].x, 100);
     // It starts at 12 o'clock and ends 10° below 3 o'clock.
     EXPECT_NEAR(path.elements().front().points[0].x, 100, 1e-9);
     EXPECT_NEAR(path.elements().front().points[0].y, -40, 1e-9);
     const auto last = path.elements().back().points[2];
     EXPECT_NEAR(last.x, 100 + 90 * std::cos(10 * 3.14159265358979 / 180), 1e-6);
     EXPECT_NEAR(last.y, 50 + 90 * std::sin(10 * 3.14159265358979 / 180), 1e-6);
-    EXPECT_NEAR(bounds.maxX(), 100 + 90 * std::cos(10 * 3.14159265358979 / 180), 0.5);
     EXPECT_EQ(ring.inset(2).inset(3).insetAmount, 5);
 }
 
@@ -227,10 +230,12 @@ TEST_F(CountdownTest, StopAfterTwelveOfThirtyLeavesEighteenAndNothingAfter)
 {
     show(30);
     shellPosts(resetCountdownActivateNotification);
-    advance(12s);
+    for (int second = 0; second < 12; ++second)
+        advance(1s);
     EXPECT_TRUE(shows("18"));
     shellPosts(resetCountdownStopNotification);
-    advance(30s);
+    for (int second = 0; second < 30; ++second)
+        advance(1s);
     shellPosts(resetCountdownStopNotification);
     shellPosts(resetCountdownActivateNotification);
     advance(2s);

@@ -196,6 +196,10 @@ TEST_F(TimerSettingsTest, ThePageIsWrittenAsNullAndReadsAsANewIdentifierEachTime
 
     PackageTimerSettings reread;
     ASSERT_FALSE(reread.decode(again).isFailure());
+    // The edited settings derive their inactive time after the watch's check.
+    EXPECT_FALSE(*reread.timerSettings() == *package.timerSettings());
+    advance(150ms);
+    advance(500ms);
     EXPECT_TRUE(*reread.timerSettings() == *package.timerSettings());
     boost::json::object third;
     reread.encode(third);
