@@ -66,8 +66,8 @@ public:
         });
         if (!finished_) {
             auto& center = platform::NotificationCenter::defaultCenter();
-            activation_ = center.observe(
-                std::string(resetCountdownActivateNotification), {}, std::nullopt, [weak](const platform::Notification&) {
+            activation_ = center.observe(std::string(resetCountdownActivateNotification), {}, std::nullopt,
+                [weak](const platform::Notification&) {
                     if (auto self = weak.lock())
                         self->startCountdown();
                 });
@@ -225,8 +225,8 @@ View ResetCountdownView::body(platform::ui::BodyContext& context) const
                         .animation(spin);
 
     return platform::ui::ZStack({number, ringView})
-        .frame(platform::ui::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
-            .maxHeight = std::numeric_limits<double>::infinity()})
+        .frame(platform::ui::FrameBounds{
+            .maxWidth = std::numeric_limits<double>::infinity(), .maxHeight = std::numeric_limits<double>::infinity()})
         .onAppear([countdown] { countdown->appear(); })
         .onDisappear([countdown] { countdown->disappear(); });
 }

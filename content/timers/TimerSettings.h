@@ -75,7 +75,8 @@ public:
     // Both timers equal.
     bool operator==(const TimerSettings& other) const;
 
-    TimerSettings(std::shared_ptr<AutoTimeoutTimer> autoTimeoutTimer, std::shared_ptr<VisibleResetTimer> visibleResetTimer);
+    TimerSettings(
+        std::shared_ptr<AutoTimeoutTimer> autoTimeoutTimer, std::shared_ptr<VisibleResetTimer> visibleResetTimer);
 
 private:
     platform::Published<std::shared_ptr<AutoTimeoutTimer>> autoTimeoutTimer_;

@@ -218,8 +218,8 @@ TEST_F(CountdownTest, StopBeforeActivateInterruptsWithTheFreshFortyFive)
     show(30);
     shellPosts(resetCountdownStopNotification);
     ASSERT_EQ(shell_.posts.size(), 1u);
-    EXPECT_EQ(shell_.posts[0], std::make_pair(std::string(resetCountdownInterruptedNotification),
-                                   std::optional<std::int64_t>(45)));
+    EXPECT_EQ(shell_.posts[0],
+        std::make_pair(std::string(resetCountdownInterruptedNotification), std::optional<std::int64_t>(45)));
     shellPosts(resetCountdownActivateNotification);
     advance(3s);
     EXPECT_TRUE(shows("45"));
@@ -241,8 +241,8 @@ TEST_F(CountdownTest, StopAfterTwelveOfThirtyLeavesEighteenAndNothingAfter)
     advance(2s);
     EXPECT_TRUE(shows("18"));
     ASSERT_EQ(shell_.posts.size(), 2u);
-    EXPECT_EQ(shell_.posts[1], std::make_pair(std::string(resetCountdownInterruptedNotification),
-                                   std::optional<std::int64_t>(18)));
+    EXPECT_EQ(shell_.posts[1],
+        std::make_pair(std::string(resetCountdownInterruptedNotification), std::optional<std::int64_t>(18)));
 }
 
 TEST_F(CountdownTest, LengthZeroCompletesAtOnceAndASecondActivateIsIgnored)
@@ -294,7 +294,8 @@ TEST_F(CountdownTest, TheRingIsAGradedArcThatSpinsOnceASecond)
     // gradient; 3 o'clock: the gap; up and left of centre: the clear start colour after 245°.
     auto picture = host_->render();
     EXPECT_TRUE(sameColor(picture.pixel(10, 100), Color(1, 0, 0), 0.05)) << picture.pixel(10, 100).description();
-    EXPECT_TRUE(sameColor(picture.pixel(100, 190), Color(1, 0.31, 0.31), 0.06)) << picture.pixel(100, 190).description();
+    EXPECT_TRUE(sameColor(picture.pixel(100, 190), Color(1, 0.31, 0.31), 0.06))
+        << picture.pixel(100, 190).description();
     EXPECT_TRUE(sameColor(picture.pixel(190, 100), Color::white())) << picture.pixel(190, 100).description();
     EXPECT_TRUE(sameColor(picture.pixel(84, 12), Color::white(), 0.05)) << picture.pixel(84, 12).description();
 
@@ -312,16 +313,15 @@ TEST_F(CountdownTest, TheRingIsAGradedArcThatSpinsOnceASecond)
 TEST(ResetCountdownWindow, TheRingShowsOnTheDisplay)
 {
     const auto provider = testsupport::FixedContentProvider::make();
-    auto window = platform::gtk::WindowHost::create(
-        ResetCountdownView::make(30, "en_US", countdownNode(redRing), provider),
-        platform::gtk::WindowOptions{.size = platform::ui::Size{200, 200}});
+    auto window
+        = platform::gtk::WindowHost::create(ResetCountdownView::make(30, "en_US", countdownNode(redRing), provider),
+            platform::gtk::WindowOptions{.size = platform::ui::Size{200, 200}});
     ASSERT_TRUE(window);
     ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
     const double scale = window->scale();
     EXPECT_TRUE(testsupport::gtk::waitForScreenshot(*window, [&](const platform::ui::Bitmap& shot) {
-        const auto at = [&](double x, double y) {
-            return shot.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
-        };
+        const auto at
+            = [&](double x, double y) { return shot.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
         return sameColor(at(10, 100), Color(1, 0, 0), 0.05) && sameColor(at(190, 100), Color::white(), 0.05);
     })) << window->screenshot().pixel(10, 100).description();
 }

@@ -65,8 +65,9 @@ TEST_F(TimerSettingsTest, ACountdownAsLongAsTheTimeOutGoesBackToThirtyWithOneSou
 {
     for (const bool used : {true, false}) {
         SCOPED_TRACE(used);
-        const auto settings = read(std::string(R"({"appTimeout": 180, "visibleResetTimer": 200, "usesVisibleResetTimer": )")
-            + (used ? "true" : "false") + "}");
+        const auto settings
+            = read(std::string(R"({"appTimeout": 180, "visibleResetTimer": 200, "usesVisibleResetTimer": )")
+                + (used ? "true" : "false") + "}");
         ASSERT_TRUE(settings);
         const auto& visible = *settings->visibleResetTimer();
         EXPECT_EQ(visible.inactiveTime(), used ? -20 : 180);
@@ -134,15 +135,17 @@ TEST_F(TimerSettingsTest, ValidSettingsArmTheTimeOutLessTheCountdown)
 TEST_F(TimerSettingsTest, DifferencesNearTheLimitsOfTheJsonHoldInsteadOfOverflowing)
 {
     PackageTimerSettings package;
-    ASSERT_FALSE(package
-                     .decode(object(
-                         R"({"appTimeout": 9223372036854775807, "usesVisibleResetTimer": true, "visibleResetTimer": -1})"))
-                     .isFailure());
+    ASSERT_FALSE(
+        package
+            .decode(object(
+                R"({"appTimeout": 9223372036854775807, "usesVisibleResetTimer": true, "visibleResetTimer": -1})"))
+            .isFailure());
     EXPECT_TRUE(package.timerSettings()->isValid());
     EXPECT_EQ(package.applicationTimeout(), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(package.timerSettings()->visibleResetTimer()->inactiveTime(), std::numeric_limits<std::int64_t>::max());
 
-    const auto low = read(R"({"appTimeout": -9223372036854775808, "usesVisibleResetTimer": true, "visibleResetTimer": 1})");
+    const auto low
+        = read(R"({"appTimeout": -9223372036854775808, "usesVisibleResetTimer": true, "visibleResetTimer": 1})");
     ASSERT_TRUE(low);
     EXPECT_EQ(low->visibleResetTimer()->inactiveTime(), std::numeric_limits<std::int64_t>::min());
     advance(1s);
@@ -164,8 +167,8 @@ TEST_F(TimerSettingsTest, MissingKeysKeepDefaultsAndMistypedOnesFail)
     EXPECT_TRUE(*nulls == *defaults);
     EXPECT_EQ(read(R"({"appTimeout": 90})")->autoTimeoutTimer()->displayTime(), "90");
 
-    for (const auto* json : {R"({"usesVisibleResetTimer": "yes"})", R"({"appTimeout": "20"})",
-             R"({"appTimeout": 2.5})", R"({"visibleResetTimer": true})", R"({"visibleResetTimerPage": "nope"})",
+    for (const auto* json : {R"({"usesVisibleResetTimer": "yes"})", R"({"appTimeout": "20"})", R"({"appTimeout": 2.5})",
+             R"({"visibleResetTimer": true})", R"({"visibleResetTimerPage": "nope"})",
              R"({"visibleResetTimerPage": 4})"}) {
         PackageTimerSettings package;
         const auto before = package.timerSettings();

@@ -55,9 +55,8 @@ Color AngularGradient::colorAt(double degrees) const
 
 std::string AngularGradient::description() const
 {
-    return "AngularGradient(" + gradient.description() + ", center: " + center.description()
-        + ", startAngle: " + formatNumber(startAngle.degrees()) + "°, endAngle: " + formatNumber(endAngle.degrees())
-        + "°)";
+    return "AngularGradient(" + gradient.description() + ", center: " + center.description() + ", startAngle: "
+        + formatNumber(startAngle.degrees()) + "°, endAngle: " + formatNumber(endAngle.degrees()) + "°)";
 }
 
 } // namespace platform::ui

@@ -109,8 +109,8 @@ void addArc(Path& path, Point center, double radius, double start, double sweep)
     for (int i = 0; i < pieces; ++i) {
         const double a0 = start + step * i, a1 = a0 + step;
         const Point p0 = at(a0), p1 = at(a1);
-        path.cubicTo({p0.x - k * std::sin(a0), p0.y + k * std::cos(a0)},
-            {p1.x + k * std::sin(a1), p1.y - k * std::cos(a1)}, p1);
+        path.cubicTo(
+            {p0.x - k * std::sin(a0), p0.y + k * std::cos(a0)}, {p1.x + k * std::sin(a1), p1.y - k * std::cos(a1)}, p1);
     }
 }
 

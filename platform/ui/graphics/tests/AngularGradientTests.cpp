@@ -13,8 +13,8 @@ using testsupport::ui::sameColor;
 TEST(AngularGradient, StopsRunBetweenTheAnglesAndTheRestOfTheTurnSplitsAtTheSeam)
 {
     const Color red(1, 0, 0);
-    const AngularGradient g{Gradient{{{red.opacity(0), 0}, {red, 1}}}, UnitPoint::center(), Angle::fromDegrees(0),
-        Angle::fromDegrees(130)};
+    const AngularGradient g{
+        Gradient{{{red.opacity(0), 0}, {red, 1}}}, UnitPoint::center(), Angle::fromDegrees(0), Angle::fromDegrees(130)};
     EXPECT_EQ(g.span(), 130);
     EXPECT_EQ(g.seam(), 245);
     struct Case {
