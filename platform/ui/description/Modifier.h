@@ -12,6 +12,7 @@
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewId.h"
 #include "platform/ui/graphics/Alignment.h"
+#include "platform/ui/graphics/AngularGradient.h"
 #include "platform/ui/graphics/Animation.h"
 #include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Color.h"
@@ -62,7 +63,7 @@ std::string toString(TextAlignment alignment);
 std::string toString(TruncationMode mode);
 
 // What fills a shape or text: a colour or a gradient.
-using Paint = std::variant<Color, LinearGradient, RadialGradient>;
+using Paint = std::variant<Color, LinearGradient, RadialGradient, AngularGradient>;
 std::string describePaint(const Paint& paint);
 
 // One argument of a modifier as printed: its label and its value's text.

@@ -1,6 +1,8 @@
 #include "platform/ui/graphics/Shape.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace platform::ui {
 
@@ -93,6 +95,25 @@ void roundedRect(
     path.close();
 }
 
+// Cubic pieces of at most a quarter turn each; `sweep` in radians, negative counter-clockwise on
+// screen.
+void addArc(Path& path, Point center, double radius, double start, double sweep)
+{
+    auto at = [&](double a) { return Point{center.x + radius * std::cos(a), center.y + radius * std::sin(a)}; };
+    path.moveTo(at(start));
+    if (sweep == 0 || !std::isfinite(sweep) || !std::isfinite(radius))
+        return;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4) * radius;
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = start + step * i, a1 = a0 + step;
+        const Point p0 = at(a0), p1 = at(a1);
+        path.cubicTo(
+            {p0.x - k * std::sin(a0), p0.y + k * std::cos(a0)}, {p1.x + k * std::sin(a1), p1.y - k * std::cos(a1)}, p1);
+    }
+}
+
 } // namespace
 
 Path Shape::path(const Rect& rect, bool layoutRightToLeft) const
@@ -119,6 +140,14 @@ Path Shape::path(const Rect& rect, bool layoutRightToLeft) const
             } else if constexpr (std::is_same_v<K, Circle>) {
                 double d = std::min(rect.width(), rect.height());
                 path.addEllipse({rect.midX() - d / 2, rect.midY() - d / 2, d, d});
+            } else if constexpr (std::is_same_v<K, Arc>) {
+                const double start = k.startAngle.radians, end = k.endAngle.radians;
+                const double turn = 2 * std::numbers::pi;
+                double sweep = std::fmod(k.clockwise ? end - start : start - end, turn);
+                if (sweep < 0)
+                    sweep += turn;
+                addArc(path, {rect.midX(), rect.midY()}, rect.width() / 2 - k.insetAmount, start,
+                    k.clockwise ? sweep : -sweep);
             } else {
                 path.addEllipse(rect);
             }
@@ -148,6 +177,10 @@ std::string Shape::description() const
                 return "Capsule(style: " + styleName(k.style) + ")";
             } else if constexpr (std::is_same_v<K, Circle>) {
                 return "Circle()";
+            } else if constexpr (std::is_same_v<K, Arc>) {
+                return "Arc(startAngle: " + formatNumber(k.startAngle.degrees()) + "°, endAngle: "
+                    + formatNumber(k.endAngle.degrees()) + "°, clockwise: " + (k.clockwise ? "true" : "false")
+                    + (k.insetAmount != 0 ? ", inset: " + formatNumber(k.insetAmount) : "") + ")";
             } else {
                 return "Ellipse()";
             }

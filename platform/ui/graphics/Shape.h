@@ -67,7 +67,17 @@ public:
     struct Ellipse {
         friend bool operator==(const Ellipse&, const Ellipse&) = default;
     };
-    using Kind = std::variant<Rectangle, RoundedRectangle, UnevenRoundedRectangle, Capsule, Circle, Ellipse>;
+    // An open arc of the circle centred in the rectangle, its radius half the rectangle's width
+    // (whatever the height) less insetAmount. Angles are measured from the rightward direction
+    // and grow clockwise on screen; `clockwise` runs the arc clockwise on screen from start to end.
+    struct Arc {
+        Angle startAngle;
+        Angle endAngle;
+        bool clockwise = false;
+        double insetAmount = 0;
+        friend bool operator==(const Arc&, const Arc&) = default;
+    };
+    using Kind = std::variant<Rectangle, RoundedRectangle, UnevenRoundedRectangle, Capsule, Circle, Ellipse, Arc>;
 
     Shape() = default;
     Shape(Kind kind)
@@ -92,6 +102,10 @@ public:
     static Shape capsule(RoundedCornerStyle style = RoundedCornerStyle::circular) { return Shape(Capsule{style}); }
     static Shape circle() { return Shape(Circle{}); }
     static Shape ellipse() { return Shape(Ellipse{}); }
+    static Shape arc(Angle startAngle, Angle endAngle, bool clockwise, double insetAmount = 0)
+    {
+        return Shape(Arc{startAngle, endAngle, clockwise, insetAmount});
+    }
 
     const Kind& kind() const { return kind_; }
     bool isRectangle() const { return std::holds_alternative<Rectangle>(kind_); }

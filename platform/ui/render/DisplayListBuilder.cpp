@@ -55,6 +55,11 @@ Paint resolved(const Paint& paint, bool dark)
         out.gradient = stops(g->gradient);
         return out;
     }
+    if (const auto* a = std::get_if<AngularGradient>(&paint)) {
+        AngularGradient out = *a;
+        out.gradient = stops(a->gradient);
+        return out;
+    }
     RadialGradient out = std::get<RadialGradient>(paint);
     out.gradient = stops(out.gradient);
     return out;

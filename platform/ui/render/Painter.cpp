@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include <librsvg/rsvg.h>
@@ -49,6 +50,59 @@ void addStops(cairo_pattern_t* pattern, const Gradient& gradient)
     }
 }
 
+// A conic gradient as a Cairo mesh: one sector patch per piece of the turn (none wider than 15°,
+// split where the stops and the seam are), reaching past every corner of `bounds`.
+cairo_pattern_t* conicPattern(const AngularGradient& g, Point center, const Rect& bounds)
+{
+    double radius = 1;
+    for (Point corner : {Point{bounds.minX(), bounds.minY()}, Point{bounds.maxX(), bounds.minY()},
+             Point{bounds.minX(), bounds.maxY()}, Point{bounds.maxX(), bounds.maxY()}}) {
+        radius = std::max(radius, std::hypot(corner.x - center.x, corner.y - center.y) + 1);
+    }
+    if (!std::isfinite(radius))
+        radius = 1;
+    std::vector<double> breaks{0, g.span(), g.seam(), 360};
+    for (const auto& stop : g.gradient.stops) {
+        if (std::isfinite(stop.location))
+            breaks.push_back(std::clamp(stop.location, 0.0, 1.0) * g.span());
+    }
+    std::sort(breaks.begin(), breaks.end());
+    const double start = std::isfinite(g.startAngle.degrees()) ? g.startAngle.degrees() : 0;
+    // Colours just inside a piece, so each side of a seam keeps its own.
+    constexpr double inside = 1e-6;
+    cairo_pattern_t* pattern = cairo_pattern_create_mesh();
+    auto at = [&](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return Point{center.x + radius * std::cos(a), center.y + radius * std::sin(a)};
+    };
+    for (std::size_t i = 1; i < breaks.size(); ++i) {
+        const double from = breaks[i - 1], to = breaks[i];
+        if (to - from <= 0)
+            continue;
+        const int pieces = std::max(1, static_cast<int>(std::ceil((to - from) / 15)));
+        for (int p = 0; p < pieces; ++p) {
+            const double t0 = from + (to - from) * p / pieces, t1 = from + (to - from) * (p + 1) / pieces;
+            const Color c0 = g.colorAt(start + std::min(t0 + inside, to));
+            const Color c1 = g.colorAt(start + std::max(t1 - inside, from));
+            const double a0 = (start + t0) * std::numbers::pi / 180, a1 = (start + t1) * std::numbers::pi / 180;
+            const double k = 4.0 / 3.0 * std::tan((a1 - a0) / 4) * radius;
+            const Point p0 = at(start + t0), p1 = at(start + t1);
+            cairo_mesh_pattern_begin_patch(pattern);
+            cairo_mesh_pattern_move_to(pattern, center.x, center.y);
+            cairo_mesh_pattern_line_to(pattern, p0.x, p0.y);
+            cairo_mesh_pattern_curve_to(pattern, p0.x - k * std::sin(a0), p0.y + k * std::cos(a0),
+                p1.x + k * std::sin(a1), p1.y - k * std::cos(a1), p1.x, p1.y);
+            cairo_mesh_pattern_line_to(pattern, center.x, center.y);
+            cairo_mesh_pattern_set_corner_color_rgba(pattern, 0, c0.r, c0.g, c0.b, c0.a);
+            cairo_mesh_pattern_set_corner_color_rgba(pattern, 1, c0.r, c0.g, c0.b, c0.a);
+            cairo_mesh_pattern_set_corner_color_rgba(pattern, 2, c1.r, c1.g, c1.b, c1.a);
+            cairo_mesh_pattern_set_corner_color_rgba(pattern, 3, c1.r, c1.g, c1.b, c1.a);
+            cairo_mesh_pattern_end_patch(pattern);
+        }
+    }
+    return pattern;
+}
+
 // Sets the source for a paint; gradient points are in the unit square of `bounds`.
 void setSource(cairo_t* cr, const Paint& paint, const Rect& bounds)
 {
@@ -68,6 +122,12 @@ void setSource(cairo_t* cr, const Paint& paint, const Rect& bounds)
         Point c = at(r->center);
         pattern = cairo_pattern_create_radial(c.x, c.y, r->startRadius, c.x, c.y, r->endRadius);
         addStops(pattern, r->gradient);
+    } else if (auto a = std::get_if<AngularGradient>(&paint)) {
+        // A mesh has no extend of its own: its patches already reach past the bounds.
+        cairo_pattern_t* conic = conicPattern(*a, at(a->center), bounds);
+        cairo_set_source(cr, conic);
+        cairo_pattern_destroy(conic);
+        return;
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, pattern);
