@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "content/backend/OffersDictionary.h"
@@ -21,7 +21,8 @@ namespace vitrane::core {
 // in it are copies.
 class ContentData {
 public:
-    using EntryIndex = std::unordered_map<std::string, ContentDataEntry>;
+    // Ordered, so a written document lists the index the same way every time.
+    using EntryIndex = std::map<std::string, ContentDataEntry, std::less<>>;
 
     std::vector<ContentDataDictionary> contentDataDictionaries;
     EntryIndex entriesByID;
