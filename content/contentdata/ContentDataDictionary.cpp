@@ -53,6 +53,28 @@ std::vector<ContentDataEntry> ContentDataDictionary::allEntries() const
     return result;
 }
 
+namespace {
+const ContentDataDictionary* findDictionary(const ContentDataDictionary& tree, std::string_view identifier)
+{
+    if (tree.identifier == identifier)
+        return &tree;
+    if (!identifier.starts_with(tree.identifier) || !tree.dictionaries)
+        return nullptr;
+    for (const auto& child : *tree.dictionaries) {
+        if (const auto* found = findDictionary(child, identifier))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+std::optional<ContentDataDictionary> ContentDataDictionary::dictionary(std::string_view identifier) const
+{
+    if (const auto* found = findDictionary(*this, identifier))
+        return *found;
+    return std::nullopt;
+}
+
 ContentDataDictionary ContentDataDictionary::removingDynamicEntries() const
 {
     ContentDataDictionary copy;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/contentdata/ContentDataEntry.h"
@@ -25,6 +26,11 @@ struct ContentDataDictionary {
     // dictionary's entries and their collection items, then those of each descendant dictionary
     // (children before grandchildren, each child's subtree in turn).
     std::vector<ContentDataEntry> allEntries() const;
+
+    // This dictionary when its identifier is the one sought; else, when the identifier begins
+    // with this one's, the first find among the sub-dictionaries in order. So the search only
+    // descends through prefixes of the identifier (every identifier begins with "").
+    std::optional<ContentDataDictionary> dictionary(std::string_view identifier) const;
 
     // A copy without dynamic entries; sub-dictionaries stay, even when left empty.
     ContentDataDictionary removingDynamicEntries() const;

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "content/backend/Country.h"
+#include "content/backend/QVXContentRequest.h"
+#include "content/contentdata/ContentData.h"
+#include "content/contentdata/ContentEntityTagMap.h"
+#include "foundation/coding/Coding.h"
+
+using namespace vitrane::core;
+using foundation::coding::decode;
+using foundation::coding::encode;
+
+namespace {
+
+std::string fixture(const std::string& name)
+{
+    std::ifstream file(std::string(VITRANE_TEST_FIXTURES) + "/" + name);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+ContentDataEntry text(std::string identifier, std::string value = "", bool dynamic = false)
+{
+    return ContentDataEntry("public.plain-text", identifier, identifier, std::move(value), "", dynamic);
+}
+
+ContentDataDictionary dictionary(std::string identifier, std::vector<ContentDataEntry> entries,
+    std::optional<std::vector<ContentDataDictionary>> children = std::nullopt)
+{
+    return ContentDataDictionary{
+        std::nullopt, identifier, identifier, std::move(entries), std::move(children), std::nullopt};
+}
+
+std::optional<std::string> indexed(const ContentData& data, const std::string& key)
+{
+    const auto found = data.entriesByID.find(key);
+    if (found == data.entriesByID.end())
+        return std::nullopt;
+    return found->second.value.value_or("");
+}
+
+} // namespace
+
+TEST(ContentData, ReadsDocumentsAndWritesThemBackEqual)
+{
+    EXPECT_TRUE(decode<ContentData>(fixture("entry_without_type.json")).isFailure());
+    for (const char* bad : {"[]", "{}", R"({"contentData":null})", R"({"contentData":{}})"})
+        EXPECT_TRUE(decode<ContentData>(bad).isFailure()) << bad;
+
+    const auto empty = decode<ContentData>(R"({"contentData":[]})");
+    ASSERT_TRUE(empty.isSuccess());
+    EXPECT_EQ(empty.value(), ContentData());
+    EXPECT_EQ(empty.value().config.flags, ConfigFlags{});
+    const auto written = encode(empty.value()).value();
+    EXPECT_EQ(written,
+        R"({"contentData":[],"entriesByID":{},"offers":null,"tradeInDevices":null,)"
+        R"("offerLookup":null,"defaultTradeInLookup":null,"config":{"flags":{"defaultToMonthlyOffers":)"
+        R"(true,"showMonthlyAndInFullOfferSeparately":true,"showOfferGroupNames":true}}})");
+
+    // A readable index is kept as stored, although the dictionaries hold more.
+    const auto valid = decode<ContentData>(fixture("valid.json"));
+    ASSERT_TRUE(valid.isSuccess()) << valid.error().description();
+    EXPECT_EQ(valid.value().entriesByID.size(), 1u);
+    EXPECT_EQ(indexed(valid.value(), "phone.name"), "Phone X");
+    ASSERT_TRUE(valid.value().offerLookups);
+    EXPECT_EQ(valid.value().offerLookups->at(0).capacity, "128GB");
+    EXPECT_FALSE(valid.value().config.flags.defaultToMonthlyOffers);
+    ASSERT_TRUE(valid.value().dictionary("phone.specs"));
+
+    // An unreadable index is rebuilt from the dictionaries, an empty custom identifier being a key;
+    // unreadable offer tables are absent.
+    const auto rebuilt = decode<ContentData>(fixture("malformed_index.json"));
+    ASSERT_TRUE(rebuilt.isSuccess()) << rebuilt.error().description();
+    EXPECT_EQ(rebuilt.value().entriesByID, ContentData::entryIndex(rebuilt.value().contentDataDictionaries));
+    EXPECT_EQ(indexed(rebuilt.value(), ""), "$999");
+    EXPECT_FALSE(indexed(rebuilt.value(), "phone.price"));
+    EXPECT_FALSE(rebuilt.value().offers || rebuilt.value().tradeInDevices);
+
+    auto withoutIndex = boost::json::parse(fixture("valid.json")).as_object();
+    withoutIndex.erase("entriesByID");
+    const auto missing = decode<ContentData>(boost::json::serialize(withoutIndex));
+    ASSERT_TRUE(missing.isSuccess());
+    EXPECT_EQ(missing.value().entriesByID.size(), 4u);
+    EXPECT_EQ(indexed(missing.value(), "weight"), "180 g");
+
+    for (const auto* data : {&valid.value(), &rebuilt.value(), &missing.value()}) {
+        const auto again = decode<ContentData>(encode(*data).value());
+        ASSERT_TRUE(again.isSuccess());
+        EXPECT_EQ(again.value(), *data);
+    }
+}
+
+TEST(ContentData, IndexesLaterEntriesFreshAndKeepsExistingOnes)
+{
+    ContentData data;
+    data.loadData({dictionary("a", {text("k", "first")}), dictionary("b", {text("k", "second")})});
+    EXPECT_EQ(indexed(data, "k"), "second");
+
+    data.addLocalData(dictionary("local", {text("k", "local"), text("new", "new")}));
+    EXPECT_EQ(indexed(data, "k"), "second");
+    EXPECT_EQ(indexed(data, "new"), "new");
+    EXPECT_EQ(data.contentDataDictionaries.back().identifier, "local");
+
+    // From a response: products, accessories, labels, then the local dictionaries; later wins.
+    QVXContentResponse response;
+    response.products = {dictionary("p", {text("k", "product"), text("label", "product")})};
+    response.accessories = {dictionary("acc", {text("acc", "accessory")})};
+    response.labelsDictionaries = std::vector{dictionary("labels", {text("label", "label")})};
+    response.offerLookup = std::vector<OfferLookup>{{"A", "B", "C", "64GB"}};
+    response.config.flags.showOfferGroupNames = false;
+    const ContentData built(response, {dictionary("local", {text("k", "local")})});
+    EXPECT_EQ(indexed(built, "k"), "local");
+    EXPECT_EQ(indexed(built, "label"), "label");
+    EXPECT_EQ(built.offerLookups, response.offerLookup);
+    EXPECT_EQ(built.config, response.config);
+    EXPECT_FALSE(built.offers);
+    EXPECT_EQ(built.contentDataDictionaries.size(), 4u);
+}
+
+TEST(ContentData, RemovingLocalDataKeepsKeysOtherDictionariesHold)
+{
+    QVXContentResponse response;
+    response.products = {dictionary("p", {text("shared", "back end"), text("own", "back end")})};
+    ContentData data(response, {dictionary("local", {text("shared", "local"), text("only", "local")})});
+    ASSERT_EQ(indexed(data, "shared"), "local");
+
+    data.removeLocalData(dictionary("local", {}));
+    EXPECT_EQ(indexed(data, "shared"), "back end");
+    EXPECT_FALSE(indexed(data, "only"));
+    EXPECT_EQ(indexed(data, "own"), "back end");
+    EXPECT_EQ(data.contentDataDictionaries.size(), 1u);
+
+    // A replaced local dictionary without the shared key leaves the back end's entry bound.
+    data.addLocalData(dictionary("local", {text("shared", "local")}));
+    data.addLocalData(dictionary("local", {text("other", "local 2")}));
+    EXPECT_EQ(indexed(data, "shared"), "back end");
+    EXPECT_EQ(indexed(data, "other"), "local 2");
+    EXPECT_EQ(data.contentDataDictionaries.size(), 2u);
+
+    // Unknown identifiers change nothing; two dictionaries of one identifier both go.
+    const auto before = data;
+    data.removeLocalData(dictionary("nobody", {}));
+    EXPECT_EQ(data, before);
+    data.contentDataDictionaries.push_back(dictionary("local", {text("late", "late")}));
+    data.removeLocalData(dictionary("local", {}));
+    EXPECT_EQ(data.contentDataDictionaries.size(), 1u);
+    EXPECT_FALSE(indexed(data, "other"));
+}
+
+TEST(ContentData, FindsDictionariesThroughIdentifierPrefixes)
+{
+    const auto abc = dictionary("A.B.C", {});
+    const auto stray = dictionary("X", {});
+    ContentData data;
+    data.loadData({dictionary("A", {}, std::vector{dictionary("A.B", {}, std::vector{abc}), stray}),
+        dictionary("", {}, std::vector{dictionary("Y", {})}), dictionary("A.B.C", {text("second")})});
+    const std::pair<const char*, std::optional<ContentDataDictionary>> cases[] = {
+        {"A.B.C", abc}, // the earlier top-level match wins
+        {"X", std::nullopt}, // does not begin with its parent's identifier
+        {"Y", dictionary("Y", {})}, // under "" everything is searched
+        {"A.B.D", std::nullopt},
+        {"", dictionary("", {}, std::vector{dictionary("Y", {})})},
+    };
+    for (const auto& [identifier, expected] : cases)
+        EXPECT_EQ(data.dictionary(identifier), expected) << identifier;
+    EXPECT_FALSE(ContentData().dictionary("A"));
+}
+
+TEST(ContentData, RemovesDynamicEntries)
+{
+    auto collection = ContentDataEntry("public.collection", "c", "c", std::nullopt, "", false);
+    collection.collection = std::vector{text("c.item1", "kept"), text("c.item2", "live", true)};
+    auto images = ContentDataEntry("public.image-collection", "i", "i", std::nullopt, "", false);
+    images.imageArray = std::vector{text("i.1", "kept"), text("i.2", "live", true)};
+    auto oddCase = ContentDataEntry("public.Collection", "o", "o", std::nullopt, "", false);
+    oddCase.collection = std::vector{text("o.1", "live", true)};
+    auto custom = text("d", "live", true);
+    custom.customIdentifier = "custom";
+
+    ContentData data;
+    data.loadData({dictionary("live", {text("l1", "", true), text("l2", "", true)}),
+        dictionary("mixed", {collection, images, oddCase, custom, text("plain")})});
+    data.removeDynamicEntries();
+
+    ASSERT_EQ(data.contentDataDictionaries.size(), 2u);
+    EXPECT_EQ(data.contentDataDictionaries[0].entries, std::vector<ContentDataEntry>{});
+    for (const char* gone : {"l1", "l2", "c.item2", "custom"})
+        EXPECT_FALSE(indexed(data, gone)) << gone;
+    const auto& kept = *data.contentDataDictionaries[1].entries;
+    EXPECT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].collection->size(), 1u);
+    EXPECT_EQ(data.entriesByID.at("c").collection->size(), 1u);
+    EXPECT_EQ(kept[1].imageArray->size(), 1u);
+    EXPECT_EQ(data.entriesByID.at("i").imageArray->size(), 2u);
+    EXPECT_EQ(data.entriesByID.at("o").collection->size(), 1u);
+    const auto once = data;
+    data.removeDynamicEntries();
+    EXPECT_EQ(data, once);
+
+    ContentData still;
+    still.loadData({dictionary("A", {text("a")}, std::vector{dictionary("A.B", {text("b")})})});
+    const auto copy = still;
+    still.removeDynamicEntries();
+    EXPECT_EQ(still, copy);
+    ContentData nothing;
+    nothing.removeDynamicEntries();
+    EXPECT_EQ(nothing, ContentData());
+}
+
+TEST(ContentEntityTagMap, KeysByTwoCharacterGeoAndProjectSelection)
+{
+    const auto request = [](std::vector<std::string> geo, std::vector<std::string> products = {"a", "b"}) {
+        QVXContentRequest r;
+        r.geo = std::move(geo);
+        r.quelm = QVXContentRequestQuelm{7, std::move(products)};
+        return r;
+    };
+    ContentEntityTagMap map;
+    const std::pair<std::vector<std::string>, bool> geos[] = {
+        {{"US"}, true}, {{"12"}, true}, {{"E\u0301S"}, true}, // a letter with a combining mark is one character
+        {{"USA"}, false}, {{"U"}, false}, {{}, false}, {{"USA", "US"}, false}, // only the first code counts
+    };
+    for (const auto& [geo, keyed] : geos) {
+        map.setETag("tag", request(geo));
+        EXPECT_EQ(map.eTag(request(geo)), keyed ? std::optional<std::string>("tag") : std::nullopt)
+            << (geo.empty() ? "none" : geo[0]);
+    }
+    map.setETag("second", request({"US"}));
+    EXPECT_EQ(map.eTag(request({"US"})), "second");
+    EXPECT_FALSE(map.eTag(request({"US"}, {"b", "a"})));
+    map.removeETag(request({"US"}, {"b", "a"}));
+    map.removeETag(request({"US"}));
+    EXPECT_FALSE(map.eTag(request({"US"})));
+    EXPECT_EQ(map.eTag(request({"12"})), "tag");
+}
+
+TEST(Country, SharedConstants)
+{
+    static_assert(std::is_same_v<decltype(Country::empty()), const Country&>);
+    static_assert(std::is_same_v<decltype(Country::unitedStates()), const Country&>);
+    EXPECT_EQ(Country::unitedStates(), (Country{"USA!", "US", "USA", std::nullopt, std::nullopt}));
+    EXPECT_NE(Country::unitedStates(), (Country{"United States", "US", "US", std::nullopt, std::nullopt}));
+    const auto& us = Country::unitedStates();
+    EXPECT_EQ(us.countryName, "United States");
+    EXPECT_EQ(us.locales, std::vector<std::string>{"en_US"});
+    EXPECT_EQ(us.defaultLocale, "en_US");
+    const auto& empty = Country::empty();
+    EXPECT_TRUE(empty.countryName.empty() && empty.countryCode2L.empty() && empty.countryCode3L.empty());
+    EXPECT_EQ(empty.locales, std::vector<std::string>{});
+    EXPECT_EQ(empty.defaultLocale, "");
+    EXPECT_EQ(&Country::empty(), &empty);
+}
