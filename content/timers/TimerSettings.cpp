@@ -57,14 +57,20 @@ std::shared_ptr<TimerSettings> TimerSettings::makeDefault()
     return make(AutoTimeoutTimer::make(), VisibleResetTimer::make());
 }
 
+void TimerSettings::forwardChanges(platform::ObservableObject& timer)
+{
+    std::weak_ptr<TimerSettings> weak = weak_from_this();
+    subscriptions.push_back(timer.objectWillChange().sink([weak](const platform::Void&) {
+        if (auto self = weak.lock())
+            self->sendObjectWillChange();
+    }));
+}
+
 void TimerSettings::observeAutoTimeoutTimer()
 {
     const auto& timer = autoTimeoutTimer();
     std::weak_ptr<TimerSettings> weak = weak_from_this();
-    subscriptions.push_back(timer->objectWillChange().sink([weak](const platform::Void&) {
-        if (auto self = weak.lock())
-            self->sendObjectWillChange();
-    }));
+    forwardChanges(*timer);
     subscriptions.push_back(timer->timeoutTimeInSecondsPublisher()
                                 .debounce(watchDelay, platform::DispatchQueue::main())
                                 .sink([weak](const std::int64_t& seconds) {
@@ -88,10 +94,7 @@ void TimerSettings::observeVisibleResetTimer()
 {
     const auto& timer = visibleResetTimer();
     std::weak_ptr<TimerSettings> weak = weak_from_this();
-    subscriptions.push_back(timer->objectWillChange().sink([weak](const platform::Void&) {
-        if (auto self = weak.lock())
-            self->sendObjectWillChange();
-    }));
+    forwardChanges(*timer);
     subscriptions.push_back(
         timer->resetTimeInSecondsPublisher()
             .debounce(watchDelay, platform::DispatchQueue::main())

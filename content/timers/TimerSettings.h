@@ -62,6 +62,8 @@ public:
         return visibleResetTimer_.publisher();
     }
 
+    // Every change of a timer is a change of the settings.
+    void forwardChanges(platform::ObservableObject& timer);
     void observeAutoTimeoutTimer();
     void observeVisibleResetTimer();
     // The time-out less the countdown length when the countdown is used, else the time-out;

@@ -16,34 +16,35 @@
 
 namespace testsupport {
 
-// What a FixedContentProvider serves.
+// What a FixedContentProvider serves. Every member has an initializer, so a test names only
+// what it fills (`{.texts = ...}`).
 struct FixedContent {
-    std::map<std::string, std::string, std::less<>> texts;
-    std::map<std::string, vitrane::ui::ContentImage, std::less<>> images;
-    std::map<std::string, platform::ui::Size, std::less<>> imageSizes;
-    std::map<std::string, std::string, std::less<>> imageClasses;
-    std::map<std::string, std::filesystem::path, std::less<>> videos;
-    std::map<std::string, std::vector<std::string>, std::less<>> collections;
+    std::map<std::string, std::string, std::less<>> texts{};
+    std::map<std::string, vitrane::ui::ContentImage, std::less<>> images{};
+    std::map<std::string, platform::ui::Size, std::less<>> imageSizes{};
+    std::map<std::string, std::string, std::less<>> imageClasses{};
+    std::map<std::string, std::filesystem::path, std::less<>> videos{};
+    std::map<std::string, std::vector<std::string>, std::less<>> collections{};
     // Per locale, in the store's order: the texts of that locale's content.
-    std::vector<std::pair<std::string, std::map<std::string, std::string, std::less<>>>> localizedTexts;
+    std::vector<std::pair<std::string, std::map<std::string, std::string, std::less<>>>> localizedTexts{};
 
-    std::string storeCountryCode;
-    std::string currentLocale;
-    std::string defaultLocale;
-    std::string heroProductCode;
-    std::optional<std::string> customFontFamilyName;
-    std::optional<std::string> productIdentifier;
-    std::string webContentPath;
+    std::string storeCountryCode{};
+    std::string currentLocale{};
+    std::string defaultLocale{};
+    std::string heroProductCode{};
+    std::optional<std::string> customFontFamilyName{};
+    std::optional<std::string> productIdentifier{};
+    std::string webContentPath{};
     bool screenReaderRunning = false;
 
     // Answers that depend on the node; by default an empty text, no view, false.
-    std::function<std::string(const vitrane::ui::ViewData&, bool alternateState)> accessibilityText;
+    std::function<std::string(const vitrane::ui::ViewData&, bool alternateState)> accessibilityText{};
     // The view of a custom or page node, given the node, the page's store and the view context.
     std::function<platform::ui::View(const std::shared_ptr<vitrane::ui::ViewData>&,
         const std::shared_ptr<vitrane::ui::CompositeSettings>&,
         const std::shared_ptr<vitrane::ui::ViewContextAdapter>&)>
-        complexView;
-    std::function<bool(const vitrane::ui::ViewData&, std::string_view prefix)> shouldUpdate;
+        complexView{};
+    std::function<bool(const vitrane::ui::ViewData&, std::string_view prefix)> shouldUpdate{};
 };
 
 // A content provider that serves what the test gives it, keyed by exact binding identifier, and

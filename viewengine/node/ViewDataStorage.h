@@ -212,6 +212,20 @@ void ViewData::modify(PublishedProperty property, const T& fallback, void* conte
     }
 }
 
+namespace detail {
+// Sends a node's current value of a property to the subscribers of its core.
+template <typename T> void sendCurrentValue(NodePropertyCoreBase& base)
+{
+    auto& typed = static_cast<NodePropertyCore<T>&>(base);
+    // Node and reader taken apart first: GCC's undefined-behaviour checks misread
+    // `typed.node->*typed.read` as an access through the reader's code address.
+    const ViewData* node = typed.node;
+    const auto read = typed.read;
+    if (node)
+        typed.send((node->*read)());
+}
+} // namespace detail
+
 template <typename T>
 NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRead<T> (ViewData::*reader)() const) const
 {
@@ -222,11 +236,7 @@ NodePropertyPublisher<T> ViewData::publisher(PublishedProperty property, NodeRea
     auto core = std::make_shared<detail::NodePropertyCore<T>>();
     core->node = this;
     core->read = reader;
-    publishers_->cores.push_back({property, core, [](detail::NodePropertyCoreBase& base) {
-                                      auto& typed = static_cast<detail::NodePropertyCore<T>&>(base);
-                                      if (typed.node)
-                                          typed.send((typed.node->*typed.read)());
-                                  }});
+    publishers_->cores.push_back({property, core, &detail::sendCurrentValue<T>});
     return NodePropertyPublisher<T>(std::move(core));
 }
 

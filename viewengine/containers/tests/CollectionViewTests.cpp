@@ -21,12 +21,12 @@
 #include "testsupport/viewengine/NodeJson.h"
 #include "viewengine/containers/CollectionView.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CascadeAnimationModifier.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CascadeAnimationController.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/properties/CollectionViewConfiguration.h"
 #include "viewengine/properties/GridViewConfiguration.h"
 
@@ -347,8 +347,9 @@ TEST(GridView, ColumnCountsBelowOneShowNoCellsAndHugeOnesAllocateNothingPerColum
                 R"("gridViewConfiguration": {)" + std::string(form) + R"(, "numberOfColumns": )"
                     + std::to_string(columns) + "}",
                 {box("a", 40, 30), box("b", 40, 30)}));
-            if (columns < 1)
+            if (columns < 1) {
                 EXPECT_FALSE(page.frame("a")) << form << " " << columns << "\n" << page.host.description();
+            }
         }
     }
 }

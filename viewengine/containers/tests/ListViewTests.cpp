@@ -23,13 +23,13 @@
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/containers/DisclosureGroupView.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/UserEvent.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/properties/ColorInfo.h"
 #include "viewengine/properties/DisclosureGroupConfiguration.h"
@@ -474,17 +474,21 @@ TEST(DisclosureGroupView, ScreenReaderTextsFollowTheState)
                 texts.texts[*text] = *text + " text";
         }
         Shown shown(node, {200, 200}, std::nullopt, texts);
-        if (c.open)
+        if (c.open) {
             ASSERT_TRUE(shown.tap("closed title"));
+        }
         const auto tree = shown.host.accessibilityTree();
         const std::string description = tree.description();
-        if (!c.expectedLabel.empty())
+        if (!c.expectedLabel.empty()) {
             EXPECT_NE(description.find(c.expectedLabel + " text"), std::string::npos) << description;
-        if (!c.expectedHint.empty())
+        }
+        if (!c.expectedHint.empty()) {
             EXPECT_NE(description.find(c.expectedHint + " text"), std::string::npos) << description;
+        }
         for (const auto& absent : {c.label, c.hint, c.altLabel, c.altHint}) {
-            if (absent && *absent != c.expectedLabel && *absent != c.expectedHint)
+            if (absent && *absent != c.expectedLabel && *absent != c.expectedHint) {
                 EXPECT_EQ(description.find(*absent), std::string::npos) << *absent << "\n" << description;
+            }
         }
     }
 }

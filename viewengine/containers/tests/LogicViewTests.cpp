@@ -18,10 +18,10 @@
 #include "viewengine/containers/ConditionalView.h"
 #include "viewengine/containers/LocaleValueResolverView.h"
 #include "viewengine/containers/ViewContextAdapter.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/node/DefaultSubviews.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/properties/ConditionalViewConfiguration.h"
 
 using namespace vitrane::ui;
@@ -124,8 +124,9 @@ TEST(ConditionalView, ChoosesTheFirstBranchThatHolds)
         const auto chosen = ConditionalView::selectedViewData(*node, *provider);
         ASSERT_TRUE(chosen) << each.what;
         EXPECT_EQ(chosen->name(), each.expected) << each.what;
-        if (each.expected.empty())
+        if (each.expected.empty()) {
             EXPECT_EQ(chosen->viewType(), ViewType::empty) << each.what;
+        }
     }
 
     const ViewData fresh(ViewType::conditionalView);

@@ -170,8 +170,9 @@ TEST(MultiLevelPickerView, ShowsAStoredChoiceAndScrollsBackToIt)
         ViewHost host(page.factoryView(node), {400, 200});
         pumpUntilIdle(host);
         EXPECT_EQ(inView(host, item.shown, 200), item.inView) << item.stored << " " << item.autoScroll;
-        if (item.stored == "z")
+        if (item.stored == "z") {
             EXPECT_TRUE(host.frame("Selected:o10"));
+        }
         EXPECT_TRUE(page.takeJournal().empty());
     }
 }

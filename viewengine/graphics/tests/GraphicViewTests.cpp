@@ -19,13 +19,13 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/conditions/Condition.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/graphics/ColorView.h"
 #include "viewengine/node/UserEvent.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/properties/BackgroundStyle.h"
 #include "viewengine/properties/BlurEffectStyle.h"
 #include "viewengine/properties/ColorInfo.h"
@@ -180,8 +180,9 @@ TEST(ImageView, ShowsThePictureOnlyForTheImageClassItIsFor)
         const std::string shown = page.description();
         EXPECT_EQ(contains(shown, "Image(data"), c.shown) << c.name;
         // Hidden, not even the common behaviour is there: the view's body is empty.
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_TRUE(shown.ends_with("ImageView\n          EmptyView()\n")) << c.name << "\n" << shown;
+        }
     }
 
     // A variation changes the picture, not the test, which reads the node's own content.
@@ -254,8 +255,9 @@ TEST(ImageView, DrawsWithTheNodesRenderingOptions)
         const std::string text = page.description();
         EXPECT_EQ(contains(text, "interpolation:"), c.expected.has_value()) << c.interpolation;
         EXPECT_EQ(contains(text, "antialiased"), c.antialiased) << c.interpolation;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_TRUE(contains(text, *c.expected)) << text;
+        }
     }
 
     // Nothing bound: the application's placeholder picture.

@@ -92,7 +92,6 @@ bool inkOf(Page& page, const Color& colour)
 
 TEST(TextModifiers, WhatEachModifierMakesOfTheText)
 {
-    using M = Decision;
     const auto text = content();
     const auto unresolved = [](ViewData& n) { n.setColor(bound("nowhere")); };
     GradientInfo redToBlue;
