@@ -15,12 +15,12 @@ using Answer = std::vector<QVXContentResponse>;
 
 namespace {
 
-constexpr const char* plan
+constexpr const char* monthlyPlan
     = R"({"offerId":"o","displayPrice":"$1","price":1,"order":0,"groupOrder":0,"groupName":"g"})";
 
 std::string offerSet(const std::string& tradeIn)
 {
-    return R"({"name":"n","withNoTradeIn":{"payMonthly":[)" + std::string(plan) + R"(],"payInFull":[]},"withTradeIn":)"
+    return R"({"name":"n","withNoTradeIn":{"payMonthly":[)" + std::string(monthlyPlan) + R"(],"payInFull":[]},"withTradeIn":)"
         + tradeIn + "}";
 }
 

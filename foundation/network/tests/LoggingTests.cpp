@@ -13,6 +13,14 @@ using Options = LogSettings::LogOptions;
 
 namespace {
 
+TransactionMetrics lookupOnly(double start, double end)
+{
+    TransactionMetrics timings;
+    timings.domainLookupStart = start;
+    timings.domainLookupEnd = end;
+    return timings;
+}
+
 class RecordingLogger final : public Logger {
 public:
     void log(const LogEntry& entry) override { entries.push_back(entry); }
@@ -177,7 +185,7 @@ TEST(LogSettings, HeaderNamesAreRedactedWhateverTheirCase)
     const HTTPURLResponse answer(URL::fromString("https://h/p"), 201,
         {{"Set-Cookie", "a=1"}, {"x-trace", "t"}, {"X-Trace", "u"}, {"Etag", "e"}});
     const Response response(201, bytes(R"({"password":"p","ok":true})"), postRequest("x"), answer,
-        Metrics(TransactionMetrics{.domainLookupStart = 0, .domainLookupEnd = 0.25}, 1.5));
+        Metrics(lookupOnly(0, 0.25), 1.5));
     EXPECT_EQ(settings(Options::all, {}, {}, {"X-TRACE"}).responseLogText(response),
         "\r\n[Request:] POST https://h/p\n[Status Code:] 201\n[Response Headers]\n\tSet-Cookie: ***\n"
         "\tx-trace: ***\n\tEtag: e\n[Response Data]\n{\n  \"password\" : \"***\",\n  \"ok\" : true\n}\n"
@@ -197,15 +205,17 @@ TEST(LogSettings, HeaderNamesAreRedactedWhateverTheirCase)
 
 TEST(Metrics, IntervalsAndTexts)
 {
-    const Metrics metrics(TransactionMetrics{.domainLookupStart = 1,
-                              .domainLookupEnd = 1.5,
-                              .connectEnd = 2,
-                              .secureConnectionStart = 3,
-                              .secureConnectionEnd = 2.5,
-                              .requestStart = 4,
-                              .requestEnd = 4.00004,
-                              .responseStart = 5,
-                              .responseEnd = 6},
+    TransactionMetrics timings;
+    timings.domainLookupStart = 1;
+    timings.domainLookupEnd = 1.5;
+    timings.connectEnd = 2;
+    timings.secureConnectionStart = 3;
+    timings.secureConnectionEnd = 2.5;
+    timings.requestStart = 4;
+    timings.requestEnd = 4.00004;
+    timings.responseStart = 5;
+    timings.responseEnd = 6;
+    const Metrics metrics(timings,
         12.34567);
     EXPECT_EQ(metrics.domainLookupTimeInterval, 0.5);
     EXPECT_EQ(metrics.tcpConnectionTimeInterval, std::nullopt);
