@@ -1,7 +1,8 @@
 // The small records of a package: assets, device types, attract-loop choices, products, font
-// overrides, allowed orientations, web bundle manifests and lists of them. Whatever decodes encodes, decodes again to an equal record (assets, which have no
-// equality, to the same text) and encodes again to the same text. A status text reads as a status
-// only when it is that status's raw text.
+// overrides, allowed orientations, web bundle manifests and lists of them. Whatever decodes
+// encodes, decodes again to an equal record (assets, which have no equality, to the same text) and
+// encodes again to the same text. A status text reads as a status only when it is that status's
+// raw text.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text, foundation::coding::DateStrategy::iso8601, sameFont))
         fuzz::check((*font)->customFontFamilyName().has_value() != ((*font)->fontFamilyName() == "System"),
             "only the family \"System\" is no override");
-    (void)fuzz::checkRoundTrip<std::vector<std::shared_ptr<CustomFontModel>>>(text,
-        foundation::coding::DateStrategy::iso8601, [&](const auto& a, const auto& b) {
+    (void)fuzz::checkRoundTrip<std::vector<std::shared_ptr<CustomFontModel>>>(
+        text, foundation::coding::DateStrategy::iso8601, [&](const auto& a, const auto& b) {
             return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameFont);
         });
     if (const auto orientation = fuzz::checkRoundTrip<AllowedOrientation>(text)) {

@@ -61,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(key.openChecked(bytes).isSuccess(), "what decrypt opened verifies");
     }
     const auto checked = key.openChecked(foundation::bytesOf(text));
+    const auto inPlace = key.openChecked(foundation::dataOf(text));
+    fuzz::check(checked.isSuccess() == inPlace.isSuccess()
+            && (checked.isSuccess() ? checked.value() == inPlace.value() : checked.error() == inPlace.error()),
+        "opening in the box's own buffer gives the same");
     if (checked.isSuccess())
         fuzz::check(checked.value().size() + chachapoly::boxOverhead == size, "a box is 28 bytes longer");
     else

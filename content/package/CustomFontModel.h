@@ -37,10 +37,7 @@ public:
     {
         fontFamilyName_.modify(std::forward<Mutation>(mutation));
     }
-    platform::Published<std::string>::Publisher fontFamilyNamePublisher() const
-    {
-        return fontFamilyName_.publisher();
-    }
+    platform::Published<std::string>::Publisher fontFamilyNamePublisher() const { return fontFamilyName_.publisher(); }
 
     // The family to use, none when it is exactly "System" (letter case counts).
     std::optional<std::string> customFontFamilyName() const;

@@ -50,8 +50,8 @@ bool seal(std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce
     if (!updateInPieces(context.get(), EVP_EncryptUpdate, associatedData.data(), associatedData.size(), nullptr)
         || !updateInPieces(context.get(), EVP_EncryptUpdate, plaintext.data(), plaintext.size(), ciphertext)
         || EVP_EncryptFinal_ex(context.get(), tail, &written) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize),
-               ciphertext + plaintext.size())
+        || EVP_CIPHER_CTX_ctrl(
+               context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize), ciphertext + plaintext.size())
             != 1)
         return false;
     return true;

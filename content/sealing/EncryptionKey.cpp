@@ -109,6 +109,22 @@ foundation::Result<Data, SealingError> EncryptionKey::openChecked(std::span<cons
     return DataResult::success(std::move(plaintext));
 }
 
+foundation::Result<Data, SealingError> EncryptionKey::openChecked(Data&& box) const
+{
+    if (passThrough_)
+        return DataResult::success(std::move(box));
+    if (box.size() < chachapoly::boxOverhead)
+        return DataResult::failure({SealingError::Kind::notABox});
+    const auto size = box.size() - chachapoly::boxOverhead;
+    // The cipher may write over the ciphertext it reads; the nonce before it and the tag after
+    // it stay as they are until it is done.
+    if (!chachapoly::open(key_, box, noAssociatedData, std::span(box).subspan(chachapoly::nonceSize, size)))
+        return DataResult::failure({SealingError::Kind::authenticationFailed});
+    box.erase(box.begin(), box.begin() + chachapoly::nonceSize);
+    box.resize(size);
+    return DataResult::success(std::move(box));
+}
+
 Data EncryptionKey::open(std::span<const std::uint8_t> bytes) const
 {
     auto opened = openChecked(bytes);
@@ -123,11 +139,11 @@ std::string EncryptionKey::decrypt(std::string_view text) const
 {
     if (passThrough_ || text.empty())
         return std::string(text);
-    const auto box = hexBytes(text);
+    auto box = hexBytes(text);
     // Plain values stored without a key are not boxes: they come back quietly.
     if (box.size() < chachapoly::boxOverhead)
         return std::string(text);
-    auto opened = openChecked(box);
+    auto opened = openChecked(std::move(box));
     if (opened.isFailure()) {
         logFailedOpen();
         return std::string(text);

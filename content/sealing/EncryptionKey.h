@@ -53,6 +53,9 @@ public:
     // The plaintext of a box, or why it is not one: for content that must not be used unless it
     // verifies (downloaded archives). The pass-through key gives the bytes unchanged.
     foundation::Result<foundation::Data, SealingError> openChecked(std::span<const std::uint8_t> bytes) const;
+    // The same, opening in the box's own buffer: a content file of tens of megabytes is held
+    // once, not twice (`key.openChecked(hexBytes(text))`).
+    foundation::Result<foundation::Data, SealingError> openChecked(foundation::Data&& box) const;
 
     // "EncryptionKey(pass-through)" or "EncryptionKey(256-bit)", for logs and test output.
     std::string description() const;

@@ -42,8 +42,7 @@ TEST(VitraneWebBundle, ReadsOnlyItsOwnKeys)
         bool reads;
     };
     const Case cases[] = {
-        {bundleJSON(R"(,"routes":[{"routeName":"Home","route":"/"},{"routeName":"Map","route":"/map"}],"x":1)"),
-            true},
+        {bundleJSON(R"(,"routes":[{"routeName":"Home","route":"/"},{"routeName":"Map","route":"/map"}],"x":1)"), true},
         {bundleJSON("", "bundleRootDirectory"), false},
         {bundleJSON(R"(,"routes":[{"name":"Home","path":"/"}])"), false},
         {bundleJSON(R"(,"routes":{})"), false},

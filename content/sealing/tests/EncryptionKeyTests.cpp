@@ -39,7 +39,8 @@ EncryptionKey testKey()
 
 bool isUpperHex(const std::string& text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 std::string lowercase(std::string text)
@@ -190,11 +191,17 @@ TEST(EncryptionKey, FailedBoxIsLoggedWithoutKeyOrValueAndReportedByTheCheckedOpe
     const auto shortBox = key.openChecked(std::span(box).first(27));
     ASSERT_TRUE(shortBox.isFailure());
     EXPECT_EQ(shortBox.error().kind, SealingError::Kind::notABox);
+    EXPECT_EQ(key.openChecked(Data(box)).error().kind, SealingError::Kind::authenticationFailed);
+    EXPECT_EQ(key.openChecked(Data(box.begin(), box.begin() + 27)).error().kind, SealingError::Kind::notABox);
     box.back() ^= 0x80;
     const auto opened = key.openChecked(box);
     ASSERT_TRUE(opened.isSuccess());
     EXPECT_EQ(std::string(opened.value().begin(), opened.value().end()), "secret value");
     EXPECT_EQ(key.open(box), opened.value());
+    // Opened in its own buffer, as content files are.
+    const auto inPlace = key.openChecked(hexBytes(hexString(box)));
+    ASSERT_TRUE(inPlace.isSuccess());
+    EXPECT_EQ(inPlace.value(), opened.value());
 }
 
 TEST(EncryptionKey, MadeOnlyFromStrictBase64OfThirtyTwoBytes)
@@ -244,6 +251,11 @@ TEST(EncryptionKey, PassThroughKeyReturnsEveryInputUnchanged)
 TEST(EncryptionKey, OpenedBytesThatAreNotUTF8ReadWithReplacementCharacters)
 {
     const auto key = testKey();
-    const auto sealed = key.encrypt(std::string("a\xFF" "b\xC3", 4)).value();
-    EXPECT_EQ(key.decrypt(sealed), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    const auto sealed = key.encrypt(std::string("a\xFF"
+                                                "b\xC3",
+                                        4))
+                            .value();
+    EXPECT_EQ(key.decrypt(sealed),
+        "a\xEF\xBF\xBD"
+        "b\xEF\xBF\xBD");
 }

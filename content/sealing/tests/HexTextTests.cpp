@@ -19,8 +19,8 @@ TEST(HexText, ReadsDigitsOfEitherCaseAfterAnOptionalLowerCasePrefix)
         {"0X01", {}},
         {"7", {0x07}},
         {"0x0x", {}},
-        {"00112233445566778899aAbBcCdDeEfF", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB,
-                                                 0xCC, 0xDD, 0xEE, 0xFF}},
+        {"00112233445566778899aAbBcCdDeEfF",
+            {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}},
         {"0123456789abcdef0", {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x00}},
         // A wrong character anywhere, also inside a run of eight read at once, gives nothing.
         {"0123456789abcdeg", {}},
@@ -33,7 +33,7 @@ TEST(HexText, ReadsDigitsOfEitherCaseAfterAnOptionalLowerCasePrefix)
         {"0123456789ABCDEF\n", {}},
         {"012345\xC3\xA9", {}},
         {"\xEF\xBC\x91\xEF\xBC\x92", {}}, // full-width digits
-        {std::string("01\0" "2", 4), {}},
+        {std::string{'0', '1', '\0', '2'}, {}},
     };
     for (const auto& [text, bytes] : cases) {
         EXPECT_EQ(hexBytes(text), bytes) << text;
