@@ -470,18 +470,25 @@ std::optional<fs::path> DiagnosticArchiver::sysreportWithMetadata(
     center.post(SysreportManager::sysreportStartedNotification, {}, about);
 
     std::optional<Failure> failure;
-    {
+    // Whatever ends the capture, a progress block that throws included, frees the slot and says so.
+    const auto ended = [&](bool succeeded) {
+        {
+            std::lock_guard lock(mutex_);
+            if (active_ == cancelled)
+                active_.reset();
+        }
+        auto stopped = about;
+        stopped["succeeded"] = succeeded;
+        center.post(SysreportManager::sysreportStoppedNotification, {}, stopped);
+    };
+    try {
         Capture capture(*baseDirectory, *archiveName, *cancelled, progress);
         failure = capture.run(folder, mutex_, active_);
+    } catch (...) {
+        ended(false);
+        throw;
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (active_ == cancelled)
-            active_.reset();
-    }
-    auto stopped = about;
-    stopped["succeeded"] = !failure;
-    center.post(SysreportManager::sysreportStoppedNotification, {}, stopped);
+    ended(!failure);
     if (failure) {
         fill(error, failure->code, failure->description);
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include <future>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "enveloq/SysreportManager.h"
@@ -317,4 +318,18 @@ TEST_F(SysreportTest, DumpsTheTwoNotificationsOfTheDefaultCentreWhileItLives)
     const auto before = output();
     center.post(SysreportManager::sysreportStartedNotification);
     EXPECT_EQ(output(), before) << "a manager that went observes nothing";
+}
+
+TEST_F(SysreportTest, HandlerThatThrowsEndsItsCaptureOnly)
+{
+    SysreportManager manager(output_.get());
+    EXPECT_THROW(manager.startSysreport(base().string(), "report.zip",
+                     [](const std::optional<Dictionary>&) { throw std::runtime_error("handler failed"); }),
+        std::runtime_error);
+    EXPECT_TRUE(tree(base()).empty());
+    EXPECT_NE(output().find("VITRANETRIAGE: dumping \"Sysreport.stopped\" notification\n"), std::string::npos);
+
+    // The next capture runs.
+    manager.startSysreport(base().string(), "report.zip");
+    EXPECT_EQ(tree(base()), std::set<std::string>{"report.zip"});
 }
