@@ -1,7 +1,7 @@
 // The small records of a package: assets, device types, attract-loop choices, products and lists
-// of them. Whatever decodes encodes, decodes again to an equal record (assets, which have no
-// equality, to the same text) and encodes again to the same text. A status text reads as a status
-// only when it is that status's raw text.
+// of them, and the version record of what the program saves. Whatever decodes encodes, decodes
+// again to an equal record (assets, which have no equality, to the same text) and encodes again to
+// the same text. A status text reads as a status only when it is that status's raw text.
 #include <vector>
 
 #include "content/package/Asset.h"
@@ -9,6 +9,7 @@
 #include "content/package/DeviceType.h"
 #include "content/package/PackageStatus.h"
 #include "content/package/Product.h"
+#include "content/support/AppVersionInfo.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     + product->customSubClassCode.size() + product->customPPNCode.size() + 2,
             "the full code is the codes and their dots");
     (void)fuzz::checkRoundTrip<std::vector<Product>>(text);
+    (void)fuzz::checkRoundTrip<AppVersionInfo>(text);
     if (const auto status = packageStatusFromRawValue(text)) {
         fuzz::check(rawValue(*status) == text, "a status reads only from its raw text");
         (void)displayName(*status);
