@@ -1,8 +1,8 @@
 // The small records of a package: assets, device types, attract-loop choices, products, font
-// overrides, allowed orientations, web bundle manifests and lists of them. Whatever decodes
-// encodes, decodes again to an equal record (assets, which have no equality, to the same text) and
-// encodes again to the same text. A status text reads as a status only when it is that status's
-// raw text.
+// overrides, allowed orientations, web bundle manifests and lists of them, and the version record
+// of what the program saves. Whatever decodes encodes, decodes again to an equal record (assets,
+// which have no equality, to the same text) and encodes again to the same text. A status text
+// reads as a status only when it is that status's raw text.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "content/package/PackageStatus.h"
 #include "content/package/Product.h"
 #include "content/package/VitraneWebBundle.h"
+#include "content/support/AppVersionInfo.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(std::hash<VitraneWebBundle>{}(*bundle) == std::hash<VitraneWebBundle>{}(VitraneWebBundle(*bundle)),
             "equal bundles hash alike");
     (void)fuzz::checkRoundTrip<VitraneWebBundle::Route>(text);
+    (void)fuzz::checkRoundTrip<AppVersionInfo>(text);
     if (const auto status = packageStatusFromRawValue(text)) {
         fuzz::check(rawValue(*status) == text, "a status reads only from its raw text");
         (void)displayName(*status);
