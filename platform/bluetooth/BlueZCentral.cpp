@@ -302,7 +302,9 @@ private:
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&options, "{sv}", "offset", g_variant_new_uint16(static_cast<guint16>(value.size())));
-        g_dbus_connection_call(thread_->bus(), kBlueZ, path.c_str(), kGattCharacteristic, "ReadValue",
+        auto* pending
+            = new Pending{this, std::move(peripheral), std::move(characteristic), std::move(path), std::move(value)};
+        g_dbus_connection_call(thread_->bus(), kBlueZ, pending->path.c_str(), kGattCharacteristic, "ReadValue",
             g_variant_new("(a{sv})", &options), G_VARIANT_TYPE("(ay)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
             kCallTimeoutMs, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -338,7 +340,7 @@ private:
                     d.peripheralDidUpdateValue(peripheral, characteristic, value);
                 });
             },
-            new Pending{this, std::move(peripheral), std::move(characteristic), std::move(path), std::move(value)});
+            pending);
     }
 
     bool setStateUnless(const std::string& peripheral, PeripheralState state, PeripheralState required)
