@@ -27,8 +27,8 @@ std::string globallyUniqueString()
     for (auto& c : text)
         c = static_cast<char>(g_ascii_toupper(c));
     char tail[40];
-    std::snprintf(tail, sizeof tail, "-%d-%016llX", static_cast<int>(getpid()),
-        static_cast<unsigned long long>(++counter));
+    std::snprintf(
+        tail, sizeof tail, "-%d-%016llX", static_cast<int>(getpid()), static_cast<unsigned long long>(++counter));
     return text + tail;
 }
 

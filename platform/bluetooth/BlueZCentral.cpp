@@ -82,7 +82,8 @@ public:
                 BlueZCentral* self;
                 std::string peripheral;
             };
-            g_dbus_connection_call(thread_->bus(), kBlueZ, peripheral.c_str(), kDevice, "Connect", nullptr, nullptr,
+            g_dbus_connection_call(
+                thread_->bus(), kBlueZ, peripheral.c_str(), kDevice, "Connect", nullptr, nullptr,
                 G_DBUS_CALL_FLAGS_NO_AUTO_START, kConnectTimeoutMs, nullptr,
                 [](GObject* source, GAsyncResult* result, gpointer data) {
                     std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
@@ -135,7 +136,8 @@ public:
         });
     }
 
-    void readValue(const std::string& peripheral, const std::string& service, const std::string& characteristic) override
+    void readValue(
+        const std::string& peripheral, const std::string& service, const std::string& characteristic) override
     {
         thread_->post([this, peripheral, service, characteristic] {
             auto objects = managedObjects(thread_->bus());
@@ -144,9 +146,8 @@ public:
                 ? std::string()
                 : gattObjectPath(objects.get(), kGattCharacteristic, "Service", servicePath, characteristic);
             if (path.empty()) {
-                tell([peripheral, characteristic](CentralDelegate& d) {
-                    d.peripheralDidUpdateValue(peripheral, characteristic, std::nullopt);
-                });
+                tell([peripheral, characteristic](
+                         CentralDelegate& d) { d.peripheralDidUpdateValue(peripheral, characteristic, std::nullopt); });
                 return;
             }
             readFrom(peripheral, characteristic, path, std::string());
@@ -199,7 +200,8 @@ private:
             g_variant_get(parameters, "(&s@a{sv}@as)", &changedInterface, &changed, nullptr);
             Variant held(changed);
             self->propertiesChanged(path, changedInterface, changed);
-        } else if (g_strcmp0(name, "InterfacesAdded") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa{sa{sv}})"))) {
+        } else if (g_strcmp0(name, "InterfacesAdded") == 0
+            && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa{sa{sv}})"))) {
             const gchar* object = nullptr;
             GVariant* interfaces = nullptr;
             g_variant_get(parameters, "(&o@a{sa{sv}})", &object, &interfaces);
@@ -214,7 +216,8 @@ private:
                 self->adapter_ = object;
                 self->propertiesChanged(object, kAdapter, adapter);
             }
-        } else if (g_strcmp0(name, "InterfacesRemoved") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oas)"))) {
+        } else if (g_strcmp0(name, "InterfacesRemoved") == 0
+            && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oas)"))) {
             const gchar* object = nullptr;
             g_variant_get(parameters, "(&o@as)", &object, nullptr);
             if (self->adapter_ == object) {
@@ -284,9 +287,8 @@ private:
         if (objects)
             services = gattUuids(objects.get(), kGattService, "Device", peripheral);
         const bool failed = !objects;
-        tell([peripheral, services, failed](CentralDelegate& d) {
-            d.peripheralDidDiscoverServices(peripheral, services, failed);
-        });
+        tell([peripheral, services, failed](
+                 CentralDelegate& d) { d.peripheralDidDiscoverServices(peripheral, services, failed); });
     }
 
     // Long reads: offset after offset until a read brings nothing or the ATT limit is reached.
@@ -304,9 +306,10 @@ private:
         g_variant_builder_add(&options, "{sv}", "offset", g_variant_new_uint16(static_cast<guint16>(value.size())));
         auto* pending
             = new Pending{this, std::move(peripheral), std::move(characteristic), std::move(path), std::move(value)};
-        g_dbus_connection_call(thread_->bus(), kBlueZ, pending->path.c_str(), kGattCharacteristic, "ReadValue",
-            g_variant_new("(a{sv})", &options), G_VARIANT_TYPE("(ay)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-            kCallTimeoutMs, nullptr,
+        g_dbus_connection_call(
+            thread_->bus(), kBlueZ, pending->path.c_str(), kGattCharacteristic, "ReadValue",
+            g_variant_new("(a{sv})", &options), G_VARIANT_TYPE("(ay)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
+            nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
                 GError* error = nullptr;
@@ -326,19 +329,21 @@ private:
                 }
                 if (!reply && !pastEnd) {
                     self->tell([peripheral = pending->peripheral, characteristic = pending->characteristic](
-                                   CentralDelegate& d) { d.peripheralDidUpdateValue(peripheral, characteristic, std::nullopt); });
+                                   CentralDelegate& d) {
+                        d.peripheralDidUpdateValue(peripheral, characteristic, std::nullopt);
+                    });
                     return;
                 }
-                pending->value += chunk.substr(0, kMaximumAttributeLength - std::min(pending->value.size(), kMaximumAttributeLength));
+                pending->value += chunk.substr(
+                    0, kMaximumAttributeLength - std::min(pending->value.size(), kMaximumAttributeLength));
                 if (!chunk.empty() && pending->value.size() < kMaximumAttributeLength) {
                     self->readFrom(std::move(pending->peripheral), std::move(pending->characteristic),
                         std::move(pending->path), std::move(pending->value));
                     return;
                 }
                 self->tell([peripheral = pending->peripheral, characteristic = pending->characteristic,
-                               value = pending->value](CentralDelegate& d) {
-                    d.peripheralDidUpdateValue(peripheral, characteristic, value);
-                });
+                               value = pending->value](
+                               CentralDelegate& d) { d.peripheralDidUpdateValue(peripheral, characteristic, value); });
             },
             pending);
     }

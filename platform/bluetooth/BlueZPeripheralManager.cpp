@@ -44,7 +44,8 @@ constexpr const char* kIntrospection = R"XML(
 // registered with BlueZ's GATT manager, and an advertisement of the service UUIDs only.
 class BlueZPeripheralManager final : public PeripheralManager {
 public:
-    BlueZPeripheralManager(std::weak_ptr<PeripheralManagerDelegate> delegate, DispatchQueue queue, std::string busAddress)
+    BlueZPeripheralManager(
+        std::weak_ptr<PeripheralManagerDelegate> delegate, DispatchQueue queue, std::string busAddress)
         : delegate_(std::move(delegate))
         , queue_(std::move(queue))
         , node_(g_dbus_node_info_new_for_xml(kIntrospection, nullptr))
@@ -122,8 +123,8 @@ public:
             reads_.erase(found);
             if (result == AttResult::success)
                 g_dbus_method_invocation_return_value(invocation,
-                    g_variant_new("(@ay)",
-                        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, value.data(), value.size(), 1)));
+                    g_variant_new(
+                        "(@ay)", g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, value.data(), value.size(), 1)));
             else if (result == AttResult::invalidOffset)
                 g_dbus_method_invocation_return_dbus_error(
                     invocation, "org.bluez.Error.InvalidOffset", "The offset lies past the value");
@@ -166,8 +167,8 @@ private:
         tell([state](PeripheralManagerDelegate& d) { d.peripheralManagerDidUpdateState(state); });
     }
 
-    static void onPropertiesChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-        GVariant* parameters, gpointer data)
+    static void onPropertiesChanged(
+        GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data)
     {
         auto* self = static_cast<BlueZPeripheralManager*>(data);
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)")))
@@ -189,7 +190,8 @@ private:
         self->applicationRegistered_ = reply != nullptr;
         const std::string service = self->service_ ? self->service_->service : std::string();
         const bool failed = !reply;
-        self->tell([service, failed](PeripheralManagerDelegate& d) { d.peripheralManagerDidAddService(service, failed); });
+        self->tell(
+            [service, failed](PeripheralManagerDelegate& d) { d.peripheralManagerDidAddService(service, failed); });
     }
 
     static void onAdvertising(GObject* source, GAsyncResult* result, gpointer data)
@@ -220,8 +222,8 @@ private:
     void unregisterApplication()
     {
         if (applicationRegistered_)
-            Variant(call(thread_->bus(), adapter_, kGattManager, "UnregisterApplication",
-                g_variant_new("(o)", kApplication)));
+            Variant(call(
+                thread_->bus(), adapter_, kGattManager, "UnregisterApplication", g_variant_new("(o)", kApplication)));
         applicationRegistered_ = false;
         for (guint id : registered_) {
             if (id)
@@ -250,16 +252,15 @@ private:
             g_variant_builder_add(&properties, "{sv}", "Primary", g_variant_new_boolean(TRUE));
         } else {
             const gchar* flags[] = {"read", nullptr};
-            g_variant_builder_add(
-                &properties, "{sv}", "UUID", g_variant_new_string(service_->characteristic.c_str()));
+            g_variant_builder_add(&properties, "{sv}", "UUID", g_variant_new_string(service_->characteristic.c_str()));
             g_variant_builder_add(&properties, "{sv}", "Service", g_variant_new_object_path(kServicePath));
             g_variant_builder_add(&properties, "{sv}", "Flags", g_variant_new_strv(flags, -1));
         }
         return g_variant_builder_end(&properties);
     }
 
-    static void onMethod(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface,
-        const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    static void onMethod(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar* method,
+        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
     {
         auto* self = static_cast<BlueZPeripheralManager*>(data);
         const std::string name = method;

@@ -50,8 +50,8 @@ PeerError errorOf(const GError* error)
 }
 
 // A socket address from a numeric address text (IPv6 link-local addresses take the interface).
-bool socketAddress(const std::string& address, std::uint16_t port, int interfaceIndex, sockaddr_storage& out,
-    socklen_t& length)
+bool socketAddress(
+    const std::string& address, std::uint16_t port, int interfaceIndex, sockaddr_storage& out, socklen_t& length)
 {
     out = {};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&out);
@@ -132,7 +132,8 @@ public:
         return sendFrame(PeerFrame{PeerFrame::Kind::message, {}, data}, peer);
     }
 
-    std::optional<PeerError> sendResource(const std::string& name, const std::string& bytes, const PeerId& peer) override
+    std::optional<PeerError> sendResource(
+        const std::string& name, const std::string& bytes, const PeerId& peer) override
     {
         return sendFrame(PeerFrame{PeerFrame::Kind::resource, name, bytes}, peer);
     }
@@ -148,8 +149,8 @@ private:
         PeerId peer;
         bool outgoing = false;
         bool connecting = false; // TCP connect under way (outgoing)
-        bool connected = false;  // the invitation was accepted
-        bool invited = false;    // incoming: the invitation arrived
+        bool connected = false; // the invitation was accepted
+        bool invited = false; // incoming: the invitation arrived
         std::string pendingInvitation;
         std::uint64_t generation = 0;
         PeerFrameReader reader;
@@ -226,8 +227,8 @@ private:
         const char* replyType, GError** error)
     {
         return g_dbus_connection_call_sync(thread_->bus(), kAvahi, path, interface, method, parameters,
-            replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
-            nullptr, error);
+            replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
+            error);
     }
 
     bool openListener()
@@ -237,8 +238,7 @@ private:
         if (!socketAddress(options_.listenAddress, 0, 0, address, length))
             return false;
         FileDescriptor fd(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::listen(fd.get(), 4) != 0)
+        if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd.get(), 4) != 0)
             return false;
         sockaddr_storage bound;
         socklen_t boundLength = sizeof bound;
@@ -344,7 +344,8 @@ private:
             tell([&](auto& d) { d.peerServiceDidNotStart(failure); });
             return;
         }
-        if ((name != "ItemNew" && name != "ItemRemove") || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(iisssu)")))
+        if ((name != "ItemNew" && name != "ItemRemove")
+            || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(iisssu)")))
             return;
         gint32 interface = 0;
         gint32 protocol = 0;
@@ -368,7 +369,8 @@ private:
             AvahiPeerService* self;
             std::uint64_t generation;
         };
-        g_dbus_connection_call(thread_->bus(), kAvahi, "/", kServer, "ResolveService",
+        g_dbus_connection_call(
+            thread_->bus(), kAvahi, "/", kServer, "ResolveService",
             g_variant_new("(iisssiu)", interface, protocol, instance, type, domain, -1, 0u),
             G_VARIANT_TYPE("(iissssisqaayu)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -426,7 +428,8 @@ private:
         }
         sockaddr_storage address;
         socklen_t length = 0;
-        if (link_ || !target || !socketAddress(target->address, target->port, target->interfaceIndex, address, length)) {
+        if (link_ || !target
+            || !socketAddress(target->address, target->port, target->interfaceIndex, address, length)) {
             tell([&](auto& d) { d.peerServicePeerChangedState(peer, PeerState::notConnected); });
             return;
         }
@@ -676,8 +679,8 @@ private:
     GSource* watch(int fd, GIOCondition events, GUnixFDSourceFunc callback)
     {
         GSource* source = g_unix_fd_source_new(fd, events);
-        g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(callback)), this,
-            nullptr);
+        g_source_set_callback(
+            source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(callback)), this, nullptr);
         g_source_attach(source, thread_->context());
         return source;
     }
@@ -715,7 +718,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<PeerService> makeAvahiPeerService(PeerServiceOptions options, std::weak_ptr<PeerServiceDelegate> delegate)
+std::unique_ptr<PeerService> makeAvahiPeerService(
+    PeerServiceOptions options, std::weak_ptr<PeerServiceDelegate> delegate)
 {
     return std::make_unique<AvahiPeerService>(std::move(options), std::move(delegate));
 }

@@ -101,8 +101,8 @@ bool PeerFrameReader::feed(const char* data, std::size_t size, std::vector<PeerF
         }
         if (buffer_.size() < kHeaderLength + length)
             continue;
-        auto frame = parsePayload(static_cast<std::uint8_t>(buffer_[kHeaderLength]),
-            std::string_view(buffer_).substr(kHeaderLength + 1));
+        auto frame = parsePayload(
+            static_cast<std::uint8_t>(buffer_[kHeaderLength]), std::string_view(buffer_).substr(kHeaderLength + 1));
         buffer_.clear();
         if (!frame) {
             failed_ = true;

@@ -13,9 +13,9 @@ namespace platform::peers {
 struct PeerFrame {
     enum class Kind : std::uint8_t {
         invitation = 1, // the inviter's display name and the invitation's context
-        answer = 2,     // one byte: 1 accepted, 0 declined
-        message = 3,    // the message's bytes
-        resource = 4,   // a named file: its name and its bytes
+        answer = 2, // one byte: 1 accepted, 0 declined
+        message = 3, // the message's bytes
+        resource = 4, // a named file: its name and its bytes
     };
 
     Kind kind = Kind::message;

@@ -20,7 +20,7 @@ struct PeerError {
     static constexpr const char* serviceDomain = "PeerServiceErrorDomain";
     enum Code : long {
         unavailable = 1, // no service discovery on the bus
-        failed = 2,      // the discovery service refused the request
+        failed = 2, // the discovery service refused the request
         notConnected = 3,
     };
     static PeerError make(Code code, std::string description);
@@ -91,6 +91,7 @@ struct PeerServiceOptions {
 };
 
 // DNS-SD through Avahi's D-Bus interface, and a TCP link carrying PeerFrames.
-std::unique_ptr<PeerService> makeAvahiPeerService(PeerServiceOptions options, std::weak_ptr<PeerServiceDelegate> delegate);
+std::unique_ptr<PeerService> makeAvahiPeerService(
+    PeerServiceOptions options, std::weak_ptr<PeerServiceDelegate> delegate);
 
 } // namespace platform::peers

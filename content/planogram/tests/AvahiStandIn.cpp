@@ -123,49 +123,51 @@ AvahiStandIn::AvahiStandIn(const std::string& busAddress)
             announce(entry, "ItemRemove", browser);
         return g_variant_new("()");
     });
-    service_.setMethod(kServerInterface, "ServiceBrowserNew", [this](const std::string&, GVariant* parameters) -> GVariant* {
-        const gchar* type = nullptr;
-        g_variant_get(parameters, "(ii&s&su)", nullptr, nullptr, &type, nullptr, nullptr);
-        std::vector<Entry> present;
-        std::string path;
-        {
-            std::lock_guard lock(mutex_);
-            if (browsersMade_ == kPaths)
-                return nullptr;
-            path = browserPath(++browsersMade_);
-            browsers_.emplace_back(path, type);
-            for (const auto& entry : entries_) {
-                if (entry.committed && !entry.freed && entry.type == type)
-                    present.push_back(entry);
+    service_.setMethod(
+        kServerInterface, "ServiceBrowserNew", [this](const std::string&, GVariant* parameters) -> GVariant* {
+            const gchar* type = nullptr;
+            g_variant_get(parameters, "(ii&s&su)", nullptr, nullptr, &type, nullptr, nullptr);
+            std::vector<Entry> present;
+            std::string path;
+            {
+                std::lock_guard lock(mutex_);
+                if (browsersMade_ == kPaths)
+                    return nullptr;
+                path = browserPath(++browsersMade_);
+                browsers_.emplace_back(path, type);
+                for (const auto& entry : entries_) {
+                    if (entry.committed && !entry.freed && entry.type == type)
+                        present.push_back(entry);
+                }
             }
-        }
-        for (const auto& entry : present)
-            announce(entry, "ItemNew", path);
-        return g_variant_new("(o)", path.c_str());
-    });
+            for (const auto& entry : present)
+                announce(entry, "ItemNew", path);
+            return g_variant_new("(o)", path.c_str());
+        });
     service_.setMethod(kBrowserInterface, "Free", [this](const std::string& path, GVariant*) {
         std::lock_guard lock(mutex_);
         std::erase_if(browsers_, [&](const auto& browser) { return browser.first == path; });
         return g_variant_new("()");
     });
-    service_.setMethod(kServerInterface, "ResolveService", [this](const std::string&, GVariant* parameters) -> GVariant* {
-        gint32 interface = 0, protocol = 0;
-        const gchar *name = nullptr, *type = nullptr, *domain = nullptr;
-        g_variant_get(parameters, "(ii&s&s&siu)", &interface, &protocol, &name, &type, &domain, nullptr, nullptr);
-        std::lock_guard lock(mutex_);
-        for (const auto& entry : entries_) {
-            if (entry.committed && !entry.freed && entry.name == name && entry.type == type) {
-                GVariantBuilder txt;
-                g_variant_builder_init(&txt, G_VARIANT_TYPE("aay"));
-                const char record[] = "v=1";
-                g_variant_builder_add_value(
-                    &txt, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, record, sizeof record - 1, 1));
-                return g_variant_new("(iissssisqaayu)", interface, protocol, name, type, domain, "localhost.local", 0,
-                    "127.0.0.1", entry.port, &txt, 0u);
+    service_.setMethod(
+        kServerInterface, "ResolveService", [this](const std::string&, GVariant* parameters) -> GVariant* {
+            gint32 interface = 0, protocol = 0;
+            const gchar *name = nullptr, *type = nullptr, *domain = nullptr;
+            g_variant_get(parameters, "(ii&s&s&siu)", &interface, &protocol, &name, &type, &domain, nullptr, nullptr);
+            std::lock_guard lock(mutex_);
+            for (const auto& entry : entries_) {
+                if (entry.committed && !entry.freed && entry.name == name && entry.type == type) {
+                    GVariantBuilder txt;
+                    g_variant_builder_init(&txt, G_VARIANT_TYPE("aay"));
+                    const char record[] = "v=1";
+                    g_variant_builder_add_value(
+                        &txt, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, record, sizeof record - 1, 1));
+                    return g_variant_new("(iissssisqaayu)", interface, protocol, name, type, domain, "localhost.local",
+                        0, "127.0.0.1", entry.port, &txt, 0u);
+                }
             }
-        }
-        return nullptr;
-    });
+            return nullptr;
+        });
     ok_ = service_.start(busAddress);
 }
 

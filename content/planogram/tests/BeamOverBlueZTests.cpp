@@ -24,7 +24,8 @@ public:
     {
     }
     unsigned implementedMethods() const override { return methods_; }
-    void bluetoothCommunicatorDidDiscoverPeripheral(SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>&) override
+    void bluetoothCommunicatorDidDiscoverPeripheral(
+        SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>&) override
     {
         events.push_back("discovered");
     }
@@ -43,7 +44,8 @@ public:
     {
         events.push_back("data " + data + (p ? " from " + p->peripheral() : ""));
     }
-    void bluetoothCommunicatorDidDisconnectPeripheral(SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>&) override
+    void bluetoothCommunicatorDidDisconnectPeripheral(
+        SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>&) override
     {
         events.push_back("disconnected");
     }
@@ -157,9 +159,9 @@ public:
 // that answers for its object tree.
 std::string applicationOwner(GDBusConnection* client, const std::string& application)
 {
-    GVariant* names = g_dbus_connection_call_sync(client, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-        "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-        nullptr);
+    GVariant* names
+        = g_dbus_connection_call_sync(client, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "ListNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     std::string owner;
     GVariantIter* iter = nullptr;
     g_variant_get(names, "(as)", &iter);
@@ -167,9 +169,9 @@ std::string applicationOwner(GDBusConnection* client, const std::string& applica
     while (owner.empty() && g_variant_iter_next(iter, "&s", &name)) {
         if (name[0] != ':' || g_strcmp0(name, g_dbus_connection_get_unique_name(client)) == 0)
             continue;
-        GVariant* reply = g_dbus_connection_call_sync(client, name, application.c_str(),
-            "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 1000,
-            nullptr, nullptr);
+        GVariant* reply
+            = g_dbus_connection_call_sync(client, name, application.c_str(), "org.freedesktop.DBus.ObjectManager",
+                "GetManagedObjects", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
         if (reply) {
             owner = name;
             g_variant_unref(reply);
@@ -231,7 +233,8 @@ TEST_F(BeamOverBlueZ, ThePeripheralRoleAnswersReadsFromTheOffset)
         std::string value;
         std::vector<std::string> events;
     };
-    for (const Case& c : {Case{0, true, "PLANO-42", {"begin"}}, Case{8, true, "", {}}, Case{9, false, "", {"finish"}}}) {
+    for (const Case& c :
+        {Case{0, true, "PLANO-42", {"begin"}}, Case{8, true, "", {}}, Case{9, false, "", {"finish"}}}) {
         log->events.clear();
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));

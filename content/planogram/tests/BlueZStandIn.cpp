@@ -66,34 +66,35 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
     service_.setProperty(tabletPath, "org.bluez.Device1", "Connected", g_variant_new_boolean(false));
     service_.setProperty(tabletPath, "org.bluez.Device1", "ServicesResolved", g_variant_new_boolean(false));
 
-    service_.setMethod("org.freedesktop.DBus.ObjectManager", "GetManagedObjects", [this](const std::string&, GVariant*) {
-        bool powered = false;
-        {
-            std::lock_guard lock(mutex_);
-            powered = powered_;
-        }
-        GVariantBuilder objects;
-        g_variant_builder_init(&objects, G_VARIANT_TYPE("a{oa{sa{sv}}}"));
-        auto add = [&](const char* path, const char* interface, GVariant* props) {
-            GVariantBuilder interfaces;
-            g_variant_builder_init(&interfaces, G_VARIANT_TYPE("a{sa{sv}}"));
-            g_variant_builder_add(&interfaces, "{s@a{sv}}", interface, props);
-            g_variant_builder_add(&objects, "{oa{sa{sv}}}", path, &interfaces);
-        };
-        add(adapterPath, "org.bluez.Adapter1", properties({{"Powered", g_variant_new_boolean(powered)}}));
-        add(tabletPath, "org.bluez.Device1", properties({{"Address", g_variant_new_string("C0:FF:EE:00:00:01")}}));
-        // BlueZ writes UUIDs in lower case.
-        add(kOtherServiceObject, "org.bluez.GattService1",
-            properties({{"UUID", g_variant_new_string("00001800-0000-1000-8000-00805f9b34fb")},
-                {"Device", g_variant_new_object_path(tabletPath)}}));
-        add(kServiceObject, "org.bluez.GattService1",
-            properties({{"UUID", g_variant_new_string("d6056678-af89-48c4-b55b-d3c0d2ce63a6")},
-                {"Device", g_variant_new_object_path(tabletPath)}}));
-        add(kCharacteristicObject, "org.bluez.GattCharacteristic1",
-            properties({{"UUID", g_variant_new_string("eb5624f0-3e67-466f-9093-fb15045fe2dc")},
-                {"Service", g_variant_new_object_path(kServiceObject)}}));
-        return g_variant_new("(a{oa{sa{sv}}})", &objects);
-    });
+    service_.setMethod(
+        "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", [this](const std::string&, GVariant*) {
+            bool powered = false;
+            {
+                std::lock_guard lock(mutex_);
+                powered = powered_;
+            }
+            GVariantBuilder objects;
+            g_variant_builder_init(&objects, G_VARIANT_TYPE("a{oa{sa{sv}}}"));
+            auto add = [&](const char* path, const char* interface, GVariant* props) {
+                GVariantBuilder interfaces;
+                g_variant_builder_init(&interfaces, G_VARIANT_TYPE("a{sa{sv}}"));
+                g_variant_builder_add(&interfaces, "{s@a{sv}}", interface, props);
+                g_variant_builder_add(&objects, "{oa{sa{sv}}}", path, &interfaces);
+            };
+            add(adapterPath, "org.bluez.Adapter1", properties({{"Powered", g_variant_new_boolean(powered)}}));
+            add(tabletPath, "org.bluez.Device1", properties({{"Address", g_variant_new_string("C0:FF:EE:00:00:01")}}));
+            // BlueZ writes UUIDs in lower case.
+            add(kOtherServiceObject, "org.bluez.GattService1",
+                properties({{"UUID", g_variant_new_string("00001800-0000-1000-8000-00805f9b34fb")},
+                    {"Device", g_variant_new_object_path(tabletPath)}}));
+            add(kServiceObject, "org.bluez.GattService1",
+                properties({{"UUID", g_variant_new_string("d6056678-af89-48c4-b55b-d3c0d2ce63a6")},
+                    {"Device", g_variant_new_object_path(tabletPath)}}));
+            add(kCharacteristicObject, "org.bluez.GattCharacteristic1",
+                properties({{"UUID", g_variant_new_string("eb5624f0-3e67-466f-9093-fb15045fe2dc")},
+                    {"Service", g_variant_new_object_path(kServiceObject)}}));
+            return g_variant_new("(a{oa{sa{sv}}})", &objects);
+        });
     service_.setMethod("org.bluez.Adapter1", "SetDiscoveryFilter", [this](const std::string&, GVariant* parameters) {
         GVariant* filter = g_variant_get_child_value(parameters, 0);
         const gchar* transport = nullptr;
@@ -141,20 +142,22 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
             if (offset > value_.size())
                 return nullptr;
             const std::string chunk = value_.substr(offset, 8);
-            return g_variant_new("(@ay)", g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, chunk.data(), chunk.size(), 1));
+            return g_variant_new(
+                "(@ay)", g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, chunk.data(), chunk.size(), 1));
         });
-    service_.setMethod("org.bluez.GattManager1", "RegisterApplication", [this](const std::string&, GVariant* parameters) {
-        const gchar* path = nullptr;
-        g_variant_get(parameters, "(&o@a{sv})", &path, nullptr);
-        {
-            std::lock_guard lock(mutex_);
-            record_.application = path;
-        }
-        note("RegisterApplication");
-        return g_variant_new("()");
-    });
-    service_.setMethod("org.bluez.LEAdvertisingManager1", "RegisterAdvertisement",
-        [this](const std::string&, GVariant* parameters) {
+    service_.setMethod(
+        "org.bluez.GattManager1", "RegisterApplication", [this](const std::string&, GVariant* parameters) {
+            const gchar* path = nullptr;
+            g_variant_get(parameters, "(&o@a{sv})", &path, nullptr);
+            {
+                std::lock_guard lock(mutex_);
+                record_.application = path;
+            }
+            note("RegisterApplication");
+            return g_variant_new("()");
+        });
+    service_.setMethod(
+        "org.bluez.LEAdvertisingManager1", "RegisterAdvertisement", [this](const std::string&, GVariant* parameters) {
             const gchar* path = nullptr;
             g_variant_get(parameters, "(&o@a{sv})", &path, nullptr);
             {

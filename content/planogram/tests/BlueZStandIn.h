@@ -28,7 +28,7 @@ public:
         std::vector<int> readOffsets;
         bool lowEnergyFilter = false;
         bool duplicates = false;
-        std::string application;   // registered GATT application path
+        std::string application; // registered GATT application path
         std::string advertisement; // registered advertisement path
     };
     Record record() const;

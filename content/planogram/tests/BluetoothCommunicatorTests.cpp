@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -80,9 +81,8 @@ public:
         std::vector<std::string> found{"2A29"};
         if (hasDataCharacteristic)
             found.push_back(SKRBluetoothCommunicator::dataCharacteristicUUID);
-        emit([peripheral, service, found](CentralDelegate& d) {
-            d.peripheralDidDiscoverCharacteristics(peripheral, service, found, false);
-        });
+        emit([peripheral, service, found](
+                 CentralDelegate& d) { d.peripheralDidDiscoverCharacteristics(peripheral, service, found, false); });
     }
     void readValue(const std::string& peripheral, const std::string&, const std::string& characteristic) override
     {
@@ -169,11 +169,13 @@ public:
     {
     }
     unsigned implementedMethods() const override { return methods_; }
-    void bluetoothCommunicatorDidDiscoverPeripheral(SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>& p) override
+    void bluetoothCommunicatorDidDiscoverPeripheral(
+        SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>& p) override
     {
         add("discovered", p);
     }
-    void bluetoothCommunicatorDidUpdateRSSIForPeripheral(SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>& p) override
+    void bluetoothCommunicatorDidUpdateRSSIForPeripheral(
+        SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>& p) override
     {
         add("rssi " + std::to_string(p->RSSI()), p);
     }
@@ -187,7 +189,8 @@ public:
     {
         add("data " + data, p);
     }
-    void bluetoothCommunicatorDidDisconnectPeripheral(SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>& p) override
+    void bluetoothCommunicatorDidDisconnectPeripheral(
+        SKRBluetoothCommunicator&, const std::shared_ptr<SKRPeripheral>& p) override
     {
         add("disconnected", p);
     }
@@ -371,11 +374,12 @@ TEST_F(BeamListening, ReadRequestsAreAnsweredFromTheOffsetAndPastTheEndWithError
         manager->emit([id, offset = c.offset](PeripheralManagerDelegate& d) {
             d.peripheralManagerDidReceiveRead({id, SKRBluetoothCommunicator::dataCharacteristicUUID, offset});
         });
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
-            std::lock_guard lock(manager->mutex);
-            return manager->answers.size() == id;
-        }));
+        // Once a later block of the manager's queue ran, the read's notification is on the main queue.
+        std::atomic<bool> handled{false};
+        manager->emit([&handled](PeripheralManagerDelegate&) { handled = true; });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return handled.load(); }));
         testsupport::drainMainLoop();
+        ASSERT_EQ(manager->answers.size(), id);
         std::lock_guard lock(manager->mutex);
         EXPECT_EQ(manager->answers.back().result, c.result) << c.offset;
         EXPECT_EQ(manager->answers.back().value, c.value) << c.offset;
@@ -384,7 +388,8 @@ TEST_F(BeamListening, ReadRequestsAreAnsweredFromTheOffsetAndPastTheEndWithError
     {
         std::lock_guard lock(manager->mutex);
         EXPECT_EQ(manager->calls,
-            (std::vector<std::string>{"add PLANO-42", std::string("advertise ") + SKRBluetoothCommunicator::serviceUUID}));
+            (std::vector<std::string>{
+                "add PLANO-42", std::string("advertise ") + SKRBluetoothCommunicator::serviceUUID}));
     }
     communicator->stopBroadcastingData();
     std::lock_guard lock(manager->mutex);

@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "content/planogram/SKRMultipeerSession.h"
-#include "platform/ui/layout/DecodedImage.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/layout/DecodedImage.h"
 #include "testsupport/MainLoop.h"
 
 namespace vitrane::core {
@@ -177,8 +177,9 @@ TEST_F(PeerSessionLogic, InvitationsAreAnsweredByTheVetoAndOnlyWhileNoPeerIsConn
     EXPECT_EQ(session->sessionState(), SKRMultipeerSession::notConnected);
 
     service->fromNetwork([&](PeerServiceDelegate& d) { d.peerServicePeerChangedState(tablet, PeerState::connected); });
-    service->fromNetwork(
-        [&](PeerServiceDelegate& d) { d.peerServiceReceivedInvitation(PeerId{9, "other"}, "PLANO-42", reply); });
+    service->fromNetwork([&](PeerServiceDelegate& d) {
+        d.peerServiceReceivedInvitation(PeerId{9, "other"}, "PLANO-42", reply);
+    });
     EXPECT_EQ(replies, (std::vector<bool>{false, true, false}));
 }
 
@@ -200,13 +201,11 @@ TEST_F(PeerSessionLogic, MessagesArriveAsTextOnlyWhenTheyAreUTF8)
 // A 1 x 1 PNG, and the same file announcing 100000 x 100000 pixels.
 std::string onePixelPNG(std::uint32_t side = 1)
 {
-    static const unsigned char bytes[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4,
-        0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
-        0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
-        0x4e, 0x44, 0xae, 0x42, 0x60, 0x82
-    };
+    static const unsigned char bytes[]
+        = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+            0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff,
+            0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     std::string png(reinterpret_cast<const char*>(bytes), sizeof bytes);
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = static_cast<char>(side >> (24 - 8 * i));
@@ -223,10 +222,12 @@ TEST_F(PeerSessionLogic, ReceivedPicturesAreDecodedOnlyWithinThePictureLimits)
         EXPECT_EQ(error, std::nullopt);
         images.push_back(image);
     };
-    service->fromNetwork([&](PeerServiceDelegate& d) { d.peerServiceReceivedResource("a.png", tablet, onePixelPNG()); });
+    service->fromNetwork(
+        [&](PeerServiceDelegate& d) { d.peerServiceReceivedResource("a.png", tablet, onePixelPNG()); });
     service->fromNetwork(
         [&](PeerServiceDelegate& d) { d.peerServiceReceivedResource("huge.png", tablet, onePixelPNG(100000)); });
-    service->fromNetwork([&](PeerServiceDelegate& d) { d.peerServiceReceivedResource("x.png", tablet, "not a picture"); });
+    service->fromNetwork(
+        [&](PeerServiceDelegate& d) { d.peerServiceReceivedResource("x.png", tablet, "not a picture"); });
     ASSERT_EQ(images.size(), 3u);
     ASSERT_NE(images[0], nullptr);
     EXPECT_EQ(images[0]->size().width, 1);

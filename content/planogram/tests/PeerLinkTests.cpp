@@ -86,7 +86,8 @@ TEST_F(PeerLinkOverTheBus, ABrowserInvitesAnAdvertiserWhoseVetoSeesTheContextAnd
     Completions advertised;
     advertiser->startSearchingWithTimeout(120, advertised.block());
 
-    auto browser = SKRMultipeerSession::initAsBrowserWithContext(std::string("PLANO\0-42", 9), overTheBus(bus.address()));
+    auto browser
+        = SKRMultipeerSession::initAsBrowserWithContext(std::string("PLANO\0-42", 9), overTheBus(bus.address()));
     Completions browsed;
     std::string foundName;
     browser->shouldConnectToAdvertiserBlock = [&](auto&, const auto& peer, auto&) {
@@ -128,14 +129,15 @@ TEST_F(PeerLinkOverTheBus, AVetoedInvitationConnectsNothing)
     advertiser->startSearchingWithCompletionBlock(nullptr);
     auto browser = SKRMultipeerSession::initAsBrowserWithContext("PLANO-41", overTheBus(bus.address()));
     std::vector<SKRMultipeerSession::SessionState> states;
-    browser->stateDidChangeBlock = [&](auto&, auto&, SKRMultipeerSession::SessionState state) { states.push_back(state); };
+    browser->stateDidChangeBlock
+        = [&](auto&, auto&, SKRMultipeerSession::SessionState state) { states.push_back(state); };
     browser->startSearchingWithCompletionBlock(nullptr);
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
-        return !states.empty() && states.back() == SKRMultipeerSession::notConnected;
-    }));
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return !states.empty() && states.back() == SKRMultipeerSession::notConnected; }));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(states, (std::vector<SKRMultipeerSession::SessionState>{SKRMultipeerSession::connecting,
-                          SKRMultipeerSession::notConnected}));
+    EXPECT_EQ(states,
+        (std::vector<SKRMultipeerSession::SessionState>{
+            SKRMultipeerSession::connecting, SKRMultipeerSession::notConnected}));
     EXPECT_EQ(advertiser->sessionState(), SKRMultipeerSession::notConnected);
     EXPECT_FALSE(advertiser->remotePeer());
 }

@@ -45,7 +45,10 @@ TEST(PeerFrames, AStreamThatBreaksTheFormatFailsWithoutHoldingMoreThanAFrame)
         {"empty frame", std::string("\0\0\0\0", 4)},
         {"unknown kind", std::string("\0\0\0\x01\x09", 5)},
         {"answer of two bytes", std::string("\0\0\0\x03\x02\x01\x01", 7)},
-        {"name longer than the payload", std::string("\0\0\0\x03\x01\x05" "a", 7)},
+        {"name longer than the payload",
+            std::string("\0\0\0\x03\x01\x05"
+                        "a",
+                7)},
     };
     for (const auto& c : cases) {
         PeerFrameReader reader;
@@ -62,7 +65,8 @@ TEST(PeerFrames, AStreamThatBreaksTheFormatFailsWithoutHoldingMoreThanAFrame)
     // A frame of the largest length is held whole, and no more.
     PeerFrameReader reader;
     std::vector<PeerFrame> frames;
-    std::string big = encodeFrame({PeerFrame::Kind::message, "", std::string(PeerFrame::maximumLength - 1, 'a')}).value();
+    std::string big
+        = encodeFrame({PeerFrame::Kind::message, "", std::string(PeerFrame::maximumLength - 1, 'a')}).value();
     big += big;
     ASSERT_TRUE(reader.feed(big.data(), big.size() - 1, frames));
     EXPECT_EQ(frames.size(), 1u);
