@@ -243,6 +243,19 @@ private:
         advertisement_ = 0;
     }
 
+    // True when the call comes from the connection that owns BlueZ's name now.
+    bool fromBlueZ(GDBusMethodInvocation* invocation) const
+    {
+        Variant reply(g_dbus_connection_call_sync(thread_->bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kBlueZ), G_VARIANT_TYPE("(s)"),
+            G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
+        if (!reply)
+            return false;
+        const gchar* owner = nullptr;
+        g_variant_get(reply.get(), "(&s)", &owner);
+        return g_strcmp0(owner, g_dbus_method_invocation_get_sender(invocation)) == 0;
+    }
+
     GVariant* propertiesOf(const std::string& path) const
     {
         GVariantBuilder properties;
@@ -263,6 +276,13 @@ private:
         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
     {
         auto* self = static_cast<BlueZPeripheralManager*>(data);
+        // The application and the advertisement serve BlueZ alone: any other client of the
+        // bus is refused.
+        if (!self->fromBlueZ(invocation)) {
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.bluez.Error.NotPermitted", "Only the Bluetooth service may call this object");
+            return;
+        }
         const std::string name = method;
         if (name == "GetManagedObjects" && self->service_) {
             GVariantBuilder objects;

@@ -169,38 +169,82 @@ std::string applicationOwner(GDBusConnection* client, const std::string& applica
     while (owner.empty() && g_variant_iter_next(iter, "&s", &name)) {
         if (name[0] != ':' || g_strcmp0(name, g_dbus_connection_get_unique_name(client)) == 0)
             continue;
+        GError* error = nullptr;
         GVariant* reply
             = g_dbus_connection_call_sync(client, name, application.c_str(), "org.freedesktop.DBus.ObjectManager",
-                "GetManagedObjects", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-        if (reply) {
+                "GetManagedObjects", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+        gchar* refusal = error ? g_dbus_error_get_remote_error(error) : nullptr;
+        // It refuses strangers, but it is there.
+        if (reply || g_strcmp0(refusal, "org.bluez.Error.NotPermitted") == 0)
             owner = name;
+        g_free(refusal);
+        g_clear_error(&error);
+        if (reply)
             g_variant_unref(reply);
-        }
     }
     g_variant_iter_free(iter);
     g_variant_unref(names);
     return owner;
 }
 
-TEST_F(BeamOverBlueZ, ThePeripheralRoleAnswersReadsFromTheOffset)
+// The answer to a read of the characteristic at an offset: the bytes, or the error's name.
+std::pair<std::optional<std::string>, std::string> readAt(
+    GDBusConnection* client, const std::string& owner, const std::string& characteristic, int offset)
 {
-    BlueZStandIn bluez(bus.address(), true, "");
-    ASSERT_TRUE(bluez.ok());
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&options, "{sv}", "offset", g_variant_new_uint16(static_cast<guint16>(offset)));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(client, owner.c_str(), characteristic.c_str(),
+        "org.bluez.GattCharacteristic1", "ReadValue", g_variant_new("(a{sv})", &options), G_VARIANT_TYPE("(ay)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (!reply) {
+        gchar* name = g_dbus_error_get_remote_error(error);
+        std::string text = name ? name : "";
+        g_free(name);
+        g_clear_error(&error);
+        return {std::nullopt, text};
+    }
+    GVariant* bytes = g_variant_get_child_value(reply, 0);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+    std::string value(data ? data : "", size);
+    g_variant_unref(bytes);
+    g_variant_unref(reply);
+    return {value, ""};
+}
+
+TEST_F(BeamOverBlueZ, ThePeripheralRoleAnswersBlueZAloneFromTheOffset)
+{
+    auto bluez = std::make_unique<BlueZStandIn>(bus.address(), true, "");
+    ASSERT_TRUE(bluez->ok());
     auto communicator = makeCommunicator();
     auto log = std::make_shared<BroadcastLog>();
     communicator->setBroadcastingDelegate(log);
     communicator->startBroadcastingData(std::string("PLANO-42"));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return bluez.count("RegisterAdvertisement") == 1; }));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return bluez->count("RegisterAdvertisement") == 1; }));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return communicator->isBroadcasting(); }));
+    const std::string application = bluez->record().application;
 
     GDBusConnection* client = g_dbus_connection_new_for_address_sync(bus.address().c_str(),
         static_cast<GDBusConnectionFlags>(
             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
     ASSERT_NE(client, nullptr);
-    const std::string owner = applicationOwner(client, bluez.record().application);
+    const std::string owner = applicationOwner(client, application);
     ASSERT_FALSE(owner.empty());
-    GVariant* tree = g_dbus_connection_call_sync(client, owner.c_str(), bluez.record().application.c_str(),
+    // A stranger on the bus reads nothing.
+    EXPECT_EQ(readAt(client, owner, application + "/service0/char0", 0).second, "org.bluez.Error.NotPermitted");
+
+    // The client becomes the Bluetooth service.
+    bluez.reset();
+    GVariant* claimed = g_dbus_connection_call_sync(client, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.bluez", 4u), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    ASSERT_NE(claimed, nullptr);
+    g_variant_unref(claimed);
+
+    GVariant* tree = g_dbus_connection_call_sync(client, owner.c_str(), application.c_str(),
         "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr, G_VARIANT_TYPE("(a{oa{sa{sv}}})"),
         G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     ASSERT_NE(tree, nullptr);
@@ -229,42 +273,22 @@ TEST_F(BeamOverBlueZ, ThePeripheralRoleAnswersReadsFromTheOffset)
 
     struct Case {
         int offset;
-        bool ok;
-        std::string value;
+        std::optional<std::string> value;
+        std::string error;
         std::vector<std::string> events;
     };
-    for (const Case& c :
-        {Case{0, true, "PLANO-42", {"begin"}}, Case{8, true, "", {}}, Case{9, false, "", {"finish"}}}) {
+    for (const Case& c : {Case{0, "PLANO-42", "", {"begin"}}, Case{8, "", "", {}},
+             Case{9, std::nullopt, "org.bluez.Error.InvalidOffset", {"finish"}}}) {
         log->events.clear();
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&options, "{sv}", "offset", g_variant_new_uint16(static_cast<guint16>(c.offset)));
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(client, owner.c_str(), characteristic.c_str(),
-            "org.bluez.GattCharacteristic1", "ReadValue", g_variant_new("(a{sv})", &options), G_VARIANT_TYPE("(ay)"),
-            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-        EXPECT_EQ(reply != nullptr, c.ok) << c.offset;
-        if (reply) {
-            GVariant* bytes = g_variant_get_child_value(reply, 0);
-            gsize size = 0;
-            const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
-            EXPECT_EQ(std::string(data ? data : "", size), c.value) << c.offset;
-            g_variant_unref(bytes);
-            g_variant_unref(reply);
-        } else {
-            gchar* name = g_dbus_error_get_remote_error(error);
-            EXPECT_STREQ(name, "org.bluez.Error.InvalidOffset");
-            g_free(name);
-            g_clear_error(&error);
-        }
+        const auto [value, error] = readAt(client, owner, characteristic, c.offset);
+        EXPECT_EQ(value, c.value) << c.offset;
+        EXPECT_EQ(error, c.error) << c.offset;
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return log->events == c.events; }, 2s)) << c.offset;
     }
     g_object_unref(client);
 
     communicator->stopBroadcastingData();
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return bluez.count("UnregisterApplication") == 1; }));
-    EXPECT_EQ(bluez.count("UnregisterAdvertisement"), 1);
-    EXPECT_FALSE(communicator->isBroadcasting());
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !communicator->isBroadcasting(); }));
 }
 
 } // namespace
