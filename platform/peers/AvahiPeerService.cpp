@@ -603,7 +603,7 @@ private:
     {
         if (!link_ || link_->generation != generation || link_->connected)
             return;
-        queueOutput(std::string("\0\0\0\x02\x02", 5) + (accept ? '\x01' : '\x00'));
+        queueOutput(*encodeFrame(PeerFrame{PeerFrame::Kind::answer, {}, std::string(1, accept ? '\x01' : '\x00')}));
         if (!accept) {
             // The answer is a few bytes: it leaves before the socket closes.
             closeLink(false);
