@@ -1,14 +1,19 @@
 # Run by CTest before testing (see vitrane_test_suites in Vitrane.cmake): lists
 # the GoogleTest suites of one test program and adds one CTest test per suite.
-# The list is made again only when the program is newer than it.
-# Expects: program, list_file, prefix, working_dir, labels, environment.
+# The list is made again only when the program, these settings or this script
+# are newer than it.
+# A suite named in `isolated` (its cases need a process each: they set what a
+# process reads once, such as the home folder) adds one CTest test per case.
+# Expects: program, list_file, prefix, working_dir, labels, environment, isolated,
+# settings_file (the file that set these).
 
 if(NOT EXISTS "${program}")
   add_test("${prefix}:NOT_BUILT" "${prefix}_NOT_BUILT")
   return()
 endif()
 
-if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
+if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
+    OR "${settings_file}" IS_NEWER_THAN "${list_file}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${list_file}")
   execute_process(COMMAND "${program}" --gtest_list_tests
     WORKING_DIRECTORY "${working_dir}"
     TIMEOUT 60
@@ -29,31 +34,47 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
     string(REPLACE "\n" ";" lines "${output}")
     set(content "")
     set(suite "")
-    set(cases 0)
+    set(cases "")
     foreach(line IN LISTS lines ITEMS "")
-      if(line MATCHES "^  ")
-        math(EXPR cases "${cases} + 1")
+      if(line MATCHES "^  ([^ ]+)")
+        list(APPEND cases "${CMAKE_MATCH_1}")
         continue()
       endif()
-      if(NOT suite STREQUAL "" AND cases GREATER 0)
-        # Each case has two minutes, as when every case was its own test;
-        # a suite has at most fifteen.
-        math(EXPR timeout "${cases} * 120")
-        if(timeout GREATER 900)
-          set(timeout 900)
+      if(NOT suite STREQUAL "" AND NOT cases STREQUAL "")
+        if(suite IN_LIST isolated)
+          set(tests "")
+          foreach(case IN LISTS cases)
+            list(APPEND tests "${suite}.${case}")
+          endforeach()
+          set(timeout 120)
+        else()
+          set(tests "${suite}")
+          # Each case has two minutes, as when every case was its own test;
+          # a suite has at most fifteen.
+          list(LENGTH cases count)
+          math(EXPR timeout "${count} * 120")
+          if(timeout GREATER 900)
+            set(timeout 900)
+          endif()
         endif()
-        set(name "${prefix}:${suite}")
-        string(APPEND content
-          "add_test([==[${name}]==] \"${program}\" [==[--gtest_filter=${suite}.*]==])\n"
-          "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${working_dir}\""
-          " LABELS \"${labels}\" TIMEOUT ${timeout}")
-        if(NOT environment STREQUAL "")
-          string(APPEND content " ENVIRONMENT [==[${environment}]==]")
-        endif()
-        string(APPEND content ")\n")
+        foreach(test IN LISTS tests)
+          set(name "${prefix}:${test}")
+          set(filter "${test}")
+          if(test STREQUAL suite)
+            set(filter "${suite}.*")
+          endif()
+          string(APPEND content
+            "add_test([==[${name}]==] \"${program}\" [==[--gtest_filter=${filter}]==])\n"
+            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${working_dir}\""
+            " LABELS \"${labels}\" TIMEOUT ${timeout}")
+          if(NOT environment STREQUAL "")
+            string(APPEND content " ENVIRONMENT [==[${environment}]==]")
+          endif()
+          string(APPEND content ")\n")
+        endforeach()
       endif()
       set(suite "")
-      set(cases 0)
+      set(cases "")
       if(line MATCHES "^([A-Za-z0-9_/]+)\\.( +#.*)?$")
         set(suite "${CMAKE_MATCH_1}")
       endif()
