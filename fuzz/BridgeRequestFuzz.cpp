@@ -61,11 +61,11 @@ void checkReceived(std::string_view body)
     auto coordinator = std::make_shared<ContentCoordinator>(
         std::make_shared<ConcreteWebServingService>("/nonexistent"), std::make_shared<FuzzedWebView>());
     auto replies = std::make_shared<std::atomic<int>>(0);
-    const auto ran = coordinator->receive(body, [replies](std::optional<std::string> result,
-                                                    std::optional<std::string> error) {
-        fuzz::check(!(result && error), "a reply is a result or an error");
-        ++*replies;
-    });
+    const auto ran
+        = coordinator->receive(body, [replies](std::optional<std::string> result, std::optional<std::string> error) {
+              fuzz::check(!(result && error), "a reply is a result or an error");
+              ++*replies;
+          });
     fuzz::check(ran.wait(platform::DispatchTime::now() + std::chrono::seconds(10)).has_value(), "receiving ends");
     fuzz::check(*replies == 1, "every body is answered exactly once");
 }

@@ -1,9 +1,9 @@
 #include "platform/support/FileDescriptor.h"
 
 #include <cerrno>
-#include <limits>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace platform::web {
 
@@ -72,17 +72,17 @@ std::string mimeTypeForFile(const std::filesystem::path& file)
 
 std::string knownMimeTypeForFile(const std::filesystem::path& file)
 {
-    static constexpr std::pair<std::string_view, std::string_view> webTypes[] = {
-        {"html", "text/html"}, {"htm", "text/html"}, {"xhtml", "application/xhtml+xml"}, {"css", "text/css"},
-        {"js", "text/javascript"}, {"mjs", "text/javascript"}, {"json", "application/json"},
-        {"map", "application/json"}, {"wasm", "application/wasm"}, {"txt", "text/plain"}, {"xml", "application/xml"},
-        {"svg", "image/svg+xml"}, {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"}, {"webp", "image/webp"}, {"avif", "image/avif"}, {"ico", "image/vnd.microsoft.icon"},
-        {"bmp", "image/bmp"}, {"woff", "font/woff"}, {"woff2", "font/woff2"}, {"ttf", "font/ttf"},
-        {"otf", "font/otf"}, {"mp3", "audio/mpeg"}, {"m4a", "audio/mp4"}, {"aac", "audio/aac"},
-        {"wav", "audio/wav"}, {"ogg", "audio/ogg"}, {"oga", "audio/ogg"}, {"opus", "audio/ogg"},
-        {"flac", "audio/flac"}, {"mp4", "video/mp4"}, {"m4v", "video/mp4"}, {"webm", "video/webm"},
-        {"ogv", "video/ogg"}, {"mov", "video/quicktime"}, {"vtt", "text/vtt"}, {"pdf", "application/pdf"}};
+    static constexpr std::pair<std::string_view, std::string_view> webTypes[]
+        = {{"html", "text/html"}, {"htm", "text/html"}, {"xhtml", "application/xhtml+xml"}, {"css", "text/css"},
+            {"js", "text/javascript"}, {"mjs", "text/javascript"}, {"json", "application/json"},
+            {"map", "application/json"}, {"wasm", "application/wasm"}, {"txt", "text/plain"},
+            {"xml", "application/xml"}, {"svg", "image/svg+xml"}, {"png", "image/png"}, {"jpg", "image/jpeg"},
+            {"jpeg", "image/jpeg"}, {"gif", "image/gif"}, {"webp", "image/webp"}, {"avif", "image/avif"},
+            {"ico", "image/vnd.microsoft.icon"}, {"bmp", "image/bmp"}, {"woff", "font/woff"}, {"woff2", "font/woff2"},
+            {"ttf", "font/ttf"}, {"otf", "font/otf"}, {"mp3", "audio/mpeg"}, {"m4a", "audio/mp4"}, {"aac", "audio/aac"},
+            {"wav", "audio/wav"}, {"ogg", "audio/ogg"}, {"oga", "audio/ogg"}, {"opus", "audio/ogg"},
+            {"flac", "audio/flac"}, {"mp4", "video/mp4"}, {"m4v", "video/mp4"}, {"webm", "video/webm"},
+            {"ogv", "video/ogg"}, {"mov", "video/quicktime"}, {"vtt", "text/vtt"}, {"pdf", "application/pdf"}};
     std::string extension = file.extension().string();
     if (extension.size() > 1) {
         std::string lower = extension.substr(1);

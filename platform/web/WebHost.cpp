@@ -43,7 +43,8 @@ G_DEFINE_TYPE(VitraneFilePartStream, vitrane_file_part_stream, G_TYPE_INPUT_STRE
 static gssize vitraneFilePartRead(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error)
 {
     auto* self = reinterpret_cast<VitraneFilePartStream*>(stream);
-    const std::size_t wanted = static_cast<std::size_t>(std::min<guint64>(std::min<gsize>(count, G_MAXSSIZE), self->remaining));
+    const std::size_t wanted
+        = static_cast<std::size_t>(std::min<guint64>(std::min<gsize>(count, G_MAXSSIZE), self->remaining));
     std::size_t got = 0;
     if (const int failure = self->file.readAt(self->position, buffer, wanted, got)) {
         g_set_error_literal(error, G_IO_ERROR, g_io_error_from_errno(failure), g_strerror(failure));

@@ -36,8 +36,8 @@ template <typename Event> std::unique_ptr<Commandable> command(Event event)
     return std::make_unique<SKCommand>(std::move(event));
 }
 
-template <typename Model, typename Event> std::unique_ptr<Commandable> modelCommand(
-    const SerializableParam& params, const ReplyHandler& reply)
+template <typename Model, typename Event>
+std::unique_ptr<Commandable> modelCommand(const SerializableParam& params, const ReplyHandler& reply)
 {
     return command(Event(*params.model<Model>(), reply));
 }

@@ -89,8 +89,8 @@ TEST(FileDescriptor, ReadsAtAnOffsetUpToTheEndWithoutMovingThePosition)
         std::size_t count;
         std::string expected;
     };
-    for (const Case& c : {Case{0, 2, "01"}, Case{4, 6, "456789"}, Case{8, 13, "89"}, Case{10, 5, ""},
-             Case{100, 1, ""}, Case{~std::uint64_t{0} - 1, 4, ""}}) {
+    for (const Case& c : {Case{0, 2, "01"}, Case{4, 6, "456789"}, Case{8, 13, "89"}, Case{10, 5, ""}, Case{100, 1, ""},
+             Case{~std::uint64_t{0} - 1, 4, ""}}) {
         std::string buffer(c.count, '\0');
         std::size_t read = 99;
         EXPECT_EQ(file.readAt(c.offset, buffer.data(), c.count, read), 0) << c.offset;

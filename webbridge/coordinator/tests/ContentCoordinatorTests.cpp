@@ -72,8 +72,8 @@ struct PostedReply {
 class FatalOnlyLog final : public SKLoggingDelegate {
 public:
     Logger::Level logLevel() const override { return Logger::Level::fatal; }
-    void log(Logger::Level level, std::string_view file, std::string_view, std::uint32_t,
-        std::string_view message) override
+    void log(
+        Logger::Level level, std::string_view file, std::string_view, std::uint32_t, std::string_view message) override
     {
         lines.push_back({level, std::string(message)});
         files.emplace_back(file);
@@ -349,6 +349,6 @@ TEST_F(ContentCoordinatorTest, WithoutASessionConfigurationNothingIsEvaluated)
     EXPECT_FALSE(completed);
     EXPECT_EQ(view->actionNoneCount, 1);
     EXPECT_EQ(view->errors, std::vector<ErrorObject>{errorObject(SKErrors::Session::invalidConfiguration())});
-    EXPECT_EQ(log->lines(),
-        (std::vector<RecordingLog::Line>{{Logger::Level::debug, "Invalid session state: inactive"}}));
+    EXPECT_EQ(
+        log->lines(), (std::vector<RecordingLog::Line>{{Logger::Level::debug, "Invalid session state: inactive"}}));
 }

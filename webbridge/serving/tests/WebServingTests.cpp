@@ -179,15 +179,14 @@ TEST_F(WebServingTest, ARangeGetsOnlyItsBytesUpToTheEndOfTheFile)
 
 TEST(ByteRange, ReadsTheFirstAndLastPiecesOfTheTextAfterTheLastEquals)
 {
-    auto rangeOf = [](const std::string& value) {
-        return ConcreteWebServingService::byteRange(requestFor("/a.mp4", value));
-    };
+    auto rangeOf
+        = [](const std::string& value) { return ConcreteWebServingService::byteRange(requestFor("/a.mp4", value)); };
     EXPECT_EQ(rangeOf("bytes=0-1023"), (ByteRange{0, 1023, "0-1023"}));
     EXPECT_EQ(rangeOf("bytes=7"), (ByteRange{7, 7, "7"}));
     EXPECT_EQ(rangeOf("bytes=0-1,5-6"), (ByteRange{0, 6, "0-1,5-6"}));
     EXPECT_EQ(rangeOf("bytes=a=3-4"), (ByteRange{3, 4, "3-4"}));
-    EXPECT_EQ(rangeOf("bytes=18446744073709551615-1"), (ByteRange{std::numeric_limits<std::uint64_t>::max(), 1,
-                                                           "18446744073709551615-1"}));
+    EXPECT_EQ(rangeOf("bytes=18446744073709551615-1"),
+        (ByteRange{std::numeric_limits<std::uint64_t>::max(), 1, "18446744073709551615-1"}));
     for (const char* none : {"", "bytes=", "bytes=-", "bytes=100-", "bytes=-500", "Bytes=0-1", "bytes=0x1-2",
              "bytes=1-2 ", "bytes=18446744073709551616-1", "bytes=0-9223372036854775808", "bytes=++1-2"}) {
         EXPECT_EQ(rangeOf(none), std::nullopt) << none;
