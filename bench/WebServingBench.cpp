@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,9 @@ public:
     WebFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "webserving-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        folder_ = pattern;
         std::ofstream video(folder_ / "video.mp4", std::ios::binary);
         std::string block(rangeSize, '\0');
         for (std::uint64_t written = 0; written < fileSize; written += rangeSize) {

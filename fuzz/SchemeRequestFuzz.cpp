@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,7 +26,9 @@ public:
     WebFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "schemerequest-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        root_ = pattern;
         const auto web = root_ / "web";
         std::filesystem::create_directories(web / "dist");
         std::ofstream(root_ / "secret.txt") << "the secret";
