@@ -60,6 +60,9 @@ void FixedLocationProvider::startUpdatingLocation()
     std::optional<Location> location;
     {
         std::lock_guard lock(state_->mutex);
+        if (state_->updating) {
+            return;
+        }
         state_->updating = true;
         location = state_->location;
     }
@@ -85,6 +88,9 @@ void FixedLocationProvider::setLocation(std::optional<Location> location)
     {
         std::lock_guard lock(state_->mutex);
         state_->location = location;
+        if (!state_->updating) {
+            return; // a later start delivers it
+        }
     }
     if (!location) {
         return;
