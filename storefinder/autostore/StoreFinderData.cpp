@@ -35,10 +35,10 @@ StoreFinderData::StoreFinderData(
 {
 }
 
+// Its handlers hold the finder data weakly; only the updates need stopping.
 StoreFinderData::~StoreFinderData()
 {
     locationManager_->stopUpdatingLocation();
-    locationManager_->setHandlers({});
 }
 
 void StoreFinderData::locationManagerDidUpdateLocations(const std::vector<platform::Location>& locations)

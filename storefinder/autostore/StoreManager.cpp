@@ -145,12 +145,9 @@ StoreManager::StoreManager(Token, StoreSearchConfiguration configuration)
 {
 }
 
-StoreManager::~StoreManager()
-{
-    if (auto provider = locationManager.get()) {
-        provider->setHandlers({});
-    }
-}
+// The provider's handlers hold the manager weakly, so they outlive it harmlessly
+// (and a provider shared with a newer manager keeps that one's handlers).
+StoreManager::~StoreManager() = default;
 
 void StoreManager::apply(const std::vector<Step>& steps)
 {
