@@ -91,13 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = Component::read(scratch.path(), first);
     fuzz::check(again.isSuccess(), "a written component reads");
     fuzz::check(sameValues(component, *again.value()), "a written component reads back equal");
-    // A tree that does not decode reads as a new blank tree each time, so only decoded trees compare.
-    const bool treesDecode = component.decodedViewData() == component.decodedViewData();
-    fuzz::check(!treesDecode || component.isEqual(*again.value(), false), "a component read back is equal");
-
     const auto second = scratch.path() / "second.qvcmp";
     fuzz::check(!again.value()->write(second), "a component read back is written");
     for (const char* name : {"manifest.json", "properties.json", "viewData.json"})
         fuzz::check(readText(first / name) == readText(second / name), "writing again gives the same files");
+
+    // A tree that decodes, written as the component encodes it (nodes without an identifier get
+    // one), reads back as an equal component.
+    const bool treeDecodes = component.decodedViewData() == component.decodedViewData();
+    if (treeDecodes) {
+        component.setDecodedViewData(component.decodedViewData());
+        const auto third = scratch.path() / "third.qvcmp";
+        fuzz::check(!component.write(third), "a component with its tree encoded is written");
+        auto encoded = Component::read(scratch.path(), third);
+        fuzz::check(encoded.isSuccess() && component.isEqual(*encoded.value(), false),
+            "a component with its tree encoded reads back equal");
+    }
     return 0;
 }

@@ -45,18 +45,26 @@ const foundation::coding::RecordCoding<ComponentSettings>& ComponentSettings::co
 {
     using namespace foundation::coding;
     using S = ComponentSettings;
-    static const RecordCoding<S> table(required("name",
-                                           accessor<S>([](const S& s) -> const std::string& { return s.name(); },
-                                               [](S& s, std::string name) { s.setName(std::move(name)); })),
-        optional("created", &S::created).always(), optional("modified", &S::modified).always(),
-        required("currentUser", &S::currentUser),
-        lenient("quelmProject",
-            accessor<S>([](const S& s) { return s.quelmProject(); },
-                [](S& s, std::shared_ptr<const QuelmProject> project) {
-                    // The reader made this project for these settings alone.
-                    s.quelmProject_ = std::const_pointer_cast<QuelmProject>(std::move(project));
-                })),
-        lenient("quelmProduct", &S::quelmProduct), lenient("productFamilies", &S::productFamilies));
+    static const RecordCoding<S> table
+        = RecordCoding<S>(required("name",
+                              accessor<S>([](const S& s) -> const std::string& { return s.name(); },
+                                  [](S& s, std::string name) { s.setName(std::move(name)); })),
+            optional("created", &S::created).always(), optional("modified", &S::modified).always(),
+            required("currentUser", &S::currentUser),
+            lenient("quelmProject",
+                accessor<S>([](const S& s) { return s.quelmProject(); },
+                    [](S& s, std::shared_ptr<const QuelmProject> project) {
+                        // The reader made this project for these settings alone.
+                        s.quelmProject_ = std::const_pointer_cast<QuelmProject>(std::move(project));
+                    })),
+            lenient("quelmProduct", &S::quelmProduct), lenient("productFamilies", &S::productFamilies))
+              .afterDecoding([](S& s, ObjectReader&) {
+                  // The files hold whole seconds: a fraction read here would be gone after the next write.
+                  for (auto* date : {&s.created, &s.modified}) {
+                      if (*date)
+                          *date = std::chrono::floor<std::chrono::seconds>(**date);
+                  }
+              });
     return table;
 }
 

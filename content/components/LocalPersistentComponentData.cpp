@@ -9,9 +9,17 @@ namespace vitrane::core {
 
 namespace {
 
-// Fills what the record left out from its settings.
+void sortIdentifiers(std::vector<foundation::UUID>& identifiers)
+{
+    std::stable_sort(identifiers.begin(), identifiers.end(),
+        [](const auto& a, const auto& b) { return a.uuidString() < b.uuidString(); });
+}
+
+// Fills what the record left out from its settings, and sorts the nested identifiers as every
+// written record has them, so what is read writes back the same.
 template <typename Record> void fillFromSettings(Record& record)
 {
+    sortIdentifiers(record.componentIdentifiers);
     if (!record.settings)
         record.settings = std::make_shared<ComponentSettings>();
     if (!record.quelmProject)
@@ -46,8 +54,6 @@ LocalPersistentComponentData LocalPersistentComponentData::make(std::shared_ptr<
     LocalPersistentComponentData record;
     record.settings = std::move(settings);
     record.status = std::move(status);
-    std::stable_sort(componentIdentifiers.begin(), componentIdentifiers.end(),
-        [](const auto& a, const auto& b) { return a.uuidString() < b.uuidString(); });
     record.componentIdentifiers = std::move(componentIdentifiers);
     record.contentVersion = contentVersion;
     record.containingPages = std::move(containingPages);

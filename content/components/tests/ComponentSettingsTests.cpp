@@ -111,3 +111,18 @@ TEST(BindingIdentifier, EqualAndHashedByIdentifierAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ComponentSettings, DatesAreKeptToTheSecondTheFilesHold)
+{
+    const auto settings = decodeJSON<std::shared_ptr<ComponentSettings>>(
+        R"({"name":"A","currentUser":"u","created":"2024-05-01T13:45:12.75+02:00"})")
+                              .value();
+    const auto written = encodeJSON(*settings).value();
+    const auto back = decodeJSON<std::shared_ptr<ComponentSettings>>(written).value();
+    EXPECT_EQ(back->created, settings->created);
+    EXPECT_NE(written.find("2024-05-01T11:45:12Z"), std::string::npos);
+}
+
+} // namespace
