@@ -4,13 +4,15 @@
 // verifies, or says why not.
 #include <string>
 
-#include "content/sealing/ChaChaPoly.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
+#include "foundation/crypto/ChaChaPoly.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/support/UTF8.h"
 
 namespace {
+
+namespace chachapoly = foundation::chachapoly;
 
 const vitrane::core::EncryptionKey& fuzzKey()
 {

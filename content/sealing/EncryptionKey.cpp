@@ -3,8 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include "content/sealing/ChaChaPoly.h"
 #include "content/sealing/HexText.h"
+#include "foundation/crypto/ChaChaPoly.h"
 #include "foundation/extensions/Base64.h"
 #include "foundation/extensions/Characters.h"
 #include "foundation/logging/Log.h"
@@ -13,6 +13,7 @@
 namespace vitrane::core {
 
 using foundation::Data;
+namespace chachapoly = foundation::chachapoly;
 using foundation::logging::Log;
 
 namespace {

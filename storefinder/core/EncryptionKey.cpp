@@ -1,13 +1,15 @@
 #include "storefinder/core/EncryptionKey.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
+#include "foundation/crypto/ChaChaPoly.h"
+#include "foundation/extensions/Base64.h"
 #include "storefinder/core/Hex.h"
 
 namespace vendrel {
@@ -15,65 +17,6 @@ namespace {
 
 using Bytes = EncryptionKey::Bytes;
 using Error = EncryptionKey::Error;
-
-struct ContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-// Standard padded base64 and nothing else: no blanks, no line breaks, no
-// missing padding.
-std::optional<Bytes> strictBase64(std::string_view text)
-{
-    if (text.size() % 4 != 0) {
-        return std::nullopt;
-    }
-    Bytes bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int values[4];
-        int padding = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=' && last && k >= 2) {
-                values[k] = 0;
-                ++padding;
-                continue;
-            }
-            if (padding > 0) {
-                return std::nullopt; // a digit after padding
-            }
-            values[k] = base64Value(c);
-            if (values[k] < 0) {
-                return std::nullopt;
-            }
-        }
-        std::uint32_t group
-            = static_cast<std::uint32_t>(values[0] << 18 | values[1] << 12 | values[2] << 6 | values[3]);
-        bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (padding < 2)
-            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-        if (padding < 1)
-            bytes.push_back(static_cast<std::uint8_t>(group));
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -99,7 +42,7 @@ EncryptionKey::EncryptionKey(std::optional<Nonce> nonce, std::string rawKeyBase6
     if (this->rawKeyBase64Encoded.empty()) {
         return;
     }
-    auto decoded = strictBase64(this->rawKeyBase64Encoded);
+    auto decoded = foundation::base64Decoded(this->rawKeyBase64Encoded);
     if (!decoded || decoded->size() != key256_.size()) {
         keyState_ = KeyState::invalid;
         if (decoded) {
@@ -130,22 +73,10 @@ foundation::Result<Bytes, Error> EncryptionKey::seal(std::span<const std::uint8_
     if (keyState_ == KeyState::invalid) {
         return R::failure(Error::invalidKey);
     }
+    std::array<std::uint8_t, nonceSize> nonce;
     Bytes box(boxOverhead + bytes.size());
-    if (RAND_bytes(box.data(), static_cast<int>(nonceSize)) != 1) {
-        return R::failure(Error::sealingFailed);
-    }
-    CipherContext context(EVP_CIPHER_CTX_new());
-    int length = 0;
-    std::uint8_t* ciphertext = box.data() + nonceSize;
-    // EVP wants a pointer even for no bytes.
-    static const std::uint8_t kNothing = 0;
-    const std::uint8_t* plaintext = bytes.empty() ? &kNothing : bytes.data();
-    if (!context || EVP_EncryptInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, key256_.data(), box.data()) != 1
-        || EVP_EncryptUpdate(context.get(), ciphertext, &length, plaintext, static_cast<int>(bytes.size())) != 1
-        || EVP_EncryptFinal_ex(context.get(), ciphertext + length, &length) != 1
-        || EVP_CIPHER_CTX_ctrl(
-               context.get(), EVP_CTRL_AEAD_GET_TAG, static_cast<int>(tagSize), box.data() + nonceSize + bytes.size())
-            != 1) {
+    if (RAND_bytes(nonce.data(), static_cast<int>(nonceSize)) != 1
+        || !foundation::chachapoly::seal(key256_, nonce, bytes, {}, box)) {
         return R::failure(Error::sealingFailed);
     }
     return R::success(std::move(box));
@@ -160,19 +91,8 @@ foundation::Result<Bytes, Error> EncryptionKey::open(std::span<const std::uint8_
     if (keyState_ != KeyState::valid) {
         return R::failure(Error::openingFailed);
     }
-    const std::size_t length = box.size() - boxOverhead;
-    Bytes plaintext(length);
-    CipherContext context(EVP_CIPHER_CTX_new());
-    int written = 0;
-    std::uint8_t scratch = 0;
-    std::uint8_t* out = length == 0 ? &scratch : plaintext.data();
-    // The tag control takes a non-const pointer; it only reads from it.
-    Bytes tag(box.end() - tagSize, box.end());
-    if (!context || EVP_DecryptInit_ex(context.get(), EVP_chacha20_poly1305(), nullptr, key256_.data(), box.data()) != 1
-        || EVP_DecryptUpdate(context.get(), out, &written, box.data() + nonceSize, static_cast<int>(length)) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, static_cast<int>(tagSize), tag.data()) != 1
-        || EVP_DecryptFinal_ex(context.get(), out + written, &written) != 1) {
-        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+    Bytes plaintext(box.size() - boxOverhead);
+    if (!foundation::chachapoly::open(key256_, box, {}, plaintext)) {
         return R::failure(Error::openingFailed);
     }
     return R::success(std::move(plaintext));

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "content/sealing/ChaChaPoly.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
+#include "foundation/crypto/ChaChaPoly.h"
 #include "foundation/extensions/Base64.h"
 #include "foundation/logging/Configuration.h"
 #include "foundation/logging/EntryListAppender.h"
@@ -16,6 +16,7 @@
 
 using namespace vitrane::core;
 using foundation::Data;
+namespace chachapoly = foundation::chachapoly;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "content/sealing/HexText.h"
+#include "foundation/crypto/HexText.h"
 
 #include <array>
 #include <cstring>
 
-namespace vitrane::core {
+namespace foundation {
 
 namespace {
 
@@ -108,15 +108,4 @@ std::vector<std::string> hexByteStrings(std::span<const std::uint8_t> bytes)
     return texts;
 }
 
-std::string hexString(std::span<const std::uint8_t> bytes)
-{
-    std::string text(bytes.size() * 2, '\0');
-    char* out = text.data();
-    for (const auto byte : bytes) {
-        *out++ = upperDigits[byte >> 4];
-        *out++ = upperDigits[byte & 0x0F];
-    }
-    return text;
-}
-
-} // namespace vitrane::core
+} // namespace foundation

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vitrane::core::chachapoly {
+namespace foundation::chachapoly {
 
 // ChaCha20-Poly1305 (RFC 8439) in the combined form of a sealed box: the 12-byte nonce, the
 // ciphertext (as long as the plaintext), then the 16-byte tag.
@@ -24,4 +24,4 @@ bool seal(std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce
 bool open(std::span<const std::uint8_t> key, std::span<const std::uint8_t> box,
     std::span<const std::uint8_t> associatedData, std::span<std::uint8_t> plaintext);
 
-} // namespace vitrane::core::chachapoly
+} // namespace foundation::chachapoly

@@ -1,4 +1,4 @@
-#include "content/sealing/ChaChaPoly.h"
+#include "foundation/crypto/ChaChaPoly.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-namespace vitrane::core::chachapoly {
+namespace foundation::chachapoly {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool open(std::span<const std::uint8_t> key, std::span<const std::uint8_t> box,
     return opened;
 }
 
-} // namespace vitrane::core::chachapoly
+} // namespace foundation::chachapoly

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "content/sealing/HexText.h"
+#include "foundation/crypto/HexText.h"
 
-using namespace vitrane::core;
+using namespace foundation;
 
 TEST(HexText, ReadsDigitsOfEitherCaseAfterAnOptionalLowerCasePrefix)
 {
@@ -67,10 +67,12 @@ TEST(HexText, WritesTwoUpperCaseDigitsPerByte)
 {
     const std::vector<std::uint8_t> bytes = {0x00, 0x0A, 0xFF, 0x5c};
     EXPECT_EQ(hexByteStrings(bytes), (std::vector<std::string>{"00", "0A", "FF", "5C"}));
-    EXPECT_EQ(hexString(bytes), "000AFF5C");
+    EXPECT_EQ(hexString(bytes, LetterCase::upper), "000AFF5C");
+    EXPECT_EQ(hexString(bytes), "000aff5c");
     EXPECT_EQ(hexString({}), "");
     std::vector<std::uint8_t> all(256);
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(hexBytes(hexString(all, LetterCase::upper)), all);
     EXPECT_EQ(hexBytes(hexString(all)), all);
 }
