@@ -274,8 +274,11 @@ void SimulatorBridge::readMessage(int folder, const fs::path& entry, std::vector
 {
     // Only names of the inbox itself; the file is opened relative to the open folder, without
     // following a link and without waiting on a pipe.
+    // A writer's temporary file (the other side's atomic write in progress) is not a message: taking
+    // it would read a file still being written and make the writer's rename fail.
     const auto name = entry.filename().string();
-    if (entry.parent_path() != inBox_ || name.empty() || name == "." || name == "..")
+    if (entry.parent_path() != inBox_ || name.empty() || name == "." || name == ".."
+        || !platform::temporaryFileTarget(name).empty())
         return;
     const platform::FileDescriptor file = platform::FileDescriptor::openAt(
         folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

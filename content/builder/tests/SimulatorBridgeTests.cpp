@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogManager.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/support/AtomicFile.h"
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
@@ -71,9 +73,10 @@ private:
         = std::make_shared<foundation::logging::EntryListAppender>();
 };
 
+// Whole, as the other side writes its messages: a watcher never lists a file half written.
 void writeText(const fs::path& path, const std::string& text)
 {
-    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_FALSE(platform::writeFileAtomically(path, text));
 }
 
 std::string readText(const fs::path& path)
@@ -135,21 +138,29 @@ protected:
         });
     }
 
-    // The watcher has published a listing with this many entries to every subscriber.
-    void waitForListing(const SimulatorBridge& bridge, std::size_t count)
-    {
-        std::mutex mutex;
-        std::size_t seen = 0;
-        auto subscription = bridge.folderPublisher()->folderContentsPublisher().sink(
-            [&](const std::vector<fs::path>& listing) {
-                std::lock_guard lock(mutex);
-                seen = listing.size();
-            });
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+    // Subscribes after the bridge: a listing sent to this subscription has reached the bridge's
+    // before (the first value, the current listing, is only this subscription's own).
+    struct ListingWatch {
+        explicit ListingWatch(const SimulatorBridge& bridge)
+            : subscription(bridge.folderPublisher()->folderContentsPublisher().sink(
+                [this](const std::vector<fs::path>& listing) {
+                    std::lock_guard lock(mutex);
+                    if (!first)
+                        listings.emplace_back(listing.begin(), listing.end());
+                    first = false;
+                }))
+        {
+        }
+        bool saw(const std::set<fs::path>& entries)
+        {
             std::lock_guard lock(mutex);
-            return seen == count;
-        }));
-    }
+            return std::find(listings.begin(), listings.end(), entries) != listings.end();
+        }
+        std::mutex mutex;
+        bool first = true;
+        std::vector<std::set<fs::path>> listings;
+        platform::AnyCancellable subscription;
+    };
 
     static std::string messageFile(const BridgeMessage& message)
     {
@@ -169,8 +180,6 @@ protected:
 
 TEST_F(SimulatorBridgeTest, FoldersFollowTheHostAndAreTheOwnersOnly)
 {
-    fs::create_directories(bridgeFolder() / "packages");
-    fs::permissions(bridgeFolder() / "packages", fs::perms(0755));
     const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
     const auto builder = makeBridge(SimulatorBridge::HostApp::vitraneBuilder);
     EXPECT_EQ(player->inBox(), playerInBox());
@@ -188,7 +197,14 @@ TEST_F(SimulatorBridgeTest, FoldersFollowTheHostAndAreTheOwnersOnly)
     EXPECT_EQ(log_.startingWith("New Simulator Bridge " + player->identifier().uuidString() + " at: "
                   + bridgeFolder().string()).size(), 1u);
 
+    // An existing folder of the user is kept and closed to others; the bridge directory given keeps
+    // its mode.
+    fs::create_directories(temp_.path() / "a b%" / "packages");
+    fs::permissions(temp_.path() / "a b%" / "packages", fs::perms(0755));
+    fs::permissions(temp_.path() / "a b%", fs::perms(0755));
     const auto spaced = SimulatorBridge::make(temp_.path() / "a b%", SimulatorBridge::HostApp::scovel, delay);
+    EXPECT_EQ(modeOf(temp_.path() / "a b%" / "packages"), 0700u);
+    EXPECT_EQ(modeOf(temp_.path() / "a b%"), 0755u);
     const auto base = temp_.path().string() + "/a%20b%25";
     EXPECT_EQ(spaced->diagnosticDescription(),
         (std::map<std::string, std::string>{{"bridgeDirectory", base}, {"inBox", base + "/messagesForScovel"},
@@ -253,19 +269,23 @@ TEST_F(SimulatorBridgeTest, ABurstWithinTheDelayIsOneCheck)
     clock_.advance(std::chrono::milliseconds(500));
     testsupport::drainMainLoop();
 
+    ListingWatch listings(*player);
     std::vector<BridgeMessage> sent;
+    std::set<fs::path> files;
     for (int i = 0; i < 3; ++i) {
         sent.emplace_back(BridgeMessageType::updateViewData, "{}");
+        files.insert(playerInBox() / messageFile(sent.back()));
         writeText(playerInBox() / messageFile(sent.back()), sent.back().fileContents());
     }
-    waitForListing(*player, 3);
-    clock_.advance(std::chrono::milliseconds(500));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return announced_.size() == 3; }));
-    // The files' removal makes the folder report again: an empty listing logs nothing.
-    settle();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return listings.saw(files); }));
+    // The check that reads all three announces them in the same turn of the loop.
+    ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 3; }));
+    // An empty listing (the folder once the files are gone) logs nothing.
+    player->checkInBox({});
 
     const auto prefix = "Bridge " + player->identifier().uuidString();
-    EXPECT_EQ(log_.startingWith(prefix + " received message: ").size(), 1u);
+    EXPECT_EQ(log_.startingWith(prefix + " received message: ").size(), 1u)
+        << testing::PrintToString(log_.startingWith(prefix + " received message: "));
     const auto processed = log_.startingWith(prefix + " has new messages to process: ");
     ASSERT_EQ(processed.size(), 1u);
     for (const auto& message : sent) {
@@ -293,6 +313,7 @@ TEST_F(SimulatorBridgeTest, WhatIsNotAMessageIsSkippedLeftAndNeverReadAgain)
                 + foundation::UUID::random().uuidString() + "\"}"},
         {"large.json", BridgeMessage(BridgeMessageType::reply, std::string(400, 'x')).fileContents()},
         {".hidden.json", valid(BridgeMessageType::resetIdleTimer)},
+        {foundation::UUID::random().uuidString() + ".json.tmp-Ab12Cd", valid(BridgeMessageType::resetIdleTimer)},
     };
     for (const auto& [name, contents] : files)
         writeText(playerInBox() / name, contents);
@@ -309,7 +330,7 @@ TEST_F(SimulatorBridgeTest, WhatIsNotAMessageIsSkippedLeftAndNeverReadAgain)
     EXPECT_EQ(log_.startingWith(prefix + " received message: ").size(), 1u);
     EXPECT_EQ(log_.startingWith(prefix + " has new messages to process: "),
         std::vector<std::string>{prefix + " has new messages to process: []"});
-    EXPECT_EQ(player->receivedMessages().size(), 7u);
+    EXPECT_EQ(player->receivedMessages().size(), 8u);
 
     // A taken name is not read again, even once it holds a message.
     writeText(playerInBox() / "junk.txt", valid(BridgeMessageType::resetIdleTimer));
