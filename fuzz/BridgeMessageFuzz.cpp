@@ -28,7 +28,8 @@ void checkWritten(const BridgeMessage& message)
 
     const auto text = message.description();
     auto expected = "BridgeMessage(." + std::string(foundation::rawValue(message.messageType)) + ", "
-        + std::to_string(message.messageContent.size()) + " bytes, identifier: " + message.messageIdentifier.uuidString();
+        + std::to_string(message.messageContent.size())
+        + " bytes, identifier: " + message.messageIdentifier.uuidString();
     if (message.replyingToMessageIdentifier)
         expected += ", replyingTo: " + message.replyingToMessageIdentifier->uuidString();
     fuzz::check(text == expected, "the text form names type, size and identities");

@@ -10,8 +10,7 @@ std::string_view description(BridgeMessageType type)
     return foundation::rawValue(type);
 }
 
-BridgeMessage::BridgeMessage(
-    BridgeMessageType type, std::string content, std::optional<foundation::UUID> replyingTo)
+BridgeMessage::BridgeMessage(BridgeMessageType type, std::string content, std::optional<foundation::UUID> replyingTo)
     : messageType(type)
     , messageContent(std::move(content))
     , messageIdentifier(foundation::UUID::random())

@@ -66,12 +66,12 @@ struct BridgeMessage {
     // A blank record for decoding (nil identifier).
     BridgeMessage() = default;
     // The content as given, under a new random identifier.
-    BridgeMessage(BridgeMessageType type, std::string content,
-        std::optional<foundation::UUID> replyingTo = std::nullopt);
+    BridgeMessage(
+        BridgeMessageType type, std::string content, std::optional<foundation::UUID> replyingTo = std::nullopt);
     // The content is the text written alone as a JSON string the way message files are written
     // ("Screen" gives the 8 bytes "\"Screen\""); empty when it cannot be written.
-    static BridgeMessage withText(BridgeMessageType type, std::string_view text,
-        std::optional<foundation::UUID> replyingTo = std::nullopt);
+    static BridgeMessage withText(
+        BridgeMessageType type, std::string_view text, std::optional<foundation::UUID> replyingTo = std::nullopt);
 
     bool operator==(const BridgeMessage&) const = default;
 

@@ -99,7 +99,7 @@ platform::FileDescriptor openOwnFolder(const fs::path& folder, std::string& erro
         error = errno == ENOTDIR || errno == ELOOP ? notOwnFolder(folder) : errorText(errno);
         return {};
     }
-    struct stat status {};
+    struct stat status { };
     if (fstat(descriptor.get(), &status) != 0) {
         error = errorText(errno);
         return {};
@@ -130,7 +130,7 @@ std::string makeOwnFolder(const fs::path& folder)
 // A missing one is made with its parents; it alone is closed to others.
 std::string prepareBridgeDirectory(const fs::path& folder, bool& refused)
 {
-    struct stat status {};
+    struct stat status { };
     if (stat(folder.c_str(), &status) == 0) {
         refused = !isOwnFolder(status);
         return refused ? notOwnFolder(folder) : std::string();
@@ -243,7 +243,8 @@ void SimulatorBridge::checkInBox(const std::vector<fs::path>& contents)
         return;
     const auto id = identifier_.uuidString();
     Log::info([&] {
-        return "Bridge " + id + " received message: " + bracketed(contents, [](const fs::path& p) { return p.string(); });
+        return "Bridge " + id
+            + " received message: " + bracketed(contents, [](const fs::path& p) { return p.string(); });
     });
 
     std::set<fs::path> fresh;
@@ -284,7 +285,7 @@ void SimulatorBridge::readMessage(int folder, const fs::path& entry, std::vector
         folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (!file)
         return;
-    struct stat status {};
+    struct stat status { };
     if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
         || static_cast<std::uintmax_t>(status.st_size) > maximumMessageSize_)
         return;
@@ -323,9 +324,8 @@ void SimulatorBridge::deliver(const BridgeMessage& message)
 {
     Log::info([&] {
         return "Bridge " + identifier_.uuidString()
-            + " sending notification for message: " + message.messageIdentifier.uuidString()
-            + " message type: " + std::string(foundation::rawValue(message.messageType))
-            + " pendingResponses: " + pendingList();
+            + " sending notification for message: " + message.messageIdentifier.uuidString() + " message type: "
+            + std::string(foundation::rawValue(message.messageType)) + " pendingResponses: " + pendingList();
     });
     if (message.messageType == BridgeMessageType::reply) {
         if (!message.replyingToMessageIdentifier)
@@ -334,8 +334,8 @@ void SimulatorBridge::deliver(const BridgeMessage& message)
             handler(message);
         return;
     }
-    platform::NotificationCenter::defaultCenter().post(std::string(messageReceived),
-        platform::AnyObject::value(BridgeMessageNotification{message, identifier_}));
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(messageReceived), platform::AnyObject::value(BridgeMessageNotification{message, identifier_}));
 }
 
 void SimulatorBridge::send(BridgeMessage message, ResponseHandler response)
@@ -388,7 +388,8 @@ void SimulatorBridge::write(const BridgeMessage& message)
     const auto third = attempt(false);
     if (third.empty())
         return;
-    reportError(prefix + " Error sending message, third attempt failed.: " + message.description() + " error: " + third);
+    reportError(
+        prefix + " Error sending message, third attempt failed.: " + message.description() + " error: " + third);
 }
 
 std::vector<foundation::UUID> SimulatorBridge::pendingResponses()

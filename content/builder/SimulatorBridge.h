@@ -91,8 +91,8 @@ private:
     struct Private { };
 
 public:
-    SimulatorBridge(Private, std::filesystem::path bridgeDirectory, HostApp host,
-        std::optional<platform::DispatchQueue> queue);
+    SimulatorBridge(
+        Private, std::filesystem::path bridgeDirectory, HostApp host, std::optional<platform::DispatchQueue> queue);
 
 private:
     void createFolders();

@@ -71,8 +71,11 @@ TEST(BridgeMessage, FilesAreWrittenPrettyWithSortedKeysAndReadBackEqual)
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, test.message);
     }
-    EXPECT_EQ(parsedObject(BridgeMessage(BridgeMessageType::reply, "").fileContents()).at("messageContent").as_string(), "");
-    EXPECT_EQ(parsedObject(BridgeMessage(BridgeMessageType::reply, "abc").fileContents()).at("messageContent").as_string(), "YWJj");
+    EXPECT_EQ(
+        parsedObject(BridgeMessage(BridgeMessageType::reply, "").fileContents()).at("messageContent").as_string(), "");
+    EXPECT_EQ(
+        parsedObject(BridgeMessage(BridgeMessageType::reply, "abc").fileContents()).at("messageContent").as_string(),
+        "YWJj");
 }
 
 TEST(BridgeMessage, MadeMessagesGetNewIdentitiesAndTextContentIsAJSONString)
@@ -151,7 +154,8 @@ TEST(BridgeMessage, TextFormsHaveNoClosingParenthesis)
 {
     BridgeMessage message(BridgeMessageType::exportContent, "\"Screen\"");
     message.messageIdentifier = someIdentifier;
-    EXPECT_EQ(message.description(), "BridgeMessage(.exportContent, 8 bytes, identifier: " + someIdentifier.uuidString());
+    EXPECT_EQ(
+        message.description(), "BridgeMessage(.exportContent, 8 bytes, identifier: " + someIdentifier.uuidString());
     message.replyingToMessageIdentifier = otherIdentifier;
     EXPECT_EQ(message.description(),
         "BridgeMessage(.exportContent, 8 bytes, identifier: " + someIdentifier.uuidString()

@@ -87,7 +87,7 @@ std::string readText(const fs::path& path)
 
 unsigned modeOf(const fs::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 0777;
 }
@@ -99,12 +99,13 @@ protected:
     SimulatorBridgeTest()
     {
         vitrane::ui::SystemEventManager::shared()->setLogger(events_);
-        observation_ = platform::NotificationCenter::defaultCenter().observe(std::string(SimulatorBridge::messageReceived),
-            {}, std::nullopt, [this](const platform::Notification& notification) {
-                const auto* received = notification.object.get<BridgeMessageNotification>();
-                ASSERT_NE(received, nullptr);
-                announced_.push_back(*received);
-            });
+        observation_
+            = platform::NotificationCenter::defaultCenter().observe(std::string(SimulatorBridge::messageReceived), {},
+                std::nullopt, [this](const platform::Notification& notification) {
+                    const auto* received = notification.object.get<BridgeMessageNotification>();
+                    ASSERT_NE(received, nullptr);
+                    announced_.push_back(*received);
+                });
     }
     ~SimulatorBridgeTest() override { vitrane::ui::SystemEventManager::shared()->setLogger(nullptr); }
 
@@ -142,8 +143,8 @@ protected:
     // before (the first value, the current listing, is only this subscription's own).
     struct ListingWatch {
         explicit ListingWatch(const SimulatorBridge& bridge)
-            : subscription(bridge.folderPublisher()->folderContentsPublisher().sink(
-                [this](const std::vector<fs::path>& listing) {
+            : subscription(
+                bridge.folderPublisher()->folderContentsPublisher().sink([this](const std::vector<fs::path>& listing) {
                     std::lock_guard lock(mutex);
                     if (!first)
                         listings.emplace_back(listing.begin(), listing.end());
@@ -194,8 +195,10 @@ TEST_F(SimulatorBridgeTest, FoldersFollowTheHostAndAreTheOwnersOnly)
     EXPECT_EQ(modeOf(bridgeFolder()), 0700u);
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(log_.startingWith("New Simulator Bridge ").size(), 2u);
-    EXPECT_EQ(log_.startingWith("New Simulator Bridge " + player->identifier().uuidString() + " at: "
-                  + bridgeFolder().string()).size(), 1u);
+    EXPECT_EQ(log_.startingWith(
+                      "New Simulator Bridge " + player->identifier().uuidString() + " at: " + bridgeFolder().string())
+                  .size(),
+        1u);
 
     // An existing folder of the user is kept and closed to others; the bridge directory given keeps
     // its mode.
@@ -240,8 +243,10 @@ TEST_F(SimulatorBridgeTest, MessagesTravelBothWaysAndTheirFilesGoOnceRead)
     EXPECT_EQ(announced_[1].message, toPlayer);
     EXPECT_EQ(announced_[1].bridge, player->identifier());
     EXPECT_FALSE(fs::exists(playerInBox() / messageFile(toPlayer)));
-    EXPECT_EQ(log_.startingWith("Bridge " + builder->identifier().uuidString() + " sending message: "
-                  + toPlayer.description() + " pendingResponses: ").size(), 1u);
+    EXPECT_EQ(log_.startingWith("Bridge " + builder->identifier().uuidString()
+                      + " sending message: " + toPlayer.description() + " pendingResponses: ")
+                  .size(),
+        1u);
     EXPECT_TRUE(events().empty());
 }
 
@@ -309,7 +314,8 @@ TEST_F(SimulatorBridgeTest, WhatIsNotAMessageIsSkippedLeftAndNeverReadAgain)
     const std::vector<std::pair<std::string, std::string>> files{
         {"junk.txt", "not JSON"},
         {"display.json", text},
-        {"base64.json", R"({"messageType":"reply","messageContent":"e","messageIdentifier":")"
+        {"base64.json",
+            R"({"messageType":"reply","messageContent":"e","messageIdentifier":")"
                 + foundation::UUID::random().uuidString() + "\"}"},
         {"large.json", BridgeMessage(BridgeMessageType::reply, std::string(400, 'x')).fileContents()},
         {".hidden.json", valid(BridgeMessageType::resetIdleTimer)},
@@ -404,8 +410,7 @@ TEST_F(SimulatorBridgeTest, ASendIntoAMissingOutboxTriesThreeTimes)
     const auto prefix = "Bridge " + player->identifier().uuidString();
     const auto error = " error: " + std::error_code(ENOENT, std::system_category()).message();
     EXPECT_EQ(events(),
-        (std::vector<std::string>{
-            prefix + " error sending message, trying again: " + message.description() + error,
+        (std::vector<std::string>{prefix + " error sending message, trying again: " + message.description() + error,
             prefix + " Error sending message, second attempt failed, attempt again with no atomic option: "
                 + message.description() + error,
             prefix + " Error sending message, third attempt failed.: " + message.description() + error}));
@@ -422,8 +427,9 @@ TEST_F(SimulatorBridgeTest, AFailedDeleteIsReportedAndTheMessageDelivered)
     writeText(playerInBox() / messageFile(message), message.fileContents());
     ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 1; }));
     EXPECT_EQ(announced_[0].message, message);
-    EXPECT_EQ(events(), std::vector<std::string>{"Error deleting a read message. error: "
-                            + std::error_code(EBUSY, std::system_category()).message()});
+    EXPECT_EQ(events(),
+        std::vector<std::string>{
+            "Error deleting a read message. error: " + std::error_code(EBUSY, std::system_category()).message()});
     EXPECT_TRUE(fs::exists(playerInBox() / messageFile(message)));
 
     const BridgeMessage next(BridgeMessageType::simulatorBecameInactive, "");
@@ -439,8 +445,9 @@ TEST_F(SimulatorBridgeTest, AFailedFolderStopsTheRestAndTheInboxIsStillRead)
     fs::create_directories(bridgeFolder());
     writeText(bridgeFolder() / "packages", "a file");
     const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
-    EXPECT_EQ(events(), std::vector<std::string>{"Error creating directory: " + (bridgeFolder() / "packages").string()
-                            + " is not a folder of this user"});
+    EXPECT_EQ(events(),
+        std::vector<std::string>{
+            "Error creating directory: " + (bridgeFolder() / "packages").string() + " is not a folder of this user"});
     EXPECT_FALSE(fs::exists(bridgeFolder() / "messageData"));
     const BridgeMessage message(BridgeMessageType::resetIdleTimer, "");
     writeText(playerInBox() / messageFile(message), message.fileContents());
