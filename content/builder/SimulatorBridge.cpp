@@ -14,6 +14,7 @@
 #include "platform/reactive/Publisher.h"
 #include "platform/support/AtomicFile.h"
 #include "platform/support/FileDescriptor.h"
+#include "platform/ui/runtime/MainThread.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::core {
@@ -239,6 +240,7 @@ std::map<std::string, std::string> SimulatorBridge::diagnosticDescription() cons
 
 void SimulatorBridge::checkInBox(const std::vector<fs::path>& contents)
 {
+    platform::ui::requireMainThread("SimulatorBridge");
     if (contents.empty())
         return;
     const auto id = identifier_.uuidString();
