@@ -67,13 +67,12 @@ const foundation::coding::RecordCoding<LocalPersistentPageData>& LocalPersistent
 {
     using namespace foundation::coding;
     using R = LocalPersistentPageData;
-    static const RecordCoding<R> table
-        = RecordCoding<R>(required("settings", &R::settings), required("status", &R::status),
-            required("componentIdentifiers", &R::componentIdentifiers), lenient("quelmProject", &R::quelmProject),
-            lenient("quelmProduct", &R::quelmProduct), required("contentVersion", &R::contentVersion),
-            lenient("containingPackages", &R::containingPackages).sparse(),
-            lenient("productFamilies", &R::productFamilies), lenient("duplicateOfPage", &R::duplicateOfPage).sparse())
-              .afterDecoding([](R& record, ObjectReader&) { fillFromSettings(record); });
+    static const RecordCoding<R> table = RecordCoding<R>(required("settings", &R::settings),
+        required("status", &R::status), required("componentIdentifiers", &R::componentIdentifiers),
+        lenient("quelmProject", &R::quelmProject), lenient("quelmProduct", &R::quelmProduct),
+        required("contentVersion", &R::contentVersion), lenient("containingPackages", &R::containingPackages).sparse(),
+        lenient("productFamilies", &R::productFamilies), lenient("duplicateOfPage", &R::duplicateOfPage).sparse())
+                                             .afterDecoding([](R& record, ObjectReader&) { fillFromSettings(record); });
     return table;
 }
 

@@ -30,7 +30,8 @@ struct LocalPersistentPageData {
     // by their upper-case texts, greatest first.
     static LocalPersistentPageData make(std::shared_ptr<PageSettings> settings, std::string status,
         std::vector<foundation::UUID> componentIdentifiers, std::int64_t contentVersion,
-        std::optional<std::vector<foundation::UUID>> containingPackages, std::optional<foundation::UUID> duplicateOfPage);
+        std::optional<std::vector<foundation::UUID>> containingPackages,
+        std::optional<foundation::UUID> duplicateOfPage);
 
     // Every field, the settings by all their values.
     bool operator==(const LocalPersistentPageData& other) const;

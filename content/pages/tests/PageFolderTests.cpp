@@ -72,8 +72,8 @@ TEST_F(PageFolderTest, ManifestDefaultsRequiredKeysAndTheCurrentForm)
     EXPECT_FALSE(page->duplicateOfPage);
     EXPECT_EQ(std::string(page->decodedViewData()->name()), "home");
 
-    for (const char* broken : {R"({"pageVersion":7})", R"({"identifier":"1A0FFEE0-1111-4222-8333-944455556666"})",
-             "not json"}) {
+    for (const char* broken :
+        {R"({"pageVersion":7})", R"({"identifier":"1A0FFEE0-1111-4222-8333-944455556666"})", "not json"}) {
         const auto path = makeFolder(broken, propertiesWithRecord(pageRecord()), viewTree("home"));
         EXPECT_TRUE(Page::read(folder_.path(), path).isFailure()) << broken;
     }
@@ -123,9 +123,8 @@ TEST_F(PageFolderTest, AVersion3FolderTakesItsTreeFromTheRecordAndMigrates)
     const auto tree = viewTree("from record");
     const auto record = R"({"settings":)" + settingsText("Old") + R"(,"status":"LOCAL","componentIdentifiers":[")"
         + usedID + R"("],"viewData":")" + foundation::base64Encoded(tree) + R"("})";
-    const auto path = makeFolder(
-        manifest(3, R"(,"pageProperties":"legacy.json")"), propertiesWithRecord(record, R"(,"custom":[1,{"a":null}])"),
-        viewTree("ignored"), "legacy.json");
+    const auto path = makeFolder(manifest(3, R"(,"pageProperties":"legacy.json")"),
+        propertiesWithRecord(record, R"(,"custom":[1,{"a":null}])"), viewTree("ignored"), "legacy.json");
     const auto page = read(path);
     EXPECT_EQ(std::string(page->decodedViewData()->name()), "from record");
     EXPECT_EQ(page->manifest.pageVersion, 3);
@@ -220,8 +219,8 @@ TEST_F(PageFolderTest, WritesFailWholeAndReport)
 TEST_F(PageFolderTest, ThePropertiesFileNameMustBeAPlainName)
 {
     writeText(folder_.path() / "outside.json", propertiesWithRecord(pageRecord("DELETED")));
-    const std::pair<const char*, bool> cases[] = {
-        {"custom.json", true}, {"../outside.json", false}, {"..", false}, {"sub/p.json", false}};
+    const std::pair<const char*, bool> cases[]
+        = {{"custom.json", true}, {"../outside.json", false}, {"..", false}, {"sub/p.json", false}};
     for (const auto& [named, read] : cases) {
         const auto path = makeFolder(manifest(7, std::string(R"(,"pageProperties":")") + named + "\""),
             propertiesWithRecord(pageRecord("DELETED")), viewTree("x"), "custom.json");

@@ -98,7 +98,9 @@ TEST_F(PageManagerTest, DeadEntriesArePrunedWhenTheCountReachesAMultipleOfTen)
     std::vector<std::shared_ptr<Page>> held;
     for (int i = 0; i < 8; ++i)
         held.push_back(awaitPages(manager_->newPage(foundation::UUID::random())));
-    { awaitPages(manager_->newPage(foundation::UUID::random())); } // released at once
+    {
+        awaitPages(manager_->newPage(foundation::UUID::random()));
+    } // released at once
     EXPECT_EQ(awaitPages(manager_->entryCount()), 9u);
     held.push_back(awaitPages(manager_->newPage(foundation::UUID::random())));
     EXPECT_EQ(awaitPages(manager_->entryCount()), 9u);

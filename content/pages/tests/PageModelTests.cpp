@@ -42,7 +42,8 @@ TEST(PageSettings, EqualityDatesAndWindow)
     EXPECT_TRUE(back->sameValues(*b));
 
     // Name and user are required; a date that is no date fails.
-    for (const char* broken : {R"({"currentUser":1})", R"({"name":"x"})", R"({"name":"x","currentUser":1,"created":"soon"})"})
+    for (const char* broken :
+        {R"({"currentUser":1})", R"({"name":"x"})", R"({"name":"x","currentUser":1,"created":"soon"})"})
         EXPECT_TRUE(decodeJSON<std::shared_ptr<PageSettings>>(broken).isFailure()) << broken;
 }
 
