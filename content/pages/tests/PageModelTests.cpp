@@ -105,6 +105,28 @@ TEST(PageModel, NewPagesAndTheirTrees)
     EXPECT_FALSE(empty->isRootView);
 }
 
+TEST(PageModel, ATreeThatCannotBeEncodedKeepsThePreviousBytes)
+{
+    const auto page = Page::make(std::string("Home"));
+    auto tree = std::make_shared<vitrane::ui::ViewData>();
+    tree->setName("kept");
+    page->setDecodedViewData(tree);
+    const auto before = page->encodedViewData();
+
+    // Deeper than any reader accepts: the encoder refuses it.
+    auto root = std::make_shared<vitrane::ui::ViewData>();
+    auto node = root;
+    for (int level = 0; level < 600; ++level) {
+        auto child = std::make_shared<vitrane::ui::ViewData>();
+        node->setChildren(vitrane::ui::ViewData::ChildList::views, {child});
+        node = child;
+    }
+    page->setDecodedViewData(root);
+    EXPECT_EQ(page->encodedViewData(), before);
+    page->close();
+    EXPECT_EQ(std::string(page->decodedViewData()->name()), "kept");
+}
+
 TEST(PageModel, EqualityLooksAtIdentifierOrderWithoutComponents)
 {
     const auto id = foundation::UUID::random();
