@@ -7,8 +7,6 @@
 # Expects: program, list_file, prefix, working_dir, labels, environment, isolated,
 # settings_file (the file that set these).
 
-# CTest reads this with its oldest policies; the list operators below need IN_LIST.
-cmake_policy(SET CMP0057 NEW)
 
 if(NOT EXISTS "${program}")
   add_test("${prefix}:NOT_BUILT" "${prefix}_NOT_BUILT")
@@ -44,7 +42,9 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
         continue()
       endif()
       if(NOT suite STREQUAL "" AND NOT cases STREQUAL "")
-        if(suite IN_LIST isolated)
+        # CTest reads this with its oldest policies, which know no IN_LIST.
+        list(FIND isolated "${suite}" position)
+        if(position GREATER -1)
           set(tests "")
           foreach(case IN LISTS cases)
             list(APPEND tests "${suite}.${case}")
