@@ -1,15 +1,12 @@
 #include "content/components/Component.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "content/components/LocalPersistentComponentData.h"
 #include "content/files/JSONCoding.h"
+#include "content/files/PackageFiles.h"
 #include "content/files/PackageFolder.h"
 #include "foundation/logging/Log.h"
-#include "platform/support/AtomicFile.h"
-#include "platform/support/FileDescriptor.h"
 #include "viewengine/node/ViewData.h"
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -18,55 +15,6 @@ namespace vitrane::core {
 
 namespace fs = std::filesystem;
 using foundation::AnyError;
-
-namespace {
-
-// A component file is read whole; a file past this size is refused before it is read.
-constexpr std::size_t maximumFileBytes = 64 * 1024 * 1024;
-// Package files are read by other programs of the user too.
-constexpr platform::AtomicFileOptions fileOptions{.mode = 0644};
-
-foundation::Result<std::string, AnyError> readFile(const fs::path& path)
-{
-    using Outcome = foundation::Result<std::string, AnyError>;
-    const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (!file)
-        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
-    struct stat status { };
-    if (::fstat(file.get(), &status) != 0)
-        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
-    if (!S_ISREG(status.st_mode))
-        return Outcome::failure(AnyError(std::make_error_code(std::errc::invalid_argument)));
-    if (static_cast<std::uintmax_t>(status.st_size) > maximumFileBytes)
-        return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
-    std::string bytes;
-    if (const int error = file.readAll(bytes))
-        return Outcome::failure(AnyError(std::error_code(error, std::generic_category())));
-    if (bytes.size() > maximumFileBytes)
-        return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
-    return Outcome::success(std::move(bytes));
-}
-
-Component::Failure writeFile(const fs::path& path, std::string_view bytes)
-{
-    if (const auto error = platform::writeFileAtomically(path, bytes, fileOptions))
-        return AnyError(error);
-    return std::nullopt;
-}
-
-// The JSON object of a properties text: parse failures fail, any other kind of JSON is empty.
-foundation::Result<boost::json::object, AnyError> parseProperties(std::string_view text)
-{
-    using Outcome = foundation::Result<boost::json::object, AnyError>;
-    auto value = foundation::coding::decode<boost::json::value>(text);
-    if (value.isFailure())
-        return Outcome::failure(AnyError(value.error()));
-    if (auto* object = value.value().if_object())
-        return Outcome::success(std::move(*object));
-    return Outcome::success({});
-}
-
-} // namespace
 
 Component::Component(foundation::UUID identifier)
     : properties_(std::make_unique<boost::json::object>())
@@ -175,7 +123,7 @@ foundation::Result<std::shared_ptr<Component>, AnyError> Component::read(
 {
     using Outcome = foundation::Result<std::shared_ptr<Component>, AnyError>;
     auto component = make(foundation::UUID::random());
-    const auto manifestText = readFile(componentURL / manifestFileName);
+    const auto manifestText = readPackageFile(componentURL / manifestFileName);
     if (manifestText.isFailure())
         return Outcome::failure(manifestText.error());
     auto manifest = foundation::coding::decode<ComponentManifest>(manifestText.value());
@@ -191,7 +139,7 @@ foundation::Result<std::shared_ptr<Component>, AnyError> Component::read(
     }
     if (auto failure = component->readLocalData(componentURL))
         return Outcome::failure(std::move(*failure));
-    auto viewData = readFile(componentURL / viewDataFileName);
+    auto viewData = readPackageFile(componentURL / viewDataFileName);
     if (viewData.isFailure())
         return Outcome::failure(viewData.error());
     component->setEncodedViewData(std::move(viewData.value()));
@@ -200,10 +148,10 @@ foundation::Result<std::shared_ptr<Component>, AnyError> Component::read(
 
 Component::Failure Component::readProperties(const fs::path& folder)
 {
-    const auto text = readFile(folder / manifest.propertiesFileName());
+    const auto text = readPackageFile(folder / manifest.propertiesFileName());
     if (text.isFailure())
         return text.error();
-    auto properties = parseProperties(text.value());
+    auto properties = parsePackageProperties(text.value());
     if (properties.isFailure())
         return properties.error();
     setProperties(std::move(properties.value()));
@@ -271,7 +219,7 @@ Component::Failure Component::write(const fs::path& folder)
         return failure;
     if (auto failure = writeLocalFiles(folder))
         return failure;
-    return writeFile(folder / viewDataFileName, encodedViewData_);
+    return writePackageFile(folder / viewDataFileName, encodedViewData_);
 }
 
 Component::Failure Component::writeManifest(const fs::path& folder)
@@ -280,7 +228,7 @@ Component::Failure Component::writeManifest(const fs::path& folder)
     const auto text = foundation::coding::encode(manifest);
     if (text.isFailure())
         return AnyError(text.error());
-    return writeFile(folder / manifestFileName, text.value());
+    return writePackageFile(folder / manifestFileName, text.value());
 }
 
 Component::Failure Component::writeLocalFiles(const fs::path& folder)
@@ -302,7 +250,7 @@ Component::Failure Component::writeLocalFiles(const fs::path& folder)
     const auto bytes = foundation::coding::encode(*properties_);
     if (bytes.isFailure())
         return AnyError(bytes.error());
-    return writeFile(folder / propertiesFileName, bytes.value());
+    return writePackageFile(folder / propertiesFileName, bytes.value());
 }
 
 void Component::writeLocalFilesAndViewData(const fs::path& folder)
@@ -313,7 +261,7 @@ void Component::writeLocalFilesAndViewData(const fs::path& folder)
     };
     if (const auto failure = writeLocalFiles(folder))
         log("the properties were", *failure);
-    if (const auto failure = writeFile(folder / viewDataFileName, encodedViewData_))
+    if (const auto failure = writePackageFile(folder / viewDataFileName, encodedViewData_))
         log("the view tree was", *failure);
 }
 
@@ -321,7 +269,7 @@ foundation::Result<std::optional<LocalPersistentComponentData>, AnyError> Compon
     std::string_view bytes)
 {
     using Outcome = foundation::Result<std::optional<LocalPersistentComponentData>, AnyError>;
-    auto properties = parseProperties(bytes);
+    auto properties = parsePackageProperties(bytes);
     if (properties.isFailure())
         return Outcome::failure(properties.error());
     setProperties(std::move(properties.value()));

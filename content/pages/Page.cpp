@@ -1,16 +1,13 @@
 #include "content/pages/Page.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
+#include "content/files/PackageFiles.h"
 #include "content/files/PackageFolder.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "foundation/logging/Log.h"
-#include "platform/support/AtomicFile.h"
-#include "platform/support/FileDescriptor.h"
 #include "viewengine/node/ViewData.h"
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -19,55 +16,6 @@ namespace vitrane::core {
 
 namespace fs = std::filesystem;
 using foundation::AnyError;
-
-namespace {
-
-// A page file is read whole; a file past this size is refused before it is read.
-constexpr std::size_t maximumPageFileBytes = 64 * 1024 * 1024;
-// Package files are read by other programs of the user too.
-constexpr platform::AtomicFileOptions pageFileOptions{.mode = 0644};
-
-foundation::Result<std::string, AnyError> readPageFile(const fs::path& path)
-{
-    using Outcome = foundation::Result<std::string, AnyError>;
-    const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (!file)
-        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
-    struct stat status { };
-    if (::fstat(file.get(), &status) != 0)
-        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
-    if (!S_ISREG(status.st_mode))
-        return Outcome::failure(AnyError(std::make_error_code(std::errc::invalid_argument)));
-    if (static_cast<std::uintmax_t>(status.st_size) > maximumPageFileBytes)
-        return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
-    std::string bytes;
-    if (const int error = file.readAll(bytes))
-        return Outcome::failure(AnyError(std::error_code(error, std::generic_category())));
-    if (bytes.size() > maximumPageFileBytes)
-        return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
-    return Outcome::success(std::move(bytes));
-}
-
-Page::Failure writePageFile(const fs::path& path, std::string_view bytes)
-{
-    if (const auto error = platform::writeFileAtomically(path, bytes, pageFileOptions))
-        return AnyError(error);
-    return std::nullopt;
-}
-
-// The JSON object of a properties text: parse failures fail, any other kind of JSON is empty.
-foundation::Result<boost::json::object, AnyError> parsePageProperties(std::string_view text)
-{
-    using Outcome = foundation::Result<boost::json::object, AnyError>;
-    auto value = foundation::coding::decode<boost::json::value>(text);
-    if (value.isFailure())
-        return Outcome::failure(AnyError(value.error()));
-    if (auto* object = value.value().if_object())
-        return Outcome::success(std::move(*object));
-    return Outcome::success({});
-}
-
-} // namespace
 
 Page::Page(foundation::UUID identifier)
     : properties_(std::make_unique<boost::json::object>())
@@ -188,7 +136,7 @@ foundation::Result<std::shared_ptr<Page>, AnyError> Page::read(
 {
     using Outcome = foundation::Result<std::shared_ptr<Page>, AnyError>;
     auto page = make(foundation::UUID::random());
-    const auto manifestText = readPageFile(pageURL / manifestFileName);
+    const auto manifestText = readPackageFile(pageURL / manifestFileName);
     if (manifestText.isFailure())
         return Outcome::failure(manifestText.error());
     auto manifest = foundation::coding::decode<PageManifest>(manifestText.value());
@@ -198,7 +146,7 @@ foundation::Result<std::shared_ptr<Page>, AnyError> Page::read(
     if (identifier)
         page->manifest.identifier = *identifier;
     // Written by the version 6 storage; the local data's settings, when there are some, win.
-    if (const auto settingsText = readPageFile(pageURL / settingsFileName); settingsText.isSuccess()) {
+    if (const auto settingsText = readPackageFile(pageURL / settingsFileName); settingsText.isSuccess()) {
         if (auto settings = decodeJSON<std::shared_ptr<Settings>>(settingsText.value()); settings.isSuccess())
             page->settings = std::move(settings.value());
     }
@@ -209,7 +157,7 @@ foundation::Result<std::shared_ptr<Page>, AnyError> Page::read(
     }
     if (auto failure = page->readLocalFiles(pageURL))
         return Outcome::failure(std::move(*failure));
-    auto viewData = readPageFile(pageURL / viewDataFileName);
+    auto viewData = readPackageFile(pageURL / viewDataFileName);
     if (viewData.isFailure())
         return Outcome::failure(viewData.error());
     page->setEncodedViewData(std::move(viewData.value()));
@@ -218,10 +166,10 @@ foundation::Result<std::shared_ptr<Page>, AnyError> Page::read(
 
 Page::Failure Page::readProperties(const fs::path& folder)
 {
-    const auto text = readPageFile(folder / manifest.propertiesFileName());
+    const auto text = readPackageFile(folder / manifest.propertiesFileName());
     if (text.isFailure())
         return text.error();
-    auto properties = parsePageProperties(text.value());
+    auto properties = parsePackageProperties(text.value());
     if (properties.isFailure())
         return properties.error();
     setProperties(std::move(properties.value()));
@@ -305,7 +253,7 @@ Page::Failure Page::write(const fs::path& folder)
     if (tree.isFailure())
         return tree.error();
     encodedViewData_ = tree.value();
-    return writePageFile(folder / viewDataFileName, encodedViewData_);
+    return writePackageFile(folder / viewDataFileName, encodedViewData_);
 }
 
 Page::Failure Page::writeManifest(const fs::path& folder)
@@ -314,7 +262,7 @@ Page::Failure Page::writeManifest(const fs::path& folder)
     const auto text = foundation::coding::encode(manifest);
     if (text.isFailure())
         return AnyError(text.error());
-    return writePageFile(folder / manifestFileName, text.value());
+    return writePackageFile(folder / manifestFileName, text.value());
 }
 
 Page::Failure Page::writeLocalFiles(const fs::path& folder)
@@ -335,7 +283,7 @@ Page::Failure Page::writeLocalFiles(const fs::path& folder)
     const auto bytes = foundation::coding::encode(*properties_);
     if (bytes.isFailure())
         return AnyError(bytes.error());
-    return writePageFile(folder / propertiesFileName, bytes.value());
+    return writePackageFile(folder / propertiesFileName, bytes.value());
 }
 
 void Page::save(const fs::path& folder)
@@ -352,7 +300,7 @@ void Page::save(const fs::path& folder)
         return;
     }
     encodedViewData_ = tree.value();
-    if (const auto failure = writePageFile(folder / viewDataFileName, encodedViewData_))
+    if (const auto failure = writePackageFile(folder / viewDataFileName, encodedViewData_))
         log("the view tree was", *failure);
 }
 
@@ -360,7 +308,7 @@ foundation::Result<std::optional<LocalPersistentPageData>, AnyError> Page::apply
     std::string_view bytes)
 {
     using Outcome = foundation::Result<std::optional<LocalPersistentPageData>, AnyError>;
-    auto properties = parsePageProperties(bytes);
+    auto properties = parsePackageProperties(bytes);
     if (properties.isFailure())
         return Outcome::failure(properties.error());
     setProperties(std::move(properties.value()));
