@@ -140,26 +140,31 @@ protected:
     }
 
     // Subscribes after the bridge: a listing sent to this subscription has reached the bridge's
-    // before (the first value, the current listing, is only this subscription's own).
+    // before (the first value, the current listing, is only this subscription's own). The
+    // listings are shared with the subscription: a listing being delivered on the watcher's queue
+    // while the watch goes still has somewhere to go.
     struct ListingWatch {
+        struct Listings {
+            std::mutex mutex;
+            bool first = true;
+            std::vector<std::set<fs::path>> seen;
+        };
         explicit ListingWatch(const SimulatorBridge& bridge)
-            : subscription(
-                bridge.folderPublisher()->folderContentsPublisher().sink([this](const std::vector<fs::path>& listing) {
-                    std::lock_guard lock(mutex);
-                    if (!first)
-                        listings.emplace_back(listing.begin(), listing.end());
-                    first = false;
+            : subscription(bridge.folderPublisher()->folderContentsPublisher().sink(
+                [state = state](const std::vector<fs::path>& listing) {
+                    std::lock_guard lock(state->mutex);
+                    if (!state->first)
+                        state->seen.emplace_back(listing.begin(), listing.end());
+                    state->first = false;
                 }))
         {
         }
         bool saw(const std::set<fs::path>& entries)
         {
-            std::lock_guard lock(mutex);
-            return std::find(listings.begin(), listings.end(), entries) != listings.end();
+            std::lock_guard lock(state->mutex);
+            return std::find(state->seen.begin(), state->seen.end(), entries) != state->seen.end();
         }
-        std::mutex mutex;
-        bool first = true;
-        std::vector<std::set<fs::path>> listings;
+        std::shared_ptr<Listings> state = std::make_shared<Listings>();
         platform::AnyCancellable subscription;
     };
 

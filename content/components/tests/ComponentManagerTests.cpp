@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "content/components/Component.h"
 #include "content/components/ComponentManager.h"
 #include "content/components/tests/ComponentTestSupport.h"
@@ -11,6 +14,15 @@ using namespace componenttests;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Waiting hands a value over through a global queue, whose block lets its copy go a moment after
+// the waiter has it: an object the test lets go is gone only once that copy is.
+template <typename T> void waitUntilGone(const std::weak_ptr<T>& object)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!object.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 template <typename T> T awaitManager(const foundation::Future<T>& future)
 {
@@ -51,7 +63,9 @@ TEST_F(ComponentManagerTest, OneLiveObjectPerIdentifier)
     EXPECT_EQ(load(writeComponent("Copy.qvcmp", id)), first);
     EXPECT_EQ(awaitManager(manager_->cachedComponent(id)), first);
 
+    const std::weak_ptr weakFirst = first;
     first.reset();
+    waitUntilGone(weakFirst);
     EXPECT_EQ(awaitManager(manager_->cachedComponent(id)), nullptr);
     auto fresh = load(path);
     EXPECT_NE(fresh, nullptr);
@@ -79,7 +93,9 @@ TEST_F(ComponentManagerTest, DeadEntriesArePrunedAtMultiplesOfTen)
     std::vector<std::shared_ptr<Component>> held;
     for (int i = 0; i < 9; ++i)
         held.push_back(awaitManager(second->makeComponent(foundation::UUID::random())));
+    const std::weak_ptr fourth = held[3];
     held.erase(held.begin() + 3);
+    waitUntilGone(fourth);
     const auto tenth = Component::make(foundation::UUID::random());
     (void)awaitManager(second->registerComponent(tenth));
     EXPECT_EQ(awaitManager(second->entryCount()), 9u);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "content/pages/Page.h"
 #include "content/pages/PageManager.h"
 #include "content/pages/tests/PageTestSupport.h"
@@ -11,6 +14,15 @@ using namespace pagetests;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Waiting hands a value over through a global queue, whose block lets its copy go a moment after
+// the waiter has it: an object the test lets go is gone only once that copy is.
+template <typename T> void waitUntilGone(const std::weak_ptr<T>& object)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!object.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 template <typename T> T awaitPages(const foundation::Future<T>& future)
 {
@@ -51,7 +63,9 @@ TEST_F(PageManagerTest, OneLiveObjectPerIdentifier)
     EXPECT_EQ(std::string(first->decodedViewData()->name()), "first");
     EXPECT_EQ(awaitPages(manager_->cachedPage(id)), first);
 
+    const std::weak_ptr weakFirst = first;
     first.reset();
+    waitUntilGone(weakFirst);
     EXPECT_EQ(awaitPages(manager_->cachedPage(id)), nullptr);
     auto fresh = load(path);
     EXPECT_NE(fresh, nullptr);
@@ -98,9 +112,8 @@ TEST_F(PageManagerTest, DeadEntriesArePrunedWhenTheCountReachesAMultipleOfTen)
     std::vector<std::shared_ptr<Page>> held;
     for (int i = 0; i < 8; ++i)
         held.push_back(awaitPages(manager_->newPage(foundation::UUID::random())));
-    {
-        awaitPages(manager_->newPage(foundation::UUID::random()));
-    } // released at once
+    const std::weak_ptr released = awaitPages(manager_->newPage(foundation::UUID::random())); // let go at once
+    waitUntilGone(released);
     EXPECT_EQ(awaitPages(manager_->entryCount()), 9u);
     held.push_back(awaitPages(manager_->newPage(foundation::UUID::random())));
     EXPECT_EQ(awaitPages(manager_->entryCount()), 9u);
@@ -109,7 +122,9 @@ TEST_F(PageManagerTest, DeadEntriesArePrunedWhenTheCountReachesAMultipleOfTen)
     const auto replaced = held.front()->identifier();
     held.push_back(awaitPages(manager_->newPage(foundation::UUID::random())));
     EXPECT_EQ(awaitPages(manager_->entryCount()), 10u);
+    const std::weak_ptr last = held.back();
     held.pop_back(); // one dead entry among ten
+    waitUntilGone(last);
     const auto replacement = Page::make(replaced);
     (void)awaitPages(manager_->cache(replacement));
     EXPECT_EQ(awaitPages(manager_->entryCount()), 9u);
