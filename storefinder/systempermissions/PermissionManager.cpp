@@ -225,7 +225,11 @@ LocalNetworkManager::LocalNetworkManager(Condition condition)
 
 AuthorizationStatus LocalNetworkManager::status() const
 {
-    switch (platform_->makeBrowser(kLocalNetworkService)->state()) {
+    auto browser = platform_->makeBrowser(kLocalNetworkService);
+    if (!browser) {
+        return AuthorizationStatus::denied;
+    }
+    switch (browser->state()) {
     case pp::BrowserState::ready:
         return AuthorizationStatus::authorized;
     case pp::BrowserState::setup:
