@@ -7,6 +7,9 @@
 # Expects: program, list_file, prefix, working_dir, labels, environment, isolated,
 # settings_file (the file that set these).
 
+# Run as an included script, with no project to set policies: if(IN_LIST) needs this one.
+cmake_policy(SET CMP0057 NEW)
+
 if(NOT EXISTS "${program}")
   add_test("${prefix}:NOT_BUILT" "${prefix}_NOT_BUILT")
   return()
