@@ -67,4 +67,22 @@ std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest
     return std::optional<InfoDictionary>(std::move(dictionary));
 }
 
+std::string writeInfoManifest(const InfoDictionary& dictionary, PropertyListForm form)
+{
+    PlistPtr root(plist_new_dict());
+    for (const auto& [key, value] : dictionary.entries) {
+        plist_dict_set_item(root.get(), key.c_str(), value ? plist_new_string(value->c_str()) : plist_new_dict());
+    }
+    char* data = nullptr;
+    std::uint32_t length = 0;
+    if (form == PropertyListForm::xml) {
+        plist_to_xml(root.get(), &data, &length);
+    } else {
+        plist_to_bin(root.get(), &data, &length);
+    }
+    std::string bytes(data ? data : "", data ? length : 0);
+    std::free(data);
+    return bytes;
+}
+
 } // namespace vendrel::systempermissions

@@ -27,4 +27,10 @@ struct InfoManifestError {
 std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest(
     const std::uint8_t* data, std::size_t size);
 
+enum class PropertyListForm { xml, binary };
+
+// The dictionary as a property list; a key without text gets an empty
+// dictionary as its value (it reads back without text).
+std::string writeInfoManifest(const InfoDictionary& dictionary, PropertyListForm form);
+
 } // namespace vendrel::systempermissions
