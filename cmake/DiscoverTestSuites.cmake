@@ -7,9 +7,6 @@
 # Expects: program, list_file, prefix, working_dir, labels, environment, isolated,
 # settings_file (the file that set these).
 
-# Run as an included script, with no project to set policies: if(IN_LIST) needs this one.
-cmake_policy(SET CMP0057 NEW)
-
 if(NOT EXISTS "${program}")
   add_test("${prefix}:NOT_BUILT" "${prefix}_NOT_BUILT")
   return()
@@ -44,7 +41,9 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
         continue()
       endif()
       if(NOT suite STREQUAL "" AND NOT cases STREQUAL "")
-        if(suite IN_LIST isolated)
+        # list(FIND), not if(IN_LIST): this script runs without a project to set policies.
+        list(FIND isolated "${suite}" isolated_index)
+        if(NOT isolated_index EQUAL -1)
           set(tests "")
           foreach(case IN LISTS cases)
             list(APPEND tests "${suite}.${case}")
