@@ -43,8 +43,9 @@ public:
     // Read fresh from the platform each time; writing it changes nothing.
     virtual AuthorizationStatus status() const = 0;
     void setStatus(AuthorizationStatus) { }
-    // Set by the permission screen; no manager reads it.
-    std::shared_ptr<PermissionsConfiguration> configuration() const { return configuration_; }
+    // Set by the permission screen; no manager reads it. Held weakly: the
+    // configuration's managers table holds managers.
+    std::shared_ptr<PermissionsConfiguration> configuration() const { return configuration_.lock(); }
     void setConfiguration(std::shared_ptr<PermissionsConfiguration> configuration)
     {
         configuration_ = std::move(configuration);
@@ -53,7 +54,7 @@ public:
 
 private:
     Condition condition_;
-    std::shared_ptr<PermissionsConfiguration> configuration_;
+    std::weak_ptr<PermissionsConfiguration> configuration_;
 };
 
 // The radio: every state update after a request calls the stored completion

@@ -20,7 +20,7 @@ std::string conditionLine(const PermissionManager& manager)
 } // namespace
 
 SystemPermissions::SystemPermissions(PermissionsConfiguration configuration)
-    : configuration_(std::move(configuration))
+    : configuration_(std::make_shared<PermissionsConfiguration>(std::move(configuration)))
 {
     loadPermissions();
 }
@@ -79,7 +79,7 @@ void SystemPermissions::loadPermissions()
 
     for (Permission permission : permissions()) {
         std::shared_ptr<PermissionManager> manager;
-        if (const auto& given = configuration_.managers()) {
+        if (const auto& given = configuration_->managers()) {
             if (auto found = given->find(permission); found != given->end()) {
                 manager = found->second;
             }

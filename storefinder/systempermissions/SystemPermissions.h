@@ -23,10 +23,12 @@ class SystemPermissions : public platform::ObservableObject {
 public:
     explicit SystemPermissions(PermissionsConfiguration configuration);
 
-    const std::filesystem::path& bundle() const { return configuration_.bundle(); }
-    const std::vector<Permission>& permissions() const { return configuration_.permissions(); }
-    bool showImplicitPermissions() const { return configuration_.showImplicitPermissions(); }
-    const PermissionsConfiguration& configuration() const { return configuration_; }
+    const std::filesystem::path& bundle() const { return configuration_->bundle(); }
+    const std::vector<Permission>& permissions() const { return configuration_->permissions(); }
+    bool showImplicitPermissions() const { return configuration_->showImplicitPermissions(); }
+    const PermissionsConfiguration& configuration() const { return *configuration_; }
+    // The configuration as the screen hands it to managers; lives as long as the checker.
+    const std::shared_ptr<PermissionsConfiguration>& sharedConfiguration() const { return configuration_; }
 
     platform::Published<ManagerList> requiredPermissions{this};
     platform::Published<ManagerList> optionalPermissions{this};
@@ -43,7 +45,7 @@ private:
     void addImplicitPermissions(
         const std::unordered_set<std::string>& declaredKeys, const std::unordered_set<std::string>& knownKeys);
 
-    PermissionsConfiguration configuration_;
+    std::shared_ptr<PermissionsConfiguration> configuration_;
 };
 
 // Whether every manager whose condition is required reads authorized.
