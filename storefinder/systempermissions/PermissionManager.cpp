@@ -70,6 +70,12 @@ void installPermissionPlatforms(pp::PermissionPlatforms ports)
 {
     auto& shared = platforms();
     std::lock_guard lock(shared.mutex);
+    // No ports at all: back to the system's adapters on next use.
+    if (!ports.bluetooth && !ports.capture && !ports.photoLibrary && !ports.speech && !ports.notifications
+        && !ports.localNetwork) {
+        shared.ports.reset();
+        return;
+    }
     shared.ports = std::move(ports);
 }
 

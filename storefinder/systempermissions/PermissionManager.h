@@ -20,7 +20,7 @@ using platform::permissions::PlatformError;
 using AuthorizationCompletion = std::function<void(bool, std::optional<PlatformError>)>;
 
 // The ports the managers ask; the system's adapters unless a test installed
-// its own before making managers.
+// its own before making managers (installing none restores the adapters).
 platform::permissions::PermissionPlatforms& permissionPlatforms();
 void installPermissionPlatforms(platform::permissions::PermissionPlatforms platforms);
 
