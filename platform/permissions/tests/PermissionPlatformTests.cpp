@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <gio/gio.h>
 
 #include <atomic>
@@ -82,16 +84,29 @@ TEST(PermissionPlatformAdapters, BlueZAdapterMeansAllowedAndItsChangesAreStateUp
     auto watch = platform->watch([&] { ++updates; });
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return updates == 1; }));
     *adapter = true;
-    bluez.emitSignal("/", "org.freedesktop.DBus.ObjectManager", "InterfacesAdded",
-        g_variant_new("(o@a{sa{sv}})", "/org/bluez/hci0", g_variant_new_array(G_VARIANT_TYPE("{sa{sv}}"), nullptr, 0)));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return updates == 2; }));
+    // The watch's match rule reaches the bus a moment after the watch starts: a signal sent
+    // before it is not routed to the watch, so the adapter keeps announcing itself until heard.
+    const auto announce = [&](const char* path) {
+        bluez.emitSignal("/", "org.freedesktop.DBus.ObjectManager", "InterfacesAdded",
+            g_variant_new("(o@a{sa{sv}})", path, g_variant_new_array(G_VARIANT_TYPE("{sa{sv}}"), nullptr, 0)));
+    };
+    auto nextAnnouncement = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        if (updates < 2 && std::chrono::steady_clock::now() >= nextAnnouncement) {
+            announce("/org/bluez/hci0");
+            nextAnnouncement += std::chrono::milliseconds(50);
+        }
+        return updates >= 2;
+    }));
     EXPECT_EQ(platform->authorization(), pp::BluetoothAuthorization::allowedAlways);
 
+    // Signals already sent may still arrive; once the watch is gone nothing more does.
     watch.reset();
-    bluez.emitSignal("/", "org.freedesktop.DBus.ObjectManager", "InterfacesAdded",
-        g_variant_new("(o@a{sa{sv}})", "/org/bluez/hci1", g_variant_new_array(G_VARIANT_TYPE("{sa{sv}}"), nullptr, 0)));
     testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(updates, 2);
+    const int heard = updates;
+    announce("/org/bluez/hci1");
+    testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(updates, heard);
 }
 
 TEST(PermissionPlatformAdapters, AnsweringNotificationServerAuthorizes)
