@@ -1,35 +1,10 @@
 #include "content/dataservices/QuelmProject.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include "content/contentdata/HashCombine.h"
 #include "foundation/coding/Coding.h"
+#include "foundation/extensions/Collation.h"
 
 namespace vitrane::core {
-
-namespace {
-
-// One collator per thread, made again when the current locale changes (collators are not shared
-// between threads, and making one costs far more than a comparison).
-const icu::Collator* projectCollator()
-{
-    thread_local std::unique_ptr<icu::Collator> collator;
-    thread_local std::string localeName;
-    const icu::Locale& locale = icu::Locale::getDefault();
-    if (!collator || localeName != locale.getName()) {
-        UErrorCode status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status))
-            collator.reset();
-        else
-            collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        localeName = locale.getName();
-    }
-    return collator.get();
-}
-
-} // namespace
 
 const DSGroup& DSGroup::emptyGroup()
 {
@@ -85,12 +60,7 @@ std::size_t QuelmProject::hash() const
 
 bool operator<(const QuelmProject& a, const QuelmProject& b)
 {
-    const auto* collator = projectCollator();
-    if (!collator)
-        return a.name() < b.name();
-    UErrorCode status = U_ZERO_ERROR;
-    const auto order = collator->compareUTF8(a.name(), b.name(), status);
-    return U_SUCCESS(status) && order == UCOL_LESS;
+    return foundation::localizedNumericLess(a.name(), b.name());
 }
 
 const foundation::coding::RecordCoding<QuelmProject>& QuelmProject::coding()
