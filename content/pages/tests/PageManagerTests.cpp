@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "content/pages/Page.h"
 #include "content/pages/PageManager.h"
 #include "content/pages/tests/PageTestSupport.h"
 #include "platform/dispatch/DispatchTime.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntilGone.h"
 
 using namespace vitrane::core;
 using namespace pagetests;
@@ -15,14 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Waiting hands a value over through a global queue, whose block lets its copy go a moment after
-// the waiter has it: an object the test lets go is gone only once that copy is.
-template <typename T> void waitUntilGone(const std::weak_ptr<T>& object)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!object.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
+using testsupport::waitUntilGone;
 
 template <typename T> T awaitPages(const foundation::Future<T>& future)
 {
