@@ -30,7 +30,10 @@ public:
         return load(std::move(packageURL), std::move(pageURL), identifier);
     }
     // Reads the folder without the cache.
-    foundation::Future<Loaded> loadPage(std::filesystem::path pageURL) const { return loadUncached(std::move(pageURL)); }
+    foundation::Future<Loaded> loadPage(std::filesystem::path pageURL) const
+    {
+        return loadUncached(std::move(pageURL));
+    }
     // A new blank page, cached in place of any entry under the identifier.
     foundation::Future<std::shared_ptr<Page>> newPage(foundation::UUID identifier) { return makeRecord(identifier); }
     foundation::Future<Done> cache(std::shared_ptr<Page> page) { return registerRecord(std::move(page)); }

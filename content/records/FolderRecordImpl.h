@@ -203,8 +203,7 @@ template <typename Kind> auto FolderRecord<Kind>::readLocalRecord(const std::fil
     return std::nullopt;
 }
 
-template <typename Kind>
-auto FolderRecord<Kind>::readLegacyLocalRecord(const std::filesystem::path& folder) -> Failure
+template <typename Kind> auto FolderRecord<Kind>::readLegacyLocalRecord(const std::filesystem::path& folder) -> Failure
 {
     if (auto failure = readProperties(folder))
         return failure;
