@@ -139,8 +139,8 @@ private:
     void rebuildComponentIdentifiers();
     // The properties file's object (empty for another kind of JSON), stored as `properties`.
     Failure readProperties(const std::filesystem::path& folder);
-    // The record text under the data key, when there is a text there.
-    std::optional<std::string> storedRecordText() const;
+    // The record under the data key, when there is a text there that decodes as Data.
+    template <typename Data> std::optional<Data> storedRecord() const;
     // The bytes "viewData.json" gets (see writesDecodedTree).
     foundation::Result<std::string, foundation::AnyError> treeToWrite();
 

@@ -169,12 +169,16 @@ template <typename Kind> auto FolderRecord<Kind>::readProperties(const std::file
     return std::nullopt;
 }
 
-template <typename Kind> std::optional<std::string> FolderRecord<Kind>::storedRecordText() const
+template <typename Kind> template <typename Data> std::optional<Data> FolderRecord<Kind>::storedRecord() const
 {
     const auto* value = properties_->if_contains(Kind::dataKey);
     if (!value || !value->is_string())
         return std::nullopt;
-    return std::string(value->get_string());
+    const auto& text = value->get_string();
+    auto record = decodeJSON<Data>(std::string_view(text.data(), text.size()));
+    if (record.isFailure())
+        return std::nullopt;
+    return std::move(record.value());
 }
 
 template <typename Kind> auto FolderRecord<Kind>::readLocalRecord(const std::filesystem::path& folder) -> Failure
@@ -186,13 +190,10 @@ template <typename Kind> auto FolderRecord<Kind>::readLocalRecord(const std::fil
     }
     if (auto failure = readProperties(folder))
         return failure;
-    const auto text = storedRecordText();
-    if (!text)
+    const auto record = storedRecord<LocalData>();
+    if (!record)
         return std::nullopt;
-    auto record = decodeJSON<LocalData>(*text);
-    if (record.isFailure())
-        return std::nullopt;
-    auto& data = record.value();
+    const auto& data = *record;
     settings = data.settings;
     if (const auto stored = foundation::fromRawValue<Status>(data.status))
         status = *stored;
@@ -207,13 +208,10 @@ template <typename Kind> auto FolderRecord<Kind>::readLegacyLocalRecord(const st
 {
     if (auto failure = readProperties(folder))
         return failure;
-    const auto text = storedRecordText();
-    if (!text)
+    const auto record = storedRecord<typename Kind::LegacyLocalData>();
+    if (!record)
         return std::nullopt;
-    auto record = decodeJSON<typename Kind::LegacyLocalData>(*text);
-    if (record.isFailure())
-        return std::nullopt;
-    auto& data = record.value();
+    const auto& data = *record;
     settings = data.settings;
     if (const auto stored = foundation::fromRawValue<Status>(data.status))
         status = *stored;
@@ -310,14 +308,10 @@ FolderRecord<Kind>::applyInternalProperties(std::string_view bytes)
     if (properties.isFailure())
         return Outcome::failure(properties.error());
     setProperties(std::move(properties.value()));
-    const auto text = storedRecordText();
-    if (!text)
-        return Outcome::success(std::nullopt);
-    auto record = decodeJSON<LocalData>(*text);
-    if (record.isFailure())
-        return Outcome::success(std::nullopt);
-    settings = record.value().settings;
-    return Outcome::success(std::move(record.value()));
+    auto record = storedRecord<LocalData>();
+    if (record)
+        settings = record->settings;
+    return Outcome::success(std::move(record));
 }
 
 } // namespace vitrane::core
