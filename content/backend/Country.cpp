@@ -60,10 +60,7 @@ bool operator<(const Country& a, const Country& b)
 
 std::size_t Country::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, countryCode2L);
-    hashCombine(seed, countryCode3L);
-    return seed;
+    return hashOf(countryCode2L, countryCode3L);
 }
 
 const foundation::coding::RecordCoding<Country>& Country::coding()

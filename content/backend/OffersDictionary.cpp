@@ -32,21 +32,12 @@ std::vector<PaymentType> OffersDictionary::paymentTypes() const
 
 std::size_t OfferGroup::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, name);
-    hashCombine(seed, order);
-    return seed;
+    return hashOf(name, order);
 }
 
 std::size_t TradeInDevice::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, tradeInId);
-    hashCombine(seed, maxValue);
-    hashCombine(seed, displayMaxValue);
-    hashCombine(seed, capacity);
-    hashCombine(seed, order);
-    return seed;
+    return hashOf(tradeInId, maxValue, displayMaxValue, capacity, order);
 }
 
 namespace {

@@ -151,11 +151,7 @@ const foundation::coding::RecordCoding<GeoConfiguration>& GeoConfiguration::codi
 
 std::size_t QVXAssetArchive::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, fileName);
-    hashCombine(seed, cdnUrl);
-    hashCombine(seed, checkSum);
-    return seed;
+    return hashOf(fileName, cdnUrl, checkSum);
 }
 
 const foundation::coding::RecordCoding<QVXAssetArchive>& QVXAssetArchive::coding()

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "content/records/RecordError.h"
+
 namespace vitrane::core {
 
 class Component;
@@ -16,35 +18,12 @@ struct ComponentConflict {
 };
 
 // A component exchanged with the builder server that cannot be taken over, with fixed texts.
-class ComponentError {
+class ComponentError : public RecordError<ComponentError, ComponentConflict> {
 public:
-    enum class Kind {
-        conflictingChanges,
-        unsupportedVersion,
-        cantDecodeServerData,
-        cantDecodeInternalProperties,
-        cantDecodeProperties,
-        inconsistentData,
-    };
-
-    explicit ComponentError(Kind kind)
-        : kind_(kind)
-    {
-    }
-    static ComponentError conflictingChanges(ComponentConflict conflict);
-
-    Kind kind() const { return kind_; }
-    const std::optional<ComponentConflict>& conflict() const { return conflict_; }
+    using RecordError::RecordError;
 
     // Made afresh on each call, so a renamed component's conflict names its current name.
     std::string errorDescription() const;
-    std::string description() const { return errorDescription(); }
-    std::optional<std::string> failureReason() const { return std::nullopt; }
-    std::optional<std::string> recoverySuggestion() const { return std::nullopt; }
-
-private:
-    Kind kind_;
-    std::optional<ComponentConflict> conflict_;
 };
 
 } // namespace vitrane::core

@@ -1,25 +1,18 @@
 #include "content/components/LocalPersistentComponentData.h"
 
-#include <algorithm>
-
 #include "content/dataservices/QuelmProject.h"
+#include "content/records/LocalRecordData.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {
 
 namespace {
 
-void sortIdentifiers(std::vector<foundation::UUID>& identifiers)
-{
-    std::stable_sort(identifiers.begin(), identifiers.end(),
-        [](const auto& a, const auto& b) { return a.uuidString() < b.uuidString(); });
-}
-
 // Fills what the record left out from its settings, and sorts the nested identifiers as every
 // written record has them, so what is read writes back the same.
 template <typename Record> void fillFromSettings(Record& record)
 {
-    sortIdentifiers(record.componentIdentifiers);
+    sortAscending(record.componentIdentifiers);
     if (!record.settings)
         record.settings = std::make_shared<ComponentSettings>();
     if (!record.quelmProject)
@@ -28,14 +21,6 @@ template <typename Record> void fillFromSettings(Record& record)
         record.quelmProduct = record.settings->quelmProduct;
     if (!record.productFamilies)
         record.productFamilies = record.settings->productFamilies;
-}
-
-bool sameProjectValues(const std::shared_ptr<const QuelmProject>& a, const std::shared_ptr<const QuelmProject>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return *a == *b && a->name() == b->name() && a->description() == b->description() && a->products() == b->products()
-        && a->source() == b->source();
 }
 
 } // namespace

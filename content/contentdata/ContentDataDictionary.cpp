@@ -94,10 +94,7 @@ ContentDataDictionary ContentDataDictionary::removingDynamicEntries() const
 
 std::size_t ContentDataDictionary::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, title);
-    hashCombine(seed, identifier);
-    return seed;
+    return hashOf(title, identifier);
 }
 
 const foundation::coding::RecordCoding<ContentDataDictionary>& ContentDataDictionary::coding()

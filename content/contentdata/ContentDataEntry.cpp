@@ -61,15 +61,7 @@ ContentDataEntry ContentDataEntry::removingDynamicEntries() const
 
 std::size_t ContentDataEntry::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, type);
-    hashCombine(seed, title);
-    hashCombine(seed, identifier);
-    hashCombine(seed, value);
-    hashCombine(seed, width);
-    hashCombine(seed, height);
-    hashCombine(seed, poster);
-    return seed;
+    return hashOf(type, title, identifier, value, width, height, poster);
 }
 
 // Type is required; the texts and the flag read null as their default; the values that only

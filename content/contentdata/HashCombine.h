@@ -19,4 +19,12 @@ template <typename T> void hashCombine(std::size_t& seed, const std::optional<T>
         hashCombine(seed, *value);
 }
 
+// The values mixed into a seed of 0 in order: the hash of a record by the fields it names.
+template <typename... T> std::size_t hashOf(const T&... values)
+{
+    std::size_t seed = 0;
+    (hashCombine(seed, values), ...);
+    return seed;
+}
+
 } // namespace vitrane::core

@@ -14,10 +14,7 @@ const DSGroup& DSGroup::emptyGroup()
 
 std::size_t DSGroup::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, id);
-    hashCombine(seed, name);
-    return seed;
+    return hashOf(id, name);
 }
 
 const foundation::coding::RecordCoding<DSGroup>& DSGroup::coding()
@@ -51,11 +48,7 @@ std::shared_ptr<QuelmProject> QuelmProject::copy() const
 
 std::size_t QuelmProject::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, id_);
-    hashCombine(seed, dsGroup_.id);
-    hashCombine(seed, dsGroup_.name);
-    return seed;
+    return hashOf(id_, dsGroup_.id, dsGroup_.name);
 }
 
 bool operator<(const QuelmProject& a, const QuelmProject& b)

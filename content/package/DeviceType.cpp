@@ -7,10 +7,7 @@ namespace vitrane::core {
 
 std::size_t DeviceType::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, code);
-    hashCombine(seed, name);
-    return seed;
+    return hashOf(code, name);
 }
 
 const foundation::coding::RecordCoding<DeviceType>& DeviceType::coding()

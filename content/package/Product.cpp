@@ -53,13 +53,7 @@ std::string Product::fullCustomPPNCode() const
 
 std::size_t Product::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, name);
-    hashCombine(seed, manufacturerPartNumber);
-    hashCombine(seed, customClassCode);
-    hashCombine(seed, customSubClassCode);
-    hashCombine(seed, customPPNCode);
-    return seed;
+    return hashOf(name, manufacturerPartNumber, customClassCode, customSubClassCode, customPPNCode);
 }
 
 const foundation::coding::RecordCoding<Product>& Product::coding()

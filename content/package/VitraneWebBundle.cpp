@@ -7,10 +7,7 @@ namespace vitrane::core {
 
 std::size_t VitraneWebBundle::Route::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, name);
-    hashCombine(seed, path);
-    return seed;
+    return hashOf(name, path);
 }
 
 std::size_t VitraneWebBundle::hash() const

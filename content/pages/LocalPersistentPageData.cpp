@@ -1,8 +1,7 @@
 #include "content/pages/LocalPersistentPageData.h"
 
-#include <algorithm>
-
 #include "content/dataservices/QuelmProject.h"
+#include "content/records/LocalRecordData.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {
@@ -22,21 +21,7 @@ template <typename Record> void fillFromSettings(Record& record)
         record.productFamilies = record.settings->productFamilies();
 }
 
-bool sameProjectValues(const std::shared_ptr<const QuelmProject>& a, const std::shared_ptr<const QuelmProject>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return *a == *b && a->name() == b->name() && a->description() == b->description() && a->products() == b->products()
-        && a->source() == b->source();
-}
-
 } // namespace
-
-void sortDescending(std::vector<foundation::UUID>& identifiers)
-{
-    std::stable_sort(identifiers.begin(), identifiers.end(),
-        [](const auto& a, const auto& b) { return a.uuidString() > b.uuidString(); });
-}
 
 LocalPersistentPageData LocalPersistentPageData::make(std::shared_ptr<PageSettings> settings, std::string status,
     std::vector<foundation::UUID> componentIdentifiers, std::int64_t contentVersion,

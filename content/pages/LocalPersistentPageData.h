@@ -8,6 +8,7 @@
 
 #include "content/package/DeviceType.h"
 #include "content/pages/PageSettings.h"
+#include "content/records/LocalRecordData.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/utilities/UUID.h"
 
@@ -51,8 +52,5 @@ struct LocalPersistentPageData_v3 {
 
     static const foundation::coding::RecordCoding<LocalPersistentPageData_v3>& coding();
 };
-
-// Sorts identifiers as page files keep them: by upper-case text, greatest first.
-void sortDescending(std::vector<foundation::UUID>& identifiers);
 
 } // namespace vitrane::core

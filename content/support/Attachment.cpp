@@ -41,11 +41,7 @@ bool Attachment::operator==(const Attachment& other) const
 
 std::size_t Attachment::hash() const
 {
-    std::size_t seed = 0;
-    hashCombine(seed, id);
-    hashCombine(seed, displayName);
-    hashCombine(seed, location.native());
-    return seed;
+    return hashOf(id, displayName, location.native());
 }
 
 } // namespace vitrane::core
