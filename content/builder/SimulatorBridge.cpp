@@ -231,7 +231,7 @@ void SimulatorBridge::startWatching(double messageDelay)
                                       });
 }
 
-std::map<std::string, std::string> SimulatorBridge::diagnosticDescription() const
+boost::json::object SimulatorBridge::diagnosticDescription() const
 {
     return {{"bridgeDirectory", percentEncodedPath(bridgeDirectory_)}, {"inBox", percentEncodedPath(inBox_)},
         {"outBox", percentEncodedPath(outBox_)}, {"packages", percentEncodedPath(packages_)},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/builder/BridgeMessage.h"
+#include "foundation/diagnostics/DiagnosticDescription.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/reactive/Cancellable.h"
@@ -30,7 +31,8 @@ class FolderContentsPublisher;
 // The inbox is outside input: the bridge's folders are the owner's only (0700), a folder owned by
 // another user or reached through a link is refused, and only regular files up to
 // maximumMessageSize() are read (links are not followed).
-class SimulatorBridge : public std::enable_shared_from_this<SimulatorBridge> {
+class SimulatorBridge : public std::enable_shared_from_this<SimulatorBridge>,
+                        public foundation::diagnostics::DiagnosticDescription {
 public:
     // Which side the bridge runs in, and so which folder it reads.
     enum class HostApp { vitraneBuilder, scovel };
@@ -73,8 +75,8 @@ public:
     void setRemoveFile(RemoveFile remove) { removeFile_ = std::move(remove); }
 
     // "bridgeDirectory", "inBox", "outBox", "packages", "messageData": each folder's path,
-    // percent-encoded.
-    std::map<std::string, std::string> diagnosticDescription() const;
+    // percent-encoded. Collected as the protocol's default does.
+    boost::json::object diagnosticDescription() const override;
 
     // Reads the entries of the listing not taken before (each is taken once, whatever becomes of
     // it), deletes what it read and delivers it. Main thread.

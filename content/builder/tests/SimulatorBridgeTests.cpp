@@ -214,10 +214,10 @@ TEST_F(SimulatorBridgeTest, FoldersFollowTheHostAndAreTheOwnersOnly)
     EXPECT_EQ(modeOf(temp_.path() / "a b%" / "packages"), 0700u);
     EXPECT_EQ(modeOf(temp_.path() / "a b%"), 0755u);
     const auto base = temp_.path().string() + "/a%20b%25";
-    EXPECT_EQ(spaced->diagnosticDescription(),
-        (std::map<std::string, std::string>{{"bridgeDirectory", base}, {"inBox", base + "/messagesForScovel"},
-            {"outBox", base + "/messagesForQVB"}, {"packages", base + "/packages"},
-            {"messageData", base + "/messageData"}}));
+    const boost::json::object described{{"bridgeDirectory", base}, {"inBox", base + "/messagesForScovel"},
+        {"outBox", base + "/messagesForQVB"}, {"packages", base + "/packages"}, {"messageData", base + "/messageData"}};
+    EXPECT_EQ(spaced->diagnosticDescription(), described);
+    EXPECT_EQ(spaced->collectDiagnosticDescription().peek(), described);
 }
 
 TEST_F(SimulatorBridgeTest, MessagesTravelBothWaysAndTheirFilesGoOnceRead)
