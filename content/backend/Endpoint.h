@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/backend/URLCache.h"
 #include "content/backend/UserNetworkError.h"
 #include "foundation/network/HTTPMethod.h"
 #include "foundation/network/RequestMode.h"
@@ -106,6 +107,9 @@ public:
     virtual ~EndpointAdapting() = default;
     virtual std::string baseURL() const = 0;
     virtual Endpoint::HeaderFields headerFields(foundation::network::RequestMode mode) const = 0;
+    // The cache description of the request manager's session; none means the shared one.
+    virtual std::optional<URLCache> urlCache() const { return std::nullopt; }
+    virtual void setUrlCache(std::optional<URLCache>) { }
 };
 
 } // namespace vitrane::core
