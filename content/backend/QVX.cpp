@@ -23,18 +23,18 @@ namespace {
 
 using ContentResult = QVX::ContentResult;
 
-ContentResult failed(std::string message)
+ContentResult contentFailure(std::string message)
 {
     return ContentResult::failure(UserNetworkError("Error", std::move(message)));
 }
 
 // Dropped answers are never looked at; the call reports the first failure instead.
-ContentResult cancelledResult()
+ContentResult droppedResult()
 {
-    return failed("Cancelled");
+    return contentFailure("Cancelled");
 }
 
-std::optional<QVX::Responses> readResponses(const foundation::network::Response& response)
+std::optional<QVX::Responses> readContentResponses(const foundation::network::Response& response)
 {
     const auto& data = response.data();
     const std::string_view body(reinterpret_cast<const char*>(data.data()), data.size());
@@ -44,7 +44,7 @@ std::optional<QVX::Responses> readResponses(const foundation::network::Response&
     return std::move(read).value();
 }
 
-std::string describedOptional(const std::optional<std::string>& text)
+std::string describedETag(const std::optional<std::string>& text)
 {
     return text ? "\"" + *text + "\"" : "nil";
 }
@@ -59,7 +59,7 @@ std::string describedArchives(const std::optional<std::vector<QVXAssetArchive>>&
     return text + "]";
 }
 
-QVXContentRequest contentRequest(const ContentRequestSource& package, const Country& region, bool asPreview,
+QVXContentRequest serviceRequest(const ContentRequestSource& package, const Country& region, bool asPreview,
     const std::optional<std::vector<std::string>>& filterKeys, bool shouldIncludeAccessories)
 {
     return QVXContentRequest(
@@ -68,7 +68,7 @@ QVXContentRequest contentRequest(const ContentRequestSource& package, const Coun
 
 // The tasks of one call: answers collected as they arrive; the first failure cancels the others
 // and completes the call once every task has ended.
-struct TaskGroup {
+struct ContentTaskGroup {
     std::mutex mutex;
     QVX::Responses collected;
     std::optional<foundation::AnyError> failure;
@@ -108,11 +108,11 @@ Future<ContentResult> QVX::contentResponses(const ContentRequestSource& package,
     bool /*shouldIncludeAssets*/, const ProgressNode& progress)
 {
     // Both requests are the same; the package is read once, now, while the caller holds it.
-    const auto request = contentRequest(package, region, asPreview, filterKeys, shouldIncludeAccessories);
+    const auto request = serviceRequest(package, region, asPreview, filterKeys, shouldIncludeAccessories);
     auto manager = networkManager_;
     return progress->addChild(region.countryName, 1.0)
         .flatMap([manager, request, shouldIncludeAccessories, progress](const ProgressNode& child) {
-            auto group = std::make_shared<TaskGroup>();
+            auto group = std::make_shared<ContentTaskGroup>();
             auto cancellation = std::make_shared<Cancellation>(false);
             std::vector<Future<ContentResult>> tasks{mainContent(manager, request, child, cancellation)};
             if (shouldIncludeAccessories)
@@ -134,7 +134,7 @@ Future<ContentResult> QVX::getMainContentResponse(const ContentRequestSource& pa
     bool /*shouldIncludeAssets*/, const ProgressNode& progress)
 {
     return mainContent(networkManager_,
-        contentRequest(package, region, asPreview, filterKeys, shouldIncludeAccessories), progress,
+        serviceRequest(package, region, asPreview, filterKeys, shouldIncludeAccessories), progress,
         std::make_shared<Cancellation>(false));
 }
 
@@ -143,7 +143,7 @@ Future<ContentResult> QVX::getAccessoryContentResponse(const ContentRequestSourc
     bool /*shouldIncludeAssets*/, const ProgressNode& progress)
 {
     return accessoryContent(networkManager_,
-        contentRequest(package, region, asPreview, filterKeys, shouldIncludeAccessories), progress,
+        serviceRequest(package, region, asPreview, filterKeys, shouldIncludeAccessories), progress,
         std::make_shared<Cancellation>(false));
 }
 
@@ -152,23 +152,23 @@ Future<ContentResult> QVX::mainContent(const std::shared_ptr<NetworkRequestManag
 {
     const auto endpoint = Endpoint::productContent(request);
     if (!endpoint)
-        return Future<ContentResult>::withValue(failed("Invalid Content Request"));
+        return Future<ContentResult>::withValue(contentFailure("Invalid Content Request"));
     return manager->requestAsync(*endpoint, progress).map([cancellation](const RequestResult& result) {
         if (*cancellation)
-            return cancelledResult();
+            return droppedResult();
         if (result.isFailure()) {
             Log::error([&] { return "Error in getMainContentResponse: " + result.error().description(); });
             return ContentResult::failure(result.error());
         }
-        auto responses = readResponses(result.value());
+        auto responses = readContentResponses(result.value());
         if (!responses)
-            return failed("Content Not Found");
+            return contentFailure("Content Not Found");
         // Header names are not case-sensitive; servers write this one as "ETag" or "Etag".
         const auto& answer = result.value().response();
         const auto eTag = answer ? answer->value("Etag") : std::nullopt;
         for (auto& response : *responses) {
             response.eTag = eTag.value_or("");
-            Log::debug([&] { return "Content Response ETag: " + describedOptional(response.eTag); });
+            Log::debug([&] { return "Content Response ETag: " + describedETag(response.eTag); });
             Log::debug([&] { return "Content Response AssetArchives: " + describedArchives(response.assetArchives); });
         }
         return ContentResult::success(std::move(*responses));
@@ -183,14 +183,14 @@ Future<ContentResult> QVX::accessoryContent(const std::shared_ptr<NetworkRequest
     const auto endpoint = Endpoint::accessoryContent(request.geo, request.accessories);
     return manager->requestAsync(endpoint, progress).map([cancellation](const RequestResult& result) {
         if (*cancellation)
-            return cancelledResult();
+            return droppedResult();
         if (result.isFailure()) {
             Log::error([&] { return "Error in getAccessoryContentResponse: " + result.error().description(); });
             return ContentResult::failure(result.error());
         }
-        auto responses = readResponses(result.value());
+        auto responses = readContentResponses(result.value());
         if (!responses)
-            return failed("Accessory Content Not Found");
+            return contentFailure("Accessory Content Not Found");
         return ContentResult::success(std::move(*responses));
     });
 }
