@@ -119,6 +119,8 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
         std::string::npos);
     setSignOnClientAddress(std::string(defaultSignOnClientAddress));
     EXPECT_EQ(Endpoint::Device::comparePoll("u").requestMode(), RequestMode::noAuth);
+    const auto preview = catalogueMade(Builder::generatePreviewFromArchive(catalogueID, "/tmp/a b.zip"));
+    EXPECT_EQ(preview.task().as<RequestTask::MultipartUpload>()->parts.at(0).name, "file:///tmp/a%20b.zip");
     EXPECT_EQ(Endpoint::Logs::uploadSystemLogs("/tmp/logs.tgz", "R1", "SN").headerFields(),
         (Endpoint::HeaderFields{
             {std::string(QVXHeader::serialNumber), "SN"}, {std::string(QVXHeader::storeNumber), "R1"}}));

@@ -11,6 +11,7 @@
 #include "content/backend/Country.h"
 #include "content/backend/EndpointCatalogue.h"
 #include "content/backend/NetworkRequestManager.h"
+#include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/QVX.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/support/ActivityProgress.h"
@@ -76,6 +77,18 @@ public:
     std::mutex mutex;
     std::map<std::string, int> requests;
     std::map<std::string, httplib::Params> queries;
+};
+
+// Keeps the reports of failed requests.
+class RecordingErrorHandler : public NetworkErrorHandler {
+public:
+    void handle(const UserNetworkError& error, const std::optional<std::string>&) override
+    {
+        std::lock_guard lock(mutex);
+        errors.push_back(error);
+    }
+    std::mutex mutex;
+    std::vector<UserNetworkError> errors;
 };
 
 class LoopbackAdapter : public EndpointAdapting {
@@ -223,4 +236,27 @@ TEST_F(QVXService, CatalogueHeadersWithLineBreaksNeverLeave)
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->isFailure());
     EXPECT_EQ(server.requestsTo("/api/v1/authenticate/person"), 0);
+}
+
+TEST_F(QVXService, ALoadRefusedAsNotFoundReportsThePackageEntry)
+{
+    const auto id = foundation::UUID::random();
+    const auto path = "/api/v1/builder/package/" + id.uuidString();
+    server.answer(path, R"({"message":"No such package"})", {}, 404);
+    server.start();
+    auto handler = std::make_shared<RecordingErrorHandler>();
+    setNetworkErrorHandler(handler);
+    const auto manager = NetworkRequestManager::make(std::make_shared<LoopbackAdapter>(server.port), 10);
+    const auto sent
+        = manager->requestAsync(Endpoint::Builder::loadPackage(id).value(), networkResponseHandlerQueue(), true, {})
+              .wait(platform::DispatchTime::inSeconds(20));
+    setNetworkErrorHandler(nullptr);
+    ASSERT_TRUE(sent && sent->isFailure());
+    std::lock_guard lock(handler->mutex);
+    ASSERT_EQ(handler->errors.size(), 1u);
+    const auto& reported = handler->errors.front();
+    EXPECT_EQ(reported.title(), "Not Found");
+    EXPECT_EQ(reported.message(), "Package not found.");
+    EXPECT_EQ(reported.path(), "GET: " + path);
+    EXPECT_EQ(reported.serverMessage(), "No such package");
 }
