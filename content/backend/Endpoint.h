@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "content/backend/URLCache.h"
 #include "content/backend/UserNetworkError.h"
 #include "foundation/network/HTTPMethod.h"
 #include "foundation/network/RequestMode.h"
@@ -81,6 +82,9 @@ public:
     virtual ~EndpointAdapting() = default;
     virtual std::string baseURL() const = 0;
     virtual Endpoint::HeaderFields headerFields(foundation::network::RequestMode mode) const = 0;
+    // The cache description of the request manager's session; none means the shared one.
+    virtual std::optional<URLCache> urlCache() const { return std::nullopt; }
+    virtual void setUrlCache(std::optional<URLCache>) { }
 };
 
 } // namespace vitrane::core
