@@ -98,9 +98,9 @@ void configureDefaultLogging()
 
     const auto systemLogFormatter = std::make_shared<foundation::logging::BasicEntryFormatter>(entryFormat, true);
     const auto bundleIdentifier = platform::AppIdentity::current().bundleIdentifier;
-    std::vector<foundation::logging::AppenderPtr> appenders{std::make_shared<foundation::logging::OSLogAppender>(
-        systemLogFormatter,
-        bundleIdentifier.empty() ? std::nullopt : std::optional<std::string>(bundleIdentifier), std::nullopt)};
+    std::vector<foundation::logging::AppenderPtr> appenders{
+        std::make_shared<foundation::logging::OSLogAppender>(systemLogFormatter,
+            bundleIdentifier.empty() ? std::nullopt : std::optional<std::string>(bundleIdentifier), std::nullopt)};
 
     // Without a home the program goes on with the system log alone.
     if (const auto folder = defaultLogFolder()) {
@@ -111,8 +111,8 @@ void configureDefaultLogging()
             error = std::make_error_code(std::errc::not_a_directory);
         if (error) {
             const auto manager = Log::logManager();
-            Log::error(*manager, Log::name(), true,
-                [&] { return "Error setting up FileAppender: " + error.message(); });
+            Log::error(
+                *manager, Log::name(), true, [&] { return "Error setting up FileAppender: " + error.message(); });
         } else {
             foundation::logging::FileAppender::Settings settings;
             settings.formatter = fileFormatter;
@@ -127,10 +127,10 @@ void configureDefaultLogging()
         }
     }
 
-    auto configuration = foundation::logging::Configuration::make(Level::info, std::move(appenders), fileFormatter,
-        true, foundation::logging::Debugging::enabled(1024));
-    const auto queue = platform::DispatchQueue::make(
-        platform::DispatchQueue::Kind::serial, platform::QoS::background, "com.vastel.ozt.VitraneBuilder.logging", false);
+    auto configuration = foundation::logging::Configuration::make(
+        Level::info, std::move(appenders), fileFormatter, true, foundation::logging::Debugging::enabled(1024));
+    const auto queue = platform::DispatchQueue::make(platform::DispatchQueue::Kind::serial, platform::QoS::background,
+        "com.vastel.ozt.VitraneBuilder.logging", false);
     foundation::logging::LogManager::shared()->updateLogger(foundation::logging::LogName::root(),
         std::move(configuration),
         foundation::logging::MutexPolicy::dispatchQueue(queue, foundation::logging::MutexPolicy::ExecutionMode::async));

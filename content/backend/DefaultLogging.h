@@ -39,8 +39,8 @@ void logAtLevel(foundation::logging::Level level, std::string_view message, cons
 namespace passing {
 #define VITRANE_PASSING_SHORTCUT(call, level)                                                                          \
     template <typename T>                                                                                              \
-    T call(T receiver, std::string_view message,                                                                       \
-        foundation::logging::CallSite where = std::source_location::current())                                         \
+    T call(                                                                                                            \
+        T receiver, std::string_view message, foundation::logging::CallSite where = std::source_location::current())   \
     {                                                                                                                  \
         logAtLevel(level, message, where);                                                                             \
         return receiver;                                                                                               \

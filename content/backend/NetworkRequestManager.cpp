@@ -100,8 +100,8 @@ std::string_view modeName(foundation::network::RequestMode mode)
 // header values.
 std::string endpointText(const Endpoint& endpoint)
 {
-    return "Endpoint(path: " + quotedText(endpoint.path()) + ", method: "
-        + std::string(foundation::network::methodName(endpoint.method())) + ", task: "
+    return "Endpoint(path: " + quotedText(endpoint.path())
+        + ", method: " + std::string(foundation::network::methodName(endpoint.method())) + ", task: "
         + std::string(taskName(endpoint.task())) + ", headerFields: " + headersText(endpoint.headerFields())
         + ", cachePolicy: " + std::to_string(static_cast<int>(endpoint.cachePolicy()))
         + ", requestMode: " + std::string(modeName(endpoint.requestMode()))
@@ -112,19 +112,6 @@ void reportUserError(const UserNetworkError& error)
 {
     if (const auto handler = networkErrorHandler())
         handler->handle(error, std::nullopt);
-}
-
-// The body's "error" is "Unauthorized" and its "message" the expired access key's.
-bool isAccessKeyExpired(const foundation::network::Response& response)
-{
-    const auto parsed = foundation::JSON::object(std::span<const std::uint8_t>(response.data()));
-    const auto* object = parsed ? parsed->if_object() : nullptr;
-    if (!object)
-        return false;
-    const auto* error = object->if_contains("error");
-    const auto* message = object->if_contains("message");
-    return error && error->is_string() && error->get_string() == "Unauthorized" && message && message->is_string()
-        && message->get_string() == accessKeyExpiredMessage;
 }
 
 // The last key of a coding path ("items[2].name" gives "name") and the path above it.
@@ -193,8 +180,8 @@ std::shared_ptr<const LogSettings> NetworkRequestManager::makeLogSettings()
 
 NetworkRequestManager::NetworkRequestManager(std::shared_ptr<EndpointAdapting> endpointAdapter,
     foundation::network::SessionConfiguration configuration, std::optional<URLCache> urlCache)
-    : NetworkManager(std::move(configuration), std::nullopt, std::make_shared<foundation::network::OSLogger>(),
-        makeLogSettings())
+    : NetworkManager(
+        std::move(configuration), std::nullopt, std::make_shared<foundation::network::OSLogger>(), makeLogSettings())
     , endpointAdapter_(std::move(endpointAdapter))
     , urlCache_(std::move(urlCache))
 {
@@ -365,12 +352,35 @@ std::optional<URLRequest> NetworkRequestManager::urlRequest(const Endpoint& endp
     return request;
 }
 
+bool NetworkRequestManager::isAccessKeyExpired(const Response& response)
+{
+    const auto parsed = foundation::JSON::object(std::span<const std::uint8_t>(response.data()));
+    const auto* object = parsed ? parsed->if_object() : nullptr;
+    if (!object)
+        return false;
+    const auto* error = object->if_contains("error");
+    const auto* message = object->if_contains("message");
+    return error && error->is_string() && error->get_string() == "Unauthorized" && message && message->is_string()
+        && message->get_string() == accessKeyExpiredMessage;
+}
+
 std::string NetworkRequestManager::bodyText(const Response& response)
 {
+    // Each byte that starts no valid sequence becomes U+FFFD; NUL bytes are kept as they are.
     const auto& data = response.data();
-    gchar* valid = g_utf8_make_valid(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()));
-    std::string text(valid);
-    g_free(valid);
+    const auto* next = reinterpret_cast<const gchar*>(data.data());
+    const auto* const end = next + data.size();
+    std::string text;
+    text.reserve(data.size());
+    while (next < end) {
+        const gchar* validEnd = nullptr;
+        g_utf8_validate(next, end - next, &validEnd);
+        text.append(next, validEnd);
+        if (validEnd == end)
+            break;
+        text += *validEnd == '\0' ? std::string_view("\0", 1) : std::string_view("\xEF\xBF\xBD");
+        next = validEnd + 1;
+    }
     return text;
 }
 
@@ -412,12 +422,13 @@ void NetworkRequestManager::logRequest(const std::optional<foundation::network::
     }
 }
 
-void NetworkRequestManager::reportDecodingFailure(const Endpoint& endpoint, bool reportErrors,
-    const Response& response, const foundation::coding::CodingError& codingError, std::string_view typeName) const
+void NetworkRequestManager::reportDecodingFailure(const Endpoint& endpoint, bool reportErrors, const Response& response,
+    const foundation::coding::CodingError& codingError, std::string_view typeName) const
 {
     using Kind = foundation::coding::CodingError::Kind;
     const auto events = vitrane::ui::SystemEventManager::shared();
-    const auto send = [&](std::string message) { events->send(vitrane::ui::SystemEventType::error, std::move(message)); };
+    const auto send
+        = [&](std::string message) { events->send(vitrane::ui::SystemEventType::error, std::move(message)); };
     switch (codingError.kind) {
     case Kind::typeMismatch:
         send("Type '" + std::string(typeName) + "' mismatch: " + codingError.debugDescription);

@@ -140,6 +140,10 @@ public:
         const std::optional<std::map<std::string, std::string>>& queryParameters,
         std::optional<std::vector<std::uint8_t>> httpBody) const;
 
+    // Whether a failure's body is the server's refusal of an expired access key: a JSON object
+    // whose "error" is "Unauthorized" and whose "message" is accessKeyExpiredMessage.
+    static bool isAccessKeyExpired(const Response& response);
+
     // "Received response: " and the body as UTF-8, known secret keys of a JSON body redacted.
     static std::string receivedResponseLogMessage(const Response& response);
 
