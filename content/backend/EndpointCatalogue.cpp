@@ -28,52 +28,52 @@ using foundation::network::RequestTask;
 using CachePolicy = Endpoint::CachePolicy;
 using Builder = Endpoint::Builder;
 
-struct ClientAddressSetting {
+struct SignOnAddressSetting {
     std::mutex mutex;
     std::string address{defaultSignOnClientAddress};
 };
 
-ClientAddressSetting& clientAddressSetting()
+SignOnAddressSetting& clientAddressSetting()
 {
-    static ClientAddressSetting shared;
+    static SignOnAddressSetting shared;
     return shared;
 }
 
-ErrorCollection failingWith(UserNetworkError defaultError,
+ErrorCollection catalogueErrors(UserNetworkError defaultError,
     std::optional<std::map<HTTPStatusCode, UserNetworkError>> statusCodeErrors = std::nullopt)
 {
     return ErrorCollection{std::move(defaultError), std::move(statusCodeErrors)};
 }
 
-ErrorCollection failingWith(std::string message)
+ErrorCollection catalogueErrors(std::string message)
 {
-    return failingWith(UserNetworkError("Error", std::move(message)));
+    return catalogueErrors(UserNetworkError("Error", std::move(message)));
 }
 
-Endpoint make(std::string path, HTTPMethod method, RequestTask task, ErrorCollection errors,
+Endpoint catalogueEndpoint(std::string path, HTTPMethod method, RequestTask task, ErrorCollection errors,
     Endpoint::HeaderFields headers = {}, RequestMode mode = RequestMode::requiresAuth,
     CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy)
 {
     return Endpoint(std::move(path), method, std::move(task), std::move(headers), cachePolicy, mode, std::move(errors));
 }
 
-ParameterEncoding urlEncoding()
+ParameterEncoding catalogueURLEncoding()
 {
     return ParameterEncoding::urlEncoding(
         ParameterEncoding::ArrayEncoding::noBrackets, ParameterEncoding::BoolEncoding::numeric);
 }
 
-RequestTask urlParameters(boost::json::object parameters)
+RequestTask urlParametersTask(boost::json::object parameters)
 {
-    return RequestTask::requestParameters(Parameters(std::move(parameters)), urlEncoding());
+    return RequestTask::requestParameters(Parameters(std::move(parameters)), catalogueURLEncoding());
 }
 
-RequestTask jsonParameters(boost::json::object parameters)
+RequestTask jsonParametersTask(boost::json::object parameters)
 {
     return RequestTask::requestParameters(Parameters(std::move(parameters)), ParameterEncoding::jsonEncoding());
 }
 
-boost::json::array texts(const std::vector<std::string>& values)
+boost::json::array jsonTexts(const std::vector<std::string>& values)
 {
     boost::json::array array;
     for (const auto& value : values)
@@ -81,7 +81,7 @@ boost::json::array texts(const std::vector<std::string>& values)
     return array;
 }
 
-std::string header(std::string_view name)
+std::string headerName(std::string_view name)
 {
     return std::string(name);
 }
@@ -148,7 +148,7 @@ RequestTask statusFilter(const std::vector<Status>& statuses, const Builder::Ext
         for (const auto& [key, value] : *extra)
             parameters[key] = value;
     }
-    return urlParameters(std::move(parameters));
+    return urlParametersTask(std::move(parameters));
 }
 
 EndpointResult builderEndpoint(Builder::Case builderCase, HTTPMethod method, RequestTask task, ErrorCollection errors)
@@ -156,7 +156,8 @@ EndpointResult builderEndpoint(Builder::Case builderCase, HTTPMethod method, Req
     auto path = Builder(std::move(builderCase)).path(method);
     if (path.isFailure())
         return EndpointResult::failure(path.error());
-    return EndpointResult::success(make(std::move(path.value()), method, std::move(task), std::move(errors)));
+    return EndpointResult::success(
+        catalogueEndpoint(std::move(path.value()), method, std::move(task), std::move(errors)));
 }
 
 std::optional<boost::json::object> productContentParameters(const QVXContentRequest& request)
@@ -172,7 +173,7 @@ std::optional<boost::json::object> productContentParameters(const QVXContentRequ
     if (quelm.isFailure())
         return std::nullopt;
     parameters.erase("quelm");
-    parameters["products"] = texts(quelm.value().products);
+    parameters["products"] = jsonTexts(quelm.value().products);
     parameters["projectId"] = quelm.value().projectId;
     return parameters;
 }
@@ -182,8 +183,8 @@ std::optional<Endpoint> productContentEndpoint(const QVXContentRequest& request,
     auto parameters = productContentParameters(request);
     if (!parameters)
         return std::nullopt;
-    return make(
-        std::move(path), HTTPMethod::GET, urlParameters(std::move(*parameters)), failingWith(std::move(message)));
+    return catalogueEndpoint(std::move(path), HTTPMethod::GET, urlParametersTask(std::move(*parameters)),
+        catalogueErrors(std::move(message)));
 }
 
 } // namespace
@@ -228,67 +229,68 @@ std::string percentEncodedPathSegment(std::string_view text)
 Endpoint Endpoint::Device::compareQRCode(
     const std::string& locale, const std::string& partNumber, const std::string& pmid, const std::string& storeNumber)
 {
-    return make("/api/v1/device/compare/qr", HTTPMethod::GET,
-        urlParameters({{"locale", locale}, {"pmid", pmid}, {"partNumber", partNumber}}),
-        failingWith("An error occurred while fetching the QR code URL"),
-        {{header(QVXHeader::storeNumber), storeNumber}});
+    return catalogueEndpoint("/api/v1/device/compare/qr", HTTPMethod::GET,
+        urlParametersTask({{"locale", locale}, {"pmid", pmid}, {"partNumber", partNumber}}),
+        catalogueErrors("An error occurred while fetching the QR code URL"),
+        {{headerName(QVXHeader::storeNumber), storeNumber}});
 }
 
 Endpoint Endpoint::Device::comparePoll(const std::string& uuid)
 {
-    return make("/api/v1/device/compare/poll", HTTPMethod::GET, urlParameters({{"uuid", uuid}}),
-        failingWith("An error occurred getting Compare poll"), {}, RequestMode::noAuth);
+    return catalogueEndpoint("/api/v1/device/compare/poll", HTTPMethod::GET, urlParametersTask({{"uuid", uuid}}),
+        catalogueErrors("An error occurred getting Compare poll"), {}, RequestMode::noAuth);
 }
 
 Endpoint Endpoint::Device::inventorySelfCheck(const std::vector<std::string>& partNumbers, const std::string& locale,
     const std::string& storeNumber, bool storeSelfCheckoutStatus, bool inventoryStatus, const std::string& urlType)
 {
     boost::json::object body{{"storeSelfCheckoutStatus", storeSelfCheckoutStatus}, {"inventoryStatus", inventoryStatus},
-        {"storeNumber", storeNumber}, {"partNumbers", texts(partNumbers)}, {"locale", locale}, {"urlType", urlType}};
-    return make("/api/v1/device/inventorySelfCheck", HTTPMethod::POST,
+        {"storeNumber", storeNumber}, {"partNumbers", jsonTexts(partNumbers)}, {"locale", locale},
+        {"urlType", urlType}};
+    return catalogueEndpoint("/api/v1/device/inventorySelfCheck", HTTPMethod::POST,
         RequestTask::requestCompositeParameters(
             Parameters(std::move(body)), ParameterEncoding::jsonEncoding(), Parameters()),
-        failingWith(UserNetworkError::unknown()), {{header(QVXHeader::storeNumber), storeNumber}});
+        catalogueErrors(UserNetworkError::unknown()), {{headerName(QVXHeader::storeNumber), storeNumber}});
 }
 
 Endpoint Endpoint::Device::urlGenerator(const boost::json::object& parameters)
 {
     const auto* storeNumber = parameters.if_contains("storeNumber");
     const std::string store = storeNumber && storeNumber->is_string() ? std::string(storeNumber->get_string()) : "";
-    return make("/api/v1/device/urlGenerator", HTTPMethod::POST,
+    return catalogueEndpoint("/api/v1/device/urlGenerator", HTTPMethod::POST,
         RequestTask::requestCompositeParameters(
             Parameters(parameters), ParameterEncoding::jsonEncoding(), Parameters()),
-        failingWith("An error occurred while fetching the URL"), {{header(QVXHeader::storeNumber), store}});
+        catalogueErrors("An error occurred while fetching the URL"), {{headerName(QVXHeader::storeNumber), store}});
 }
 
 // Sign-on.
 
 Endpoint Endpoint::Authenticate::authenticate(const std::string& dsToken, const std::string& serialNumber)
 {
-    return make("/api/v1/authenticate", HTTPMethod::POST,
-        jsonParameters({{"dsToken", dsToken}, {"serialNumber", serialNumber},
+    return catalogueEndpoint("/api/v1/authenticate", HTTPMethod::POST,
+        jsonParametersTask({{"dsToken", dsToken}, {"serialNumber", serialNumber},
             {"clientIpAddress", signOnClientAddress()}, {"deviceType", "Orvek"}, {"deviceLocale", "en_US"}}),
-        failingWith("An error occurred while authenticating"), {}, RequestMode::authRequest);
+        catalogueErrors("An error occurred while authenticating"), {}, RequestMode::authRequest);
 }
 
 Endpoint Endpoint::Authenticate::fetchPerson(const std::string& personId)
 {
-    return make("/api/v1/authenticate/person", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching person name"), {{"personId", personId}});
+    return catalogueEndpoint("/api/v1/authenticate/person", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching person name"), {{"personId", personId}});
 }
 
 // Stores.
 
 Endpoint Endpoint::Stores::fetchCountries()
 {
-    return make("/api/v1/stores/countries", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching the list of countries"));
+    return catalogueEndpoint("/api/v1/stores/countries", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching the list of countries"));
 }
 
 Endpoint Endpoint::Stores::fetchStores()
 {
-    return make("/api/v1/stores/", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching the list of stores"));
+    return catalogueEndpoint("/api/v1/stores/", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching the list of stores"));
 }
 
 // Logs.
@@ -296,11 +298,11 @@ Endpoint Endpoint::Stores::fetchStores()
 Endpoint Endpoint::Logs::uploadSystemLogs(
     const std::filesystem::path& archive, const std::string& storeNumber, const std::string& serialNumber)
 {
-    return make("/api/v1/logs/syslogs", HTTPMethod::POST,
+    return catalogueEndpoint("/api/v1/logs/syslogs", HTTPMethod::POST,
         RequestTask::multipartUpload({MultipartFormData{
             FormDataType::file(archive), "sys-diagnose-zip-file", archive.filename().string(), "application/gzip"}}),
-        failingWith(UserNetworkError::unknown()),
-        {{header(QVXHeader::storeNumber), storeNumber}, {header(QVXHeader::serialNumber), serialNumber}});
+        catalogueErrors(UserNetworkError::unknown()),
+        {{headerName(QVXHeader::storeNumber), storeNumber}, {headerName(QVXHeader::serialNumber), serialNumber}});
 }
 
 // Products.
@@ -319,47 +321,48 @@ std::optional<Endpoint> Endpoint::productContentStatus(const QVXContentRequest& 
 
 Endpoint Endpoint::accessoryContent(std::vector<std::string> geo, std::vector<std::string> accessories)
 {
-    return make("/api/v1/products/content/accessories", HTTPMethod::POST,
-        jsonParameters({{"geo", texts(geo)}, {"accessories", texts(accessories)}}),
-        failingWith("An error occurred while fetching the accessory data"));
+    return catalogueEndpoint("/api/v1/products/content/accessories", HTTPMethod::POST,
+        jsonParametersTask({{"geo", jsonTexts(geo)}, {"accessories", jsonTexts(accessories)}}),
+        catalogueErrors("An error occurred while fetching the accessory data"));
 }
 
 Endpoint Endpoint::quelmProjectAsset(std::int64_t projectID, const std::string& assetPath)
 {
     const auto sent = assetPath.starts_with('/') ? assetPath : "/" + assetPath;
-    return make("/api/v1/products/quelm/projects/" + std::to_string(projectID) + "/assets", HTTPMethod::GET,
-        urlParameters({{"assetPath", sent}}), failingWith("An error occurred while fetching the image " + assetPath),
-        {}, RequestMode::requiresAuth, CachePolicy::reloadRevalidatingCacheData);
+    return catalogueEndpoint("/api/v1/products/quelm/projects/" + std::to_string(projectID) + "/assets",
+        HTTPMethod::GET, urlParametersTask({{"assetPath", sent}}),
+        catalogueErrors("An error occurred while fetching the image " + assetPath), {}, RequestMode::requiresAuth,
+        CachePolicy::reloadRevalidatingCacheData);
 }
 
 Endpoint Endpoint::quelmProjects()
 {
-    return make("/api/v1/products/projects", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching the list of quelm projects"));
+    return catalogueEndpoint("/api/v1/products/projects", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching the list of quelm projects"));
 }
 
 Endpoint Endpoint::productHierarchy(const std::string& hierarchy)
 {
-    return make("/api/v1/products/hierarchy/" + percentEncodedPathSegment(hierarchy), HTTPMethod::GET,
-        RequestTask::requestPlain(), failingWith("An error occurred while fetching the product hierarchy"));
+    return catalogueEndpoint("/api/v1/products/hierarchy/" + percentEncodedPathSegment(hierarchy), HTTPMethod::GET,
+        RequestTask::requestPlain(), catalogueErrors("An error occurred while fetching the product hierarchy"));
 }
 
 Endpoint Endpoint::supportedProducts()
 {
-    return make("/api/v1/products/supported", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching the list of supported hero products"));
+    return catalogueEndpoint("/api/v1/products/supported", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching the list of supported hero products"));
 }
 
 Endpoint Endpoint::allSupportedProducts()
 {
-    return make("/api/v1/products/supported/all", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching the list of supported hero products"));
+    return catalogueEndpoint("/api/v1/products/supported/all", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching the list of supported hero products"));
 }
 
 Endpoint Endpoint::zmmDeviceTypes()
 {
-    return make("/api/v1/zmm/zmm-device-type", HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching ZMM device types"));
+    return catalogueEndpoint("/api/v1/zmm/zmm-device-type", HTTPMethod::GET, RequestTask::requestPlain(),
+        catalogueErrors("An error occurred while fetching ZMM device types"));
 }
 
 // Content builder.
@@ -432,21 +435,21 @@ foundation::Result<std::string, EndpointError> Endpoint::Builder::path(HTTPMetho
 EndpointResult Endpoint::Builder::loadPackage(const UUID& packageID)
 {
     return builderEndpoint(LoadPackage{packageID}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith(UserNetworkError("Error", "An error occurred while loading a Package."),
+        catalogueErrors(UserNetworkError("Error", "An error occurred while loading a Package."),
             loadErrors("package", "Package", "package")));
 }
 
 EndpointResult Endpoint::Builder::loadPage(const UUID& pageID)
 {
     return builderEndpoint(LoadPage{pageID}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith(
+        catalogueErrors(
             UserNetworkError("Error", "An error occurred while loading a Page."), loadErrors("page", "Page", "Page")));
 }
 
 EndpointResult Endpoint::Builder::loadComponent(const UUID& componentID)
 {
     return builderEndpoint(LoadComponent{componentID}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith(UserNetworkError("Error", "An error occurred while loading a Component."),
+        catalogueErrors(UserNetworkError("Error", "An error occurred while loading a Component."),
             loadErrors("Component", "Component", "Component")));
 }
 
@@ -465,55 +468,55 @@ EndpointResult Endpoint::Builder::savePackage(const UUID& packageID, EndpointByt
     const bool hasArchives = !archives.empty();
     return builderEndpoint(SavePackage{hasArchives}, HTTPMethod::POST,
         RequestTask::multipartCompositeUpload(std::move(parts), std::move(query)),
-        failingWith(hasArchives ? "An error occurred while saving a package and archives"
-                                : "An error occurred while saving a package"));
+        catalogueErrors(hasArchives ? "An error occurred while saving a package and archives"
+                                    : "An error occurred while saving a package"));
 }
 
 EndpointResult Endpoint::Builder::savePage(EndpointBytes body)
 {
     return builderEndpoint(SavePage{}, HTTPMethod::POST, RequestTask::requestData(std::move(body)),
-        failingWith("An error occurred while saving a page"));
+        catalogueErrors("An error occurred while saving a page"));
 }
 
 EndpointResult Endpoint::Builder::rename(
     const std::string& entityType, const UUID& identifier, const std::string& name, std::int64_t dsId)
 {
     return builderEndpoint(Rename{entityType, identifier}, HTTPMethod::PUT,
-        jsonParameters({{"identifier", identifier.uuidString()}, {"name", name}, {"dsId", dsId}}),
-        failingWith("An error occurred while updating " + entityType + " name"));
+        jsonParametersTask({{"identifier", identifier.uuidString()}, {"name", name}, {"dsId", dsId}}),
+        catalogueErrors("An error occurred while updating " + entityType + " name"));
 }
 
 EndpointResult Endpoint::Builder::packageTypes()
 {
     return builderEndpoint(PackageTypes{}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching package types"));
+        catalogueErrors("An error occurred while fetching package types"));
 }
 
 EndpointResult Endpoint::Builder::experienceTypes()
 {
     return builderEndpoint(ExperienceTypes{}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching experience types"));
+        catalogueErrors("An error occurred while fetching experience types"));
 }
 
 EndpointResult Endpoint::Builder::experiences()
 {
     return builderEndpoint(Experiences{}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching experiences"));
+        catalogueErrors("An error occurred while fetching experiences"));
 }
 
 EndpointResult Endpoint::Builder::archiveItem(
     const UUID& identifier, bool execute, EntityType entityType, const std::string& name)
 {
     return builderEndpoint(ArchiveItem{entityType}, HTTPMethod::PUT,
-        urlParameters({{"identifiers", texts({identifier.uuidString()})}, {"execute", execute}}),
-        failingWith("An error occurred while archiving " + name));
+        urlParametersTask({{"identifiers", jsonTexts({identifier.uuidString()})}, {"execute", execute}}),
+        catalogueErrors("An error occurred while archiving " + name));
 }
 
 EndpointResult Endpoint::Builder::packageSummaries(
     const std::vector<PackageStatus>& statuses, const ExtraParameters& parameters)
 {
     return builderEndpoint(PackageSummaries{}, HTTPMethod::GET, statusFilter(statuses, parameters),
-        failingWith(UserNetworkError("Error", "An error occurred while fetching package summaries"),
+        catalogueErrors(UserNetworkError("Error", "An error occurred while fetching package summaries"),
             std::map<HTTPStatusCode, UserNetworkError>{
                 {HTTPStatusCode::unauthorized(), UserNetworkError::sessionExpired()}}));
 }
@@ -522,7 +525,7 @@ EndpointResult Endpoint::Builder::pageSummaries(
     const std::vector<PageStatus>& statuses, const ExtraParameters& parameters)
 {
     return builderEndpoint(PageSummaries{}, HTTPMethod::GET, statusFilter(statuses, parameters),
-        failingWith(UserNetworkError("Error", "An error occurred while fetching page summaries"),
+        catalogueErrors(UserNetworkError("Error", "An error occurred while fetching page summaries"),
             std::map<HTTPStatusCode, UserNetworkError>{
                 {HTTPStatusCode::unauthorized(), UserNetworkError::sessionExpired()},
                 {*HTTPStatusCode::fromStatus(403),
@@ -534,39 +537,39 @@ EndpointResult Endpoint::Builder::loadScheduleSummaries(
     const std::vector<ScheduleStatus>& statuses, const ExtraParameters& parameters)
 {
     return builderEndpoint(LoadScheduleSummaries{}, HTTPMethod::GET, statusFilter(statuses, parameters),
-        failingWith("An error occurred while fetching schedule summaries"));
+        catalogueErrors("An error occurred while fetching schedule summaries"));
 }
 
 EndpointResult Endpoint::Builder::postScheduleSummaries(EndpointBytes body)
 {
     return builderEndpoint(PostScheduleSummaries{}, HTTPMethod::POST, RequestTask::requestData(std::move(body)),
-        failingWith("Schedule creation failed."));
+        catalogueErrors("Schedule creation failed."));
 }
 
 EndpointResult Endpoint::Builder::updateScheduleSummaries(EndpointBytes body)
 {
     return builderEndpoint(UpdateScheduleSummaries{}, HTTPMethod::POST, RequestTask::requestData(std::move(body)),
-        failingWith("Schedule update failed."));
+        catalogueErrors("Schedule update failed."));
 }
 
 EndpointResult Endpoint::Builder::cancelScheduleByRegion(
     const std::string& deploymentID, const std::string& countryCode)
 {
     return builderEndpoint(CancelScheduleByRegion{deploymentID, countryCode}, HTTPMethod::GET,
-        RequestTask::requestPlain(), failingWith("An error occurred while canceling a schedule"));
+        RequestTask::requestPlain(), catalogueErrors("An error occurred while canceling a schedule"));
 }
 
 EndpointResult Endpoint::Builder::cancelScheduleByStore(const std::string& deploymentID, const std::string& storeNumber)
 {
     return builderEndpoint(CancelScheduleByStore{deploymentID, storeNumber}, HTTPMethod::GET,
-        RequestTask::requestPlain(), failingWith("An error occurred while canceling a schedule"));
+        RequestTask::requestPlain(), catalogueErrors("An error occurred while canceling a schedule"));
 }
 
 EndpointResult Endpoint::Builder::packagePreview(const UUID& packageID, const Country& country)
 {
     return builderEndpoint(PackagePreview{}, HTTPMethod::GET,
-        urlParameters({{"packageId", packageID.uuidString()}, {"country", country.countryCode2L}}),
-        failingWith("An error occurred while fetching package preview data"));
+        urlParametersTask({{"packageId", packageID.uuidString()}, {"country", country.countryCode2L}}),
+        catalogueErrors("An error occurred while fetching package preview data"));
 }
 
 EndpointResult Endpoint::Builder::generatePreviewFromArchive(
@@ -575,7 +578,7 @@ EndpointResult Endpoint::Builder::generatePreviewFromArchive(
     return builderEndpoint(GeneratePreviewFromArchive{packageID}, HTTPMethod::POST,
         RequestTask::multipartUpload({MultipartFormData{
             FormDataType::file(archive), "package-zip-file", fileAddress(archive), "application/zip"}}),
-        failingWith("An error occurred while saving the archive"));
+        catalogueErrors("An error occurred while saving the archive"));
 }
 
 EndpointResult Endpoint::Builder::saveQuicklookImage(const std::string& entityID, const std::filesystem::path& image)
@@ -583,13 +586,13 @@ EndpointResult Endpoint::Builder::saveQuicklookImage(const std::string& entityID
     return builderEndpoint(SaveQuicklookImage{entityID}, HTTPMethod::POST,
         RequestTask::multipartUpload({MultipartFormData{
             FormDataType::file(image), std::string(QVXHeader::assetFile), entityID, "application/zip"}}),
-        failingWith("An error occurred while saving the Quicklook image"));
+        catalogueErrors("An error occurred while saving the Quicklook image"));
 }
 
 EndpointResult Endpoint::Builder::fetchQuicklookImage(const UUID& entityID)
 {
     return builderEndpoint(FetchQuicklookImage{entityID.uuidString()}, HTTPMethod::GET, RequestTask::requestPlain(),
-        failingWith("An error occurred while fetching the quicklook image"));
+        catalogueErrors("An error occurred while fetching the quicklook image"));
 }
 
 } // namespace vitrane::core

@@ -23,14 +23,14 @@ namespace {
 const foundation::UUID catalogueID = *foundation::UUID::fromString("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
 const std::string catalogueIDText = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
 
-Endpoint made(const EndpointResult& result)
+Endpoint catalogueMade(const EndpointResult& result)
 {
     EXPECT_TRUE(result.isSuccess());
     return result.value();
 }
 
 // The URL or JSON parameters of an endpoint as JSON text (keys in the order they were made).
-std::string parametersOf(const Endpoint& endpoint)
+std::string catalogueParameters(const Endpoint& endpoint)
 {
     if (const auto* plain = endpoint.task().as<RequestTask::RequestParameters>())
         return boost::json::serialize(plain->parameters.object());
@@ -78,24 +78,26 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
             "/api/v1/products/supported/all", "An error occurred while fetching the list of supported hero products"},
         {"zmm", [] { return Endpoint::zmmDeviceTypes(); }, HTTPMethod::GET, "/api/v1/zmm/zmm-device-type",
             "An error occurred while fetching ZMM device types"},
-        {"load page", [] { return made(Builder::loadPage(catalogueID)); }, HTTPMethod::GET,
+        {"load page", [] { return catalogueMade(Builder::loadPage(catalogueID)); }, HTTPMethod::GET,
             "/api/v1/builder/page/" + catalogueIDText, "An error occurred while loading a Page."},
-        {"archive", [] { return made(Builder::archiveItem(catalogueID, true, EntityType::component, "Hero")); },
+        {"archive",
+            [] { return catalogueMade(Builder::archiveItem(catalogueID, true, EntityType::component, "Hero")); },
             HTTPMethod::PUT, "/api/v1/builder/component/archive", "An error occurred while archiving Hero"},
-        {"rename", [] { return made(Builder::rename("page", catalogueID, "New", 7)); }, HTTPMethod::PUT,
+        {"rename", [] { return catalogueMade(Builder::rename("page", catalogueID, "New", 7)); }, HTTPMethod::PUT,
             "/api/v1/builder/page/" + catalogueIDText, "An error occurred while updating page name"},
-        {"by region", [] { return made(Builder::cancelScheduleByRegion("D1", "US")); }, HTTPMethod::GET,
+        {"by region", [] { return catalogueMade(Builder::cancelScheduleByRegion("D1", "US")); }, HTTPMethod::GET,
             "/api/v1/builder/deployment/D1/country/US/cancel", "An error occurred while canceling a schedule"},
-        {"by store", [] { return made(Builder::cancelScheduleByStore("D1", "R123")); }, HTTPMethod::GET,
+        {"by store", [] { return catalogueMade(Builder::cancelScheduleByStore("D1", "R123")); }, HTTPMethod::GET,
             "/api/v1/builder/deployment/D1/store/R123/cancel", "An error occurred while canceling a schedule"},
-        {"preview archive", [] { return made(Builder::generatePreviewFromArchive(catalogueID, "/tmp/a.zip")); },
+        {"preview archive",
+            [] { return catalogueMade(Builder::generatePreviewFromArchive(catalogueID, "/tmp/a.zip")); },
             HTTPMethod::POST, "/api/v1/builder/package/preview/" + catalogueIDText,
             "An error occurred while saving the archive"},
-        {"quicklook", [] { return made(Builder::fetchQuicklookImage(catalogueID)); }, HTTPMethod::GET,
+        {"quicklook", [] { return catalogueMade(Builder::fetchQuicklookImage(catalogueID)); }, HTTPMethod::GET,
             "/api/v1/builder/asset/" + catalogueIDText, "An error occurred while fetching the quicklook image"},
-        {"schedules", [] { return made(Builder::updateScheduleSummaries({})); }, HTTPMethod::POST,
+        {"schedules", [] { return catalogueMade(Builder::updateScheduleSummaries({})); }, HTTPMethod::POST,
             "/api/v1/builder/deployment/update", "Schedule update failed."},
-        {"experience types", [] { return made(Builder::experienceTypes()); }, HTTPMethod::GET,
+        {"experience types", [] { return catalogueMade(Builder::experienceTypes()); }, HTTPMethod::GET,
             "/api/v1/builder/experience/types", "An error occurred while fetching experience types"},
     };
     for (const auto& c : cases) {
@@ -109,13 +111,16 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
 
     const auto signOn = Endpoint::Authenticate::authenticate("token", "SN");
     EXPECT_EQ(signOn.requestMode(), RequestMode::authRequest);
-    EXPECT_EQ(parametersOf(signOn),
+    EXPECT_EQ(catalogueParameters(signOn),
         R"({"dsToken":"token","serialNumber":"SN","clientIpAddress":"127.0.0.1","deviceType":"Orvek","deviceLocale":"en_US"})");
     setSignOnClientAddress("10.1.2.3");
-    EXPECT_NE(parametersOf(Endpoint::Authenticate::authenticate("t", "s")).find(R"("clientIpAddress":"10.1.2.3")"),
+    EXPECT_NE(
+        catalogueParameters(Endpoint::Authenticate::authenticate("t", "s")).find(R"("clientIpAddress":"10.1.2.3")"),
         std::string::npos);
     setSignOnClientAddress(std::string(defaultSignOnClientAddress));
     EXPECT_EQ(Endpoint::Device::comparePoll("u").requestMode(), RequestMode::noAuth);
+    const auto preview = catalogueMade(Builder::generatePreviewFromArchive(catalogueID, "/tmp/a b.zip"));
+    EXPECT_EQ(preview.task().as<RequestTask::MultipartUpload>()->parts.at(0).name, "file:///tmp/a%20b.zip");
     EXPECT_EQ(Endpoint::Logs::uploadSystemLogs("/tmp/logs.tgz", "R1", "SN").headerFields(),
         (Endpoint::HeaderFields{
             {std::string(QVXHeader::serialNumber), "SN"}, {std::string(QVXHeader::storeNumber), "R1"}}));
@@ -130,28 +135,29 @@ TEST(EndpointCatalogue, BuilderCasesServeOneMethodEach)
         "/api/v1/builder/package/" + catalogueIDText);
 
     // The load tables: 403 and 404 titled by their reason phrases, 410 by the kind.
-    const auto package = made(Builder::loadPackage(catalogueID));
+    const auto package = catalogueMade(Builder::loadPackage(catalogueID));
     const auto notFound = package.userError(HTTPStatusCode::fromStatus(404));
     EXPECT_EQ(notFound.title(), "Not Found");
     EXPECT_EQ(notFound.message(), "Package not found.");
     EXPECT_EQ(notFound.recoverySuggestion(), "Verify the package exists and the correct environment is set.");
     EXPECT_EQ(package.methodName(), "GET: /api/v1/builder/package/" + catalogueIDText);
-    const auto page = made(Builder::loadPage(catalogueID));
+    const auto page = catalogueMade(Builder::loadPage(catalogueID));
     EXPECT_EQ(page.userError(HTTPStatusCode::fromStatus(403)),
         UserNetworkError("Forbidden", "You do not have permission to view this Page.",
             "Contact your manager for permission to open this Page."));
     EXPECT_EQ(page.userError(HTTPStatusCode::fromStatus(500)).message(), "An error occurred while loading a Page.");
-    EXPECT_EQ(made(Builder::loadComponent(catalogueID)).userError(HTTPStatusCode::fromStatus(410)),
+    EXPECT_EQ(catalogueMade(Builder::loadComponent(catalogueID)).userError(HTTPStatusCode::fromStatus(410)),
         UserNetworkError(
             "Component Not Available", "The requested Component has been archived and is no longer available."));
-    const auto pages = made(Builder::pageSummaries({}));
+    const auto pages = catalogueMade(Builder::pageSummaries({}));
     EXPECT_EQ(pages.userError(HTTPStatusCode::unauthorized()), UserNetworkError::sessionExpired());
     EXPECT_EQ(pages.userError(HTTPStatusCode::fromStatus(403)).recoverySuggestion(), "Ask your manager for access.");
 }
 
 TEST(EndpointCatalogue, SavePackageSendsTheArchivesBeforeThePackage)
 {
-    const auto withArchives = made(Builder::savePackage(catalogueID, {'{', '}'}, {"/tmp/one.zip", "/x/two.zip"}, true));
+    const auto withArchives
+        = catalogueMade(Builder::savePackage(catalogueID, {'{', '}'}, {"/tmp/one.zip", "/x/two.zip"}, true));
     EXPECT_EQ(withArchives.path(), "/zuul/api/v1/builder/package");
     const auto* upload = withArchives.task().as<RequestTask::MultipartCompositeUpload>();
     ASSERT_NE(upload, nullptr);
@@ -165,7 +171,7 @@ TEST(EndpointCatalogue, SavePackageSendsTheArchivesBeforeThePackage)
     EXPECT_EQ(upload->urlParameters, (std::map<std::string, std::string>{{"buildArchive", "true"}}));
     EXPECT_EQ(withArchives.userError(std::nullopt).message(), "An error occurred while saving a package and archives");
 
-    const auto alone = made(Builder::savePackage(catalogueID, {}, {}, false));
+    const auto alone = catalogueMade(Builder::savePackage(catalogueID, {}, {}, false));
     EXPECT_EQ(alone.path(), "/api/v1/builder/package");
     EXPECT_EQ(alone.task().as<RequestTask::MultipartCompositeUpload>()->parts.size(), 1u);
     EXPECT_TRUE(alone.task().as<RequestTask::MultipartCompositeUpload>()->urlParameters.empty());
@@ -174,20 +180,21 @@ TEST(EndpointCatalogue, SavePackageSendsTheArchivesBeforeThePackage)
 TEST(EndpointCatalogue, ParametersAreSentAsTheBackEndReadsThem)
 {
     // Status filters: raw values joined without blanks; a caller's "status" wins.
-    EXPECT_EQ(parametersOf(made(Builder::pageSummaries({PageStatus::draft, PageStatus::complete}))),
+    EXPECT_EQ(catalogueParameters(catalogueMade(Builder::pageSummaries({PageStatus::draft, PageStatus::complete}))),
         R"({"status":"DRAFT,COMPLETE"})");
-    EXPECT_EQ(parametersOf(made(Builder::packageSummaries({PackageStatus::review, PackageStatus::finalReview},
-                  std::map<std::string, std::string>{{"page", "2"}}))),
+    EXPECT_EQ(
+        catalogueParameters(catalogueMade(Builder::packageSummaries(
+            {PackageStatus::review, PackageStatus::finalReview}, std::map<std::string, std::string>{{"page", "2"}}))),
         R"({"status":"IN-REVIEW,FINAL-REVIEW","page":"2"})");
-    EXPECT_EQ(parametersOf(made(Builder::loadScheduleSummaries(
+    EXPECT_EQ(catalogueParameters(catalogueMade(Builder::loadScheduleSummaries(
                   {ScheduleStatus::cancelled}, std::map<std::string, std::string>{{"status", "LIVE"}}))),
         R"({"status":"LIVE"})");
-    EXPECT_EQ(parametersOf(made(Builder::packageSummaries({}))), R"({"status":""})");
+    EXPECT_EQ(catalogueParameters(catalogueMade(Builder::packageSummaries({}))), R"({"status":""})");
 
     // The asset path gets its leading slash only where it is sent.
     const auto asset = Endpoint::quelmProjectAsset(12, "images/hero.png");
     EXPECT_EQ(asset.path(), "/api/v1/products/quelm/projects/12/assets");
-    EXPECT_EQ(parametersOf(asset), R"({"assetPath":"/images/hero.png"})");
+    EXPECT_EQ(catalogueParameters(asset), R"({"assetPath":"/images/hero.png"})");
     EXPECT_EQ(asset.userError(std::nullopt).message(), "An error occurred while fetching the image images/hero.png");
     EXPECT_EQ(asset.cachePolicy(), Endpoint::CachePolicy::reloadRevalidatingCacheData);
 
@@ -197,11 +204,11 @@ TEST(EndpointCatalogue, ParametersAreSentAsTheBackEndReadsThem)
     };
     EXPECT_EQ(storeHeader({{"storeNumber", 123}}), "");
     EXPECT_EQ(storeHeader({{"storeNumber", "R123"}}), "R123");
-    EXPECT_EQ(parametersOf(Endpoint::Device::urlGenerator({{"storeNumber", 123}})), R"({"storeNumber":123})");
+    EXPECT_EQ(catalogueParameters(Endpoint::Device::urlGenerator({{"storeNumber", 123}})), R"({"storeNumber":123})");
 
-    EXPECT_EQ(parametersOf(made(Builder::archiveItem(catalogueID, false, EntityType::page, "p"))),
+    EXPECT_EQ(catalogueParameters(catalogueMade(Builder::archiveItem(catalogueID, false, EntityType::page, "p"))),
         R"({"identifiers":[")" + catalogueIDText + R"("],"execute":false})");
-    EXPECT_EQ(parametersOf(made(Builder::packagePreview(catalogueID, Country::unitedStates()))),
+    EXPECT_EQ(catalogueParameters(catalogueMade(Builder::packagePreview(catalogueID, Country::unitedStates()))),
         R"({"packageId":")" + catalogueIDText + R"(","country":"US"})");
 }
 
@@ -227,11 +234,12 @@ TEST(EndpointCatalogue, CallerTextsStayOnePathSegment)
     EXPECT_EQ(Endpoint::productHierarchy("MAC/../admin?x=1#y").path(),
         "/api/v1/products/hierarchy/MAC%2F..%2Fadmin%3Fx%3D1%23y");
     EXPECT_EQ(Endpoint::productHierarchy("..").path(), "/api/v1/products/hierarchy/%2E%2E");
-    EXPECT_EQ(made(Builder::cancelScheduleByRegion("D 1", "U/S")).path(),
+    EXPECT_EQ(catalogueMade(Builder::cancelScheduleByRegion("D 1", "U/S")).path(),
         "/api/v1/builder/deployment/D%201/country/U%2FS/cancel");
-    EXPECT_EQ(made(Builder::cancelScheduleByStore("../x", "R1?a")).path(),
+    EXPECT_EQ(catalogueMade(Builder::cancelScheduleByStore("../x", "R1?a")).path(),
         "/api/v1/builder/deployment/..%2Fx/store/R1%3Fa/cancel");
-    EXPECT_EQ(made(Builder::rename("page/../package", catalogueID, "n", 1)).path(),
+    EXPECT_EQ(catalogueMade(Builder::rename("page/../package", catalogueID, "n", 1)).path(),
         "/api/v1/builder/page%2F..%2Fpackage/" + catalogueIDText);
-    EXPECT_EQ(made(Builder::saveQuicklookImage("a b/c", "/tmp/i.zip")).path(), "/api/v1/builder/asset/a%20b%2Fc");
+    EXPECT_EQ(
+        catalogueMade(Builder::saveQuicklookImage("a b/c", "/tmp/i.zip")).path(), "/api/v1/builder/asset/a%20b%2Fc");
 }
