@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "content/backend/URLCache.h"
 #include "content/backend/UserNetworkError.h"
 #include "foundation/network/HTTPMethod.h"
 #include "foundation/network/RequestMode.h"
@@ -15,6 +18,9 @@ class TolvarNetworkError;
 }
 
 namespace vitrane::core {
+
+struct Country;
+struct QVXContentRequest;
 
 // A builder endpoint asked for a method it does not serve.
 enum class EndpointError { unknownEndpoint };
@@ -63,6 +69,26 @@ public:
     // object; nothing otherwise.
     static std::optional<std::string> serverMessage(const foundation::network::TolvarNetworkError& error);
 
+    // The catalogue of the back end's endpoints, by family (EndpointCatalogue.h).
+    struct Device;
+    struct Authenticate;
+    class Builder;
+    struct Stores;
+    struct Logs;
+
+    // Product content: "/api/v1/products/content" and its "/tag" status. Nothing when the request
+    // cannot be turned into parameters (no "quelm" object that reads back).
+    static std::optional<Endpoint> productContent(const QVXContentRequest& request);
+    static std::optional<Endpoint> productContentStatus(const QVXContentRequest& request);
+    static Endpoint accessoryContent(std::vector<std::string> geo, std::vector<std::string> accessories);
+    // The asset path is sent with a leading "/"; the error text quotes it as given.
+    static Endpoint quelmProjectAsset(std::int64_t projectID, const std::string& assetPath);
+    static Endpoint quelmProjects();
+    static Endpoint productHierarchy(const std::string& hierarchy);
+    static Endpoint supportedProducts();
+    static Endpoint allSupportedProducts();
+    static Endpoint zmmDeviceTypes();
+
 private:
     std::string path_;
     HTTPMethod method_;
@@ -81,6 +107,9 @@ public:
     virtual ~EndpointAdapting() = default;
     virtual std::string baseURL() const = 0;
     virtual Endpoint::HeaderFields headerFields(foundation::network::RequestMode mode) const = 0;
+    // The cache description of the request manager's session; none means the shared one.
+    virtual std::optional<URLCache> urlCache() const { return std::nullopt; }
+    virtual void setUrlCache(std::optional<URLCache>) { }
 };
 
 } // namespace vitrane::core

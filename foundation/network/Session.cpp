@@ -507,7 +507,9 @@ private:
         // design comes from, so a long download is never cut off while data flows. The network
         // thread measures it from the last byte (libcurl's low-speed check averages over seconds
         // and fires late); the resource deadline ends a transfer that trickles.
-        const double timeout = std::min(request.timeoutInterval() > 0 ? request.timeoutInterval() : 60, 86400.0);
+        const double requested = configuration_.timeoutIntervalForRequest > 0 ? configuration_.timeoutIntervalForRequest
+                                                                              : request.timeoutInterval();
+        const double timeout = std::min(requested > 0 ? requested : 60, 86400.0);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
         transfer.stallLimit
             = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));

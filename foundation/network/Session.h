@@ -113,6 +113,9 @@ struct SessionConfiguration {
     double timeoutIntervalForResource = 600;
     // The same for downloads, which may be large.
     double timeoutIntervalForDownload = 3600;
+    // Seconds any request of the session may stall, in place of each request's own time-out;
+    // 0: the request's own.
+    double timeoutIntervalForRequest = 0;
 
     static SessionConfiguration defaultConfiguration() { return {}; }
 };

@@ -39,6 +39,16 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which)
     return std::string(owned.get());
 }
 
+// Where an empty query's "?" stands in the text (before any fragment), when the text has one.
+std::optional<std::size_t> emptyQueryMark(std::string_view text)
+{
+    const auto fragment = text.find('#');
+    const auto mark = text.substr(0, fragment).find('?');
+    if (mark == std::string_view::npos || mark + 1 != std::min(fragment, text.size()))
+        return std::nullopt;
+    return mark;
+}
+
 } // namespace
 
 std::optional<URL> URL::fromString(std::string_view text)
@@ -52,6 +62,11 @@ std::optional<URL> URL::fromString(std::string_view text)
     auto normal = part(handle.get(), CURLUPART_URL);
     if (!normal)
         return std::nullopt;
+    // An empty query is not no query ("?" asks for the resource without parameters), but this
+    // parser drops its mark: it is put back.
+    const auto query = part(handle.get(), CURLUPART_QUERY);
+    if (emptyQueryMark(text) && !emptyQueryMark(*normal) && (!query || query->empty()))
+        normal->insert(std::min(normal->find('#'), normal->size()), "?");
     return URL(std::move(*normal));
 }
 
@@ -60,7 +75,10 @@ std::optional<std::string> URL::percentEncodedQuery() const
     auto handle = parse(text_);
     if (!handle)
         return std::nullopt;
-    return part(handle.get(), CURLUPART_QUERY);
+    auto query = part(handle.get(), CURLUPART_QUERY);
+    if (query && !query->empty())
+        return query;
+    return emptyQueryMark(text_) ? std::optional<std::string>("") : std::nullopt;
 }
 
 std::optional<URL> URL::settingPercentEncodedQuery(std::string_view query) const

@@ -17,7 +17,7 @@ public:
     // The whole URL in the parser's normal form.
     const std::string& absoluteString() const { return text_; }
 
-    // The query without its "?", as it stands in the URL (percent-encoded); absent when the URL
+    // The query without its "?", as it stands in the URL (percent-encoded; "" for a bare "?"); absent when the URL
     // has none.
     std::optional<std::string> percentEncodedQuery() const;
     // A copy whose query is the given percent-encoded text (an empty text removes the query);
