@@ -12,7 +12,8 @@ namespace vitrane::core {
 
 // What the package settings read of the system's reference data: the sub-families of the United
 // States product families and the known marketing projects. The process-wide source reads the
-// system data service; it can be replaced as a whole.
+// system data service (its published lists on the main queue: a reader on another thread waits
+// for the main queue); it can be replaced as a whole.
 class PackageReferenceData {
 public:
     using Project = std::shared_ptr<const QuelmProject>;
