@@ -161,6 +161,11 @@ void PackageSettings::setQuelmProject(Project project)
 void PackageSettings::setAttachments(std::shared_ptr<AttachmentManager> attachments)
 {
     attachments_.set(attachments ? std::move(attachments) : AttachmentManager::make());
+    attachmentsDidChange();
+}
+
+void PackageSettings::attachmentsDidChange()
+{
     StyleLoad::start(styleLoad_, attachments_.get());
 }
 

@@ -74,12 +74,25 @@ public:
     const std::string& packageName() const { return packageName_.get(); }
     // An empty name is replaced by "Untitled Package" (observers hear both writes).
     void setPackageName(std::string name);
+    // In-place changes of the fields with side effects have them when the change ends.
+    template <typename Mutation> void modifyPackageName(Mutation&& mutation)
+    {
+        auto name = packageName();
+        std::forward<Mutation>(mutation)(name);
+        setPackageName(std::move(name));
+    }
     platform::Published<std::string>::Publisher packageNamePublisher() const { return packageName_.publisher(); }
 
     const std::vector<Country>& countries() const { return countries_.get(); }
     // Also sets `countryCodes` and prunes the font overrides of countries no longer served
     // (an override without a country stays, its family reset to "System").
     void setCountries(std::vector<Country> countries);
+    template <typename Mutation> void modifyCountries(Mutation&& mutation)
+    {
+        auto countries = this->countries();
+        std::forward<Mutation>(mutation)(countries);
+        setCountries(std::move(countries));
+    }
     platform::Published<std::vector<Country>>::Publisher countriesPublisher() const { return countries_.publisher(); }
 
     // The two-letter codes of `countries`, refreshed by their assignment and by reading; empty
@@ -94,6 +107,12 @@ public:
     // Also refills `availableSubFamiliesForProductFamilies` with the sub-classes that the system
     // data service lists for each family (by name) among the United States families.
     void setProductFamilies(std::vector<DeviceType> families);
+    template <typename Mutation> void modifyProductFamilies(Mutation&& mutation)
+    {
+        auto families = productFamilies();
+        std::forward<Mutation>(mutation)(families);
+        setProductFamilies(std::move(families));
+    }
     platform::Published<std::vector<DeviceType>>::Publisher productFamiliesPublisher() const
     {
         return productFamilies_.publisher();
@@ -121,6 +140,8 @@ public:
     // queue; its outcome reaches `stylesAttachmentParsingError` on the main queue.
     const std::shared_ptr<AttachmentManager>& attachments() const { return attachments_.get(); }
     void setAttachments(std::shared_ptr<AttachmentManager> attachments);
+    // Starts the load of the current attachments' "style.css" (what an assignment does); returns at once.
+    void attachmentsDidChange();
     platform::Published<std::shared_ptr<AttachmentManager>>::Publisher attachmentsPublisher() const
     {
         return attachments_.publisher();

@@ -102,6 +102,8 @@ TEST_F(PackageSettingsBehaviour, EmptyNameBecomesUntitled)
     EXPECT_EQ(changes, 2);
     settings.setPackageName(" ");
     EXPECT_EQ(settings.packageName(), " ");
+    settings.modifyPackageName([](std::string& name) { name.clear(); });
+    EXPECT_EQ(settings.packageName(), "Untitled Package");
 }
 
 TEST_F(PackageSettingsBehaviour, CountriesGiveCodesAndPruneFontOverrides)
@@ -122,6 +124,10 @@ TEST_F(PackageSettingsBehaviour, CountriesGiveCodesAndPruneFontOverrides)
     EXPECT_EQ(franceModel->fontFamilyName(), "Serif");
     EXPECT_EQ(settings.fontOverrideModels()[1], unassigned);
     EXPECT_EQ(unassigned->fontFamilyName(), "System");
+
+    settings.modifyCountries([](std::vector<Country>& countries) { countries.pop_back(); });
+    EXPECT_EQ(settings.countryCodes(), std::vector<std::string>{"US"});
+    EXPECT_EQ(settings.fontOverrideModels(), PackageSettings::FontOverrides{unassigned});
 }
 
 TEST_F(PackageSettingsBehaviour, ProductFamiliesOfferTheUSSubFamiliesByName)
