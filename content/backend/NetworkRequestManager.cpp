@@ -366,10 +366,21 @@ bool NetworkRequestManager::isAccessKeyExpired(const Response& response)
 
 std::string NetworkRequestManager::bodyText(const Response& response)
 {
+    // Each byte that starts no valid sequence becomes U+FFFD; NUL bytes are kept as they are.
     const auto& data = response.data();
-    gchar* valid = g_utf8_make_valid(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()));
-    std::string text(valid);
-    g_free(valid);
+    const auto* next = reinterpret_cast<const gchar*>(data.data());
+    const auto* const end = next + data.size();
+    std::string text;
+    text.reserve(data.size());
+    while (next < end) {
+        const gchar* validEnd = nullptr;
+        g_utf8_validate(next, end - next, &validEnd);
+        text.append(next, validEnd);
+        if (validEnd == end)
+            break;
+        text += *validEnd == '\0' ? std::string_view("\0", 1) : std::string_view("\xEF\xBF\xBD");
+        next = validEnd + 1;
+    }
     return text;
 }
 
