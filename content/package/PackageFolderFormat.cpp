@@ -4,6 +4,8 @@
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
+#include "content/files/JSONCoding.h"
+#include "content/pages/LocalPersistentPageData.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {
@@ -83,6 +85,22 @@ std::string packagePropertiesText(boost::json::object properties, const std::opt
     if (packageData)
         properties[packageDataKey] = boost::json::string(*packageData);
     return compact(boost::json::value(std::move(properties)));
+}
+
+std::string pageIdentifiersText(std::vector<foundation::UUID> identifiers)
+{
+    sortDescending(identifiers);
+    auto text = encodeJSON(identifiers);
+    return text.isSuccess() ? std::move(text.value()) : std::string("[]");
+}
+
+foundation::Result<std::vector<foundation::UUID>, AnyError> parsePageIdentifiers(std::string_view text)
+{
+    using Outcome = foundation::Result<std::vector<foundation::UUID>, AnyError>;
+    auto identifiers = decodeJSON<std::vector<foundation::UUID>>(text);
+    if (identifiers.isFailure())
+        return Outcome::failure(AnyError(identifiers.error()));
+    return Outcome::success(std::move(identifiers.value()));
 }
 
 bool isSafeLocaleIdentifier(std::string_view identifier)

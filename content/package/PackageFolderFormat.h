@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
+#include "foundation/utilities/UUID.h"
 
 namespace boost::json {
 class object;
@@ -57,6 +59,11 @@ std::optional<std::string> packageDataText(const boost::json::object& properties
 // The properties with the local data text under packageDataKey (the other entries as they are),
 // compact. Without a text, an entry already there stays.
 std::string packagePropertiesText(boost::json::object properties, const std::optional<std::string>& packageData);
+
+// "pageIdentifiers.json": the identifiers as upper-case texts, greatest first, pretty-printed.
+std::string pageIdentifiersText(std::vector<foundation::UUID> identifiers);
+// The identifiers in the order found, either case.
+foundation::Result<std::vector<foundation::UUID>, foundation::AnyError> parsePageIdentifiers(std::string_view text);
 
 // A locale identifier that may name a file of "content_data": only letters, digits and "_@.-",
 // not empty, without "..". Identifiers come from server answers, stores and actions.
