@@ -26,8 +26,6 @@
 namespace vitrane::core {
 
 class AttachmentManager;
-class EncryptionKey;
-struct SealingError;
 
 // Device types in a fixed order (code, then name), so that the attract-loop map is written, walked
 // and searched the same way every time.
@@ -203,13 +201,6 @@ public:
     std::optional<AttractLoop> attractLoop(const std::string& deviceCode) const;
     // Whether every targeted device type has an entry of its own or of its family.
     bool hasAttractLoopsForAllTargetDevices() const;
-
-    // Seal and open the texts that saved settings keep sealed (names, description, families,
-    // project, product, content classes, attract-loop keys), writing each property back through
-    // its setter as soon as it is done. Sealing stops at the first failure (the fields before it
-    // stay sealed); opening never fails and leaves what is no box as it is.
-    std::optional<SealingError> encryptTexts(const EncryptionKey& key);
-    void decryptTexts(const EncryptionKey& key);
 
     // Equal when every coded setting is, the dates aside; `isEquivalent` also leaves out the
     // project, product, product families and content classes.
