@@ -113,6 +113,18 @@ TEST_F(PackageContentDataTest, AMissingLocaleIsEmptyUnstoredAndLookedForAgain)
     EXPECT_EQ(content_.contentData(location(), "xx_XX")->entriesByID.at("k").value, "now");
 }
 
+TEST_F(PackageContentDataTest, WithOtherLocalesLoadedAMissingOneLogsOneInfoAndOneErrorLine)
+{
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
+    const ContentLogCapture lines;
+    EXPECT_TRUE(content_.contentData(location(), "yy_YY")->contentDataDictionaries.empty());
+    EXPECT_EQ(lines.messages(foundation::logging::Level::info),
+        (std::vector<std::string>{"Content data requested for yy_YY but none available, attempting to load"}));
+    EXPECT_EQ(lines.messages(foundation::logging::Level::error),
+        (std::vector<std::string>{"Content data requested for locale yy_YY but none available"}));
+    EXPECT_EQ(content_.contentDataForAllLocales.size(), 1U);
+}
+
 TEST_F(PackageContentDataTest, ACombinedFileIsUsedAloneWhenItReads)
 {
     packagetests::writeText(localeFile("fr_FR"), encoded(contentWith("k", "Bonjour")));
