@@ -51,12 +51,11 @@ const foundation::coding::RecordCoding<LocalPersistentPackageData>& LocalPersist
         optional("previewCanvasSettings",
             accessor<R>(
                 [](const R& r) {
-                    return r.previewCanvasSettings ? std::optional<boost::json::value>(*r.previewCanvasSettings)
-                                                   : std::optional<boost::json::value>();
+                    using Held = std::optional<std::shared_ptr<PreviewCanvasSettings>>;
+                    return r.previewCanvasSettings ? Held(r.previewCanvasSettings) : Held();
                 },
-                [](R& r, std::optional<boost::json::value> value) {
-                    r.previewCanvasSettings
-                        = value ? std::make_shared<const boost::json::value>(std::move(*value)) : nullptr;
+                [](R& r, std::optional<std::shared_ptr<PreviewCanvasSettings>> settings) {
+                    r.previewCanvasSettings = settings ? std::move(*settings) : nullptr;
                 })),
         optional("contentVersion", &R::contentVersion), optional("stateProperties", &R::stateProperties),
         optional("defaultContentActions", &R::defaultContentActions));

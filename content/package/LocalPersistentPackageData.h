@@ -10,6 +10,7 @@
 
 #include "content/contentdata/ContentDataDictionary.h"
 #include "content/package/PackageSettings.h"
+#include "content/package/PreviewCanvasSettings.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
@@ -33,8 +34,8 @@ struct LocalPersistentPackageData {
     std::string status;
     std::vector<foundation::UUID> pageIdentifiers;
     std::optional<std::vector<ContentDataDictionary>> localData;
-    // The builder canvas settings as their JSON object, kept as read.
-    std::shared_ptr<const boost::json::value> previewCanvasSettings;
+    // None when absent.
+    std::shared_ptr<PreviewCanvasSettings> previewCanvasSettings;
     std::optional<std::int64_t> contentVersion;
     std::optional<std::map<std::string, std::shared_ptr<ui::StateProperty>>> stateProperties;
     std::optional<std::vector<ui::ContentAction>> defaultContentActions;

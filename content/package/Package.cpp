@@ -91,7 +91,7 @@ void Package::setStore(Store store)
 void Package::storeDidChange()
 {
     currentLocale_ = store().defaultLocale;
-    filteredCountry_ = store().country;
+    dataInspectorFilter()->setFilteredCountries(store().country);
 }
 
 void Package::setHeroProducts(std::vector<Product> products)

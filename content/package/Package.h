@@ -21,6 +21,7 @@
 #include "content/package/PackageManifest.h"
 #include "content/package/PackageSettings.h"
 #include "content/package/PackageStatus.h"
+#include "content/package/PreviewCanvasSettings.h"
 #include "content/package/Product.h"
 #include "content/support/AppVersionInfo.h"
 #include "foundation/core/AnyError.h"
@@ -53,6 +54,8 @@ class Package : public platform::ObservableObject,
                 public std::enable_shared_from_this<Package> {
 public:
     using Settings = PackageSettings;
+    using PreviewCanvasSettings = core::PreviewCanvasSettings;
+    using DataInspectorFilter = core::DataInspectorFilter;
     using Status = PackageStatus;
     using FileNames = PackageFileNames;
     using Done = std::monostate;
@@ -110,6 +113,8 @@ public:
     const Type& name() const { return name##_.get(); }                                                                 \
     platform::Published<Type>::Publisher name##Publisher() const { return name##_.publisher(); }
 
+    VITRANE_PACKAGE_FIELD(std::shared_ptr<PreviewCanvasSettings>, canvasSettings, CanvasSettings)
+    void setCanvasSettings(std::shared_ptr<PreviewCanvasSettings> settings) { canvasSettings_ = std::move(settings); }
     VITRANE_PACKAGE_FIELD(std::shared_ptr<Settings>, settings, Settings)
     void setSettings(std::shared_ptr<Settings> settings) { settings_ = std::move(settings); }
     // Moving from local to draft turns the local pages and components into drafts; every
@@ -126,6 +131,8 @@ public:
     void setPreviewPackageID(std::optional<foundation::UUID> identifier) { previewPackageID_ = identifier; }
     VITRANE_PACKAGE_FIELD(std::string, currentLocale, CurrentLocale)
     void setCurrentLocale(std::string locale) { currentLocale_ = std::move(locale); }
+    VITRANE_PACKAGE_FIELD(std::shared_ptr<DataInspectorFilter>, dataInspectorFilter, DataInspectorFilter)
+    void setDataInspectorFilter(std::shared_ptr<DataInspectorFilter> filter) { dataInspectorFilter_ = std::move(filter); }
     // Every assignment, of the same store too, resets currentLocale to the store's default locale
     // and the data inspector's country to the store's.
     VITRANE_PACKAGE_FIELD(Store, store, Store)
@@ -149,9 +156,6 @@ public:
     void setAvailableAccessories(ProductsByCountry products) { availableAccessories_ = std::move(products); }
     VITRANE_PACKAGE_FIELD(StateProperties, stateProperties, StateProperties)
     void setStateProperties(StateProperties properties) { stateProperties_ = std::move(properties); }
-    // The country the builder's data inspector shows; follows every store assignment.
-    VITRANE_PACKAGE_FIELD(Country, filteredCountry, FilteredCountry)
-    void setFilteredCountry(Country country) { filteredCountry_ = std::move(country); }
 #undef VITRANE_PACKAGE_FIELD
 
     // ---- derived values
@@ -222,8 +226,12 @@ private:
     std::weak_ptr<ui::EventTracker> tracker_;
     PackageContentData content_;
 
+    platform::Published<std::shared_ptr<PreviewCanvasSettings>> canvasSettings_{
+        this, std::make_shared<PreviewCanvasSettings>()};
     platform::Published<std::shared_ptr<Settings>> settings_{this, std::make_shared<Settings>()};
     platform::Published<Status> status_{this, Status::local};
+    platform::Published<std::shared_ptr<DataInspectorFilter>> dataInspectorFilter_{
+        this, std::make_shared<DataInspectorFilter>()};
     platform::Published<std::optional<foundation::UUID>> previewPackageID_{this};
     platform::Published<std::string> currentLocale_{this, "en_US"};
     platform::Published<Store> store_{this, Store::defaultStore()};
@@ -234,7 +242,6 @@ private:
     platform::Published<ProductsByCountry> availableHeroProducts_{this};
     platform::Published<ProductsByCountry> availableAccessories_{this};
     platform::Published<StateProperties> stateProperties_{this};
-    platform::Published<Country> filteredCountry_{this, Country::unitedStates()};
 };
 
 } // namespace vitrane::core

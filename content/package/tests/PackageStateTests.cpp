@@ -112,15 +112,15 @@ TEST_F(PackageStateTest, EveryStoreAssignmentResetsTheLocaleAndTheInspectedCount
     const auto watch = package_->objectWillChange().sink([&](auto) { ++announced; });
     package_->setStore(store);
     EXPECT_EQ(package_->currentLocale(), "fr_CA");
-    EXPECT_EQ(package_->filteredCountry().countryCode2L, "CA");
+    EXPECT_EQ(package_->dataInspectorFilter()->filteredCountries().countryCode2L, "CA");
     EXPECT_EQ(package_->country().countryCode3L, "CAN");
-    EXPECT_GE(announced, 3);
+    EXPECT_GE(announced, 2);
 
     package_->setCurrentLocale("en_CA");
-    package_->setFilteredCountry(Country::unitedStates());
+    package_->dataInspectorFilter()->setFilteredCountries(Country::unitedStates());
     package_->setStore(store);
     EXPECT_EQ(package_->currentLocale(), "fr_CA");
-    EXPECT_EQ(package_->filteredCountry().countryCode2L, "CA");
+    EXPECT_EQ(package_->dataInspectorFilter()->filteredCountries().countryCode2L, "CA");
 }
 
 TEST_F(PackageStateTest, OnlyAChangedHeroProductListIsPosted)
