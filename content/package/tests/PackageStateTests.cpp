@@ -6,6 +6,8 @@
 #include "content/components/Component.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
+#include "content/package/tests/PackageTestFolder.h"
+#include "content/support/AttachmentManager.h"
 #include "content/pages/Page.h"
 #include "foundation/coding/Coding.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -193,6 +195,29 @@ TEST_F(PackageStateTest, PagesAreFoundAndComponentsThroughAllPages)
     package_->removePage(*pages_[1]);
     EXPECT_FALSE(package_->component(deletedComponent_->identifier()));
     EXPECT_EQ(package_->pageIdentifiers.size(), 2U);
+}
+
+TEST_F(PackageStateTest, AttachmentsAreCopiedIntoTheFolderAndFailuresPassedOn)
+{
+    packagetests::TemporaryFolder folder;
+    packagetests::writeText(folder.path() / "source" / "notes.pdf", "pdf");
+    const auto manager = AttachmentManager::make();
+    manager->addAttachment(folder.path() / "source" / "notes.pdf").wait(platform::DispatchTime::distantFuture());
+    package_->settings()->setAttachments(manager);
+    const auto copied = package_->writeAttachments(folder.path() / "package").wait(platform::DispatchTime::distantFuture());
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(*copied);
+    const auto attachments = manager->attachments().wait(platform::DispatchTime::distantFuture());
+    ASSERT_TRUE(attachments && attachments->size() == 1);
+    EXPECT_EQ(packagetests::readText(
+                  folder.path() / "package" / "Attachments" / attachments->front().id.uuidString() / "notes.pdf"),
+        "pdf");
+
+    std::filesystem::remove(folder.path() / "source" / "notes.pdf");
+    const auto failed = package_->writeAttachments(folder.path() / "other").wait(platform::DispatchTime::distantFuture());
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(*failed);
+    testsupport::drainMainLoop();
 }
 
 TEST(PackageLocalDataTest, TheRecordTravelsAsTextInsideTheProperties)
