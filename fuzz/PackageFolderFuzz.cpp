@@ -65,12 +65,11 @@ void checkProperties(std::string_view text)
         fuzz::check(sameExceptRecord(*again.value().properties, *read.value().properties),
             "the other properties read back equal");
     } else {
-        fuzz::check(fuzz::sameJSON(boost::json::value(*again.value().properties),
-                        boost::json::value(*read.value().properties)),
+        fuzz::check(
+            fuzz::sameJSON(boost::json::value(*again.value().properties), boost::json::value(*read.value().properties)),
             "properties without local data read back equal");
     }
-    const auto rewritten
-        = vitrane::core::packagePropertiesText(*again.value().properties, again.value().localData);
+    const auto rewritten = vitrane::core::packagePropertiesText(*again.value().properties, again.value().localData);
     fuzz::check(rewritten.isSuccess() && rewritten.value() == written.value(), "properties write the same text");
 }
 

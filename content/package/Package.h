@@ -110,29 +110,53 @@ public:
 
     // ---- published fields
 #define VITRANE_PACKAGE_FIELD(Type, name, Name)                                                                        \
-    const Type& name() const { return name##_.get(); }                                                                 \
-    platform::Published<Type>::Publisher name##Publisher() const { return name##_.publisher(); }
+    const Type& name() const                                                                                           \
+    {                                                                                                                  \
+        return name##_.get();                                                                                          \
+    }                                                                                                                  \
+    platform::Published<Type>::Publisher name##Publisher() const                                                       \
+    {                                                                                                                  \
+        return name##_.publisher();                                                                                    \
+    }
 
     VITRANE_PACKAGE_FIELD(std::shared_ptr<PreviewCanvasSettings>, canvasSettings, CanvasSettings)
-    void setCanvasSettings(std::shared_ptr<PreviewCanvasSettings> settings) { canvasSettings_ = std::move(settings); }
+    void setCanvasSettings(std::shared_ptr<PreviewCanvasSettings> settings)
+    {
+        canvasSettings_ = std::move(settings);
+    }
     VITRANE_PACKAGE_FIELD(std::shared_ptr<Settings>, settings, Settings)
-    void setSettings(std::shared_ptr<Settings> settings) { settings_ = std::move(settings); }
+    void setSettings(std::shared_ptr<Settings> settings)
+    {
+        settings_ = std::move(settings);
+    }
     // Moving from local to draft turns the local pages and components into drafts; every
     // assignment then sets pendingPackageStatus.
     VITRANE_PACKAGE_FIELD(Status, status, Status)
     void assignStatus(Status status);
     // The assignment made on the main queue; completes once it and its effects are done.
     foundation::Future<Done> setStatus(Status status);
-    std::optional<foundation::UUID> previewPackageID() const override { return previewPackageID_.get(); }
+    std::optional<foundation::UUID> previewPackageID() const override
+    {
+        return previewPackageID_.get();
+    }
     platform::Published<std::optional<foundation::UUID>>::Publisher previewPackageIDPublisher() const
     {
         return previewPackageID_.publisher();
     }
-    void setPreviewPackageID(std::optional<foundation::UUID> identifier) { previewPackageID_ = identifier; }
+    void setPreviewPackageID(std::optional<foundation::UUID> identifier)
+    {
+        previewPackageID_ = identifier;
+    }
     VITRANE_PACKAGE_FIELD(std::string, currentLocale, CurrentLocale)
-    void setCurrentLocale(std::string locale) { currentLocale_ = std::move(locale); }
+    void setCurrentLocale(std::string locale)
+    {
+        currentLocale_ = std::move(locale);
+    }
     VITRANE_PACKAGE_FIELD(std::shared_ptr<DataInspectorFilter>, dataInspectorFilter, DataInspectorFilter)
-    void setDataInspectorFilter(std::shared_ptr<DataInspectorFilter> filter) { dataInspectorFilter_ = std::move(filter); }
+    void setDataInspectorFilter(std::shared_ptr<DataInspectorFilter> filter)
+    {
+        dataInspectorFilter_ = std::move(filter);
+    }
     // Every assignment, of the same store too, resets currentLocale to the store's default locale
     // and the data inspector's country to the store's.
     VITRANE_PACKAGE_FIELD(Store, store, Store)
@@ -140,29 +164,62 @@ public:
     // A list that differs (order counts) posts heroProductChangedNotification with the new list.
     VITRANE_PACKAGE_FIELD(std::vector<Product>, heroProducts, HeroProducts)
     void setHeroProducts(std::vector<Product> products);
-    std::vector<Product> accessories() const override { return accessories_.get(); }
+    std::vector<Product> accessories() const override
+    {
+        return accessories_.get();
+    }
     platform::Published<std::vector<Product>>::Publisher accessoriesPublisher() const
     {
         return accessories_.publisher();
     }
-    void setAccessories(std::vector<Product> products) { accessories_ = std::move(products); }
+    void setAccessories(std::vector<Product> products)
+    {
+        accessories_ = std::move(products);
+    }
     VITRANE_PACKAGE_FIELD(bool, isLindrel, IsLindrel)
-    void setIsLindrel(bool value) { isLindrel_ = value; }
+    void setIsLindrel(bool value)
+    {
+        isLindrel_ = value;
+    }
     VITRANE_PACKAGE_FIELD(std::string, zmmDeviceType, ZmmDeviceType)
-    void setZmmDeviceType(std::string type) { zmmDeviceType_ = std::move(type); }
+    void setZmmDeviceType(std::string type)
+    {
+        zmmDeviceType_ = std::move(type);
+    }
     VITRANE_PACKAGE_FIELD(ProductsByCountry, availableHeroProducts, AvailableHeroProducts)
-    void setAvailableHeroProducts(ProductsByCountry products) { availableHeroProducts_ = std::move(products); }
+    void setAvailableHeroProducts(ProductsByCountry products)
+    {
+        availableHeroProducts_ = std::move(products);
+    }
     VITRANE_PACKAGE_FIELD(ProductsByCountry, availableAccessories, AvailableAccessories)
-    void setAvailableAccessories(ProductsByCountry products) { availableAccessories_ = std::move(products); }
+    void setAvailableAccessories(ProductsByCountry products)
+    {
+        availableAccessories_ = std::move(products);
+    }
     VITRANE_PACKAGE_FIELD(StateProperties, stateProperties, StateProperties)
-    void setStateProperties(StateProperties properties) { stateProperties_ = std::move(properties); }
+    void setStateProperties(StateProperties properties)
+    {
+        stateProperties_ = std::move(properties);
+    }
 #undef VITRANE_PACKAGE_FIELD
 
     // ---- derived values
-    const foundation::UUID& identifier() const { return manifest.identifier; }
-    std::string identifierString() const { return manifest.identifier.uuidString(); }
-    foundation::UUID effectiveIdentifier() const { return previewPackageID().value_or(manifest.identifier); }
-    const Country& country() const { return store().country; }
+    const foundation::UUID& identifier() const
+    {
+        return manifest.identifier;
+    }
+    std::string identifierString() const
+    {
+        return manifest.identifier.uuidString();
+    }
+    foundation::UUID effectiveIdentifier() const
+    {
+        return previewPackageID().value_or(manifest.identifier);
+    }
+    const Country& country() const
+    {
+        return store().country;
+    }
     std::optional<std::filesystem::path> assetsURL() const;
     std::optional<std::filesystem::path> websitesURL() const;
     std::optional<std::filesystem::path> dataURL() const;
@@ -184,25 +241,46 @@ public:
     void forEachViewData(const std::function<void(ui::ViewData&)>& visit) const;
 
     // ---- content per locale
-    PackageContentData::ContentMap& contentDataForAllLocales() { return content_.contentDataForAllLocales; }
+    PackageContentData::ContentMap& contentDataForAllLocales()
+    {
+        return content_.contentDataForAllLocales;
+    }
     std::map<std::string, std::string>& contentDataForAllLocalesEncoded()
     {
         return content_.contentDataForAllLocalesEncoded;
     }
-    std::map<std::string, std::vector<QVXAssetArchive>>& contentArchives() { return content_.contentArchives; }
-    std::unordered_map<Country, std::string>& archiveBuildInstructions() { return content_.archiveBuildInstructions; }
-    const std::vector<ContentDataDictionary>& locallySourcedData() const { return content_.locallySourcedData(); }
-    const PackageContentData::ProviderMap& customContentProviders() const { return content_.customContentProviders(); }
+    std::map<std::string, std::vector<QVXAssetArchive>>& contentArchives()
+    {
+        return content_.contentArchives;
+    }
+    std::unordered_map<Country, std::string>& archiveBuildInstructions()
+    {
+        return content_.archiveBuildInstructions;
+    }
+    const std::vector<ContentDataDictionary>& locallySourcedData() const
+    {
+        return content_.locallySourcedData();
+    }
+    const PackageContentData::ProviderMap& customContentProviders() const
+    {
+        return content_.customContentProviders();
+    }
 
     void loadContentData(const std::optional<std::string>& localeID = std::nullopt);
     std::shared_ptr<ContentData> contentData(const std::string& localeID);
-    std::shared_ptr<ContentData> currentContentData() { return contentData(currentLocale()); }
+    std::shared_ptr<ContentData> currentContentData()
+    {
+        return contentData(currentLocale());
+    }
     Failure writeContentData(const std::filesystem::path& folder, bool combinedContentFile);
     Failure encodeContentData(const std::shared_ptr<ActivityProgress>& progress);
     void applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
     void removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
     void addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider);
-    bool hasContentData(const Country& country) const { return content_.hasContentData(country); }
+    bool hasContentData(const Country& country) const
+    {
+        return content_.hasContentData(country);
+    }
     static std::map<std::string, std::string> stringsFromContent(const std::vector<ContentDataDictionary>& dictionaries)
     {
         return PackageContentData::stringsFromContent(dictionaries);
@@ -213,7 +291,10 @@ public:
     std::int64_t quelmProjectId() const override;
     std::string quelmProduct() const override;
     std::vector<DeviceType> contentClassFilters() const override;
-    foundation::UUID manifestIdentifier() const override { return manifest.identifier; }
+    foundation::UUID manifestIdentifier() const override
+    {
+        return manifest.identifier;
+    }
 
 private:
     void statusDidChange(Status old);

@@ -50,8 +50,8 @@ fs::path localeFile(const fs::path& folder, const std::string& localeID)
     return folder / PackageFileNames::contentData / (localeID + ".json");
 }
 
-void mixLocalData(PackageContentData::ContentMap& contents, const std::vector<ContentDataDictionary>& dictionaries,
-    bool adding)
+void mixLocalData(
+    PackageContentData::ContentMap& contents, const std::vector<ContentDataDictionary>& dictionaries, bool adding)
 {
     if (dictionaries.empty())
         return;

@@ -84,7 +84,8 @@ public:
 
     // The texts of the "public.plain-text" entries by identifier: a later entry wins, an entry
     // without a value removes its key; each dictionary's sub-dictionaries fill in keys not yet set.
-    static std::map<std::string, std::string> stringsFromContent(const std::vector<ContentDataDictionary>& dictionaries);
+    static std::map<std::string, std::string> stringsFromContent(
+        const std::vector<ContentDataDictionary>& dictionaries);
 
 private:
     std::vector<ContentDataDictionary> locallySourcedData_;

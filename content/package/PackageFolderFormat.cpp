@@ -22,8 +22,11 @@ foundation::Result<boost::json::value, AnyError> parseContainer(std::string_view
     if (value.isFailure())
         return Outcome::failure(AnyError(value.error()));
     if (!value.value().is_object() && !value.value().is_array())
-        return Outcome::failure(AnyError(foundation::coding::CodingError{.kind = foundation::coding::CodingError::Kind::dataCorrupted, .codingPath = {},
-            .debugDescription = "The given data was not valid JSON: the top level is neither an object nor an array."}));
+        return Outcome::failure(
+            AnyError(foundation::coding::CodingError{.kind = foundation::coding::CodingError::Kind::dataCorrupted,
+                .codingPath = {},
+                .debugDescription
+                = "The given data was not valid JSON: the top level is neither an object nor an array."}));
     return Outcome::success(std::move(value.value()));
 }
 

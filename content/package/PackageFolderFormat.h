@@ -46,8 +46,7 @@ inline constexpr std::string_view packageDataKey = "com.vastel.vitrane.package.d
 
 // The string table of a strings file. Text that is not JSON, or whose top level is not an object
 // or an array, fails; any top level but an object of texts reads as an empty table.
-foundation::Result<std::map<std::string, std::string>, foundation::AnyError> parsePackageStrings(
-    std::string_view text);
+foundation::Result<std::map<std::string, std::string>, foundation::AnyError> parsePackageStrings(std::string_view text);
 // Compact.
 std::string packageStringsText(const std::map<std::string, std::string>& strings);
 

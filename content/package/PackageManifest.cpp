@@ -55,11 +55,10 @@ const foundation::coding::RecordCoding<PackageManifest>& PackageManifest::coding
 {
     using namespace foundation::coding;
     using M = PackageManifest;
-    static const RecordCoding<M> table(optional("version",
-                                           accessor<M>([](const M& m) { return std::optional<std::int64_t>(m.version); },
-                                               [](M& m, std::optional<std::int64_t> version) {
-                                                   m.version = version.value_or(1);
-                                               })),
+    static const RecordCoding<M> table(
+        optional("version",
+            accessor<M>([](const M& m) { return std::optional<std::int64_t>(m.version); },
+                [](M& m, std::optional<std::int64_t> version) { m.version = version.value_or(1); })),
         required("packageVersion", &M::packageVersion), required("identifier", &M::identifier),
         defaultedName<&M::packageStrings>("packageStrings", defaultPackageStrings),
         defaultedName<&M::assetsDirectory>("assetsDirectory", defaultAssetsDirectory),

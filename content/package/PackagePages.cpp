@@ -47,8 +47,8 @@ void addPages(std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation:
     pageIdentifiers = sortedIdentifiers(pages);
 }
 
-void removePage(std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers,
-    const Page& removed)
+void removePage(
+    std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers, const Page& removed)
 {
     const auto identifier = removed.identifier();
     std::erase_if(pages, [&](const auto& page) { return page->identifier() == identifier; });

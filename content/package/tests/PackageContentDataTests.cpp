@@ -131,8 +131,8 @@ TEST_F(PackageContentDataTest, ACombinedFileIsUsedAloneWhenItReads)
     EXPECT_EQ(content_.contentData(location(), "fr_FR")->entriesByID.at("k").value, "Bonjour");
 
     PackageContentData combined;
-    packagetests::writeText(folder_.path() / "contentData.json",
-        R"({"en_US":)" + encoded(contentWith("k", "Hello")) + "}");
+    packagetests::writeText(
+        folder_.path() / "contentData.json", R"({"en_US":)" + encoded(contentWith("k", "Hello")) + "}");
     EXPECT_TRUE(combined.contentData(location(), "fr_FR")->contentDataDictionaries.empty());
     EXPECT_EQ(combined.contentDataForAllLocales.size(), 1U);
     EXPECT_EQ(log_.messages(foundation::logging::Level::info).back(),
@@ -143,7 +143,8 @@ TEST_F(PackageContentDataTest, ACombinedFileIsUsedAloneWhenItReads)
 TEST_F(PackageContentDataTest, TheCombinedFileAddsOnlyLocalesTheMapLacks)
 {
     packagetests::writeText(folder_.path() / "contentData.json",
-        R"({"en_US":)" + encoded(contentWith("k", "From file")) + R"(,"de_DE":)" + encoded(contentWith("k", "Alt")) + "}");
+        R"({"en_US":)" + encoded(contentWith("k", "From file")) + R"(,"de_DE":)" + encoded(contentWith("k", "Alt"))
+            + "}");
     const auto fetched = std::make_shared<ContentData>(contentWith("k", "Fetched"));
     content_.contentDataForAllLocales["de_DE"] = fetched;
     EXPECT_TRUE(content_.contentData(location(), "fr_FR")->contentDataDictionaries.empty());
@@ -181,8 +182,7 @@ TEST_F(PackageContentDataTest, WritingMakesOneFilePerLocaleAndEncodesOnce)
     // A second write takes the stored bytes: a change not announced by dropping them is not seen.
     content_.contentDataForAllLocales.at("en_US")->loadData({textDictionary("more", {{"x", "y"}})});
     ASSERT_FALSE(content_.writeContentData(location(), target, true));
-    EXPECT_EQ(packagetests::readText(target / "content_data" / "en_US.json"),
-        encoded(contentWith("k", "Hello")));
+    EXPECT_EQ(packagetests::readText(target / "content_data" / "en_US.json"), encoded(contentWith("k", "Hello")));
     PackageContentData again;
     EXPECT_EQ(again.contentData({target, "PKG"}, "fr_FR")->entriesByID.at("k").value, "Salut");
 

@@ -29,8 +29,9 @@ TEST(PackageManifestTest, ReadsDefaultsAndNeedsItsTwoRequiredKeys)
     EXPECT_EQ(minimal.value().packageProperties, "properties.json");
     EXPECT_EQ(minimal.value().packageWebsites, "websites");
 
-    for (const std::string text : {R"({"packageVersion":7})", R"({"identifier":"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9"})",
-             R"({"packageVersion":7,"identifier":"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9","assetsDirectory":3})"})
+    for (const std::string text :
+        {R"({"packageVersion":7})", R"({"identifier":"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9"})",
+            R"({"packageVersion":7,"identifier":"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9","assetsDirectory":3})"})
         EXPECT_TRUE(foundation::coding::decode<PackageManifest>(text).isFailure()) << text;
 
     const auto nulls = foundation::coding::decode<PackageManifest>(std::string(R"({"version":null,"packageVersion":7,)")

@@ -47,7 +47,8 @@ TEST(PackagePageListTest, PagesAndIdentifiersGoGreatestTextFirst)
     std::vector<std::shared_ptr<Page>> pages;
     std::vector<foundation::UUID> identifiers;
     addPages(pages, identifiers,
-        {Page::make(pageListIdentifier('1')), Page::make(pageListIdentifier('F')), Page::make(pageListIdentifier('A'))});
+        {Page::make(pageListIdentifier('1')), Page::make(pageListIdentifier('F')),
+            Page::make(pageListIdentifier('A'))});
     EXPECT_EQ(firstLetters(pages), (std::vector<char>{'F', 'A', '1'}));
     EXPECT_EQ(firstLetters(identifiers), (std::vector<char>{'F', 'A', '1'}));
     EXPECT_EQ(findPage(pages, pageListIdentifier('A')), pages[1]);

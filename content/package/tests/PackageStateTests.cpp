@@ -7,8 +7,8 @@
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
 #include "content/package/tests/PackageTestFolder.h"
-#include "content/support/AttachmentManager.h"
 #include "content/pages/Page.h"
+#include "content/support/AttachmentManager.h"
 #include "foundation/coding/Coding.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "testsupport/MainLoop.h"
@@ -128,12 +128,12 @@ TEST_F(PackageStateTest, EveryStoreAssignmentResetsTheLocaleAndTheInspectedCount
 TEST_F(PackageStateTest, OnlyAChangedHeroProductListIsPosted)
 {
     std::vector<std::vector<Product>> posted;
-    const auto watch = platform::NotificationCenter::defaultCenter().observe(
-        std::string(Package::heroProductChangedNotification), {}, std::nullopt,
-        [&](const platform::Notification& note) {
-            if (const auto* products = note.object.get<std::vector<Product>>())
-                posted.push_back(*products);
-        });
+    const auto watch
+        = platform::NotificationCenter::defaultCenter().observe(std::string(Package::heroProductChangedNotification),
+            {}, std::nullopt, [&](const platform::Notification& note) {
+                if (const auto* products = note.object.get<std::vector<Product>>())
+                    posted.push_back(*products);
+            });
     const std::vector<Product> products{stateTestProduct("A"), stateTestProduct("B")};
     package_->setHeroProducts(products);
     package_->setHeroProducts(products);
@@ -204,7 +204,8 @@ TEST_F(PackageStateTest, AttachmentsAreCopiedIntoTheFolderAndFailuresPassedOn)
     const auto manager = AttachmentManager::make();
     manager->addAttachment(folder.path() / "source" / "notes.pdf").wait(platform::DispatchTime::distantFuture());
     package_->settings()->setAttachments(manager);
-    const auto copied = package_->writeAttachments(folder.path() / "package").wait(platform::DispatchTime::distantFuture());
+    const auto copied
+        = package_->writeAttachments(folder.path() / "package").wait(platform::DispatchTime::distantFuture());
     ASSERT_TRUE(copied);
     EXPECT_FALSE(*copied);
     const auto attachments = manager->attachments().wait(platform::DispatchTime::distantFuture());
@@ -214,7 +215,8 @@ TEST_F(PackageStateTest, AttachmentsAreCopiedIntoTheFolderAndFailuresPassedOn)
         "pdf");
 
     std::filesystem::remove(folder.path() / "source" / "notes.pdf");
-    const auto failed = package_->writeAttachments(folder.path() / "other").wait(platform::DispatchTime::distantFuture());
+    const auto failed
+        = package_->writeAttachments(folder.path() / "other").wait(platform::DispatchTime::distantFuture());
     ASSERT_TRUE(failed);
     EXPECT_TRUE(*failed);
     testsupport::drainMainLoop();
@@ -236,19 +238,20 @@ TEST(PackageLocalDataTest, TheRecordTravelsAsTextInsideTheProperties)
     EXPECT_EQ(*read.value().localData, record);
     EXPECT_EQ(read.value().properties->at("color"), "blue");
 
-    const auto objectEntry
-        = readPackageProperties(R"({"a":1,"com.vastel.vitrane.package.data":{"status":"LOCAL"}})");
+    const auto objectEntry = readPackageProperties(R"({"a":1,"com.vastel.vitrane.package.data":{"status":"LOCAL"}})");
     ASSERT_TRUE(objectEntry.isSuccess());
     EXPECT_FALSE(objectEntry.value().localData);
     EXPECT_EQ(objectEntry.value().properties->size(), 2U);
-    const auto missingStatus = readPackageProperties(R"({"com.vastel.vitrane.package.data":"{\"pageIdentifiers\":[]}"})");
+    const auto missingStatus
+        = readPackageProperties(R"({"com.vastel.vitrane.package.data":"{\"pageIdentifiers\":[]}"})");
     ASSERT_TRUE(missingStatus.isSuccess());
     EXPECT_FALSE(missingStatus.value().localData);
 }
 
 TEST(PackageLocalDataTest, PageIdentifiersAreWrittenGreatestTextFirst)
 {
-    const auto text = pageIdentifiersText({stateTestIdentifier('1'), stateTestIdentifier('F'), stateTestIdentifier('A')});
+    const auto text
+        = pageIdentifiersText({stateTestIdentifier('1'), stateTestIdentifier('F'), stateTestIdentifier('A')});
     const auto read = parsePageIdentifiers(text);
     ASSERT_TRUE(read.isSuccess());
     EXPECT_EQ(read.value(),
