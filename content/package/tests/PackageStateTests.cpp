@@ -222,6 +222,27 @@ TEST_F(PackageStateTest, AttachmentsAreCopiedIntoTheFolderAndFailuresPassedOn)
     testsupport::drainMainLoop();
 }
 
+// A downloaded manifest must not point the scans outside the package folder.
+TEST_F(PackageStateTest, AssetsAndWebsitesAreReadFromTheManifestsPlainNamesOnly)
+{
+    packagetests::TemporaryFolder folder;
+    const auto packageFolder = folder.path() / "p.qvpkg";
+    packagetests::writeText(packageFolder / "assets" / "inside.png", "x");
+    packagetests::writeText(folder.path() / "outside" / "secret.png", "x");
+    packagetests::writeText(packageFolder / "sites" / "shop" / "index.html", "x");
+    package_->manifest.assetsDirectory = "../outside";
+    package_->manifest.packageWebsites = "sites";
+    package_->loadAssets(packageFolder);
+    ASSERT_EQ(package_->assets.size(), 1U);
+    EXPECT_EQ(package_->assets.front().name, "inside");
+    package_->loadWebsites(packageFolder);
+    ASSERT_EQ(package_->websites.size(), 1U);
+    EXPECT_EQ(package_->websites.front().name, "shop");
+    package_->manifest.packageWebsites = "missing";
+    package_->loadWebsites(packageFolder);
+    EXPECT_EQ(package_->websites.size(), 1U);
+}
+
 TEST(PackageLocalDataTest, TheRecordTravelsAsTextInsideTheProperties)
 {
     LocalPersistentPackageData record;
