@@ -1,0 +1,328 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "content/backend/Country.h"
+#include "content/backend/QVXContentRequest.h"
+#include "content/dataservices/Store.h"
+#include "content/package/Asset.h"
+#include "content/package/PackageContentData.h"
+#include "content/package/PackageFolderFormat.h"
+#include "content/package/PackageManifest.h"
+#include "content/package/PackageSettings.h"
+#include "content/package/PackageStatus.h"
+#include "content/package/PreviewCanvasSettings.h"
+#include "content/package/Product.h"
+#include "content/support/AppVersionInfo.h"
+#include "foundation/core/AnyError.h"
+#include "foundation/future/Future.h"
+#include "platform/reactive/ObservableObject.h"
+
+namespace boost::json {
+class object;
+}
+namespace vitrane::ui {
+class ContentActionStore;
+class EventTracker;
+class StateProperty;
+class StyleSheetStore;
+class ViewData;
+} // namespace vitrane::ui
+
+namespace vitrane::core {
+
+class ActivityProgress;
+class Component;
+class Page;
+
+// A content package in memory: manifest, pages, assets, texts, properties, settings, status, the
+// runtime selections that decide what it shows and the bound content of each locale. Shared and
+// observed; no lock: its published fields are assigned on the main thread once it is handed out
+// (loading fills a package no view observes yet, on any one thread).
+class Package : public platform::ObservableObject,
+                public ContentRequestSource,
+                public std::enable_shared_from_this<Package> {
+public:
+    using Settings = PackageSettings;
+    using PreviewCanvasSettings = core::PreviewCanvasSettings;
+    using DataInspectorFilter = core::DataInspectorFilter;
+    using Status = PackageStatus;
+    using FileNames = PackageFileNames;
+    using Done = std::monostate;
+    using Failure = std::optional<foundation::AnyError>;
+    using ProductsByCountry = std::unordered_map<Country, std::vector<Product>>;
+    using StateProperties = std::map<std::string, std::shared_ptr<ui::StateProperty>>;
+
+    static constexpr std::string_view typeIdentifier = "com.vastel.vitrane.package";
+    static constexpr std::string_view heroProductChangedNotification = "Package.heroProductChanged";
+    static constexpr std::string_view contentRefreshedNotification = "Package.contentRefreshed";
+    static constexpr std::string_view activityItemsNotification = "Package.activityItems";
+
+    // A new package: a new manifest, local status, the default store and settings.
+    Package();
+    ~Package() override;
+    static std::shared_ptr<Package> make();
+
+    // ---- stored fields
+    bool hasComponents = false;
+    PackageManifest manifest;
+    std::vector<Asset> assets;
+    // Changed only by addPages/removePage and loaders.
+    const std::vector<std::shared_ptr<Page>>& pages() const { return pages_; }
+    std::vector<foundation::UUID> pageIdentifiers;
+    std::map<std::string, std::string> strings;
+    const boost::json::object& properties() const { return *properties_; }
+    void setProperties(boost::json::object properties);
+    std::vector<Website> websites;
+    std::optional<std::filesystem::path> url;
+    std::int64_t contentVersion = 0;
+    bool isNewerFormatThanServer = false;
+    std::map<std::string, std::shared_ptr<Package>> packageSnapshots;
+    std::optional<std::string> previewArchiveId;
+    std::shared_ptr<Package> previewOfPackage;
+    std::optional<foundation::UUID> duplicateOfPackage;
+    std::shared_ptr<ui::StyleSheetStore> style;
+    std::vector<std::string> styleSelectors;
+    bool isUpdatingContent = false;
+    std::vector<std::string> productPriceCodes;
+    AppVersionInfo creatorVersion = AppVersionInfo::current();
+    // The status last assigned; may also be set on its own.
+    Status pendingPackageStatus = Status::draft;
+    std::string hostDeviceMPN;
+    std::string hostDevicePMID;
+    double personalizedComparePollingInterval = 0;
+    std::shared_ptr<ui::ContentActionStore> contentActionStore;
+
+    // Weak: the package never keeps its receiver alive. Setting it also makes it the tracker of
+    // the shared analytics front (none removes that one's too).
+    std::shared_ptr<ui::EventTracker> tracker() const { return tracker_.lock(); }
+    void setTracker(const std::shared_ptr<ui::EventTracker>& tracker);
+
+    // ---- published fields
+#define VITRANE_PACKAGE_FIELD(Type, name, Name)                                                                        \
+    const Type& name() const                                                                                           \
+    {                                                                                                                  \
+        return name##_.get();                                                                                          \
+    }                                                                                                                  \
+    platform::Published<Type>::Publisher name##Publisher() const                                                       \
+    {                                                                                                                  \
+        return name##_.publisher();                                                                                    \
+    }
+
+    VITRANE_PACKAGE_FIELD(std::shared_ptr<PreviewCanvasSettings>, canvasSettings, CanvasSettings)
+    void setCanvasSettings(std::shared_ptr<PreviewCanvasSettings> settings)
+    {
+        canvasSettings_ = std::move(settings);
+    }
+    VITRANE_PACKAGE_FIELD(std::shared_ptr<Settings>, settings, Settings)
+    void setSettings(std::shared_ptr<Settings> settings)
+    {
+        settings_ = std::move(settings);
+    }
+    // Moving from local to draft turns the local pages and components into drafts; every
+    // assignment then sets pendingPackageStatus.
+    VITRANE_PACKAGE_FIELD(Status, status, Status)
+    void assignStatus(Status status);
+    // The assignment made on the main queue; completes once it and its effects are done.
+    foundation::Future<Done> setStatus(Status status);
+    std::optional<foundation::UUID> previewPackageID() const override
+    {
+        return previewPackageID_.get();
+    }
+    platform::Published<std::optional<foundation::UUID>>::Publisher previewPackageIDPublisher() const
+    {
+        return previewPackageID_.publisher();
+    }
+    void setPreviewPackageID(std::optional<foundation::UUID> identifier)
+    {
+        previewPackageID_ = identifier;
+    }
+    VITRANE_PACKAGE_FIELD(std::string, currentLocale, CurrentLocale)
+    void setCurrentLocale(std::string locale)
+    {
+        currentLocale_ = std::move(locale);
+    }
+    VITRANE_PACKAGE_FIELD(std::shared_ptr<DataInspectorFilter>, dataInspectorFilter, DataInspectorFilter)
+    void setDataInspectorFilter(std::shared_ptr<DataInspectorFilter> filter)
+    {
+        dataInspectorFilter_ = std::move(filter);
+    }
+    // Every assignment, of the same store too, resets currentLocale to the store's default locale
+    // and the data inspector's country to the store's.
+    VITRANE_PACKAGE_FIELD(Store, store, Store)
+    void setStore(Store store);
+    // A list that differs (order counts) posts heroProductChangedNotification with the new list.
+    VITRANE_PACKAGE_FIELD(std::vector<Product>, heroProducts, HeroProducts)
+    void setHeroProducts(std::vector<Product> products);
+    std::vector<Product> accessories() const override
+    {
+        return accessories_.get();
+    }
+    platform::Published<std::vector<Product>>::Publisher accessoriesPublisher() const
+    {
+        return accessories_.publisher();
+    }
+    void setAccessories(std::vector<Product> products)
+    {
+        accessories_ = std::move(products);
+    }
+    VITRANE_PACKAGE_FIELD(bool, isLindrel, IsLindrel)
+    void setIsLindrel(bool value)
+    {
+        isLindrel_ = value;
+    }
+    VITRANE_PACKAGE_FIELD(std::string, zmmDeviceType, ZmmDeviceType)
+    void setZmmDeviceType(std::string type)
+    {
+        zmmDeviceType_ = std::move(type);
+    }
+    VITRANE_PACKAGE_FIELD(ProductsByCountry, availableHeroProducts, AvailableHeroProducts)
+    void setAvailableHeroProducts(ProductsByCountry products)
+    {
+        availableHeroProducts_ = std::move(products);
+    }
+    VITRANE_PACKAGE_FIELD(ProductsByCountry, availableAccessories, AvailableAccessories)
+    void setAvailableAccessories(ProductsByCountry products)
+    {
+        availableAccessories_ = std::move(products);
+    }
+    VITRANE_PACKAGE_FIELD(StateProperties, stateProperties, StateProperties)
+    void setStateProperties(StateProperties properties)
+    {
+        stateProperties_ = std::move(properties);
+    }
+#undef VITRANE_PACKAGE_FIELD
+
+    // ---- derived values
+    const foundation::UUID& identifier() const
+    {
+        return manifest.identifier;
+    }
+    std::string identifierString() const
+    {
+        return manifest.identifier.uuidString();
+    }
+    foundation::UUID effectiveIdentifier() const
+    {
+        return previewPackageID().value_or(manifest.identifier);
+    }
+    const Country& country() const
+    {
+        return store().country;
+    }
+    std::optional<std::filesystem::path> assetsURL() const;
+    std::optional<std::filesystem::path> websitesURL() const;
+    std::optional<std::filesystem::path> dataURL() const;
+    std::optional<std::filesystem::path> queryURL() const;
+
+    // ---- assets, websites and pages
+    // The asset folder the manifest names (a plain name, else "assets"), scanned.
+    void loadAssets(const std::filesystem::path& packageFolder);
+    // The websites folder the manifest names; websites stay as they are when it is missing or
+    // cannot be listed.
+    void loadWebsites(const std::filesystem::path& packageFolder);
+    // Copies the attachments into "Attachments" of the folder; completes with the first failure.
+    foundation::Future<Failure> writeAttachments(const std::filesystem::path& packageFolder) const;
+    void addPages(const std::vector<std::shared_ptr<Page>>& pages);
+    void removePage(const Page& page);
+    std::shared_ptr<Page> page(const foundation::UUID& identifier) const;
+    std::shared_ptr<Component> component(const foundation::UUID& identifier) const;
+    std::vector<std::shared_ptr<Component>> allComponents() const;
+    void forEachViewData(const std::function<void(ui::ViewData&)>& visit) const;
+
+    // ---- content per locale
+    PackageContentData::ContentMap& contentDataForAllLocales()
+    {
+        return content_.contentDataForAllLocales;
+    }
+    std::map<std::string, std::string>& contentDataForAllLocalesEncoded()
+    {
+        return content_.contentDataForAllLocalesEncoded;
+    }
+    std::map<std::string, std::vector<QVXAssetArchive>>& contentArchives()
+    {
+        return content_.contentArchives;
+    }
+    std::unordered_map<Country, std::string>& archiveBuildInstructions()
+    {
+        return content_.archiveBuildInstructions;
+    }
+    const std::vector<ContentDataDictionary>& locallySourcedData() const
+    {
+        return content_.locallySourcedData();
+    }
+    const PackageContentData::ProviderMap& customContentProviders() const
+    {
+        return content_.customContentProviders();
+    }
+
+    void loadContentData(const std::optional<std::string>& localeID = std::nullopt);
+    std::shared_ptr<ContentData> contentData(const std::string& localeID);
+    std::shared_ptr<ContentData> currentContentData()
+    {
+        return contentData(currentLocale());
+    }
+    Failure writeContentData(const std::filesystem::path& folder, bool combinedContentFile);
+    Failure encodeContentData(const std::shared_ptr<ActivityProgress>& progress);
+    void applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
+    void removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
+    void addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider);
+    bool hasContentData(const Country& country) const
+    {
+        return content_.hasContentData(country);
+    }
+    static std::map<std::string, std::string> stringsFromContent(const std::vector<ContentDataDictionary>& dictionaries)
+    {
+        return PackageContentData::stringsFromContent(dictionaries);
+    }
+
+    // ---- ContentRequestSource
+    bool isPreAnnounce() const override;
+    std::int64_t quelmProjectId() const override;
+    std::string quelmProduct() const override;
+    std::vector<DeviceType> contentClassFilters() const override;
+    foundation::UUID manifestIdentifier() const override
+    {
+        return manifest.identifier;
+    }
+
+private:
+    void statusDidChange(Status old);
+    void storeDidChange();
+    void heroProductsDidChange(const std::vector<Product>& old);
+    PackageContentData::Location contentLocation() const;
+
+    std::vector<std::shared_ptr<Page>> pages_;
+    std::unique_ptr<boost::json::object> properties_;
+    std::weak_ptr<ui::EventTracker> tracker_;
+    PackageContentData content_;
+
+    platform::Published<std::shared_ptr<PreviewCanvasSettings>> canvasSettings_{
+        this, std::make_shared<PreviewCanvasSettings>()};
+    platform::Published<std::shared_ptr<Settings>> settings_{this, std::make_shared<Settings>()};
+    platform::Published<Status> status_{this, Status::local};
+    platform::Published<std::shared_ptr<DataInspectorFilter>> dataInspectorFilter_{
+        this, std::make_shared<DataInspectorFilter>()};
+    platform::Published<std::optional<foundation::UUID>> previewPackageID_{this};
+    platform::Published<std::string> currentLocale_{this, "en_US"};
+    platform::Published<Store> store_{this, Store::defaultStore()};
+    platform::Published<std::vector<Product>> heroProducts_{this};
+    platform::Published<std::vector<Product>> accessories_{this};
+    platform::Published<bool> isLindrel_{this, false};
+    platform::Published<std::string> zmmDeviceType_{this};
+    platform::Published<ProductsByCountry> availableHeroProducts_{this};
+    platform::Published<ProductsByCountry> availableAccessories_{this};
+    platform::Published<StateProperties> stateProperties_{this};
+};
+
+} // namespace vitrane::core

@@ -1,0 +1,254 @@
+#include "content/package/PackageContentData.h"
+
+#include <system_error>
+
+#include "content/files/JSONCoding.h"
+#include "content/files/PackageFiles.h"
+#include "content/package/PackageFolderFormat.h"
+#include "content/storage/PerformanceMonitor.h"
+#include "content/support/ActivityProgress.h"
+#include "foundation/logging/Log.h"
+
+namespace vitrane::core {
+
+using foundation::AnyError;
+using foundation::logging::Log;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ends a checkpoint whichever way the operation returns.
+class CheckpointScope {
+public:
+    explicit CheckpointScope(std::string name)
+        : monitor_(PerformanceMonitor::shared())
+        , checkpoint_(monitor_->start(std::move(name)))
+    {
+    }
+    ~CheckpointScope() { monitor_->end(checkpoint_); }
+    CheckpointScope(const CheckpointScope&) = delete;
+    CheckpointScope& operator=(const CheckpointScope&) = delete;
+
+private:
+    std::shared_ptr<PerformanceMonitor> monitor_;
+    PerformanceCheckpoint checkpoint_;
+};
+
+std::optional<ContentData> readContentFile(const fs::path& path)
+{
+    const auto bytes = readPackageFile(path);
+    if (bytes.isFailure())
+        return std::nullopt;
+    auto content = decodeJSON<ContentData>(bytes.value());
+    if (content.isFailure())
+        return std::nullopt;
+    return std::move(content.value());
+}
+
+fs::path localeFile(const fs::path& folder, const std::string& localeID)
+{
+    return folder / PackageFileNames::contentData / (localeID + ".json");
+}
+
+void mixLocalData(
+    PackageContentData::ContentMap& contents, const std::vector<ContentDataDictionary>& dictionaries, bool adding)
+{
+    if (dictionaries.empty())
+        return;
+    for (auto& [locale, content] : contents) {
+        if (!content)
+            continue;
+        if (adding)
+            content->addLocalData(dictionaries.front());
+        else
+            content->removeLocalData(dictionaries.front());
+    }
+}
+
+} // namespace
+
+void PackageContentData::loadContentData(const Location& location, const std::optional<std::string>& localeID)
+{
+    const CheckpointScope checkpoint("readContentData " + location.identifierText);
+    if (!location.folder)
+        return;
+    const auto& folder = *location.folder;
+
+    if (const auto bytes = readPackageFile(folder / PackageFileNames::combinedContentData); bytes.isSuccess()) {
+        auto combined = decodeJSON<std::map<std::string, ContentData>>(bytes.value());
+        if (combined.isSuccess()) {
+            for (auto& [locale, content] : combined.value()) {
+                if (!contentDataForAllLocales.contains(locale))
+                    contentDataForAllLocales.emplace(locale, std::make_shared<ContentData>(std::move(content)));
+            }
+            return;
+        }
+    }
+
+    if (localeID) {
+        if (!isSafeLocaleIdentifier(*localeID))
+            return;
+        if (auto content = readContentFile(localeFile(folder, *localeID))) {
+            Log::info("Loaded content data for: " + *localeID);
+            contentDataForAllLocales[*localeID] = std::make_shared<ContentData>(std::move(*content));
+        }
+        return;
+    }
+
+    const auto contentFolder = folder / PackageFileNames::contentData;
+    std::error_code error;
+    if (!fs::is_directory(contentFolder, error))
+        return;
+    fs::directory_iterator listing(contentFolder, error);
+    if (error)
+        return;
+    std::vector<fs::path> entries;
+    for (const auto& entry : listing)
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : entries) {
+        const auto locale = entry.stem().string();
+        if (!isSafeLocaleIdentifier(locale))
+            continue;
+        if (auto content = readContentFile(entry)) {
+            Log::info("Got content data for: " + locale);
+            contentDataForAllLocales[locale] = std::make_shared<ContentData>(std::move(*content));
+        }
+    }
+}
+
+std::shared_ptr<ContentData> PackageContentData::contentData(const Location& location, const std::string& localeID)
+{
+    if (contentDataForAllLocales.empty()) {
+        Log::info("Content data requested but none available, attempting to load");
+        loadContentData(location, std::nullopt);
+    }
+    if (!contentDataForAllLocales.contains(localeID)) {
+        Log::info("Content data requested for " + localeID + " but none available, attempting to load");
+        loadContentData(location, localeID);
+    }
+    if (const auto found = contentDataForAllLocales.find(localeID);
+        found != contentDataForAllLocales.end() && found->second)
+        return found->second;
+    Log::error("Content data requested for locale " + localeID + " but none available");
+    return std::make_shared<ContentData>();
+}
+
+std::optional<AnyError> PackageContentData::writeContentData(
+    const Location& location, const fs::path& folder, bool combinedContentFile)
+{
+    const CheckpointScope checkpoint("writeContentData " + location.identifierText);
+    if (combinedContentFile) {
+        std::map<std::string, ContentData> combined;
+        for (const auto& [locale, content] : contentDataForAllLocales)
+            combined.emplace(locale, content ? *content : ContentData());
+        auto text = encodeJSON(combined);
+        if (text.isFailure())
+            return AnyError(text.error());
+        if (auto failure = writePackageFile(folder / PackageFileNames::combinedContentData, text.value()))
+            return failure;
+    }
+
+    const auto contentFolder = folder / PackageFileNames::contentData;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(contentFolder, error))) {
+        if (!fs::create_directory(contentFolder, error) && error)
+            return AnyError(error);
+    }
+    for (const auto& [locale, content] : contentDataForAllLocales) {
+        if (!isSafeLocaleIdentifier(locale))
+            continue;
+        auto encoded = contentDataForAllLocalesEncoded.find(locale);
+        if (encoded == contentDataForAllLocalesEncoded.end()) {
+            auto text = encodeJSON(content ? *content : ContentData());
+            if (text.isFailure())
+                return AnyError(text.error());
+            encoded = contentDataForAllLocalesEncoded.insert_or_assign(locale, std::move(text.value())).first;
+        }
+        if (auto failure = writePackageFile(localeFile(folder, locale), encoded->second))
+            return failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<AnyError> PackageContentData::encodeContentData(const std::shared_ptr<ActivityProgress>& progress)
+{
+    const auto waitForever = platform::DispatchTime::distantFuture();
+    const auto child
+        = progress->addChild("Encoding Content", static_cast<std::int64_t>(contentDataForAllLocales.size()))
+              .wait(waitForever)
+              .value_or(nullptr);
+    for (const auto& [locale, content] : contentDataForAllLocales) {
+        if (child)
+            child->scheduleDetailedDescription(locale);
+        if (content && !contentDataForAllLocalesEncoded.contains(locale)) {
+            auto text = encodeJSON(*content);
+            if (text.isFailure()) {
+                if (child)
+                    progress->scheduleRemoveChild(child);
+                return AnyError(text.error());
+            }
+            contentDataForAllLocalesEncoded.emplace(locale, std::move(text.value()));
+        }
+        if (child)
+            child->advance(1);
+    }
+    if (child)
+        progress->scheduleRemoveChild(child);
+    return std::nullopt;
+}
+
+void PackageContentData::applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
+{
+    locallySourcedData_ = std::move(dictionaries);
+    mixLocalData(contentDataForAllLocales, locallySourcedData_, true);
+}
+
+void PackageContentData::removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
+{
+    locallySourcedData_ = std::move(dictionaries);
+    mixLocalData(contentDataForAllLocales, locallySourcedData_, false);
+}
+
+void PackageContentData::addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider)
+{
+    if (provider)
+        customContentProviders_[provider->identifier()] = provider;
+}
+
+bool PackageContentData::hasContentData(const Country& country) const
+{
+    if (!country.locales)
+        return false;
+    if (country.locales->empty())
+        return true;
+    if (contentDataForAllLocales.empty())
+        return false;
+    for (const auto& locale : *country.locales) {
+        if (!contentDataForAllLocales.contains(locale))
+            return false;
+    }
+    return true;
+}
+
+std::map<std::string, std::string> PackageContentData::stringsFromContent(
+    const std::vector<ContentDataDictionary>& dictionaries)
+{
+    static constexpr std::string_view plainText = "public.plain-text";
+    std::map<std::string, std::string> strings;
+    for (const auto& dictionary : dictionaries) {
+        for (const auto& entry : dictionary.allEntries()) {
+            if (entry.type != plainText)
+                continue;
+            if (entry.value)
+                strings[entry.identifier] = *entry.value;
+            else
+                strings.erase(entry.identifier);
+        }
+        const auto nested = stringsFromContent(dictionary.dictionaries.value_or(std::vector<ContentDataDictionary>{}));
+        strings.insert(nested.begin(), nested.end());
+    }
+    return strings;
+}
+
+} // namespace vitrane::core

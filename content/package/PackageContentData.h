@@ -1,0 +1,95 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "content/backend/Country.h"
+#include "content/backend/QVXContentResponse.h"
+#include "content/contentdata/ContentData.h"
+#include "content/contentdata/ContentDataDictionary.h"
+#include "foundation/core/AnyError.h"
+
+namespace vitrane::core {
+
+class ActivityProgress;
+
+// A named content provider a package keeps for its views.
+class CustomContentProvider {
+public:
+    virtual ~CustomContentProvider() = default;
+    // The name the package keeps it under.
+    virtual std::string identifier() const = 0;
+    // Whether the views of a tree are to know of it.
+    virtual bool registersWithViews() const = 0;
+};
+
+// The bound content of a package, one ContentData per locale, with the folder forms it is read
+// from and written to: "contentData.json" (every locale in one object) and "content_data/"
+// (one "<locale>.json" per locale). Loaded lazily on the first lookup; a lookup never fails.
+// The encoded map keeps each locale's JSON so that writing unchanged content encodes nothing:
+// whoever changes a locale's content removes its entry there. Locale identifiers become file
+// names only when isSafeLocaleIdentifier accepts them. No lock: used from one thread at a time.
+class PackageContentData {
+public:
+    using ContentMap = std::map<std::string, std::shared_ptr<ContentData>>;
+    using ProviderMap = std::map<std::string, std::shared_ptr<CustomContentProvider>>;
+
+    // Where the content is read from: the package folder (none for a package without one) and the
+    // package identifier's text, which names the performance checkpoints.
+    struct Location {
+        std::optional<std::filesystem::path> folder;
+        std::string identifierText;
+    };
+
+    ContentMap contentDataForAllLocales;
+    std::map<std::string, std::string> contentDataForAllLocalesEncoded;
+    std::map<std::string, std::vector<QVXAssetArchive>> contentArchives;
+    std::unordered_map<Country, std::string> archiveBuildInstructions;
+
+    const std::vector<ContentDataDictionary>& locallySourcedData() const { return locallySourcedData_; }
+    const ProviderMap& customContentProviders() const { return customContentProviders_; }
+    void removeAllCustomContentProviders() { customContentProviders_.clear(); }
+
+    // Reads content from the folder. A readable combined file is used alone: its locales that the
+    // map lacks are added (content fetched or changed in memory is kept). Otherwise the locale's
+    // file, or with no locale every file of "content_data". Unreadable files are skipped silently.
+    void loadContentData(const Location& location, const std::optional<std::string>& localeID);
+    // The content of the locale, read first when missing; an empty ContentData, not stored, when
+    // there is none.
+    std::shared_ptr<ContentData> contentData(const Location& location, const std::string& localeID);
+
+    // Writes every locale into the package folder: the combined file when asked, then one file per
+    // locale in "content_data" (made, without its parents, when missing), each from the encoded
+    // map or encoded now and kept there. Files are replaced whole. The first failure ends it.
+    std::optional<foundation::AnyError> writeContentData(
+        const Location& location, const std::filesystem::path& folder, bool combinedContentFile);
+    // Encodes every locale not encoded yet, counted in a child "Encoding Content" of the progress
+    // (removed at the end, also after a failure). Waits for the progress tree.
+    std::optional<foundation::AnyError> encodeContentData(const std::shared_ptr<ActivityProgress>& progress);
+
+    // Keeps the list; its first dictionary is added to (removed from) every locale's content.
+    void applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
+    void removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
+
+    // Keeps the provider under its identifier, replacing one of the same identifier.
+    void addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider);
+
+    // Whether every locale of the country is loaded: false without a locale list, true for an empty one.
+    bool hasContentData(const Country& country) const;
+
+    // The texts of the "public.plain-text" entries by identifier: a later entry wins, an entry
+    // without a value removes its key; each dictionary's sub-dictionaries fill in keys not yet set.
+    static std::map<std::string, std::string> stringsFromContent(
+        const std::vector<ContentDataDictionary>& dictionaries);
+
+private:
+    std::vector<ContentDataDictionary> locallySourcedData_;
+    ProviderMap customContentProviders_;
+};
+
+} // namespace vitrane::core

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "content/files/JSONCoding.h"
+#include "content/package/PackageContentData.h"
+#include "content/package/tests/PackageTestFolder.h"
+#include "content/support/ActivityProgress.h"
+#include "foundation/logging/EntryListAppender.h"
+#include "foundation/logging/Log.h"
+
+using namespace vitrane::core;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps what is logged while alive, with the level.
+class ContentLogCapture {
+public:
+    ContentLogCapture()
+    {
+        using namespace foundation::logging;
+        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}), MutexPolicy::none());
+        Log::configure(manager_, LogName::root());
+    }
+    ~ContentLogCapture()
+    {
+        foundation::logging::Log::configure(
+            foundation::logging::LogManager::shared(), foundation::logging::LogName::root());
+    }
+    ContentLogCapture(const ContentLogCapture&) = delete;
+    ContentLogCapture& operator=(const ContentLogCapture&) = delete;
+
+    // Messages of the level, checkpoints left out.
+    std::vector<std::string> messages(foundation::logging::Level level) const
+    {
+        std::vector<std::string> messages;
+        for (const auto& entry : appender_->currentEntries()) {
+            if (entry->context().level == level && entry->message().find(" | ") == std::string::npos)
+                messages.push_back(entry->message());
+        }
+        return messages;
+    }
+
+private:
+    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
+    std::shared_ptr<foundation::logging::EntryListAppender> appender_
+        = std::make_shared<foundation::logging::EntryListAppender>();
+};
+
+ContentDataDictionary textDictionary(const std::string& identifier,
+    std::vector<std::pair<std::string, std::optional<std::string>>> texts, std::string type = "public.plain-text")
+{
+    ContentDataDictionary dictionary;
+    dictionary.identifier = identifier;
+    dictionary.entries.emplace();
+    for (auto& [key, value] : texts)
+        dictionary.entries->emplace_back(type, key, key, value, "", false);
+    return dictionary;
+}
+
+ContentData contentWith(const std::string& key, const std::string& text)
+{
+    ContentData content;
+    content.loadData({textDictionary("labels", {{key, text}})});
+    return content;
+}
+
+std::string encoded(const ContentData& content)
+{
+    return encodeJSON(content).value();
+}
+
+class PackageContentDataTest : public testing::Test {
+protected:
+    PackageContentData::Location location() const { return {folder_.path(), "PKG"}; }
+    fs::path localeFile(const std::string& locale) const
+    {
+        return folder_.path() / "content_data" / (locale + ".json");
+    }
+
+    packagetests::TemporaryFolder folder_;
+    ContentLogCapture log_;
+    PackageContentData content_;
+};
+
+TEST_F(PackageContentDataTest, TheFolderLoadsEveryReadableLocaleOnce)
+{
+    packagetests::writeText(localeFile("en_US"), encoded(contentWith("greeting", "Hello")));
+    packagetests::writeText(folder_.path() / "content_data" / "en_US.txt", "not json");
+    fs::create_directories(folder_.path() / "content_data" / "sub.json");
+    const auto english = content_.contentData(location(), "en_US");
+    EXPECT_EQ(english->entriesByID.at("greeting").value, "Hello");
+    EXPECT_EQ(content_.contentDataForAllLocales.size(), 1U);
+    EXPECT_EQ(english, content_.contentData(location(), "en_US"));
+    const auto info = log_.messages(foundation::logging::Level::info);
+    EXPECT_EQ(std::count(info.begin(), info.end(), "Got content data for: en_US"), 1);
+}
+
+TEST_F(PackageContentDataTest, AMissingLocaleIsEmptyUnstoredAndLookedForAgain)
+{
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const auto missing = content_.contentData(location(), "xx_XX");
+        EXPECT_TRUE(missing->contentDataDictionaries.empty());
+        EXPECT_TRUE(content_.contentDataForAllLocales.empty());
+        EXPECT_EQ(log_.messages(foundation::logging::Level::error).size(), static_cast<std::size_t>(attempt));
+    }
+    EXPECT_EQ(log_.messages(foundation::logging::Level::error).back(),
+        "Content data requested for locale xx_XX but none available");
+    packagetests::writeText(localeFile("xx_XX"), encoded(contentWith("k", "now")));
+    EXPECT_EQ(content_.contentData(location(), "xx_XX")->entriesByID.at("k").value, "now");
+}
+
+TEST_F(PackageContentDataTest, WithOtherLocalesLoadedAMissingOneLogsOneInfoAndOneErrorLine)
+{
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
+    const ContentLogCapture lines;
+    EXPECT_TRUE(content_.contentData(location(), "yy_YY")->contentDataDictionaries.empty());
+    EXPECT_EQ(lines.messages(foundation::logging::Level::info),
+        (std::vector<std::string>{"Content data requested for yy_YY but none available, attempting to load"}));
+    EXPECT_EQ(lines.messages(foundation::logging::Level::error),
+        (std::vector<std::string>{"Content data requested for locale yy_YY but none available"}));
+    EXPECT_EQ(content_.contentDataForAllLocales.size(), 1U);
+}
+
+TEST_F(PackageContentDataTest, ACombinedFileIsUsedAloneWhenItReads)
+{
+    packagetests::writeText(localeFile("fr_FR"), encoded(contentWith("k", "Bonjour")));
+    EXPECT_EQ(content_.contentData(location(), "fr_FR")->entriesByID.at("k").value, "Bonjour");
+
+    PackageContentData combined;
+    packagetests::writeText(
+        folder_.path() / "contentData.json", R"({"en_US":)" + encoded(contentWith("k", "Hello")) + "}");
+    EXPECT_TRUE(combined.contentData(location(), "fr_FR")->contentDataDictionaries.empty());
+    EXPECT_EQ(combined.contentDataForAllLocales.size(), 1U);
+    EXPECT_EQ(log_.messages(foundation::logging::Level::info).back(),
+        "Content data requested for fr_FR but none available, attempting to load");
+}
+
+// Content fetched or changed in memory must not be dropped by a later look at the folder.
+TEST_F(PackageContentDataTest, TheCombinedFileAddsOnlyLocalesTheMapLacks)
+{
+    packagetests::writeText(folder_.path() / "contentData.json",
+        R"({"en_US":)" + encoded(contentWith("k", "From file")) + R"(,"de_DE":)" + encoded(contentWith("k", "Alt"))
+            + "}");
+    const auto fetched = std::make_shared<ContentData>(contentWith("k", "Fetched"));
+    content_.contentDataForAllLocales["de_DE"] = fetched;
+    EXPECT_TRUE(content_.contentData(location(), "fr_FR")->contentDataDictionaries.empty());
+    EXPECT_EQ(content_.contentDataForAllLocales.at("de_DE"), fetched);
+    EXPECT_EQ(content_.contentDataForAllLocales.at("en_US")->entriesByID.at("k").value, "From file");
+}
+
+// Locale identifiers come from server answers and stores; they must not name paths.
+TEST_F(PackageContentDataTest, UnsafeLocaleIdentifiersNameNoFile)
+{
+    packagetests::writeText(folder_.path() / "secret.json", encoded(contentWith("k", "outside")));
+    EXPECT_TRUE(content_.contentData(location(), "../secret")->contentDataDictionaries.empty());
+
+    const auto target = folder_.path() / "written";
+    fs::create_directories(target);
+    content_.contentDataForAllLocales["../escaped"] = std::make_shared<ContentData>(contentWith("k", "x"));
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "y"));
+    EXPECT_FALSE(content_.writeContentData(location(), target, false));
+    EXPECT_FALSE(fs::exists(target / "escaped.json"));
+    EXPECT_TRUE(fs::exists(target / "content_data" / "en_US.json"));
+}
+
+TEST_F(PackageContentDataTest, WritingMakesOneFilePerLocaleAndEncodesOnce)
+{
+    const auto target = folder_.path() / "package";
+    fs::create_directories(target);
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
+    content_.contentDataForAllLocales["fr_FR"] = std::make_shared<ContentData>(contentWith("k", "Salut"));
+    ASSERT_FALSE(content_.writeContentData(location(), target, false));
+    EXPECT_FALSE(fs::exists(target / "contentData.json"));
+    EXPECT_EQ(packagetests::readText(target / "content_data" / "en_US.json"),
+        encoded(*content_.contentDataForAllLocales.at("en_US")));
+    EXPECT_EQ(content_.contentDataForAllLocalesEncoded.size(), 2U);
+
+    // A second write takes the stored bytes: a change not announced by dropping them is not seen.
+    content_.contentDataForAllLocales.at("en_US")->loadData({textDictionary("more", {{"x", "y"}})});
+    ASSERT_FALSE(content_.writeContentData(location(), target, true));
+    EXPECT_EQ(packagetests::readText(target / "content_data" / "en_US.json"), encoded(contentWith("k", "Hello")));
+    PackageContentData again;
+    EXPECT_EQ(again.contentData({target, "PKG"}, "fr_FR")->entriesByID.at("k").value, "Salut");
+
+    EXPECT_TRUE(content_.writeContentData(location(), folder_.path() / "no" / "parent", false));
+}
+
+// A file is replaced whole, never rewritten in place: a reader never sees half a file, and a
+// second name of the old file keeps the old bytes.
+TEST_F(PackageContentDataTest, FilesAreReplacedNotRewritten)
+{
+    const auto target = folder_.path() / "package";
+    packagetests::writeText(target / "content_data" / "en_US.json", "old");
+    fs::create_hard_link(target / "content_data" / "en_US.json", folder_.path() / "other-name.json");
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
+    ASSERT_FALSE(content_.writeContentData(location(), target, false));
+    EXPECT_EQ(packagetests::readText(folder_.path() / "other-name.json"), "old");
+    EXPECT_EQ(packagetests::readText(target / "content_data" / "en_US.json"), encoded(contentWith("k", "Hello")));
+}
+
+TEST_F(PackageContentDataTest, EncodingFillsTheMissingEntriesUnderAChildProgress)
+{
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
+    content_.contentDataForAllLocales["fr_FR"] = std::make_shared<ContentData>(contentWith("k", "Salut"));
+    content_.contentDataForAllLocalesEncoded["fr_FR"] = "kept";
+    const auto progress = ActivityProgress::make();
+    EXPECT_FALSE(content_.encodeContentData(progress));
+    EXPECT_EQ(content_.contentDataForAllLocalesEncoded.at("en_US"), encoded(contentWith("k", "Hello")));
+    EXPECT_EQ(content_.contentDataForAllLocalesEncoded.at("fr_FR"), "kept");
+    // The child goes later, through its own queue and then the parent's.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto children = progress->children().wait(platform::DispatchTime::distantFuture());
+    while (children && !children->empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        children = progress->children().wait(platform::DispatchTime::distantFuture());
+    }
+    ASSERT_TRUE(children);
+    EXPECT_TRUE(children->empty());
+}
+
+TEST_F(PackageContentDataTest, LocalDataMixesItsFirstDictionaryIntoEveryLocale)
+{
+    content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
+    const auto local = textDictionary("local", {{"extra", "Local"}});
+    content_.applyLocallySourcedData({local, textDictionary("second", {{"other", "Not mixed"}})});
+    EXPECT_EQ(content_.locallySourcedData().size(), 2U);
+    const auto& english = *content_.contentDataForAllLocales.at("en_US");
+    EXPECT_EQ(english.entriesByID.at("extra").value, "Local");
+    EXPECT_FALSE(english.entriesByID.contains("other"));
+    content_.removeLocallySourcedData({local});
+    EXPECT_FALSE(english.entriesByID.contains("extra"));
+    content_.applyLocallySourcedData({});
+    EXPECT_TRUE(content_.locallySourcedData().empty());
+}
+
+TEST(PackageContentQueriesTest, CountriesAndStringsFromContent)
+{
+    PackageContentData content;
+    Country country = Country::unitedStates();
+    country.locales = std::vector<std::string>{};
+    EXPECT_TRUE(content.hasContentData(country));
+    country.locales = std::vector<std::string>{"en_US", "es_US"};
+    EXPECT_FALSE(content.hasContentData(country));
+    content.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>();
+    EXPECT_FALSE(content.hasContentData(country));
+    content.contentDataForAllLocales["es_US"] = std::make_shared<ContentData>();
+    EXPECT_TRUE(content.hasContentData(country));
+    country.locales.reset();
+    EXPECT_FALSE(content.hasContentData(country));
+
+    auto first = textDictionary("a", {{"greeting", "Hello"}, {"kept", "Kept"}});
+    first.dictionaries = std::vector<ContentDataDictionary>{textDictionary("sub", {{"nested", "Nested"}})};
+    const auto strings = PackageContentData::stringsFromContent({first, textDictionary("b", {{"greeting", "Hi"}}),
+        textDictionary("c", {{"kept", std::nullopt}}), textDictionary("d", {{"greeting", "Image"}}, "public.image")});
+    EXPECT_EQ(strings, (std::map<std::string, std::string>{{"greeting", "Hi"}, {"nested", "Nested"}}));
+}
+
+} // namespace
