@@ -248,7 +248,8 @@ std::shared_ptr<foundation::network::Cancellable> NetworkRequestManager::request
     for (const auto& [name, value] : merged) {
         if (foundation::network::isValidHeaderField(name, value))
             continue;
-        Log::error([&] { return "Refused header field: " + name; });
+        // The name is not logged: it may be the part that holds the line break.
+        Log::error("Refused a header field with a line break or an invalid name");
         if (reportErrors) {
             auto error = endpoint.userErrors().defaultError;
             error.setPath(endpoint.methodName());

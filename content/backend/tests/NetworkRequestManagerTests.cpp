@@ -447,8 +447,18 @@ TEST_F(NetworkRequestManagerTest, ReceivedResponsesHideSignOnSecrets)
         "b");
 }
 
-TEST_F(NetworkRequestManagerTest, TimeOutsComeFromTheManager)
+TEST_F(NetworkRequestManagerTest, SettingsAndTimeOutsComeFromTheManager)
 {
+    const auto settings = manager_->logSettings();
+    EXPECT_FALSE(settings->shouldAllowLogging());
+    EXPECT_EQ(settings->redactedValue(), "");
+    EXPECT_EQ(settings->logOptions().rawValue, 127);
+    EXPECT_EQ(settings->redactedRequestHeaderKeys(),
+        (std::vector<std::string>{"X-Vastel-Client-QVX-Token", "X-Vastel-Client-Access-Key"}));
+    const auto requestable = manager_->requestableEndpoint(managerEndpoint("/echo"));
+    EXPECT_EQ(requestable.baseURL(), adapter_->base);
+    EXPECT_FALSE(requestable.stub().answersRequests());
+
     const auto longManager = manager_->longTimeoutManager();
     EXPECT_EQ(longManager->session()->configuration().timeoutIntervalForRequest, 600);
     EXPECT_EQ(longManager->endpointAdapter(), manager_->endpointAdapter());

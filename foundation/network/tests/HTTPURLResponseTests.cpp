@@ -39,6 +39,15 @@ TEST(URL, ParsesAbsoluteURLsIntoOneForm)
     for (const auto query : {"a b"sv, "a#b"sv, "q=\xC3\xA4"sv, "a\r\nb"sv, "a\0b"sv})
         EXPECT_FALSE(url.settingPercentEncodedQuery(query)) << query;
     EXPECT_FALSE(URL::fromString("https://h/p")->percentEncodedQuery());
+    // A bare "?" is an empty query, not none.
+    for (const auto& [text, absolute] :
+        {std::pair{"https://h/p?"sv, "https://h/p?"sv}, {"https://h/p?#top"sv, "https://h/p?#top"sv}}) {
+        const auto empty = URL::fromString(text);
+        ASSERT_TRUE(empty) << text;
+        EXPECT_EQ(empty->absoluteString(), absolute);
+        EXPECT_EQ(empty->percentEncodedQuery(), "");
+        EXPECT_EQ(URL::fromString(empty->absoluteString()), empty);
+    }
 }
 
 TEST(HTTPHeaderParser, KeepsTheFinalResponsesFields)
