@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures what CI pays for a cold build: a fresh clone of the repository, no
-# compiler cache, the Debug + ASan + UBSan build with the tests, pinned to two
-# cores. Prints the configure + build CPU time (user + system of every process
+# compiler cache, the Debug + ASan + UBSan build with the tests (line tables only,
+# as scripts/test.sh builds it), pinned to two cores. Prints the configure +
+# build CPU time (user + system of every process
 # the build ran) and, with --tests, the wall time of the test run as
 # scripts/test.sh runs it. The CPU time is the figure to compare: on a busy
 # machine the wall time says more about the neighbours than about the build.
@@ -44,7 +45,7 @@ ncores="$("${pin[@]}" nproc)"
   jobs=$2
   shift 2
   "$@" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON \
-    -DCCACHE_PROGRAM=CCACHE_PROGRAM-NOTFOUND >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCCACHE_PROGRAM=CCACHE_PROGRAM-NOTFOUND >/dev/null
   "$@" cmake --build build ${jobs:+-j "$jobs"} -- -k 0' measure "$work" "$jobs" "${pin[@]}" >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
 read -r user sys wall <"$work/time.txt"

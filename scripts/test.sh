@@ -14,8 +14,11 @@ bash "$root/scripts/install-deps.sh"
 # a fresh clone elsewhere).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
+# Line tables are all the sanitizers' stack traces need; full debug information
+# costs about a sixth more compile time (set VITRANE_DEBUG_FLAGS=-g for a debugger).
 cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="${VITRANE_DEBUG_FLAGS:--g1}" -DCMAKE_C_FLAGS_DEBUG="${VITRANE_DEBUG_FLAGS:--g1}" >/dev/null
 cmake --build "$build"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
