@@ -399,12 +399,12 @@ struct Arguer {
 
 std::string Modifier::name() const
 {
-    return std::visit(Namer{}, value_);
+    return visit(Namer{});
 }
 
 std::vector<Argument> Modifier::arguments() const
 {
-    return std::visit(Arguer{}, value_);
+    return visit(Arguer{});
 }
 
 std::string Modifier::description() const

@@ -1146,7 +1146,7 @@ Size LayoutEngine::computeModified(Element& e, const ProposedSize& p)
     }
     Element& content = *e.children[0];
     const Modifier& modifier = *e.modifier();
-    return std::visit(
+    return modifier.visit(
         [&](const auto& m) -> Size {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, FrameModifier>) {
@@ -1186,8 +1186,7 @@ Size LayoutEngine::computeModified(Element& e, const ProposedSize& p)
                 // Modifiers that do not change the size: drawing, identity, events, environment.
                 return sizeThatFits(content, p);
             }
-        },
-        modifier.value());
+        });
 }
 
 void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
@@ -1316,7 +1315,7 @@ void LayoutEngine::placeModified(Element& e, const Rect& frame, const ProposedSi
     Element& content = *e.children[0];
     bool rtl = isRightToLeft(e);
     const Modifier& modifier = *e.modifier();
-    std::visit(
+    modifier.visit(
         [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, FrameModifier>) {
@@ -1357,8 +1356,7 @@ void LayoutEngine::placeModified(Element& e, const Rect& frame, const ProposedSi
             } else {
                 place(content, frame.origin, p);
             }
-        },
-        modifier.value());
+        });
 }
 
 void LayoutEngine::placePresentations(const std::vector<Element*>& presenters)

@@ -177,8 +177,8 @@ bool compatible(const Element& element, const ViewNode& node)
     }
     switch (node.kind) {
     case ViewKind::modified:
-        return old.as<ModifiedPayload>().modifier.value().index()
-            == node.as<ModifiedPayload>().modifier.value().index();
+        return old.as<ModifiedPayload>().modifier.index()
+            == node.as<ModifiedPayload>().modifier.index();
     case ViewKind::component: {
         const Component& a = *old.as<ComponentPayload>().component;
         const Component& b = *node.as<ComponentPayload>().component;
@@ -197,7 +197,7 @@ bool compatible(const Element& element, const ViewNode& node)
 std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& modifier, const EnvironmentValues& env)
 {
     using R = std::optional<std::pair<KeyInfo, ErasedValue>>;
-    return std::visit(
+    return modifier.visit(
         [&](const auto& m) -> R {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, EnvironmentModifier>) {
@@ -227,8 +227,7 @@ std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& 
             } else {
                 return std::nullopt;
             }
-        },
-        modifier.value());
+        });
 }
 
 template <typename M, typename... Ms> constexpr bool isAnyOf = (std::is_same_v<M, Ms> || ...);
@@ -257,7 +256,7 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
         return false;
     }
     const Modifier& before = previous.as<ModifiedPayload>().modifier;
-    return std::visit(
+    return now.as<ModifiedPayload>().modifier.visit(
         [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
             const M* o = before.as<M>();
@@ -283,8 +282,7 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
                     OnChangeModifier, PreferenceModifier, OnPreferenceChangeModifier, LongPressGestureModifier,
                     PressGestureModifier, AllowsHitTestingModifier, ContentShapeModifier>;
             }
-        },
-        now.as<ModifiedPayload>().modifier.value());
+        });
 }
 
 } // namespace
