@@ -272,7 +272,8 @@ protected:
     ~ViewNode() = default;
 
     template <typename P> static constexpr std::uint8_t indexOf() { return indexIn<P>(std::in_place_type<Payload>); }
-    template <typename P, typename... Ps> static constexpr std::uint8_t indexIn(std::in_place_type_t<std::variant<Ps...>>)
+    template <typename P, typename... Ps>
+    static constexpr std::uint8_t indexIn(std::in_place_type_t<std::variant<Ps...>>)
     {
         static_assert((std::is_same_v<P, Ps> || ...), "not a payload of a view node");
         std::uint8_t index = 0;

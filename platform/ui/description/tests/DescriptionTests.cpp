@@ -211,6 +211,7 @@ TEST(Description, NodesAndModifiersReadBackOnlyTheirOwnKind)
     EXPECT_NE(transition.index(), sheet.index());
     const Modifier copy = sheet;
     EXPECT_EQ(copy.as<PresentationModifier>(), sheet.as<PresentationModifier>());
-    EXPECT_EQ(sheet.visit([](const auto& m) { return std::is_same_v<std::decay_t<decltype(m)>, PresentationModifier>; }),
+    EXPECT_EQ(
+        sheet.visit([](const auto& m) { return std::is_same_v<std::decay_t<decltype(m)>, PresentationModifier>; }),
         true);
 }
