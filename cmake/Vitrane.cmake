@@ -228,7 +228,8 @@ endfunction()
 
 # vitrane_topic_tests(<topic dir> LIBS <lib>... [LABELS <label>...] [UNITY_EXCLUDE <file>...])
 # One test program per topic, made of the topic's tests/*.cpp; each GoogleTest
-# case becomes its own CTest test so CTest runs them in parallel.
+# suite becomes its own CTest test "<layer>_<topic>:<Suite>" so CTest runs them
+# in parallel.
 # Labels: "display" (needs the Xvfb display) and "dbus" (needs the private bus).
 function(vitrane_topic_tests topic)
   if(NOT VITRANE_TESTS)
@@ -268,10 +269,14 @@ function(vitrane_topic_tests topic)
     file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/environment.txt setting LIMIT_COUNT 1)
     set(environment ENVIRONMENT "${setting}")
   endif()
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${environment})
+  # Suites whose cases each need a process of their own are listed in
+  # tests/isolated.txt, one name a line.
+  set(isolated)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt)
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt isolated REGEX "^[A-Za-z0-9_/]+$")
+    set(isolated ISOLATED ${isolated})
+  endif()
+  vitrane_test_suites(${exe} LABELS "${labels}" ${environment} ${isolated})
 endfunction()
 
 # vitrane_layer(<target> [EXCLUDE <dir>...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...]
@@ -314,4 +319,29 @@ function(vitrane_layer target)
     vitrane_topic_tests(${topic} LIBS ${target} ${ARG_PRIVATE_LIBS} ${ARG_TEST_LIBS} LABELS ${labels}
       UNITY_EXCLUDE ${excluded})
   endforeach()
+endfunction()
+
+# vitrane_test_suites(<test program> LABELS <label> [ENVIRONMENT <NAME=value>] [ISOLATED <suite>...])
+# Adds one CTest test per GoogleTest suite of the program, found when CTest
+# starts (cmake/DiscoverTestSuites.cmake). A suite, not a case, is the unit:
+# every test process pays the loading of the sanitized libraries (about a
+# second), and cases of one suite share their set-up code anyway. An ISOLATED
+# suite adds a test per case instead.
+set(VITRANE_SUITE_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/DiscoverTestSuites.cmake)
+function(vitrane_test_suites exe)
+  cmake_parse_arguments(ARG "" "LABELS;ENVIRONMENT" "ISOLATED" ${ARGN})
+  string(REGEX REPLACE "_tests$" "" prefix ${exe})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(program [==[$<TARGET_FILE:${exe}>]==])
+set(list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
+set(prefix [==[${prefix}]==])
+set(working_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(labels [==[${ARG_LABELS}]==])
+set(environment [==[${ARG_ENVIRONMENT}]==])
+set(isolated [==[${ARG_ISOLATED}]==])
+set(settings_file [==[${include_file}]==])
+include([==[${VITRANE_SUITE_DISCOVERY}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -1,18 +1,25 @@
 // What web pages post to the bridge, picked by the first byte:
 //  '0' the rest is a posted body: it reads as a command, an unknown action or a coding error,
 //      never anything else; a command written back in the posted form reads equal, and its
-//      case-name form reads as an unknown action;
+//      case-name form reads as an unknown action; a web view's coordinator receiving it answers
+//      it exactly once;
 //  '1' the second byte picks a bridge record ('a' the first, 'b' the next, ...; see `records`)
 //      and the rest is read, written and read back equal; serializedString() writes the same text.
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <variant>
 
 #include "fuzz/FuzzSupport.h"
 #include "viewengine/web/WebEvents.h"
+#include "webbridge/coordinator/ContentCoordinator.h"
+#include "webbridge/coordinator/UIWebView.h"
 #include "webbridge/messages/DataRequestObject.h"
 #include "webbridge/messages/ResponseObject.h"
 #include "webbridge/messages/Serializable.h"
+#include "webbridge/serving/ConcreteWebServingService.h"
 
 namespace {
 
@@ -41,8 +48,31 @@ std::string postedForm(const SerializableParam& param)
     return R"({"action":")" + action + R"(","params":)" + params + "}";
 }
 
+class FuzzedWebView final : public UIWebView {
+public:
+    std::string webViewIdentifier() const override { return "fuzzed-view"; }
+    void setActionNone() override { }
+    void setError(const ErrorObject&) override { }
+};
+
+// The session has no message delegate here, so every command answers at once with an error.
+void checkReceived(std::string_view body)
+{
+    auto coordinator = std::make_shared<ContentCoordinator>(
+        std::make_shared<ConcreteWebServingService>("/nonexistent"), std::make_shared<FuzzedWebView>());
+    auto replies = std::make_shared<std::atomic<int>>(0);
+    const auto ran
+        = coordinator->receive(body, [replies](std::optional<std::string> result, std::optional<std::string> error) {
+              fuzz::check(!(result && error), "a reply is a result or an error");
+              ++*replies;
+          });
+    fuzz::check(ran.wait(platform::DispatchTime::now() + std::chrono::seconds(10)).has_value(), "receiving ends");
+    fuzz::check(*replies == 1, "every body is answered exactly once");
+}
+
 void checkBody(std::string_view body)
 {
+    checkReceived(body);
     const auto read = DataRequestObject::decode(body);
     if (read.isFailure()) {
         const auto error = errorObject(read.error());

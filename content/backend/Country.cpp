@@ -5,11 +5,9 @@
 #include <memory>
 #include <string_view>
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
 #include "content/contentdata/HashCombine.h"
 #include "foundation/coding/Coding.h"
+#include "foundation/extensions/Collation.h"
 
 namespace vitrane::core {
 
@@ -26,25 +24,6 @@ void appendRegionalIndicator(std::string& out, char letter)
     out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (point & 0x3F));
-}
-
-// One collator per thread, made again when the current locale changes: ICU's collators are not
-// shared between threads, and making one costs far more than a comparison.
-const icu::Collator* currentCollator()
-{
-    thread_local std::unique_ptr<icu::Collator> collator;
-    thread_local std::string localeName;
-    const icu::Locale& locale = icu::Locale::getDefault();
-    if (!collator || localeName != locale.getName()) {
-        UErrorCode status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status))
-            collator.reset();
-        else
-            collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        localeName = locale.getName();
-    }
-    return collator.get();
 }
 
 } // namespace
@@ -76,12 +55,7 @@ std::string Country::flagEmoji() const
 
 bool operator<(const Country& a, const Country& b)
 {
-    const auto* collator = currentCollator();
-    if (!collator)
-        return a.countryName < b.countryName;
-    UErrorCode status = U_ZERO_ERROR;
-    const auto order = collator->compareUTF8(a.countryName, b.countryName, status);
-    return U_SUCCESS(status) && order == UCOL_LESS;
+    return foundation::localizedNumericLess(a.countryName, b.countryName);
 }
 
 std::size_t Country::hash() const

@@ -299,7 +299,7 @@ public:
             else
                 return true;
         case WriteRule::ifNotEmpty:
-            if constexpr (requires(const Member& value) { value.empty(); })
+            if constexpr (requires(const Member& value) { { value.empty() } -> std::convertible_to<bool>; })
                 return !access_.get(record).empty();
             else
                 return true;

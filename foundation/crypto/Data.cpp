@@ -4,14 +4,14 @@
 
 namespace foundation {
 
-std::string hexString(std::span<const std::uint8_t> bytes)
+std::string hexString(std::span<const std::uint8_t> bytes, LetterCase letters)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
+    const char* digits = letters == LetterCase::upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text(bytes.size() * 2, '\0');
+    char* out = text.data();
     for (const auto byte : bytes) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 0x0F]);
+        *out++ = digits[byte >> 4];
+        *out++ = digits[byte & 0x0F];
     }
     return text;
 }

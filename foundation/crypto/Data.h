@@ -22,8 +22,10 @@ inline Data dataOf(std::string_view text)
     return Data(bytes.begin(), bytes.end());
 }
 
-// Every byte as two lower-case hexadecimal digits, without separators; empty for no bytes.
-std::string hexString(std::span<const std::uint8_t> bytes);
+enum class LetterCase { lower, upper };
+// Every byte as two hexadecimal digits (lower case unless asked), without separators; empty for
+// no bytes.
+std::string hexString(std::span<const std::uint8_t> bytes, LetterCase letters = LetterCase::lower);
 
 // Equal length and equal bytes. The time taken depends on the length only, never on where
 // the bytes differ, so a signature check tells an attacker nothing about how close a guess was.

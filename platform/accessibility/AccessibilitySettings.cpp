@@ -117,6 +117,21 @@ AccessibilitySettings::AccessibilitySettings()
 
 AccessibilitySettings::~AccessibilitySettings() = default;
 
+bool AccessibilitySettings::readScreenReaderEnabled()
+{
+    return readFlag(settingsWithKey(applicationsSchema, screenReaderKey).get(), screenReaderKey, false);
+}
+
+bool AccessibilitySettings::setScreenReaderEnabled(bool enabled)
+{
+    auto settings = settingsWithKey(applicationsSchema, screenReaderKey);
+    if (!settings || !g_settings_set_boolean(settings.get(), screenReaderKey, enabled))
+        return false;
+    // Written through to the store before the caller goes on (the desktop's store writes later).
+    g_settings_sync();
+    return true;
+}
+
 bool AccessibilitySettings::isScreenReaderEnabled() const
 {
     return impl_->screenReader();

@@ -26,6 +26,11 @@ public:
     AccessibilitySettings(const AccessibilitySettings&) = delete;
     AccessibilitySettings& operator=(const AccessibilitySettings&) = delete;
 
+    // The screen-reader setting read and written through a settings object of their own, so any
+    // thread may call them; without the schema it reads as off and the write is refused (false).
+    static bool readScreenReaderEnabled();
+    static bool setScreenReaderEnabled(bool enabled);
+
     // Read afresh on every call.
     bool isScreenReaderEnabled() const;
     bool isReduceMotionEnabled() const;

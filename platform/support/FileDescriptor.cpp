@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,28 @@ int FileDescriptor::readAll(std::string& out) const
     }
     explicit_bzero(buffer, sizeof buffer);
     return error;
+}
+
+int FileDescriptor::readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& bytesRead) const
+{
+    bytesRead = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (bytesRead < count) {
+        const std::uint64_t position = offset + bytesRead;
+        // An offset beyond what off_t holds lies past the end of any file.
+        if (position < offset || position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            return 0;
+        const ssize_t got = ::pread(descriptor_, bytes + bytesRead, count - bytesRead, static_cast<off_t>(position));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            break;
+        bytesRead += static_cast<std::size_t>(got);
+    }
+    return 0;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +50,10 @@ public:
     int writeAll(std::string_view bytes) const;
     // Appends everything up to the end of the file; 0 or the errno.
     int readAll(std::string& out) const;
+    // Reads at `offset` without moving the file position, up to `count` bytes
+    // (fewer only at the end of the file), retrying short reads and
+    // interruptions; `bytesRead` tells how many. 0 or the errno.
+    int readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& bytesRead) const;
 
 private:
     int descriptor_ = -1;

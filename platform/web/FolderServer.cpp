@@ -3,7 +3,10 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace platform::web {
 
@@ -63,15 +66,43 @@ std::optional<std::filesystem::path> resolveInsideFolder(const std::filesystem::
 
 std::string mimeTypeForFile(const std::filesystem::path& file)
 {
+    std::string known = knownMimeTypeForFile(file);
+    return known.empty() ? "application/octet-stream" : known;
+}
+
+std::string knownMimeTypeForFile(const std::filesystem::path& file)
+{
+    static constexpr std::pair<std::string_view, std::string_view> webTypes[]
+        = {{"html", "text/html"}, {"htm", "text/html"}, {"xhtml", "application/xhtml+xml"}, {"css", "text/css"},
+            {"js", "text/javascript"}, {"mjs", "text/javascript"}, {"json", "application/json"},
+            {"map", "application/json"}, {"wasm", "application/wasm"}, {"txt", "text/plain"},
+            {"xml", "application/xml"}, {"svg", "image/svg+xml"}, {"png", "image/png"}, {"jpg", "image/jpeg"},
+            {"jpeg", "image/jpeg"}, {"gif", "image/gif"}, {"webp", "image/webp"}, {"avif", "image/avif"},
+            {"ico", "image/vnd.microsoft.icon"}, {"bmp", "image/bmp"}, {"woff", "font/woff"}, {"woff2", "font/woff2"},
+            {"ttf", "font/ttf"}, {"otf", "font/otf"}, {"mp3", "audio/mpeg"}, {"m4a", "audio/mp4"}, {"aac", "audio/aac"},
+            {"wav", "audio/wav"}, {"ogg", "audio/ogg"}, {"oga", "audio/ogg"}, {"opus", "audio/ogg"},
+            {"flac", "audio/flac"}, {"mp4", "video/mp4"}, {"m4v", "video/mp4"}, {"webm", "video/webm"},
+            {"ogv", "video/ogg"}, {"mov", "video/quicktime"}, {"vtt", "text/vtt"}, {"pdf", "application/pdf"}};
+    std::string extension = file.extension().string();
+    if (extension.size() > 1) {
+        std::string lower = extension.substr(1);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const auto& [known, type] : webTypes) {
+            if (known == lower) {
+                return std::string(type);
+            }
+        }
+    }
     std::string name = file.filename().string();
     // From the name alone (GIO calls an .html name uncertain since content could
     // say otherwise; the extension is what a package means).
     gchar* type = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
     gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-    std::string out = mime ? mime : "application/octet-stream";
+    std::string out = mime ? mime : "";
     g_free(mime);
     g_free(type);
-    return out;
+    // GIO's answer for a name it does not know.
+    return out == "application/octet-stream" ? std::string() : out;
 }
 
 FolderServer::FolderServer(std::filesystem::path folder)

@@ -17,6 +17,10 @@ std::optional<std::filesystem::path> resolveInsideFolder(const std::filesystem::
 // The MIME type for a file name's extension ("text/html", "image/png", ...),
 // "application/octet-stream" when unknown.
 std::string mimeTypeForFile(const std::filesystem::path& file);
+// The same, but empty when the extension names no known type. The kinds of
+// files web content holds (pages, scripts, style sheets, JSON, images, fonts,
+// audio, video) are known whatever the system's type database holds.
+std::string knownMimeTypeForFile(const std::filesystem::path& file);
 
 // Serves the regular files of one folder to a custom scheme, and nothing
 // outside it. Requests for folders, missing files and refused paths fail.

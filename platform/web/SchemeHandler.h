@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,10 @@ struct SchemeResponse {
     // When set, the body is this file's contents, read as the page takes them.
     // The path must already be known to be allowed (see FolderServer).
     std::filesystem::path file;
+    // Only part of `file`: its bytes from this offset, at most `fileLength` of
+    // them (to the end of the file when absent). Byte ranges are answered so.
+    std::uint64_t fileOffset = 0;
+    std::optional<std::uint64_t> fileLength;
 
     // No answer: the page sees a failed load with this reason.
     static SchemeResponse failure(std::string reason);

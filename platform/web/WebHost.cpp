@@ -13,16 +13,73 @@
 #include <cctype>
 #include <list>
 #include <map>
+#include <new>
 #include <set>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/Gtk.h"
 #include "platform/gtk/Textures.h"
+#include "platform/support/FileDescriptor.h"
 #include "platform/support/NoDestructor.h"
 #include "platform/ui/description/NativeHost.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/web/FolderServer.h"
+
+// A stream of one part of a file (a byte range), read with pread so that only
+// the part is ever read, however large the file.
+struct VitraneFilePartStream {
+    GInputStream parent;
+    // Constructed in place in init and destroyed in finalize: GObject knows no C++.
+    platform::FileDescriptor file;
+    guint64 position;
+    guint64 remaining;
+};
+struct VitraneFilePartStreamClass {
+    GInputStreamClass parentClass;
+};
+G_DEFINE_TYPE(VitraneFilePartStream, vitrane_file_part_stream, G_TYPE_INPUT_STREAM)
+
+static gssize vitraneFilePartRead(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error)
+{
+    auto* self = reinterpret_cast<VitraneFilePartStream*>(stream);
+    const std::size_t wanted
+        = static_cast<std::size_t>(std::min<guint64>(std::min<gsize>(count, G_MAXSSIZE), self->remaining));
+    std::size_t got = 0;
+    if (const int failure = self->file.readAt(self->position, buffer, wanted, got)) {
+        g_set_error_literal(error, G_IO_ERROR, g_io_error_from_errno(failure), g_strerror(failure));
+        return -1;
+    }
+    self->position += got;
+    // A file that shrank ends the part early.
+    self->remaining = got < wanted ? 0 : self->remaining - got;
+    return static_cast<gssize>(got);
+}
+
+static gboolean vitraneFilePartClose(GInputStream* stream, GCancellable*, GError**)
+{
+    reinterpret_cast<VitraneFilePartStream*>(stream)->file.reset();
+    return TRUE;
+}
+
+static void vitraneFilePartFinalize(GObject* object)
+{
+    auto* self = reinterpret_cast<VitraneFilePartStream*>(object);
+    self->file.~FileDescriptor();
+    G_OBJECT_CLASS(vitrane_file_part_stream_parent_class)->finalize(object);
+}
+
+static void vitrane_file_part_stream_init(VitraneFilePartStream* self)
+{
+    new (&self->file) platform::FileDescriptor();
+}
+
+static void vitrane_file_part_stream_class_init(VitraneFilePartStreamClass* klass)
+{
+    G_OBJECT_CLASS(klass)->finalize = vitraneFilePartFinalize;
+    G_INPUT_STREAM_CLASS(klass)->read_fn = vitraneFilePartRead;
+    G_INPUT_STREAM_CLASS(klass)->close_fn = vitraneFilePartClose;
+}
 
 namespace platform::web {
 
@@ -72,21 +129,31 @@ void finishWithError(WebKitURISchemeRequest* request, const std::string& reason)
     g_error_free(error);
 }
 
-// Opens an allowed file for streaming: no link is followed at the last step,
-// and only regular files are served.
-GInputStream* openForStreaming(const std::filesystem::path& file, gint64& length)
+// Opens an allowed file for streaming, all of it or the part the answer names:
+// no link is followed at the last step, and only regular files are served.
+GInputStream* openForStreaming(const SchemeResponse& answer, gint64& length)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor file = FileDescriptor::open(answer.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (!file) {
         return nullptr;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
     }
-    length = static_cast<gint64>(info.st_size);
-    return g_unix_input_stream_new(fd, TRUE);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (answer.fileOffset == 0 && !answer.fileLength) {
+        length = static_cast<gint64>(size);
+        return g_unix_input_stream_new(file.release(), TRUE);
+    }
+    const std::uint64_t available = answer.fileOffset < size ? size - answer.fileOffset : 0;
+    const std::uint64_t part = std::min(available, answer.fileLength.value_or(available));
+    auto* stream = static_cast<VitraneFilePartStream*>(g_object_new(vitrane_file_part_stream_get_type(), nullptr));
+    stream->file = std::move(file);
+    stream->position = answer.fileOffset;
+    stream->remaining = part;
+    length = static_cast<gint64>(part);
+    return G_INPUT_STREAM(stream);
 }
 
 void finish(WebKitURISchemeRequest* request, const SchemeResponse& answer)
@@ -98,7 +165,7 @@ void finish(WebKitURISchemeRequest* request, const SchemeResponse& answer)
     GInputStream* stream = nullptr;
     gint64 length = -1;
     if (!answer.file.empty()) {
-        stream = openForStreaming(answer.file, length);
+        stream = openForStreaming(answer, length);
         if (!stream) {
             finishWithError(request, "Cannot read " + answer.file.filename().string());
             return;

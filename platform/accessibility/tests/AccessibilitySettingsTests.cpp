@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/accessibility/AccessibilitySettings.h"
@@ -100,7 +101,30 @@ TEST(AccessibilitySettings, WithoutTheDesktopSchemasEverySettingIsOff)
             AccessibilitySettings settings;
             bool last = true;
             auto subscription = settings.reduceMotionEnabled().sink([&](bool on) { last = on; });
-            std::exit(!settings.isScreenReaderEnabled() && !settings.isReduceMotionEnabled() && !last ? 0 : 1);
+            const bool off = !settings.isScreenReaderEnabled() && !settings.isReduceMotionEnabled() && !last
+                && !AccessibilitySettings::readScreenReaderEnabled()
+                && !AccessibilitySettings::setScreenReaderEnabled(true);
+            std::exit(off ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AccessibilitySettings, ScreenReaderSettingWrittenFromAnyThread)
+{
+    ASSERT_STREQ(std::getenv("GSETTINGS_BACKEND"), "memory") << "the tests write settings: memory only";
+    AccessibilitySettings settings;
+    std::vector<bool> screenReader;
+    platform::Cancellables subscriptions;
+    subscriptions.push_back(settings.screenReaderEnabled().sink([&](bool on) { screenReader.push_back(on); }));
+
+    bool written = false;
+    std::thread([&] { written = AccessibilitySettings::setScreenReaderEnabled(true); }).join();
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(AccessibilitySettings::readScreenReaderEnabled());
+    EXPECT_TRUE(settings.isScreenReaderEnabled());
+    ASSERT_TRUE(runMainLoopUntil([&] { return screenReader.size() == 2; })) << "watchers hear the change";
+    EXPECT_TRUE(screenReader.back());
+
+    EXPECT_TRUE(AccessibilitySettings::setScreenReaderEnabled(false));
+    EXPECT_FALSE(AccessibilitySettings::readScreenReaderEnabled());
 }

@@ -3,7 +3,7 @@
 #include "platform/gtk/Gtk.h"
 #include "platform/system/AlertSound.h"
 
-// Run in a process of its own (as CTest runs every case): GTK opens its display once.
+// Run in a process of its own (CTest runs each suite in one): GTK opens its display once.
 TEST(DisplayBell, OpeningTheDisplayInstallsTheBellAsTheAlertSound)
 {
     const platform::AlertSound* silent = &platform::AlertSound::current();

@@ -78,6 +78,34 @@ TEST(FileDescriptor, ClosesItselfOnceWhereverItWasMoved)
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(FileDescriptor, ReadsAtAnOffsetUpToTheEndWithoutMovingThePosition)
+{
+    TempFolder folder;
+    std::ofstream(folder.path() / "ten") << "0123456789";
+    auto file = FileDescriptor::open((folder.path() / "ten").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_TRUE(file);
+    struct Case {
+        std::uint64_t offset;
+        std::size_t count;
+        std::string expected;
+    };
+    for (const Case& c : {Case{0, 2, "01"}, Case{4, 6, "456789"}, Case{8, 13, "89"}, Case{10, 5, ""}, Case{100, 1, ""},
+             Case{~std::uint64_t{0} - 1, 4, ""}}) {
+        std::string buffer(c.count, '\0');
+        std::size_t read = 99;
+        EXPECT_EQ(file.readAt(c.offset, buffer.data(), c.count, read), 0) << c.offset;
+        EXPECT_EQ(buffer.substr(0, read), c.expected) << c.offset;
+    }
+    // The position is untouched: a plain read still starts at the beginning.
+    std::string whole;
+    EXPECT_EQ(file.readAll(whole), 0);
+    EXPECT_EQ(whole, "0123456789");
+
+    std::size_t read = 0;
+    char byte = 0;
+    EXPECT_EQ(FileDescriptor().readAt(0, &byte, 1, read), EBADF);
+}
+
 TEST(AtomicFile, WritesReplacesAndLeavesNothingBehind)
 {
     TempFolder folder;

@@ -94,6 +94,44 @@ TEST(FolderServer, ResolvesPathsInsideItsFolderAndRefusesEveryWayOut)
     EXPECT_EQ(page.contentType, "text/html");
     EXPECT_TRUE(server.serve({"package:/img", "/img", "GET", {}}).isFailure()) << "a folder is not a file";
     EXPECT_TRUE(server.serve({"package:/../secret.txt", "/../secret.txt", "GET", {}}).isFailure());
+
+    const std::pair<const char*, const char*> types[] = {{"a.html", "text/html"}, {"a.JS", "text/javascript"},
+        {"a.json", "application/json"}, {"a.woff2", "font/woff2"}, {"a.ttf", "font/ttf"}, {"a.mp3", "audio/mpeg"},
+        {"a.mp4", "video/mp4"}, {"a.webm", "video/webm"}, {"a.unknownkind", ""}, {"noextension", ""}};
+    for (const auto& [name, type] : types) {
+        EXPECT_EQ(platform::web::knownMimeTypeForFile(name), type) << name;
+    }
+    EXPECT_EQ(platform::web::mimeTypeForFile("a.unknownkind"), "application/octet-stream");
+}
+
+TEST(WebHost, AnAnswerWithPartOfAFileStreamsOnlyThatPart)
+{
+    testsupport::TempFolder temp;
+    write(temp.path() / "ten.bin", "0123456789");
+    write(temp.path() / "index.html", "<html><body>parts</body></html>");
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    host->registerScheme("parts", [&](const platform::web::SchemeRequest& request, auto respond) {
+        platform::web::SchemeResponse answer;
+        answer.contentType = "text/html";
+        answer.file = temp.path() / "index.html";
+        if (request.path != "/index.html") {
+            answer.contentType = "text/plain";
+            answer.file = temp.path() / "ten.bin";
+            answer.status = 206;
+            answer.headers = {{"Content-Range", "bytes 4-6/10"}, {"Accept-Ranges", "bytes"}};
+            answer.fileOffset = request.path == "/middle.txt" ? 4 : 8;
+            answer.fileLength = request.path == "/middle.txt" ? std::optional<std::uint64_t>(3) : 100;
+        }
+        respond(answer);
+    });
+    host->load("parts:/index.html");
+    ASSERT_TRUE(waitForLoad(*host));
+    evaluate(*host, R"(Promise.all(["middle.txt", "tail.txt"].map(p => fetch(p).then(r =>
+        r.text().then(t => r.status + ":" + r.headers.get("Content-Range") + ":" + t)))).then(parts => {
+        window.parts = parts.join("|"); }); 0)");
+    ASSERT_TRUE(waitForValue(*host, "typeof window.parts", R"("string")"));
+    EXPECT_EQ(evaluate(*host, "window.parts").json, R"("206:bytes 4-6/10:456|206:bytes 4-6/10:89")");
 }
 
 TEST(WebHost, APageCallsTheApplicationGetsItsRepliesAndJavaScriptReadsThemBack)

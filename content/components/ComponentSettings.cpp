@@ -1,0 +1,71 @@
+#include "content/components/ComponentSettings.h"
+
+#include "foundation/coding/Coding.h"
+
+namespace vitrane::core {
+
+std::shared_ptr<const QuelmProject> ComponentSettings::quelmProject() const
+{
+    if (quelmProject_)
+        return quelmProject_;
+    return QuelmProject::empty();
+}
+
+void ComponentSettings::setQuelmProject(std::shared_ptr<QuelmProject> project)
+{
+    quelmProject_ = std::move(project);
+}
+
+const std::shared_ptr<QuelmProject>& ComponentSettings::editableQuelmProject()
+{
+    if (!quelmProject_)
+        quelmProject_ = QuelmProject::empty()->copy();
+    return quelmProject_;
+}
+
+std::shared_ptr<ComponentSettings> ComponentSettings::copy() const
+{
+    auto settings = std::make_shared<ComponentSettings>();
+    settings->setName(name());
+    settings->created = created;
+    settings->modified = modified;
+    settings->currentUser = currentUser;
+    settings->quelmProject_ = quelmProject_;
+    settings->quelmProduct = quelmProduct;
+    settings->productFamilies = productFamilies;
+    return settings;
+}
+
+bool ComponentSettings::operator==(const ComponentSettings& other) const
+{
+    return name() == other.name() && *quelmProject() == *other.quelmProject() && quelmProduct == other.quelmProduct;
+}
+
+const foundation::coding::RecordCoding<ComponentSettings>& ComponentSettings::coding()
+{
+    using namespace foundation::coding;
+    using S = ComponentSettings;
+    static const RecordCoding<S> table
+        = RecordCoding<S>(required("name",
+                              accessor<S>([](const S& s) -> const std::string& { return s.name(); },
+                                  [](S& s, std::string name) { s.setName(std::move(name)); })),
+            optional("created", &S::created).always(), optional("modified", &S::modified).always(),
+            required("currentUser", &S::currentUser),
+            lenient("quelmProject",
+                accessor<S>([](const S& s) { return s.quelmProject(); },
+                    [](S& s, std::shared_ptr<const QuelmProject> project) {
+                        // The reader made this project for these settings alone.
+                        s.quelmProject_ = std::const_pointer_cast<QuelmProject>(std::move(project));
+                    })),
+            lenient("quelmProduct", &S::quelmProduct), lenient("productFamilies", &S::productFamilies))
+              .afterDecoding([](S& s, ObjectReader&) {
+                  // The files hold whole seconds: a fraction read here would be gone after the next write.
+                  for (auto* date : {&s.created, &s.modified}) {
+                      if (*date)
+                          *date = std::chrono::floor<std::chrono::seconds>(**date);
+                  }
+              });
+    return table;
+}
+
+} // namespace vitrane::core

@@ -1,0 +1,59 @@
+#include "content/files/PackageFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include "foundation/coding/Coding.h"
+#include "platform/support/AtomicFile.h"
+#include "platform/support/FileDescriptor.h"
+
+namespace vitrane::core {
+
+using foundation::AnyError;
+
+foundation::Result<std::string, AnyError> readPackageFile(const std::filesystem::path& path)
+{
+    using Outcome = foundation::Result<std::string, AnyError>;
+    const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!file)
+        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
+    struct stat status { };
+    if (::fstat(file.get(), &status) != 0)
+        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
+    if (!S_ISREG(status.st_mode))
+        return Outcome::failure(AnyError(std::make_error_code(std::errc::invalid_argument)));
+    if (static_cast<std::uintmax_t>(status.st_size) > maximumPackageFileBytes)
+        return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
+    std::string bytes;
+    if (const int error = file.readAll(bytes))
+        return Outcome::failure(AnyError(std::error_code(error, std::generic_category())));
+    // The file may have grown since it was measured.
+    if (bytes.size() > maximumPackageFileBytes)
+        return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
+    return Outcome::success(std::move(bytes));
+}
+
+std::optional<AnyError> writePackageFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    // Package files are read by other programs of the user too.
+    constexpr platform::AtomicFileOptions options{.mode = 0644};
+    if (const auto error = platform::writeFileAtomically(path, bytes, options))
+        return AnyError(error);
+    return std::nullopt;
+}
+
+foundation::Result<boost::json::object, AnyError> parsePackageProperties(std::string_view text)
+{
+    using Outcome = foundation::Result<boost::json::object, AnyError>;
+    auto value = foundation::coding::decode<boost::json::value>(text);
+    if (value.isFailure())
+        return Outcome::failure(AnyError(value.error()));
+    if (auto* object = value.value().if_object())
+        return Outcome::success(std::move(*object));
+    return Outcome::success({});
+}
+
+} // namespace vitrane::core

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+#include "content/files/FolderContentsPublisher.h"
+#include "foundation/logging/Configuration.h"
+#include "foundation/logging/EntryListAppender.h"
+#include "foundation/logging/Log.h"
+#include "foundation/logging/LogManager.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+
+using namespace vitrane::core;
+namespace fs = std::filesystem;
+
+namespace {
+
+void touch(const fs::path& path)
+{
+    std::ofstream(path) << "x";
+}
+
+// Whether the process has this descriptor open on an inotify instance.
+bool isInotifyDescriptor(int descriptor)
+{
+    std::error_code error;
+    const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    return !error && target.string().find("inotify") != std::string::npos;
+}
+
+// Keeps what the publisher logs while a test runs.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        using namespace foundation::logging;
+        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}), MutexPolicy::none());
+        Log::configure(manager_, LogName::root());
+    }
+    ~LogCapture()
+    {
+        foundation::logging::Log::configure(
+            foundation::logging::LogManager::shared(), foundation::logging::LogName::root());
+    }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> messages;
+        for (const auto& entry : appender_->currentEntries())
+            messages.push_back(entry->message());
+        return messages;
+    }
+
+private:
+    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
+    std::shared_ptr<foundation::logging::EntryListAppender> appender_
+        = std::make_shared<foundation::logging::EntryListAppender>();
+};
+
+TEST(FolderContentsPublisher, PublishesTheVisibleEntriesAsTheyChange)
+{
+    testsupport::TempFolder folder;
+    touch(folder.path() / ".hidden");
+    const auto publisher = FolderContentsPublisher::make(folder.path(), FolderContentsPublisher::write);
+    EXPECT_TRUE(publisher->folderContents().empty());
+    ASSERT_TRUE(isInotifyDescriptor(publisher->descriptor()));
+
+    std::mutex mutex;
+    std::vector<std::vector<fs::path>> published;
+    auto subscription = publisher->folderContentsPublisher().sink([&](const std::vector<fs::path>& list) {
+        std::lock_guard lock(mutex);
+        published.push_back(list);
+    });
+    touch(folder.path() / "message.json");
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        std::lock_guard lock(mutex);
+        return !published.empty() && published.back() == std::vector<fs::path>{folder.path() / "message.json"};
+    }));
+    EXPECT_TRUE(published.front().empty());
+    EXPECT_EQ(publisher->folderContents(), std::vector<fs::path>{folder.path() / "message.json"});
+}
+
+TEST(FolderContentsPublisher, StopAndDestructionCloseTheDescriptor)
+{
+    testsupport::TempFolder folder;
+    auto stopped = FolderContentsPublisher::make(folder.path(), FolderContentsPublisher::write);
+    const int first = stopped->descriptor();
+    stopped->stop();
+    EXPECT_EQ(stopped->descriptor(), -1);
+    EXPECT_FALSE(isInotifyDescriptor(first));
+    stopped->stop();
+
+    auto dropped = FolderContentsPublisher::make(folder.path(), FolderContentsPublisher::write);
+    const int second = dropped->descriptor();
+    ASSERT_TRUE(isInotifyDescriptor(second));
+    dropped.reset();
+    EXPECT_FALSE(isInotifyDescriptor(second));
+}
+
+TEST(FolderContentsPublisher, FailuresGoToTheHandlerOrTheLog)
+{
+    testsupport::TempFolder folder;
+    const auto watched = folder.path() / "inbox";
+    fs::create_directory(watched);
+    touch(watched / "a");
+    LogCapture log;
+    int handled = 0;
+    const auto publisher = FolderContentsPublisher::make(
+        watched, FolderContentsPublisher::write, [&](const std::error_code&) { ++handled; });
+    // Without the watch, only the reads asked for here report.
+    publisher->stop();
+    fs::remove_all(watched);
+    publisher->getFolderContents();
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(publisher->folderContents(), std::vector<fs::path>{watched / "a"});
+
+    publisher->setHandleError({});
+    publisher->getFolderContents();
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Error in getFolderContents: ", 0), 0u);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(FolderContentsPublisher, AFolderThatCannotBeWatchedStartsNoWatch)
+{
+    testsupport::TempFolder folder;
+    std::vector<std::error_code> errors;
+    const auto publisher = FolderContentsPublisher::make(folder.path() / "missing", FolderContentsPublisher::write,
+        [&](const std::error_code& error) { errors.push_back(error); });
+    EXPECT_EQ(publisher->descriptor(), -1);
+    ASSERT_EQ(errors.size(), 2u); // the listing, then the watch
+    EXPECT_EQ(errors[1], std::errc::no_such_file_or_directory);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "content/pages/LocalPersistentPageData.h"
+
+#include <algorithm>
+
+#include "content/dataservices/QuelmProject.h"
+#include "foundation/coding/Coding.h"
+
+namespace vitrane::core {
+
+namespace {
+
+// Fills what the record left out from its settings.
+template <typename Record> void fillFromSettings(Record& record)
+{
+    if (!record.settings)
+        record.settings = std::make_shared<PageSettings>();
+    if (!record.quelmProject)
+        record.quelmProject = record.settings->quelmProject();
+    if (!record.quelmProduct)
+        record.quelmProduct = record.settings->quelmProduct();
+    if (!record.productFamilies)
+        record.productFamilies = record.settings->productFamilies();
+}
+
+bool sameProjectValues(const std::shared_ptr<const QuelmProject>& a, const std::shared_ptr<const QuelmProject>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b && a->name() == b->name() && a->description() == b->description() && a->products() == b->products()
+        && a->source() == b->source();
+}
+
+} // namespace
+
+void sortDescending(std::vector<foundation::UUID>& identifiers)
+{
+    std::stable_sort(identifiers.begin(), identifiers.end(),
+        [](const auto& a, const auto& b) { return a.uuidString() > b.uuidString(); });
+}
+
+LocalPersistentPageData LocalPersistentPageData::make(std::shared_ptr<PageSettings> settings, std::string status,
+    std::vector<foundation::UUID> componentIdentifiers, std::int64_t contentVersion,
+    std::optional<std::vector<foundation::UUID>> containingPackages, std::optional<foundation::UUID> duplicateOfPage)
+{
+    LocalPersistentPageData record;
+    record.settings = std::move(settings);
+    record.status = std::move(status);
+    record.componentIdentifiers = std::move(componentIdentifiers);
+    sortDescending(record.componentIdentifiers);
+    record.contentVersion = contentVersion;
+    record.containingPackages = std::move(containingPackages);
+    record.duplicateOfPage = duplicateOfPage;
+    fillFromSettings(record);
+    return record;
+}
+
+bool LocalPersistentPageData::operator==(const LocalPersistentPageData& other) const
+{
+    return settings->sameValues(*other.settings) && status == other.status
+        && componentIdentifiers == other.componentIdentifiers && sameProjectValues(quelmProject, other.quelmProject)
+        && quelmProduct == other.quelmProduct && contentVersion == other.contentVersion
+        && containingPackages == other.containingPackages && productFamilies == other.productFamilies
+        && duplicateOfPage == other.duplicateOfPage;
+}
+
+const foundation::coding::RecordCoding<LocalPersistentPageData>& LocalPersistentPageData::coding()
+{
+    using namespace foundation::coding;
+    using R = LocalPersistentPageData;
+    static const RecordCoding<R> table = RecordCoding<R>(required("settings", &R::settings),
+        required("status", &R::status), required("componentIdentifiers", &R::componentIdentifiers),
+        lenient("quelmProject", &R::quelmProject), lenient("quelmProduct", &R::quelmProduct),
+        required("contentVersion", &R::contentVersion), lenient("containingPackages", &R::containingPackages).sparse(),
+        lenient("productFamilies", &R::productFamilies), lenient("duplicateOfPage", &R::duplicateOfPage).sparse())
+                                             .afterDecoding([](R& record, ObjectReader&) { fillFromSettings(record); });
+    return table;
+}
+
+const foundation::coding::RecordCoding<LocalPersistentPageData_v3>& LocalPersistentPageData_v3::coding()
+{
+    using namespace foundation::coding;
+    using R = LocalPersistentPageData_v3;
+    static const RecordCoding<R> table = RecordCoding<R>(required("settings", &R::settings),
+        required("status", &R::status), required("componentIdentifiers", &R::componentIdentifiers),
+        required<Base64>("viewData", &R::viewData), lenient("quelmProject", &R::quelmProject),
+        lenient("quelmProduct", &R::quelmProduct), lenient("productFamilies", &R::productFamilies))
+                                             .afterDecoding([](R& record, ObjectReader&) { fillFromSettings(record); });
+    return table;
+}
+
+} // namespace vitrane::core

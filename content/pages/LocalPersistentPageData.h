@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/package/DeviceType.h"
+#include "content/pages/PageSettings.h"
+#include "foundation/coding/Codable.h"
+#include "foundation/utilities/UUID.h"
+
+namespace vitrane::core {
+
+// A page's own state as stored, as a JSON text, under Page::pageDataKey in its properties file.
+// Project, product and families default to the settings' when absent or unreadable.
+struct LocalPersistentPageData {
+    std::shared_ptr<PageSettings> settings = std::make_shared<PageSettings>();
+    std::string status;
+    std::vector<foundation::UUID> componentIdentifiers;
+    std::shared_ptr<const QuelmProject> quelmProject;
+    std::optional<std::string> quelmProduct;
+    std::int64_t contentVersion = 0;
+    std::optional<std::vector<foundation::UUID>> containingPackages;
+    std::optional<std::vector<DeviceType>> productFamilies;
+    std::optional<foundation::UUID> duplicateOfPage;
+
+    // The record to write: the settings' project, product and families, and the identifiers sorted
+    // by their upper-case texts, greatest first.
+    static LocalPersistentPageData make(std::shared_ptr<PageSettings> settings, std::string status,
+        std::vector<foundation::UUID> componentIdentifiers, std::int64_t contentVersion,
+        std::optional<std::vector<foundation::UUID>> containingPackages,
+        std::optional<foundation::UUID> duplicateOfPage);
+
+    // Every field, the settings by all their values.
+    bool operator==(const LocalPersistentPageData& other) const;
+
+    static const foundation::coding::RecordCoding<LocalPersistentPageData>& coding();
+};
+
+// The record of page version 3, read to migrate: it holds the view tree as Base64 JSON bytes.
+struct LocalPersistentPageData_v3 {
+    std::shared_ptr<PageSettings> settings = std::make_shared<PageSettings>();
+    std::string status;
+    std::vector<foundation::UUID> componentIdentifiers;
+    std::string viewData;
+    std::shared_ptr<const QuelmProject> quelmProject;
+    std::optional<std::string> quelmProduct;
+    std::optional<std::vector<DeviceType>> productFamilies;
+
+    static const foundation::coding::RecordCoding<LocalPersistentPageData_v3>& coding();
+};
+
+// Sorts identifiers as page files keep them: by upper-case text, greatest first.
+void sortDescending(std::vector<foundation::UUID>& identifiers);
+
+} // namespace vitrane::core

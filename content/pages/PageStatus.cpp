@@ -1,0 +1,13 @@
+#include "content/pages/PageStatus.h"
+
+#include "content/components/ComponentStatus.h"
+
+namespace vitrane::core {
+
+std::string displayName(PageStatus status)
+{
+    // The two workflows share their cases and texts.
+    return displayName(static_cast<ComponentStatus>(status));
+}
+
+} // namespace vitrane::core

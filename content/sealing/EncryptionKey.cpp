@@ -1,0 +1,161 @@
+#include "content/sealing/EncryptionKey.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include "content/sealing/HexText.h"
+#include "foundation/crypto/ChaChaPoly.h"
+#include "foundation/extensions/Base64.h"
+#include "foundation/extensions/Characters.h"
+#include "foundation/logging/Log.h"
+#include "platform/support/UTF8.h"
+
+namespace vitrane::core {
+
+using foundation::Data;
+namespace chachapoly = foundation::chachapoly;
+using foundation::logging::Log;
+
+namespace {
+
+using DataResult = foundation::Result<Data, SealingError>;
+
+const std::span<const std::uint8_t> noAssociatedData;
+
+// A value that has the form of a box but does not verify is worth knowing about (another key,
+// damage, forgery); what it holds is not.
+void logFailedOpen()
+{
+    Log::warning("A sealed value did not verify and was left as it is");
+}
+
+std::string utf8Repaired(std::string text)
+{
+    if (platform::isValidUTF8(text))
+        return text;
+    std::string repaired;
+    repaired.reserve(text.size());
+    for (const char32_t scalar : foundation::scalars(text))
+        foundation::appendUTF8(repaired, scalar);
+    return repaired;
+}
+
+} // namespace
+
+EncryptionKey::~EncryptionKey()
+{
+    OPENSSL_cleanse(key_.data(), key_.size());
+}
+
+const EncryptionKey& EncryptionKey::shared()
+{
+    static const EncryptionKey passThrough;
+    return passThrough;
+}
+
+foundation::Result<EncryptionKey, SealingError> EncryptionKey::make(std::string_view rawKeyBase64Encoded)
+{
+    using Made = foundation::Result<EncryptionKey, SealingError>;
+    if (rawKeyBase64Encoded.empty())
+        return Made::success(EncryptionKey());
+    auto bytes = foundation::base64Decoded(rawKeyBase64Encoded);
+    if (!bytes || bytes->size() != chachapoly::keySize) {
+        if (bytes)
+            OPENSSL_cleanse(bytes->data(), bytes->size());
+        return Made::failure({SealingError::Kind::invalidKey});
+    }
+    EncryptionKey key;
+    key.passThrough_ = false;
+    std::copy(bytes->begin(), bytes->end(), key.key_.begin());
+    OPENSSL_cleanse(bytes->data(), bytes->size());
+    return Made::success(std::move(key));
+}
+
+foundation::Result<Data, SealingError> EncryptionKey::seal(std::string_view text) const
+{
+    const auto plaintext = foundation::bytesOf(text);
+    if (passThrough_ || text.empty())
+        return DataResult::success(Data(plaintext.begin(), plaintext.end()));
+    // A nonce used twice under one key gives away the XOR of the two texts and lets anyone
+    // forge boxes, so every seal draws its own.
+    std::array<std::uint8_t, chachapoly::nonceSize> nonce;
+    if (RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1)
+        return DataResult::failure({SealingError::Kind::sealingFailed});
+    Data box(plaintext.size() + chachapoly::boxOverhead);
+    if (!chachapoly::seal(key_, nonce, plaintext, noAssociatedData, box))
+        return DataResult::failure({SealingError::Kind::sealingFailed});
+    return DataResult::success(std::move(box));
+}
+
+foundation::Result<std::string, SealingError> EncryptionKey::encrypt(std::string_view text) const
+{
+    using Sealed = foundation::Result<std::string, SealingError>;
+    if (passThrough_ || text.empty())
+        return Sealed::success(std::string(text));
+    auto box = seal(text);
+    if (box.isFailure())
+        return Sealed::failure(box.error());
+    return Sealed::success(hexString(box.value()));
+}
+
+foundation::Result<Data, SealingError> EncryptionKey::openChecked(std::span<const std::uint8_t> bytes) const
+{
+    if (passThrough_)
+        return DataResult::success(Data(bytes.begin(), bytes.end()));
+    if (bytes.size() < chachapoly::boxOverhead)
+        return DataResult::failure({SealingError::Kind::notABox});
+    Data plaintext(bytes.size() - chachapoly::boxOverhead);
+    if (!chachapoly::open(key_, bytes, noAssociatedData, plaintext))
+        return DataResult::failure({SealingError::Kind::authenticationFailed});
+    return DataResult::success(std::move(plaintext));
+}
+
+foundation::Result<Data, SealingError> EncryptionKey::openChecked(Data&& box) const
+{
+    if (passThrough_)
+        return DataResult::success(std::move(box));
+    if (box.size() < chachapoly::boxOverhead)
+        return DataResult::failure({SealingError::Kind::notABox});
+    const auto size = box.size() - chachapoly::boxOverhead;
+    // The cipher may write over the ciphertext it reads; the nonce before it and the tag after
+    // it stay as they are until it is done.
+    if (!chachapoly::open(key_, box, noAssociatedData, std::span(box).subspan(chachapoly::nonceSize, size)))
+        return DataResult::failure({SealingError::Kind::authenticationFailed});
+    box.erase(box.begin(), box.begin() + chachapoly::nonceSize);
+    box.resize(size);
+    return DataResult::success(std::move(box));
+}
+
+Data EncryptionKey::open(std::span<const std::uint8_t> bytes) const
+{
+    auto opened = openChecked(bytes);
+    if (opened.isSuccess())
+        return std::move(opened).value();
+    if (opened.error().kind == SealingError::Kind::authenticationFailed)
+        logFailedOpen();
+    return Data(bytes.begin(), bytes.end());
+}
+
+std::string EncryptionKey::decrypt(std::string_view text) const
+{
+    if (passThrough_ || text.empty())
+        return std::string(text);
+    auto box = hexBytes(text);
+    // Plain values stored without a key are not boxes: they come back quietly.
+    if (box.size() < chachapoly::boxOverhead)
+        return std::string(text);
+    auto opened = openChecked(std::move(box));
+    if (opened.isFailure()) {
+        logFailedOpen();
+        return std::string(text);
+    }
+    const auto& plaintext = opened.value();
+    return utf8Repaired(std::string(plaintext.begin(), plaintext.end()));
+}
+
+std::string EncryptionKey::description() const
+{
+    return passThrough_ ? "EncryptionKey(pass-through)" : "EncryptionKey(256-bit)";
+}
+
+} // namespace vitrane::core

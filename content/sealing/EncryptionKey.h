@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "content/sealing/SealingError.h"
+#include "foundation/core/Result.h"
+#include "foundation/crypto/Data.h"
+
+namespace vitrane::core {
+
+// The 256-bit key that seals text fields of saved package data as upper-case hexadecimal text
+// and opens them, and opens the sealed content files of downloaded packages. A sealed box is
+// the 12-byte nonce, the ChaCha20-Poly1305 ciphertext and the 16-byte tag; every seal draws a
+// fresh nonce, and a box opens under the nonce it carries.
+//
+// A key made from an empty text passes everything through unchanged: a device that never
+// received a key reads and writes plain values, and one that has a key still reads plain
+// values stored without one. The key is a secret: nothing here logs, describes or reports it.
+class EncryptionKey {
+public:
+    // The pass-through key.
+    EncryptionKey() = default;
+    EncryptionKey(const EncryptionKey&) = default;
+    EncryptionKey& operator=(const EncryptionKey&) = default;
+    ~EncryptionKey();
+
+    // The process-wide pass-through key.
+    static const EncryptionKey& shared();
+
+    // The key delivered as strict Base64 text of 32 bytes; the empty text gives the pass-through
+    // key. Any other text fails: a key that nobody else holds would seal values for good.
+    static foundation::Result<EncryptionKey, SealingError> make(std::string_view rawKeyBase64Encoded);
+
+    bool isPassThrough() const { return passThrough_; }
+
+    // The sealed box of the text as upper-case hexadecimal; the empty text, and any text under
+    // the pass-through key, as it is.
+    foundation::Result<std::string, SealingError> encrypt(std::string_view text) const;
+    // The text of a sealed hexadecimal text ("0x" and lower case accepted); anything that is not
+    // one (a plain value, a value with spaces or a line break) comes back unchanged. A box that
+    // does not verify comes back unchanged too, and is logged (never the key or the value).
+    std::string decrypt(std::string_view text) const;
+
+    // The sealed box of the text's UTF-8 bytes; the empty text, and any text under the
+    // pass-through key, as its plain bytes.
+    foundation::Result<foundation::Data, SealingError> seal(std::string_view text) const;
+    // The plaintext of a box; anything else comes back unchanged, as decrypt() does.
+    foundation::Data open(std::span<const std::uint8_t> bytes) const;
+    // The plaintext of a box, or why it is not one: for content that must not be used unless it
+    // verifies (downloaded archives). The pass-through key gives the bytes unchanged.
+    foundation::Result<foundation::Data, SealingError> openChecked(std::span<const std::uint8_t> bytes) const;
+    // The same, opening in the box's own buffer: a content file of tens of megabytes is held
+    // once, not twice (`key.openChecked(hexBytes(text))`).
+    foundation::Result<foundation::Data, SealingError> openChecked(foundation::Data&& box) const;
+
+    // "EncryptionKey(pass-through)" or "EncryptionKey(256-bit)", for logs and test output.
+    std::string description() const;
+
+private:
+    bool passThrough_ = true;
+    std::array<std::uint8_t, 32> key_{};
+};
+
+} // namespace vitrane::core

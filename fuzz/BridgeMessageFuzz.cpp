@@ -1,0 +1,73 @@
+// The builder mailbox's records from any bytes (the first byte picks):
+//   '0' the rest as a message file: what reads writes the same keys, reads back equal, and its
+//       text form is well made;
+//   '1' the rest as a present-activity payload: round trip;
+//   '2' a message made from a type byte and the rest as content bytes and as text: its file reads
+//       back equal, and text content is one JSON string holding the text.
+#include <boost/json.hpp>
+
+#include "content/builder/BridgeMessage.h"
+#include "content/files/JSONCoding.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/support/UTF8.h"
+
+namespace {
+
+using vitrane::core::BridgeMessage;
+using vitrane::core::BridgeMessageType;
+
+void checkWritten(const BridgeMessage& message)
+{
+    const auto file = message.fileContents();
+    const auto read = BridgeMessage::fromFileContents(file);
+    fuzz::check(read.has_value(), "a written message file reads");
+    fuzz::check(*read == message, "a message file reads back equal");
+    fuzz::check(read->fileContents() == file, "writing again gives the same file");
+    const auto keys = boost::json::parse(file).as_object().size();
+    fuzz::check(keys == (message.replyingToMessageIdentifier ? 4u : 3u), "three keys, four with a reply-to");
+
+    const auto text = message.description();
+    auto expected = "BridgeMessage(." + std::string(foundation::rawValue(message.messageType)) + ", "
+        + std::to_string(message.messageContent.size())
+        + " bytes, identifier: " + message.messageIdentifier.uuidString();
+    if (message.replyingToMessageIdentifier)
+        expected += ", replyingTo: " + message.replyingToMessageIdentifier->uuidString();
+    fuzz::check(text == expected, "the text form names type, size and identities");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    const auto selector = input.byte();
+    const auto rest = input.rest();
+    switch (selector) {
+    case '0':
+        if (const auto message = BridgeMessage::fromFileContents(rest))
+            checkWritten(*message);
+        break;
+    case '1':
+        fuzz::checkRoundTrip<vitrane::core::PresentActivityBridgeMessage>(rest);
+        break;
+    case '2': {
+        const auto cases = foundation::allCases<BridgeMessageType>();
+        fuzz::Input parts(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+        const auto pick = parts.byte();
+        const auto type = cases[pick % cases.size()];
+        const auto content = parts.rest();
+        const auto replyingTo = pick & 0x80 ? std::optional(foundation::UUID::random()) : std::nullopt;
+        checkWritten(BridgeMessage(type, std::string(content), replyingTo));
+        const auto textual = BridgeMessage::withText(type, content, replyingTo);
+        checkWritten(textual);
+        const auto decoded = vitrane::core::decodeJSON<std::string>(textual.messageContent);
+        fuzz::check(decoded.isSuccess(), "text content is a JSON string");
+        if (platform::isValidUTF8(content))
+            fuzz::check(decoded.value() == content, "text content holds the text");
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}

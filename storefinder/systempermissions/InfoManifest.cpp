@@ -1,0 +1,88 @@
+#include "storefinder/systempermissions/InfoManifest.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace vendrel::systempermissions {
+namespace {
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+InfoManifestError notAPropertyList()
+{
+    return {"PropertyListError.corrupt", "The data couldn’t be read because it isn’t in the correct format."};
+}
+
+} // namespace
+
+std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest(
+    const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+        return notAPropertyList();
+    }
+    plist_t raw = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(data), static_cast<std::uint32_t>(size), &raw);
+    PlistPtr root(raw);
+    if (!root) {
+        return notAPropertyList();
+    }
+    if (plist_get_node_type(root.get()) != PLIST_DICT) {
+        return std::optional<InfoDictionary>();
+    }
+    InfoDictionary dictionary;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(root.get(), &iterator);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(root.get(), iterator, &key, &value);
+        if (!value) {
+            std::free(key);
+            break;
+        }
+        if (!key) {
+            std::free(iterator);
+            return std::optional<InfoDictionary>();
+        }
+        std::optional<std::string> text;
+        if (plist_get_node_type(value) == PLIST_STRING) {
+            char* string = nullptr;
+            plist_get_string_val(value, &string);
+            if (string) {
+                text = string;
+                std::free(string);
+            }
+        }
+        dictionary.entries.emplace(key, std::move(text));
+        std::free(key);
+    }
+    std::free(iterator);
+    return std::optional<InfoDictionary>(std::move(dictionary));
+}
+
+std::string writeInfoManifest(const InfoDictionary& dictionary, PropertyListForm form)
+{
+    PlistPtr root(plist_new_dict());
+    for (const auto& [key, value] : dictionary.entries) {
+        plist_dict_set_item(root.get(), key.c_str(), value ? plist_new_string(value->c_str()) : plist_new_dict());
+    }
+    char* data = nullptr;
+    std::uint32_t length = 0;
+    if (form == PropertyListForm::xml) {
+        plist_to_xml(root.get(), &data, &length);
+    } else {
+        plist_to_bin(root.get(), &data, &length);
+    }
+    std::string bytes(data ? data : "", data ? length : 0);
+    std::free(data);
+    return bytes;
+}
+
+} // namespace vendrel::systempermissions
