@@ -9,13 +9,13 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
 #include "viewengine/engine/Logger.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/StandardViews.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataOptions.h"
 #include "viewengine/page/CascadeAnimationController.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/properties/CascadeAnimationInfo.h"
 
 namespace vitrane::ui {
@@ -97,6 +97,32 @@ constexpr std::array<Row, 48> caseTable{{
 }};
 static_assert(caseTable[static_cast<std::size_t>(ViewType::bentoView)].view == F::bentoView);
 static_assert(caseTable[static_cast<std::size_t>(ViewType::empty)].extra == Extra::nothing);
+
+// The view types whose standard view is a component of a type no other view type builds: that
+// type alone keeps the view (and its state) while the node's kind maps to the view type and
+// replaces it when the kind changes, so the view needs no row component around it (one element
+// less per node). The controls build through functions that may share types, and keep their row.
+constexpr bool ownComponentType(F view)
+{
+    switch (view) {
+    case F::buttonView:
+    case F::buttonViewWithPopover:
+    case F::buttonViewWithModal:
+    case F::buttonViewWithAlert:
+    case F::buttonViewWithAppIdentifier:
+    case F::linkButtonView:
+    case F::menuView:
+    case F::pickerView:
+    case F::multiLevelPickerView:
+    case F::datePickerView:
+    case F::sliderView:
+    case F::toggleView:
+    case F::stepperView:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // One component type per view type, so that the runtime keeps a view (and its state) while the
 // node's kind maps to the same view type and replaces it when the kind changes.
@@ -272,6 +298,8 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     case Extra::nothing:
         break;
     }
+    if (ownComponentType(arguments.view) && builders == ViewBuilders::standard())
+        return builders->build(arguments);
     return rowView(std::move(arguments), builders);
 }
 

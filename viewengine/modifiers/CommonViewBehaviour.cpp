@@ -1,12 +1,17 @@
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 
 #include <any>
+#include <atomic>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/reactive/Cancellable.h"
 #include "platform/ui/description/Subscription.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -16,7 +21,6 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/conditions/ConditionType.h"
 #include "viewengine/device/DeviceProperties.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/AppearanceAnimationModifiers.h"
 #include "viewengine/modifiers/ModifierChain.h"
 #include "viewengine/modifiers/ViewBoundsPreference.h"
@@ -24,6 +28,7 @@
 #include "viewengine/node/ViewDataLayout.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/provider/ContentProvider.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 
@@ -95,58 +100,174 @@ bool dependsOnOrientation(const ViewData& node)
 // What one received value makes the node do, run on the main queue by the view that received it.
 using Reaction = std::function<void()>;
 
-// The node's reactions as one connection, so a node's view carries one subscribing modifier however
-// many sources it listens to: page state, the observed property, the two content notifications and
-// the device orientation. The orientation publisher's current value, heard on connecting, is not a
-// change: the view has just been evaluated with it.
-platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node,
-    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
-{
-    return [node, provider = std::weak_ptr<ContentProvider>(contentProvider), settings](platform::ui::ValueSink sink) {
-        auto run = [sink = std::move(sink)](Reaction reaction) { sink(std::any(std::move(reaction))); };
-        auto connections = std::make_shared<std::vector<platform::AnyCancellable>>();
-        if (settings) {
-            connections->push_back(settings->actionPublisher.sink([node, run](const StateProperties& properties) {
-                run([node, properties] { receiveState(node, properties); });
-            }));
-            connections->push_back(settings->propertyActionPublisher.sink([node, run](const std::string& property) {
-                run([node, property] {
-                    if (auto live = node.lock(); live && live->observedProperty() == property)
-                        live->sendObjectWillChange();
-                });
-            }));
+// The nodes of one page listening to the sources of their reactions: page state, the observed
+// property, the two content notifications and the device orientation. The hub connects to each
+// source once and hands every value to the nodes registered when it arrives, in the order they
+// registered, so that a node costs one entry here instead of five subscriptions. It lives while a
+// node is registered; the orientation publisher's current value, heard on connecting, is not a
+// change.
+class NodeReactionHub : public std::enable_shared_from_this<NodeReactionHub> {
+public:
+    struct Member {
+        Member(std::weak_ptr<ViewData> n, std::weak_ptr<ContentProvider> p, platform::ui::ValueSink s)
+            : node(std::move(n))
+            , provider(std::move(p))
+            , sink(std::move(s))
+        {
+        }
+        std::weak_ptr<ViewData> node;
+        std::weak_ptr<ContentProvider> provider;
+        platform::ui::ValueSink sink;
+        std::atomic<bool> active{true};
+        std::size_t index = 0; // guarded by the hub's lock
+        void run(Reaction reaction) const { sink(std::any(std::move(reaction))); }
+    };
+
+    explicit NodeReactionHub(std::shared_ptr<CompositeSettings> settings)
+        : settings_(std::move(settings))
+    {
+    }
+    NodeReactionHub(const NodeReactionHub&) = delete;
+    NodeReactionHub& operator=(const NodeReactionHub&) = delete;
+    ~NodeReactionHub()
+    {
+        for (auto& connection : connections_)
+            connection.cancel();
+    }
+
+    // The hub of the page with these settings (or of views without any), made on first use. The
+    // hub holds the settings, so their address names no other page while it lives.
+    static std::shared_ptr<NodeReactionHub> of(const std::shared_ptr<CompositeSettings>& settings)
+    {
+        static std::mutex mutex;
+        static std::map<const CompositeSettings*, std::weak_ptr<NodeReactionHub>> hubs;
+        std::lock_guard lock(mutex);
+        if (auto found = hubs.find(settings.get()); found != hubs.end()) {
+            if (auto live = found->second.lock())
+                return live;
+        }
+        std::erase_if(hubs, [](const auto& entry) { return entry.second.expired(); });
+        auto made = std::make_shared<NodeReactionHub>(settings);
+        made->connect();
+        hubs[settings.get()] = made;
+        return made;
+    }
+
+    void add(const std::shared_ptr<Member>& member)
+    {
+        std::lock_guard lock(mutex_);
+        member->index = members_.size();
+        members_.push_back(member);
+    }
+
+    void remove(Member& member)
+    {
+        if (!member.active.exchange(false))
+            return;
+        std::lock_guard lock(mutex_);
+        members_[member.index] = nullptr;
+        // Gaps are closed when they are half the list, so a page taken down costs constant time
+        // per node.
+        if (++gaps_ * 2 >= members_.size()) {
+            std::erase(members_, nullptr);
+            for (std::size_t i = 0; i < members_.size(); ++i)
+                members_[i]->index = i;
+            gaps_ = 0;
+        }
+    }
+
+private:
+    // Calls `f` with each member registered now and not gone since.
+    template <typename F> void each(F&& f) const
+    {
+        std::vector<std::shared_ptr<Member>> present;
+        {
+            std::lock_guard lock(mutex_);
+            present.reserve(members_.size() - gaps_);
+            for (const auto& member : members_) {
+                if (member)
+                    present.push_back(member);
+            }
+        }
+        for (const auto& member : present) {
+            if (member->active.load())
+                f(*member);
+        }
+    }
+
+    void connect()
+    {
+        const std::weak_ptr<NodeReactionHub> self = weak_from_this();
+        auto toMembers = [self](auto f) {
+            return [self, f = std::move(f)](const auto& value) {
+                if (auto hub = self.lock())
+                    hub->each([&](const Member& member) { f(member, value); });
+            };
+        };
+        if (settings_) {
+            connections_.push_back(
+                settings_->actionPublisher.sink(toMembers([](const Member& member, const StateProperties& properties) {
+                    member.run([node = member.node, properties] { receiveState(node, properties); });
+                })));
+            connections_.push_back(settings_->propertyActionPublisher.sink(
+                toMembers([](const Member& member, const std::string& property) {
+                    member.run([node = member.node, property] {
+                        if (auto live = node.lock(); live && live->observedProperty() == property)
+                            live->sendObjectWillChange();
+                    });
+                })));
         }
         auto& center = platform::NotificationCenter::defaultCenter();
-        connections->push_back(
+        connections_.push_back(
             center.publisher(customContentUpdatedNotification)
-                .sink([node, provider, run](const platform::Notification& notification) {
-                    run([node, provider, notification] { receiveCustomContent(node, provider, notification); });
-                }));
-        connections->push_back(
+                .sink(toMembers([](const Member& member, const platform::Notification& notification) {
+                    member.run([node = member.node, provider = member.provider, notification] {
+                        receiveCustomContent(node, provider, notification);
+                    });
+                })));
+        connections_.push_back(
             center.publisher(contentProviderUpdatedNotification)
-                .sink([node, run](const platform::Notification& notification) {
-                    run([node, notification] {
+                .sink(toMembers([](const Member& member, const platform::Notification& notification) {
+                    member.run([node = member.node, notification] {
                         const auto* identifier = notification.object.get<std::string>();
                         auto live = node.lock();
                         if (identifier && live && live->bindingConfiguration().productProviderIdentifier == *identifier)
                             live->sendObjectWillChange();
                     });
-                }));
-        auto connected = std::make_shared<bool>(false);
-        connections->push_back(
-            DeviceProperties::shared().orientation().publisher().sink([node, run, connected](const DeviceOrientation&) {
-                if (*connected) {
-                    run([node] {
+                })));
+        auto connected = std::make_shared<std::atomic<bool>>(false);
+        connections_.push_back(
+            DeviceProperties::shared().orientation().publisher().sink([self, connected](const DeviceOrientation&) {
+                auto hub = self.lock();
+                if (!hub || !connected->load())
+                    return;
+                hub->each([](const Member& member) {
+                    member.run([node = member.node] {
                         if (auto live = node.lock(); live && dependsOnOrientation(*live))
                             live->sendObjectWillChange();
                     });
-                }
+                });
             }));
-        *connected = true;
-        return platform::ui::Subscription([connections] {
-            for (auto& connection : *connections)
-                connection.cancel();
-        });
+        connected->store(true);
+    }
+
+    const std::shared_ptr<CompositeSettings> settings_;
+    std::vector<platform::AnyCancellable> connections_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Member>> members_;
+    std::size_t gaps_ = 0;
+};
+
+// The node's reactions as one registration with its page's hub, so a node's view carries one
+// subscribing modifier however many sources it listens to.
+platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
+{
+    return [node, provider = std::weak_ptr<ContentProvider>(contentProvider), settings](platform::ui::ValueSink sink) {
+        auto hub = NodeReactionHub::of(settings);
+        auto member = std::make_shared<NodeReactionHub::Member>(node, provider, std::move(sink));
+        hub->add(member);
+        return platform::ui::Subscription([hub = std::move(hub), member] { hub->remove(*member); });
     };
 }
 
@@ -155,13 +276,20 @@ platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node
 View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
     const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
 {
-    auto& device = DeviceProperties::shared();
-    const auto visible = visibleModifier(content, viewData, contentProvider, device);
-    auto view = modifierView("CommonViewBehaviour", visible,
-        [viewData, contentProvider, settings](platform::ui::BodyContext& context, const View& inner) {
+    const auto& device = DeviceProperties::shared();
+    // Visibility is decided in the same component as the chain (what a visibility modifier of its
+    // own would decide): a node's view is one component, with the dependencies of both.
+    auto view = modifierView("CommonViewBehaviour", content,
+        [viewData, contentProvider, settings, &device](platform::ui::BodyContext& context, const View& inner) {
+            const auto pageSettings = context.environment<CompositeSettingsKey>();
             context.dependOn(platform::ui::observing(*viewData));
+            context.dependOn(platform::ui::observing(device.orientation()));
+            if (pageSettings)
+                context.dependOn(platform::ui::observing(*pageSettings));
+            const VisibleModifier visibility(
+                device, context.environment<platform::ui::SizeCategoryKey>(), pageSettings, viewData, contentProvider);
             const auto chained = applyModifierChain(
-                inner, viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
+                visibility.body(inner), viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
             return appearanceAnimation(chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings,
                 viewData, contentProvider);
         });

@@ -1,6 +1,7 @@
 #include "viewengine/textviews/TextContentView.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "foundation/extensions/StringExtensions.h"
@@ -9,9 +10,8 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Observation.h"
-#include "viewengine/modifiers/AccessibilityModifiers.h"
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
+#include "viewengine/modifiers/AccessibilityModifiers.h"
 #include "viewengine/modifiers/ChainModifiers.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/DisclaimerSubscription.h"
@@ -21,6 +21,7 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataText.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/properties/ColorInfo.h"
 #include "viewengine/provider/ContentProvider.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
@@ -95,10 +96,17 @@ bool TextContentView::shouldRenderEmptyText() const
     return resolvedValue(*viewData_, &ViewData::rendersEmptyString, *contentProvider_);
 }
 
-View TextContentView::applyTextModifiers(const View& content) const
+View TextContentView::applyTextModifiers(
+    const View& content, std::optional<std::optional<int>> inheritedLineLimit) const
 {
     QVModifiers modifiers;
-    modifiers.push_back(std::make_unique<LineLimitModifier>(viewData_, contentProvider_));
+    auto lineLimit = std::make_unique<LineLimitModifier>(viewData_, contentProvider_);
+    const auto limit = lineLimit->resolvedLimit();
+    const std::optional<int> applied = limit
+        ? std::optional(static_cast<int>(std::min<std::int64_t>(*limit, std::numeric_limits<int>::max())))
+        : std::nullopt;
+    if (!inheritedLineLimit || *inheritedLineLimit != applied)
+        modifiers.push_back(std::move(lineLimit));
     modifiers.push_back(std::make_unique<LineSpacingModifier>(viewData_, contentProvider_));
     modifiers.push_back(std::make_unique<TextColorModifier>(viewData_, contentProvider_));
     modifiers.push_back(std::make_unique<TextBackgroundColorModifier>(viewData_, contentProvider_));
@@ -195,7 +203,7 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
             platform::ui::FrameBounds{.maxWidth = platform::ui::infinity}, platform::ui::Alignment::leading());
     view = MultiLineModifier(context.environment<platform::ui::SizeCategoryKey>(), viewData_, contentProvider_)
                .body(view);
-    view = applyTextModifiers(view);
+    view = applyTextModifiers(view, context.environment<platform::ui::LineLimitKey>());
     view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
     // A text without disclaimer tokens has no announcements to hear: no view for them. Its tokens

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,10 @@ public:
     // page root that numbers disclaimers the markers stay as they are.
     std::string numberedText(const std::string& displayText) const;
     bool shouldRenderEmptyText() const;
-    // The five text settings of the node, in their fixed order (the first innermost).
-    platform::ui::View applyTextModifiers(const platform::ui::View& content) const;
+    // The five text settings of the node, in their fixed order (the first innermost). A line limit
+    // equal to the one the text inherits (`inheritedLineLimit`) changes nothing and is left out.
+    platform::ui::View applyTextModifiers(
+        const platform::ui::View& content, std::optional<std::optional<int>> inheritedLineLimit = std::nullopt) const;
 
     // The reactions: a page state record for the node becomes its state; a content update that
     // concerns the node, or a change of the numbering, makes the node announce a change.

@@ -5,6 +5,10 @@
 
 namespace platform::ui {
 
+// Every modified view's description node holds a modifier: a new kind larger than this belongs
+// behind a pointer (BoxedModifier) rather than in every node.
+static_assert(sizeof(Modifier) <= 128, "a large modifier kind makes every description node large");
+
 std::string toString(ContentMode mode)
 {
     return mode == ContentMode::fit ? "fit" : "fill";
@@ -399,12 +403,12 @@ struct Arguer {
 
 std::string Modifier::name() const
 {
-    return std::visit(Namer{}, value_);
+    return visit(Namer{});
 }
 
 std::vector<Argument> Modifier::arguments() const
 {
-    return std::visit(Arguer{}, value_);
+    return visit(Arguer{});
 }
 
 std::string Modifier::description() const

@@ -461,6 +461,12 @@ struct ScrollOffsetChangeModifier {
     std::function<void(Point offset)> action;
 };
 
+// A modifier kind kept behind a pointer: the few large kinds would otherwise make every modifier
+// (and every description node that holds one) as large as they are.
+template <typename M> struct BoxedModifier {
+    std::shared_ptr<const M> value;
+};
+
 // One operation that wraps a view: a record of the operation's name and arguments.
 class Modifier {
 public:
@@ -472,18 +478,45 @@ public:
         OnDisappearModifier, OnReceiveModifier, EnvironmentModifier, PreferenceModifier, OnPreferenceChangeModifier,
         AccessibilityModifier, LineLimitModifier, MultilineTextAlignmentModifier, LineSpacingModifier,
         MinimumScaleFactorModifier, TruncationModeModifier, ContentShapeModifier, AllowsHitTestingModifier,
-        IgnoresSafeAreaModifier, AnimationModifier, TransitionModifier, MatchedGeometryModifier, OnChangeModifier,
-        PressGestureModifier, DragGestureModifier, FocusableModifier, PresentationModifier, DynamicTypeSizeModifier,
-        ScrollOffsetChangeModifier>;
+        IgnoresSafeAreaModifier, AnimationModifier, BoxedModifier<TransitionModifier>, MatchedGeometryModifier,
+        OnChangeModifier, PressGestureModifier, DragGestureModifier, FocusableModifier,
+        BoxedModifier<PresentationModifier>, DynamicTypeSizeModifier, ScrollOffsetChangeModifier>;
 
     template <typename M>
     requires std::is_constructible_v<Value, M> Modifier(M value)
         : value_(std::move(value))
     {
     }
+    template <typename M>
+    requires std::is_constructible_v<Value, BoxedModifier<M>> Modifier(M value)
+        : value_(BoxedModifier<M>{std::make_shared<const M>(std::move(value))})
+    {
+    }
 
-    const Value& value() const { return value_; }
-    template <typename M> const M* as() const { return std::get_if<M>(&value_); }
+    // Which kind of modifier this is (the same index for the same kind).
+    std::size_t index() const { return value_.index(); }
+    template <typename M> const M* as() const
+    {
+        if constexpr (std::is_constructible_v<Value, BoxedModifier<M>>) {
+            const auto* boxed = std::get_if<BoxedModifier<M>>(&value_);
+            return boxed ? boxed->value.get() : nullptr;
+        } else {
+            return std::get_if<M>(&value_);
+        }
+    }
+    // Calls `visitor` with the modifier of whichever kind this is.
+    template <typename Visitor> decltype(auto) visit(Visitor&& visitor) const
+    {
+        return std::visit(
+            [&](const auto& m) -> decltype(auto) {
+                if constexpr (isBoxed(static_cast<const std::decay_t<decltype(m)>*>(nullptr))) {
+                    return visitor(*m.value);
+                } else {
+                    return visitor(m);
+                }
+            },
+            value_);
+    }
 
     // The operation's name, e.g. "frame", "padding", "onTapGesture".
     std::string name() const;
@@ -494,6 +527,9 @@ public:
     std::vector<std::pair<std::string, View>> secondaryViews() const;
 
 private:
+    template <typename M> static constexpr bool isBoxed(const BoxedModifier<M>*) { return true; }
+    static constexpr bool isBoxed(const void*) { return false; }
+
     Value value_;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -247,6 +248,9 @@ struct CanvasPayload {
 struct EmptyPayload { };
 struct DividerPayload { };
 
+// A node holds only its own payload: nodes are made by the ten thousand and most are modifiers and
+// components of a few dozen bytes, which a variant as large as the largest payload would pad to
+// hundreds. `as<P>()` checks the kind of payload like `std::get` does.
 struct ViewNode {
     using Payload = std::variant<EmptyPayload, TextPayload, ImagePayload, FillPayload, ShapePayload, SpacerPayload,
         DividerPayload, StackPayload, GroupPayload, SectionPayload, GeometryReaderPayload, ScrollViewPayload,
@@ -254,17 +258,56 @@ struct ViewNode {
         CustomLayoutPayload, CanvasPayload>;
 
     ViewKind kind = ViewKind::empty;
-    Payload payload;
 
-    template <typename P> const P& as() const { return std::get<P>(payload); }
-    template <typename P> static std::shared_ptr<const ViewNode> make(ViewKind kind, P payload)
+    template <typename P> const P& as() const;
+    template <typename P> static std::shared_ptr<const ViewNode> make(ViewKind kind, P payload);
+
+protected:
+    ViewNode(ViewKind nodeKind, std::uint8_t payloadIndex)
+        : kind(nodeKind)
+        , payloadIndex_(payloadIndex)
     {
-        auto node = std::make_shared<ViewNode>();
-        node->kind = kind;
-        node->payload = std::move(payload);
-        return node;
     }
+    ViewNode(const ViewNode&) = default;
+    ~ViewNode() = default;
+
+    template <typename P> static constexpr std::uint8_t indexOf() { return indexIn<P>(std::in_place_type<Payload>); }
+    template <typename P, typename... Ps>
+    static constexpr std::uint8_t indexIn(std::in_place_type_t<std::variant<Ps...>>)
+    {
+        static_assert((std::is_same_v<P, Ps> || ...), "not a payload of a view node");
+        std::uint8_t index = 0;
+        ((std::is_same_v<P, Ps> ? false : (++index, true)) && ...);
+        return index;
+    }
+
+private:
+    std::uint8_t payloadIndex_ = 0;
 };
+
+namespace detail {
+template <typename P> struct ViewNodeWith final : ViewNode {
+    ViewNodeWith(ViewKind nodeKind, std::uint8_t payloadIndex, P value)
+        : ViewNode(nodeKind, payloadIndex)
+        , payload(std::move(value))
+    {
+    }
+    P payload;
+};
+} // namespace detail
+
+template <typename P> const P& ViewNode::as() const
+{
+    if (payloadIndex_ != indexOf<P>()) {
+        throw std::bad_variant_access();
+    }
+    return static_cast<const detail::ViewNodeWith<P>*>(this)->payload;
+}
+
+template <typename P> std::shared_ptr<const ViewNode> ViewNode::make(ViewKind kind, P payload)
+{
+    return std::make_shared<const detail::ViewNodeWith<P>>(kind, indexOf<P>(), std::move(payload));
+}
 
 std::string toString(ViewKind kind);
 

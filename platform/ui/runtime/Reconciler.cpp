@@ -32,8 +32,8 @@ namespace {
 detail::BlockPool& elementPool()
 {
     alignas(detail::BlockPool) static std::byte storage[sizeof(detail::BlockPool)];
-    static detail::BlockPool* const pool = std::construct_at(reinterpret_cast<detail::BlockPool*>(storage),
-        sizeof(Element), 256);
+    static detail::BlockPool* const pool
+        = std::construct_at(reinterpret_cast<detail::BlockPool*>(storage), sizeof(Element), 256);
     return *pool;
 }
 
@@ -177,8 +177,7 @@ bool compatible(const Element& element, const ViewNode& node)
     }
     switch (node.kind) {
     case ViewKind::modified:
-        return old.as<ModifiedPayload>().modifier.value().index()
-            == node.as<ModifiedPayload>().modifier.value().index();
+        return old.as<ModifiedPayload>().modifier.index() == node.as<ModifiedPayload>().modifier.index();
     case ViewKind::component: {
         const Component& a = *old.as<ComponentPayload>().component;
         const Component& b = *node.as<ComponentPayload>().component;
@@ -197,38 +196,36 @@ bool compatible(const Element& element, const ViewNode& node)
 std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& modifier, const EnvironmentValues& env)
 {
     using R = std::optional<std::pair<KeyInfo, ErasedValue>>;
-    return std::visit(
-        [&](const auto& m) -> R {
-            using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, EnvironmentModifier>) {
-                return std::pair{m.key, m.value};
-            } else if constexpr (std::is_same_v<M, FontModifier>) {
-                return std::pair{keyInfo<FontKey>(), ErasedValue::make<Font>(m.font.value_or(FontKey::defaultValue()))};
-            } else if constexpr (std::is_same_v<M, ForegroundStyleModifier>) {
-                return std::pair{keyInfo<ForegroundStyleKey>(), ErasedValue::make<std::optional<Paint>>(m.paint)};
-            } else if constexpr (std::is_same_v<M, DisabledModifier>) {
-                if (!m.disabled || env.get<DisabledKey>()) {
-                    return std::nullopt;
-                }
-                return std::pair{keyInfo<DisabledKey>(), ErasedValue::make<bool>(true)};
-            } else if constexpr (std::is_same_v<M, LineLimitModifier>) {
-                return std::pair{keyInfo<LineLimitKey>(), ErasedValue::make<std::optional<int>>(m.limit)};
-            } else if constexpr (std::is_same_v<M, MultilineTextAlignmentModifier>) {
-                return std::pair{keyInfo<MultilineTextAlignmentKey>(), ErasedValue::make<TextAlignment>(m.alignment)};
-            } else if constexpr (std::is_same_v<M, LineSpacingModifier>) {
-                return std::pair{keyInfo<LineSpacingKey>(), ErasedValue::make<double>(m.spacing)};
-            } else if constexpr (std::is_same_v<M, MinimumScaleFactorModifier>) {
-                return std::pair{keyInfo<MinimumScaleFactorKey>(), ErasedValue::make<double>(m.factor)};
-            } else if constexpr (std::is_same_v<M, DynamicTypeSizeModifier>) {
-                auto category = std::clamp(env.get<SizeCategoryKey>(), m.minimum, m.maximum);
-                return std::pair{keyInfo<SizeCategoryKey>(), ErasedValue::make<ContentSizeCategory>(category)};
-            } else if constexpr (std::is_same_v<M, TruncationModeModifier>) {
-                return std::pair{keyInfo<TruncationModeKey>(), ErasedValue::make<TruncationMode>(m.mode)};
-            } else {
+    return modifier.visit([&](const auto& m) -> R {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, EnvironmentModifier>) {
+            return std::pair{m.key, m.value};
+        } else if constexpr (std::is_same_v<M, FontModifier>) {
+            return std::pair{keyInfo<FontKey>(), ErasedValue::make<Font>(m.font.value_or(FontKey::defaultValue()))};
+        } else if constexpr (std::is_same_v<M, ForegroundStyleModifier>) {
+            return std::pair{keyInfo<ForegroundStyleKey>(), ErasedValue::make<std::optional<Paint>>(m.paint)};
+        } else if constexpr (std::is_same_v<M, DisabledModifier>) {
+            if (!m.disabled || env.get<DisabledKey>()) {
                 return std::nullopt;
             }
-        },
-        modifier.value());
+            return std::pair{keyInfo<DisabledKey>(), ErasedValue::make<bool>(true)};
+        } else if constexpr (std::is_same_v<M, LineLimitModifier>) {
+            return std::pair{keyInfo<LineLimitKey>(), ErasedValue::make<std::optional<int>>(m.limit)};
+        } else if constexpr (std::is_same_v<M, MultilineTextAlignmentModifier>) {
+            return std::pair{keyInfo<MultilineTextAlignmentKey>(), ErasedValue::make<TextAlignment>(m.alignment)};
+        } else if constexpr (std::is_same_v<M, LineSpacingModifier>) {
+            return std::pair{keyInfo<LineSpacingKey>(), ErasedValue::make<double>(m.spacing)};
+        } else if constexpr (std::is_same_v<M, MinimumScaleFactorModifier>) {
+            return std::pair{keyInfo<MinimumScaleFactorKey>(), ErasedValue::make<double>(m.factor)};
+        } else if constexpr (std::is_same_v<M, DynamicTypeSizeModifier>) {
+            auto category = std::clamp(env.get<SizeCategoryKey>(), m.minimum, m.maximum);
+            return std::pair{keyInfo<SizeCategoryKey>(), ErasedValue::make<ContentSizeCategory>(category)};
+        } else if constexpr (std::is_same_v<M, TruncationModeModifier>) {
+            return std::pair{keyInfo<TruncationModeKey>(), ErasedValue::make<TruncationMode>(m.mode)};
+        } else {
+            return std::nullopt;
+        }
+    });
 }
 
 template <typename M, typename... Ms> constexpr bool isAnyOf = (std::is_same_v<M, Ms> || ...);
@@ -257,34 +254,31 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
         return false;
     }
     const Modifier& before = previous.as<ModifiedPayload>().modifier;
-    return std::visit(
-        [&](const auto& m) {
-            using M = std::decay_t<decltype(m)>;
-            const M* o = before.as<M>();
-            if (!o) {
-                return false;
-            }
-            if constexpr (std::is_same_v<M, FrameModifier>) {
-                return o->width == m.width && o->height == m.height && o->alignment == m.alignment;
-            } else if constexpr (std::is_same_v<M, PaddingModifier>) {
-                return o->insets == m.insets;
-            } else if constexpr (std::is_same_v<M, BackgroundModifier> || std::is_same_v<M, OverlayModifier>) {
-                return o->alignment == m.alignment;
-            } else if constexpr (std::is_same_v<M, IdModifier>) {
-                return o->id == m.id;
-            } else {
-                // Paint, events, what is handed up after layout, and environment writes (the
-                // content, seeing another environment, is measured again on its own).
-                return isAnyOf<M, EnvironmentModifier, FontModifier, DisabledModifier, LineLimitModifier,
-                    MultilineTextAlignmentModifier, LineSpacingModifier, MinimumScaleFactorModifier,
-                    TruncationModeModifier, DynamicTypeSizeModifier, OpacityModifier, TapGestureModifier,
-                    AccessibilityModifier, OnAppearModifier, OnDisappearModifier, ForegroundStyleModifier,
-                    CornerRadiusModifier, ClipShapeModifier, ShadowModifier, BlurModifier, OnReceiveModifier,
-                    OnChangeModifier, PreferenceModifier, OnPreferenceChangeModifier, LongPressGestureModifier,
-                    PressGestureModifier, AllowsHitTestingModifier, ContentShapeModifier>;
-            }
-        },
-        now.as<ModifiedPayload>().modifier.value());
+    return now.as<ModifiedPayload>().modifier.visit([&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        const M* o = before.as<M>();
+        if (!o) {
+            return false;
+        }
+        if constexpr (std::is_same_v<M, FrameModifier>) {
+            return o->width == m.width && o->height == m.height && o->alignment == m.alignment;
+        } else if constexpr (std::is_same_v<M, PaddingModifier>) {
+            return o->insets == m.insets;
+        } else if constexpr (std::is_same_v<M, BackgroundModifier> || std::is_same_v<M, OverlayModifier>) {
+            return o->alignment == m.alignment;
+        } else if constexpr (std::is_same_v<M, IdModifier>) {
+            return o->id == m.id;
+        } else {
+            // Paint, events, what is handed up after layout, and environment writes (the
+            // content, seeing another environment, is measured again on its own).
+            return isAnyOf<M, EnvironmentModifier, FontModifier, DisabledModifier, LineLimitModifier,
+                MultilineTextAlignmentModifier, LineSpacingModifier, MinimumScaleFactorModifier, TruncationModeModifier,
+                DynamicTypeSizeModifier, OpacityModifier, TapGestureModifier, AccessibilityModifier, OnAppearModifier,
+                OnDisappearModifier, ForegroundStyleModifier, CornerRadiusModifier, ClipShapeModifier, ShadowModifier,
+                BlurModifier, OnReceiveModifier, OnChangeModifier, PreferenceModifier, OnPreferenceChangeModifier,
+                LongPressGestureModifier, PressGestureModifier, AllowsHitTestingModifier, ContentShapeModifier>;
+        }
+    });
 }
 
 } // namespace

@@ -181,7 +181,7 @@ TEST(ImageView, ShowsThePictureOnlyForTheImageClassItIsFor)
         EXPECT_EQ(contains(shown, "Image(data"), c.shown) << c.name;
         // Hidden, not even the common behaviour is there: the view's body is empty.
         if (!c.shown) {
-            EXPECT_TRUE(shown.ends_with("ImageView\n          EmptyView()\n")) << c.name << "\n" << shown;
+            EXPECT_TRUE(shown.ends_with("ImageView\n        EmptyView()\n")) << c.name << "\n" << shown;
         }
     }
 

@@ -230,10 +230,10 @@ TEST_F(BehaviourModifiers, IdentityAndMatchedGeometryComeFromTheResolvedNode)
     ASSERT_TRUE(modifier.isApplicable());
     const auto effect = [&]() -> std::optional<platform::ui::MatchedGeometryModifier> {
         const View view = modifier.body(View(Color::red()));
-        const auto* payload = std::get_if<platform::ui::ModifiedPayload>(&view.node().payload);
-        if (!payload)
+        if (view.node().kind != platform::ui::ViewKind::modified)
             return std::nullopt;
-        const auto* m = payload->modifier.as<platform::ui::MatchedGeometryModifier>();
+        const auto* m
+            = view.node().as<platform::ui::ModifiedPayload>().modifier.as<platform::ui::MatchedGeometryModifier>();
         return m ? std::optional(*m) : std::nullopt;
     };
     EXPECT_FALSE(effect()); // no namespace on the page

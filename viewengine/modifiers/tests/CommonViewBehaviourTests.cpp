@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/description/Containers.h"
@@ -140,6 +141,50 @@ TEST(CommonViewBehaviour, PageStateAssignsTheRecordAndBlocksEvents)
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return data->property() == record; }));
     EXPECT_TRUE(AnalyticsStub::shared().isBlocked("both"));
     AnalyticsStub::shared().enableEvent("both");
+}
+
+// The nodes of a page share their connections to the sources: a value reaches every node shown on
+// that page, none on another page, and none whose view is gone (most of a page's nodes leaving
+// first, so that the page's list closes its gaps).
+TEST(CommonViewBehaviour, ReactionsReachTheShownNodesOfTheirPageOnly)
+{
+    const auto first = CompositeSettings::make();
+    const auto second = CompositeSettings::make();
+    std::vector<std::shared_ptr<ViewData>> nodes;
+    std::vector<int> announcements;
+    std::vector<platform::AnyCancellable> counters;
+    for (int i = 0; i < 5; ++i) {
+        nodes.push_back(node([](ViewData& n) { n.setObservedProperty("watched"); }));
+        announcements.push_back(0);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        counters.push_back(nodes[i]->objectWillChange().sink([&announcements, i](const auto&) { ++announcements[i]; }));
+    auto shownOn = [&](std::size_t from, std::size_t to, const std::shared_ptr<CompositeSettings>& settings) {
+        std::vector<platform::ui::View> views;
+        for (std::size_t i = from; i < to; ++i)
+            views.push_back(applyCommonViewBehaviour(platform::ui::Text("node"), nodes[i], provider(), settings));
+        auto host = std::make_unique<ViewHost>(platform::ui::VStack(std::move(views)), platform::ui::Size{100, 200});
+        host->render();
+        return host;
+    };
+    auto firstPage = shownOn(0, 4, first);
+    auto leaving = shownOn(4, 5, second);
+    auto secondPage = shownOn(4, 5, second);
+    leaving.reset();
+    // Each page's value, then a marker heard by the last node: what was sent before it has arrived.
+    auto heardAfter = [&](bool toFirst) {
+        announcements.assign(announcements.size(), 0);
+        if (toFirst)
+            first->propertyActionPublisher.send("watched");
+        second->propertyActionPublisher.send("watched");
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return announcements[4] > 0; }));
+        return announcements;
+    };
+    // The node shown twice on the second page hears once: its first view has gone.
+    EXPECT_EQ(heardAfter(true), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(heardAfter(false), (std::vector<int>{0, 0, 0, 0, 1}));
+    firstPage.reset();
+    EXPECT_EQ(heardAfter(true), (std::vector<int>{0, 0, 0, 0, 1}));
 }
 
 TEST(CommonViewBehaviour, ParentReadsTheReportedBoundsOfItsChild)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/description/Containers.h"
@@ -14,12 +15,13 @@
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/actions/StateProperty.h"
 #include "viewengine/device/DeviceProperties.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
+#include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/VisibleModifier.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/NavigationStackState.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 
 using namespace vitrane::ui;
 using platform::ui::View;
@@ -222,52 +224,73 @@ TEST(VisibleModifier, AsksTheProviderEvenWhenHidden)
     EXPECT_EQ(asked, std::vector<std::string>{"price"});
 }
 
+// The same visibility whether the node's view carries the modifier alone or the whole common
+// behaviour, which decides it in its own component.
 TEST(VisibleModifier, AHiddenChildTakesNoSpaceAndDisappears)
 {
-    auto settings = CompositeSettings::make();
-    auto provider = std::make_shared<testsupport::FixedContentProvider>();
-    auto device = DeviceProperties::make();
-    auto middle = std::make_shared<ViewData>(ViewType::text);
-    auto disappeared = std::make_shared<int>(0);
-    auto row = [&](const char* id, std::shared_ptr<ViewData> node) {
-        View cell = View(platform::ui::Color::blue()).frame(100, 40).id(id);
-        if (node)
-            cell = visibleModifier(cell.onDisappear([disappeared] { ++*disappeared; }), node, provider, *device);
-        return cell;
+    using Wrap = std::function<View(const View&, const std::shared_ptr<ViewData>&,
+        const std::shared_ptr<testsupport::FixedContentProvider>&, const DeviceProperties&,
+        const std::shared_ptr<CompositeSettings>&)>;
+    const std::pair<const char*, Wrap> wraps[] = {
+        {"modifier",
+            [](const View& cell, const std::shared_ptr<ViewData>& node,
+                const std::shared_ptr<testsupport::FixedContentProvider>& provider, const DeviceProperties& device,
+                const std::shared_ptr<CompositeSettings>&) { return visibleModifier(cell, node, provider, device); }},
+        {"common behaviour",
+            [](const View& cell, const std::shared_ptr<ViewData>& node,
+                const std::shared_ptr<testsupport::FixedContentProvider>& provider, const DeviceProperties&,
+                const std::shared_ptr<CompositeSettings>& settings) {
+                return applyCommonViewBehaviour(cell, node, provider, settings);
+            }},
     };
-    View page = platform::ui::VStack(platform::ui::HorizontalAlignment::center, 0,
-        {row("top", nullptr), row("middle", middle), row("bottom", nullptr)})
-                    .environment<CompositeSettingsKey>(settings);
-    platform::ui::ViewHost host(page.frame(200, 300, platform::ui::Alignment::top()), {200, 300});
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_EQ(host.frame("bottom")->minY(), 80);
+    for (const auto& [name, wrap] : wraps) {
+        SCOPED_TRACE(name);
+        auto settings = CompositeSettings::make();
+        auto provider = std::make_shared<testsupport::FixedContentProvider>();
+        auto device = DeviceProperties::make();
+        auto middle = std::make_shared<ViewData>(ViewType::text);
+        auto disappeared = std::make_shared<int>(0);
+        auto row = [&](const char* id, std::shared_ptr<ViewData> node) {
+            View cell = View(platform::ui::Color::blue()).frame(100, 40).id(id);
+            if (node)
+                cell = wrap(cell.onDisappear([disappeared] { ++*disappeared; }), node, provider, *device, settings);
+            return cell;
+        };
+        View page = platform::ui::VStack(platform::ui::HorizontalAlignment::center, 0,
+            {row("top", nullptr), row("middle", middle), row("bottom", nullptr)})
+                        .environment<CompositeSettingsKey>(settings);
+        platform::ui::ViewHost host(page.frame(200, 300, platform::ui::Alignment::top()), {200, 300});
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        EXPECT_EQ(host.frame("bottom")->minY(), 80);
 
-    // Hidden by a state change: the node announces it and the stack closes up.
-    settings->stateProperties[middle->statePropertyKey()] = record([](StateProperty& p) { p.data.isVisible = false; });
-    middle->setOpacity(0.9);
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_FALSE(host.frame("middle"));
-    EXPECT_EQ(host.frame("bottom")->minY(), 40);
-    EXPECT_EQ(*disappeared, 1);
+        // Hidden by a state change: the node announces it and the stack closes up.
+        settings->stateProperties[middle->statePropertyKey()]
+            = record([](StateProperty& p) { p.data.isVisible = false; });
+        middle->setOpacity(0.9);
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        EXPECT_FALSE(host.frame("middle"));
+        EXPECT_EQ(host.frame("bottom")->minY(), 40);
+        EXPECT_EQ(*disappeared, 1);
 
-    // Export hides a node marked for it, and its end shows it again.
-    settings->stateProperties.clear();
-    middle->setHideOnExport(true);
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_EQ(host.frame("bottom")->minY(), 80);
-    settings->isExporting.set(true);
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_EQ(host.frame("bottom")->minY(), 40);
+        // Export hides a node marked for it, and its end shows it again.
+        settings->stateProperties.clear();
+        middle->setHideOnExport(true);
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        EXPECT_EQ(host.frame("bottom")->minY(), 80);
+        settings->isExporting.set(true);
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        EXPECT_EQ(host.frame("bottom")->minY(), 40);
 
-    // A larger text size in the environment hides a node limited to large.
-    settings->isExporting.set(false);
-    middle->setHiddenForSizeCategoryLargerThan(Category::large);
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_EQ(host.frame("bottom")->minY(), 80);
-    host.setEnvironment(
-        platform::ui::EnvironmentValues().with<platform::ui::SizeCategoryKey>(Category::extraExtraLarge));
-    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
-    EXPECT_EQ(host.frame("bottom")->minY(), 40);
+        // A larger text size in the environment hides a node limited to large.
+        settings->isExporting.set(false);
+        middle->setHiddenForSizeCategoryLargerThan(Category::large);
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        EXPECT_EQ(host.frame("bottom")->minY(), 80);
+        host.setEnvironment(
+            platform::ui::EnvironmentValues().with<platform::ui::SizeCategoryKey>(Category::extraExtraLarge));
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+        EXPECT_EQ(host.frame("bottom")->minY(), 40);
+    }
 }
 
 TEST(VisibleModifier, RanksTheTwelveSizesAndAnyOtherAsHundred)

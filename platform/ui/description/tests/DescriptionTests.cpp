@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <variant>
+
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/description/ViewNode.h"
+#include "platform/ui/graphics/Transition.h"
 
 using namespace platform::ui;
 
@@ -180,4 +185,33 @@ TEST(Description, ComponentsPrintTheirNameUntilEvaluated)
 {
     EXPECT_EQ(makeView<Badge>(3).padding(2).description(),
         "padding(top: 2, leading: 2, bottom: 2, trailing: 2)\n  Badge(count: 3)\n");
+}
+
+TEST(Description, NodesAndModifiersReadBackOnlyTheirOwnKind)
+{
+    // A node holds only its own payload; asking for another kind fails as a variant would.
+    const View text = Text("Hello");
+    EXPECT_EQ(text.node().as<TextPayload>().runs.front().string, "Hello");
+    EXPECT_THROW((void)text.node().as<StackPayload>(), std::bad_variant_access);
+    EXPECT_THROW((void)text.node().as<ModifiedPayload>(), std::bad_variant_access);
+
+    // The large kinds kept behind a pointer read back like the others, and copies share them.
+    const View faded = text.transition(Transition::opacity());
+    const View presenting = text.sheet(Binding<bool>::constant(true), [] { return View(Text("Panel")); });
+    const Modifier& transition = faded.node().as<ModifiedPayload>().modifier;
+    const Modifier& sheet = presenting.node().as<ModifiedPayload>().modifier;
+    EXPECT_EQ(transition.name(), "transition");
+    EXPECT_EQ(sheet.name(), "sheet");
+    ASSERT_NE(transition.as<TransitionModifier>(), nullptr);
+    ASSERT_NE(sheet.as<PresentationModifier>(), nullptr);
+    EXPECT_EQ(transition.as<PresentationModifier>(), nullptr);
+    EXPECT_EQ(sheet.as<TransitionModifier>(), nullptr);
+    EXPECT_EQ(sheet.as<PresentationModifier>()->kind, PresentationKind::sheet);
+    EXPECT_TRUE(sheet.as<PresentationModifier>()->isPresented());
+    EXPECT_NE(transition.index(), sheet.index());
+    const Modifier copy = sheet;
+    EXPECT_EQ(copy.as<PresentationModifier>(), sheet.as<PresentationModifier>());
+    EXPECT_EQ(
+        sheet.visit([](const auto& m) { return std::is_same_v<std::decay_t<decltype(m)>, PresentationModifier>; }),
+        true);
 }
