@@ -257,7 +257,10 @@ void Configuration::fetchAppConfiguration(const std::shared_ptr<vitrane::core::N
     std::optional<std::string> notifyUUID, FetchCompletion completion)
 {
     const auto environment = currentEnvironment();
-    if (!baseURL(environment, *this) || !manager) {
+    // Like the request headers' base address, whether a server is known is settled at the run's
+    // first request.
+    std::call_once(baseURLOnce_, [&] { runBaseURL_ = baseURL(environment, *this); });
+    if (!runBaseURL_ || !manager) {
         // No server is known for this environment: nothing is contacted, and operators hear of it
         // once per run rather than at every fetch.
         if (!reportedMissingServer_.exchange(true))

@@ -125,6 +125,8 @@ private:
     std::vector<std::function<void(const Profiles&)>> profileObservers_;
     mutable std::once_flag environmentOnce_;
     mutable EnvironmentType environment_ = EnvironmentType::production;
+    std::once_flag baseURLOnce_;
+    std::optional<std::string> runBaseURL_;
     std::atomic<bool> reportedMissingServer_{false};
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
