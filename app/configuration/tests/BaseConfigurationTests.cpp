@@ -133,7 +133,8 @@ TEST_F(BaseConfigurationTest, FailedStoreKeepsDictionaryAndFileAndNamesTheVersio
     fs::create_directories(savedFolder());
     std::ofstream(savedFolder() / "Test.plist") << "not a list";
     good->loadServerConfiguration();
-    configuration_tests::writeList(savedFolder() / "Other.plist", {});
+    // A read waits for the load submitted before it.
+    EXPECT_EQ(good->integer("Interval", -1), 10);
     const auto list = vitrane::app::binaryPropertyList(Value(Array{1}));
     std::ofstream(savedFolder() / "Test.plist", std::ios::binary) << *list;
     good->loadServerConfiguration();
