@@ -61,7 +61,8 @@ std::string fileURLText(const std::filesystem::path& path)
     return "file://" + std::filesystem::absolute(path).lexically_normal().string();
 }
 
-PropertyListValue ConfigurationGetValueProtocol::getValue(std::string_view keyPath, PropertyListValue defaultValue) const
+PropertyListValue ConfigurationGetValueProtocol::getValue(
+    std::string_view keyPath, PropertyListValue defaultValue) const
 {
     auto value = getValue(keyPath);
     return value ? std::move(*value) : std::move(defaultValue);
@@ -89,9 +90,8 @@ std::int64_t ConfigurationGetValueProtocol::integer(std::string_view key, std::i
     if (const auto* number = value->get<std::int64_t>())
         return *number;
     // 2^63 itself is out of range; everything below it in magnitude converts exactly.
-    if (const auto* number = value->get<double>();
-        number && std::isfinite(*number) && std::trunc(*number) == *number && *number >= -9223372036854775808.0
-        && *number < 9223372036854775808.0)
+    if (const auto* number = value->get<double>(); number && std::isfinite(*number) && std::trunc(*number) == *number
+        && *number >= -9223372036854775808.0 && *number < 9223372036854775808.0)
         return static_cast<std::int64_t>(*number);
     return defaultValue;
 }
@@ -153,7 +153,7 @@ BaseConfiguration::BaseConfiguration(std::string configurationFileName, std::fil
 BaseConfiguration::~BaseConfiguration()
 {
     // Submitted stores and loads finish before the store goes: a read waits for them.
-    rwLock_.read([] { });
+    rwLock_.read([] {});
 }
 
 ConfigurationType BaseConfiguration::type() const
@@ -238,10 +238,12 @@ void BaseConfiguration::loadServerConfiguration()
         };
         std::error_code error;
         if (!std::filesystem::exists(url, error))
-            return fail(ConfigurationError(ConfigurationError::Kind::failedToFindServerConfiguration, fileURLText(url)));
+            return fail(
+                ConfigurationError(ConfigurationError::Kind::failedToFindServerConfiguration, fileURLText(url)));
         const auto bytes = readWholeFile(url);
         if (!bytes)
-            return fail(ConfigurationError(ConfigurationError::Kind::failedToLoadServerConfiguration, fileURLText(url)));
+            return fail(
+                ConfigurationError(ConfigurationError::Kind::failedToLoadServerConfiguration, fileURLText(url)));
         auto parsed = parseCopy(*bytes, ConfigurationError::Kind::failedToCastPlistToServerConfigurationDictionary);
         if (parsed.error)
             return fail(*parsed.error);
@@ -261,7 +263,8 @@ std::optional<PropertyListValue> BaseConfiguration::value(std::string_view keyPa
     std::size_t start = 0;
     while (true) {
         const auto end = keyPath.find('.', start);
-        const auto component = keyPath.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const auto component
+            = keyPath.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         // A component before the last that meets no dictionary (a text, a number, an array) is absent.
         if (!current)
             return std::nullopt;

@@ -45,8 +45,8 @@ public:
 
     // Loads the shipped copy "<resourcesFolder>/<configurationFileName>" before returning; without
     // a resources folder, or when that copy cannot be loaded, the process stops (exit status 1).
-    BaseConfiguration(std::string configurationFileName, std::filesystem::path savedLocationURL,
-        std::string lockLabel, std::optional<std::filesystem::path> resourcesFolder);
+    BaseConfiguration(std::string configurationFileName, std::filesystem::path savedLocationURL, std::string lockLabel,
+        std::optional<std::filesystem::path> resourcesFolder);
     ~BaseConfiguration() override;
     BaseConfiguration(const BaseConfiguration&) = delete;
     BaseConfiguration& operator=(const BaseConfiguration&) = delete;

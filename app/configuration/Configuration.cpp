@@ -86,11 +86,11 @@ std::string transactionID(const TolvarNetworkError& error)
 
 vitrane::core::Endpoint configurationEndpoint(const std::optional<std::string>& notifyUUID)
 {
-    using vitrane::core::Endpoint;
     using foundation::network::HTTPMethod;
     using foundation::network::ParameterEncoding;
     using foundation::network::RequestMode;
     using foundation::network::RequestTask;
+    using vitrane::core::Endpoint;
     if (!notifyUUID) {
         vitrane::core::ErrorCollection errors{
             vitrane::core::UserNetworkError("Error", "An error occurred fetching the app configuration"), std::nullopt};
@@ -98,8 +98,8 @@ vitrane::core::Endpoint configurationEndpoint(const std::optional<std::string>& 
             Endpoint::CachePolicy::useProtocolCachePolicy, RequestMode::noAuth, std::move(errors));
     }
     return Endpoint("/api/v1/device/update/configuration", HTTPMethod::GET,
-        RequestTask::requestParameters(foundation::network::Parameters(std::map<std::string, std::string>{
-                                           {"notifyUUID", *notifyUUID}}),
+        RequestTask::requestParameters(
+            foundation::network::Parameters(std::map<std::string, std::string>{{"notifyUUID", *notifyUUID}}),
             ParameterEncoding::urlEncoding(
                 ParameterEncoding::ArrayEncoding::noBrackets, ParameterEncoding::BoolEncoding::numeric)),
         {}, Endpoint::CachePolicy::useProtocolCachePolicy, RequestMode::noAuth,
@@ -264,8 +264,8 @@ void Configuration::fetchAppConfiguration(const std::shared_ptr<vitrane::core::N
         // No server is known for this environment: nothing is contacted, and operators hear of it
         // once per run rather than at every fetch.
         if (!reportedMissingServer_.exchange(true))
-            sendError("No content server is configured for environment "
-                + std::string(foundation::rawValue(environment)));
+            sendError(
+                "No content server is configured for environment " + std::string(foundation::rawValue(environment)));
         callbackQueue_.async([completion = std::move(completion)] {
             if (completion)
                 completion(ConfigurationFetchError(TolvarNetworkError::missingURL()));
@@ -308,8 +308,8 @@ void Configuration::handleConfigurationResponse(
             queue.async([stored, version, completion] {
                 if (!stored) {
                     if (completion)
-                        completion(ConfigurationFetchError(ConfigurationError(
-                            ConfigurationError::Kind::failedToStoreServerConfiguration, version)));
+                        completion(ConfigurationFetchError(
+                            ConfigurationError(ConfigurationError::Kind::failedToStoreServerConfiguration, version)));
                     return;
                 }
                 platform::NotificationCenter::defaultCenter().post(std::string(configurationDidChangeNotification));

@@ -32,8 +32,7 @@ constexpr auto rawValues(EnvironmentType)
 {
     return foundation::rawValueTable<EnvironmentType>({{EnvironmentType::qa, "QA"}, {EnvironmentType::qa2, "QA2"},
         {EnvironmentType::dev, "Dev"}, {EnvironmentType::it, "IT"}, {EnvironmentType::it2, "IT2"},
-        {EnvironmentType::uat, "UAT"}, {EnvironmentType::staging, "Staging"},
-        {EnvironmentType::production, "PROD"}});
+        {EnvironmentType::uat, "UAT"}, {EnvironmentType::staging, "Staging"}, {EnvironmentType::production, "PROD"}});
 }
 
 // "https://" and the text at "Environments.<raw value>.host". This program knows no server of

@@ -26,7 +26,8 @@ public:
     using Data = std::vector<std::uint8_t>;
     using Array = std::vector<PropertyListValue>;
     using Dictionary = std::map<std::string, PropertyListValue>;
-    using Storage = std::variant<Null, bool, std::int64_t, double, std::string, Data, PropertyListDate, Array, Dictionary>;
+    using Storage
+        = std::variant<Null, bool, std::int64_t, double, std::string, Data, PropertyListDate, Array, Dictionary>;
 
     PropertyListValue() = default;
     PropertyListValue(Null) { }

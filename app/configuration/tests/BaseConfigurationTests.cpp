@@ -77,10 +77,11 @@ TEST_F(BaseConfigurationTest, StoredCopyIsBinaryWithoutNullsAndInForceForTheNext
     ship({{"Interval", 10}});
     const auto store = make();
     const Dictionary fetched{{"Interval", 20}, {"Gone", Value::Null{}},
-        {"Nested", Dictionary{{"Gone", Value::Null{}}, {"Kept", "yes"},
-                       {"List", Array{Value::Null{}, 1, Dictionary{{"Gone", Value::Null{}}}, Array{Value::Null{}}}}}}};
-    const Dictionary clean{{"Interval", 20},
-        {"Nested", Dictionary{{"Kept", "yes"}, {"List", Array{1, Dictionary{}, Array{}}}}}};
+        {"Nested",
+            Dictionary{{"Gone", Value::Null{}}, {"Kept", "yes"},
+                {"List", Array{Value::Null{}, 1, Dictionary{{"Gone", Value::Null{}}}, Array{Value::Null{}}}}}}};
+    const Dictionary clean{
+        {"Interval", 20}, {"Nested", Dictionary{{"Kept", "yes"}, {"List", Array{1, Dictionary{}, Array{}}}}}};
     EXPECT_EQ(BaseConfiguration::removingNulls(fetched), clean);
 
     store->saveServerConfiguration(fetched, "1.2");

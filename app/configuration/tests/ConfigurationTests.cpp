@@ -50,8 +50,8 @@ protected:
         std::optional<std::string> selected = std::nullopt)
     {
         configuration_tests::writeList(temp_.path() / "resources" / "Configuration.plist", shipped);
-        auto defaults = std::make_shared<platform::UserDefaults>(
-            "test", temp_.path() / ("defaults-" + std::to_string(++made_)));
+        auto defaults
+            = std::make_shared<platform::UserDefaults>("test", temp_.path() / ("defaults-" + std::to_string(++made_)));
         if (selected)
             defaults->set("selectedEnvironment", *selected);
         Configuration::Settings settings;
@@ -114,9 +114,9 @@ TEST_F(ConfigurationTest, EnvironmentFollowsProfilesSelectionAndConfiguration)
 
 TEST_F(ConfigurationTest, BaseURLComesOnlyFromAConfiguredHostText)
 {
-    const auto configuration = make({{"Environments",
-                                         Dictionary{{"QA", Dictionary{{"host", "qa.example.test:8443"}}},
-                                             {"Dev", Dictionary{{"host", 42}}}}}},
+    const auto configuration = make(
+        {{"Environments",
+            Dictionary{{"QA", Dictionary{{"host", "qa.example.test:8443"}}}, {"Dev", Dictionary{{"host", 42}}}}}},
         Configuration::Profiles{});
     EXPECT_EQ(vitrane::app::baseURL(EnvironmentType::qa, *configuration), "https://qa.example.test:8443");
     EXPECT_EQ(vitrane::app::baseURL(EnvironmentType::dev, *configuration), std::nullopt);
@@ -160,11 +160,12 @@ protected:
             response.status = status_;
             response.set_content(body_, "application/json");
         });
-        server_.Get("/api/v1/device/update/configuration", [this](const httplib::Request& request, httplib::Response& response) {
-            ++requests_;
-            notifyUUID_ = request.get_param_value("notifyUUID");
-            response.set_content(body_, "application/json");
-        });
+        server_.Get("/api/v1/device/update/configuration",
+            [this](const httplib::Request& request, httplib::Response& response) {
+                ++requests_;
+                notifyUUID_ = request.get_param_value("notifyUUID");
+                response.set_content(body_, "application/json");
+            });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -189,8 +190,8 @@ protected:
     std::optional<ConfigurationFetchError> fetch(std::optional<std::string> notifyUUID = std::nullopt)
     {
         std::promise<std::optional<ConfigurationFetchError>> done;
-        configuration_->fetchAppConfiguration(
-            manager_, std::move(notifyUUID), [&](std::optional<ConfigurationFetchError> error) { done.set_value(error); });
+        configuration_->fetchAppConfiguration(manager_, std::move(notifyUUID),
+            [&](std::optional<ConfigurationFetchError> error) { done.set_value(error); });
         auto future = done.get_future();
         if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "no completion";
@@ -327,6 +328,55 @@ TEST(ConfigurationBody, QuotedObjectWithEscapedQuotesIsTheObject)
     for (const char* refused : {"", "\"\"", "null", "\"{\\\"A\\\":1\"", "{\"A\":1}x"})
         EXPECT_TRUE(std::holds_alternative<ConfigurationError>(Configuration::parseConfigurationBody(refused)))
             << refused;
+}
+
+} // namespace app_configuration_tests
+
+namespace app_configuration_tests {
+
+TEST(ShippedConfiguration, HoldsTheKeyTableDefaultsProductionAndNoHosts)
+{
+    const testsupport::TempFolder temp("shipped-configuration");
+    auto defaults = std::make_shared<platform::UserDefaults>("shipped", temp.path() / "defaults");
+    Configuration::Settings settings;
+    settings.packagesFolder = temp.path() / "packages";
+    settings.defaults = defaults;
+    settings.profileCheck = [] { return Configuration::Profiles{ConfigurationProfile::profile_QA}; };
+    settings.callbackQueue = platform::DispatchQueue::serial("shipped-configuration");
+    const Configuration configuration(std::move(settings));
+    using Keys = Configuration::Keys;
+    EXPECT_EQ(configuration.string(Keys::environment, ""), "PROD");
+    EXPECT_EQ(configuration.currentEnvironment(), EnvironmentType::production);
+    EXPECT_EQ(configuration.getValue("Environments"), std::nullopt);
+    for (const auto environment : foundation::allCases<EnvironmentType>())
+        EXPECT_EQ(vitrane::app::baseURL(environment, configuration), std::nullopt);
+    // Each key is present with its table default (a read with another default gives the table's).
+    struct RealRow {
+        std::string_view key;
+        double value;
+    };
+    for (const auto& row : std::vector<RealRow>{
+             {Keys::deviceConfigurationTTLCheckInterval, Keys::defaultDeviceConfigurationTTLCheckInterval},
+             {Keys::applicationTimeoutInSeconds, Keys::defaultApplicationTimeoutInSeconds},
+             {Keys::personalizedComparePollingInterval, Keys::defaultPersonalizedComparePollingInterval},
+             {Keys::userTrackingUploadDuration, Keys::defaultUserTrackingUploadDuration},
+             {Keys::periodicHealthReportFrequency, Keys::defaultPeriodicHealthReportFrequency},
+             {Keys::systemEventUploadTimerInterval, Keys::defaultSystemEventUploadTimerInterval},
+             {Keys::autoLockTimeoutInterval, Keys::defaultAutoLockTimeoutInterval},
+             {Keys::quietHoursStartTime, Keys::defaultQuietHoursStartTime},
+             {Keys::quietHoursEndTime, Keys::defaultQuietHoursEndTime},
+             {Keys::storeNormalBeforeOpen, Keys::defaultStoreNormalBeforeOpen},
+             {Keys::storeBlackoutAfterClose, Keys::defaultStoreBlackoutAfterClose}})
+        EXPECT_EQ(configuration.real(row.key, 12345), row.value) << row.key;
+    EXPECT_EQ(configuration.integer(Keys::verifyContentTimerInterval, 0), Keys::defaultVerifyContentTimerInterval);
+    EXPECT_EQ(
+        configuration.integer(Keys::maximumUpdateDelayTimeInterval, 0), Keys::defaultMaximumUpdateDelayTimeInterval);
+    EXPECT_EQ(configuration.integer(Keys::videoDownloadTimerInterval, 0), Keys::defaultVideoDownloadTimerInterval);
+    for (const auto key : {Keys::shouldTrackHealth, Keys::shouldBlockDownloadingContentDuringStoreHours,
+             Keys::shouldBlockDownloadingVideoDuringStoreHours})
+        EXPECT_TRUE(configuration.boolean(key, false)) << key;
+    EXPECT_EQ(configuration.stringArray(Keys::sarvoPersistenceStoreNumbers, {}), Keys::defaultStoreNumbers());
+    EXPECT_EQ(configuration.stringArray(Keys::quietHoursStoreNumbers, {}), Keys::defaultStoreNumbers());
 }
 
 } // namespace app_configuration_tests

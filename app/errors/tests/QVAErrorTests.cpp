@@ -71,8 +71,8 @@ TEST(QVAError, DescriptionsAreTranslatedElseTheDefault)
     EXPECT_EQ(QVAError(QVAError::Kind::storeNotSelected).errorDescription(), "You must choose a store to continue.");
     EXPECT_EQ(QVAError(QVAError::Kind::deviceNotPowered).errorDescription(),
         "A dock or cable is not connected to the device. Reconnect to power and wait 60 seconds, then try again.");
-    EXPECT_EQ(QVAError::localizationKey(QVAError::Kind::deviceNotPowered),
-        "QVA.Planogram.DockOrCableNotConnected.Message");
+    EXPECT_EQ(
+        QVAError::localizationKey(QVAError::Kind::deviceNotPowered), "QVA.Planogram.DockOrCableNotConnected.Message");
     const Translations translations;
     EXPECT_EQ(QVAError(QVAError::Kind::storeNotSelected).errorDescription(), "Pick a store (translated)");
     EXPECT_EQ(QVAError(QVAError::Kind::unknown).errorDescription(), "An unknown error has occurred.");

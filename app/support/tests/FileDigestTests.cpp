@@ -53,8 +53,8 @@ TEST(AppResources, FirstCandidateHoldingTheFolderWins)
     fs::create_directories(temp.path() / "c" / "VitraneApp_Resources");
     fs::create_directories(temp.path() / "a");
     std::ofstream(temp.path() / "a" / "VitraneApp_Resources") << "a file";
-    EXPECT_EQ(vitrane::app::findAppResources({temp.path() / "missing", temp.path() / "a", temp.path() / "b",
-                  temp.path() / "c"}),
+    EXPECT_EQ(vitrane::app::findAppResources(
+                  {temp.path() / "missing", temp.path() / "a", temp.path() / "b", temp.path() / "c"}),
         temp.path() / "b" / "VitraneApp_Resources");
     EXPECT_EQ(vitrane::app::findAppResources({temp.path() / "a"}), std::nullopt);
     // The build lays the shipped resources out beside the test program.
