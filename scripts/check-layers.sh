@@ -3,6 +3,7 @@
 #  - a layer includes only its own headers and those of lower layers:
 #    platform < foundation < viewengine < content < webbridge < app < examples
 #    (the sample packages and the code that shows them, which nothing includes);
+#    app/ (the application) includes the layers below it and nothing includes it;
 #    frameworks/<name>/ (shared libraries of their own) include only platform/
 #    and themselves, and only app/ includes them (their public headers, under
 #    frameworks/<name>/include/<dir>/, are included as <dir>/...); storefinder/ includes
@@ -182,6 +183,7 @@ check() {
     }
     function allowed(from, to) {
       if (from == to) return 1
+      if (to == "app") return 0
       if (from in rank && to in rank) return rank[to] <= rank[from]
       if (from ~ /^frameworks\//) return to == "platform"
       if (to ~ /^frameworks\//) return from == "app"
@@ -253,7 +255,7 @@ self_test() {
   local tree
   tree="$(mktemp -d)"
   trap 'rm -rf "$tree"' RETURN
-  mkdir -p "$tree"/{platform/dispatch,platform/ui/graphics,platform/ui/host,platform/ui/layout,platform/gtk,platform/web,platform/media} \
+  mkdir -p "$tree"/examples/e "$tree"/{platform/dispatch,platform/ui/graphics,platform/ui/host,platform/ui/layout,platform/gtk,platform/web,platform/media} \
     "$tree"/{foundation/b/tests,viewengine/engine/tests,viewengine/node/detail,viewengine/modifiers,viewengine/web,viewengine/page} \
     "$tree"/{viewengine/stray,app/d,frameworks/kit/include/kit,frameworks/kit/tests,frameworks/wrap,storefinder/s,testsupport}
   # Layers and areas.
@@ -265,6 +267,8 @@ self_test() {
   printf 'enum class Since { unix, now }; // linux in a comment\nconst char* p = "unix:path";\n' >"$tree/viewengine/engine/Time.h"
   printf '#include "frameworks/kit/Kit.h"\n#include "storefinder/s/S.h"\n#include "examples/e/E.h"\n' >"$tree/app/d/D.cpp"
   printf '#include "frameworks/kit/Kit.h"\n#include <kit/Kit.h>\n' >"$tree/viewengine/engine/C.cpp"
+  # The application is included by nothing, not even the layer above it.
+  printf '#include "app/d/D.h"\n#include "content/x/X.h"\n' >"$tree/examples/e/E.cpp"
   # A framework's public headers are included by their own folder's name.
   printf '#include <kit/Kit.h>\n' >"$tree/app/d/E.cpp"
   printf '#include <kit/Kit.h>\n' >"$tree/frameworks/kit/tests/KitTests.cpp"
@@ -305,6 +309,7 @@ self_test() {
   local expected=(
     "app/d/D.cpp:2: app must not include storefinder: storefinder/s/S.h"
     "app/d/D.cpp:3: app must not include examples: examples/e/E.h"
+    "examples/e/E.cpp:1: examples must not include app: app/d/D.h"
     "foundation/b/B2.cpp:1: production code includes test support: testsupport/T.h"
     "foundation/b/B3.cpp:1: foundation must not include frameworks/kit: kit/Kit.h"
     "frameworks/kit/Kit.cpp:1: frameworks/kit must not include foundation: foundation/b/B.h"
