@@ -5,6 +5,7 @@
 #include <set>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include "examples/sample/ContentIndex.h"
 #include "examples/sample/FolderContentProvider.h"
@@ -139,6 +140,14 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+// The time this thread has run: a refusal's cost, whatever else the machine is doing.
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 } // namespace
 
 TEST(SamplePackage, PagesPastTheLimitsAreRefusedQuicklyWithAnErrorPage)
@@ -164,9 +173,9 @@ TEST(SamplePackage, PagesPastTheLimitsAreRefusedQuicklyWithAnErrorPage)
     for (const auto& c : cases) {
         writeTextPage(cards.viewDataFile(), c.nodes, c.textBytes);
         const long peakBefore = peakResidentKiB();
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = threadCpuTime();
         const auto display = displayPage(cards, provider);
-        const auto took = std::chrono::steady_clock::now() - started;
+        const auto took = threadCpuTime() - started;
         if (!c.reason) {
             ASSERT_FALSE(display.error) << c.name << ": " << *display.error;
             ASSERT_NE(display.root, nullptr);
