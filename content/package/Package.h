@@ -25,6 +25,7 @@
 #include "content/package/Product.h"
 #include "content/support/AppVersionInfo.h"
 #include "foundation/core/AnyError.h"
+#include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
 #include "platform/reactive/ObservableObject.h"
 
@@ -44,6 +45,7 @@ namespace vitrane::core {
 class ActivityProgress;
 class Component;
 class Page;
+struct LocalPersistentPackageData;
 
 // A content package in memory: manifest, pages, assets, texts, properties, settings, status, the
 // runtime selections that decide what it shows and the bound content of each locale. Shared and
@@ -72,6 +74,29 @@ public:
     Package();
     ~Package() override;
     static std::shared_ptr<Package> make();
+
+    // ---- loading, comparing and closing (PackageLoading.cpp)
+    using Loaded = foundation::Result<std::shared_ptr<Package>, foundation::AnyError>;
+    // Reads the package folder off the main thread (its assets are scanned on the main queue, so
+    // the main loop must run): manifest, strings and properties are required; local data,
+    // settings and page identifiers files override what the properties held. No pages: the
+    // caller adds them. The first failure, unchanged.
+    static foundation::Future<Loaded> load(std::filesystem::path url);
+    // The strings file the manifest names in the folder; an object of texts, else empty.
+    Failure readStrings(const std::filesystem::path& folder);
+    // Takes the properties file's bytes and applies the local data entry when it decodes (none
+    // when missing or unreadable); fails only for text that is not JSON.
+    foundation::Result<std::optional<LocalPersistentPackageData>, foundation::AnyError> readProperties(
+        std::string_view bytes);
+    // Drops the custom content providers and the pages' decoded trees.
+    void close();
+    // With comparePages: settings, local content, statuses, pages with their components, content
+    // actions and manifests. Without: settings (equivalent only, when both are local), manifests,
+    // content actions and page identifiers.
+    bool isEqual(Package& other, bool comparePages);
+    bool operator==(Package& other) { return isEqual(other, false); }
+    // "name", "description", "countries", "pages" and "page_identifiers".
+    boost::json::object summary() const;
 
     // ---- stored fields
     bool hasComponents = false;
@@ -239,6 +264,34 @@ public:
     std::shared_ptr<Component> component(const foundation::UUID& identifier) const;
     std::vector<std::shared_ptr<Component>> allComponents() const;
     void forEachViewData(const std::function<void(ui::ViewData&)>& visit) const;
+
+    // ---- saving (PackageSaving.cpp)
+    // The whole package into `url` (which a package never written has not: -3003, nothing
+    // written); meant for the main thread. The first failure ends it; what was written stays.
+    foundation::Future<Failure> write(bool withContentData, bool combinedContentFile);
+    // "properties.json" with a fresh local data entry (kept in the properties too).
+    Failure writeProperties(const std::filesystem::path& folder);
+    Failure writeSettings(const std::filesystem::path& folder);
+    // Greatest upper-case text first; the package's own list keeps its order.
+    Failure writePageIdentifiers(const std::filesystem::path& folder);
+    // Takes the content data, asset and websites folders of another package folder: all three
+    // (here and there) must exist; they come in under temporary names, are swapped in by renames
+    // and the old ones removed last, so a failure leaves both folders as they were. Then the
+    // assets are rescanned and the current locale's content strings merged (existing kept).
+    Failure replaceContentFolders(const std::filesystem::path& source);
+    // Makes the named folder in the folder when nothing is there (no parents).
+    static Failure ensureSubfolder(std::string_view name, const std::filesystem::path& folder);
+
+    // ---- import preparation and preview file (PackageImport.cpp)
+    // Re-links the project when the system data service knows it, makes the package, its pages
+    // and components drafts of content version 0 and writes the package (no content data); a
+    // failed write is sent as an error system event.
+    foundation::Future<Done> prepareForImport();
+    bool isInEditableStatus() const;
+    bool isInFinalReviewOrApproved() const;
+    // "<UPPER-UUID>.qvpreview" in the workspace's packages folder (made when missing); none, with
+    // an error system event, when it cannot be written.
+    std::optional<std::filesystem::path> writeOnDevicePreviewFile() const;
 
     // ---- content per locale
     PackageContentData::ContentMap& contentDataForAllLocales()

@@ -1,0 +1,125 @@
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/string.hpp>
+
+#include "content/components/Component.h"
+#include "content/dataservices/QuelmProject.h"
+#include "content/dataservices/SystemDataService.h"
+#include "content/files/JSONCoding.h"
+#include "content/files/PackageFiles.h"
+#include "content/package/Package.h"
+#include "content/pages/Page.h"
+#include "content/storage/Workspace.h"
+#include "viewengine/engine/SystemEvent.h"
+
+namespace vitrane::core {
+
+namespace {
+
+using foundation::AnyError;
+
+// The on-device preview record of a package without runtime selections: what the device needs
+// to show the package as a preview. Pretty-printed with sorted keys.
+foundation::Result<std::string, AnyError> onDevicePreviewText(const Package& package)
+{
+    using Outcome = foundation::Result<std::string, AnyError>;
+    const auto& heroes = package.heroProducts();
+    const Product hero = heroes.empty() ? Product{} : heroes.front();
+    boost::json::array accessories;
+    for (const auto& accessory : package.accessories())
+        accessories.emplace_back(boost::json::string(accessory.manufacturerPartNumber));
+    const auto& store = package.store();
+    boost::json::object record;
+    record["packageID"] = boost::json::string(package.effectiveIdentifier().uuidString());
+    record["countryCode2L"] = boost::json::string(store.country.countryCode2L);
+    record["storeDisplayName"] = boost::json::string(store.storeNumber + " " + store.storeName);
+    record["storeNumber"] = boost::json::string(store.storeNumber);
+    record["isLindrel"] = package.isLindrel();
+    record["heroProductMPN"] = boost::json::string(hero.manufacturerPartNumber);
+    record["heroProductName"] = boost::json::string(hero.name);
+    record["accessories"] = std::move(accessories);
+    record["packageName"] = boost::json::string(package.settings()->packageName());
+    if (package.previewArchiveId)
+        record["previewArchiveID"] = boost::json::string(*package.previewArchiveId);
+    auto text = encodeJSON(record);
+    if (text.isFailure())
+        return Outcome::failure(AnyError(text.error()));
+    return Outcome::success(std::move(text.value()));
+}
+
+} // namespace
+
+foundation::Future<Package::Done> Package::prepareForImport()
+{
+    const auto& current = settings()->quelmProject();
+    if (current) {
+        if (auto known = SystemDataService::shared()->quelmProjectWithID(current->id()))
+            settings()->setQuelmProject(std::move(known));
+    }
+    const auto project = settings()->quelmProject() ? settings()->quelmProject() : QuelmProject::empty();
+    const auto group = project->dsGroup().id;
+    contentVersion = 0;
+    for (const auto& page : pages_) {
+        page->contentVersion = 0;
+        page->status = Page::Status::draft;
+        page->quelmDsGroup = group;
+        page->settings->setQuelmProject(project);
+    }
+    for (const auto& component : allComponents()) {
+        component->status = Component::Status::draft;
+        component->contentVersion = 0;
+        component->quelmDsGroup = group;
+        // A component edits its own copy of its project.
+        component->settings->setQuelmProject(project->copy());
+    }
+    assignStatus(Status::draft);
+    return write(false, false).map([](const Failure& failure) {
+        if (failure)
+            ui::SystemEventManager::shared()->send(
+                ui::SystemEventType::error, "Error preparing to import package: " + failure->description());
+        return Done{};
+    });
+}
+
+bool Package::isInEditableStatus() const
+{
+    switch (status()) {
+    case Status::local:
+    case Status::draft:
+    case Status::rejected:
+    case Status::deleted:
+    case Status::failed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Package::isInFinalReviewOrApproved() const
+{
+    const auto text = rawValue(status());
+    return text == "FINAL-REVIEW" || text == "APPROVED";
+}
+
+std::optional<std::filesystem::path> Package::writeOnDevicePreviewFile() const
+{
+    const auto folder = Workspace::shared().packagesURL();
+    const auto file = folder / (identifierString() + ".qvpreview");
+    const auto fail = [](const std::string& message) -> std::optional<std::filesystem::path> {
+        ui::SystemEventManager::shared()->send(ui::SystemEventType::error, message);
+        return std::nullopt;
+    };
+    // The packages folder is made on demand; a file that was not written is not handed out.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return fail(error.message());
+    auto text = onDevicePreviewText(*this);
+    if (text.isFailure())
+        return fail(text.error().description());
+    if (const auto failure = writePackageFile(file, text.value()))
+        return fail(failure->description());
+    return file;
+}
+
+} // namespace vitrane::core
