@@ -17,6 +17,7 @@
 #include "content/dataservices/Store.h"
 #include "content/package/Asset.h"
 #include "content/package/PackageContentData.h"
+#include "content/package/PackageError.h"
 #include "content/package/PackageFolderFormat.h"
 #include "content/package/PackageManifest.h"
 #include "content/package/PackageSettings.h"
@@ -46,6 +47,7 @@ class ActivityProgress;
 class Component;
 class Page;
 struct LocalPersistentPackageData;
+struct RuntimePreviewSettings;
 
 // A content package in memory: manifest, pages, assets, texts, properties, settings, status, the
 // runtime selections that decide what it shows and the bound content of each locale. Shared and
@@ -348,6 +350,31 @@ public:
     {
         return manifest.identifier;
     }
+
+    // ---- locales and local selections
+    // Shows the locale when the store supports it: its content's strings are merged in (texts
+    // already held stay) and "LocaleOverlayModel.localeChanged" is posted with it. Otherwise
+    // localeNotAvailable naming the store's country, and nothing changes.
+    std::optional<PackageError> switchToLocale(const std::string& locale);
+    // The store's locale after the current one (wrapping); nothing when the current one is not
+    // among them.
+    std::optional<PackageError> switchToNextLocale();
+    // The next locale for an empty text; a failure goes to the package error handler, if any.
+    void selectLocale(const std::string& locale);
+    // Re-picks the store when its country is not among the settings' countries.
+    void checkStoreCountry();
+    // The country's store first by "<number> <name>" (digits by value), or the default store;
+    // kept when a real store of that country is already shown.
+    void setCountry(const Country& country);
+    // Saves this package's runtime selections in the process-wide table and the defaults.
+    void writeLocalSettings();
+    // Applies the saved selections of this package, or selections built from itself.
+    void readLocalSettings();
+    void applyRuntimePreviewSettings(RuntimePreviewSettings settings);
+    static constexpr std::string_view localeChangedNotification = "LocaleOverlayModel.localeChanged";
+    // The local data in the server's internal-properties text; none (and an error event when the
+    // text is not JSON) when it holds none that decodes.
+    static std::optional<LocalPersistentPackageData> localData(std::string_view internalProperties);
 
 private:
     void statusDidChange(Status old);

@@ -1,12 +1,9 @@
-#include <boost/json/array.hpp>
-#include <boost/json/object.hpp>
-#include <boost/json/string.hpp>
-
 #include "content/components/Component.h"
 #include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
+#include "content/package/OnDevicePreviewSettings.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/storage/Workspace.h"
@@ -18,30 +15,12 @@ namespace {
 
 using foundation::AnyError;
 
-// The on-device preview record of a package without runtime selections: what the device needs
-// to show the package as a preview. Pretty-printed with sorted keys.
+// The on-device preview record of a package without runtime selections, pretty-printed with
+// sorted keys.
 foundation::Result<std::string, AnyError> onDevicePreviewText(const Package& package)
 {
     using Outcome = foundation::Result<std::string, AnyError>;
-    const auto& heroes = package.heroProducts();
-    const Product hero = heroes.empty() ? Product{} : heroes.front();
-    boost::json::array accessories;
-    for (const auto& accessory : package.accessories())
-        accessories.emplace_back(boost::json::string(accessory.manufacturerPartNumber));
-    const auto& store = package.store();
-    boost::json::object record;
-    record["packageID"] = boost::json::string(package.effectiveIdentifier().uuidString());
-    record["countryCode2L"] = boost::json::string(store.country.countryCode2L);
-    record["storeDisplayName"] = boost::json::string(store.storeNumber + " " + store.storeName);
-    record["storeNumber"] = boost::json::string(store.storeNumber);
-    record["isLindrel"] = package.isLindrel();
-    record["heroProductMPN"] = boost::json::string(hero.manufacturerPartNumber);
-    record["heroProductName"] = boost::json::string(hero.name);
-    record["accessories"] = std::move(accessories);
-    record["packageName"] = boost::json::string(package.settings()->packageName());
-    if (package.previewArchiveId)
-        record["previewArchiveID"] = boost::json::string(*package.previewArchiveId);
-    auto text = encodeJSON(record);
+    auto text = encodeJSON(OnDevicePreviewSettings(package, nullptr));
     if (text.isFailure())
         return Outcome::failure(AnyError(text.error()));
     return Outcome::success(std::move(text.value()));

@@ -112,6 +112,7 @@ Package::Failure fill(Package& package, const std::filesystem::path& folder)
     }
 
     package.loadWebsites(folder);
+    package.readLocalSettings();
 
     auto attachments
         = AttachmentManager::load(folder / PackageFileNames::attachments).wait(platform::DispatchTime::distantFuture());
