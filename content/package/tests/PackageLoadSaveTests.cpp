@@ -125,6 +125,21 @@ TEST_F(PackageLoadSaveTest, AComponentOfTwoPagesIsListedOnce)
     EXPECT_EQ(package->allComponents().size(), 1U);
 }
 
+TEST_F(PackageLoadSaveTest, TheSummaryNamesThePackageAndItsPages)
+{
+    const auto package = Package::make();
+    package->settings()->setPackageName("Window display");
+    const auto page = Page::make(idA);
+    page->settings->setName("Front");
+    package->addPages({page});
+    const auto summary = package->summary();
+    EXPECT_EQ(summary.size(), 5U);
+    EXPECT_EQ(summary.at("name").as_string(), "Window display");
+    EXPECT_EQ(summary.at("countries").as_array().size(), package->settings()->countries().size());
+    EXPECT_EQ(summary.at("pages").as_array().at(0).as_string(), "Front");
+    EXPECT_EQ(summary.at("page_identifiers").as_array().at(0).as_string(), "A0000000-0000-4000-8000-000000000000");
+}
+
 TEST_F(PackageLoadSaveTest, ANeverSavedPackageIsNotWritten)
 {
     Package package;
