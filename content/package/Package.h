@@ -17,6 +17,7 @@
 #include "content/dataservices/Store.h"
 #include "content/package/Asset.h"
 #include "content/package/PackageContentData.h"
+#include "content/package/PackageError.h"
 #include "content/package/PackageFolderFormat.h"
 #include "content/package/PackageManifest.h"
 #include "content/package/PackageSettings.h"
@@ -25,6 +26,7 @@
 #include "content/package/Product.h"
 #include "content/support/AppVersionInfo.h"
 #include "foundation/core/AnyError.h"
+#include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
 #include "platform/reactive/ObservableObject.h"
 
@@ -44,6 +46,8 @@ namespace vitrane::core {
 class ActivityProgress;
 class Component;
 class Page;
+struct LocalPersistentPackageData;
+struct RuntimePreviewSettings;
 
 // A content package in memory: manifest, pages, assets, texts, properties, settings, status, the
 // runtime selections that decide what it shows and the bound content of each locale. Shared and
@@ -72,6 +76,29 @@ public:
     Package();
     ~Package() override;
     static std::shared_ptr<Package> make();
+
+    // ---- loading, comparing and closing (PackageLoading.cpp)
+    using Loaded = foundation::Result<std::shared_ptr<Package>, foundation::AnyError>;
+    // Reads the package folder off the main thread (its assets are scanned on the main queue, so
+    // the main loop must run): manifest, strings and properties are required; local data,
+    // settings and page identifiers files override what the properties held. No pages: the
+    // caller adds them. The first failure, unchanged.
+    static foundation::Future<Loaded> load(std::filesystem::path url);
+    // The strings file the manifest names in the folder; an object of texts, else empty.
+    Failure readStrings(const std::filesystem::path& folder);
+    // Takes the properties file's bytes and applies the local data entry when it decodes (none
+    // when missing or unreadable); fails only for text that is not JSON.
+    foundation::Result<std::optional<LocalPersistentPackageData>, foundation::AnyError> readProperties(
+        std::string_view bytes);
+    // Drops the custom content providers and the pages' decoded trees.
+    void close();
+    // With comparePages: settings, local content, statuses, pages with their components, content
+    // actions and manifests. Without: settings (equivalent only, when both are local), manifests,
+    // content actions and page identifiers.
+    bool isEqual(Package& other, bool comparePages);
+    bool operator==(Package& other) { return isEqual(other, false); }
+    // "name", "description", "countries", "pages" and "page_identifiers".
+    boost::json::object summary() const;
 
     // ---- stored fields
     bool hasComponents = false;
@@ -240,6 +267,34 @@ public:
     std::vector<std::shared_ptr<Component>> allComponents() const;
     void forEachViewData(const std::function<void(ui::ViewData&)>& visit) const;
 
+    // ---- saving (PackageSaving.cpp)
+    // The whole package into `url` (which a package never written has not: -3003, nothing
+    // written); meant for the main thread. The first failure ends it; what was written stays.
+    foundation::Future<Failure> write(bool withContentData, bool combinedContentFile);
+    // "properties.json" with a fresh local data entry (kept in the properties too).
+    Failure writeProperties(const std::filesystem::path& folder);
+    Failure writeSettings(const std::filesystem::path& folder);
+    // Greatest upper-case text first; the package's own list keeps its order.
+    Failure writePageIdentifiers(const std::filesystem::path& folder);
+    // Takes the content data, asset and websites folders of another package folder: all three
+    // (here and there) must exist; they come in under temporary names, are swapped in by renames
+    // and the old ones removed last, so a failure leaves both folders as they were. Then the
+    // assets are rescanned and the current locale's content strings merged (existing kept).
+    Failure replaceContentFolders(const std::filesystem::path& source);
+    // Makes the named folder in the folder when nothing is there (no parents).
+    static Failure ensureSubfolder(std::string_view name, const std::filesystem::path& folder);
+
+    // ---- import preparation and preview file (PackageImport.cpp)
+    // Re-links the project when the system data service knows it, makes the package, its pages
+    // and components drafts of content version 0 and writes the package (no content data); a
+    // failed write is sent as an error system event.
+    foundation::Future<Done> prepareForImport();
+    bool isInEditableStatus() const;
+    bool isInFinalReviewOrApproved() const;
+    // "<UPPER-UUID>.qvpreview" in the workspace's packages folder (made when missing); none, with
+    // an error system event, when it cannot be written.
+    std::optional<std::filesystem::path> writeOnDevicePreviewFile() const;
+
     // ---- content per locale
     PackageContentData::ContentMap& contentDataForAllLocales()
     {
@@ -295,6 +350,31 @@ public:
     {
         return manifest.identifier;
     }
+
+    // ---- locales and local selections
+    // Shows the locale when the store supports it: its content's strings are merged in (texts
+    // already held stay) and "LocaleOverlayModel.localeChanged" is posted with it. Otherwise
+    // localeNotAvailable naming the store's country, and nothing changes.
+    std::optional<PackageError> switchToLocale(const std::string& locale);
+    // The store's locale after the current one (wrapping); nothing when the current one is not
+    // among them.
+    std::optional<PackageError> switchToNextLocale();
+    // The next locale for an empty text; a failure goes to the package error handler, if any.
+    void selectLocale(const std::string& locale);
+    // Re-picks the store when its country is not among the settings' countries.
+    void checkStoreCountry();
+    // The country's store first by "<number> <name>" (digits by value), or the default store;
+    // kept when a real store of that country is already shown.
+    void setCountry(const Country& country);
+    // Saves this package's runtime selections in the process-wide table and the defaults.
+    void writeLocalSettings();
+    // Applies the saved selections of this package, or selections built from itself.
+    void readLocalSettings();
+    void applyRuntimePreviewSettings(RuntimePreviewSettings settings);
+    static constexpr std::string_view localeChangedNotification = "LocaleOverlayModel.localeChanged";
+    // The local data in the server's internal-properties text; none (and an error event when the
+    // text is not JSON) when it holds none that decodes.
+    static std::optional<LocalPersistentPackageData> localData(std::string_view internalProperties);
 
 private:
     void statusDidChange(Status old);

@@ -1,0 +1,128 @@
+#include "content/package/RuntimePreviewSettings.h"
+
+#include <mutex>
+
+#include "content/files/JSONCoding.h"
+#include "content/package/Package.h"
+#include "platform/defaults/UserDefaults.h"
+
+namespace vitrane::core {
+
+RuntimePreviewSettings::RuntimePreviewSettings(const Package& package)
+    : packageID(package.manifest.identifier)
+    , previewPackageID(package.previewPackageID().value_or(package.manifest.identifier))
+    , country(package.store().country)
+    , store(package.store())
+    , heroProducts(package.heroProducts())
+    , accessories(package.accessories())
+    , isLindrel(package.isLindrel())
+    , zmmDeviceType(package.zmmDeviceType())
+{
+    if (zmmDeviceType.empty()) {
+        const auto& loops = package.settings()->attractLoopsMap();
+        if (!loops.empty())
+            zmmDeviceType = loops.begin()->first.name;
+    }
+}
+
+const foundation::coding::RecordCoding<RuntimePreviewSettings>& RuntimePreviewSettings::coding()
+{
+    using namespace foundation::coding;
+    using R = RuntimePreviewSettings;
+    static const RecordCoding<R> table(required("packageID", &R::packageID),
+        optional("previewPackageID", &R::previewPackageID).always(), required("country", &R::country),
+        required("store", &R::store), required("heroProducts", &R::heroProducts),
+        required("accessories", &R::accessories), required("isLindrel", &R::isLindrel),
+        required("zmmDeviceType", &R::zmmDeviceType), lenient("isAttractLoopDisabled", &R::isAttractLoopDisabled));
+    return table;
+}
+
+namespace {
+
+struct SelectionsTable {
+    std::mutex mutex;
+    RuntimePreviewSettings::Map entries;
+};
+
+SelectionsTable& selectionsTable()
+{
+    static SelectionsTable shared;
+    return shared;
+}
+
+void loadSavedIfEmpty(RuntimePreviewSettings::Map& entries)
+{
+    if (!entries.empty())
+        return;
+    const auto data = platform::UserDefaults::standard()->dataForKey(std::string(RuntimePreviewSettings::userDefaultsKey));
+    if (!data)
+        return;
+    const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+    if (auto decoded = RuntimePreviewSettingsTable::decoded(bytes))
+        entries = std::move(*decoded);
+}
+
+} // namespace
+
+std::optional<RuntimePreviewSettings> RuntimePreviewSettingsTable::entryLoadingSaved(const foundation::UUID& identifier)
+{
+    auto& shared = selectionsTable();
+    const std::lock_guard lock(shared.mutex);
+    loadSavedIfEmpty(shared.entries);
+    const auto found = shared.entries.find(identifier);
+    if (found == shared.entries.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void RuntimePreviewSettingsTable::store(const foundation::UUID& identifier, RuntimePreviewSettings settings)
+{
+    auto& shared = selectionsTable();
+    const std::lock_guard lock(shared.mutex);
+    shared.entries.insert_or_assign(identifier, std::move(settings));
+}
+
+void RuntimePreviewSettingsTable::storeAndSave(const foundation::UUID& identifier, RuntimePreviewSettings settings)
+{
+    auto& shared = selectionsTable();
+    // Held while the defaults are set, so that the saved copy is always the latest table.
+    const std::lock_guard lock(shared.mutex);
+    shared.entries.insert_or_assign(identifier, std::move(settings));
+    const auto text = encoded(shared.entries);
+    if (!text)
+        return;
+    platform::UserDefaults::standard()->set(
+        std::string(RuntimePreviewSettings::userDefaultsKey), platform::DefaultsValue::Data(text->begin(), text->end()));
+}
+
+RuntimePreviewSettings::Map RuntimePreviewSettingsTable::snapshot()
+{
+    auto& shared = selectionsTable();
+    const std::lock_guard lock(shared.mutex);
+    return shared.entries;
+}
+
+void RuntimePreviewSettingsTable::reset()
+{
+    auto& shared = selectionsTable();
+    const std::lock_guard lock(shared.mutex);
+    shared.entries.clear();
+}
+
+std::optional<std::string> RuntimePreviewSettingsTable::encoded(const RuntimePreviewSettings::Map& entries)
+{
+    auto text = encodeJSON(entries);
+    if (text.isFailure())
+        return std::nullopt;
+    return std::move(text.value());
+}
+
+std::optional<RuntimePreviewSettings::Map> RuntimePreviewSettingsTable::decoded(std::string_view bytes)
+{
+    auto entries = decodeJSON<RuntimePreviewSettings::Map>(bytes);
+    if (entries.isFailure())
+        return std::nullopt;
+    return std::move(entries.value());
+}
+
+} // namespace vitrane::core
