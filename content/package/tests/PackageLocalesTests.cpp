@@ -158,7 +158,12 @@ protected:
         platform::UserDefaults::setStorageFolder(folder_.path() / "defaults");
         RuntimePreviewSettingsTable::reset();
     }
-    ~PackageLocalSettingsTest() override { RuntimePreviewSettingsTable::reset(); }
+    ~PackageLocalSettingsTest() override
+    {
+        // Nothing left to write once the folder goes.
+        platform::UserDefaults::standard()->synchronize();
+        RuntimePreviewSettingsTable::reset();
+    }
 
     packagetests::TemporaryFolder folder_;
 };
