@@ -50,10 +50,10 @@ class LocaleChanges {
 public:
     LocaleChanges()
         : token_(platform::NotificationCenter::defaultCenter().observe(std::string(Package::localeChangedNotification),
-              {}, std::nullopt, [this](const platform::Notification& notification) {
-                  const auto* locale = notification.object.get<std::string>();
-                  posted.push_back(locale ? *locale : "<not a text>");
-              }))
+            {}, std::nullopt, [this](const platform::Notification& notification) {
+                const auto* locale = notification.object.get<std::string>();
+                posted.push_back(locale ? *locale : "<not a text>");
+            }))
     {
     }
     std::vector<std::string> posted;
