@@ -54,7 +54,8 @@ void loadSavedIfEmpty(RuntimePreviewSettings::Map& entries)
 {
     if (!entries.empty())
         return;
-    const auto data = platform::UserDefaults::standard()->dataForKey(std::string(RuntimePreviewSettings::userDefaultsKey));
+    const auto data
+        = platform::UserDefaults::standard()->dataForKey(std::string(RuntimePreviewSettings::userDefaultsKey));
     if (!data)
         return;
     const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
@@ -91,8 +92,8 @@ void RuntimePreviewSettingsTable::storeAndSave(const foundation::UUID& identifie
     const auto text = encoded(shared.entries);
     if (!text)
         return;
-    platform::UserDefaults::standard()->set(
-        std::string(RuntimePreviewSettings::userDefaultsKey), platform::DefaultsValue::Data(text->begin(), text->end()));
+    platform::UserDefaults::standard()->set(std::string(RuntimePreviewSettings::userDefaultsKey),
+        platform::DefaultsValue::Data(text->begin(), text->end()));
 }
 
 RuntimePreviewSettings::Map RuntimePreviewSettingsTable::snapshot()

@@ -50,10 +50,10 @@ class LocaleChanges {
 public:
     LocaleChanges()
         : token_(platform::NotificationCenter::defaultCenter().observe(std::string(Package::localeChangedNotification),
-              {}, std::nullopt, [this](const platform::Notification& notification) {
-                  const auto* locale = notification.object.get<std::string>();
-                  posted.push_back(locale ? *locale : "<not a text>");
-              }))
+            {}, std::nullopt, [this](const platform::Notification& notification) {
+                const auto* locale = notification.object.get<std::string>();
+                posted.push_back(locale ? *locale : "<not a text>");
+            }))
     {
     }
     std::vector<std::string> posted;
@@ -158,7 +158,12 @@ protected:
         platform::UserDefaults::setStorageFolder(folder_.path() / "defaults");
         RuntimePreviewSettingsTable::reset();
     }
-    ~PackageLocalSettingsTest() override { RuntimePreviewSettingsTable::reset(); }
+    ~PackageLocalSettingsTest() override
+    {
+        // Nothing left to write once the folder goes.
+        platform::UserDefaults::standard()->synchronize();
+        RuntimePreviewSettingsTable::reset();
+    }
 
     packagetests::TemporaryFolder folder_;
 };
