@@ -38,7 +38,17 @@ Package::~Package() = default;
 
 std::shared_ptr<Package> Package::make()
 {
-    return std::make_shared<Package>();
+    auto package = std::make_shared<Package>();
+    package->watchSettings();
+    return package;
+}
+
+void Package::watchSettings()
+{
+    settingsWatch_ = settings_.publisher().sink([weak = weak_from_this()](const std::shared_ptr<Settings>&) {
+        if (const auto package = weak.lock())
+            package->checkStoreCountry();
+    });
 }
 
 void Package::setProperties(boost::json::object properties)

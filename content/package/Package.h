@@ -28,6 +28,7 @@
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
+#include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
 
 namespace boost::json {
@@ -377,6 +378,9 @@ public:
     static std::optional<LocalPersistentPackageData> localData(std::string_view internalProperties);
 
 private:
+    // Runs the store's country check for the settings held now and for every later settings
+    // object: a new package watches from the start, a loaded one once it is read.
+    void watchSettings();
     void statusDidChange(Status old);
     void storeDidChange();
     void heroProductsDidChange(const std::vector<Product>& old);
@@ -403,6 +407,7 @@ private:
     platform::Published<ProductsByCountry> availableHeroProducts_{this};
     platform::Published<ProductsByCountry> availableAccessories_{this};
     platform::Published<StateProperties> stateProperties_{this};
+    platform::AnyCancellable settingsWatch_;
 };
 
 } // namespace vitrane::core

@@ -132,9 +132,12 @@ foundation::Future<Package::Loaded> Package::load(std::filesystem::path url)
 {
     return foundation::Future<Loaded>::run(foundation::Dispatch::background, [url = std::move(url)]() -> Loaded {
         const LoadCheckpoint checkpoint(url);
-        auto package = Package::make();
+        // The country check waits until the package is read: the saved selections choose the
+        // store first.
+        auto package = std::make_shared<Package>();
         if (auto failure = fill(*package, url))
             return Loaded::failure(std::move(*failure));
+        package->watchSettings();
         return Loaded::success(std::move(package));
     });
 }

@@ -131,6 +131,20 @@ TEST_F(PackageStoreCountryTest, TheStoreFollowsTheSettingsCountries)
     EXPECT_EQ(package->currentLocale(), "en_US");
 }
 
+TEST_F(PackageStoreCountryTest, EverySettingsObjectTheStoreIsGivenIsChecked)
+{
+    const auto package = Package::make();
+    auto canada = std::make_shared<PackageSettings>();
+    canada->setCountries({canadaByCodes});
+    package->setSettings(canada);
+    EXPECT_EQ(package->store().storeNumber, "3");
+
+    package->setCurrentLocale("en_CA");
+    package->setSettings(std::make_shared<PackageSettings>());
+    EXPECT_EQ(package->store().storeNumber, Store::defaultStore().storeNumber);
+    EXPECT_EQ(package->currentLocale(), "en_US");
+}
+
 TEST_F(PackageStoreCountryTest, SavedSelectionsOfAnotherCountryTakeTheSettingsCountrysFirstStore)
 {
     const auto package = Package::make();
