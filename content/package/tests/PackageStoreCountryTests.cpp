@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <chrono>
 #include <map>
 #include <thread>
@@ -16,58 +14,14 @@
 #include "content/package/OnDevicePreviewSettings.h"
 #include "content/package/Package.h"
 #include "content/package/RuntimePreviewSettings.h"
+#include "content/package/tests/CatalogueServer.h"
 #include "testsupport/MainLoop.h"
 
 using namespace vitrane::core;
+using packagetest::CatalogueAdapter;
+using packagetest::CatalogueServer;
 
 namespace {
-
-// The stores back end on 127.0.0.1: fixed answers by path.
-class StoreCatalogue {
-public:
-    explicit StoreCatalogue(std::map<std::string, std::string> answers)
-        : answers_(std::move(answers))
-    {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            const auto found = answers_.find(request.path);
-            if (found == answers_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(found->second, "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~StoreCatalogue()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    const std::map<std::string, std::string> answers_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-};
-
-class StoreCatalogueAdapter final : public EndpointAdapting {
-public:
-    explicit StoreCatalogueAdapter(std::string base)
-        : base_(std::move(base))
-    {
-    }
-    std::string baseURL() const override { return base_; }
-    Endpoint::HeaderFields headerFields(foundation::network::RequestMode) const override { return {}; }
-
-private:
-    std::string base_;
-};
 
 std::string canadianStore(const std::string& number, const std::string& name)
 {
@@ -85,22 +39,21 @@ class PackageStoreCountryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        catalogue_ = std::make_unique<StoreCatalogue>(std::map<std::string, std::string>{
+        catalogue_ = std::make_unique<CatalogueServer>(std::map<std::string, std::string>{
             {"/api/v1/stores/countries",
                 R"([{"countryName":"Canada","countryCode2L":"CA","countryCode3L":"CAN","supportedLocales":["fr_CA","en_CA"]},)"
                 R"({"countryName":"United States","countryCode2L":"US","countryCode3L":"USA","supportedLocales":["en_US"]}])"},
             {"/api/v1/stores/", "[" + canadianStore("12", "Zed") + "," + canadianStore("3", "Alpha") + "]"},
         });
         const auto& service = SystemDataService::shared();
-        service->configure(
-            NetworkRequestManager::make(std::make_shared<StoreCatalogueAdapter>(catalogue_->baseURL()), 20));
+        service->configure(NetworkRequestManager::make(std::make_shared<CatalogueAdapter>(catalogue_->baseURL()), 20));
         service->fetchCountries();
         ASSERT_TRUE(testsupport::runMainLoopUntil(
             [&] { return service->stores()->count(canadaByCodes) == 1; }, std::chrono::seconds(20)));
     }
     static void TearDownTestSuite() { catalogue_.reset(); }
 
-    static inline std::unique_ptr<StoreCatalogue> catalogue_;
+    static inline std::unique_ptr<CatalogueServer> catalogue_;
 };
 
 TEST_F(PackageStoreCountryTest, TheCountrysStoresOrderByNumberValue)
