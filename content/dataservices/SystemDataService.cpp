@@ -264,38 +264,31 @@ void SystemDataService::handleHierarchy(const Country& country, std::optional<Se
 
 // Catalogue lists.
 
-void SystemDataService::fetchPackageTypes()
+void SystemDataService::fetchTypeNames(
+    const Endpoint& endpoint, Published<std::vector<std::string>> SystemDataService::*list)
 {
     const auto manager = configuredManager();
     if (!manager)
         return;
-    const auto endpoint = valueOf(Endpoint::Builder::packageTypes());
-    if (!endpoint)
-        return;
-    send<std::vector<std::string>>(
-        *manager, *endpoint, false, true, [](SystemDataService& self, std::optional<std::vector<std::string>> answer) {
+    send<std::vector<std::string>>(*manager, endpoint, false, true,
+        [list](SystemDataService& self, std::optional<std::vector<std::string>> answer) {
             if (!answer)
                 return;
-            self.publish([types = systemdata::withLeadingEmpty(*answer)](
-                             SystemDataService& service) mutable { service.packageTypes_.set(std::move(types)); });
+            self.publish([list, types = systemdata::withLeadingEmpty(*answer)](
+                             SystemDataService& service) mutable { (service.*list).set(std::move(types)); });
         });
+}
+
+void SystemDataService::fetchPackageTypes()
+{
+    if (const auto endpoint = valueOf(Endpoint::Builder::packageTypes()))
+        fetchTypeNames(*endpoint, &SystemDataService::packageTypes_);
 }
 
 void SystemDataService::fetchExperienceTypes()
 {
-    const auto manager = configuredManager();
-    if (!manager)
-        return;
-    const auto endpoint = valueOf(Endpoint::Builder::experienceTypes());
-    if (!endpoint)
-        return;
-    send<std::vector<std::string>>(
-        *manager, *endpoint, false, true, [](SystemDataService& self, std::optional<std::vector<std::string>> answer) {
-            if (!answer)
-                return;
-            self.publish([types = systemdata::withLeadingEmpty(*answer)](
-                             SystemDataService& service) mutable { service.experienceTypes_.set(std::move(types)); });
-        });
+    if (const auto endpoint = valueOf(Endpoint::Builder::experienceTypes()))
+        fetchTypeNames(*endpoint, &SystemDataService::experienceTypes_);
 }
 
 void SystemDataService::fetchExperiences()

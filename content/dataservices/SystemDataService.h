@@ -99,6 +99,8 @@ public:
 private:
     // The manager, or none after the unconfigured event.
     std::shared_ptr<NetworkRequestManager> configuredManager() const;
+    // Fetches a list of type names and publishes it with a leading "" into the given list.
+    void fetchTypeNames(const Endpoint& endpoint, Published<std::vector<std::string>> SystemDataService::*list);
     // Sends the request and runs the step with what decoded, on the response queue, while the
     // service lives. The service's own decoder, or the manager's.
     template <typename T>
