@@ -20,30 +20,13 @@
 #include "foundation/logging/OSLogAppender.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/viewengine/LogSinkCapture.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "viewengine/engine/SystemEvent.h"
 
 using namespace vitrane::core;
 using foundation::logging::Level;
 
 namespace {
-
-class LoggingEventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(event.message);
-    }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 // Entries of the shared manager's root logger, kept synchronously; the state folder points into
 // a private folder. Everything is put back afterwards.
@@ -58,11 +41,11 @@ protected:
         LogManager::shared()->updateLogger(
             LogName::root(), Configuration::make(level_, {appender_}), MutexPolicy::none());
         Log::configure(LogManager::shared(), LogName::root());
-        vitrane::ui::SystemEventManager::shared()->setLogger(events_);
+        events_.emplace();
     }
     void TearDown() override
     {
-        vitrane::ui::SystemEventManager::shared()->setLogger(nullptr);
+        events_.reset();
         foundation::logging::LogManager::shared()->removeLogger(foundation::logging::LogName::root());
         if (previousState_)
             ::setenv("XDG_STATE_HOME", previousState_->c_str(), 1);
@@ -82,7 +65,7 @@ protected:
     testsupport::LogSinkCapture sink_; // puts the engine's sink back
     std::shared_ptr<foundation::logging::EntryListAppender> appender_
         = std::make_shared<foundation::logging::EntryListAppender>();
-    std::shared_ptr<LoggingEventRecorder> events_ = std::make_shared<LoggingEventRecorder>();
+    std::optional<testsupport::SystemEventRecorder> events_;
 };
 
 TEST_F(DefaultLoggingTest, AddsTheFileAppenderAfterTheSystemLog)

@@ -88,24 +88,6 @@ private:
     std::vector<std::optional<std::string>> urls_;
 };
 
-class RecordingEventLogger final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(event.message);
-    }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
-
 class RecordingTraceSink final : public TraceSink {
 public:
     void emit(const Signpost& signpost) override
@@ -182,7 +164,7 @@ protected:
         adapter_->base = "http://127.0.0.1:" + std::to_string(port_);
         manager_ = NetworkRequestManager::make(adapter_, 120);
         setNetworkErrorHandler(handler_);
-        vitrane::ui::SystemEventManager::shared()->setLogger(events_);
+        events_.emplace();
         previousMonitor_ = PerformanceMonitor::shared();
         PerformanceMonitor::setShared(std::make_shared<PerformanceMonitor>(trace_));
 
@@ -196,7 +178,7 @@ protected:
         foundation::logging::Log::configure(
             foundation::logging::LogManager::shared(), foundation::logging::LogName::root());
         PerformanceMonitor::setShared(previousMonitor_);
-        vitrane::ui::SystemEventManager::shared()->setLogger(nullptr);
+        events_.reset();
         setNetworkErrorHandler(nullptr);
         manager_.reset();
         server_.stop();
@@ -266,7 +248,7 @@ protected:
     std::shared_ptr<ManagerTestAdapter> adapter_ = std::make_shared<ManagerTestAdapter>();
     std::shared_ptr<NetworkRequestManager> manager_;
     std::shared_ptr<RecordingErrorHandler> handler_ = std::make_shared<RecordingErrorHandler>();
-    std::shared_ptr<RecordingEventLogger> events_ = std::make_shared<RecordingEventLogger>();
+    std::optional<testsupport::SystemEventRecorder> events_;
     std::shared_ptr<RecordingTraceSink> trace_ = std::make_shared<RecordingTraceSink>();
     std::shared_ptr<PerformanceMonitor> previousMonitor_;
     std::shared_ptr<foundation::logging::LogManager> logs_ = foundation::logging::LogManager::make();

@@ -18,30 +18,13 @@
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "viewengine/engine/SystemEvent.h"
 
 using namespace vitrane::core;
 namespace fs = std::filesystem;
 
 namespace {
-
-class BridgeEventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(event.message);
-    }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 // The bridge's info lines while a test runs.
 class BridgeLogLines {
@@ -98,7 +81,6 @@ protected:
 
     SimulatorBridgeTest()
     {
-        vitrane::ui::SystemEventManager::shared()->setLogger(events_);
         observation_
             = platform::NotificationCenter::defaultCenter().observe(std::string(SimulatorBridge::messageReceived), {},
                 std::nullopt, [this](const platform::Notification& notification) {
@@ -107,7 +89,6 @@ protected:
                     announced_.push_back(*received);
                 });
     }
-    ~SimulatorBridgeTest() override { vitrane::ui::SystemEventManager::shared()->setLogger(nullptr); }
 
     fs::path bridgeFolder() const { return temp_.path() / "bridge"; }
     fs::path playerInBox() const { return bridgeFolder() / "messagesForScovel"; }
@@ -173,13 +154,13 @@ protected:
         return message.messageIdentifier.uuidString() + ".json";
     }
 
-    std::vector<std::string> events() const { return events_->messages(); }
+    std::vector<std::string> events() const { return events_.messages(); }
 
     testsupport::TempFolder temp_{"bridge-tests"};
     platform::ManualClock clock_;
     platform::ScopedClock scopedClock_{clock_};
     BridgeLogLines log_;
-    std::shared_ptr<BridgeEventRecorder> events_ = std::make_shared<BridgeEventRecorder>();
+    testsupport::SystemEventRecorder events_;
     std::vector<BridgeMessageNotification> announced_;
     platform::AnyCancellable observation_;
 };

@@ -2,7 +2,7 @@
 
 #include "content/dataservices/ServerProducts.h"
 #include "content/dataservices/ServerQuelmProject.h"
-#include "content/dataservices/tests/EventRecorder.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "foundation/coding/Coding.h"
 
 using namespace vitrane::core;
@@ -74,7 +74,7 @@ TEST(ServerQuelmProject, SourceIsLenientAndReported)
         {"", std::nullopt},
     };
     for (const auto& testCase : cases) {
-        const auto events = dataservices_tests::EventRecorder::install();
+        const auto events = testsupport::SystemEventRecorder::errors();
         const auto project = decode<ServerQuelmProject>(serverProjectText(testCase.extra));
         ASSERT_TRUE(project.isSuccess()) << testCase.extra;
         EXPECT_EQ(project.value().source, testCase.source) << testCase.extra;
@@ -83,7 +83,7 @@ TEST(ServerQuelmProject, SourceIsLenientAndReported)
                                               : std::vector<std::string>{"Project source not found for projectId: 42."};
         EXPECT_EQ(events->messages(), expected) << testCase.extra;
     }
-    const auto events = dataservices_tests::EventRecorder::install();
+    const auto events = testsupport::SystemEventRecorder::errors();
     EXPECT_TRUE(decode<std::vector<ServerQuelmProject>>(
         "[" + serverProjectText(R"(,"source":"QUELM")") + "," + serverProjectText(R"(,"source":"QUELM")", "") + "]")
                     .isFailure());

@@ -14,7 +14,7 @@
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/UserNetworkError.h"
 #include "content/dataservices/SystemDataService.h"
-#include "content/dataservices/tests/EventRecorder.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
@@ -23,7 +23,7 @@
 #include "testsupport/MainLoop.h"
 
 using namespace vitrane::core;
-using dataservices_tests::EventRecorder;
+using testsupport::SystemEventRecorder;
 
 namespace {
 
@@ -230,7 +230,7 @@ protected:
 
     ReferenceServer server_;
     std::shared_ptr<RecordingHandler> handler_ = std::make_shared<RecordingHandler>();
-    std::shared_ptr<EventRecorder> events_ = EventRecorder::install();
+    std::shared_ptr<SystemEventRecorder> events_ = SystemEventRecorder::errors();
     std::shared_ptr<SystemDataService> service_ = std::make_shared<SystemDataService>();
 };
 

@@ -11,30 +11,13 @@
 #include "platform/identity/AppIdentity.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/viewengine/LogSinkCapture.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "viewengine/engine/SystemEvent.h"
 
 using namespace vitrane::core;
 namespace fs = std::filesystem;
 
 namespace {
-
-class RecordingEvents final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
-    std::vector<vitrane::ui::SystemEvent> events() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<vitrane::ui::SystemEvent> events_;
-};
 
 // Home, XDG folders, the temporary folder and the defaults of the test process all point into
 // one temporary folder (each test runs in a process of its own, before GLib reads them).
@@ -53,11 +36,10 @@ protected:
             std::ofstream(root() / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
         }
         platform::UserDefaults::setStorageFolder(root() / "defaults");
-        vitrane::ui::SystemEventManager::shared()->setLogger(events_);
     }
 
     const fs::path& root() const { return temp_.path(); }
-    std::vector<vitrane::ui::SystemEvent> events() const { return events_->events(); }
+    std::vector<vitrane::ui::SystemEvent> events() const { return events_.events(); }
     static void setWorkspaceDirectory(const std::string& path)
     {
         platform::UserDefaults::standard()->set(std::string(Workspace::directoryDefaultsKey), path);
@@ -65,7 +47,7 @@ protected:
 
 private:
     testsupport::TempFolder temp_{"content-workspace"};
-    std::shared_ptr<RecordingEvents> events_ = std::make_shared<RecordingEvents>();
+    testsupport::SystemEventRecorder events_;
 };
 
 class WorkspaceWithoutDocumentsTests : public WorkspaceTests {
