@@ -2,7 +2,10 @@
 
 #include <boost/json/object.hpp>
 
+#include "content/archive/PackageArchiveReader.h"
 #include "content/archive/PackageManager.h"
+#include "content/components/ComponentManager.h"
+#include "content/pages/PageManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntilGone.h"
@@ -124,6 +127,22 @@ TEST_F(PackageManagerTest, AFailedLoadLeavesTheCache)
     writeFile(folder / "manifest.json", "{");
     EXPECT_TRUE(awaitOnMainLoop(manager_->loadPackage(folder)).isFailure());
     EXPECT_EQ(await(manager_->entryCount()), 0U);
+}
+
+TEST_F(PackageManagerTest, ReadersShareTheirManagersWithTheirCopiesOnly)
+{
+    const PackageArchiveReader reader;
+    const auto copy = reader;
+    const PackageArchiveReader other;
+    EXPECT_EQ(copy.packageManager, reader.packageManager);
+    EXPECT_EQ(copy.pageManager, reader.pageManager);
+    EXPECT_EQ(copy.componentManager, reader.componentManager);
+    EXPECT_NE(other.packageManager, reader.packageManager);
+    EXPECT_NE(other.pageManager, reader.pageManager);
+    EXPECT_NE(other.componentManager, reader.componentManager);
+    EXPECT_EQ(await(reader.packageManager->entryCount()), 0U);
+    EXPECT_EQ(await(reader.pageManager->entryCount()), 0U);
+    EXPECT_EQ(await(reader.componentManager->entryCount()), 0U);
 }
 
 } // namespace
