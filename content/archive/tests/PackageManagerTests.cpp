@@ -4,9 +4,9 @@
 
 #include "content/archive/PackageArchiveReader.h"
 #include "content/archive/PackageManager.h"
+#include "content/archive/tests/ArchiveTestSupport.h"
 #include "content/components/ComponentManager.h"
 #include "content/pages/PageManager.h"
-#include "content/archive/tests/ArchiveTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntilGone.h"
 
