@@ -1,0 +1,306 @@
+#include "content/archive/PackageArchiveReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "content/archive/PackageManager.h"
+#include "content/components/Component.h"
+#include "content/components/ComponentManager.h"
+#include "content/files/FileExtension.h"
+#include "content/files/FileOperations.h"
+#include "content/files/PackageFiles.h"
+#include "content/package/Package.h"
+#include "content/pages/Page.h"
+#include "content/pages/PageManager.h"
+#include "content/sealing/EncryptionKey.h"
+#include "content/sealing/HexText.h"
+#include "content/sealing/SealedTexts.h"
+#include "foundation/dispatch/Executor.h"
+#include "foundation/logging/Log.h"
+#include "platform/dispatch/DispatchTime.h"
+#include "viewengine/node/ViewData.h"
+
+namespace vitrane::core {
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::AnyError;
+using foundation::Future;
+using foundation::UUID;
+using Failure = PackageArchiveReader::Failure;
+using Loaded = PackageArchiveReader::Loaded;
+using ComponentRead = foundation::Result<std::shared_ptr<Component>, AnyError>;
+using PageRead = foundation::Result<std::shared_ptr<Page>, AnyError>;
+
+// What the page and component loaders of one read share.
+struct Loading {
+    PackageArchiveReader reader;
+    fs::path packageURL;
+    bool throughManagers = false;
+};
+
+fs::path recordFolder(const fs::path& packageURL, const UUID& identifier, std::string_view extension)
+{
+    return FileExtension::appending(packageURL / identifier.uuidString(), extension);
+}
+
+bool hasTextExtension(const fs::path& file)
+{
+    auto extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".txt";
+}
+
+// Waits for a manager's answer. The loaders run on a thread of their own, never on a manager's
+// queue, so the manager is free to answer.
+template <typename T> T awaitAnswer(const Future<T>& future)
+{
+    return *future.wait(platform::DispatchTime::distantFuture());
+}
+
+ComponentRead readComponent(const Loading& loading, const UUID& identifier)
+{
+    const auto folder = recordFolder(loading.packageURL, identifier, FileExtension::qvcmp);
+    if (loading.throughManagers)
+        return awaitAnswer(loading.reader.componentManager->loadComponent(loading.packageURL, folder));
+    return Component::read(loading.packageURL, folder);
+}
+
+PageRead readPage(const Loading& loading, const UUID& identifier)
+{
+    const auto folder = recordFolder(loading.packageURL, identifier, FileExtension::qvpg);
+    if (loading.throughManagers)
+        return awaitAnswer(loading.reader.pageManager->page(loading.packageURL, folder));
+    return Page::read(loading.packageURL, folder);
+}
+
+template <typename Holder> bool holdsComponent(const Holder& holder, const UUID& identifier)
+{
+    const auto& held = [&]() -> const std::vector<std::shared_ptr<Component>>& {
+        if constexpr (std::is_same_v<Holder, Page>)
+            return holder.components();
+        else
+            return holder.components;
+    }();
+    return std::any_of(
+        held.begin(), held.end(), [&](const auto& component) { return component->identifier() == identifier; });
+}
+
+// Whether the component, through the components already linked below it, leads to the identifier.
+// Objects shared through the managers may be linked already from an earlier read.
+bool leadsTo(const Component& component, const UUID& identifier)
+{
+    std::set<const Component*> seen;
+    std::vector<const Component*> open{&component};
+    while (!open.empty()) {
+        const auto* next = open.back();
+        open.pop_back();
+        if (next->identifier() == identifier)
+            return true;
+        if (!seen.insert(next).second)
+            continue;
+        for (const auto& nested : next->components)
+            open.push_back(nested.get());
+    }
+    return false;
+}
+
+void logSkippedRepeat(const UUID& identifier)
+{
+    foundation::logging::Log::warning([&] {
+        return "Package import: component " + identifier.uuidString()
+            + " lists itself through its nested components; it is not loaded again below itself.";
+    });
+}
+
+// The components the holder lists when called, each read, added to the holder and loaded below it
+// in turn. `path` holds the components from the page down to the holder: a component that lists
+// one of them is skipped, or the loading would not end.
+template <typename Holder> Failure loadComponentsOf(const Loading& loading, Holder& holder, std::vector<UUID>& path)
+{
+    const auto identifiers = holder.componentIdentifiers;
+    for (const auto& identifier : identifiers) {
+        if (std::find(path.begin(), path.end(), identifier) != path.end()) {
+            logSkippedRepeat(identifier);
+            continue;
+        }
+        // A record read twice through the managers keeps what it was linked to.
+        if (holdsComponent(holder, identifier))
+            continue;
+        auto read = readComponent(loading, identifier);
+        if (read.isFailure())
+            return read.error();
+        auto component = std::move(read.value());
+        if constexpr (std::is_same_v<Holder, Component>) {
+            if (leadsTo(*component, holder.identifier())) {
+                logSkippedRepeat(identifier);
+                continue;
+            }
+        }
+        holder.addComponent(component);
+        path.push_back(identifier);
+        auto failure = loadComponentsOf(loading, *component, path);
+        path.pop_back();
+        if (failure)
+            return failure;
+    }
+    return std::nullopt;
+}
+
+// The page's tree with its sealed texts opened, stored back as the page's tree and bytes.
+void openPageTree(Page& page, const EncryptionKey& key)
+{
+    auto tree = page.decodedViewData();
+    decryptAllTexts(*tree, key);
+    page.setDecodedViewData(std::move(tree));
+}
+
+Failure loadPagesOf(const Loading& loading, Package& package, const EncryptionKey& key)
+{
+    const auto identifiers = package.pageIdentifiers;
+    std::vector<std::shared_ptr<Page>> pages;
+    for (const auto& identifier : identifiers) {
+        // A package read twice through the managers keeps the pages it has.
+        if (package.page(identifier))
+            continue;
+        auto read = readPage(loading, identifier);
+        if (read.isFailure())
+            return read.error();
+        auto page = std::move(read.value());
+        pages.push_back(page);
+        if (!key.isPassThrough())
+            openPageTree(*page, key);
+        std::vector<UUID> path;
+        if (auto failure = loadComponentsOf(loading, *page, path))
+            return failure;
+    }
+    package.addPages(pages);
+    return std::nullopt;
+}
+
+Loaded importPackage(const PackageArchiveReader& reader, const fs::path& url, const EncryptionKey& key)
+{
+    if (auto failure = PackageArchiveReader::convertContentData(url, key))
+        return Loaded::failure(std::move(*failure));
+    auto loaded = awaitAnswer(Package::load(url));
+    if (loaded.isFailure())
+        return loaded;
+    auto package = loaded.value();
+    decryptTexts(*package->settings(), key);
+    if (auto failure = loadPagesOf(Loading{reader, url, false}, *package, key))
+        return Loaded::failure(std::move(*failure));
+    return Loaded::success(std::move(package));
+}
+
+Loaded loadThroughManagers(const PackageArchiveReader& reader, const fs::path& url)
+{
+    auto loaded = awaitAnswer(reader.packageManager->loadPackage(url));
+    if (loaded.isFailure())
+        return loaded;
+    auto package = loaded.value();
+    const EncryptionKey key = EncryptionKey::shared();
+    if (auto failure = loadPagesOf(Loading{reader, url, true}, *package, key))
+        return Loaded::failure(std::move(*failure));
+    return Loaded::success(std::move(package));
+}
+
+Failure errorOf(std::error_code error)
+{
+    if (!error)
+        return std::nullopt;
+    return AnyError(error);
+}
+
+} // namespace
+
+PackageArchiveReader::PackageArchiveReader()
+    : packageManager(PackageManager::make())
+    , pageManager(PageManager::make())
+    , componentManager(ComponentManager::make())
+{
+}
+
+// The steps run on a thread of the global queue (at once when called off the main thread): they
+// read files, wait for the managers and, in Package::load, for the main queue.
+Future<Loaded> PackageArchiveReader::importUnpackedPackage(fs::path url, const EncryptionKey& key) const
+{
+    return Future<Loaded>::run(foundation::Dispatch::background,
+        [reader = *this, url = std::move(url), key] { return importPackage(reader, url, key); });
+}
+
+Future<Loaded> PackageArchiveReader::loadPackage(fs::path url) const
+{
+    return Future<Loaded>::run(foundation::Dispatch::background,
+        [reader = *this, url = std::move(url)] { return loadThroughManagers(reader, url); });
+}
+
+Future<Failure> PackageArchiveReader::loadPages(
+    std::shared_ptr<Package> package, fs::path packageURL, bool throughManagers, const EncryptionKey& key) const
+{
+    return Future<Failure>::run(foundation::Dispatch::background,
+        [loading = Loading{*this, std::move(packageURL), throughManagers}, package = std::move(package), key] {
+            return loadPagesOf(loading, *package, key);
+        });
+}
+
+Failure PackageArchiveReader::convertContentData(
+    const fs::path& packageURL, const EncryptionKey& key, const ArchiveLimits& limits)
+{
+    const auto folder = packageURL / contentDataFolderName;
+    if (key.isPassThrough() || !isReachable(folder))
+        return std::nullopt;
+    std::error_code error;
+    const auto isFolder = fs::is_directory(folder, error);
+    if (error)
+        return AnyError(error);
+    if (!isFolder)
+        return std::nullopt;
+    auto contents = directoryContents(folder, false);
+    if (contents.isFailure())
+        return AnyError(contents.error());
+    for (const auto& file : contents.value()) {
+        if (!hasTextExtension(file))
+            continue;
+        if (auto failure = convertContentDataFile(file, key, folder, limits))
+            return failure;
+    }
+    return std::nullopt;
+}
+
+Failure PackageArchiveReader::convertContentDataFile(
+    const fs::path& file, const EncryptionKey& key, const fs::path& destination, const ArchiveLimits& limits)
+{
+    auto text = readPackageFile(file);
+    if (text.isFailure())
+        return text.error();
+    // Content that does not verify under a real key is refused, never taken as plain bytes.
+    auto archive = key.openChecked(hexData(text.value()));
+    if (archive.isFailure())
+        return AnyError(archive.error());
+    text.value().clear();
+    text.value().shrink_to_fit();
+
+    // The archive is in place before the sealed file goes, so a failed write loses nothing.
+    const auto zip = FileExtension::replacing(file, FileExtension::zip);
+    const std::string_view bytes(reinterpret_cast<const char*>(archive.value().data()), archive.value().size());
+    if (auto failure = writePackageFile(zip, bytes))
+        return failure;
+    archive.value() = {};
+    std::error_code error;
+    fs::remove(file, error);
+    if (error)
+        return AnyError(error);
+    if (auto failure = extractZipArchive(zip, destination, limits))
+        return failure;
+    fs::remove(zip, error);
+    return errorOf(error);
+}
+
+} // namespace vitrane::core

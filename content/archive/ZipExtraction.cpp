@@ -1,0 +1,266 @@
+#include "content/archive/ZipExtraction.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unzip.h>
+
+#include "content/archive/ArchiveError.h"
+
+namespace vitrane::core {
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::AnyError;
+using Failure = std::optional<AnyError>;
+
+struct ArchiveCloser {
+    void operator()(void* archive) const { unzClose(archive); }
+};
+using Archive = std::unique_ptr<void, ArchiveCloser>;
+
+// A name longer than this is no file name any folder can hold.
+constexpr std::size_t maximumNameBytes = 4096;
+constexpr std::size_t chunkBytes = 64 * 1024;
+// The "made by" system whose attributes carry a Unix mode in their upper half.
+constexpr unsigned unixHost = 3;
+
+struct Entry {
+    std::string name;
+    fs::path relative;
+    bool isFolder = false;
+    std::uint64_t size = 0;
+    unz64_file_pos position{};
+};
+
+ArchiveError refusal(ArchiveError::Kind kind, std::string entry = {})
+{
+    return ArchiveError{kind, std::move(entry)};
+}
+
+// The entry's place below the destination, or none when the name would leave it.
+std::optional<fs::path> relativePlace(std::string_view name)
+{
+    if (name.empty() || name.front() == '/')
+        return std::nullopt;
+    fs::path place;
+    std::size_t start = 0;
+    while (start < name.size()) {
+        const auto end = std::min(name.find('/', start), name.size());
+        const auto segment = name.substr(start, end - start);
+        if (segment == "..")
+            return std::nullopt;
+        if (!segment.empty() && segment != ".")
+            place /= fs::path(std::string(segment));
+        start = end + 1;
+    }
+    if (place.empty())
+        return std::nullopt;
+    return place;
+}
+
+bool isLinkEntry(const unz_file_info64& information)
+{
+    if ((information.version >> 8) != unixHost)
+        return false;
+    const auto mode = static_cast<mode_t>(information.external_fa >> 16);
+    return S_ISLNK(mode);
+}
+
+// Every entry, checked, before anything is written.
+foundation::Result<std::vector<Entry>, AnyError> listEntries(void* archive, const ArchiveLimits& limits)
+{
+    using Outcome = foundation::Result<std::vector<Entry>, AnyError>;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK)
+        return Outcome::failure(refusal(ArchiveError::Kind::notAnArchive));
+    if (global.number_entry > limits.maximumEntries)
+        return Outcome::failure(refusal(ArchiveError::Kind::tooLarge));
+    std::vector<Entry> entries;
+    std::uint64_t total = 0;
+    std::array<char, maximumNameBytes + 1> name{};
+    for (int step = unzGoToFirstFile(archive); step != UNZ_END_OF_LIST_OF_FILE; step = unzGoToNextFile(archive)) {
+        if (step != UNZ_OK)
+            return Outcome::failure(refusal(ArchiveError::Kind::damaged));
+        unz_file_info64 information{};
+        if (unzGetCurrentFileInfo64(archive, &information, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Outcome::failure(refusal(ArchiveError::Kind::damaged));
+        if (information.size_filename > maximumNameBytes)
+            return Outcome::failure(refusal(ArchiveError::Kind::unsafeEntry));
+        Entry entry;
+        entry.name.assign(name.data(), information.size_filename);
+        if (entry.name.find('\0') != std::string::npos || isLinkEntry(information))
+            return Outcome::failure(refusal(ArchiveError::Kind::unsafeEntry, entry.name));
+        auto place = relativePlace(entry.name);
+        if (!place)
+            return Outcome::failure(refusal(ArchiveError::Kind::unsafeEntry, entry.name));
+        if (entries.size() + 1 > limits.maximumEntries)
+            return Outcome::failure(refusal(ArchiveError::Kind::tooLarge, entry.name));
+        if (information.uncompressed_size > limits.maximumTotalBytes - total)
+            return Outcome::failure(refusal(ArchiveError::Kind::tooLarge, entry.name));
+        if (information.flag & 1)
+            return Outcome::failure(refusal(ArchiveError::Kind::damaged, entry.name));
+        total += information.uncompressed_size;
+        entry.relative = std::move(*place);
+        entry.isFolder = entry.name.back() == '/';
+        entry.size = information.uncompressed_size;
+        if (unzGetFilePos64(archive, &entry.position) != UNZ_OK)
+            return Outcome::failure(refusal(ArchiveError::Kind::damaged, entry.name));
+        entries.push_back(std::move(entry));
+    }
+    return Outcome::success(std::move(entries));
+}
+
+// Makes the folders of the relative path below the root one level at a time; a level that is a
+// link, or a file, refuses the entry.
+Failure makeFolders(const fs::path& root, const fs::path& relative, const std::string& name)
+{
+    auto folder = root;
+    for (const auto& level : relative) {
+        folder /= level;
+        std::error_code error;
+        const auto status = fs::symlink_status(folder, error);
+        if (error && error != std::errc::no_such_file_or_directory)
+            return AnyError(error);
+        if (fs::is_symlink(status))
+            return AnyError(refusal(ArchiveError::Kind::unsafeEntry, name));
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status))
+                return AnyError(refusal(ArchiveError::Kind::writeFailed, name));
+            continue;
+        }
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return AnyError(std::error_code(errno, std::generic_category()));
+    }
+    return std::nullopt;
+}
+
+// Removes the half-written file unless it was renamed into place.
+class PartialFile {
+public:
+    explicit PartialFile(fs::path folder)
+        : path_((folder / ".unpacking-XXXXXX").string())
+    {
+        descriptor_ = ::mkstemp(path_.data());
+        created_ = descriptor_ >= 0;
+    }
+    ~PartialFile()
+    {
+        closeFile();
+        if (created_ && !kept_)
+            ::unlink(path_.c_str());
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    bool write(const char* bytes, std::size_t count)
+    {
+        while (count > 0) {
+            const auto written = ::write(descriptor_, bytes, count);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+    Failure keepAs(const fs::path& target)
+    {
+        if (::fchmod(descriptor_, 0644) != 0 || !closeFile())
+            return AnyError(std::error_code(errno, std::generic_category()));
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return AnyError(std::error_code(errno, std::generic_category()));
+        kept_ = true;
+        return std::nullopt;
+    }
+
+private:
+    bool closeFile()
+    {
+        if (descriptor_ < 0)
+            return true;
+        const auto closed = ::close(descriptor_) == 0;
+        descriptor_ = -1;
+        return closed;
+    }
+
+    std::string path_;
+    int descriptor_ = -1;
+    bool created_ = false;
+    bool kept_ = false;
+};
+
+Failure extractFile(void* archive, const Entry& entry, const fs::path& target)
+{
+    if (unzGoToFilePos64(archive, &entry.position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
+        return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
+    PartialFile file(target.parent_path());
+    if (!file.isOpen()) {
+        const std::error_code error(errno, std::generic_category());
+        unzCloseCurrentFile(archive);
+        return AnyError(error);
+    }
+    std::vector<char> chunk(chunkBytes);
+    std::uint64_t written = 0;
+    for (;;) {
+        const auto read = unzReadCurrentFile(archive, chunk.data(), static_cast<unsigned>(chunk.size()));
+        if (read == 0)
+            break;
+        // More bytes than announced: the limits were checked against the announcement.
+        if (read < 0 || written + static_cast<std::uint64_t>(read) > entry.size) {
+            unzCloseCurrentFile(archive);
+            return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
+        }
+        if (!file.write(chunk.data(), static_cast<std::size_t>(read))) {
+            const std::error_code error(errno, std::generic_category());
+            unzCloseCurrentFile(archive);
+            return AnyError(error);
+        }
+        written += static_cast<std::uint64_t>(read);
+    }
+    if (unzCloseCurrentFile(archive) != UNZ_OK || written != entry.size)
+        return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
+    return file.keepAs(target);
+}
+
+} // namespace
+
+std::optional<AnyError> extractZipArchive(
+    const fs::path& archivePath, const fs::path& destination, const ArchiveLimits& limits)
+{
+    const Archive archive(unzOpen64(archivePath.c_str()));
+    if (!archive)
+        return AnyError(refusal(ArchiveError::Kind::notAnArchive));
+    auto entries = listEntries(archive.get(), limits);
+    if (entries.isFailure())
+        return entries.error();
+    std::error_code error;
+    const auto root = fs::canonical(destination, error);
+    if (error)
+        return AnyError(error);
+    for (const auto& entry : entries.value()) {
+        const auto folders = entry.isFolder ? entry.relative : entry.relative.parent_path();
+        if (auto failure = makeFolders(root, folders, entry.name))
+            return failure;
+        if (entry.isFolder)
+            continue;
+        if (auto failure = extractFile(archive.get(), entry, root / entry.relative))
+            return failure;
+    }
+    return std::nullopt;
+}
+
+} // namespace vitrane::core

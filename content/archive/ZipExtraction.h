@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "foundation/core/AnyError.h"
+
+namespace vitrane::core {
+
+// What one archive may hold; checked against the archive's directory before anything is written,
+// and against the bytes as they are unpacked.
+struct ArchiveLimits {
+    std::size_t maximumEntries = 10'000;
+    std::uint64_t maximumTotalBytes = std::uint64_t{1} << 30;
+};
+
+// Unpacks a zip archive (no password) into the destination folder, which must exist, replacing
+// files of the same names. Every entry is checked first: an absolute name, a ".." segment, a link
+// entry, too many entries or bytes refuse the whole archive, and nothing is written. While
+// unpacking, a folder on an entry's path that is a link refuses the entry, and each file is
+// written beside its place and renamed into it, so an existing link there is replaced, never
+// followed. Nothing on success; otherwise an ArchiveError or the file system's error. Files
+// written before a failure stay.
+std::optional<foundation::AnyError> extractZipArchive(
+    const std::filesystem::path& archive, const std::filesystem::path& destination, const ArchiveLimits& limits = {});
+
+} // namespace vitrane::core

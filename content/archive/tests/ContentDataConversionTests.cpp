@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "content/archive/ArchiveError.h"
+#include "content/archive/PackageArchiveReader.h"
+#include "content/archive/tests/ArchiveTestSupport.h"
+#include "content/sealing/SealingError.h"
+#include "testsupport/TempFolder.h"
+
+using namespace vitrane::core;
+using namespace archivetests;
+
+namespace {
+
+const std::vector<ZipEntry> localeEntries
+    = {{"en_US.json", R"({"title":"Hello"})"}, {"de_DE.json", R"({"title":"Hallo"})"}};
+
+class ContentDataConversionTest : public testing::Test {
+protected:
+    fs::path contentData() const { return folder_.path() / "content_data"; }
+    std::map<std::string, std::string> contents() const { return filesBelow(contentData()); }
+
+    testsupport::TempFolder folder_{"content-conversion"};
+};
+
+TEST_F(ContentDataConversionTest, SealedFilesOpenAndUnpackWhateverTheCaseOfTheirExtension)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const auto sealed = sealedContent(makeZip(localeEntries));
+    std::string lower = sealed;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const auto& [name, text] : {Case{"en_US.txt", sealed}, Case{"A.TXT", sealed}, Case{"b.Txt", "0x" + lower}}) {
+        fs::remove_all(contentData());
+        writeFile(contentData() / name, text);
+        writeFile(contentData() / "notes.md", "kept");
+        const auto failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());
+        ASSERT_FALSE(failure) << name << ": " << failure->description();
+        EXPECT_EQ(contents(),
+            (std::map<std::string, std::string>{
+                {"en_US.json", R"({"title":"Hello"})"}, {"de_DE.json", R"({"title":"Hallo"})"}, {"notes.md", "kept"}}))
+            << name;
+    }
+}
+
+TEST_F(ContentDataConversionTest, NothingIsConvertedWithoutAKeyOrAFolder)
+{
+    EXPECT_FALSE(PackageArchiveReader::convertContentData(folder_.path(), testKey()));
+    writeFile(folder_.path() / "content_data", "a file, not a folder");
+    EXPECT_FALSE(PackageArchiveReader::convertContentData(folder_.path(), testKey()));
+    fs::remove(folder_.path() / "content_data");
+
+    const auto sealed = sealedContent(makeZip(localeEntries));
+    writeFile(contentData() / "en_US.txt", sealed);
+    EXPECT_FALSE(PackageArchiveReader::convertContentData(folder_.path(), EncryptionKey::shared()));
+    EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"en_US.txt", sealed}}));
+}
+
+// With a key, only content sealed under it is unpacked: plain archives spelled in hexadecimal,
+// content sealed under another key and damaged content fail and leave the file as it was.
+TEST_F(ContentDataConversionTest, ContentThatDoesNotVerifyUnderTheKeyIsRefused)
+{
+    const auto archive = makeZip(localeEntries);
+    auto damaged = sealedContent(archive);
+    damaged[80] = damaged[80] == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        std::string text;
+        SealingError::Kind kind;
+    };
+    for (const auto& [what, text, kind] :
+        {Case{"plain archive", hexString(foundation::bytesOf(archive)), SealingError::Kind::authenticationFailed},
+            Case{"other key", sealedContent(archive, otherKey()), SealingError::Kind::authenticationFailed},
+            Case{"damaged", damaged, SealingError::Kind::authenticationFailed},
+            Case{"not hexadecimal", "not hexadecimal", SealingError::Kind::notABox}}) {
+        fs::remove_all(contentData());
+        writeFile(contentData() / "en_US.txt", text);
+        const auto failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());
+        ASSERT_TRUE(failure) << what;
+        ASSERT_TRUE(failure->is<SealingError>()) << what << ": " << failure->description();
+        EXPECT_EQ(failure->as<SealingError>()->kind, kind) << what;
+        EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"en_US.txt", text}})) << what;
+    }
+}
+
+TEST_F(ContentDataConversionTest, TheSealedFileStaysWhenItsArchiveCannotBeWritten)
+{
+    const auto sealed = sealedContent(makeZip(localeEntries));
+    writeFile(contentData() / "en_US.txt", sealed);
+    // A folder in the archive's place, so it cannot be written there.
+    writeFile(contentData() / "en_US.zip" / "occupied", "x");
+    const auto failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(readFile(contentData() / "en_US.txt"), sealed);
+}
+
+TEST_F(ContentDataConversionTest, AnArchiveThatDoesNotUnpackStaysAsZip)
+{
+    // The pass-through key takes the bytes as they are: text that is no hexadecimal gives no bytes.
+    const auto file = contentData() / "en_US.txt";
+    writeFile(file, "not hexadecimal");
+    auto failure = PackageArchiveReader::convertContentDataFile(file, EncryptionKey::shared(), contentData());
+    ASSERT_TRUE(failure);
+    ASSERT_TRUE(failure->is<ArchiveError>());
+    EXPECT_EQ(failure->as<ArchiveError>()->kind, ArchiveError::Kind::notAnArchive);
+    EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"en_US.zip", ""}}));
+
+    // A sealed archive with an entry that leaves the folder unpacks nothing.
+    fs::remove_all(contentData());
+    writeFile(file, sealedContent(makeZip({{"fine.json", "{}"}, {"../escaped.json", "{}"}})));
+    failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());
+    ASSERT_TRUE(failure);
+    ASSERT_TRUE(failure->is<ArchiveError>());
+    EXPECT_EQ(failure->as<ArchiveError>()->kind, ArchiveError::Kind::unsafeEntry);
+    EXPECT_FALSE(fs::exists(folder_.path() / "escaped.json"));
+    EXPECT_EQ(contents().count("fine.json"), 0U);
+}
+
+} // namespace
