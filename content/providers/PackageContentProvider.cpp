@@ -13,6 +13,7 @@
 #include "content/pages/PageSettings.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/PackageContentProviderManager.h"
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/View.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataBindings.h"
@@ -245,6 +246,11 @@ std::vector<std::string> PackageContentProvider::componentNames() const
     for (const auto& component : package_->allComponents())
         names.push_back(component->settings->name());
     return names;
+}
+
+platform::ui::View PackageContentProvider::emptyView() const
+{
+    return platform::ui::EmptyView();
 }
 
 std::string PackageContentProvider::webContentPath(const ui::ViewData& viewData) const

@@ -156,6 +156,9 @@ public:
     virtual std::vector<std::string> pageAndComponentNames() const;
     virtual std::vector<std::string> componentNames() const;
 
+    // A view that shows nothing.
+    virtual platform::ui::View emptyView() const;
+
     // ---- context
     // "/" + the websites folder + "/" + the node's web base path, whose leading two-letter
     // country ("CA_shop") is replaced by the store's.
