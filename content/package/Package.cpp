@@ -7,12 +7,15 @@
 #include "content/package/PackageAssets.h"
 #include "content/package/PackagePages.h"
 #include "content/pages/Page.h"
+#include "content/providers/CustomContentProvider.h"
 #include "content/support/AttachmentManager.h"
 #include "foundation/dispatch/Executor.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "viewengine/actions/ContentActionStore.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
+#include "viewengine/node/ViewData.h"
 #include "viewengine/style/StyleSheetStore.h"
 
 namespace vitrane::core {
@@ -228,9 +231,25 @@ void Package::removeLocallySourcedData(std::vector<ContentDataDictionary> dictio
     content_.removeLocallySourcedData(std::move(dictionaries));
 }
 
-void Package::addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider)
+void Package::addCustomContentProvider(
+    const std::shared_ptr<CustomContentProvider>& provider, const std::shared_ptr<ui::ViewData>& viewData)
 {
+    if (!provider)
+        return;
     content_.addCustomContentProvider(provider);
+    if (!viewData || !provider->hasEntryDescriptors())
+        return;
+    platform::DispatchQueue::main().async([viewData, identifier = provider->identifier()] {
+        viewData->visitDescendants([&](ui::ViewData& node) {
+            auto identifiers = node.customContentProviders();
+            const auto& inherited = viewData->customContentProviders();
+            identifiers.insert(inherited.begin(), inherited.end());
+            identifiers.insert(identifier);
+            // Views observe the set: announce only a change.
+            if (identifiers != node.customContentProviders())
+                node.setCustomContentProviders(std::move(identifiers));
+        });
+    });
 }
 
 bool Package::isPreAnnounce() const

@@ -91,7 +91,8 @@ public:
     // when missing or unreadable); fails only for text that is not JSON.
     foundation::Result<std::optional<LocalPersistentPackageData>, foundation::AnyError> readProperties(
         std::string_view bytes);
-    // Drops the custom content providers and the pages' decoded trees.
+    // Drops the custom content providers and the pages' decoded trees, then cuts the package's
+    // content providers loose (they serve an empty package from then on).
     void close();
     // With comparePages: settings, local content, statuses, pages with their components, content
     // actions and manifests. Without: settings (equivalent only, when both are local), manifests,
@@ -332,7 +333,11 @@ public:
     Failure encodeContentData(const std::shared_ptr<ActivityProgress>& progress);
     void applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
     void removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
-    void addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider);
+    // Keeps the provider under its identifier (replacing one of the same identifier). When it has
+    // entry descriptors, a walk queued on the main queue gives every descendant of the node (not
+    // the node itself) the node's provider identifiers and then the provider's.
+    void addCustomContentProvider(
+        const std::shared_ptr<CustomContentProvider>& provider, const std::shared_ptr<ui::ViewData>& viewData);
     bool hasContentData(const Country& country) const
     {
         return content_.hasContentData(country);

@@ -5,6 +5,7 @@
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
 #include "content/package/PackageFolderFormat.h"
+#include "content/providers/CustomContentProvider.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/logging/Log.h"

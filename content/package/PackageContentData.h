@@ -17,16 +17,7 @@
 namespace vitrane::core {
 
 class ActivityProgress;
-
-// A named content provider a package keeps for its views.
-class CustomContentProvider {
-public:
-    virtual ~CustomContentProvider() = default;
-    // The name the package keeps it under.
-    virtual std::string identifier() const = 0;
-    // Whether the views of a tree are to know of it.
-    virtual bool registersWithViews() const = 0;
-};
+class CustomContentProvider;
 
 // The bound content of a package, one ContentData per locale, with the folder forms it is read
 // from and written to: "contentData.json" (every locale in one object) and "content_data/"

@@ -10,6 +10,7 @@
 #include "content/package/PackageAssets.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
+#include "content/providers/PackageContentProvider.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/AttachmentManager.h"
 #include "foundation/coding/Coding.h"
@@ -182,6 +183,7 @@ void Package::close()
     content_.removeAllCustomContentProviders();
     for (const auto& page : pages_)
         page->close();
+    PackageContentProvider::cleanup(*this);
 }
 
 bool Package::isEqual(Package& other, bool comparePages)

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "content/contentdata/ContentDataEntry.h"
+#include "viewengine/provider/ContentProviderConfiguration.h"
+#include "viewengine/provider/StateProperties.h"
+
+namespace platform::ui {
+class View;
+}
+namespace vitrane::ui {
+class ViewData;
+}
+
+namespace vitrane::core {
+
+class NetworkRequestManager;
+class Package;
+
+// The content provider of one package: every view of a page resolves its bindings through it. A
+// page gets one; views showing one item of a collection or one product get scoped copies. Every
+// provider is registered with PackageContentProviderManager under its package's identifier, so
+// that closing the package cuts it loose (its package becomes the manager's empty one).
+//
+// Held as std::shared_ptr and made only through make<>() (which registers it); subclasses add
+// their own constructor taking the Key first. Used on the main thread; `package` is replaced
+// there too, so a view reads the old package or the empty one, never a torn value. The fields are
+// plain (their accessors are not overridable): the manager's clean-up runs no provider code.
+class PackageContentProvider : public std::enable_shared_from_this<PackageContentProvider> {
+public:
+    // Only make<>() can give one out, so no provider escapes registration.
+    class Key {
+        friend class PackageContentProvider;
+        Key() = default;
+    };
+
+    using TextCollectionBuilder = std::function<platform::ui::View(
+        const std::shared_ptr<ui::ViewData>& viewData, const std::string& identifier)>;
+    using Configuration = ui::ContentProviderConfiguration;
+
+    PackageContentProvider(Key key, std::shared_ptr<Package> package, std::optional<std::string> bindingIdentifier,
+        std::optional<std::string> productIdentifier, std::shared_ptr<NetworkRequestManager> network,
+        std::optional<std::string> qrCodeUrl);
+    virtual ~PackageContentProvider();
+    PackageContentProvider(const PackageContentProvider&) = delete;
+    PackageContentProvider& operator=(const PackageContentProvider&) = delete;
+
+    // A new provider of type T (this class or a subclass; named explicitly), registered with the manager; the
+    // registration completes later on the manager's queue.
+    template <typename T, typename... Args> static std::shared_ptr<T> make(Args&&... args)
+    {
+        static_assert(std::is_base_of_v<PackageContentProvider, T>);
+        auto provider = std::make_shared<T>(Key{}, std::forward<Args>(args)...);
+        provider->registerWithManager();
+        return provider;
+    }
+    static std::shared_ptr<PackageContentProvider> make(std::shared_ptr<Package> package,
+        std::optional<std::string> bindingIdentifier = std::nullopt,
+        std::optional<std::string> productIdentifier = std::nullopt,
+        std::shared_ptr<NetworkRequestManager> network = nullptr, std::optional<std::string> qrCodeUrl = std::nullopt)
+    {
+        return make<PackageContentProvider>(std::move(package), std::move(bindingIdentifier),
+            std::move(productIdentifier), std::move(network), std::move(qrCodeUrl));
+    }
+
+    // Points every provider of the package at the manager's empty package and forgets them; the
+    // package calls it last when it closes. Returns at once.
+    static void cleanup(const Package& package);
+
+    // ---- stored fields
+    const std::shared_ptr<Package>& package() const { return package_; }
+    void setPackage(std::shared_ptr<Package> package) { package_ = std::move(package); }
+    const std::optional<std::string>& bindingIdentifier() const { return bindingIdentifier_; }
+    void setBindingIdentifier(std::optional<std::string> identifier) { bindingIdentifier_ = std::move(identifier); }
+    const std::optional<std::string>& productIdentifier() const { return productIdentifier_; }
+    void setProductIdentifier(std::optional<std::string> identifier) { productIdentifier_ = std::move(identifier); }
+    const std::shared_ptr<NetworkRequestManager>& network() const { return network_; }
+    void setNetwork(std::shared_ptr<NetworkRequestManager> network) { network_ = std::move(network); }
+    const std::optional<std::string>& qrCodeUrl() const { return qrCodeUrl_; }
+    void setQrCodeUrl(std::optional<std::string> url) { qrCodeUrl_ = std::move(url); }
+    // Installed by the provider's owner; never carried over to other providers.
+    const TextCollectionBuilder& textCollectionBuilder() const { return textCollectionBuilder_; }
+    void setTextCollectionBuilder(TextCollectionBuilder builder) { textCollectionBuilder_ = std::move(builder); }
+    const std::optional<Configuration>& contentConfiguration() const { return contentConfiguration_; }
+    void setContentConfiguration(std::optional<Configuration> configuration)
+    {
+        contentConfiguration_ = std::move(configuration);
+    }
+
+    // ---- scoping
+    // `provider` scoped to a view's configuration: a provider of another type comes back
+    // unchanged; a package content provider goes through configuredProvider(), and when the
+    // result is not a Provider, the given one comes back unchanged.
+    template <typename Provider>
+    std::shared_ptr<Provider> configuredContentProvider(
+        const std::shared_ptr<Provider>& provider, const Configuration& configuration) const
+    {
+        std::shared_ptr<PackageContentProvider> own;
+        if constexpr (std::is_base_of_v<PackageContentProvider, Provider>)
+            own = provider;
+        else if constexpr (std::is_polymorphic_v<Provider>)
+            own = std::dynamic_pointer_cast<PackageContentProvider>(provider);
+        if (!own)
+            return provider;
+        auto scoped = configuredProvider(own, configuration);
+        if constexpr (std::is_same_v<Provider, PackageContentProvider>) {
+            return scoped;
+        } else {
+            auto converted = std::dynamic_pointer_cast<Provider>(scoped);
+            return converted ? converted : provider;
+        }
+    }
+    // The overridable step: an item identifier gives a copy with that binding identifier, then a
+    // product identifier a copy with that product identifier; the result (the provider itself when
+    // neither is set) carries mergedConfiguration().
+    virtual std::shared_ptr<PackageContentProvider> configuredProvider(
+        const std::shared_ptr<PackageContentProvider>& provider, const Configuration& configuration) const;
+    // The configuration a scoped copy of this provider carries: the given one, merged over this
+    // provider's when it has one.
+    virtual Configuration mergedConfiguration(const Configuration& configuration) const;
+    virtual std::optional<Configuration> activeConfiguration() const;
+    // New providers for the same package, network and QR-code text, with another binding
+    // (product) identifier; no text-collection builder, no configuration.
+    virtual std::shared_ptr<PackageContentProvider> contentProviderForBindingIdentifier(std::string identifier) const;
+    virtual std::shared_ptr<PackageContentProvider> contentProviderForProductIdentifier(std::string identifier) const;
+    // Sets qrCodeUrl and returns this provider.
+    virtual std::shared_ptr<PackageContentProvider> settingQRCodeURL(std::optional<std::string> url);
+
+    // ---- lookups
+    // The root node of the package's component, else page, whose identifier is the text read as
+    // a UUID; none for a text that is no UUID or an identifier nothing has.
+    virtual std::shared_ptr<ui::ViewData> viewData(std::string_view identifier) const;
+    // The entry bound to an identifier for a node (the binding lookup). Here: the current
+    // locale's entry of the identifier; binding resolution replaces it.
+    virtual std::optional<ContentDataEntry> resolveEntry(std::string_view identifier, const ui::ViewData& viewData,
+        const ui::StateProperties& stateProperties, bool lenient, bool isFallback) const;
+    // Whether the lookup finds an entry (the shared empty entry counts as none).
+    virtual bool hasContent(std::string_view identifier, const ui::ViewData& viewData) const;
+
+    // ---- listings (read from the package at the call)
+    virtual std::vector<std::string> stringKeys() const;
+    virtual std::vector<std::string> assetNames() const;
+    // The file names of the video assets.
+    virtual std::vector<std::string> videoAssetNames() const;
+    virtual std::vector<std::string> websiteNames() const;
+    virtual std::vector<std::string> propertyKeys() const;
+    // The names of the pages, then of every component of the package.
+    virtual std::vector<std::string> pageAndComponentNames() const;
+    virtual std::vector<std::string> componentNames() const;
+
+    // ---- context
+    // "/" + the websites folder + "/" + the node's web base path, whose leading two-letter
+    // country ("CA_shop") is replaced by the store's.
+    virtual std::string webContentPath(const ui::ViewData& viewData) const;
+    virtual std::string storeCountryCode() const;
+    // Whether the node depends on content under the prefix, or without one on environment
+    // content (its bindings, then the identifiers of a current-product provider node).
+    virtual bool usesCustomContent(const ui::ViewData& viewData, const std::optional<std::string>& prefix) const;
+    virtual std::string currentLocale() const;
+    // The first hero product's codes joined by "."; "" without hero products.
+    virtual std::string heroProductCode() const;
+    // The family the first font model for the store's country names (none for "System"); none
+    // when the store's country is not among the settings' countries.
+    virtual std::optional<std::string> fontFamilyOverride() const;
+    virtual std::string bindingIdentifierOrEmpty() const;
+    // The current product the node's product provider names, else productIdentifier.
+    virtual std::optional<std::string> productIdentifierFor(const ui::ViewData& viewData) const;
+    virtual bool isScreenReaderRunning() const;
+    static bool isCollectionIdentifier(std::string_view identifier);
+
+    // The shared entry that stands for "nothing here": empty texts, every option absent.
+    static const ContentDataEntry& emptyContentDataEntry();
+
+protected:
+    // Queues the registration of this provider under its package's identifier (read now, on the
+    // caller's thread, so a clean-up asked later is always queued after it).
+    void registerWithManager();
+
+private:
+    std::shared_ptr<Package> package_;
+    std::optional<std::string> bindingIdentifier_;
+    std::optional<std::string> productIdentifier_;
+    std::shared_ptr<NetworkRequestManager> network_;
+    std::optional<std::string> qrCodeUrl_;
+    TextCollectionBuilder textCollectionBuilder_;
+    std::optional<Configuration> contentConfiguration_;
+};
+
+// The identifier moved onto a prefix: the prefix's pieces (split at ".", empty pieces count),
+// then the identifier's pieces past the prefix's count; unchanged when empty or when the prefix
+// has as many pieces or more.
+std::string rebasedIdentifier(std::string_view identifier, std::string_view prefix);
+
+} // namespace vitrane::core

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/utilities/UUID.h"
+#include "platform/dispatch/DispatchQueue.h"
+
+namespace vitrane::core {
+
+class Package;
+class PackageContentProvider;
+
+// The one place that knows the providers made for each package, so that closing a package cuts
+// them loose: each is pointed at one shared empty package and forgotten. Providers are held
+// weakly (views make scoped providers on every evaluation; a package shown for days must not
+// keep them all), and the expired ones of a package are dropped at each of its registrations.
+//
+// Its work runs on a serial queue of its own: registrations and clean-ups run one at a time, in
+// the order they were asked for. A clean-up stores the empty package into the providers on the
+// main queue, where views read them. Nothing waits for either; the queue is open to tests.
+class PackageContentProviderManager {
+public:
+    // Made once, on first use (from any thread), never released.
+    static PackageContentProviderManager& shared();
+
+    // The empty package every provider that is cut loose is pointed at.
+    const std::shared_ptr<Package>& cleanupPackage() const { return cleanupPackage_; }
+
+    // Lists the provider under the package identifier (twice when registered twice), after
+    // dropping the expired providers of that identifier.
+    void registerProvider(const std::shared_ptr<PackageContentProvider>& provider, foundation::UUID packageIdentifier);
+    // Forgets the identifier's providers and then points the live ones, in registration order, at
+    // cleanupPackage() on the main queue. An identifier without an entry changes nothing; a later
+    // registration starts a new entry.
+    void cleanup(foundation::UUID packageIdentifier);
+
+    const platform::DispatchQueue& queue() const { return queue_; }
+
+private:
+    PackageContentProviderManager();
+
+    platform::DispatchQueue queue_;
+    const std::shared_ptr<Package> cleanupPackage_;
+    // Touched on queue_ only.
+    std::map<foundation::UUID, std::vector<std::weak_ptr<PackageContentProvider>>> packageIdentifierToProviders_;
+};
+
+} // namespace vitrane::core
