@@ -3,6 +3,9 @@
 #include <unordered_set>
 
 #include "content/providers/CustomContentProvider.h"
+#include "content/providers/CustomContentProviderRegistration.h"
+#include "content/providers/PackageContentProvider.h"
+#include "foundation/coding/Decoder.h"
 
 using namespace vitrane::core;
 
@@ -213,4 +216,31 @@ TEST(CustomContentPrefixing, DictionaryPrefixReachesEntriesImagesAndSubdictionar
     EXPECT_EQ((*prefixed.dictionaries)[0].identifier, "k_d.child");
     EXPECT_EQ((*(*prefixed.dictionaries)[0].entries)[0].identifier, "k_d.child.e");
     EXPECT_EQ(prefixingIdentifiers(dictionary, ""), dictionary);
+}
+
+namespace {
+
+// Supplies everything but the raw value: it must not be a provider one can make.
+class ValuelessProvider : public CustomContentProvider {
+public:
+    std::string title() const override { return "t"; }
+    std::string identifier() const override { return "i"; }
+    std::vector<std::shared_ptr<const CustomContentEntryDescriptor>> entryDescriptors() const override { return {}; }
+    std::shared_ptr<const CustomContentEntryDescriptor> entryDescriptor(std::string_view) const override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// No provider can reach a value it never answered, and providers are never decoded: both are
+// refused when the program is built.
+TEST(CustomContentDefaults, UnansweredValuesAndDecodedProvidersDoNotCompile)
+{
+    static_assert(std::is_abstract_v<ValuelessProvider>);
+    static_assert(!CustomContentProviderType<ValuelessProvider>);
+    static_assert(!std::is_constructible_v<PackageContentProvider, const foundation::coding::Decoder&>);
+    static_assert(!std::is_default_constructible_v<PackageContentProvider>);
+    SUCCEED();
 }

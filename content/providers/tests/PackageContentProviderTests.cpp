@@ -224,6 +224,27 @@ TEST_F(PackageContentProviderTest, EmptyEntryAndCollectionIdentifiers)
     EXPECT_FALSE(PackageContentProvider::isCollectionIdentifier("x.collection"));
 }
 
+TEST_F(PackageContentProviderTest, ListingsNameWhatThePackageHolds)
+{
+    package->assets = {Asset{"hero", "file:///p/assets/hero.png", Asset::AssetType::image},
+        Asset{"intro", "file:///p/assets/clips/intro.mov", Asset::AssetType::video}};
+    package->websites = {Website{"shop", "file:///p/websites/shop"}};
+    package->strings = {{"greeting", "Hi"}};
+    const auto page = Page::make("Home");
+    const auto component = Component::make(foundation::UUID::random());
+    component->settings->setName("Banner");
+    page->addComponent(component);
+    package->addPages({page});
+
+    const auto provider = PackageContentProvider::make(package);
+    EXPECT_EQ(provider->assetNames(), (std::vector<std::string>{"hero", "intro"}));
+    EXPECT_EQ(provider->videoAssetNames(), std::vector<std::string>{"intro.mov"});
+    EXPECT_EQ(provider->websiteNames(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(provider->stringKeys(), std::vector<std::string>{"greeting"});
+    EXPECT_EQ(provider->componentNames(), std::vector<std::string>{"Banner"});
+    EXPECT_EQ(provider->pageAndComponentNames(), (std::vector<std::string>{"Home", "Banner"}));
+}
+
 TEST(RebasedIdentifier, MovesTheTailOntoThePrefix)
 {
     struct Case {
