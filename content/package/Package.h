@@ -347,6 +347,36 @@ public:
         return PackageContentData::stringsFromContent(dictionaries);
     }
 
+    // ---- content updates and dynamic keys (PackageContentUpdates.cpp)
+    using UpdateCompletion = std::function<void()>;
+    // Fetches the countries' content through the registered binding browser service (only the
+    // dynamic keys, with accessories, when dynamicContentOnly). Refused with a warning and the
+    // completion at once for a package without a project or while an update runs. Main thread.
+    void updateContentData(std::vector<Country> countries, bool dynamicContentOnly, bool shouldIncludeAssets,
+        bool asPreview, std::shared_ptr<ActivityProgress> progress, UpdateCompletion completion = {});
+    // The identifiers of the dynamic entries the views bind (by a binding's last component) and
+    // of the dynamic entries of the local dictionaries; in no defined order.
+    std::vector<std::string> allDynamicKeys();
+    // For each node whose content names an entry of the current locale, that entry's own entry.
+    std::vector<ContentDataEntry> boundContentEntries();
+    // The US product-family codes that name the first component of a bound entry.
+    std::vector<std::string> productFamilyCodesInUse();
+    // This package's request for its store's country: dynamic keys, accessories, the identifier.
+    // Keeps the package's runtime selections in the process-wide table.
+    QVXContentRequest contentRequest(bool asPreview);
+    // Keeps "data.json" and "query.json" beside the package (each replaced whole; failures
+    // ignored), then hands the responses to the service to merge.
+    void applyContentResponses(std::vector<QVXContentResponse> responses, const QVXContentRequest& request,
+        bool isFreshContent, std::shared_ptr<ActivityProgress> progress, UpdateCompletion completion = {});
+    // Fetches the files of the entries the keys name in every locale (dynamic ones only when
+    // asked) through the registered image service; `passedOn` goes to it unchanged.
+    void downloadAssetsForKeys(
+        const std::vector<std::string>& keys, bool dynamicOnly, bool passedOn, UpdateCompletion completion = {});
+    // Applies the responses per locale (merged into what is there, or replacing it) and the
+    // content's strings. Done on the main queue, where views read the maps: at once when called
+    // there, else later; the future completes once applied.
+    foundation::Future<Done> updatePackageContent(std::vector<QVXContentResponse> responses, bool merging);
+
     // ---- ContentRequestSource
     bool isPreAnnounce() const override;
     std::int64_t quelmProjectId() const override;

@@ -12,6 +12,7 @@
 #include "content/pages/Page.h"
 #include "content/pages/PageSettings.h"
 #include "content/providers/ComplexViewType.h"
+#include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProviderManager.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/View.h"
@@ -267,9 +268,11 @@ std::string PackageContentProvider::storeCountryCode() const
 bool PackageContentProvider::usesCustomContent(
     const ui::ViewData& viewData, const std::optional<std::string>& prefix) const
 {
-    // Without a prefix a binding counts when the environment provider handles it; that provider
-    // completes this test where it exists.
-    const auto passes = [&](const std::string& identifier) { return prefix && identifier.starts_with(*prefix); };
+    // Without a prefix a binding counts when the environment provider handles it.
+    const auto environment = EnvironmentContentProvider::provider(package_);
+    const auto passes = [&](const std::string& identifier) {
+        return prefix ? identifier.starts_with(*prefix) : environment->handles(identifier);
+    };
     for (const auto& identifier : ui::bindingIdentifiers(viewData)) {
         if (passes(identifier))
             return true;
