@@ -170,8 +170,9 @@ TEST_F(PackageContentProviderTest, FontOverrideStopsAtTheFirstModelOfTheCountry)
     // A store whose country the settings do not serve gets no override.
     settings->setCountries({Country::unitedStates()});
     showStoreOf(*package, canada);
-    if (package->store().country == canada)
+    if (package->store().country == canada) {
         EXPECT_EQ(provider->fontFamilyOverride(), std::nullopt);
+    }
 }
 
 TEST_F(PackageContentProviderTest, ContextAnswersReadTheCurrentPackage)
