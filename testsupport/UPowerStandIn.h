@@ -54,8 +54,8 @@ public:
         // The composite device, as UPower shows it: a battery that powers nothing by itself.
         setDevice({displayDevice, 2, false, 40.0, 50.0, 60.0, 2u, std::nullopt});
         setDevices(std::move(devices));
-        service_.setMethod("org.freedesktop.UPower", "EnumerateDevices",
-            [listed = listed_](const std::string&, GVariant*) {
+        service_.setMethod(
+            "org.freedesktop.UPower", "EnumerateDevices", [listed = listed_](const std::string&, GVariant*) {
                 const std::lock_guard lock(listed->mutex);
                 GVariantBuilder builder;
                 g_variant_builder_init(&builder, G_VARIANT_TYPE("ao"));
@@ -126,16 +126,13 @@ private:
     {
         const char* interface = "org.freedesktop.UPower.Device";
         const auto& path = device.path;
-        auto number = [](const std::optional<double>& value) {
-            return value ? g_variant_new_double(*value) : nullptr;
-        };
+        auto number = [](const std::optional<double>& value) { return value ? g_variant_new_double(*value) : nullptr; };
         service_.setProperty(path, interface, "Type", g_variant_new_uint32(device.type));
         service_.setProperty(path, interface, "PowerSupply", g_variant_new_boolean(device.powerSupply));
         service_.setProperty(path, interface, "Energy", number(device.energy));
         service_.setProperty(path, interface, "EnergyFull", number(device.energyFull));
         service_.setProperty(path, interface, "EnergyFullDesign", number(device.energyFullDesign));
-        service_.setProperty(
-            path, interface, "State", device.state ? g_variant_new_uint32(*device.state) : nullptr);
+        service_.setProperty(path, interface, "State", device.state ? g_variant_new_uint32(*device.state) : nullptr);
         service_.setProperty(
             path, interface, "Online", device.online ? g_variant_new_boolean(*device.online) : nullptr);
     }

@@ -48,11 +48,10 @@ struct InternalBattery::State {
     void takeSample()
     {
         const auto information = fetchBatteryInformation();
-        if (!information || !information->currentCapacity || !information->maxCapacity
-            || *information->maxCapacity < 1)
+        if (!information || !information->currentCapacity || !information->maxCapacity || *information->maxCapacity < 1)
             return;
-        batteryChargeData[platform::Clock::current().now()] = static_cast<double>(*information->currentCapacity)
-            / static_cast<double>(*information->maxCapacity) * 100;
+        batteryChargeData[platform::Clock::current().now()]
+            = static_cast<double>(*information->currentCapacity) / static_cast<double>(*information->maxCapacity) * 100;
     }
 };
 

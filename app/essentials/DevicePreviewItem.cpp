@@ -141,8 +141,7 @@ using ProvenEqual = std::set<std::pair<const void*, const void*>>;
 
 bool sameItems(const DevicePreviewItem& a, const DevicePreviewItem& b, ProvenEqual& proven);
 
-bool sameLists(
-    const std::vector<DevicePreviewItem>& a, const std::vector<DevicePreviewItem>& b, ProvenEqual& proven)
+bool sameLists(const std::vector<DevicePreviewItem>& a, const std::vector<DevicePreviewItem>& b, ProvenEqual& proven)
 {
     if (&a == &b)
         return true;

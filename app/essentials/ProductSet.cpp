@@ -9,8 +9,7 @@ namespace vitrane::app::essentials {
 namespace {
 
 // Optional text beside the fields: absent when missing or null, anything but text fails the set.
-bool readOptionalText(
-    foundation::coding::ObjectReader& reader, std::string_view key, std::optional<std::string>& out)
+bool readOptionalText(foundation::coding::ObjectReader& reader, std::string_view key, std::optional<std::string>& out)
 {
     const auto* json = reader.find(key);
     if (!json || json->is_null())
@@ -40,9 +39,8 @@ ProductSet::ProductSet()
 {
 }
 
-ProductSet::ProductSet(Product heroProduct, std::vector<Product> otherProducts,
-    std::optional<std::string> planogramID, std::optional<std::string> packageID, bool isLindrel,
-    std::vector<LindrelApp> lindrelApps)
+ProductSet::ProductSet(Product heroProduct, std::vector<Product> otherProducts, std::optional<std::string> planogramID,
+    std::optional<std::string> packageID, bool isLindrel, std::vector<LindrelApp> lindrelApps)
     : heroProduct(std::move(heroProduct))
     , otherProducts(std::move(otherProducts))
     , planogramID(std::move(planogramID))
@@ -55,8 +53,8 @@ ProductSet::ProductSet(Product heroProduct, std::vector<Product> otherProducts,
 
 ProductSet::ProductSet(
     Product heroProduct, std::vector<Product> otherProducts, bool isLindrel, std::vector<LindrelApp> lindrelApps)
-    : ProductSet(std::move(heroProduct), std::move(otherProducts), std::nullopt, std::nullopt, isLindrel,
-        std::move(lindrelApps))
+    : ProductSet(
+        std::move(heroProduct), std::move(otherProducts), std::nullopt, std::nullopt, isLindrel, std::move(lindrelApps))
 {
 }
 
@@ -66,8 +64,7 @@ const foundation::coding::RecordCoding<ProductSet>& ProductSet::coding()
     using S = ProductSet;
     static const RecordCoding<S> table = RecordCoding<S>(required("heroProduct", &S::heroProduct),
         required("otherProducts", &S::otherProducts), optional("planogramID", &S::planogramID),
-        optional("packageID", &S::packageID), required("isLindrel", &S::isLindrel),
-        lenient("apps", &S::lindrelApps))
+        optional("packageID", &S::packageID), required("isLindrel", &S::isLindrel), lenient("apps", &S::lindrelApps))
                                              .afterDecoding([](S& set, ObjectReader& reader) {
                                                  std::optional<std::string> family;
                                                  std::optional<std::string> subFamily;

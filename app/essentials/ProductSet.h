@@ -20,8 +20,8 @@ public:
     ProductSet();
     ProductSet(Product heroProduct, std::vector<Product> otherProducts, std::optional<std::string> planogramID,
         std::optional<std::string> packageID, bool isLindrel, std::vector<LindrelApp> lindrelApps);
-    ProductSet(Product heroProduct, std::vector<Product> otherProducts, bool isLindrel,
-        std::vector<LindrelApp> lindrelApps);
+    ProductSet(
+        Product heroProduct, std::vector<Product> otherProducts, bool isLindrel, std::vector<LindrelApp> lindrelApps);
 
     // New at every construction and every decoding: two sets read from one text differ.
     const foundation::UUID& id() const { return id_; }

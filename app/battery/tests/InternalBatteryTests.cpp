@@ -12,9 +12,9 @@
 namespace internal_battery_tests {
 
 using namespace std::chrono_literals;
+using testsupport::UPowerStandIn;
 using vitrane::app::battery::BatteryInformation;
 using vitrane::app::battery::InternalBattery;
-using testsupport::UPowerStandIn;
 
 class InternalBatteryTest : public ::testing::Test {
 protected:
@@ -23,7 +23,8 @@ protected:
     {
         upower_ = std::make_unique<UPowerStandIn>(std::move(devices));
         ASSERT_TRUE(upower_->ok());
-        battery_ = std::make_unique<InternalBattery>(std::make_shared<platform::UPowerBatterySource>(upower_->address()));
+        battery_
+            = std::make_unique<InternalBattery>(std::make_shared<platform::UPowerBatterySource>(upower_->address()));
     }
     // Moves time on and lets the sampling timer's ticks run.
     void pass(std::chrono::nanoseconds delta)

@@ -22,8 +22,8 @@ Settings previewOf(std::optional<std::string> packageName, std::string store)
     return settings;
 }
 
-DevicePreviewItem itemFor(const std::string& file, std::optional<Settings> settings,
-    std::vector<DevicePreviewItem> existing = {})
+DevicePreviewItem itemFor(
+    const std::string& file, std::optional<Settings> settings, std::vector<DevicePreviewItem> existing = {})
 {
     return DevicePreviewItem("/previews/" + file, std::move(existing), std::move(settings));
 }
@@ -76,7 +76,8 @@ TEST(DevicePreviewItemTitle, EqualityIsDeepAndTheHashIsTheFile)
     EXPECT_EQ(plain, itemFor("a", previewOf("Launch", "R100")));
     EXPECT_NE(itemFor("b", std::nullopt, {plain}), itemFor("b", std::nullopt, {other}));
     EXPECT_NE(itemFor("b", std::nullopt, {plain}), itemFor("b", std::nullopt, {plain, plain}));
-    EXPECT_EQ(itemFor("b", std::nullopt, {plain}), itemFor("b", std::nullopt, {itemFor("a", previewOf("Launch", "R100"))}));
+    EXPECT_EQ(
+        itemFor("b", std::nullopt, {plain}), itemFor("b", std::nullopt, {itemFor("a", previewOf("Launch", "R100"))}));
     EXPECT_NE(plain, itemFor("a", std::nullopt));
 }
 
@@ -103,20 +104,22 @@ TEST(GeoLocaleDecoding, FourRequiredKeysAndAWholeIdentifier)
     EXPECT_EQ(decoded.value().defaultName(), "French");
     EXPECT_EQ(decoded.value().localizedName(), "Français");
     EXPECT_EQ(decoded.value().storeSupportedLocaleID(), 12);
-    EXPECT_EQ(foundation::coding::decode<GeoLocale>(
-                  R"({"locale":"a","defaultName":"b","localizedName":"c","storeSupportedLocaleID":9223372036854775807})")
-                  .value()
-                  .storeSupportedLocaleID(),
+    EXPECT_EQ(
+        foundation::coding::decode<GeoLocale>(
+            R"({"locale":"a","defaultName":"b","localizedName":"c","storeSupportedLocaleID":9223372036854775807})")
+            .value()
+            .storeSupportedLocaleID(),
         9223372036854775807);
 
-    for (const char* text : {
-             R"({"code":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":12})",
-             R"({"locale":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":12.5})",
-             R"({"locale":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":"12"})",
-             R"({"locale":"fr_CA","defaultName":null,"localizedName":"F","storeSupportedLocaleID":12})",
-             R"({"locale":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":9223372036854775808})",
-             R"({"locale":"fr_CA","defaultName":"French","localizedName":"F"})",
-         })
+    for (const char* text :
+        {
+            R"({"code":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":12})",
+            R"({"locale":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":12.5})",
+            R"({"locale":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":"12"})",
+            R"({"locale":"fr_CA","defaultName":null,"localizedName":"F","storeSupportedLocaleID":12})",
+            R"({"locale":"fr_CA","defaultName":"French","localizedName":"F","storeSupportedLocaleID":9223372036854775808})",
+            R"({"locale":"fr_CA","defaultName":"French","localizedName":"F"})",
+        })
         EXPECT_TRUE(foundation::coding::decode<GeoLocale>(text).isFailure()) << text;
 }
 

@@ -104,8 +104,8 @@ TEST_F(ProductSetDecoding, ASetThatFailsSendsNoEventForItsApps)
 TEST_F(ProductSetDecoding, RequiredKeysAndTheImageKey)
 {
     auto withoutOthers = setText("");
-    withoutOthers.replace(withoutOthers.find(R"("otherProducts":)"), std::string(R"("otherProducts":[)").size()
-            + kOther.size() + 2, "");
+    withoutOthers.replace(
+        withoutOthers.find(R"("otherProducts":)"), std::string(R"("otherProducts":[)").size() + kOther.size() + 2, "");
     EXPECT_TRUE(coding::decode<ProductSet>(withoutOthers).isFailure()) << withoutOthers;
     EXPECT_TRUE(coding::decode<ProductSet>(setText("", R"("subFamilyName":["x"],)")).isFailure());
 
