@@ -44,6 +44,13 @@ struct Store {
     std::string defaultLocale;
     std::vector<std::string> supportedLocales;
 
+    // Opening hours, defined in StoreHours.h.
+    struct StoreHours;
+    struct Day;
+
+    // Identity in lists of stores: the store number.
+    const std::string& id() const { return storeNumber; }
+
     // The number of the store that becomes the default when the store list has it.
     static constexpr std::string_view defaultStoreNumber = "S039";
 
