@@ -103,23 +103,34 @@ std::vector<ContentAssetID> ContentStatusMap::differingAssets(const Map& serverS
 
 void ContentStatusMap::save(platform::UserDefaults& defaults, const std::string& key) const
 {
+    defaults.set(key, savedForm());
+}
+
+platform::DefaultsValue::Dictionary ContentStatusMap::savedForm() const
+{
     platform::DefaultsValue::Dictionary saved;
     for (const auto& [asset, token] : map())
         saved.emplace(std::string(rawValue(asset)), token);
-    defaults.set(key, std::move(saved));
+    return saved;
+}
+
+ContentStatusMap::Map ContentStatusMap::fromSavedForm(const std::optional<platform::DefaultsValue>& saved)
+{
+    Map map;
+    const auto* dictionary = saved ? saved->dictionary() : nullptr;
+    if (!dictionary)
+        return map;
+    for (const auto& [name, value] : *dictionary) {
+        const auto asset = contentAssetID(name);
+        if (asset && value.string())
+            map.emplace(*asset, *value.string());
+    }
+    return map;
 }
 
 std::shared_ptr<ContentStatusMap> ContentStatusMap::load(const platform::UserDefaults& defaults, const std::string& key)
 {
-    Map map;
-    if (const auto saved = defaults.dictionaryForKey(key)) {
-        for (const auto& [name, value] : *saved) {
-            const auto asset = contentAssetID(name);
-            if (asset && value.string())
-                map.emplace(*asset, *value.string());
-        }
-    }
-    return std::make_shared<ContentStatusMap>(std::move(map));
+    return std::make_shared<ContentStatusMap>(fromSavedForm(defaults.objectForKey(key)));
 }
 
 std::string ContentStatusMap::description(const Map& map)

@@ -12,6 +12,8 @@
 #include "foundation/core/Result.h"
 #include "foundation/network/TolvarNetworkError.h"
 
+#include "platform/defaults/DefaultsValue.h"
+
 namespace platform {
 class UserDefaults;
 }
@@ -60,6 +62,11 @@ public:
     // The saved map: entries whose key is a raw value and whose value is text; nothing saved
     // (or no dictionary) gives the empty map.
     static std::shared_ptr<ContentStatusMap> load(const platform::UserDefaults& defaults, const std::string& key);
+
+    // The saved form: raw value to token.
+    platform::DefaultsValue::Dictionary savedForm() const;
+    // The map of a saved form as load() reads it (nothing, or no dictionary: empty).
+    static Map fromSavedForm(const std::optional<platform::DefaultsValue>& saved);
 
     // Every entry as its case and its quoted token: [package: "a", video: "V"].
     static std::string description(const Map& map);
