@@ -41,7 +41,7 @@ std::unique_ptr<DeviceManagementStandIn> DeviceManagementStandIn::quib(std::stri
 
 DeviceManagementStandIn::~DeviceManagementStandIn() = default;
 
-bool DeviceManagementStandIn::start()
+bool DeviceManagementStandIn::start(const std::string& busAddress)
 {
     const std::string introspection = "<node><interface name='" + interface_ + "'><method name='" + method_
         + "'><arg type='a{sv}' direction='in'/><arg type='a{sv}' direction='out'/></method></interface></node>";
@@ -49,7 +49,7 @@ bool DeviceManagementStandIn::start()
     service_->addObject(path_, interface_);
     service_->setMethod(
         interface_, method_, [this](const std::string&, GVariant* parameters) { return answer(parameters); });
-    return service_->start();
+    return service_->start(busAddress);
 }
 
 void DeviceManagementStandIn::leave()

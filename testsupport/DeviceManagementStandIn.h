@@ -52,8 +52,8 @@ public:
 
     ~DeviceManagementStandIn();
 
-    // Claims the name on the session bus; true when it owns it.
-    bool start();
+    // Claims the name on the bus at the address (the session bus when empty); true when it owns it.
+    bool start(const std::string& busAddress = {});
     // Leaves the bus (the name and its owner go).
     void leave();
     // The reply script may change while the service runs.

@@ -6,7 +6,6 @@
 
 #include "app/daemon/DaemonTransport.h"
 #include "app/daemon/tests/DaemonTestSupport.h"
-#include "testsupport/DBusStandIn.h"
 #include "testsupport/DeviceManagementStandIn.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
@@ -25,13 +24,14 @@ class QVADemodManagerTests : public ::testing::Test {
 protected:
     void install()
     {
-        const auto bus = testsupport::DBusStandIn::sessionBusAddress();
+        const auto& bus = bus_.address();
         previous_ = ZudStoreDemoManager::setShared(
             ZudStoreDemoManager::make({DaemonTransport::bus(DaemonService::storeDemoDaemon(), bus),
                 DaemonTransport::bus(DaemonService::quib(), bus), documents_.path()}));
     }
     void TearDown() override { ZudStoreDemoManager::setShared(previous_); }
 
+    daemon_tests::OwnBus bus_;
     std::shared_ptr<daemon_tests::SystemEventRecorder> events_ = daemon_tests::SystemEventRecorder::install();
     testsupport::TempFolder documents_{"demod-documents"};
     std::shared_ptr<ZudStoreDemoManager> previous_;
@@ -45,7 +45,7 @@ TEST_F(QVADemodManagerTests, ForwardsToTheSharedManagerAndAnnouncesItsSteps)
                 {{"QueryDeviceInfoResult", true}, {message.text("QueryDeviceInfo"), true}});
         return FacadeStand::Reply::dictionary({{"PLNResult", std::string("YES")}});
     });
-    ASSERT_TRUE(daemon->start());
+    ASSERT_TRUE(daemon->start(bus_.address()));
     install();
     QVADemodManager demod;
     EXPECT_EQ(events_->count(SystemEventType::info, "QVADemodManager = <QVZudStoreDemoManager: type=sarvo>"), 1u);
@@ -93,7 +93,8 @@ TEST_F(QVADemodManagerTests, AComputerWithoutServicesIsUnmanagedWithTheSameFolde
 
 TEST(DaemonTransportTests, AServiceMissingOrLeavingIsAnInvalidConnection)
 {
-    const auto bus = testsupport::DBusStandIn::sessionBusAddress();
+    daemon_tests::OwnBus ownBus;
+    const auto& bus = ownBus.address();
     std::atomic<int> events = 0;
     auto missing = DaemonTransport::bus(DaemonService::storeDemoDaemon(), bus);
     missing->setEventHandler([&](DaemonTransport::Event) { ++events; });
@@ -104,7 +105,7 @@ TEST(DaemonTransportTests, AServiceMissingOrLeavingIsAnInvalidConnection)
     auto daemon = FacadeStand::storeDemoDaemon([](const FacadeStand::Message&) {
         return FacadeStand::Reply::dictionary({{"Echo", true}});
     });
-    ASSERT_TRUE(daemon->start());
+    ASSERT_TRUE(daemon->start(bus));
     auto present = DaemonTransport::bus(DaemonService::storeDemoDaemon(), bus);
     present->setEventHandler([&](DaemonTransport::Event) { ++events; });
     present->resume();

@@ -7,7 +7,6 @@
 #include "app/daemon/DaemonTransport.h"
 #include "app/daemon/tests/DaemonTestSupport.h"
 #include "platform/time/Clock.h"
-#include "testsupport/DBusStandIn.h"
 #include "testsupport/DeviceManagementStandIn.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
@@ -36,11 +35,11 @@ Stand::Reply daemonReply(const Stand::Message& message, const std::string& grant
 
 class ZudStoreDemoManagerTests : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(testsupport::DBusStandIn::sessionBusAddress().empty()); }
+    void SetUp() override { ASSERT_FALSE(bus_.address().empty()); }
 
     std::shared_ptr<ZudStoreDemoManager> makeManager()
     {
-        const auto bus = testsupport::DBusStandIn::sessionBusAddress();
+        const auto& bus = bus_.address();
         return ZudStoreDemoManager::make({DaemonTransport::bus(DaemonService::storeDemoDaemon(), bus),
             DaemonTransport::bus(DaemonService::quib(), bus), documents_.path() / "Vitrane é"});
     }
@@ -50,10 +49,11 @@ protected:
     {
         auto daemon = Stand::storeDemoDaemon(
             [grant, preserve](const Stand::Message& message) { return daemonReply(message, grant, preserve); });
-        EXPECT_TRUE(daemon->start());
+        EXPECT_TRUE(daemon->start(bus_.address()));
         return daemon;
     }
 
+    daemon_tests::OwnBus bus_;
     daemon_tests::ScopedRecordingLog log_{std::string(ZudStoreDemoManager::logCategory)};
     testsupport::TempFolder documents_{"zud-documents"};
 };
@@ -83,7 +83,7 @@ TEST_F(ZudStoreDemoManagerTests, TheDaemonWinsAndTheSecondServiceIsNeverAsked)
 {
     auto daemon = startDaemon();
     auto quib = Stand::quib("locked");
-    ASSERT_TRUE(quib->start());
+    ASSERT_TRUE(quib->start(bus_.address()));
     auto manager = makeManager();
     EXPECT_EQ(manager->type(), ZudManagementType::sarvo);
     EXPECT_EQ(log_->count("Using SARVO"), 1u);
@@ -102,7 +102,7 @@ TEST_F(ZudStoreDemoManagerTests, AQueryTheDaemonDoesNotConfirmIsFalse)
             return Stand::Reply::dictionary({{"PLNDemoDeviceFrozen", true}});
         return Stand::Reply::error();
     });
-    ASSERT_TRUE(daemon->start());
+    ASSERT_TRUE(daemon->start(bus_.address()));
     auto manager = makeManager();
     EXPECT_EQ(manager->type(), ZudManagementType::sarvo);
     EXPECT_FALSE(manager->isLocked());
@@ -122,7 +122,7 @@ TEST_F(ZudStoreDemoManagerTests, TheSecondServiceAloneManagesWithoutAQuery)
         SCOPED_TRACE(status);
         ++made;
         auto quib = Stand::quib(status);
-        ASSERT_TRUE(quib->start());
+        ASSERT_TRUE(quib->start(bus_.address()));
         auto manager = makeManager();
         EXPECT_EQ(manager->type(), ZudManagementType::quib);
         EXPECT_EQ(log_->count("Using Quib"), made);
@@ -255,7 +255,7 @@ TEST_F(ZudStoreDemoManagerTests, WatchingSendsOnlyWhileUnlockedAndRequested)
         }
         return Stand::Reply::dictionary({{"PLNResult", std::string("YES")}});
     });
-    ASSERT_TRUE(daemon->start());
+    ASSERT_TRUE(daemon->start(bus_.address()));
     auto manager = makeManager();
     platform::ManualClock clock;
     platform::ScopedClock scoped(clock);
