@@ -46,6 +46,8 @@ public:
     // The translated text of the case's key (default text built in); for a server error the
     // body's display message.
     std::string errorDescription() const;
+    // The same, for holders of any error (foundation::AnyError).
+    std::string description() const { return errorDescription(); }
     // The key and default text of a case without payload (empty for serverError).
     static std::string_view localizationKey(Kind kind);
     static std::string_view defaultDescription(Kind kind);
