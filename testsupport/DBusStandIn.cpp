@@ -19,6 +19,35 @@ std::shared_ptr<GVariant> holdVariant(GVariant* value)
     return value ? std::shared_ptr<GVariant>(g_variant_ref_sink(value), g_variant_unref) : nullptr;
 }
 
+// Whether the reply tuple is of the type the method's out arguments declare.
+bool hasDeclaredType(GDBusMethodInvocation* invocation, GVariant* reply)
+{
+    const GDBusMethodInfo* method = g_dbus_method_invocation_get_method_info(invocation);
+    if (!method)
+        return true;
+    std::string declared = "(";
+    for (GDBusArgInfo** argument = method->out_args; argument && *argument; ++argument)
+        declared += (*argument)->signature;
+    declared += ")";
+    return declared == g_variant_get_type_string(reply);
+}
+
+// Sends the reply as it is; takes over the invocation and a floating reply.
+void sendRawReply(GDBusMethodInvocation* invocation, GVariant* reply)
+{
+    GDBusMessage* call = g_dbus_method_invocation_get_message(invocation);
+    if (g_dbus_message_get_flags(call) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) {
+        g_variant_unref(g_variant_ref_sink(reply));
+    } else {
+        GDBusMessage* answer = g_dbus_message_new_method_reply(call);
+        g_dbus_message_set_body(answer, reply);
+        g_dbus_connection_send_message(g_dbus_method_invocation_get_connection(invocation), answer,
+            G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+        g_object_unref(answer);
+    }
+    g_object_unref(invocation);
+}
+
 } // namespace
 
 DBusStandIn::DBusStandIn(std::string busName, std::string introspection)
@@ -111,7 +140,11 @@ void DBusStandIn::run(std::string busAddress)
             auto* self = static_cast<DBusStandIn*>(data);
             auto found = self->methods_.find({interface, method});
             GVariant* reply = found == self->methods_.end() ? nullptr : found->second(path, parameters);
-            if (reply) {
+            if (reply && !hasDeclaredType(invocation, reply)) {
+                // A reply of another type than declared (a broken service), which
+                // g_dbus_method_invocation_return_value would turn into an error.
+                sendRawReply(invocation, reply);
+            } else if (reply) {
                 g_dbus_method_invocation_return_value(invocation, reply);
             } else {
                 g_dbus_method_invocation_return_dbus_error(
