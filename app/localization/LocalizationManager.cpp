@@ -9,7 +9,10 @@
 #include <unicode/locid.h>
 
 #include "app/errors/QVAError.h"
+#include "app/folders/AppFolder.h"
+#include "app/support/AppResources.h"
 #include "foundation/logging/Log.h"
+#include "platform/folders/StandardFolders.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/support/JSONParsing.h"
 #include "platform/support/NoDestructor.h"
@@ -84,6 +87,11 @@ std::string describeFiles(const std::vector<fs::path>& files)
 }
 
 } // namespace
+
+LocalizationManager::LocalizationManager()
+    : LocalizationManager(platform::groupContainerFolder(applicationGroupIdentifier), appResourcesFolder())
+{
+}
 
 LocalizationManager::LocalizationManager(
     const std::optional<fs::path>& groupContainer, const std::optional<fs::path>& resourceFolder)

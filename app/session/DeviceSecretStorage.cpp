@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "app/folders/AppFolder.h"
 #include "foundation/keychain/Keychain.h"
 #include "foundation/logging/Log.h"
 #include "platform/identity/AppIdentity.h"
@@ -27,6 +28,11 @@ void logForced(Level level, std::string message)
 }
 
 } // namespace
+
+DeviceSecretStorage::DeviceSecretStorage()
+    : DeviceSecretStorage([] { return vitraneURL(AppFolder::packages); }, nullptr)
+{
+}
 
 DeviceSecretStorage::DeviceSecretStorage(
     std::function<fs::path()> packagesFolder, std::shared_ptr<platform::SecretStore> legacyStore)

@@ -4,8 +4,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/folders/AppFolder.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/SystemLog.h"
+#include "platform/folders/StandardFolders.h"
 
 namespace vitrane::app {
 
@@ -65,6 +67,11 @@ std::error_code copyEntries(
 }
 
 } // namespace
+
+bool copyLegacyItemsToNewLocation()
+{
+    return copyLegacyItems(platform::documentsFolder(), vitraneURL(AppFolder::packages), vitraneURL(AppFolder::videos));
+}
 
 bool copyLegacyItems(
     const fs::path& legacyDocuments, const fs::path& packagesDestination, const fs::path& videosDestination)
