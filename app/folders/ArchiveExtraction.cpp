@@ -29,7 +29,9 @@ struct EntryPlan {
     std::uint64_t size = 0;
 };
 
+// Hosts whose archives keep Unix mode bits in the high half of the external attributes.
 constexpr unsigned unixHost = 3;
+constexpr unsigned macHost = 19;
 
 ArchiveExtractionError failure(Kind kind, std::string entry = {})
 {
@@ -89,7 +91,8 @@ std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits
         if (info.flag & 1u)
             return failure(Kind::unsafeEntry, name); // encrypted, and no password is given
         const auto mode = static_cast<mode_t>(info.external_fa >> 16);
-        if ((info.version >> 8) == unixHost && S_ISLNK(mode))
+        const auto host = static_cast<unsigned>(info.version >> 8);
+        if ((host == unixHost || host == macHost) && S_ISLNK(mode))
             return failure(Kind::unsafeEntry, name);
         EntryPlan plan;
         plan.isFolder = name.back() == '/' || name.back() == '\\';

@@ -15,6 +15,7 @@ struct ZipEntry {
     std::string name;
     std::string bytes;
     bool isLink = false;
+    unsigned host = 3; // the system that made the entry: 3 Unix, 19 macOS
 };
 
 // Writes a zip archive with minizip; false when minizip refuses.
@@ -29,11 +30,10 @@ inline bool makeZip(const std::filesystem::path& archive, const std::vector<ZipE
         const bool isFolder = !entry.name.empty() && entry.name.back() == '/';
         const unsigned mode = entry.isLink ? (S_IFLNK | 0777) : isFolder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
         info.external_fa = static_cast<uLong>(mode) << 16;
-        // Made on Unix (host 3), so the mode bits count.
         ok = ok
             && zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                   Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20,
-                   0, 0)
+                   Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                   (entry.host << 8) | 20, 0, 0)
                 == ZIP_OK;
         if (ok && !entry.bytes.empty())
             ok = zipWriteInFileInZip(zip, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size())) == ZIP_OK;
