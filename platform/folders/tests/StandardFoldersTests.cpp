@@ -40,4 +40,30 @@ TEST_F(StandardFoldersTests, AHomeFolderNamedAsDocumentsCountsAsNone)
     EXPECT_EQ(platform::documentsFolder(), home_.path() / "Documents");
 }
 
+TEST_F(StandardFoldersTests, CachesAreTheXDGCacheHome)
+{
+    setenv("XDG_CACHE_HOME", (home_.path() / "cache").c_str(), 1);
+    EXPECT_EQ(platform::cachesFolder(), home_.path() / "cache");
+}
+
+TEST_F(StandardFoldersTests, AGroupContainerIsMadeOnTheFirstRequest)
+{
+    const auto data = home_.path() / "data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const auto expected = data / "vitrane" / "groups" / "group.example";
+    EXPECT_EQ(platform::groupContainerFolder("group.example"), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_EQ(std::filesystem::status(expected).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all);
+    EXPECT_EQ(platform::groupContainerFolder("group.example"), expected);
+
+    for (const auto* name : {"", ".", "..", "a/b", "../escape"})
+        EXPECT_EQ(platform::groupContainerFolder(name), std::nullopt) << name;
+    EXPECT_FALSE(std::filesystem::exists(data / "vitrane" / "escape"));
+
+    // A file where the container belongs: none.
+    std::ofstream(data / "vitrane" / "groups" / "group.file") << "in the way";
+    EXPECT_EQ(platform::groupContainerFolder("group.file"), std::nullopt);
+}
+
 } // namespace

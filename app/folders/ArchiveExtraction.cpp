@@ -1,0 +1,219 @@
+#include "app/folders/ArchiveExtraction.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <unzip.h>
+
+#include "platform/support/FileDescriptor.h"
+
+namespace vitrane::app {
+
+namespace {
+
+using Kind = ArchiveExtractionError::Kind;
+
+struct ZipCloser {
+    void operator()(void* zip) const { unzClose(zip); }
+};
+using ZipHandle = std::unique_ptr<void, ZipCloser>;
+
+struct EntryPlan {
+    std::vector<std::string> components; // checked, none empty, "." or ".."
+    bool isFolder = false;
+    std::uint64_t size = 0;
+};
+
+// Hosts whose archives keep Unix mode bits in the high half of the external attributes.
+constexpr unsigned unixHost = 3;
+constexpr unsigned macHost = 19;
+
+ArchiveExtractionError failure(Kind kind, std::string entry = {})
+{
+    return ArchiveExtractionError{kind, std::move(entry)};
+}
+
+// Splits an entry name into the components it names below the destination, or nothing when the
+// name could reach outside it. Both slashes count as separators: archives made on Windows use
+// the backslash.
+std::optional<std::vector<std::string>> safeComponents(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\')
+        return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':')
+        return std::nullopt; // a drive letter
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        auto component = name.substr(start, end - start);
+        if (component == "..")
+            return std::nullopt;
+        if (!component.empty() && component != ".")
+            components.emplace_back(component);
+        start = end + 1;
+    }
+    if (components.empty())
+        return std::nullopt;
+    return components;
+}
+
+// Reads the archive's directory and checks every entry against the limits and the name rules.
+std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits& limits, std::vector<EntryPlan>& plans)
+{
+    std::uint64_t total = 0;
+    int status = unzGoToFirstFile(zip);
+    if (status == UNZ_END_OF_LIST_OF_FILE)
+        return std::nullopt;
+    while (status == UNZ_OK) {
+        if (plans.size() >= limits.maxEntries)
+            return failure(Kind::tooLarge);
+        unz_file_info64 info{};
+        char nameBuffer[4096];
+        if (unzGetCurrentFileInfo64(zip, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return failure(Kind::corrupt);
+        if (info.size_filename >= sizeof nameBuffer)
+            return failure(Kind::unsafeEntry);
+        std::string name(nameBuffer, info.size_filename);
+        // A name with a zero byte in it would be cut short by the file system.
+        if (name.find('\0') != std::string::npos)
+            return failure(Kind::unsafeEntry, name);
+        auto components = safeComponents(name);
+        if (!components)
+            return failure(Kind::unsafeEntry, name);
+        if (info.flag & 1u)
+            return failure(Kind::unsafeEntry, name); // encrypted, and no password is given
+        const auto mode = static_cast<mode_t>(info.external_fa >> 16);
+        const auto host = static_cast<unsigned>(info.version >> 8);
+        if ((host == unixHost || host == macHost) && S_ISLNK(mode))
+            return failure(Kind::unsafeEntry, name);
+        EntryPlan plan;
+        plan.isFolder = name.back() == '/' || name.back() == '\\';
+        plan.size = info.uncompressed_size;
+        plan.components = std::move(*components);
+        if (plan.size > limits.maxEntryBytes || plan.size > limits.maxTotalBytes - total)
+            return failure(Kind::tooLarge, name);
+        total += plan.size;
+        plans.push_back(std::move(plan));
+        status = unzGoToNextFile(zip);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        return failure(Kind::corrupt);
+    return std::nullopt;
+}
+
+// Opens (making it when missing) one folder below the given one, never through a link.
+platform::FileDescriptor openFolder(int parent, const std::string& name)
+{
+    auto folder
+        = platform::FileDescriptor::openAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!folder && errno == ENOENT) {
+        if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
+            return {};
+        folder
+            = platform::FileDescriptor::openAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return folder;
+}
+
+std::optional<ArchiveExtractionError> writeEntry(void* zip, int root, const EntryPlan& plan, const std::string& name)
+{
+    const auto folderCount = plan.isFolder ? plan.components.size() : plan.components.size() - 1;
+    platform::FileDescriptor folder;
+    int current = root;
+    for (std::size_t index = 0; index < folderCount; ++index) {
+        folder = openFolder(current, plan.components[index]);
+        if (!folder)
+            return failure(Kind::writeFailed, name);
+        current = folder.get();
+    }
+    if (plan.isFolder)
+        return std::nullopt;
+
+    // Replaces what is there: a file or a link is removed first, so the write never follows one.
+    const auto& leaf = plan.components.back();
+    if (::unlinkat(current, leaf.c_str(), 0) != 0 && errno != ENOENT)
+        return failure(Kind::writeFailed, name);
+    auto file = platform::FileDescriptor::openAt(
+        current, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (!file)
+        return failure(Kind::writeFailed, name);
+
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return failure(Kind::corrupt, name);
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t written = 0;
+    std::optional<ArchiveExtractionError> problem;
+    for (;;) {
+        const int count = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (count < 0) {
+            problem = failure(Kind::corrupt, name);
+            break;
+        }
+        if (count == 0)
+            break;
+        written += static_cast<std::uint64_t>(count);
+        if (written > plan.size) {
+            problem = failure(Kind::tooLarge, name);
+            break;
+        }
+        if (file.writeAll(std::string_view(buffer.data(), static_cast<std::size_t>(count))) != 0) {
+            problem = failure(Kind::writeFailed, name);
+            break;
+        }
+    }
+    const int closed = unzCloseCurrentFile(zip);
+    if (!problem && closed != UNZ_OK)
+        problem = failure(Kind::corrupt, name);
+    if (!problem && file.close() != 0)
+        problem = failure(Kind::writeFailed, name);
+    return problem;
+}
+
+} // namespace
+
+std::optional<ArchiveExtractionError> extractArchive(
+    const std::filesystem::path& archive, const std::filesystem::path& destination, const ArchiveLimits& limits)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(archive, error))
+        return failure(Kind::cannotOpen);
+    ZipHandle zip(unzOpen64(archive.c_str()));
+    if (!zip)
+        return failure(Kind::cannotOpen);
+
+    std::vector<EntryPlan> plans;
+    if (auto problem = planEntries(zip.get(), limits, plans))
+        return problem;
+
+    std::filesystem::create_directories(destination, error);
+    auto root = platform::FileDescriptor::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!root)
+        return failure(Kind::writeFailed);
+
+    std::size_t index = 0;
+    int status = unzGoToFirstFile(zip.get());
+    while (status == UNZ_OK && index < plans.size()) {
+        unz_file_info64 info{};
+        char nameBuffer[4096];
+        if (unzGetCurrentFileInfo64(zip.get(), &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return failure(Kind::corrupt);
+        const std::string name(nameBuffer, std::min<std::size_t>(info.size_filename, sizeof nameBuffer));
+        if (auto problem = writeEntry(zip.get(), root.get(), plans[index], name))
+            return problem;
+        ++index;
+        status = unzGoToNextFile(zip.get());
+    }
+    if (index != plans.size())
+        return failure(Kind::corrupt);
+    return std::nullopt;
+}
+
+} // namespace vitrane::app
