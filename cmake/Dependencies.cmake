@@ -28,6 +28,8 @@ if(VITRANE_TESTS)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   # Tests only: reads drawn QR codes back to check that they scan.
   pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
+  # Tests only: reads the PDF of a screen capture back (page box, rendered page).
+  pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
 endif()
 
 find_package(CURL REQUIRED)

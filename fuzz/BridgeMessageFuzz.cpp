@@ -3,11 +3,14 @@
 //       text form is well made;
 //   '1' the rest as a present-activity payload: round trip;
 //   '2' a message made from a type byte and the rest as content bytes and as text: its file reads
-//       back equal, and text content is one JSON string holding the text.
+//       back equal, and text content is one JSON string holding the text;
+//   '3' the rest as a runtime preview settings payload: what reads is written with every key,
+//       reads back equal, and travels in a message whose content reads back the same settings.
 #include <boost/json.hpp>
 
 #include "content/builder/BridgeMessage.h"
 #include "content/files/JSONCoding.h"
+#include "content/package/RuntimePreviewSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/support/UTF8.h"
 
@@ -64,6 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(decoded.isSuccess(), "text content is a JSON string");
         if (platform::isValidUTF8(content))
             fuzz::check(decoded.value() == content, "text content holds the text");
+        break;
+    }
+    case '3': {
+        const auto settings = fuzz::checkRoundTrip<vitrane::core::RuntimePreviewSettings>(rest);
+        if (!settings)
+            break;
+        const auto written = vitrane::core::encodeJSON(*settings);
+        fuzz::check(written.isSuccess(), "settings that read are written");
+        fuzz::check(boost::json::parse(written.value()).as_object().size() == 9u, "all nine keys are written");
+        const BridgeMessage message(BridgeMessageType::updateRuntimePreviewSettings, written.value());
+        checkWritten(message);
+        const auto carried = vitrane::core::decodeJSON<vitrane::core::RuntimePreviewSettings>(
+            BridgeMessage::fromFileContents(message.fileContents())->messageContent);
+        fuzz::check(carried.isSuccess() && carried.value() == *settings, "the carried settings read back equal");
         break;
     }
     default:

@@ -17,6 +17,7 @@
 #include "webbridge/coordinator/ContentCoordinator.h"
 #include "webbridge/coordinator/UIWebView.h"
 #include "webbridge/messages/DataRequestObject.h"
+#include "webbridge/messages/DidDismissPageMessage.h"
 #include "webbridge/messages/ResponseObject.h"
 #include "webbridge/messages/Serializable.h"
 #include "webbridge/serving/ConcreteWebServingService.h"
@@ -104,12 +105,13 @@ template <typename T> void checkRecord(std::string_view text)
         "serializedString writes the coded text");
 }
 
-using Records = std::tuple<TrackActionModel, TrackStateModel, ChangeWindowRectWithAnimationModel,
-    StatusBarAnimationModel, JSONMessageModel, LaunchAppWithBundleIdModel, LaunchCameraModel, LaunchPageModel,
-    LaunchUrlWithPathModel, BridgeReadyModel, ExitNotificationModel, LocaleInfoModel,
-    vitrane::ui::AccessibilitySettingsModel, QueryDeviceResponseModel, ResponseObject,
-    DataResponseObject<QueryDeviceResponseModel>, DataResponseObject<JSONMessageModel>, ErrorResponseObject,
-    vitrane::ui::LifecycleEvent, vitrane::ui::AccessibilitySettingsEvent>;
+using Records
+    = std::tuple<TrackActionModel, TrackStateModel, ChangeWindowRectWithAnimationModel, StatusBarAnimationModel,
+        JSONMessageModel, LaunchAppWithBundleIdModel, LaunchCameraModel, LaunchPageModel, LaunchUrlWithPathModel,
+        BridgeReadyModel, ExitNotificationModel, LocaleInfoModel, vitrane::ui::AccessibilitySettingsModel,
+        QueryDeviceResponseModel, ResponseObject, DataResponseObject<QueryDeviceResponseModel>,
+        DataResponseObject<JSONMessageModel>, ErrorResponseObject, vitrane::ui::LifecycleEvent,
+        vitrane::ui::AccessibilitySettingsEvent, DidDismissPageMessage, DidDismissPageMessageParameters>;
 
 template <std::size_t... I> void checkRecordAt(std::size_t index, std::string_view text, std::index_sequence<I...>)
 {

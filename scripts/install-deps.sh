@@ -50,6 +50,8 @@ packages=(
   at-spi2-core
   # a QR code reader, so that tests can check that drawn codes scan (linked by tests only)
   libzbar-dev
+  # a PDF reader, so that tests can check the pages of screen captures (linked by tests only)
+  libpoppler-glib-dev
   # the logging benchmark's peer (linked by bench/ only)
   libspdlog-dev
 )

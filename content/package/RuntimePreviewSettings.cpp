@@ -33,7 +33,12 @@ const foundation::coding::RecordCoding<RuntimePreviewSettings>& RuntimePreviewSe
         optional("previewPackageID", &R::previewPackageID).always(), required("country", &R::country),
         required("store", &R::store), required("heroProducts", &R::heroProducts),
         required("accessories", &R::accessories), required("isLindrel", &R::isLindrel),
-        required("zmmDeviceType", &R::zmmDeviceType), lenient("isAttractLoopDisabled", &R::isAttractLoopDisabled));
+        required("zmmDeviceType", &R::zmmDeviceType),
+        // Missing or null reads false; a value of another type fails like any other key.
+        optional("isAttractLoopDisabled",
+            accessor<R>([](const R& r) { return std::optional<bool>(r.isAttractLoopDisabled); },
+                [](R& r, std::optional<bool> disabled) { r.isAttractLoopDisabled = disabled.value_or(false); }))
+            .always());
     return table;
 }
 
@@ -110,9 +115,15 @@ void RuntimePreviewSettingsTable::reset()
     shared.entries.clear();
 }
 
+// Saved as one JSON object keyed by the identifiers' upper-case text.
+using SavedTable = std::map<std::string, RuntimePreviewSettings>;
+
 std::optional<std::string> RuntimePreviewSettingsTable::encoded(const RuntimePreviewSettings::Map& entries)
 {
-    auto text = encodeJSON(entries);
+    SavedTable saved;
+    for (const auto& [identifier, settings] : entries)
+        saved.emplace(identifier.uuidString(), settings);
+    auto text = encodeJSON(saved);
     if (text.isFailure())
         return std::nullopt;
     return std::move(text.value());
@@ -120,10 +131,18 @@ std::optional<std::string> RuntimePreviewSettingsTable::encoded(const RuntimePre
 
 std::optional<RuntimePreviewSettings::Map> RuntimePreviewSettingsTable::decoded(std::string_view bytes)
 {
-    auto entries = decodeJSON<RuntimePreviewSettings::Map>(bytes);
-    if (entries.isFailure())
+    auto saved = decodeJSON<SavedTable>(bytes);
+    if (saved.isFailure())
         return std::nullopt;
-    return std::move(entries.value());
+    RuntimePreviewSettings::Map entries;
+    for (auto& [key, settings] : saved.value()) {
+        // A key that names no identifier makes the whole table unreadable, as a bad value does.
+        const auto identifier = foundation::UUID::fromString(key);
+        if (!identifier)
+            return std::nullopt;
+        entries.insert_or_assign(*identifier, std::move(settings));
+    }
+    return entries;
 }
 
 } // namespace vitrane::core

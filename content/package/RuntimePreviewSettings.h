@@ -65,7 +65,8 @@ public:
     // Empties the table in memory (the saved copy stays); for a fresh start in tests.
     static void reset();
 
-    // The table's saved text and back; none when the bytes do not decode.
+    // The table's saved text (one object keyed by the identifiers' upper-case text) and back;
+    // none when the bytes do not decode.
     static std::optional<std::string> encoded(const RuntimePreviewSettings::Map& table);
     static std::optional<RuntimePreviewSettings::Map> decoded(std::string_view bytes);
 };

@@ -858,6 +858,57 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
     return moved;
 }
 
+namespace {
+Element* scrollViewOf(const ScrollViewHandle& handle, const Reconciler& reconciler)
+{
+    auto token = handle.token().lock();
+    if (!token || !token->element || token->reconciler != &reconciler
+        || token->element->kind() != ViewKind::scrollView) {
+        return nullptr;
+    }
+    return token->element;
+}
+} // namespace
+
+std::vector<ScrollViewState> ViewHost::scrollViews() const
+{
+    requireMainThread("ViewHost");
+    std::vector<ScrollViewState> found;
+    if (Element* root = impl_->reconciler->root()) {
+        visit(*root, [&](Element& e) {
+            if (e.kind() == ViewKind::scrollView) {
+                found.push_back(
+                    {ScrollViewHandle(impl_->reconciler->tokenFor(e)), e.frame, e.contentOffset, e.contentSize});
+            }
+        });
+    }
+    return found;
+}
+
+std::optional<ScrollViewState> ViewHost::scrollView(const ScrollViewHandle& handle) const
+{
+    requireMainThread("ViewHost");
+    Element* e = scrollViewOf(handle, *impl_->reconciler);
+    if (!e) {
+        return std::nullopt;
+    }
+    return ScrollViewState{handle, e->frame, e->contentOffset, e->contentSize};
+}
+
+bool ViewHost::setContentOffset(const ScrollViewHandle& handle, Point offset)
+{
+    requireMainThread("ViewHost");
+    Element* e = scrollViewOf(handle, *impl_->reconciler);
+    if (!e) {
+        return false;
+    }
+    bool moved = EventRouter::scrollBy(*e, offset.x - e->contentOffset.x, offset.y - e->contentOffset.y);
+    if (moved) {
+        impl_->afterScroll();
+    }
+    return moved;
+}
+
 AccessibilityNode ViewHost::accessibilityTree() const
 {
     requireMainThread("ViewHost");

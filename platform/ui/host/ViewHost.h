@@ -17,6 +17,33 @@
 
 namespace platform::ui {
 
+namespace detail {
+struct ElementToken;
+}
+
+// Names one scroll view of a host for as long as that view lives (an empty handle names none).
+class ScrollViewHandle {
+public:
+    ScrollViewHandle() = default;
+    explicit ScrollViewHandle(std::weak_ptr<detail::ElementToken> token)
+        : token_(std::move(token))
+    {
+    }
+    const std::weak_ptr<detail::ElementToken>& token() const { return token_; }
+
+private:
+    std::weak_ptr<detail::ElementToken> token_;
+};
+
+// A scroll view as it stands: where it shows (window coordinates), how far its content is
+// scrolled and how big the content is.
+struct ScrollViewState {
+    ScrollViewHandle handle;
+    Rect frame;
+    Point contentOffset;
+    Size contentSize;
+};
+
 // Runs a view description in a window-sized space: evaluates it into the live
 // tree, lays it out, draws it and routes pointer events to it. A change (state,
 // a dependency) marks views dirty; the host brings itself up to date on the next
@@ -80,6 +107,13 @@ public:
     // A scroll view's content offset, found by the id of the scroll view.
     std::optional<Point> contentOffset(const ViewId& scrollViewId) const;
     bool setContentOffset(const ViewId& scrollViewId, Point offset);
+    // Every scroll view in the tree, each before the ones inside it (pre-order, children in
+    // order), with or without an id.
+    std::vector<ScrollViewState> scrollViews() const;
+    // One of them again; none once it has gone.
+    std::optional<ScrollViewState> scrollView(const ScrollViewHandle& handle) const;
+    // Scrolls it to `offset`, kept within its content's edges; whether it moved.
+    bool setContentOffset(const ScrollViewHandle& handle, Point offset);
 
     // The accessibility elements of what is on show, in reading order (hidden views, views
     // hidden from accessibility and pages kept under a navigation stack's top left out); a

@@ -160,3 +160,41 @@ TEST(Scrolling, AGeometryReaderIsBuiltAgainWhenOnlyItsPlaceInTheWindowMoves)
     pumpUntilIdle(host);
     EXPECT_EQ(seen.back(), (Rect{0, 200, 400, 40}));
 }
+
+// Scroll views without ids are found in the order a walk meets them, outer before inner, and
+// scrolled through their handles.
+TEST(Scrolling, ScrollViewsAreListedInPreOrderAndScrolledByHandle)
+{
+    View inner
+        = ScrollView(VStack(HorizontalAlignment::center, 0, {View(Color::red()).frame(100, 400)})).frame(100, 100);
+    View outer = ScrollView(VStack(HorizontalAlignment::center, 0, {inner, View(Color::blue()).frame(200, 500)}))
+                     .frame(200, 200);
+    View side = ScrollView(View(Color::green()).frame(100, 150)).frame(100, 100);
+    ViewHost host(
+        HStack(VerticalAlignment::top, 0, {outer, side}).frame(300, 200, Alignment::topLeading()), {300, 200});
+    pumpUntilIdle(host);
+
+    const auto views = host.scrollViews();
+    ASSERT_EQ(views.size(), 3U);
+    EXPECT_EQ(views[0].frame, Rect(0, 0, 200, 200));
+    EXPECT_EQ(views[0].contentSize, (Size{200, 600}));
+    EXPECT_EQ(views[1].frame, Rect(50, 0, 100, 100));
+    EXPECT_EQ(views[1].contentSize, (Size{100, 400}));
+    EXPECT_EQ(views[2].frame, Rect(200, 0, 100, 100));
+    EXPECT_EQ(views[2].contentSize, (Size{100, 150}));
+
+    // Kept within the content: 150 - 100 at most.
+    EXPECT_TRUE(host.setContentOffset(views[2].handle, {0, 500}));
+    pumpUntilIdle(host);
+    EXPECT_EQ(host.scrollView(views[2].handle)->contentOffset, (Point{0, 50}));
+    EXPECT_FALSE(host.setContentOffset(views[2].handle, {0, 50}));
+    EXPECT_EQ(host.scrollViews()[0].contentOffset, (Point{0, 0}));
+
+    // A handle of a view that went names nothing.
+    host.setRoot(View(Color::white()));
+    pumpUntilIdle(host);
+    EXPECT_TRUE(host.scrollViews().empty());
+    EXPECT_FALSE(host.scrollView(views[0].handle).has_value());
+    EXPECT_FALSE(host.setContentOffset(views[0].handle, {0, 10}));
+    EXPECT_FALSE(host.setContentOffset(ScrollViewHandle(), {0, 10}));
+}
