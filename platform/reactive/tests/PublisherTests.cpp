@@ -583,6 +583,9 @@ TEST(ObjectWatches, AnnouncementsFromOtherThreadsWhileWatchesComeAndGo)
     std::atomic<int> calls = 0;
     auto counting = std::make_shared<std::atomic<int>*>(&calls);
     auto notify = [](const std::shared_ptr<void>& t) { ++**static_cast<std::atomic<int>**>(t.get()); };
+    while (announced == 0) {
+        std::this_thread::yield();
+    }
     for (int i = 0; i < 2000; ++i) {
         ObjectWatch watch = model.watch(counting, notify);
         if (i % 3 == 0) {
