@@ -256,6 +256,14 @@ double cpuSeconds()
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The heap in use, the large blocks the allocator maps on their own included (element slabs may
+// be among them).
+std::size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 long residentKilobytes()
 {
     long pages = 0, resident = 0;
@@ -271,7 +279,7 @@ int coldRun(const char* folder)
 {
     const auto package = SamplePackage::open(folder).value();
     const auto provider = FolderContentProvider::make(package);
-    const auto heapBefore = mallinfo2().uordblks;
+    const auto heapBefore = heapInUse();
     const long residentBefore = residentKilobytes();
     const PageDisplay display = displayPage(package.pages().front(), provider);
     if (display.error) {
@@ -283,7 +291,7 @@ int coldRun(const char* folder)
     benchmark::DoNotOptimize(host.render());
     // Everything the process did so far, its start included: what a person waits for.
     const double cpu = cpuSeconds();
-    const auto heap = mallinfo2().uordblks - heapBefore;
+    const auto heap = heapInUse() - heapBefore;
     const long resident = residentKilobytes() - residentBefore;
     const std::string tree = host.description();
     const auto elements = std::count(tree.begin(), tree.end(), '\n');

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/reactive/ObjectWatch.h"
 #include "platform/reactive/Subject.h"
 
 namespace platform {
@@ -32,8 +33,18 @@ public:
     // Whether anyone has asked for objectWillChange yet.
     bool hasObjectWillChangePublisher() const { return willChange_.load(std::memory_order_acquire) != nullptr; }
 
+    // A light observer of the announcements, for observers by the thousand (views): while the
+    // watch lives, each announcement calls `notify` with `target` on the announcing thread, as
+    // long as `target` is alive. One entry in a list, where a subscription to objectWillChange
+    // makes several objects.
+    using WatchNotify = detail::WatchList::Notify;
+    ObjectWatch watch(std::weak_ptr<void> target, WatchNotify notify) const;
+
 private:
     mutable std::atomic<ObjectWillChangePublisher*> willChange_{nullptr};
+    // Made on the first watch; owned here and by the watches.
+    mutable std::atomic<detail::WatchList*> watchers_{nullptr};
+    mutable std::shared_ptr<detail::WatchList> ownedWatchers_;
 };
 
 // A property of an observable object. A write announces objectWillChange once,
@@ -89,6 +100,17 @@ public:
     Publisher publisher() const;
     bool hasPublisher() const { return publisher_ != nullptr; }
 
+    // A light observer of the property's changes (see ObservableObject::watch): `notify` is called
+    // with `target` after each new value is stored.
+    ObjectWatch watch(std::weak_ptr<void> target, detail::WatchList::Notify notify) const
+    {
+        if (!watchers_) {
+            watchers_ = std::make_shared<detail::WatchList>();
+        }
+        const auto slot = watchers_->add(std::move(target), notify);
+        return ObjectWatch(watchers_, slot);
+    }
+
 private:
     struct Core : detail::SubjectCore<T, Never> {
         const T* cell = nullptr; // cleared when the property goes
@@ -105,11 +127,15 @@ private:
         if (publisher_) {
             publisher_->send(value_);
         }
+        if (watchers_) {
+            watchers_->announce();
+        }
     }
 
     const ObservableObject* owner_;
     T value_;
     mutable std::shared_ptr<Core> publisher_;
+    mutable std::shared_ptr<detail::WatchList> watchers_;
 };
 
 template <typename T>

@@ -13,7 +13,7 @@ namespace vitrane::ui {
 platform::ui::View CompositeView::content(
     platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
-    context.dependOn(platform::ui::observing(*settings));
+    context.dependOn(*settings);
     return viewFactory(data_, contentProvider_).environment<CompositeSettingsKey>(settings);
 }
 

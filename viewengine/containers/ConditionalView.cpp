@@ -29,7 +29,7 @@ std::shared_ptr<ViewData> ConditionalView::selectedViewData(
 platform::ui::View ConditionalView::content(
     platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
-    context.dependOn(platform::ui::observing(*settings));
+    context.dependOn(*settings);
     auto chosen = compositeView(selectedViewData(*data_, *contentProvider_), contentProvider_);
     return applyCommonViewBehaviour(chosen, data_, contentProvider_, settings);
 }

@@ -18,7 +18,7 @@ platform::ui::View ContextView::content(
     platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& /*settings*/) const
 {
     if (const auto parent = context.environment<ViewContextAdapterKey>())
-        context.dependOn(platform::ui::observing(*parent));
+        context.dependOn(*parent);
     auto adapter
         = std::make_shared<ViewContextAdapter>(resolvedValue(*data_, &ViewData::viewContext, *contentProvider_));
 

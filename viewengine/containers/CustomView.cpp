@@ -15,8 +15,8 @@ platform::ui::View CustomView::content(
 {
     const auto viewContext = context.environment<ViewContextAdapterKey>();
     if (viewContext)
-        context.dependOn(platform::ui::observing(*viewContext));
-    context.dependOn(platform::ui::observing(*settings));
+        context.dependOn(*viewContext);
+    context.dependOn(*settings);
     auto view = contentProvider_->complexView(data_, settings, viewContext);
     return applyCommonViewBehaviour(view, data_, contentProvider_, settings);
 }

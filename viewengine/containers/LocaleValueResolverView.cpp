@@ -68,7 +68,7 @@ bool LocaleValueResolverView::publishLocalizedContent(
 platform::ui::View LocaleValueResolverView::body(platform::ui::BodyContext& context) const
 {
     if (data_ && contentProvider_) {
-        context.dependOn(platform::ui::observing(*data_));
+        context.dependOn(*data_);
         publishLocalizedContent(data_, *contentProvider_);
     }
     return platform::ui::EmptyView();

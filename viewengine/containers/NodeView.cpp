@@ -20,7 +20,7 @@ platform::ui::View NodeView::body(platform::ui::BodyContext& context) const
 {
     if (!data_)
         return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = pageSettings(context, *data_);
     if (!settings)
         return platform::ui::EmptyView();

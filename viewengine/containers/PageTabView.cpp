@@ -26,7 +26,7 @@ platform::ui::View PageTabView::body(platform::ui::BodyContext& context) const
 {
     if (!viewData_)
         return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*viewData_));
+    context.dependOn(*viewData_);
     const auto currentPage = context.state<int>(initialPage_);
     const auto settings = context.environment<CompositeSettingsKey>();
     platform::ui::View content = platform::ui::EmptyView();

@@ -187,7 +187,7 @@ View VitraneScrollView::body(platform::ui::BodyContext& context) const
 {
     if (!data_ || !contentProvider_)
         return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto model = *context.state<std::shared_ptr<Model>>(std::make_shared<Model>());
     const auto settings = context.environment<CompositeSettingsKey>();
     const StateProperties stateProperties = scrollStateProperties(settings);

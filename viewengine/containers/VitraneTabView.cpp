@@ -33,7 +33,7 @@ platform::ui::View VitraneTabView::body(platform::ui::BodyContext& context) cons
 {
     if (!data_ || !contentProvider_)
         return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
     const StateProperties stateProperties = settings ? settings->stateProperties : StateProperties{};
     std::vector<platform::ui::TabPage> tabs;

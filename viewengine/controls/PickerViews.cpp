@@ -299,7 +299,7 @@ View pickerView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider>
                 kept->manager = PickerViewManager::make(node, provider, settings);
             }
             const auto& manager = kept->manager;
-            context.dependOn(pui::observing(*manager));
+            context.dependOn(*manager);
             if (node->pickerViewStyle() == PickerViewStyle::custom)
                 return customPickerView(manager, node, provider, settings, context.environment<pui::SizeCategoryKey>());
             return systemPickerView(manager, node, provider, settings);

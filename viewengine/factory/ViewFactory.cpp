@@ -227,10 +227,10 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
 {
     if (!data_)
         return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
     if (settings)
-        context.dependOn(platform::ui::observing(*settings));
+        context.dependOn(*settings);
 
     const ViewType kind = data_->viewType();
     const Row& row = caseTable[static_cast<std::size_t>(kind)];

@@ -26,7 +26,7 @@ GraphicNodeView::GraphicNodeView(std::shared_ptr<ViewData> data, std::shared_ptr
 
 std::shared_ptr<CompositeSettings> GraphicNodeView::observe(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     return context.environment<CompositeSettingsKey>();
 }
 

@@ -68,7 +68,7 @@ platform::ui::View InterstitialVideoView::body(platform::ui::BodyContext& contex
         kept->model = InterstitialPlayerModel::make(context.environment<QueuePlayerFactoryKey>()());
     const auto& model = *kept->model;
     kept->model->isPlaybackDisabled = [settings = settings_] { return settings && settings->disableVideoPlayback; };
-    context.dependOn(platform::ui::observing(model.opacity));
+    context.dependOn(model.opacity);
     const auto player = model.player() ? model.player()->sharedPlayer() : nullptr;
     return platform::ui::makeView<PlayerContainerView>(player, VideoLayout::fill).opacity(*model.opacity);
 }

@@ -325,7 +325,7 @@ platform::ui::View AccessibilityModifier::body(const platform::ui::View& content
     return modifierView("AccessibilityModifier", content,
         [store = settings(), data = node(), source = provider()](
             platform::ui::BodyContext& context, const platform::ui::View& inner) {
-            context.dependOn(platform::ui::observing(*data));
+            context.dependOn(*data);
             const auto typeSize = environmentDynamicTypeSize(context.environment<platform::ui::SizeCategoryKey>());
             return applyModifiers(inner, accessibilityMembers(typeSize, store, data, source));
         });
@@ -343,7 +343,7 @@ platform::ui::View accessibilityIdModifier(
     return modifierView("AccessibilityIdModifier", content,
         [data = std::move(data), source = std::move(contentProvider)](
             platform::ui::BodyContext& context, const platform::ui::View& inner) {
-            context.dependOn(platform::ui::observing(*data));
+            context.dependOn(*data);
             return AccessibilityIdModifier(data, source).body(inner);
         });
 }

@@ -24,9 +24,9 @@ namespace {
 // The look reads the node and its state property: both re-evaluate the entrance when they change.
 void observeNodeAndSettings(BodyContext& context, const QVModifierWithSettings& modifier)
 {
-    context.dependOn(platform::ui::observing(*modifier.node()));
+    context.dependOn(*modifier.node());
     if (modifier.settings())
-        context.dependOn(platform::ui::observing(*modifier.settings()));
+        context.dependOn(*modifier.settings());
 }
 
 // Within this band below the threshold a view that has not appeared yet animates in; further

@@ -82,7 +82,7 @@ View ButtonStyleForDataModifier::body(const View& content) const
 {
     return modifierView(
         "ButtonStyleForDataModifier", content, [self = *this](platform::ui::BodyContext& context, const View& c) {
-            context.dependOn(platform::ui::observing(*self.node()));
+            context.dependOn(*self.node());
             return platform::ui::buttonStyle(c, self.buttonStyle());
         });
 }

@@ -282,10 +282,10 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
     auto view = modifierView("CommonViewBehaviour", content,
         [viewData, contentProvider, settings, &device](platform::ui::BodyContext& context, const View& inner) {
             const auto pageSettings = context.environment<CompositeSettingsKey>();
-            context.dependOn(platform::ui::observing(*viewData));
-            context.dependOn(platform::ui::observing(device.orientation()));
+            context.dependOn(*viewData);
+            context.dependOn(device.orientation());
             if (pageSettings)
-                context.dependOn(platform::ui::observing(*pageSettings));
+                context.dependOn(*pageSettings);
             const VisibleModifier visibility(
                 device, context.environment<platform::ui::SizeCategoryKey>(), pageSettings, viewData, contentProvider);
             const auto chained = applyModifierChain(

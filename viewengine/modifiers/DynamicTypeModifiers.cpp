@@ -91,7 +91,7 @@ platform::ui::View dynamicScrolling(const platform::ui::View& content, std::shar
     return modifierView("DynamicScrollingModifier", content,
         [data = std::move(data), axis, contentProvider = std::move(contentProvider)](
             platform::ui::BodyContext& context, const platform::ui::View& inner) {
-            context.dependOn(platform::ui::observing(*data));
+            context.dependOn(*data);
             const auto size = environmentDynamicTypeSize(context.environment<platform::ui::SizeCategoryKey>());
             return DynamicScrollingModifier(size, data, axis, contentProvider).body(inner);
         });

@@ -122,8 +122,8 @@ View FrameModifier::body(const View& content) const
 {
     return modifierView(
         "FrameModifier", content, [modifier = *this](platform::ui::BodyContext& context, const View& inner) {
-            context.dependOn(platform::ui::observing(modifier.device().orientation()));
-            context.dependOn(platform::ui::observing(modifier.device().windowSize()));
+            context.dependOn(modifier.device().orientation());
+            context.dependOn(modifier.device().windowSize());
             return modifier.framed(inner);
         });
 }

@@ -75,7 +75,7 @@ platform::ui::View scrollViewModifiers(
     return modifierView("QVScrollViewModifiers", content,
         [data = std::move(data), contentProvider = std::move(contentProvider)](
             platform::ui::BodyContext& context, const platform::ui::View& inner) {
-            context.dependOn(platform::ui::observing(*data));
+            context.dependOn(*data);
             return QVScrollViewModifiers(context.environment<CompositeSettingsKey>(), data, contentProvider)
                 .body(inner);
         });

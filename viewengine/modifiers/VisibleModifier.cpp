@@ -103,10 +103,10 @@ platform::ui::View visibleModifier(const platform::ui::View& content, std::share
         [data = std::move(data), contentProvider = std::move(contentProvider), &deviceProperties](
             platform::ui::BodyContext& context, const platform::ui::View& inner) {
             auto settings = context.environment<CompositeSettingsKey>();
-            context.dependOn(platform::ui::observing(*data));
-            context.dependOn(platform::ui::observing(deviceProperties.orientation()));
+            context.dependOn(*data);
+            context.dependOn(deviceProperties.orientation());
             if (settings)
-                context.dependOn(platform::ui::observing(*settings));
+                context.dependOn(*settings);
             return VisibleModifier(
                 deviceProperties, context.environment<platform::ui::SizeCategoryKey>(), settings, data, contentProvider)
                 .body(inner);

@@ -76,7 +76,7 @@ View FauxToolbarView::body(platform::ui::BodyContext& context) const
 {
     if (!data_ || !contentProvider_)
         return platform::ui::EmptyView();
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto leading = toolbarItem(data_->navigationToolbarLeadingContent());
     const auto trailing = toolbarItem(data_->navigationToolbarTrailingContent());
     // The copy of the other side's item: as wide as it, invisible, and no taller than 2 points.

@@ -170,7 +170,7 @@ View VitraneNavigationView::content(
     platform::ui::BodyContext& context, const std::shared_ptr<CompositeSettings>& settings) const
 {
     // Exporting hides the drawn toolbar.
-    context.dependOn(platform::ui::observing(settings->isExporting));
+    context.dependOn(settings->isExporting);
 
     const auto identity
         = navigationIdentity(*data_, *contentProvider_, context.environment<platform::ui::LayoutDirectionKey>());

@@ -53,7 +53,7 @@ void CollapsibleTextView::trackExpansionChange(bool isExpanded) const
 
 View CollapsibleTextView::body(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
     const auto expanded = context.state<bool>(false);
     const auto resolved = [&](auto read) { return resolvedValue(*data_, read, *contentProvider_); };

@@ -142,7 +142,7 @@ void TextContentView::refresh() const
 
 View TextContentView::body(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*viewData_));
+    context.dependOn(*viewData_);
     const auto settings = context.environment<CompositeSettingsKey>();
     const std::string display = displayText(context.environment<platform::ui::LayoutDirectionKey>());
     if (display.empty() && !shouldRenderEmptyText())

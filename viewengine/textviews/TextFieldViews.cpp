@@ -68,7 +68,7 @@ TextFieldView::TextFieldView(
 
 View TextFieldView::body(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
     const auto text = context.state<std::string>(text_);
     auto editingChanged = [node = data_, contentProvider = contentProvider_, settings](bool began) {
@@ -97,7 +97,7 @@ SecureFieldView::SecureFieldView(
 
 View SecureFieldView::body(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
     const auto text = context.state<std::string>(text_);
     View view = platform::ui::SecureField(fieldPrompt(*data_, *contentProvider_, settings), text.binding(),

@@ -133,7 +133,7 @@ BentoView::BentoView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProv
 View BentoView::body(pui::BodyContext& context) const
 {
     using SubView = BentoViewDataConfigurator::SubView;
-    context.dependOn(pui::observing(*data_));
+    context.dependOn(*data_);
     const auto kept = context.state<std::shared_ptr<Kept>>(std::make_shared<Kept>()).get();
     // A view handed another node object starts afresh, like a view of a new identity.
     if (!kept->model || kept->model->node() != data_) {
@@ -145,13 +145,13 @@ View BentoView::body(pui::BodyContext& context) const
         return pui::EmptyView();
     const auto& model = kept->model;
     // Frames are written by the view and read only by the model: the view follows the rest.
-    context.dependOn(pui::observing(model->selectedTile));
-    context.dependOn(pui::observing(model->overlayPresentedEnvironmentValue));
+    context.dependOn(model->selectedTile);
+    context.dependOn(model->overlayPresentedEnvironmentValue);
     for (const auto* offset : {&model->tile1Offset, &model->tile2Offset, &model->tile3Offset,
              &model->topAccessoryOffset, &model->bottomAccessoryOffset})
-        context.dependOn(pui::observing(*offset));
+        context.dependOn(*offset);
     for (const auto* zIndex : {&model->tile1ZIndex, &model->tile2ZIndex, &model->tile3ZIndex})
-        context.dependOn(pui::observing(*zIndex));
+        context.dependOn(*zIndex);
 
     const auto layoutDirection = context.environment<pui::LayoutDirectionKey>();
     const auto dynamicTypeSize = environmentDynamicTypeSize(context.environment<pui::SizeCategoryKey>());

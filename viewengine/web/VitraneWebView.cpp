@@ -186,11 +186,11 @@ View VitraneWebView::webViewContent(const std::shared_ptr<SessionWebView>& webVi
 
 View VitraneWebView::body(platform::ui::BodyContext& context) const
 {
-    context.dependOn(platform::ui::observing(*data_));
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
     bool isInspectable = false;
     if (settings) {
-        context.dependOn(platform::ui::observing(settings->isWebViewInspectable));
+        context.dependOn(settings->isWebViewInspectable);
         isInspectable = settings->isWebViewInspectable.get();
     }
     const auto slot = *context.state<std::shared_ptr<WebViewSlot>>(std::make_shared<WebViewSlot>());

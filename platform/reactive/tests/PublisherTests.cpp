@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -472,4 +473,127 @@ TEST(Operators, RemoveDuplicatesIsSafeWithSendersOnTwoThreads)
     a.join();
     b.join();
     EXPECT_GE(delivered.load(), 2);
+}
+
+namespace {
+
+// A target of watches: counts the calls it gets.
+struct WatchTarget {
+    int calls = 0;
+    std::function<void()> onCall;
+    static void notify(const std::shared_ptr<void>& target)
+    {
+        auto& self = *static_cast<WatchTarget*>(target.get());
+        ++self.calls;
+        if (self.onCall) {
+            self.onCall();
+        }
+    }
+};
+
+} // namespace
+
+TEST(ObjectWatches, CalledForEachAnnouncementWhileBothLive)
+{
+    Model model;
+    auto object = std::make_shared<WatchTarget>();
+    auto property = std::make_shared<WatchTarget>();
+    auto objectWatch = model.watch(object, &WatchTarget::notify);
+    auto propertyWatch = model.count.watch(property, &WatchTarget::notify);
+    model.count = 1;
+    model.names.modify([](auto& names) { names.push_back("a"); });
+    EXPECT_EQ(object->calls, 2);
+    EXPECT_EQ(property->calls, 1); // its own property only
+
+    // A watch that goes hears nothing more; one whose target went calls nothing.
+    objectWatch.cancel();
+    EXPECT_FALSE(objectWatch.isActive());
+    model.count = 2;
+    EXPECT_EQ(object->calls, 2);
+    EXPECT_EQ(property->calls, 2);
+    std::weak_ptr<WatchTarget> gone = property;
+    property.reset();
+    model.count = 3;
+    EXPECT_TRUE(gone.expired()); // held weakly: the watch keeps no target alive
+}
+
+TEST(ObjectWatches, ManyWatchesComeAndGoInAnyOrderAlsoDuringAnAnnouncement)
+{
+    Model model;
+    std::vector<std::shared_ptr<WatchTarget>> targets;
+    std::vector<ObjectWatch> watches;
+    for (int i = 0; i < 100; ++i) {
+        targets.push_back(std::make_shared<WatchTarget>());
+        watches.push_back(model.watch(targets.back(), &WatchTarget::notify));
+    }
+    // Every other one goes; their slots are taken again by new ones.
+    for (std::size_t i = 0; i < watches.size(); i += 2) {
+        watches[i] = ObjectWatch();
+    }
+    for (std::size_t i = 0; i < watches.size(); i += 4) {
+        watches[i] = model.watch(targets[i], &WatchTarget::notify);
+    }
+    // One target, when called, drops all watches and adds one: the announcement still reaches those
+    // that were present when it began, and nothing breaks.
+    ObjectWatch added;
+    targets[1]->onCall = [&] {
+        watches.clear();
+        added = model.watch(targets[3], &WatchTarget::notify);
+    };
+    model.count = 1;
+    int called = 0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        called += targets[i]->calls;
+        EXPECT_EQ(targets[i]->calls, i % 2 == 1 || i % 4 == 0 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(called, 75);
+    model.count = 2;
+    EXPECT_EQ(targets[3]->calls, 2); // only the watch added during the first
+    EXPECT_EQ(targets[1]->calls, 1);
+}
+
+TEST(ObjectWatches, AWatchOutlivingItsObjectIsHarmless)
+{
+    auto target = std::make_shared<WatchTarget>();
+    ObjectWatch objectWatch, propertyWatch;
+    {
+        Model model;
+        objectWatch = model.watch(target, &WatchTarget::notify);
+        propertyWatch = model.count.watch(target, &WatchTarget::notify);
+        model.count = 1;
+    }
+    EXPECT_EQ(target->calls, 2);
+    objectWatch.cancel();
+    propertyWatch = ObjectWatch();
+}
+
+TEST(ObjectWatches, AnnouncementsFromOtherThreadsWhileWatchesComeAndGo)
+{
+    Model model;
+    auto target = std::make_shared<WatchTarget>();
+    std::atomic<bool> stop = false;
+    std::atomic<int> announced = 0;
+    std::thread announcer([&] {
+        while (!stop) {
+            model.sendObjectWillChange();
+            ++announced;
+        }
+    });
+    // The target counts from several threads: each call is counted elsewhere.
+    std::atomic<int> calls = 0;
+    auto counting = std::make_shared<std::atomic<int>*>(&calls);
+    auto notify = [](const std::shared_ptr<void>& t) { ++**static_cast<std::atomic<int>**>(t.get()); };
+    while (announced == 0) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < 2000; ++i) {
+        ObjectWatch watch = model.watch(counting, notify);
+        if (i % 3 == 0) {
+            std::this_thread::yield();
+        }
+    }
+    stop = true;
+    announcer.join();
+    EXPECT_GT(announced.load(), 0);
+    EXPECT_LE(calls.load(), announced.load());
 }

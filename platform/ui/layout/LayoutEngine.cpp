@@ -318,18 +318,13 @@ Size LayoutEngine::sizeThatFits(Element& element, const ProposedSize& offered)
         return std::max(0.0, *length);
     };
     const ProposedSize proposal{sane(offered.width), sane(offered.height)};
-    for (const auto& entry : element.layoutCache) {
-        if (entry.proposal == proposal) {
-            return entry.size;
-        }
+    if (const Size* cached = element.layoutCache.find(proposal)) {
+        return *cached;
     }
     Size size = compute(element, proposal);
     auto saneResult = [](double length) { return std::isnan(length) || length < 0 ? 0.0 : length; };
     size = {saneResult(size.width), saneResult(size.height)};
-    if (element.layoutCache.size() >= cacheCapacity) {
-        element.layoutCache.erase(element.layoutCache.begin());
-    }
-    element.layoutCache.push_back({proposal, size});
+    element.layoutCache.add(proposal, size, cacheCapacity);
     return size;
 }
 

@@ -12,7 +12,15 @@
 namespace platform::ui {
 
 struct TextLayout::Impl {
-    PangoLayout* layout = nullptr;
+    // The shaped text is let go once measured and made again when the text is drawn: a page lays
+    // out far more texts than a screen shows, and a shaped text holds about 1.5 KB. What makes it
+    // again, exactly as measured: the request, the font scale, width and line limit it was shaped
+    // at, and whether it shows at no width at all (then it is cut to "…").
+    mutable PangoLayout* layout = nullptr;
+    TextLayoutRequest request;
+    std::optional<double> shapedWidth;
+    int shapedLines = 0;
+    bool noWidth = false;
     Size size;
     double firstBaseline = 0;
     double lastBaseline = 0;
@@ -361,8 +369,10 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     }
     int limit = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
     // A single line never wraps: it truncates at the width.
+    int shapedLines = limit;
     auto attempt = [&](double scale) {
         int maxLines = limit;
+        shapedLines = limit;
         PangoLayout* layout = buildLayout(r, scale, width, maxLines);
         // A height that holds fewer lines than the text needs truncates it there.
         if (width && r.height && !std::isinf(*r.height)) {
@@ -376,6 +386,7 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
                 if (maxLines == 0 || fit < maxLines) {
                     g_object_unref(layout);
                     layout = buildLayout(r, scale, width, fit);
+                    shapedLines = fit;
                 }
             }
         }
@@ -411,7 +422,9 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
         // The text takes the width of its longest line, never more than offered.
         w = std::min(w, *width);
     }
-    impl->layout = layout;
+    impl->request = r;
+    impl->shapedWidth = width;
+    impl->shapedLines = shapedLines;
     impl->size = {std::ceil(w - 1e-6), std::ceil(h - 1e-6)};
     impl->offsetX = -x;
     impl->lines = pango_layout_get_line_count(layout);
@@ -422,7 +435,19 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     while (pango_layout_iter_next_line(iter)) { }
     impl->lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
     pango_layout_iter_free(iter);
+    g_object_unref(layout);
     return impl;
+}
+
+// The shaped text of a measured layout, made again as it was measured.
+PangoLayout* shape(const TextLayout::Impl& impl)
+{
+    PangoLayout* layout = buildLayout(impl.request, impl.scale, impl.shapedWidth, impl.shapedLines);
+    if (impl.noWidth) {
+        pango_layout_set_width(layout, 0);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
+    return layout;
 }
 
 struct LayoutCache {
@@ -532,8 +557,7 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         auto impl = measure(oneLine);
         impl->size.width = 0;
         impl->truncated = true;
-        pango_layout_set_width(impl->layout, 0);
-        pango_layout_set_ellipsize(impl->layout, PANGO_ELLIPSIZE_END);
+        impl->noWidth = true;
         layout = std::make_shared<const TextLayout>(std::move(impl));
     } else {
         layout = std::make_shared<const TextLayout>(measure(r));
@@ -581,6 +605,9 @@ double TextLayout::scale() const
 
 PangoLayout* TextLayout::pangoLayout() const
 {
+    if (!impl_->layout) {
+        impl_->layout = shape(*impl_);
+    }
     return impl_->layout;
 }
 

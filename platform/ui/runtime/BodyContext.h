@@ -2,18 +2,28 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/reactive/ObjectWatch.h"
 #include "platform/ui/description/Subscription.h"
 #include "platform/ui/graphics/Animation.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
 #include "platform/ui/runtime/Invalidator.h"
 #include "platform/ui/runtime/State.h"
 
+namespace platform {
+class ObservableObject;
+template <typename T> class Published;
+} // namespace platform
+
 namespace platform::ui {
 
 namespace detail {
+
+// What a watch calls on a change: marks the view of the element token it is given.
+void invalidateWatcher(const std::shared_ptr<void>& token);
 
 // What the runtime keeps for one component between evaluations.
 struct ComponentState {
@@ -23,6 +33,8 @@ struct ComponentState {
     };
     std::vector<Slot> slots;
     std::vector<Subscription> dependencies;
+    // Dependencies on observable objects and published properties: an entry in their lists each.
+    std::vector<ObjectWatch> watches;
     bool dirty = false;
     // The animation of the transaction that marked it dirty (none outside withAnimation): its
     // next evaluation animates with it.
@@ -66,12 +78,25 @@ public:
     // connection lasts until the next evaluation (which connects again) or until
     // the view goes away.
     void dependOn(const ChangeHook& connect) { newDependencies_.push_back(connect(invalidator_)); }
+    // The same for an observable object (any of its properties) or one published property, at the
+    // cost of an entry in its list: what views depending on page objects use, by the thousand.
+    template <typename Object>
+    requires std::is_base_of_v<ObservableObject, Object>
+    void dependOn(const Object& object)
+    {
+        newWatches_.push_back(object.watch(std::weak_ptr<void>(invalidator_.token()), &detail::invalidateWatcher));
+    }
+    template <typename T> void dependOn(const Published<T>& property)
+    {
+        newWatches_.push_back(property.watch(std::weak_ptr<void>(invalidator_.token()), &detail::invalidateWatcher));
+    }
 
     // Marks this view for re-evaluation (from a handler, a timer, another thread).
     const Invalidator& invalidator() const { return invalidator_; }
 
     // Used by the runtime after the body returned.
     std::vector<Subscription> takeDependencies() { return std::move(newDependencies_); }
+    std::vector<ObjectWatch> takeWatches() { return std::move(newWatches_); }
 
 private:
     detail::ComponentState& state_;
@@ -79,6 +104,7 @@ private:
     Invalidator invalidator_;
     std::size_t nextSlot_ = 0;
     std::vector<Subscription> newDependencies_;
+    std::vector<ObjectWatch> newWatches_;
 };
 
 } // namespace platform::ui

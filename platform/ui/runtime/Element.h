@@ -5,9 +5,13 @@
 // evaluations (state, subscriptions, scroll offsets) and what layout and
 // drawing produce (sizes, global frames). Internal to platform/ui.
 
+#include <algorithm>
 #include <any>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,9 +38,78 @@ struct ElementToken {
 };
 } // namespace detail
 
-struct LayoutCacheEntry {
-    ProposedSize proposal;
-    Size size;
+// A few recent proposals and the sizes chosen for them, oldest first. Most elements are asked once
+// or twice: two entries live in the element, more in a list made when a third comes. A missing
+// length is kept as NaN (a proposal never holds one: layout turns NaN into "missing").
+class LayoutCache {
+public:
+    const Size* find(const ProposedSize& proposal) const
+    {
+        const Entry key = Entry::of(proposal, {});
+        for (std::size_t i = 0; i < std::min<std::size_t>(count_, near_.size()); ++i) {
+            if (near_[i].matches(key)) {
+                return &near_[i].size;
+            }
+        }
+        if (more_) {
+            for (const auto& entry : *more_) {
+                if (entry.matches(key)) {
+                    return &entry.size;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // Adds an entry, the oldest going first once `capacity` are held.
+    void add(const ProposedSize& proposal, Size size, std::size_t capacity)
+    {
+        if (count_ >= capacity && count_ > 0) {
+            dropOldest();
+        }
+        const Entry entry = Entry::of(proposal, size);
+        if (count_ < near_.size()) {
+            near_[count_] = entry;
+        } else {
+            if (!more_) {
+                more_ = std::make_unique<std::vector<Entry>>();
+            }
+            more_->push_back(entry);
+        }
+        ++count_;
+    }
+    void clear()
+    {
+        count_ = 0;
+        more_.reset();
+    }
+    std::size_t size() const { return count_; }
+
+private:
+    struct Entry {
+        double width = 0;
+        double height = 0;
+        Size size;
+        static Entry of(const ProposedSize& proposal, Size size)
+        {
+            constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+            return {proposal.width.value_or(missing), proposal.height.value_or(missing), size};
+        }
+        static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+        bool matches(const Entry& key) const { return same(width, key.width) && same(height, key.height); }
+    };
+    void dropOldest()
+    {
+        near_[0] = near_[1];
+        if (more_ && !more_->empty()) {
+            near_[1] = more_->front();
+            more_->erase(more_->begin());
+        }
+        --count_;
+    }
+
+    std::array<Entry, 2> near_{};
+    std::uint32_t count_ = 0;
+    std::unique_ptr<std::vector<Entry>> more_;
 };
 
 // One entry of a lazy stack or grid: a child after groups, for-each and
@@ -155,7 +228,7 @@ struct Element {
     }
 
     // Layout results: a few recent proposals and the sizes chosen for them.
-    std::vector<LayoutCacheEntry> layoutCache;
+    LayoutCache layoutCache;
     Rect frame; // in global coordinates, after placement (offsets and scrolling included)
     ProposedSize placedProposal;
     std::shared_ptr<const TextLayout> textLayout;

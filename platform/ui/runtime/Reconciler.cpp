@@ -61,6 +61,11 @@ void Element::operator delete(void* block, std::size_t size) noexcept
         ::operator delete(block, size);
 }
 
+void detail::invalidateWatcher(const std::shared_ptr<void>& token)
+{
+    Invalidator(std::static_pointer_cast<detail::ElementToken>(token))();
+}
+
 void Invalidator::operator()() const
 {
     auto deliver = [token = token_] {
@@ -797,8 +802,11 @@ void Reconciler::evaluate(Element& element)
     View body = element.node->as<ComponentPayload>().component->body(context);
     // New connections first, then the old ones go: a source never sees a gap.
     std::vector<Subscription> previous = std::move(state.dependencies);
+    std::vector<ObjectWatch> previousWatches = std::move(state.watches);
     state.dependencies = context.takeDependencies();
+    state.watches = context.takeWatches();
     previous.clear();
+    previousWatches.clear();
     if (element.children.empty()) {
         element.children.resize(1);
     }
