@@ -26,7 +26,8 @@ public:
     SystemEventRecorder(const SystemEventRecorder&) = delete;
     SystemEventRecorder& operator=(const SystemEventRecorder&) = delete;
 
-    // A recorder of error events alone, for fixtures that hold it by pointer.
+    // Recorders for fixtures that hold one by pointer: of every event, or of error events alone.
+    static std::shared_ptr<SystemEventRecorder> install() { return std::make_shared<SystemEventRecorder>(); }
     static std::shared_ptr<SystemEventRecorder> errors()
     {
         return std::make_shared<SystemEventRecorder>(vitrane::ui::SystemEventType::error);
@@ -53,6 +54,15 @@ public:
         std::size_t found = 0;
         for (const auto& event : logger_->events)
             found += event.message == message ? 1 : 0;
+        return found;
+    }
+
+    std::size_t count(vitrane::ui::SystemEventType type, const std::string& message) const
+    {
+        const std::lock_guard lock(logger_->mutex);
+        std::size_t found = 0;
+        for (const auto& event : logger_->events)
+            found += event.eventType == type && event.message == message ? 1 : 0;
         return found;
     }
 

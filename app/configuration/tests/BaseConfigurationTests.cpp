@@ -7,7 +7,7 @@
 
 #include "app/configuration/BaseConfiguration.h"
 #include "app/configuration/tests/ConfigurationTestSupport.h"
-#include "content/dataservices/tests/EventRecorder.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "testsupport/TempFolder.h"
 
 namespace base_configuration_tests {
@@ -32,7 +32,7 @@ protected:
     fs::path savedFolder() const { return temp_.path() / "packages"; }
 
     testsupport::TempFolder temp_{"base-configuration"};
-    std::shared_ptr<dataservices_tests::EventRecorder> events_ = dataservices_tests::EventRecorder::install();
+    std::shared_ptr<testsupport::SystemEventRecorder> events_ = testsupport::SystemEventRecorder::errors();
 };
 
 TEST_F(BaseConfigurationTest, TypedReadsGiveTheStoredValueOnlyWhenItHasTheType)

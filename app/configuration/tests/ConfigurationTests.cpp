@@ -16,7 +16,7 @@
 #include "app/configuration/tests/ConfigurationTestSupport.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/QVXHeader.h"
-#include "content/dataservices/tests/EventRecorder.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "testsupport/TempFolder.h"
@@ -72,7 +72,7 @@ protected:
     fs::path packages() const { return temp_.path() / "packages"; }
 
     testsupport::TempFolder temp_{"app-configuration"};
-    std::shared_ptr<dataservices_tests::EventRecorder> events_ = dataservices_tests::EventRecorder::install();
+    std::shared_ptr<testsupport::SystemEventRecorder> events_ = testsupport::SystemEventRecorder::errors();
     platform::DispatchQueue queue_ = platform::DispatchQueue::serial("configuration-tests");
     std::optional<std::string> bootstrapped_;
     std::vector<EnvironmentType> switches_;

@@ -8,7 +8,7 @@
 #include <gio/gio.h>
 
 #include "foundation/logging/SystemLog.h"
-#include "viewengine/engine/SystemEvent.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace daemon_tests {
 
@@ -100,40 +100,6 @@ private:
     std::shared_ptr<foundation::logging::SystemLog> previous_;
 };
 
-// Keeps the system events while installed.
-class SystemEventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    static std::shared_ptr<SystemEventRecorder> install()
-    {
-        auto recorder = std::make_shared<SystemEventRecorder>();
-        vitrane::ui::SystemEventManager::shared()->setLogger(recorder);
-        return recorder;
-    }
-
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
-
-    std::vector<vitrane::ui::SystemEvent> events() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-    std::size_t count(vitrane::ui::SystemEventType type, const std::string& message) const
-    {
-        std::lock_guard lock(mutex_);
-        std::size_t found = 0;
-        for (const auto& event : events_)
-            found += event.eventType == type && event.message == message ? 1 : 0;
-        return found;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<vitrane::ui::SystemEvent> events_;
-};
+using SystemEventRecorder = testsupport::SystemEventRecorder;
 
 } // namespace daemon_tests

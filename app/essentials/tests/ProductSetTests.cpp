@@ -7,7 +7,7 @@
 
 #include "app/essentials/ProductSet.h"
 #include "foundation/coding/Coding.h"
-#include "viewengine/engine/SystemEvent.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace product_set_tests {
 
@@ -16,31 +16,9 @@ namespace coding = foundation::coding;
 
 constexpr const char* kAppsEvent = "Invalid JSON structure from Planogram for 'apps'";
 
-// Keeps the system events sent while it is the shared manager's logger.
-class EventLog final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        const std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
-    std::vector<vitrane::ui::SystemEvent> events() const
-    {
-        const std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<vitrane::ui::SystemEvent> events_;
-};
-
 class ProductSetDecoding : public ::testing::Test {
 protected:
-    void SetUp() override { vitrane::ui::SystemEventManager::shared()->setLogger(log_); }
-    void TearDown() override { vitrane::ui::SystemEventManager::shared()->setLogger(nullptr); }
-
-    std::shared_ptr<EventLog> log_ = std::make_shared<EventLog>();
+    std::shared_ptr<testsupport::SystemEventRecorder> log_ = testsupport::SystemEventRecorder::install();
 };
 
 const std::string kHero = R"({"name":"Laptop 14","locale":"en_US","partNumber":"MX1","imageUrl":"https://x/1.png",

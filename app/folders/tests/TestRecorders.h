@@ -11,38 +11,12 @@
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
-#include "viewengine/engine/SystemEvent.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace appfolderstests {
 
-// The system events sent while it lives, as the shared manager's logger.
-class EventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    using Event = std::pair<vitrane::ui::SystemEventType, std::string>;
-
-    static std::shared_ptr<EventRecorder> install()
-    {
-        auto recorder = std::make_shared<EventRecorder>();
-        vitrane::ui::SystemEventManager::shared()->setLogger(recorder);
-        return recorder;
-    }
-
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        const std::lock_guard lock(mutex_);
-        events_.emplace_back(event.eventType, event.message);
-    }
-
-    std::vector<Event> events() const
-    {
-        const std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-};
+// The system events sent while it lives.
+using EventRecorder = testsupport::SystemEventRecorder;
 
 // What is logged through the log front while it lives, every level.
 class LogRecorder {

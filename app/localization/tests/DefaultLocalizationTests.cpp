@@ -42,7 +42,7 @@ TEST_F(DefaultLocalizationTest, ANewContainerOrNoneGivesTheShippedTable)
     EXPECT_TRUE(fs::is_directory(groups() / std::string(vitrane::app::applicationGroupIdentifier)));
     EXPECT_TRUE(first.localizations().contains("en_US"));
     ASSERT_EQ(events_->events().size(), 1u);
-    EXPECT_TRUE(events_->events().front().second.starts_with("Localizations not found: "));
+    EXPECT_TRUE(events_->events().front().message.starts_with("Localizations not found: "));
 
     // No container can be made where a file stands in the way: no event, the shipped table.
     TestHome::shared().clear();

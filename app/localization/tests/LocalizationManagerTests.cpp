@@ -32,8 +32,8 @@ protected:
     std::size_t faults() const
     {
         std::size_t count = 0;
-        for (const auto& [type, message] : events_->events())
-            count += type == SystemEventType::error && message.starts_with("Localization fault") ? 1 : 0;
+        for (const auto& event : events_->events())
+            count += event.eventType == SystemEventType::error && event.message.starts_with("Localization fault") ? 1 : 0;
         return count;
     }
 
@@ -64,9 +64,9 @@ TEST_F(LocalizationManagerTest, TranslatesFromTheLocalesTableAndLogsEachMissingD
 
     const auto events = events_->events();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front().first, SystemEventType::info);
-    EXPECT_TRUE(events.front().second.starts_with("Existing localizations from sharedGroupFolder: [file://"))
-        << events.front().second;
+    EXPECT_EQ(events.front().eventType, SystemEventType::info);
+    EXPECT_TRUE(events.front().message.starts_with("Existing localizations from sharedGroupFolder: [file://"))
+        << events.front().message;
 }
 
 TEST_F(LocalizationManagerTest, ALocaleWithoutATableFaultsOnEveryLookup)
@@ -77,7 +77,7 @@ TEST_F(LocalizationManagerTest, ALocaleWithoutATableFaultsOnEveryLookup)
     EXPECT_EQ(manager.localizedString("QVA.OK.Title", "Okay", swiss), "Okay");
     EXPECT_EQ(manager.localizedString("QVA.OK.Title", "Okay", swiss), "Okay");
     EXPECT_EQ(faults(), 2u);
-    EXPECT_EQ(events_->events().back().second, "Localization fault in locale de_CH for key QVA.OK.Title");
+    EXPECT_EQ(events_->events().back().message, "Localization fault in locale de_CH for key QVA.OK.Title");
     // No table for a locale that differs only in case.
     EXPECT_EQ(manager.localizedString("QVA.OK.Title", "Okay", std::string("en_us")), "Okay");
     EXPECT_EQ(faults(), 3u);
@@ -103,7 +103,7 @@ TEST_F(LocalizationManagerTest, AnEmptySharedFolderGivesNoTablesAndTheResourceTa
     EXPECT_TRUE(manager.localizations().empty());
     EXPECT_EQ(manager.localizedString("QVA.OK.Title", "OK", std::string("en_US")), "OK");
     EXPECT_EQ(faults(), 1u);
-    EXPECT_EQ(events_->events().front().second, "Existing localizations from sharedGroupFolder: []");
+    EXPECT_EQ(events_->events().front().message, "Existing localizations from sharedGroupFolder: []");
 }
 
 TEST_F(LocalizationManagerTest, WithoutAContainerOrItsFolderTheShippedTableIsUsed)
@@ -120,8 +120,8 @@ TEST_F(LocalizationManagerTest, WithoutAContainerOrItsFolderTheShippedTableIsUse
     // The container without its folder says why.
     const auto events = events_->events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events.front().first, SystemEventType::error);
-    EXPECT_TRUE(events.front().second.starts_with("Localizations not found: ")) << events.front().second;
+    EXPECT_EQ(events.front().eventType, SystemEventType::error);
+    EXPECT_TRUE(events.front().message.starts_with("Localizations not found: ")) << events.front().message;
 
     const LocalizationManager nothing(std::nullopt, folder_.path());
     EXPECT_TRUE(nothing.localizations().empty());

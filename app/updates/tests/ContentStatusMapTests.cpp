@@ -6,7 +6,7 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "testsupport/TempFolder.h"
-#include "viewengine/engine/SystemEvent.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace {
 
@@ -14,31 +14,9 @@ using vitrane::app::ContentAssetID;
 using vitrane::app::ContentStatusMap;
 using Map = ContentStatusMap::Map;
 
-// Keeps the info events while installed.
-class StatusEventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        if (event.eventType == vitrane::ui::SystemEventType::info)
-            messages_.push_back(event.message);
-    }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
-
 class ContentStatusMapTests : public ::testing::Test {
 protected:
-    void SetUp() override { vitrane::ui::SystemEventManager::shared()->setLogger(events_); }
-
-    std::shared_ptr<StatusEventRecorder> events_ = std::make_shared<StatusEventRecorder>();
+    testsupport::SystemEventRecorder events_{vitrane::ui::SystemEventType::info};
     testsupport::TempFolder folder_{"content-status"};
     platform::UserDefaults defaults_{"content-status-tests", folder_.path()};
 };
@@ -64,8 +42,8 @@ TEST_F(ContentStatusMapTests, TheServersAnswerDiffersWhereItsTokenIsNewAndNotOne
 
     const ContentStatusMap device(Map{{ContentAssetID::package, "A"}});
     EXPECT_EQ(device.differingAssets(server.value()), (std::vector{ContentAssetID::package, ContentAssetID::video}));
-    ASSERT_EQ(events_->messages().size(), 1u);
-    EXPECT_EQ(events_->messages().front(),
+    ASSERT_EQ(events_.messages().size(), 1u);
+    EXPECT_EQ(events_.messages().front(),
         R"(Content status map - New [package: "a", pricing: "1", video: "V"], Old [package: "A"])");
 }
 
@@ -104,7 +82,7 @@ TEST_F(ContentStatusMapTests, AnAnswerThatIsNoObjectOfTextsIsInvalid)
             answer.failureError(), foundation::network::TolvarNetworkError::invalidDataWithSuccessfulStatusCode());
     }
     EXPECT_TRUE(vitrane::app::readContentStatusAnswer("{}").isSuccess());
-    EXPECT_TRUE(events_->messages().empty());
+    EXPECT_TRUE(events_.messages().empty());
 }
 
 TEST_F(ContentStatusMapTests, SavingWritesRawValuesAndLoadingKeepsOnlyTextsOfTheSixKeys)

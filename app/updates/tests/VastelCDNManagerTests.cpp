@@ -12,7 +12,7 @@
 #include "platform/progress/Progress.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
-#include "viewengine/engine/SystemEvent.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace {
 
@@ -22,25 +22,6 @@ using vitrane::ui::SystemEventType;
 
 constexpr const char* helloDigest = "5d41402abc4b2a76b9719d911017c592";
 constexpr const char* worldDigest = "7d793037a0760186574b0282f2f435e7";
-
-// Keeps every system event while installed.
-class CdnEventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        events_.emplace_back(event.eventType, event.message);
-    }
-    std::size_t count(SystemEventType type, const std::string& message) const
-    {
-        std::lock_guard lock(mutex_);
-        return static_cast<std::size_t>(std::count(events_.begin(), events_.end(), std::pair(type, message)));
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<SystemEventType, std::string>> events_;
-};
 
 std::string readFile(const std::filesystem::path& path)
 {
@@ -53,7 +34,6 @@ class VastelCDNManagerTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vitrane::ui::SystemEventManager::shared()->setLogger(events_);
         server_.Get("/files/hello", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("hello", "application/octet-stream");
         });
@@ -107,7 +87,7 @@ protected:
         return error && error->kind() == QVAError::Kind::fileHashMismatch;
     }
 
-    std::shared_ptr<CdnEventRecorder> events_ = std::make_shared<CdnEventRecorder>();
+    testsupport::SystemEventRecorder events_;
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -122,8 +102,8 @@ TEST_F(VastelCDNManagerTests, ADownloadReplacesTheFileAndAnUpperCaseHashMatches)
     auto total = platform::Progress::make(2);
     EXPECT_TRUE(download("hello", file, total).isSuccess());
     EXPECT_EQ(readFile(file), "hello");
-    EXPECT_EQ(events_->count(SystemEventType::info, "CDN starting request: " + url("hello")), 1u);
-    EXPECT_EQ(events_->count(SystemEventType::info, "CDN download success: " + url("hello")), 1u);
+    EXPECT_EQ(events_.count(SystemEventType::info, "CDN starting request: " + url("hello")), 1u);
+    EXPECT_EQ(events_.count(SystemEventType::info, "CDN download success: " + url("hello")), 1u);
     EXPECT_DOUBLE_EQ(total->fractionCompleted(), 0.5);
 
     std::string upper = helloDigest;
@@ -143,7 +123,7 @@ TEST_F(VastelCDNManagerTests, AMismatchRemovesTheFileAndShowsTheHashAsGiven)
     const auto outcome = verify(file, given, total);
     EXPECT_TRUE(isHashMismatch(outcome));
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(events_->count(SystemEventType::error,
+    EXPECT_EQ(events_.count(SystemEventType::error,
                   std::string("CDN hash mismatch for: hello.mp4 local=") + helloDigest + " expected=" + given),
         1u);
     EXPECT_DOUBLE_EQ(total->fractionCompleted(), 0.5) << "the verification unit stays open";
@@ -206,7 +186,7 @@ TEST_F(VastelCDNManagerTests, AnErrorAnswerFailsTheDownloadAndLeavesNoFile)
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->kind(), foundation::network::TolvarNetworkError::Kind::statusCode);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(events_->count(
+    EXPECT_EQ(events_.count(
                   SystemEventType::error, "CDN download failed: " + url("absent") + " error: " + error->description()),
         1u);
     EXPECT_EQ(total->fractionCompleted(), 0.0);

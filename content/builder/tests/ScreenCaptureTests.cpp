@@ -22,7 +22,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
-#include "viewengine/engine/SystemEvent.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 using namespace vitrane::core;
 using namespace std::chrono_literals;
@@ -105,24 +105,6 @@ View scrollingBands(const std::vector<Color>& colours, double width, double band
     return platform::ui::ScrollView(platform::ui::VStack(HorizontalAlignment::center, 0, bands))
         .frame(width, bandHeight);
 }
-
-class CaptureEventRecorder final : public vitrane::ui::SystemEventLogger {
-public:
-    void log(const vitrane::ui::SystemEvent& event) override
-    {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(event.message);
-    }
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 // A workspace in a temporary folder (with its "screenCapture" folder), the manual clock, and the
 // capture notifications as they arrive.
@@ -321,15 +303,12 @@ TEST_F(ScreenCaptureTest, RendersThatFailWriteNothingButTheNotificationNamesADoc
 
 TEST_F(ScreenCaptureTest, AnImageThatCannotBeWrittenIsReportedAndTheCaptureGoesOn)
 {
-    auto recorder = std::make_shared<CaptureEventRecorder>();
-    const auto previous = vitrane::ui::SystemEventManager::shared()->logger();
-    vitrane::ui::SystemEventManager::shared()->setLogger(recorder);
+    auto recorder = testsupport::SystemEventRecorder::install();
     fs::remove_all(captures());
 
     auto host = std::make_shared<ViewHost>(View(captureRed), Size{40, 40});
     testsupport::ui::pumpUntilIdle(*host);
     ScreenCapture::capture(host, ScreenCaptureOption::screen, Rect(0, 0, 40, 40));
-    vitrane::ui::SystemEventManager::shared()->setLogger(previous);
 
     const auto messages = recorder->messages();
     ASSERT_EQ(messages.size(), 1U);
