@@ -514,7 +514,7 @@ void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project,
             if (!refusal) {
                 std::error_code error;
                 std::filesystem::create_directories(destination.parent_path(), error);
-                if (!isInside(assets, destination.parent_path()) || !writeFile(destination, data.data(), data.size()))
+                if (!isInside(assets, destination) || !writeFile(destination, data.data(), data.size()))
                     refusal = ImageServiceError::writeFailed;
             }
             self->release(path);
@@ -582,17 +582,24 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
     const auto temporary = std::filesystem::temp_directory_path()
         / ("vitrane-asset-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
     auto tooLarge = std::make_shared<std::atomic<bool>>(false);
-    auto cancellable = std::make_shared<std::shared_ptr<network::Cancellable>>();
+    // Weak: the operation keeps its progress block, which must not keep the operation.
+    struct RunningTransfer {
+        std::mutex mutex;
+        std::weak_ptr<network::Cancellable> handle;
+    };
+    auto running = std::make_shared<RunningTransfer>();
     auto handle = client->request(
         key, network::HTTPMethod::GET, std::nullopt, network::RequestTask::download(temporary),
         network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
         // Stops a transfer as soon as it passes the limit, whatever the server announced.
-        [tooLarge, cancellable](const network::Progress& progress) {
+        [tooLarge, running](const network::Progress& progress) {
             if (progress.completedUnitCount > static_cast<std::int64_t>(maxDownloadBytes)
                 || progress.totalUnitCount > static_cast<std::int64_t>(maxDownloadBytes)) {
-                if (!tooLarge->exchange(true))
-                    if (const auto running = std::atomic_load(cancellable.get()))
-                        running->cancel();
+                if (!tooLarge->exchange(true)) {
+                    const std::scoped_lock lock(running->mutex);
+                    if (const auto handle = running->handle.lock())
+                        handle->cancel();
+                }
             }
         },
         [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
@@ -660,7 +667,8 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
                 complete(image, destination, std::nullopt);
             });
         });
-    std::atomic_store(cancellable.get(), handle);
+    const std::scoped_lock lock(running->mutex);
+    running->handle = handle;
 }
 
 } // namespace vitrane::core

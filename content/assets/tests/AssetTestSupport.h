@@ -33,6 +33,13 @@ inline std::string pictureBytes()
 class AssetServer {
 public:
     struct Answer {
+        Answer(int status = 200, std::string body = {}, std::string contentDisposition = {}, bool held = false)
+            : status(status)
+            , body(std::move(body))
+            , contentDisposition(std::move(contentDisposition))
+            , held(held)
+        {
+        }
         int status = 200;
         std::string body;
         std::string contentDisposition;
