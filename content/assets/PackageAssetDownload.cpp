@@ -25,12 +25,39 @@ struct DownloadFailed {
     std::string description() const { return message; }
 };
 
+// The steps that hop to the main queue, kept out of the coroutine below: lambdas made inside a
+// coroutine's body do not reliably keep their captures with this compiler.
+foundation::Future<std::vector<ContentDataEntry>> entriesOnMain(
+    std::shared_ptr<Package> package, std::vector<std::string> identifiers, bool updateOnly)
+{
+    return foundation::Future<std::vector<ContentDataEntry>>::run(
+        foundation::Dispatch::main, [package = std::move(package), identifiers = std::move(identifiers), updateOnly] {
+            return contentEntriesInAllLocales(*package, identifiers, updateOnly);
+        });
+}
+
+foundation::Future<int> fetchOnMain(std::shared_ptr<ImageService> service, std::vector<ContentDataEntry> missing,
+    std::shared_ptr<Package> package, bool ignoringLocalCache)
+{
+    return foundation::Future<int>::resolving(foundation::Dispatch::main,
+        [service = std::move(service), missing = std::move(missing), package = std::move(package), ignoringLocalCache](
+            auto resolve) { service->fetchAssets(missing, package, ignoringLocalCache, [resolve] { resolve(0); }); });
+}
+
+foundation::Future<int> rescanOnMain(std::shared_ptr<Package> package)
+{
+    return foundation::Future<int>::run(foundation::Dispatch::main, [package = std::move(package)] {
+        if (const auto folder = package->assetsURL())
+            package->assets = scanAssets(*folder);
+        return 0;
+    });
+}
+
 foundation::Future<AssetDownloadFailure> runDownload(
     std::shared_ptr<Package> package, std::vector<std::string> identifiers, bool updateOnly, bool ignoringLocalCache)
 {
     // The content maps belong to the main queue, where views read them.
-    const auto entries = co_await foundation::Future<std::vector<ContentDataEntry>>::run(foundation::Dispatch::main,
-        [package, identifiers, updateOnly] { return contentEntriesInAllLocales(*package, identifiers, updateOnly); });
+    const auto entries = co_await entriesOnMain(package, identifiers, updateOnly);
     const auto service = ImageService::shared();
     std::vector<ContentDataEntry> missing;
     if (const auto archive = service->contentArchiveService()) {
@@ -55,18 +82,11 @@ foundation::Future<AssetDownloadFailure> runDownload(
         // A hold instead of saving and restoring the flag, so overlapping downloads leave it right.
         service->beginNotificationHold();
         Log::info("Downloading missing assets - start");
-        co_await foundation::Future<int>::resolving(
-            foundation::Dispatch::main, [service, missing, package, ignoringLocalCache](auto resolve) {
-                service->fetchAssets(missing, package, ignoringLocalCache, [resolve] { resolve(0); });
-            });
+        co_await fetchOnMain(service, missing, package, ignoringLocalCache);
         service->endNotificationHold();
         Log::info("Downloading missing assets - end");
     }
-    co_await foundation::Future<int>::run(foundation::Dispatch::main, [package] {
-        if (const auto folder = package->assetsURL())
-            package->assets = scanAssets(*folder);
-        return 0;
-    });
+    co_await rescanOnMain(package);
     co_return std::nullopt;
 }
 
