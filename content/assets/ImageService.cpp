@@ -27,6 +27,10 @@ using foundation::logging::Log;
 
 namespace network = foundation::network;
 
+namespace {
+constexpr double rescanGathering = 0.02;
+}
+
 std::string description(ImageServiceError error)
 {
     switch (error) {
@@ -190,6 +194,14 @@ struct ImageService::State {
     bool shouldNotifyAfterDownloads = true;
     int notificationHolds = 0;
     std::set<std::string> inFlight;
+    // Files written and waiting for their package's rescan on the main queue.
+    struct Landing {
+        std::shared_ptr<Package> package;
+        ItemType itemType;
+        std::function<void()> done;
+    };
+    std::vector<Landing> landings;
+    bool drainScheduled = false;
 };
 
 ImageService::AssetFetch ImageService::AssetFetch::quelmImage(
@@ -334,6 +346,37 @@ void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, 
             rescanAssets(package);
         if (notify)
             self->post(itemType);
+    });
+}
+
+void ImageService::landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done)
+{
+    {
+        const std::scoped_lock lock(state_->mutex);
+        state_->landings.push_back({package, itemType, std::move(done)});
+        if (state_->drainScheduled)
+            return;
+        state_->drainScheduled = true;
+    }
+    // One rescan per package for every file written before it runs, not one per file: a batch of
+    // downloads would otherwise rescan a growing folder once for each of its files. A short wait
+    // gathers the files of a batch that land close together.
+    platform::DispatchQueue::main().asyncAfter(rescanGathering, [self = shared_from_this()] {
+        std::vector<State::Landing> landings;
+        {
+            const std::scoped_lock lock(self->state_->mutex);
+            landings.swap(self->state_->landings);
+            self->state_->drainScheduled = false;
+        }
+        std::set<Package*> rescanned;
+        for (const auto& landing : landings)
+            if (landing.package && rescanned.insert(landing.package.get()).second)
+                rescanAssets(landing.package);
+        for (const auto& landing : landings) {
+            if (self->shouldNotifyAfterDownloads())
+                self->post(landing.itemType);
+            landing.done();
+        }
     });
 }
 
@@ -522,12 +565,7 @@ void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project,
                 complete(std::nullopt, *refusal);
                 return;
             }
-            platform::DispatchQueue::main().async([self, itemType, package, destination, complete] {
-                rescanAssets(package);
-                if (self->shouldNotifyAfterDownloads())
-                    self->post(itemType);
-                complete(destination, std::nullopt);
-            });
+            self->landed(package, itemType, [destination, complete] { complete(destination, std::nullopt); });
         });
 }
 
@@ -660,12 +698,8 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
             }
             // The key is freed only once the file is in place; the rescan runs where views read the list.
             self->release(key);
-            platform::DispatchQueue::main().async([self, itemType, package, destination, image, complete] {
-                rescanAssets(package);
-                if (self->shouldNotifyAfterDownloads())
-                    self->post(itemType);
-                complete(image, destination, std::nullopt);
-            });
+            self->landed(
+                package, itemType, [destination, image, complete] { complete(image, destination, std::nullopt); });
         });
     const std::scoped_lock lock(running->mutex);
     running->handle = handle;

@@ -153,6 +153,8 @@ private:
         std::shared_ptr<Package> package, FileCompletion completion);
     void notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways);
     void post(ItemType itemType);
+    // A file is in place: rescans the package on the main queue, posts, then runs done there.
+    void landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done);
     bool claim(const std::string& key);
     void release(const std::string& key);
 
