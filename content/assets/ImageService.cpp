@@ -617,8 +617,12 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
         client = state_->webClient;
     }
     static std::atomic<std::uint64_t> downloadCounter{0};
-    const auto temporary = std::filesystem::temp_directory_path()
-        / ("vitrane-asset-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
+    // A hidden file of the package's own assets folder: no shared temporary folder whose names
+    // others could take first, and the file is renamed into place on the same file system.
+    std::error_code folderError;
+    std::filesystem::create_directories(*assets, folderError);
+    const auto temporary
+        = *assets / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
     auto tooLarge = std::make_shared<std::atomic<bool>>(false);
     // Weak: the operation keeps its progress block, which must not keep the operation.
     struct RunningTransfer {
@@ -687,7 +691,12 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
                                   .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
             const auto destination = folder / name;
             std::filesystem::create_directories(folder, error);
-            if (!isInside(assets, destination) || !writeFile(destination, bytes->data(), bytes->size())) {
+            bool placed = false;
+            if (isInside(assets, destination)) {
+                std::filesystem::rename(temporary, destination, error);
+                placed = !error || writeFile(destination, bytes->data(), bytes->size());
+            }
+            if (!placed) {
                 finish(nullptr, std::nullopt, ImageServiceError::writeFailed);
                 return;
             }
