@@ -1,0 +1,130 @@
+// The image service fetching the pictures of 500 content entries from a loopback server (each
+// checked, written into its cache folder and the package rescanned) beside the HTTP client
+// downloading the same 500 addresses directly. Prints the service's throughput as a share of the
+// client's (goal: at least 0.8).
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/PeerRatio.h"
+#include "content/assets/ImageService.h"
+#include "content/contentdata/ContentDataEntry.h"
+#include "content/package/Package.h"
+#include "foundation/network/NetworkManager.h"
+#include "platform/dispatch/DispatchQueue.h"
+
+namespace {
+
+constexpr int assetCount = 500;
+
+std::string picture()
+{
+    static const unsigned char png[]
+        = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+            0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80,
+            0xeb, 0x47, 0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(png), sizeof png);
+}
+
+class PictureServer {
+public:
+    PictureServer()
+    {
+        server_.Get(R"(/img/\d+\.png)",
+            [](const httplib::Request&, httplib::Response& response) { response.set_content(picture(), "image/png"); });
+        server_.set_keep_alive_max_count(100000);
+        server_.set_tcp_nodelay(true);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~PictureServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(int index) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/img/" + std::to_string(index) + ".png";
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+PictureServer& server()
+{
+    static PictureServer instance;
+    return instance;
+}
+
+void runMainLoopUntil(const std::atomic<bool>& done)
+{
+    while (!done.load())
+        g_main_context_iteration(nullptr, TRUE);
+}
+
+void BM_ImageServiceFetchAssets(benchmark::State& state)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-" + std::to_string(::getpid()));
+    auto service = std::make_shared<vitrane::core::ImageService>();
+    service->setShouldNotifyAfterDownloads(false);
+    std::vector<vitrane::core::ContentDataEntry> entries;
+    for (int index = 0; index < assetCount; ++index)
+        entries.emplace_back(
+            "public.image-url", "", "bench.asset" + std::to_string(index) + ".url", server().url(index), "", false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        auto package = vitrane::core::Package::make();
+        package->url = folder;
+        std::filesystem::create_directories(*package->assetsURL());
+        state.ResumeTiming();
+        std::atomic<bool> done{false};
+        service->fetchAssets(entries, package, true, [&] { done = true; });
+        runMainLoopUntil(done);
+    }
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * assetCount);
+}
+BENCHMARK(BM_ImageServiceFetchAssets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NetworkManagerDownloads(benchmark::State& state)
+{
+    auto client = std::make_shared<foundation::network::NetworkManager>();
+    for (auto _ : state) {
+        std::atomic<int> remaining{assetCount};
+        std::atomic<bool> done{false};
+        for (int index = 0; index < assetCount; ++index)
+            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
+                foundation::network::RequestTask::requestPlain(), foundation::network::RequestMode::noAuth,
+                foundation::network::Stub::noStub(), platform::DispatchQueue::global(), {}, [&](const auto&) {
+                    if (--remaining == 0)
+                        done = true;
+                });
+        while (!done.load())
+            std::this_thread::yield();
+    }
+    state.SetItemsProcessed(state.iterations() * assetCount);
+}
+BENCHMARK(BM_NetworkManagerDownloads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloads");
+    return bench::runBenchmarks(argc, argv, reporter);
+}
