@@ -1,0 +1,192 @@
+#include "content/assets/AssetPaths.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace vitrane::core {
+
+namespace {
+
+bool hasDotSegment(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find('/', start), text.size());
+        const auto segment = text.substr(start, end - start);
+        if (segment == "." || segment == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
+// A single folder name: not empty, not "." or "..", no "/" or NUL.
+bool isPlainSegment(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+bool isInside(const std::filesystem::path& root, const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto base = std::filesystem::weakly_canonical(root, error);
+    if (error)
+        return false;
+    const auto target = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    auto baseIt = base.begin();
+    auto targetIt = target.begin();
+    for (; baseIt != base.end(); ++baseIt, ++targetIt) {
+        if (baseIt->empty() && std::next(baseIt) == base.end())
+            break; // a trailing separator
+        if (targetIt == target.end() || *baseIt != *targetIt)
+            return false;
+    }
+    for (; targetIt != target.end(); ++targetIt)
+        if (!targetIt->empty())
+            return true;
+    return false;
+}
+
+std::optional<std::filesystem::path> pathInside(const std::filesystem::path& root, std::string_view relative)
+{
+    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string_view::npos
+        || hasDotSegment(relative))
+        return std::nullopt;
+    auto joined = root / std::filesystem::path(std::string(relative));
+    if (!isInside(root, joined))
+        return std::nullopt;
+    return joined;
+}
+
+std::optional<WebAddressParts> webAddressParts(std::string_view url)
+{
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
+        return std::nullopt;
+    WebAddressParts parts;
+    parts.scheme = std::string(url.substr(0, schemeEnd));
+    if (!std::ranges::all_of(parts.scheme, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+                || c == '.';
+        }))
+        return std::nullopt;
+    auto rest = url.substr(schemeEnd + 3);
+    const auto authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+    auto authority = rest.substr(0, authorityEnd);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority = authority.substr(at + 1);
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        authority = authority.substr(0, close + 1);
+    } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+        authority = authority.substr(0, colon);
+    }
+    parts.host = percentDecoded(authority);
+    if (parts.host.empty())
+        return std::nullopt;
+    rest = rest.substr(authorityEnd);
+    parts.path = percentDecoded(rest.substr(0, std::min(rest.find_first_of("?#"), rest.size())));
+    return parts;
+}
+
+std::optional<std::filesystem::path> localFolder(std::string_view url, const std::filesystem::path& assetsFolder)
+{
+    const auto parts = webAddressParts(url);
+    if (!parts || !isPlainSegment(parts->scheme) || !isPlainSegment(parts->host))
+        return std::nullopt;
+    std::string relative = parts->scheme + "/" + parts->host;
+    std::string_view path = parts->path;
+    if (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    if (!path.empty())
+        relative += "/" + std::string(path);
+    // Empty segments ("a//b", a trailing "/") only repeat a separator; dot segments are refused.
+    return pathInside(assetsFolder, relative);
+}
+
+std::optional<std::string> sanitisedFileName(std::string_view suggested)
+{
+    if (const auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)
+        suggested = suggested.substr(slash + 1);
+    std::string name;
+    for (const unsigned char c : suggested)
+        if (c >= 0x20 && c != 0x7F)
+            name += static_cast<char>(c);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    if (name.empty() || name.front() == '.' || name.size() > 255)
+        return std::nullopt;
+    return name;
+}
+
+std::optional<std::filesystem::path> firstFileIn(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> names;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto name = it->path().filename().string();
+        if (name.empty() || name.front() == '.')
+            continue;
+        std::error_code statusError;
+        if (it->is_regular_file(statusError) && !it->is_symlink(statusError))
+            names.push_back(it->path());
+    }
+    if (names.empty())
+        return std::nullopt;
+    return *std::ranges::min_element(names);
+}
+
+std::vector<std::string> dotParts(std::string_view text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = text.find('.', start);
+        if (dot == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, dot - start));
+        start = dot + 1;
+    }
+}
+
+} // namespace vitrane::core

@@ -1,0 +1,666 @@
+#include "content/assets/ImageService.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unistd.h>
+
+#include "content/assets/AssetPaths.h"
+#include "content/backend/Endpoint.h"
+#include "content/backend/NetworkRequestManager.h"
+#include "content/backend/NetworkResponseQueue.h"
+#include "content/contentdata/ContentDataEntry.h"
+#include "content/dataservices/QuelmProject.h"
+#include "content/package/Package.h"
+#include "content/package/PackageAssets.h"
+#include "foundation/logging/Log.h"
+#include "foundation/network/NetworkManager.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/layout/DecodedImage.h"
+#include "viewengine/engine/SystemEvent.h"
+
+namespace vitrane::core {
+
+using foundation::logging::Log;
+
+namespace network = foundation::network;
+
+std::string description(ImageServiceError error)
+{
+    switch (error) {
+    case ImageServiceError::unknown:
+        return "The request does not match the operation.";
+    case ImageServiceError::downloadAlreadyInProgress:
+        return "The asset is already being downloaded.";
+    case ImageServiceError::badResponse:
+        return "The server did not answer with the asset.";
+    case ImageServiceError::tooLarge:
+        return "The asset is larger than allowed.";
+    case ImageServiceError::notAPicture:
+        return "The downloaded image is not a picture.";
+    case ImageServiceError::outsideAssetsFolder:
+        return "The asset's path leaves the package's assets folder.";
+    case ImageServiceError::writeFailed:
+        return "The asset could not be written.";
+    }
+    return "Unknown image service error.";
+}
+
+namespace {
+
+void sendError(std::string message)
+{
+    ui::SystemEventManager::shared()->send(ui::SystemEventType::error, std::move(message));
+}
+
+std::string itemTypeName(ImageService::ItemType type)
+{
+    return type == ImageService::ItemType::Video ? "Video" : "Image";
+}
+
+// Writes the bytes beside the destination and renames them into place, so that a failed write
+// leaves no partial file and an existing one is replaced whole.
+bool writeFile(const std::filesystem::path& destination, const std::uint8_t* data, std::size_t size)
+{
+    const auto temporary = destination.parent_path()
+        / ("." + destination.filename().string() + "." + std::to_string(::getpid()) + ".part");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, destination, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file, std::uint64_t limit)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > limit)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uint64_t>(in.gcount()) != size)
+        return std::nullopt;
+    return bytes;
+}
+
+ImageService::Image decodedPicture(const std::vector<std::uint8_t>& bytes)
+{
+    auto image = platform::ui::decodeImage(bytes.data(), bytes.size());
+    if (!image || image->error())
+        return nullptr;
+    return image;
+}
+
+void rescanAssets(const std::shared_ptr<Package>& package)
+{
+    if (const auto folder = package->assetsURL())
+        package->assets = scanAssets(*folder);
+}
+
+// The file name a Content-Disposition header suggests ("filename*=UTF-8''..." before "filename=").
+std::optional<std::string> suggestedFileName(const std::optional<std::vector<network::HTTPHeaderField>>& headers)
+{
+    if (!headers)
+        return std::nullopt;
+    for (const auto& field : *headers) {
+        std::string name = field.name;
+        for (auto& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "content-disposition")
+            continue;
+        const std::string& value = field.value;
+        std::optional<std::string> plain;
+        std::optional<std::string> extended;
+        std::size_t start = 0;
+        while (start < value.size()) {
+            auto end = value.find(';', start);
+            if (end == std::string::npos)
+                end = value.size();
+            std::string part = value.substr(start, end - start);
+            start = end + 1;
+            const auto first = part.find_first_not_of(' ');
+            if (first == std::string::npos)
+                continue;
+            part = part.substr(first);
+            const auto equals = part.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::string key = part.substr(0, equals);
+            while (!key.empty() && key.back() == ' ')
+                key.pop_back();
+            for (auto& c : key)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string text = part.substr(equals + 1);
+            if (key == "filename*") {
+                if (const auto quote = text.find("''"); quote != std::string::npos)
+                    text = text.substr(quote + 2);
+                std::string decoded;
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+                        && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                        decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                        i += 2;
+                    } else {
+                        decoded += text[i];
+                    }
+                }
+                extended = decoded;
+            } else if (key == "filename") {
+                if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                    text = text.substr(1, text.size() - 2);
+                plain = text;
+            }
+        }
+        if (extended)
+            return extended;
+        if (plain)
+            return plain;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct ImageService::State {
+    mutable std::mutex mutex; // over every field
+    std::shared_ptr<NetworkRequestManager> networkManager;
+    std::shared_ptr<ContentArchiveService> contentArchiveService;
+    std::shared_ptr<network::NetworkManager> webClient;
+    bool allowDownloadingProjectAssets = true;
+    bool shouldNotifyAfterDownloads = true;
+    int notificationHolds = 0;
+    std::set<std::string> inFlight;
+};
+
+ImageService::AssetFetch ImageService::AssetFetch::quelmImage(
+    std::int64_t project, std::string path, std::string identifier, std::shared_ptr<Package> package)
+{
+    return {Kind::quelmImage, ProjectAsset{project, std::move(path), std::move(identifier), std::move(package)}};
+}
+
+ImageService::AssetFetch ImageService::AssetFetch::quelmVideo(
+    std::int64_t project, std::string path, std::string identifier, std::shared_ptr<Package> package)
+{
+    return {Kind::quelmVideo, ProjectAsset{project, std::move(path), std::move(identifier), std::move(package)}};
+}
+
+ImageService::AssetFetch ImageService::AssetFetch::directImage(
+    std::string url, std::shared_ptr<Package> package, bool ignoringLocalCache)
+{
+    return {Kind::directImage, WebAsset{std::move(url), std::move(package), ignoringLocalCache}};
+}
+
+ImageService::AssetFetch ImageService::AssetFetch::directVideo(
+    std::string url, std::shared_ptr<Package> package, bool ignoringLocalCache)
+{
+    return {Kind::directVideo, WebAsset{std::move(url), std::move(package), ignoringLocalCache}};
+}
+
+ImageService::ImageService(std::shared_ptr<NetworkRequestManager> networkManager,
+    std::shared_ptr<ContentArchiveService> contentArchiveService, bool allowDownloadingProjectAssets,
+    bool shouldNotifyAfterDownloads)
+    : state_(std::make_unique<State>())
+{
+    state_->networkManager = std::move(networkManager);
+    state_->contentArchiveService = std::move(contentArchiveService);
+    state_->allowDownloadingProjectAssets = allowDownloadingProjectAssets;
+    state_->shouldNotifyAfterDownloads = shouldNotifyAfterDownloads;
+}
+
+ImageService::~ImageService() = default;
+
+const std::shared_ptr<ImageService>& ImageService::shared()
+{
+    static const std::shared_ptr<ImageService> instance = [] {
+        auto service = std::make_shared<ImageService>();
+        ImageServicing::setShared(service);
+        return service;
+    }();
+    return instance;
+}
+
+std::shared_ptr<NetworkRequestManager> ImageService::networkManager() const
+{
+    const std::scoped_lock lock(state_->mutex);
+    return state_->networkManager;
+}
+
+std::shared_ptr<ContentArchiveService> ImageService::contentArchiveService() const
+{
+    const std::scoped_lock lock(state_->mutex);
+    return state_->contentArchiveService;
+}
+
+void ImageService::configure(
+    std::shared_ptr<NetworkRequestManager> networkManager, std::shared_ptr<ContentArchiveService> contentArchiveService)
+{
+    const std::scoped_lock lock(state_->mutex);
+    state_->networkManager = std::move(networkManager);
+    state_->contentArchiveService = std::move(contentArchiveService);
+}
+
+void ImageService::setWebClient(std::shared_ptr<network::NetworkManager> client)
+{
+    const std::scoped_lock lock(state_->mutex);
+    state_->webClient = std::move(client);
+}
+
+bool ImageService::allowDownloadingProjectAssets() const
+{
+    const std::scoped_lock lock(state_->mutex);
+    return state_->allowDownloadingProjectAssets;
+}
+
+void ImageService::setAllowDownloadingProjectAssets(bool allow)
+{
+    const std::scoped_lock lock(state_->mutex);
+    state_->allowDownloadingProjectAssets = allow;
+}
+
+bool ImageService::shouldNotifyAfterDownloads() const
+{
+    const std::scoped_lock lock(state_->mutex);
+    return state_->shouldNotifyAfterDownloads && state_->notificationHolds == 0;
+}
+
+void ImageService::setShouldNotifyAfterDownloads(bool notify)
+{
+    const std::scoped_lock lock(state_->mutex);
+    state_->shouldNotifyAfterDownloads = notify;
+}
+
+void ImageService::beginNotificationHold()
+{
+    const std::scoped_lock lock(state_->mutex);
+    ++state_->notificationHolds;
+}
+
+void ImageService::endNotificationHold()
+{
+    const std::scoped_lock lock(state_->mutex);
+    if (state_->notificationHolds > 0)
+        --state_->notificationHolds;
+}
+
+bool ImageService::isDownloading(const std::string& key) const
+{
+    const std::scoped_lock lock(state_->mutex);
+    return state_->inFlight.contains(key);
+}
+
+bool ImageService::claim(const std::string& key)
+{
+    const std::scoped_lock lock(state_->mutex);
+    return state_->inFlight.insert(key).second;
+}
+
+void ImageService::release(const std::string& key)
+{
+    const std::scoped_lock lock(state_->mutex);
+    state_->inFlight.erase(key);
+}
+
+void ImageService::post(ItemType itemType)
+{
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(itemType == ItemType::Video ? videoDataChangedNotification : imageDataChangedNotification));
+}
+
+void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways)
+{
+    platform::DispatchQueue::main().async([self = shared_from_this(), package, itemType, rescanAlways] {
+        const bool notify = self->shouldNotifyAfterDownloads();
+        if (package && (rescanAlways || notify))
+            rescanAssets(package);
+        if (notify)
+            self->post(itemType);
+    });
+}
+
+void ImageService::fetchImage(const AssetFetch& fetch, ImageCompletion completion)
+{
+    auto complete = [completion = std::move(completion)](Image image, Failure failure) {
+        if (completion)
+            completion(std::move(image), std::move(failure));
+    };
+    switch (fetch.kind) {
+    case Kind::quelmImage: {
+        const auto& asset = std::get<ProjectAsset>(fetch.asset);
+        fetchAsset(ItemType::Image, asset.project, asset.path, asset.identifier, asset.package,
+            [complete](std::optional<std::filesystem::path> file, Failure failure) {
+                Image image;
+                if (file)
+                    if (const auto bytes = readFile(*file, platform::ui::PictureLimits::maxFileBytes))
+                        image = decodedPicture(*bytes);
+                complete(std::move(image), std::move(failure));
+            });
+        return;
+    }
+    case Kind::directImage: {
+        const auto& asset = std::get<WebAsset>(fetch.asset);
+        fetchAsset(ItemType::Image, asset.package, asset.url, asset.ignoringLocalCache,
+            [complete](Image image, std::optional<std::filesystem::path>, Failure failure) {
+                complete(std::move(image), std::move(failure));
+            });
+        return;
+    }
+    case Kind::quelmVideo:
+    case Kind::directVideo:
+        complete(nullptr, ImageServiceError::unknown);
+        return;
+    }
+}
+
+void ImageService::fetchVideo(const AssetFetch& fetch, FileCompletion completion)
+{
+    auto complete = [completion = std::move(completion)](std::optional<std::filesystem::path> file, Failure failure) {
+        if (completion)
+            completion(std::move(file), std::move(failure));
+    };
+    switch (fetch.kind) {
+    case Kind::quelmVideo: {
+        const auto& asset = std::get<ProjectAsset>(fetch.asset);
+        fetchAsset(ItemType::Video, asset.project, asset.path, asset.identifier, asset.package, complete);
+        return;
+    }
+    case Kind::directVideo: {
+        const auto& asset = std::get<WebAsset>(fetch.asset);
+        fetchAsset(ItemType::Video, asset.package, asset.url, asset.ignoringLocalCache,
+            [complete](Image, std::optional<std::filesystem::path> file, Failure failure) {
+                complete(std::move(file), std::move(failure));
+            });
+        return;
+    }
+    case Kind::quelmImage:
+    case Kind::directImage:
+        complete(std::nullopt, ImageServiceError::unknown);
+        return;
+    }
+}
+
+void ImageService::fetchAsset(ItemType itemType, std::int64_t project, std::string path, std::string identifier,
+    std::shared_ptr<Package> package, FileCompletion completion)
+{
+    FileCompletion complete
+        = [completion = std::move(completion)](std::optional<std::filesystem::path> file, Failure failure) {
+              if (completion)
+                  completion(std::move(file), std::move(failure));
+          };
+    platform::DispatchQueue::global().async(
+        [self = shared_from_this(), itemType, project, path = std::move(path), identifier = std::move(identifier),
+            package = std::move(package), complete = std::move(complete)]() mutable {
+            self->fetchProjectAsset(
+                itemType, project, std::move(path), std::move(identifier), std::move(package), std::move(complete));
+        });
+}
+
+void ImageService::fetchProjectAsset(ItemType itemType, std::int64_t project, std::string path, std::string identifier,
+    std::shared_ptr<Package> package, FileCompletion complete)
+{
+    Log::debug("Fetch asset path: " + path + " identifier: " + identifier);
+    if (!allowDownloadingProjectAssets()) {
+        Log::warning("Missing asset path: " + path + " identifier: " + identifier);
+        complete(std::nullopt, std::nullopt);
+        return;
+    }
+    const auto archive = contentArchiveService();
+    const auto assets = package ? package->assetsURL() : std::nullopt;
+    if (!archive || !assets) {
+        downloadProjectAsset(itemType, project, std::move(path), std::move(package), std::move(complete));
+        return;
+    }
+    archive->localURL(path).onComplete(foundation::Dispatch::background,
+        [self = shared_from_this(), itemType, project, path, package, assets, complete](
+            const std::optional<std::filesystem::path>& source) mutable {
+            const auto destination = pathInside(*assets, path);
+            if (source && destination) {
+                std::error_code error;
+                bool present = std::filesystem::is_regular_file(*destination, error);
+                if (!present) {
+                    Log::debug("Asset cache: Copying asset from the content archive service: " + source->string()
+                        + " to " + destination->string());
+                    std::filesystem::create_directories(destination->parent_path(), error);
+                    if (error)
+                        sendError("Can't create directory for archived destination: " + error.message());
+                    std::filesystem::copy_file(*source, *destination, error);
+                    if (error)
+                        sendError("Can't copy asset to package: " + error.message());
+                    else
+                        present = true;
+                }
+                if (present) {
+                    complete(*destination, std::nullopt);
+                    // After an archive copy the rescan waits for notifications to be on.
+                    self->notifyAssetsChanged(package, itemType, false);
+                    return;
+                }
+            }
+            self->downloadProjectAsset(itemType, project, std::move(path), std::move(package), std::move(complete));
+        });
+}
+
+void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project, std::string path,
+    std::shared_ptr<Package> package, FileCompletion complete)
+{
+    Log::debug("Asset cache: no asset found for: " + path);
+    if (package) {
+        const auto& quelmProject = package->settings()->quelmProject();
+        if (quelmProject && quelmProject->source() == ProjectContentSource::kyCMS) {
+            complete(std::nullopt, std::nullopt);
+            Log::error("No asset found for: " + path);
+            return;
+        }
+    }
+    if (isDownloading(path)) {
+        complete(std::nullopt, ImageServiceError::downloadAlreadyInProgress);
+        return;
+    }
+    const auto manager = networkManager();
+    if (!manager) {
+        sendError("The " + itemTypeName(itemType) + " Service is unconfigured.");
+        complete(std::nullopt, std::nullopt);
+        return;
+    }
+    const auto assets = package ? package->assetsURL() : std::nullopt;
+    if (!assets) {
+        complete(std::nullopt, std::nullopt);
+        return;
+    }
+    const auto destination = pathInside(*assets, path);
+    if (!destination) {
+        complete(std::nullopt, ImageServiceError::outsideAssetsFolder);
+        return;
+    }
+    if (!claim(path)) {
+        complete(std::nullopt, ImageServiceError::downloadAlreadyInProgress);
+        return;
+    }
+    manager->request(Endpoint::quelmProjectAsset(project, path), networkResponseHandlerQueue(), true, {},
+        [self = shared_from_this(), itemType, path, package, destination = *destination, assets = *assets, complete](
+            NetworkRequestManager::RequestResult result) {
+            if (!result.isSuccess()) {
+                const auto error = result.error();
+                sendError(error.description());
+                self->release(path);
+                complete(std::nullopt, foundation::AnyError(error));
+                return;
+            }
+            const auto& data = result.value().data();
+            std::optional<ImageServiceError> refusal;
+            if (data.size() > maxDownloadBytes)
+                refusal = ImageServiceError::tooLarge;
+            else if (itemType == ItemType::Image && !decodedPicture(data))
+                refusal = ImageServiceError::notAPicture;
+            if (!refusal) {
+                std::error_code error;
+                std::filesystem::create_directories(destination.parent_path(), error);
+                if (!isInside(assets, destination.parent_path()) || !writeFile(destination, data.data(), data.size()))
+                    refusal = ImageServiceError::writeFailed;
+            }
+            self->release(path);
+            if (refusal) {
+                complete(std::nullopt, *refusal);
+                return;
+            }
+            platform::DispatchQueue::main().async([self, itemType, package, destination, complete] {
+                rescanAssets(package);
+                if (self->shouldNotifyAfterDownloads())
+                    self->post(itemType);
+                complete(destination, std::nullopt);
+            });
+        });
+}
+
+void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url,
+    bool ignoringLocalCache, std::function<void(Image, std::optional<std::filesystem::path>, Failure)> completion)
+{
+    auto complete = [completion = std::move(completion)](
+                        Image image, std::optional<std::filesystem::path> file, Failure failure) {
+        if (completion)
+            completion(std::move(image), std::move(file), std::move(failure));
+    };
+    const auto assets = package ? package->assetsURL() : std::nullopt;
+    const auto folder = assets ? localFolder(url, *assets) : std::nullopt;
+    if (!folder) {
+        complete(nullptr, std::nullopt, std::nullopt);
+        return;
+    }
+    if (!ignoringLocalCache) {
+        if (const auto cached = firstFileIn(*folder); cached && isInside(*assets, *cached)) {
+            if (itemType == ItemType::Video) {
+                complete(nullptr, *cached, std::nullopt);
+                notifyAssetsChanged(nullptr, itemType, false);
+                return;
+            }
+            platform::DispatchQueue::global().async([self = shared_from_this(), cached = *cached, complete] {
+                const auto bytes = readFile(cached, platform::ui::PictureLimits::maxFileBytes);
+                auto image = bytes ? decodedPicture(*bytes) : nullptr;
+                if (!image) {
+                    complete(nullptr, std::nullopt, std::nullopt);
+                    return;
+                }
+                complete(std::move(image), cached, std::nullopt);
+                self->notifyAssetsChanged(nullptr, ItemType::Image, false);
+            });
+            return;
+        }
+    }
+    const auto parsed = network::URL::fromString(url);
+    const std::string key = parsed ? parsed->absoluteString() : url;
+    if (!claim(key)) {
+        complete(nullptr, std::nullopt, ImageServiceError::downloadAlreadyInProgress);
+        return;
+    }
+    std::shared_ptr<network::NetworkManager> client;
+    {
+        const std::scoped_lock lock(state_->mutex);
+        if (!state_->webClient)
+            state_->webClient = std::make_shared<network::NetworkManager>();
+        client = state_->webClient;
+    }
+    static std::atomic<std::uint64_t> downloadCounter{0};
+    const auto temporary = std::filesystem::temp_directory_path()
+        / ("vitrane-asset-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
+    auto tooLarge = std::make_shared<std::atomic<bool>>(false);
+    auto cancellable = std::make_shared<std::shared_ptr<network::Cancellable>>();
+    auto handle = client->request(
+        key, network::HTTPMethod::GET, std::nullopt, network::RequestTask::download(temporary),
+        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
+        // Stops a transfer as soon as it passes the limit, whatever the server announced.
+        [tooLarge, cancellable](const network::Progress& progress) {
+            if (progress.completedUnitCount > static_cast<std::int64_t>(maxDownloadBytes)
+                || progress.totalUnitCount > static_cast<std::int64_t>(maxDownloadBytes)) {
+                if (!tooLarge->exchange(true))
+                    if (const auto running = std::atomic_load(cancellable.get()))
+                        running->cancel();
+            }
+        },
+        [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
+            complete](network::RequestResult result) {
+            const auto self = weak.lock();
+            const auto finish = [&](Image image, std::optional<std::filesystem::path> file, Failure failure) {
+                std::error_code ignored;
+                std::filesystem::remove(temporary, ignored);
+                if (self)
+                    self->release(key);
+                complete(std::move(image), std::move(file), std::move(failure));
+            };
+            if (*tooLarge) {
+                finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
+                return;
+            }
+            if (!result.isSuccess()) {
+                sendError("ImageService URL: " + url + " error: " + result.error().description());
+                finish(nullptr, std::nullopt, foundation::AnyError(result.error()));
+                return;
+            }
+            const auto& response = result.value();
+            if (response.statusCode() < 200 || response.statusCode() > 299) {
+                finish(nullptr, std::nullopt, ImageServiceError::badResponse);
+                return;
+            }
+            std::error_code error;
+            const auto size = std::filesystem::file_size(temporary, error);
+            if (!error && size > maxDownloadBytes) {
+                finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
+                return;
+            }
+            const auto bytes = readFile(temporary, maxDownloadBytes);
+            if (!bytes) {
+                finish(nullptr, std::nullopt, std::nullopt);
+                return;
+            }
+            Image image;
+            if (itemType == ItemType::Image) {
+                image = decodedPicture(*bytes);
+                if (!image) {
+                    finish(nullptr, std::nullopt, ImageServiceError::notAPicture);
+                    return;
+                }
+            }
+            const auto name = sanitisedFileName(suggestedFileName(response.allHeaderFields()).value_or(""))
+                                  .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
+            const auto destination = folder / name;
+            std::filesystem::create_directories(folder, error);
+            if (!isInside(assets, destination) || !writeFile(destination, bytes->data(), bytes->size())) {
+                finish(nullptr, std::nullopt, ImageServiceError::writeFailed);
+                return;
+            }
+            std::filesystem::remove(temporary, error);
+            if (!self) {
+                complete(nullptr, std::nullopt, std::nullopt);
+                return;
+            }
+            // The key is freed only once the file is in place; the rescan runs where views read the list.
+            self->release(key);
+            platform::DispatchQueue::main().async([self, itemType, package, destination, image, complete] {
+                rescanAssets(package);
+                if (self->shouldNotifyAfterDownloads())
+                    self->post(itemType);
+                complete(image, destination, std::nullopt);
+            });
+        });
+    std::atomic_store(cancellable.get(), handle);
+}
+
+} // namespace vitrane::core
