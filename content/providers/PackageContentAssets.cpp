@@ -1,16 +1,30 @@
 // The images and videos a package content provider reads from the package's files, and the
 // downloads of those not there yet.
 #include <fstream>
+#include <map>
+#include <utility>
 
+#include "content/assets/ImageService.h"
+#include "content/assets/PackageAssetDownload.h"
 #include "content/package/Package.h"
 #include "content/providers/PackageContentProvider.h"
+#include "content/support/ActivityProgress.h"
+#include "foundation/logging/CallSite.h"
+#include "foundation/logging/Log.h"
 #include "platform/ui/layout/DecodedImage.h"
 
 namespace vitrane::core {
 
 namespace {
 
-enum class Read { ok, failed };
+// The downloads running, by package and entry identifier: a view evaluated again while its
+// asset is on its way joins the running download instead of fetching the same file again.
+// Main thread only.
+std::map<std::pair<const Package*, std::string>, foundation::Future<AssetDownloadFailure>>& downloadsInFlight()
+{
+    static std::map<std::pair<const Package*, std::string>, foundation::Future<AssetDownloadFailure>> downloads;
+    return downloads;
+}
 
 // The whole file, refused beyond the size a picture may have.
 std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path)
@@ -82,11 +96,39 @@ std::optional<std::filesystem::path> PackageContentProvider::video(
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> PackageContentProvider::assetURL(const ContentDataEntry&) const
+std::optional<std::filesystem::path> PackageContentProvider::assetURL(const ContentDataEntry& entry) const
 {
-    return std::nullopt;
+    if (!package_)
+        return std::nullopt;
+    // Only files of the package's assets folder, matched by whole path components.
+    return ImageService::assetPath(ImageService::assetName(entry, *package_), *package_);
 }
 
-void PackageContentProvider::startDownload(const ContentDataEntry&, std::string_view, std::string_view) const {}
+foundation::Future<AssetDownloadFailure> PackageContentProvider::downloadAsset(const ContentDataEntry& entry) const
+{
+    return downloadAssets(package_, {entry.identifier}, false, false, ActivityProgress::make());
+}
+
+void PackageContentProvider::startDownload(
+    const ContentDataEntry& entry, std::string_view operation, std::string_view logPrefix) const
+{
+    if (!package_)
+        return;
+    auto key = std::make_pair(static_cast<const Package*>(package_.get()), entry.identifier);
+    auto& downloads = downloadsInFlight();
+    if (downloads.contains(key))
+        return;
+    auto download = downloadAsset(entry);
+    downloads.emplace(key, download);
+    // The job keeps the provider and the package until it ends, so the key stays theirs.
+    download.onCompleteOnMain([self = shared_from_this(), package = package_, key = std::move(key),
+                                  operation, prefix = std::string(logPrefix)](
+                                  const AssetDownloadFailure& failure) {
+        downloadsInFlight().erase(key);
+        if (failure)
+            foundation::logging::Log::error(prefix + failure->description(),
+                foundation::logging::CallSite("PackageContentProvider", operation, 0));
+    });
+}
 
 } // namespace vitrane::core

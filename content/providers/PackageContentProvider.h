@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "content/contentdata/ContentDataEntry.h"
+#include "foundation/core/AnyError.h"
+#include "foundation/future/Future.h"
 #include "platform/ui/graphics/Geometry.h"
 #include "viewengine/provider/ContentImage.h"
 #include "viewengine/provider/ContentProviderConfiguration.h"
@@ -267,6 +269,8 @@ protected:
     // Queues the registration of this provider under its package's identifier (read now, on the
     // caller's thread, so a clean-up asked later is always queued after it).
     void registerWithManager();
+    // Fetches the entry's asset into the package.
+    virtual foundation::Future<std::optional<foundation::AnyError>> downloadAsset(const ContentDataEntry& entry) const;
     // Starts the download of the entry's asset unless one is already running for this package
     // and entry; a failure is logged with the prefix, naming the operation.
     void startDownload(const ContentDataEntry& entry, std::string_view operation, std::string_view logPrefix) const;
