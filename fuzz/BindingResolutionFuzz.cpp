@@ -19,8 +19,8 @@ namespace {
 
 using vitrane::core::ContentDataEntry;
 
-ContentDataEntry fixtureEntry(const std::string& identifier, std::optional<std::string> value,
-    std::string type = "public.plain-text")
+ContentDataEntry fixtureEntry(
+    const std::string& identifier, std::optional<std::string> value, std::string type = "public.plain-text")
 {
     return ContentDataEntry(std::move(type), identifier, identifier, std::move(value), "", false);
 }
@@ -43,7 +43,8 @@ struct Fixture {
         auto alias = fixtureEntry("a.b", "alias");
         alias.customIdentifier = "alias";
         auto list = fixtureEntry("list", std::nullopt, "public.collection");
-        list.collection = std::vector<ContentDataEntry>{fixtureEntry("list.1", "One"), fixtureEntry("list.2", std::nullopt)};
+        list.collection
+            = std::vector<ContentDataEntry>{fixtureEntry("list.1", "One"), fixtureEntry("list.2", std::nullopt)};
         vitrane::core::ContentDataDictionary sub;
         sub.identifier = "root.sub";
         sub.value = "Sub";

@@ -98,8 +98,7 @@ std::optional<ContentDataEntry> PackageContentProvider::resolveEntry(std::string
     const ContentDataEntry* directCandidate = entryUnder(*content, resolved);
 
     const bool scoped = bindingIdentifier_ ? containsCollectionMarker(resolved) : productIdentifier_.has_value();
-    const bool productContext
-        = scoped && (!productIdentifier_ || hasSameFirstComponent(resolved, *productIdentifier_));
+    const bool productContext = scoped && (!productIdentifier_ || hasSameFirstComponent(resolved, *productIdentifier_));
     if (productContext && !wide)
         directCandidate = nullptr;
 
@@ -145,15 +144,16 @@ std::optional<ContentDataEntry> PackageContentProvider::customContentEntry(
                 for (const auto& binding : bindings)
                     texts.push_back(text(binding, viewData, {}));
                 const auto source = std::string(EnvironmentContentProvider::providerTitle);
-                ContentDataEntry entry("public.collection", "legalDisclaimers", disclaimers, std::nullopt, source, false);
+                ContentDataEntry entry(
+                    "public.collection", "legalDisclaimers", disclaimers, std::nullopt, source, false);
                 entry.collection = makeCollectionItemEntries(
                     core::collectionEntries(texts), disclaimers, source, "legalDisclaimers");
                 return entry;
             }
             if (!bindingIdentifier_)
                 return std::nullopt;
-            const auto reference = collectionItemValue(
-                rebasedIdentifier(identifier, *bindingIdentifier_), {EnvironmentContentEntry::Case::legalDisclaimers, {}});
+            const auto reference = collectionItemValue(rebasedIdentifier(identifier, *bindingIdentifier_),
+                {EnvironmentContentEntry::Case::legalDisclaimers, {}});
             if (!reference || reference->index < 0 || static_cast<std::uint64_t>(reference->index) >= bindings.size())
                 return std::nullopt;
             const auto position = static_cast<std::size_t>(reference->index);

@@ -34,12 +34,13 @@ void PackageContentProvider::performContentAction(const ui::ContentAction& actio
     switch (action.type) {
     case ActionType::setEnvironmentValue: {
         const bool direct = action.propertyBindingType == ui::ContentAction::BindingType::direct;
-        auto value = direct ? action.propertyBinding : text(action.propertyBinding, *std::make_shared<ui::ViewData>(), {});
+        auto value
+            = direct ? action.propertyBinding : text(action.propertyBinding, *std::make_shared<ui::ViewData>(), {});
         CollectionValue collection;
         for (const auto& binding : action.collectionBindings)
             collection.push_back({field("value", binding)});
-        EnvironmentContentProvider::provider(package_)->setCustomEntry(std::move(value), std::move(collection),
-            direct, action.contentType, action.propertyName, action.shouldNotifySubscribers);
+        EnvironmentContentProvider::provider(package_)->setCustomEntry(std::move(value), std::move(collection), direct,
+            action.contentType, action.propertyName, action.shouldNotifySubscribers);
         return;
     }
     case ActionType::setDefaultEnvironmentValue:
@@ -85,8 +86,8 @@ void PackageContentProvider::publishLocalizedValues(
     const auto resolved = ui::replacingTokens(viewData, std::string(identifier), {}, face());
     const auto store = package_->store();
     auto locales = store.supportedLocales;
-    std::stable_partition(locales.begin(), locales.end(),
-        [&](const std::string& locale) { return locale == store.defaultLocale; });
+    std::stable_partition(
+        locales.begin(), locales.end(), [&](const std::string& locale) { return locale == store.defaultLocale; });
     CollectionValue items;
     for (const auto& locale : locales) {
         const auto content = package_->contentData(locale);

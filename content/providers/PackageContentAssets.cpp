@@ -121,13 +121,12 @@ void PackageContentProvider::startDownload(
     auto download = downloadAsset(entry);
     downloads.emplace(key, download);
     // The job keeps the provider and the package until it ends, so the key stays theirs.
-    download.onCompleteOnMain([self = shared_from_this(), package = package_, key = std::move(key),
-                                  operation, prefix = std::string(logPrefix)](
-                                  const AssetDownloadFailure& failure) {
+    download.onCompleteOnMain([self = shared_from_this(), package = package_, key = std::move(key), operation,
+                                  prefix = std::string(logPrefix)](const AssetDownloadFailure& failure) {
         downloadsInFlight().erase(key);
         if (failure)
-            foundation::logging::Log::error(prefix + failure->description(),
-                foundation::logging::CallSite("PackageContentProvider", operation, 0));
+            foundation::logging::Log::error(
+                prefix + failure->description(), foundation::logging::CallSite("PackageContentProvider", operation, 0));
     });
 }
 

@@ -26,7 +26,7 @@ class ContentProvider;
 class ViewData;
 struct Action;
 struct ContentAction;
-}
+} // namespace vitrane::ui
 
 namespace vitrane::core {
 

@@ -44,7 +44,8 @@ platform::ui::Size Conformance::imageSize(
     return owner_.PackageContentProvider::imageSize(bindingIdentifier, viewData, stateProperties);
 }
 
-std::optional<std::string> Conformance::imageClass(std::string_view bindingIdentifier, const ui::ViewData& viewData) const
+std::optional<std::string> Conformance::imageClass(
+    std::string_view bindingIdentifier, const ui::ViewData& viewData) const
 {
     const auto entry = owner_.resolveEntry(bindingIdentifier, viewData, {}, true, false);
     return entry ? entry->imageClass : std::nullopt;
@@ -139,8 +140,8 @@ bool Conformance::isScreenReaderRunning() const
 bool Conformance::shouldUpdate(const ui::ViewData& viewData, std::string_view updatedPrefix) const
 {
     // No prefix asks about environment content.
-    return owner_.PackageContentProvider::usesCustomContent(viewData,
-        updatedPrefix.empty() ? std::nullopt : std::optional<std::string>(std::string(updatedPrefix)));
+    return owner_.PackageContentProvider::usesCustomContent(
+        viewData, updatedPrefix.empty() ? std::nullopt : std::optional<std::string>(std::string(updatedPrefix)));
 }
 
 std::vector<std::string> Conformance::collectionItemIdentifiers(

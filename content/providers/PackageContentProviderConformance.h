@@ -23,7 +23,8 @@ public:
         const ui::StateProperties& stateProperties) const override;
     platform::ui::Size imageSize(std::string_view bindingIdentifier, const ui::ViewData& viewData,
         const ui::StateProperties& stateProperties) const override;
-    std::optional<std::string> imageClass(std::string_view bindingIdentifier, const ui::ViewData& viewData) const override;
+    std::optional<std::string> imageClass(
+        std::string_view bindingIdentifier, const ui::ViewData& viewData) const override;
     std::string text(std::string_view bindingIdentifier, const ui::ViewData& viewData,
         const ui::StateProperties& stateProperties) const override;
     std::string accessibilityText(

@@ -16,8 +16,8 @@ using vitrane::ui::ViewData;
 
 namespace {
 
-ContentDataEntry resolutionEntry(const std::string& identifier, std::optional<std::string> value,
-    std::string type = "public.plain-text")
+ContentDataEntry resolutionEntry(
+    const std::string& identifier, std::optional<std::string> value, std::string type = "public.plain-text")
 {
     return ContentDataEntry(std::move(type), identifier, identifier, std::move(value), "", false);
 }
@@ -78,8 +78,8 @@ class BindingResolutionTest : public ::testing::Test {
 protected:
     void TearDown() override { testsupport::drainMainLoop(); }
 
-    std::optional<std::string> valueOf(const PackageContentProvider& provider, std::string_view identifier,
-        bool lenient = true)
+    std::optional<std::string> valueOf(
+        const PackageContentProvider& provider, std::string_view identifier, bool lenient = true)
     {
         const auto entry = provider.resolveEntry(identifier, *node, {}, lenient, false);
         return entry ? entry->value : std::optional<std::string>("<none>");
@@ -93,7 +93,8 @@ protected:
 TEST_F(BindingResolutionTest, CustomProvidersAnswerFirstAndTheEmptyEntryStopsTheLookup)
 {
     const auto package = packageWith({resolutionEntry("stopped", "in content"), resolutionEntry("plain", "P")});
-    const auto custom = std::make_shared<RecordingCustomProvider>("stopped", PackageContentProvider::emptyContentDataEntry());
+    const auto custom
+        = std::make_shared<RecordingCustomProvider>("stopped", PackageContentProvider::emptyContentDataEntry());
     package->addCustomContentProvider(custom, node);
     node->setCustomContentProviders({"recording"});
     const auto provider = PackageContentProvider::make(package);
@@ -191,11 +192,11 @@ TEST_F(BindingResolutionTest, LegalDisclaimersAreACollectionAndNumberedItems)
     // An item reference needs the provider's item.
     EXPECT_EQ(valueOf(*unscoped, "environmentVariable.legalDisclaimers.collectionItem1.value"), "<none>");
 
-    const auto first = PackageContentProvider::make(
-        package, std::string("environmentVariable.legalDisclaimers.collectionItem1"));
+    const auto first
+        = PackageContentProvider::make(package, std::string("environmentVariable.legalDisclaimers.collectionItem1"));
     EXPECT_EQ(valueOf(*first, "environmentVariable.legalDisclaimers.collectionItem9.value"), "1. First");
-    const auto zeroth = PackageContentProvider::make(
-        package, std::string("environmentVariable.legalDisclaimers.collectionItem0"));
+    const auto zeroth
+        = PackageContentProvider::make(package, std::string("environmentVariable.legalDisclaimers.collectionItem0"));
     EXPECT_EQ(valueOf(*zeroth, "environmentVariable.legalDisclaimers.collectionItem1.value"), "<none>");
 }
 
@@ -217,17 +218,18 @@ TEST_F(BindingResolutionTest, CollectionsComeFromDictionariesBeforeEntries)
     bare.title = "Bare";
 
     auto list = resolutionEntry("list", std::nullopt, "public.collection");
-    list.collection = std::vector<ContentDataEntry>{resolutionEntry("list.1", "One"), resolutionEntry("list.2", std::nullopt)};
+    list.collection
+        = std::vector<ContentDataEntry>{resolutionEntry("list.1", "One"), resolutionEntry("list.2", std::nullopt)};
     auto sharedEntry = list;
     sharedEntry.identifier = "root.shared";
     auto bareEntry = list;
     bareEntry.identifier = "root.bare";
-    const auto package
-        = packageWith({list, sharedEntry, bareEntry}, std::vector<ContentDataDictionary>{shared, bare});
+    const auto package = packageWith({list, sharedEntry, bareEntry}, std::vector<ContentDataDictionary>{shared, bare});
     const auto provider = PackageContentProvider::make(package);
     using Items = std::vector<PackageContentProvider::CollectionItem>;
 
-    EXPECT_EQ(provider->collectionEntries("root.shared", *node), (Items{{"Alpha", "root.shared.a"}, {"Unknown", "root.shared.b"}}));
+    EXPECT_EQ(provider->collectionEntries("root.shared", *node),
+        (Items{{"Alpha", "root.shared.a"}, {"Unknown", "root.shared.b"}}));
     EXPECT_EQ(provider->collectionEntries("root.bare", *node), Items{});
     EXPECT_EQ(provider->collectionEntries("list", *node), (Items{{"One", "list.1"}, {"Unknown", "list.2"}}));
     EXPECT_EQ(provider->contentProvider()->collectionItemIdentifiers("list", *node),

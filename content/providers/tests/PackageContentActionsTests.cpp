@@ -179,8 +179,8 @@ TEST_F(PackageContentActionsTest, LocalizedValuesStartWithTheDefaultLocaleAndSki
 TEST_F(PackageContentActionsTest, ViewsReachOverridesOnlyWhereTheyAreForwarded)
 {
     package->setHeroProducts({});
-    const auto provider = PackageContentProvider::make<OverridingProvider>(
-        package, std::nullopt, std::nullopt, nullptr, std::nullopt);
+    const auto provider
+        = PackageContentProvider::make<OverridingProvider>(package, std::nullopt, std::nullopt, nullptr, std::nullopt);
     const auto face = provider->contentProvider();
     ContentAction action;
     action.propertyName = "chosen";
