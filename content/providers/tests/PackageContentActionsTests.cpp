@@ -193,4 +193,12 @@ TEST_F(PackageContentActionsTest, ViewsReachOverridesOnlyWhereTheyAreForwarded)
     EXPECT_EQ(PackageContentProvider::from(face), provider);
     EXPECT_FALSE(face->hasContent("nothing", *node));
     EXPECT_FALSE(face->imageClass("nothing", *node));
+
+    // Scoping goes through the provider's own derivation and hands out the copy's face.
+    vitrane::ui::ContentProviderConfiguration configuration;
+    configuration.itemIdentifier = "list.collectionItem2";
+    const auto scoped = face->contentProvider(configuration, face);
+    EXPECT_EQ(scoped->collectionItemIdentifier(), "list.collectionItem2");
+    EXPECT_EQ(scoped->contentConfiguration(), configuration);
+    EXPECT_NE(PackageContentProvider::from(scoped), provider);
 }
