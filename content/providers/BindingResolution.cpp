@@ -258,6 +258,37 @@ std::vector<std::string> PackageContentProvider::collectionEntryIdentifiers(
     return identifiers;
 }
 
+std::vector<PackageContentProvider::CollectionItem> PackageContentProvider::textCollectionItems(
+    std::string_view dataIdentifier, const ui::ViewData& viewData) const
+{
+    const auto entry = resolveEntry(dataIdentifier, viewData, {}, true, false);
+    if (!entry || !entry->collection)
+        return {};
+    return itemsOf(*entry->collection);
+}
+
+std::vector<std::string> PackageContentProvider::selfCheckoutPartNumbers(
+    const std::optional<std::string>& collectionEntryIdentifier) const
+{
+    if (!collectionEntryIdentifier)
+        return {};
+    auto identifier = *collectionEntryIdentifier;
+    if (bindingIdentifier_ && containsCollectionMarker(identifier))
+        identifier = rebasedIdentifier(identifier, *bindingIdentifier_);
+    const auto entry = contentEntry(identifier);
+    if (!entry)
+        return {};
+    std::vector<std::string> values;
+    for (const auto& member : entry->collection.value_or(std::vector<ContentDataEntry>{})) {
+        for (const auto& item : member.collectionItemEntries.value_or(std::vector<ContentDataEntry>{})) {
+            const auto found = contentEntry(item.identifier);
+            if (found && found->value)
+                values.push_back(*found->value);
+        }
+    }
+    return values;
+}
+
 std::optional<ContentDataEntry> PackageContentProvider::contentEntry(std::string_view identifier) const
 {
     const auto content = package_ ? package_->currentContentData() : nullptr;

@@ -204,6 +204,14 @@ public:
         std::string_view identifier, const ui::ViewData& viewData) const;
     virtual std::vector<std::string> collectionEntryIdentifiers(
         std::string_view identifier, const ui::ViewData& viewData) const;
+    // The items of the bound entry's collection (a text-collection view's list; the identifier is
+    // its data identifier with its variations applied).
+    virtual std::vector<CollectionItem> textCollectionItems(
+        std::string_view dataIdentifier, const ui::ViewData& viewData) const;
+    // The values of the entries of every item of every member of the collection entry (a
+    // self-checkout view's products); a collection reference is moved under this provider's item.
+    virtual std::vector<std::string> selfCheckoutPartNumbers(
+        const std::optional<std::string>& collectionEntryIdentifier) const;
     // The current locale's entry of the identifier as indexed, with no scoping.
     virtual std::optional<ContentDataEntry> contentEntry(std::string_view identifier) const;
 

@@ -255,3 +255,31 @@ TEST_F(BindingResolutionTest, ContentEntryFollowsTheCurrentLocale)
     EXPECT_EQ(provider->contentEntry("greeting")->value, "Bonjour");
     EXPECT_EQ(provider->contentProvider()->text("greeting", *node, {}), "Bonjour");
 }
+
+TEST_F(BindingResolutionTest, TextCollectionsAndSelfCheckoutPartNumbers)
+{
+    auto member = resolutionEntry("phones.collection.1", std::nullopt, "public.collectionItem");
+    // The content indexes item entries too; one without a value is skipped.
+    member.collectionItemEntries
+        = std::vector<ContentDataEntry>{resolutionEntry("mpn.a", "MPN-A"), resolutionEntry("mpn.none", std::nullopt)};
+    auto second = resolutionEntry("phones.collection.2", std::nullopt, "public.collectionItem");
+    second.collectionItemEntries = std::vector<ContentDataEntry>{resolutionEntry("mpn.b", "MPN-B")};
+    auto phones = resolutionEntry("phones.collection.list", std::nullopt, "public.collection");
+    phones.collection = std::vector<ContentDataEntry>{member, resolutionEntry("phones.collection.3", "bare"), second};
+    auto scopedPhones = phones;
+    scopedPhones.identifier = "item.two.list";
+    scopedPhones.collection = std::vector<ContentDataEntry>{second};
+    const auto package = packageWith({phones, scopedPhones});
+    const auto unscoped = PackageContentProvider::make(package);
+    using Items = std::vector<PackageContentProvider::CollectionItem>;
+
+    EXPECT_EQ(unscoped->textCollectionItems("phones.collection.list", *node),
+        (Items{
+            {"Unknown", "phones.collection.1"}, {"bare", "phones.collection.3"}, {"Unknown", "phones.collection.2"}}));
+    EXPECT_EQ(unscoped->textCollectionItems("nothing", *node), Items{});
+    EXPECT_EQ(unscoped->selfCheckoutPartNumbers(std::nullopt), std::vector<std::string>{});
+    EXPECT_EQ(
+        unscoped->selfCheckoutPartNumbers("phones.collection.list"), (std::vector<std::string>{"MPN-A", "MPN-B"}));
+    const auto scoped = PackageContentProvider::make(package, std::string("item.two"));
+    EXPECT_EQ(scoped->selfCheckoutPartNumbers("phones.collection.list"), std::vector<std::string>{"MPN-B"});
+}
