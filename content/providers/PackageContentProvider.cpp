@@ -13,6 +13,7 @@
 #include "content/pages/PageSettings.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/EnvironmentContentProvider.h"
+#include "content/providers/PackageContentProviderConformance.h"
 #include "content/providers/PackageContentProviderManager.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/description/View.h"
@@ -92,6 +93,7 @@ PackageContentProvider::PackageContentProvider(Key, std::shared_ptr<Package> pac
     , productIdentifier_(std::move(productIdentifier))
     , network_(std::move(network))
     , qrCodeUrl_(std::move(qrCodeUrl))
+    , conformance_(std::make_unique<Conformance>(*this))
 {
 }
 
@@ -167,26 +169,6 @@ std::shared_ptr<ui::ViewData> PackageContentProvider::viewData(std::string_view 
             return page->decodedViewData();
     }
     return nullptr;
-}
-
-std::optional<ContentDataEntry> PackageContentProvider::resolveEntry(
-    std::string_view identifier, const ui::ViewData&, const ui::StateProperties&, bool, bool) const
-{
-    if (identifier.empty() || !package_)
-        return std::nullopt;
-    const auto content = package_->currentContentData();
-    if (!content)
-        return std::nullopt;
-    const auto found = content->entriesByID.find(identifier);
-    if (found == content->entriesByID.end())
-        return std::nullopt;
-    return found->second;
-}
-
-bool PackageContentProvider::hasContent(std::string_view identifier, const ui::ViewData& viewData) const
-{
-    const auto entry = resolveEntry(identifier, viewData, {}, false, false);
-    return entry && *entry != emptyContentDataEntry();
 }
 
 std::vector<std::string> PackageContentProvider::stringKeys() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "content/contentdata/ContentDataEntry.h"
+#include "foundation/core/AnyError.h"
+#include "foundation/future/Future.h"
+#include "platform/ui/graphics/Geometry.h"
+#include "viewengine/provider/ContentImage.h"
 #include "viewengine/provider/ContentProviderConfiguration.h"
 #include "viewengine/provider/StateProperties.h"
 
@@ -17,8 +22,11 @@ namespace platform::ui {
 class View;
 }
 namespace vitrane::ui {
+class ContentProvider;
 class ViewData;
-}
+struct Action;
+struct ContentAction;
+} // namespace vitrane::ui
 
 namespace vitrane::core {
 
@@ -34,6 +42,11 @@ class Package;
 // their own constructor taking the Key first. Used on the main thread; `package` is replaced
 // there too, so a view reads the old package or the empty one, never a torn value. The fields are
 // plain (their accessors are not overridable): the manager's clean-up runs no provider code.
+//
+// Views reach it through contentProvider(), its ui::ContentProvider face. That face forwards only
+// the entry lookup, text, scoping and the four actions to the overridable operations here; every
+// other answer comes from this class's own implementation, so a subclass overriding, say,
+// heroProductCode() does not change what views read.
 class PackageContentProvider : public std::enable_shared_from_this<PackageContentProvider> {
 public:
     // Only make<>() can give one out, so no provider escapes registration.
@@ -106,6 +119,8 @@ public:
         std::shared_ptr<PackageContentProvider> own;
         if constexpr (std::is_base_of_v<PackageContentProvider, Provider>)
             own = provider;
+        else if constexpr (std::is_same_v<Provider, ui::ContentProvider>)
+            own = from(provider);
         else if constexpr (std::is_polymorphic_v<Provider>)
             own = std::dynamic_pointer_cast<PackageContentProvider>(provider);
         if (!own)
@@ -113,6 +128,8 @@ public:
         auto scoped = configuredProvider(own, configuration);
         if constexpr (std::is_same_v<Provider, PackageContentProvider>) {
             return scoped;
+        } else if constexpr (std::is_same_v<Provider, ui::ContentProvider>) {
+            return scoped->contentProvider();
         } else {
             auto converted = std::dynamic_pointer_cast<Provider>(scoped);
             return converted ? converted : provider;
@@ -138,12 +155,86 @@ public:
     // The root node of the package's component, else page, whose identifier is the text read as
     // a UUID; none for a text that is no UUID or an identifier nothing has.
     virtual std::shared_ptr<ui::ViewData> viewData(std::string_view identifier) const;
-    // The entry bound to an identifier for a node (the binding lookup). Here: the current
-    // locale's entry of the identifier; binding resolution replaces it.
+    // The entry bound to an identifier for a node: a custom provider's or the disclaimers' or the
+    // environment's, the state-bound one, else the current locale's entry of the identifier scoped
+    // to this provider's item and product (`lenient` also accepts the unscoped one inside a
+    // product), through aliases and links; else the node's fallback binding, once.
     virtual std::optional<ContentDataEntry> resolveEntry(std::string_view identifier, const ui::ViewData& viewData,
         const ui::StateProperties& stateProperties, bool lenient, bool isFallback) const;
+    // The entry the node's custom providers, the page's legal disclaimers or the environment give.
+    virtual std::optional<ContentDataEntry> customContentEntry(
+        std::string_view identifier, const ui::ViewData& viewData) const;
+    // The entry a "binding" state property under the node's observed property names.
+    virtual std::optional<ContentDataEntry> stateBoundEntry(
+        const ui::StateProperties& stateProperties, const ui::ViewData& viewData) const;
     // Whether the lookup finds an entry (the shared empty entry counts as none).
     virtual bool hasContent(std::string_view identifier, const ui::ViewData& viewData) const;
+    // The bound entry's value; "" without one.
+    virtual std::string text(
+        std::string_view identifier, const ui::ViewData& viewData, const ui::StateProperties& stateProperties) const;
+    // The bound entry, else (when asked) the entry of the node's placeholder image binding.
+    virtual std::optional<ContentDataEntry> imageEntry(
+        std::string_view identifier, const ui::ViewData& viewData, bool usePlaceholder) const;
+    virtual std::optional<std::string> imageClass(std::string_view identifier, const ui::ViewData& viewData) const;
+    // An image node's entry's accessibility text; any other node's bound (alternate) label.
+    virtual std::string accessibilityLabel(
+        const ui::ViewData& viewData, bool alternateState, const ui::StateProperties& stateProperties) const;
+
+    // ---- assets
+    // The bound image read from its local file: the placeholder without an entry, while the
+    // file is missing (its download is then started) or unreadable; an empty image for bytes
+    // that are no picture.
+    virtual ui::ContentImage image(std::string_view identifier, const ui::ViewData& viewData,
+        const ui::StateProperties& stateProperties, bool usePlaceholder = true) const;
+    // Its pixel size; zero wherever image() gives no picture.
+    virtual platform::ui::Size imageSize(
+        std::string_view identifier, const ui::ViewData& viewData, const ui::StateProperties& stateProperties) const;
+    // The local file of the bound video; none while it is missing (its download is then started).
+    virtual std::optional<std::filesystem::path> video(
+        std::string_view identifier, const ui::ViewData& viewData, const ui::StateProperties& stateProperties) const;
+    // The package's file of the entry's asset, inside the package's folder; none without one.
+    virtual std::optional<std::filesystem::path> assetURL(const ContentDataEntry& entry) const;
+
+    // ---- collections (read from the current locale at the call)
+    // (title, identifier) pairs; a title is the item's value, "Unknown" without one.
+    using CollectionItem = std::pair<std::string, std::string>;
+    // The sub-dictionaries of the first dictionary of the identifier; without one, the items of
+    // the bound entry's collection.
+    virtual std::vector<CollectionItem> collectionEntries(
+        std::string_view identifier, const ui::ViewData& viewData) const;
+    virtual std::vector<std::string> collectionEntryIdentifiers(
+        std::string_view identifier, const ui::ViewData& viewData) const;
+    // The items of the bound entry's collection (a text-collection view's list; the identifier is
+    // its data identifier with its variations applied).
+    virtual std::vector<CollectionItem> textCollectionItems(
+        std::string_view dataIdentifier, const ui::ViewData& viewData) const;
+    // The values of the entries of every item of every member of the collection entry (a
+    // self-checkout view's products); a collection reference is moved under this provider's item.
+    virtual std::vector<std::string> selfCheckoutPartNumbers(
+        const std::optional<std::string>& collectionEntryIdentifier) const;
+    // The current locale's entry of the identifier as indexed, with no scoping.
+    virtual std::optional<ContentDataEntry> contentEntry(std::string_view identifier) const;
+
+    // ---- actions
+    // Sets, or clears, an environment value; default values are read from the package instead.
+    virtual void performContentAction(const ui::ContentAction& action) const;
+    // Posts "presentWindow" or "dismissWindow" with the window's identifier.
+    virtual void performWindowAction(const ui::Action& action) const;
+    // The next locale, or the one a binding names; then announces the refresh in any case.
+    virtual void switchLocale(bool fromBinding, std::string_view identifier) const;
+    // The bound value in each of the store's locales (the default first) as the environment
+    // collection of the key.
+    virtual void publishLocalizedValues(
+        std::string_view identifier, std::string_view key, const ui::ViewData& viewData) const;
+
+    // ---- the view engine's face
+    class Conformance;
+    // This provider as views see it; it keeps this provider alive.
+    std::shared_ptr<ui::ContentProvider> contentProvider();
+    std::shared_ptr<const ui::ContentProvider> contentProvider() const;
+    // The package content provider behind a face handed out by contentProvider(); null for any
+    // other provider.
+    static std::shared_ptr<PackageContentProvider> from(const std::shared_ptr<const ui::ContentProvider>& provider);
 
     // ---- listings (read from the package at the call)
     virtual std::vector<std::string> stringKeys() const;
@@ -186,6 +277,13 @@ protected:
     // Queues the registration of this provider under its package's identifier (read now, on the
     // caller's thread, so a clean-up asked later is always queued after it).
     void registerWithManager();
+    // Fetches the entry's asset into the package.
+    virtual foundation::Future<std::optional<foundation::AnyError>> downloadAsset(const ContentDataEntry& entry) const;
+    // Starts the download of the entry's asset unless one is already running for this package
+    // and entry; a failure is logged with the prefix, naming the operation.
+    void startDownload(const ContentDataEntry& entry, std::string_view operation, std::string_view logPrefix) const;
+    // The face views see, for the lookups here that take one (tokens, variations).
+    const ui::ContentProvider& face() const;
 
 private:
     std::shared_ptr<Package> package_;
@@ -195,6 +293,7 @@ private:
     std::optional<std::string> qrCodeUrl_;
     TextCollectionBuilder textCollectionBuilder_;
     std::optional<Configuration> contentConfiguration_;
+    std::unique_ptr<Conformance> conformance_;
 };
 
 // The identifier moved onto a prefix: the prefix's pieces (split at ".", empty pieces count),

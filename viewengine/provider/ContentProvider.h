@@ -77,7 +77,7 @@ public:
     virtual bool hasContent(std::string_view bindingIdentifier, const ViewData& viewData) const = 0;
     // 11. Sets or clears an environment value.
     virtual void performContentAction(const ContentAction& action) const = 0;
-    // 12. Switches the package's locale (to the default one, or to the bound one) and announces it.
+    // 12. Switches the package's locale (on to its next one, or to the bound one) and announces it.
     virtual void changeLocale(LocaleChangeStyle style, std::string_view propertyBinding) const = 0;
     // 13. Asks for a window to be presented or dismissed.
     virtual void performWindowAction(const Action& action) const = 0;

@@ -1,0 +1,133 @@
+// The images and videos a package content provider reads from the package's files, and the
+// downloads of those not there yet.
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "content/assets/ImageService.h"
+#include "content/assets/PackageAssetDownload.h"
+#include "content/package/Package.h"
+#include "content/providers/PackageContentProvider.h"
+#include "content/support/ActivityProgress.h"
+#include "foundation/logging/CallSite.h"
+#include "foundation/logging/Log.h"
+#include "platform/ui/layout/DecodedImage.h"
+
+namespace vitrane::core {
+
+namespace {
+
+// The downloads running, by package and entry identifier: a view evaluated again while its
+// asset is on its way joins the running download instead of fetching the same file again.
+// Main thread only.
+std::map<std::pair<const Package*, std::string>, foundation::Future<AssetDownloadFailure>>& downloadsInFlight()
+{
+    static std::map<std::pair<const Package*, std::string>, foundation::Future<AssetDownloadFailure>> downloads;
+    return downloads;
+}
+
+// The whole file, refused beyond the size a picture may have.
+std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > platform::ui::PictureLimits::maxFileBytes)
+        return std::nullopt;
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+ui::ContentImage PackageContentProvider::image(
+    std::string_view identifier, const ui::ViewData& viewData, const ui::StateProperties&, bool usePlaceholder) const
+{
+    const auto entry = imageEntry(identifier, viewData, usePlaceholder);
+    if (!entry)
+        return ui::ContentImage::placeholder();
+    const auto file = assetURL(*entry);
+    if (!file) {
+        startDownload(*entry, "image", "Async downloading of assets: ");
+        return ui::ContentImage::placeholder();
+    }
+    auto bytes = readWhole(*file);
+    if (!bytes)
+        return ui::ContentImage::placeholder();
+    const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
+    if (!decoded || decoded->error())
+        return ui::ContentImage::empty();
+    return ui::ContentImage::data(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+}
+
+platform::ui::Size PackageContentProvider::imageSize(
+    std::string_view identifier, const ui::ViewData& viewData, const ui::StateProperties&) const
+{
+    const auto entry = imageEntry(identifier, viewData, true);
+    if (!entry)
+        return {};
+    const auto file = assetURL(*entry);
+    if (!file) {
+        startDownload(*entry, "imageSize", "Async downloading of image: ");
+        return {};
+    }
+    const auto bytes = readWhole(*file);
+    if (!bytes)
+        return {};
+    const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
+    if (!decoded || decoded->error())
+        return {};
+    return decoded->size();
+}
+
+std::optional<std::filesystem::path> PackageContentProvider::video(
+    std::string_view identifier, const ui::ViewData& viewData, const ui::StateProperties&) const
+{
+    const auto entry = resolveEntry(identifier, viewData, {}, true, false);
+    if (!entry)
+        return std::nullopt;
+    if (auto file = assetURL(*entry))
+        return file;
+    startDownload(*entry, "video", "Async downloading of video: ");
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> PackageContentProvider::assetURL(const ContentDataEntry& entry) const
+{
+    if (!package_)
+        return std::nullopt;
+    // Only files of the package's assets folder, matched by whole path components.
+    return ImageService::assetPath(ImageService::assetName(entry, *package_), *package_);
+}
+
+foundation::Future<AssetDownloadFailure> PackageContentProvider::downloadAsset(const ContentDataEntry& entry) const
+{
+    return downloadAssets(package_, {entry.identifier}, false, false, ActivityProgress::make());
+}
+
+void PackageContentProvider::startDownload(
+    const ContentDataEntry& entry, std::string_view operation, std::string_view logPrefix) const
+{
+    if (!package_)
+        return;
+    auto key = std::make_pair(static_cast<const Package*>(package_.get()), entry.identifier);
+    auto& downloads = downloadsInFlight();
+    if (downloads.contains(key))
+        return;
+    auto download = downloadAsset(entry);
+    downloads.emplace(key, download);
+    // The job keeps the provider and the package until it ends, so the key stays theirs.
+    download.onCompleteOnMain([self = shared_from_this(), package = package_, key = std::move(key), operation,
+                                  prefix = std::string(logPrefix)](const AssetDownloadFailure& failure) {
+        downloadsInFlight().erase(key);
+        if (failure)
+            foundation::logging::Log::error(
+                prefix + failure->description(), foundation::logging::CallSite("PackageContentProvider", operation, 0));
+    });
+}
+
+} // namespace vitrane::core

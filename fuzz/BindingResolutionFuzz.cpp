@@ -1,0 +1,96 @@
+// Binding, item and product identifiers against a fixture package: resolution, collections and
+// environment recognition never crash, answer the same when asked again, and every asset file
+// they find lies inside the package's folder.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "content/assets/AssetPaths.h"
+#include "content/contentdata/ContentData.h"
+#include "content/package/Package.h"
+#include "content/package/PackageAssets.h"
+#include "content/providers/EnvironmentContentProvider.h"
+#include "content/providers/PackageContentProvider.h"
+#include "fuzz/FuzzSupport.h"
+#include "viewengine/node/ViewData.h"
+#include "viewengine/node/ViewDataBindings.h"
+
+namespace {
+
+using vitrane::core::ContentDataEntry;
+
+ContentDataEntry fixtureEntry(
+    const std::string& identifier, std::optional<std::string> value, std::string type = "public.plain-text")
+{
+    return ContentDataEntry(std::move(type), identifier, identifier, std::move(value), "", false);
+}
+
+struct Fixture {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "vitrane-binding-resolution-fuzz";
+    std::shared_ptr<vitrane::core::Package> package = vitrane::core::Package::make();
+    std::shared_ptr<vitrane::ui::ViewData> node = std::make_shared<vitrane::ui::ViewData>();
+
+    Fixture()
+    {
+        package->url = folder / "package";
+        const auto assets = *package->assetsURL();
+        std::filesystem::create_directories(assets / "img");
+        std::ofstream(assets / "img" / "1.png") << "x";
+        std::ofstream(folder / "outside.png") << "x";
+        package->assets = vitrane::core::scanAssets(assets);
+        package->assets.push_back({"outside", vitrane::core::fileURLText(folder / "outside.png")});
+
+        auto alias = fixtureEntry("a.b", "alias");
+        alias.customIdentifier = "alias";
+        auto list = fixtureEntry("list", std::nullopt, "public.collection");
+        list.collection
+            = std::vector<ContentDataEntry>{fixtureEntry("list.1", "One"), fixtureEntry("list.2", std::nullopt)};
+        vitrane::core::ContentDataDictionary sub;
+        sub.identifier = "root.sub";
+        sub.value = "Sub";
+        vitrane::core::ContentDataDictionary root;
+        root.identifier = "root";
+        root.dictionaries = std::vector<vitrane::core::ContentDataDictionary>{sub};
+        root.entries = std::vector<ContentDataEntry>{fixtureEntry("a.b", "ab"), fixtureEntry("a.b.c", "abc"),
+            fixtureEntry("p.q.c", "pqc"), alias, fixtureEntry("link", "a.b", "public.link"),
+            fixtureEntry("loop", "loop", "public.link"), list, fixtureEntry("img.one", "1.png", "public.image"),
+            fixtureEntry("img.outside", "outside.png", "public.image"), fixtureEntry("img.up", "../../outside.png")};
+        auto content = std::make_shared<vitrane::core::ContentData>();
+        content->loadData({root});
+        package->contentDataForAllLocales()[package->currentLocale()] = content;
+        vitrane::ui::setFallbackBinding(*node, "a.b", "missing");
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture fixture;
+    fuzz::Input input(data, size);
+    const std::string identifier(input.line());
+    const std::string item(input.line());
+    const std::string product(input.line());
+    const auto provider = vitrane::core::PackageContentProvider::make(fixture.package,
+        item.empty() ? std::nullopt : std::optional<std::string>(item),
+        product.empty() ? std::nullopt : std::optional<std::string>(product));
+
+    for (const bool lenient : {false, true}) {
+        const auto entry = provider->resolveEntry(identifier, *fixture.node, {}, lenient, false);
+        fuzz::check(provider->resolveEntry(identifier, *fixture.node, {}, lenient, false) == entry, "stable answers");
+        fuzz::check(!identifier.empty() || !entry, "the empty identifier resolves to nothing");
+        if (!entry)
+            continue;
+        if (const auto file = provider->assetURL(*entry))
+            fuzz::check(vitrane::core::isInside(fixture.package->url.value(), *file), "assets stay inside the package");
+    }
+    provider->text(identifier, *fixture.node, {});
+    provider->hasContent(identifier, *fixture.node);
+    provider->collectionEntries(identifier, *fixture.node);
+    provider->contentEntry(identifier);
+    fuzz::check(vitrane::core::PackageContentProvider::isCollectionIdentifier(identifier)
+            == (identifier.find(".collection.") != std::string::npos),
+        "the collection test is the marker");
+    vitrane::core::EnvironmentContentProvider::provider(fixture.package)->handles(identifier);
+    return 0;
+}
