@@ -4,7 +4,9 @@
 // four opened archives and a Boost.JSON parse of every file of every page and component folder.
 // Each iteration works on a fresh copy of the unpacked folder (copied while the timer is paused).
 // Each reports the process's peak memory above what it held before (peak_MB). Goal: within 2 times
-// the peer.
+// the peer. The import also decodes and opens the sealed text, and flushes the file system once
+// before the sealed files go: that flush writes whatever else is waiting for the disk too, so the
+// import's time depends on what the rest of the machine writes.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

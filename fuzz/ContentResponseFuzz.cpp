@@ -1,7 +1,7 @@
 // A product-content answer: a JSON array of content responses. Whatever decodes encodes and
-// decodes again to an equal answer, except that label dictionaries left absent by a bad "labels"
-// are written as null and read back as an empty list; from the first writing on, the answer
-// reads and writes back unchanged. Every response's dictionaries list their entries.
+// decodes again to an equal answer, also with the entity tags the service stamps on responses;
+// from the first writing on, the text reads and writes back unchanged. Every response's
+// dictionaries list their entries.
 #include <vector>
 
 #include "content/backend/QVXContentResponse.h"
@@ -12,9 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vitrane::core;
     using namespace foundation::coding;
     using Answer = std::vector<QVXContentResponse>;
-    const auto first = decode<Answer>(fuzz::text(data, size));
+    auto first = decode<Answer>(fuzz::text(data, size));
     if (first.isFailure())
         return 0;
+    // The entity tag is never written; a stamped response still reads back equal.
+    for (std::size_t i = 0; i < first.value().size(); ++i)
+        first.value()[i].eTag = std::string(i % 3, '"');
     const auto written = encode(first.value());
     if (written.isFailure() && written.error().debugDescription.find("nested deeper") != std::string::npos)
         return 0;
@@ -23,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(second.isSuccess(), "an encoded answer decodes");
     fuzz::check(second.value().size() == first.value().size(), "as many responses");
     for (std::size_t i = 0; i < first.value().size(); ++i) {
-        auto expected = first.value()[i];
-        if (!expected.labelsDictionaries)
-            expected.labelsDictionaries.emplace();
+        const auto& expected = first.value()[i];
         fuzz::check(second.value()[i] == expected, "decode, encode, decode gives an equal response");
         for (const auto& dictionary : expected.products)
             (void)dictionary.allEntries();

@@ -8,6 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "content/archive/PackageManager.h"
 #include "content/components/Component.h"
 #include "content/components/ComponentManager.h"
@@ -23,6 +26,7 @@
 #include "foundation/dispatch/Executor.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "platform/support/FileDescriptor.h"
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::core {
@@ -211,11 +215,50 @@ Loaded loadThroughManagers(const PackageArchiveReader& reader, const fs::path& u
     return Loaded::success(std::move(package));
 }
 
-Failure errorOf(std::error_code error)
+// Reads the sealed file's hexadecimal text into bytes, opens them with the key (content that does
+// not verify under a real key is refused, never taken as plain bytes) and unpacks the archive from
+// memory. When unpacking fails the archive is kept as ".zip" in the sealed file's place (a failed
+// write keeps the ".txt"). On success the sealed file stays for removeUnpacked.
+Failure unpackContentDataFile(
+    const fs::path& file, const EncryptionKey& key, const fs::path& destination, const ArchiveLimits& limits)
 {
-    if (!error)
+    auto text = readPackageFile(file);
+    if (text.isFailure())
+        return text.error();
+    auto archive = key.openChecked(hexData(text.value()));
+    if (archive.isFailure())
+        return AnyError(archive.error());
+    text.value().clear();
+    text.value().shrink_to_fit();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(archive.value().data()), archive.value().size());
+    if (auto failure = extractZipArchive(bytes, destination, limits)) {
+        const auto zip = FileExtension::replacing(file, FileExtension::zip);
+        if (auto writeFailure = writePackageFile(zip, bytes))
+            return writeFailure;
+        std::error_code error;
+        fs::remove(file, error);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// The sealed files go only once the entries unpacked from them are on the disk, so a crash on the
+// way loses nothing: one flush of the file system for all of them, rather than one per file.
+Failure removeUnpacked(const std::vector<fs::path>& files, const fs::path& destination)
+{
+    if (files.empty())
         return std::nullopt;
-    return AnyError(error);
+    const auto descriptor = platform::FileDescriptor::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!descriptor || ::syncfs(descriptor.get()) != 0)
+        return AnyError(std::error_code(errno, std::generic_category()));
+    for (const auto& file : files) {
+        std::error_code error;
+        fs::remove(file, error);
+        if (error)
+            return AnyError(error);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -265,42 +308,26 @@ Failure PackageArchiveReader::convertContentData(
     auto contents = directoryContents(folder, false);
     if (contents.isFailure())
         return AnyError(contents.error());
+    std::vector<fs::path> unpacked;
     for (const auto& file : contents.value()) {
         if (!hasTextExtension(file))
             continue;
-        if (auto failure = convertContentDataFile(file, key, folder, limits))
+        if (auto failure = unpackContentDataFile(file, key, folder, limits)) {
+            // Those unpacked before are converted all the same.
+            (void)removeUnpacked(unpacked, folder);
             return failure;
+        }
+        unpacked.push_back(file);
     }
-    return std::nullopt;
+    return removeUnpacked(unpacked, folder);
 }
 
 Failure PackageArchiveReader::convertContentDataFile(
     const fs::path& file, const EncryptionKey& key, const fs::path& destination, const ArchiveLimits& limits)
 {
-    auto text = readPackageFile(file);
-    if (text.isFailure())
-        return text.error();
-    // Content that does not verify under a real key is refused, never taken as plain bytes.
-    auto archive = key.openChecked(hexData(text.value()));
-    if (archive.isFailure())
-        return AnyError(archive.error());
-    text.value().clear();
-    text.value().shrink_to_fit();
-
-    // The archive is in place before the sealed file goes, so a failed write loses nothing.
-    const auto zip = FileExtension::replacing(file, FileExtension::zip);
-    const std::string_view bytes(reinterpret_cast<const char*>(archive.value().data()), archive.value().size());
-    if (auto failure = writePackageFile(zip, bytes))
+    if (auto failure = unpackContentDataFile(file, key, destination, limits))
         return failure;
-    archive.value() = {};
-    std::error_code error;
-    fs::remove(file, error);
-    if (error)
-        return AnyError(error);
-    if (auto failure = extractZipArchive(zip, destination, limits))
-        return failure;
-    fs::remove(zip, error);
-    return errorOf(error);
+    return removeUnpacked({file}, destination);
 }
 
 } // namespace vitrane::core

@@ -64,9 +64,9 @@ struct PackageArchiveReader {
         const std::filesystem::path& packageURL, const EncryptionKey& key, const ArchiveLimits& limits = {});
     // One sealed content file: its hexadecimal text is read into bytes and opened with the key
     // (content that does not verify fails, and only the pass-through key takes the bytes as they
-    // are); the archive is written beside it as ".zip" (under a temporary name, then renamed),
-    // the ".txt" removed, the archive unpacked into the destination and removed. When unpacking
-    // fails the ".zip" stays.
+    // are); the archive is unpacked from memory into the destination, the file system flushed,
+    // and the ".txt" removed. When unpacking fails the archive is written in its place as ".zip"
+    // (under a temporary name, then renamed) and the ".txt" removed; a failed write keeps it.
     static Failure convertContentDataFile(const std::filesystem::path& file, const EncryptionKey& key,
         const std::filesystem::path& destination, const ArchiveLimits& limits = {});
 };

@@ -1,6 +1,8 @@
 #include "content/archive/ZipExtraction.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +35,64 @@ constexpr std::size_t maximumNameBytes = 4096;
 constexpr std::size_t chunkBytes = 64 * 1024;
 // The "made by" system whose attributes carry a Unix mode in their upper half.
 constexpr unsigned unixHost = 3;
+
+// Reads an archive held in memory through minizip's file functions: the "file" is a cursor over
+// the bytes, which the caller keeps alive while the archive is open.
+struct MemoryArchive {
+    std::string_view bytes;
+    std::uint64_t position = 0;
+
+    static voidpf open(voidpf opaque, const void* /*name*/, int mode)
+    {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+            return nullptr;
+        auto* archive = static_cast<MemoryArchive*>(opaque);
+        archive->position = 0;
+        return archive;
+    }
+    static uLong read(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size)
+    {
+        auto* archive = static_cast<MemoryArchive*>(stream);
+        const auto left = archive->bytes.size() - std::min<std::uint64_t>(archive->position, archive->bytes.size());
+        const auto count = static_cast<uLong>(std::min<std::uint64_t>(size, left));
+        if (count > 0)
+            std::memcpy(buffer, archive->bytes.data() + archive->position, count);
+        archive->position += count;
+        return count;
+    }
+    static uLong write(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T tell(voidpf /*opaque*/, voidpf stream) { return static_cast<MemoryArchive*>(stream)->position; }
+    static long seek(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin)
+    {
+        auto* archive = static_cast<MemoryArchive*>(stream);
+        std::uint64_t base = 0;
+        switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET:
+            base = 0;
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = archive->position;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = archive->bytes.size();
+            break;
+        default:
+            return -1;
+        }
+        const auto target = base + offset;
+        if (target > archive->bytes.size())
+            return -1;
+        archive->position = target;
+        return 0;
+    }
+    static int close(voidpf, voidpf) { return 0; }
+    static int error(voidpf, voidpf) { return 0; }
+
+    zlib_filefunc64_def functions()
+    {
+        return zlib_filefunc64_def{&open, &read, &write, &tell, &seek, &close, &error, this};
+    }
+};
 
 struct Entry {
     std::string name;
@@ -236,12 +296,9 @@ Failure extractFile(void* archive, const Entry& entry, const fs::path& target)
     return file.keepAs(target);
 }
 
-} // namespace
-
-std::optional<AnyError> extractZipArchive(
-    const fs::path& archivePath, const fs::path& destination, const ArchiveLimits& limits)
+Failure extractOpenArchive(void* opened, const fs::path& destination, const ArchiveLimits& limits)
 {
-    const Archive archive(unzOpen64(archivePath.c_str()));
+    const Archive archive(opened);
     if (!archive)
         return AnyError(refusal(ArchiveError::Kind::notAnArchive));
     auto entries = listEntries(archive.get(), limits);
@@ -261,6 +318,22 @@ std::optional<AnyError> extractZipArchive(
             return failure;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AnyError> extractZipArchive(
+    const fs::path& archivePath, const fs::path& destination, const ArchiveLimits& limits)
+{
+    return extractOpenArchive(unzOpen64(archivePath.c_str()), destination, limits);
+}
+
+std::optional<AnyError> extractZipArchive(
+    std::string_view archiveBytes, const fs::path& destination, const ArchiveLimits& limits)
+{
+    MemoryArchive memory{archiveBytes};
+    auto functions = memory.functions();
+    return extractOpenArchive(unzOpen2_64("memory", &functions), destination, limits);
 }
 
 } // namespace vitrane::core

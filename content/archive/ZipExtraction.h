@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "foundation/core/AnyError.h"
 
@@ -25,5 +26,8 @@ struct ArchiveLimits {
 // written before a failure stay.
 std::optional<foundation::AnyError> extractZipArchive(
     const std::filesystem::path& archive, const std::filesystem::path& destination, const ArchiveLimits& limits = {});
+// The same for an archive held in memory.
+std::optional<foundation::AnyError> extractZipArchive(
+    std::string_view archiveBytes, const std::filesystem::path& destination, const ArchiveLimits& limits = {});
 
 } // namespace vitrane::core

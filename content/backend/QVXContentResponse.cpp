@@ -1,5 +1,8 @@
 #include "content/backend/QVXContentResponse.h"
 
+#include <algorithm>
+#include <span>
+
 #include "content/contentdata/HashCombine.h"
 #include "content/contentdata/NullAsDefault.h"
 #include "foundation/coding/Coding.h"
@@ -161,6 +164,21 @@ const foundation::coding::RecordCoding<QVXAssetArchive>& QVXAssetArchive::coding
     static const RecordCoding<A> table(
         required("fileName", &A::fileName), required("cdnUrl", &A::cdnUrl), required("checkSum", &A::checkSum));
     return table;
+}
+
+bool QVXContentResponse::operator==(const QVXContentResponse& other) const
+{
+    const auto sameLists = [](const std::optional<Dictionaries>& mine, const std::optional<Dictionaries>& theirs) {
+        const auto emptyIfAbsent = [](const std::optional<Dictionaries>& list) {
+            return list ? std::span<const ContentDataDictionary>(*list) : std::span<const ContentDataDictionary>();
+        };
+        return std::ranges::equal(emptyIfAbsent(mine), emptyIfAbsent(theirs));
+    };
+    return locale == other.locale && accessories == other.accessories && products == other.products
+        && sameLists(labelsDictionaries, other.labelsDictionaries) && sameLists(accessories3PP, other.accessories3PP)
+        && offers == other.offers && tradeInDevices == other.tradeInDevices && offerLookup == other.offerLookup
+        && defaultTradeInLookup == other.defaultTradeInLookup && assetArchives == other.assetArchives
+        && config == other.config;
 }
 
 const foundation::coding::RecordCoding<QVXContentResponse>& QVXContentResponse::coding()

@@ -69,8 +69,10 @@ struct QVXContentResponse {
     // The entity tag of the HTTP answer, set by the service; never read from or written to JSON.
     std::optional<std::string> eTag;
 
-    // Compared whole (the entity tag too): a written response reads back equal.
-    bool operator==(const QVXContentResponse&) const = default;
+    // Compares the content: the entity tag belongs to the HTTP answer and is never written, and
+    // absent label dictionaries or third-party accessories count as empty lists (they are written
+    // as null, which reads as an empty list), so a written response reads back equal.
+    bool operator==(const QVXContentResponse& other) const;
 
     static const foundation::coding::RecordCoding<QVXContentResponse>& coding();
 };

@@ -86,7 +86,8 @@ TEST_F(ContentDataConversionTest, ContentThatDoesNotVerifyUnderTheKeyIsRefused)
 
 TEST_F(ContentDataConversionTest, TheSealedFileStaysWhenItsArchiveCannotBeWritten)
 {
-    const auto sealed = sealedContent(makeZip(localeEntries));
+    // An archive that does not unpack is kept as ".zip", which cannot be written here.
+    const auto sealed = sealedContent(makeZip({{"fine.json", "{}"}, {"../escaped.json", "{}"}}));
     writeFile(contentData() / "en_US.txt", sealed);
     // A folder in the archive's place, so it cannot be written there.
     writeFile(contentData() / "en_US.zip" / "occupied", "x");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "content/archive/ArchiveError.h"
 #include "content/archive/ZipExtraction.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
@@ -39,6 +42,17 @@ TEST_F(ZipExtractionTest, EntriesUnpackIntoTheirFoldersReplacingFiles)
     EXPECT_EQ(filesBelow(destination()),
         (std::map<std::string, std::string>{{"en_US.json", R"({"a":1})"}, {"images/", ""}, {"images/small/", ""},
             {"images/small/logo.txt", "logo"}, {"de_DE.json", "{}"}}));
+
+    // The same from bytes in memory; bytes that are no archive unpack nothing.
+    const auto archive = makeZip({{"en_US.json", "new"}, {"images/small/icon.txt", "icon"}});
+    ASSERT_FALSE(extractZipArchive(std::string_view(archive), destination()));
+    EXPECT_EQ(readFile(destination() / "en_US.json"), "new");
+    EXPECT_EQ(readFile(destination() / "images/small/icon.txt"), "icon");
+    for (const std::string bytes : {"", "PK\x03\x04 not an archive"}) {
+        const auto failure = extractZipArchive(std::string_view(bytes), destination());
+        ASSERT_TRUE(failure && failure->is<ArchiveError>());
+        EXPECT_EQ(failure->as<ArchiveError>()->kind, ArchiveError::Kind::notAnArchive);
+    }
 }
 
 TEST_F(ZipExtractionTest, UnsafeOrOversizedArchivesAreRefusedBeforeAnythingIsWritten)
@@ -59,15 +73,19 @@ TEST_F(ZipExtractionTest, UnsafeOrOversizedArchivesAreRefusedBeforeAnythingIsWri
         {"announced bomb", {{"fine.json", "1"}, {"bomb", "abc", false, std::uint64_t{3} << 30}},
             ArchiveError::Kind::tooLarge},
     };
-    for (const auto& test : cases) {
-        const auto failure = extractZipArchive(archiveOf(test.entries), destination(), test.limits);
-        ASSERT_TRUE(failure) << test.what;
-        ASSERT_TRUE(failure->is<ArchiveError>()) << test.what << ": " << failure->description();
-        EXPECT_EQ(failure->as<ArchiveError>()->kind, test.kind) << test.what;
-        EXPECT_TRUE(filesBelow(destination()).empty()) << test.what;
-        EXPECT_EQ(filesBelow(outside()), (std::map<std::string, std::string>{{"kept.txt", "outside"}})) << test.what;
-        EXPECT_FALSE(fs::exists("/tmp/absolute.json")) << test.what;
-    }
+    for (const auto inMemory : {false, true})
+        for (const auto& test : cases) {
+            const auto failure = inMemory
+                ? extractZipArchive(std::string_view(makeZip(test.entries)), destination(), test.limits)
+                : extractZipArchive(archiveOf(test.entries), destination(), test.limits);
+            ASSERT_TRUE(failure) << test.what << (inMemory ? " (in memory)" : "");
+            ASSERT_TRUE(failure->is<ArchiveError>()) << test.what << ": " << failure->description();
+            EXPECT_EQ(failure->as<ArchiveError>()->kind, test.kind) << test.what;
+            EXPECT_TRUE(filesBelow(destination()).empty()) << test.what;
+            EXPECT_EQ(filesBelow(outside()), (std::map<std::string, std::string>{{"kept.txt", "outside"}}))
+                << test.what;
+            EXPECT_FALSE(fs::exists("/tmp/absolute.json")) << test.what;
+        }
 }
 
 TEST_F(ZipExtractionTest, LinksAlreadyInTheDestinationAreNotFollowed)

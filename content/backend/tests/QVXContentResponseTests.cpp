@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,8 @@ constexpr const char* monthlyPlan
 
 std::string offerSet(const std::string& tradeIn)
 {
-    return R"({"name":"n","withNoTradeIn":{"payMonthly":[)" + std::string(monthlyPlan) + R"(],"payInFull":[]},"withTradeIn":)"
-        + tradeIn + "}";
+    return R"({"name":"n","withNoTradeIn":{"payMonthly":[)" + std::string(monthlyPlan)
+        + R"(],"payInFull":[]},"withTradeIn":)" + tradeIn + "}";
 }
 
 QVXContentResponse read(const std::string& json)
@@ -153,4 +156,36 @@ TEST(QVXContentResponse, IsWrittenWithNullsAndLabelDictionariesAndReadsBackEqual
     // A config that is not an object keeps every flag true.
     EXPECT_EQ(read(R"({"config":"on"})").config, GeoConfiguration{});
     EXPECT_EQ(read(R"({"config":{"flags":[]}})").config, GeoConfiguration{});
+}
+
+TEST(QVXContentResponse, AStoredAnswerReadsBackEqual)
+{
+    // Responses as the service hands them on: stamped with the entity tag of their HTTP answer,
+    // with label dictionaries or third-party accessories left absent.
+    auto stamped = read(R"({"locale":"en_US","labels":[{"type":"t","identifier":"a"}]})");
+    stamped.eTag = "\"v1\"";
+    auto badLabels = read(R"({"locale":"fr_FR","labelsDictionaries":[{"title":7}]})");
+    ASSERT_FALSE(badLabels.labelsDictionaries);
+    badLabels.eTag = "";
+    QVXContentResponse noThirdParty;
+    noThirdParty.accessories3PP.reset();
+    const Answer answer{stamped, badLabels, noThirdParty};
+
+    const auto file = std::filesystem::path(testing::TempDir()) / "stored-answer-data.json";
+    std::ofstream(file, std::ios::binary) << encode(answer).value();
+    std::ifstream stored(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    const auto back = decode<Answer>(text);
+    ASSERT_TRUE(back.isSuccess());
+    EXPECT_EQ(back.value(), answer);
+
+    // Content still tells responses apart: labels present against none, another locale.
+    auto other = stamped;
+    other.labelsDictionaries.emplace();
+    EXPECT_NE(other, stamped);
+    other = stamped;
+    other.locale = "en_GB";
+    EXPECT_NE(other, stamped);
+    EXPECT_EQ(noThirdParty, QVXContentResponse{});
 }
