@@ -5,12 +5,9 @@
 #include <unistd.h>
 
 #include "content/files/FolderContentsPublisher.h"
-#include "foundation/logging/Configuration.h"
-#include "foundation/logging/EntryListAppender.h"
-#include "foundation/logging/Log.h"
-#include "foundation/logging/LogManager.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/logging/LogRecorder.h"
 
 using namespace vitrane::core;
 namespace fs = std::filesystem;
@@ -29,34 +26,6 @@ bool isInotifyDescriptor(int descriptor)
     const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
     return !error && target.string().find("inotify") != std::string::npos;
 }
-
-// Keeps what the publisher logs while a test runs.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        using namespace foundation::logging;
-        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}), MutexPolicy::none());
-        Log::configure(manager_, LogName::root());
-    }
-    ~LogCapture()
-    {
-        foundation::logging::Log::configure(
-            foundation::logging::LogManager::shared(), foundation::logging::LogName::root());
-    }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> messages;
-        for (const auto& entry : appender_->currentEntries())
-            messages.push_back(entry->message());
-        return messages;
-    }
-
-private:
-    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
-    std::shared_ptr<foundation::logging::EntryListAppender> appender_
-        = std::make_shared<foundation::logging::EntryListAppender>();
-};
 
 TEST(FolderContentsPublisher, PublishesTheVisibleEntriesAsTheyChange)
 {
@@ -104,7 +73,7 @@ TEST(FolderContentsPublisher, FailuresGoToTheHandlerOrTheLog)
     const auto watched = folder.path() / "inbox";
     fs::create_directory(watched);
     touch(watched / "a");
-    LogCapture log;
+    testsupport::LogRecorder log;
     int handled = 0;
     const auto publisher = FolderContentsPublisher::make(
         watched, FolderContentsPublisher::write, [&](const std::error_code&) { ++handled; });

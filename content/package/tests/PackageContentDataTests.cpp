@@ -16,40 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps what is logged while alive, with the level.
-class ContentLogCapture {
-public:
-    ContentLogCapture()
-    {
-        using namespace foundation::logging;
-        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}), MutexPolicy::none());
-        Log::configure(manager_, LogName::root());
-    }
-    ~ContentLogCapture()
-    {
-        foundation::logging::Log::configure(
-            foundation::logging::LogManager::shared(), foundation::logging::LogName::root());
-    }
-    ContentLogCapture(const ContentLogCapture&) = delete;
-    ContentLogCapture& operator=(const ContentLogCapture&) = delete;
-
-    // Messages of the level, checkpoints left out.
-    std::vector<std::string> messages(foundation::logging::Level level) const
-    {
-        std::vector<std::string> messages;
-        for (const auto& entry : appender_->currentEntries()) {
-            if (entry->context().level == level && entry->message().find(" | ") == std::string::npos)
-                messages.push_back(entry->message());
-        }
-        return messages;
-    }
-
-private:
-    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
-    std::shared_ptr<foundation::logging::EntryListAppender> appender_
-        = std::make_shared<foundation::logging::EntryListAppender>();
-};
-
 ContentDataDictionary textDictionary(const std::string& identifier,
     std::vector<std::pair<std::string, std::optional<std::string>>> texts, std::string type = "public.plain-text")
 {
@@ -82,7 +48,7 @@ protected:
     }
 
     packagetests::TemporaryFolder folder_;
-    ContentLogCapture log_;
+    packagetests::PackageLog log_;
     PackageContentData content_;
 };
 
@@ -95,7 +61,7 @@ TEST_F(PackageContentDataTest, TheFolderLoadsEveryReadableLocaleOnce)
     EXPECT_EQ(english->entriesByID.at("greeting").value, "Hello");
     EXPECT_EQ(content_.contentDataForAllLocales.size(), 1U);
     EXPECT_EQ(english, content_.contentData(location(), "en_US"));
-    const auto info = log_.messages(foundation::logging::Level::info);
+    const auto info = log_.lines(foundation::logging::Level::info);
     EXPECT_EQ(std::count(info.begin(), info.end(), "Got content data for: en_US"), 1);
 }
 
@@ -105,9 +71,9 @@ TEST_F(PackageContentDataTest, AMissingLocaleIsEmptyUnstoredAndLookedForAgain)
         const auto missing = content_.contentData(location(), "xx_XX");
         EXPECT_TRUE(missing->contentDataDictionaries.empty());
         EXPECT_TRUE(content_.contentDataForAllLocales.empty());
-        EXPECT_EQ(log_.messages(foundation::logging::Level::error).size(), static_cast<std::size_t>(attempt));
+        EXPECT_EQ(log_.lines(foundation::logging::Level::error).size(), static_cast<std::size_t>(attempt));
     }
-    EXPECT_EQ(log_.messages(foundation::logging::Level::error).back(),
+    EXPECT_EQ(log_.lines(foundation::logging::Level::error).back(),
         "Content data requested for locale xx_XX but none available");
     packagetests::writeText(localeFile("xx_XX"), encoded(contentWith("k", "now")));
     EXPECT_EQ(content_.contentData(location(), "xx_XX")->entriesByID.at("k").value, "now");
@@ -116,11 +82,11 @@ TEST_F(PackageContentDataTest, AMissingLocaleIsEmptyUnstoredAndLookedForAgain)
 TEST_F(PackageContentDataTest, WithOtherLocalesLoadedAMissingOneLogsOneInfoAndOneErrorLine)
 {
     content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));
-    const ContentLogCapture lines;
+    const packagetests::PackageLog lines;
     EXPECT_TRUE(content_.contentData(location(), "yy_YY")->contentDataDictionaries.empty());
-    EXPECT_EQ(lines.messages(foundation::logging::Level::info),
+    EXPECT_EQ(lines.lines(foundation::logging::Level::info),
         (std::vector<std::string>{"Content data requested for yy_YY but none available, attempting to load"}));
-    EXPECT_EQ(lines.messages(foundation::logging::Level::error),
+    EXPECT_EQ(lines.lines(foundation::logging::Level::error),
         (std::vector<std::string>{"Content data requested for locale yy_YY but none available"}));
     EXPECT_EQ(content_.contentDataForAllLocales.size(), 1U);
 }
@@ -135,7 +101,7 @@ TEST_F(PackageContentDataTest, ACombinedFileIsUsedAloneWhenItReads)
         folder_.path() / "contentData.json", R"({"en_US":)" + encoded(contentWith("k", "Hello")) + "}");
     EXPECT_TRUE(combined.contentData(location(), "fr_FR")->contentDataDictionaries.empty());
     EXPECT_EQ(combined.contentDataForAllLocales.size(), 1U);
-    EXPECT_EQ(log_.messages(foundation::logging::Level::info).back(),
+    EXPECT_EQ(log_.lines(foundation::logging::Level::info).back(),
         "Content data requested for fr_FR but none available, attempting to load");
 }
 

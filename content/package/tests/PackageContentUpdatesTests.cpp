@@ -22,39 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps the warnings and debug lines logged while alive.
-class UpdateLogCapture {
-public:
-    UpdateLogCapture()
-    {
-        using namespace foundation::logging;
-        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}), MutexPolicy::none());
-        Log::configure(manager_, LogName::root());
-    }
-    ~UpdateLogCapture()
-    {
-        foundation::logging::Log::configure(
-            foundation::logging::LogManager::shared(), foundation::logging::LogName::root());
-    }
-    UpdateLogCapture(const UpdateLogCapture&) = delete;
-    UpdateLogCapture& operator=(const UpdateLogCapture&) = delete;
-
-    std::vector<std::string> messages(foundation::logging::Level level) const
-    {
-        std::vector<std::string> messages;
-        for (const auto& entry : appender_->currentEntries()) {
-            if (entry->context().level == level && entry->message().find(" | ") == std::string::npos)
-                messages.push_back(entry->message());
-        }
-        return messages;
-    }
-
-private:
-    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
-    std::shared_ptr<foundation::logging::EntryListAppender> appender_
-        = std::make_shared<foundation::logging::EntryListAppender>();
-};
-
 // The binding browser service as the package sees it: remembers each call; the test finishes a
 // fetch by running its completion.
 class RecordingBindingBrowser final : public BindingBrowserServicing {
@@ -188,7 +155,7 @@ protected:
 TEST_F(PackageContentUpdateTest, AnUpdateIsRefusedWithoutAProjectAndWhileAnotherRuns)
 {
     using foundation::logging::Level;
-    UpdateLogCapture log;
+    packagetests::PackageLog log;
     int completions = 0;
 
     package_->settings()->setQuelmProject(QuelmProject::empty());
@@ -212,7 +179,7 @@ TEST_F(PackageContentUpdateTest, AnUpdateIsRefusedWithoutAProjectAndWhileAnother
     package_->updateContentData({Country::unitedStates()}, false, false, false, nullptr, [&] { ++completions; });
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(browser_->fetches.size(), 1U);
-    EXPECT_EQ(log.messages(Level::warning),
+    EXPECT_EQ(log.lines(Level::warning),
         (std::vector<std::string>{"Quelm project not set", "Content update already in progress."}));
 
     // The service finishes on another thread: the flag and the completion come on the main thread.

@@ -8,15 +8,11 @@
 
 #include "content/package/tests/PackageSettingsTestSupport.h"
 #include "content/support/AttachmentManager.h"
-#include "foundation/logging/Configuration.h"
-#include "foundation/logging/EntryListAppender.h"
-#include "foundation/logging/Log.h"
-#include "foundation/logging/LogManager.h"
-#include "foundation/logging/MutexPolicy.h"
 #include "platform/dispatch/DispatchTime.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "viewengine/style/StyleManager.h"
+#include "testsupport/logging/LogRecorder.h"
 
 using namespace vitrane::core;
 using namespace packagesettingstests;
@@ -46,30 +42,6 @@ void writeFile(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// Keeps what is logged (from any thread) while it lives.
-class BehaviourLog {
-public:
-    BehaviourLog()
-    {
-        using namespace foundation::logging;
-        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}),
-            MutexPolicy::lock(std::make_shared<std::mutex>()));
-        Log::configure(manager_, LogName::root());
-    }
-    ~BehaviourLog() { foundation::logging::Log::configure(foundation::logging::LogManager::shared(), {}); }
-    bool contains(const std::string& start) const
-    {
-        const auto entries = appender_->currentEntries();
-        return std::any_of(
-            entries.begin(), entries.end(), [&](const auto& entry) { return entry->message().starts_with(start); });
-    }
-
-private:
-    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
-    std::shared_ptr<foundation::logging::EntryListAppender> appender_
-        = std::make_shared<foundation::logging::EntryListAppender>();
-};
 
 class PackageSettingsBehaviour : public PackageSettingsTest {
 protected:
@@ -178,7 +150,7 @@ TEST_F(PackageSettingsBehaviour, TheFirstStyleSheetAttachmentLoads)
 
 TEST_F(PackageSettingsBehaviour, AStyleSheetErrorReachesTheSettingsOnTheMainQueue)
 {
-    BehaviourLog log;
+    testsupport::LogRecorder log;
     const auto bad = folder_.path() / "b" / "style.css";
     writeFile(bad, R"(#second { "color": )");
     PackageSettings settings;

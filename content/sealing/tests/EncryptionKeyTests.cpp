@@ -9,10 +9,7 @@
 #include "content/sealing/HexText.h"
 #include "foundation/crypto/ChaChaPoly.h"
 #include "foundation/extensions/Base64.h"
-#include "foundation/logging/Configuration.h"
-#include "foundation/logging/EntryListAppender.h"
-#include "foundation/logging/Log.h"
-#include "foundation/logging/LogManager.h"
+#include "testsupport/logging/LogRecorder.h"
 
 using namespace vitrane::core;
 using foundation::Data;
@@ -49,34 +46,6 @@ std::string lowercase(std::string text)
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
-
-// Collects what is logged while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        using namespace foundation::logging;
-        manager_->updateLogger(LogName::root(), Configuration::make(Level::trace, {appender_}), MutexPolicy::none());
-        Log::configure(manager_, LogName::root());
-    }
-    ~LogCapture()
-    {
-        using namespace foundation::logging;
-        Log::configure(LogManager::shared(), LogName::root());
-    }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& entry : appender_->currentEntries())
-            texts.push_back(entry->message());
-        return texts;
-    }
-
-private:
-    std::shared_ptr<foundation::logging::LogManager> manager_ = foundation::logging::LogManager::make();
-    std::shared_ptr<foundation::logging::EntryListAppender> appender_
-        = std::make_shared<foundation::logging::EntryListAppender>();
-};
 
 } // namespace
 
@@ -172,7 +141,7 @@ TEST(EncryptionKey, FailedBoxIsLoggedWithoutKeyOrValueAndReportedByTheCheckedOpe
     box.back() ^= 0x80;
     std::vector<std::string> messages;
     {
-        LogCapture capture;
+        testsupport::LogRecorder capture;
         EXPECT_EQ(key.open(box), box);
         EXPECT_EQ(key.decrypt(hexString(box)), hexString(box));
         // A value that is no box is not worth a line.
