@@ -10,6 +10,7 @@
 #include "content/files/PackageFiles.h"
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
+#include "content/sealing/HexText.h"
 #include "content/sealing/SealedTexts.h"
 #include "content/storage/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"
@@ -90,6 +91,18 @@ std::shared_ptr<QuelmProject> catalogueProject(std::int64_t id)
     const auto found = std::find_if(projects.begin(), projects.end(),
         [&](const std::shared_ptr<QuelmProject>& project) { return project && project->id() == id; });
     return found == projects.end() ? nullptr : *found;
+}
+
+// The plaintext of a file holding one box as hexadecimal text; the text itself when it is none
+// or does not open under the key.
+std::string openSealedFile(const std::string& text, const EncryptionKey& key)
+{
+    if (key.isPassThrough())
+        return text;
+    auto opened = key.openChecked(hexData(text));
+    if (opened.isFailure())
+        return text;
+    return std::string(opened.value().begin(), opened.value().end());
 }
 
 template <typename Kind> Failure writeRecord(typename Kind::Record& record, const fs::path& folder, const EncryptionKey& key)
@@ -177,10 +190,7 @@ Failure readRecord(typename Kind::Record& record, const fs::path& folder, const 
         if (tree.error().kind != foundation::coding::CodingError::Kind::dataCorrupted
             || Kind::recordVersion(record) != 6)
             return AnyError(tree.error());
-        const auto& sealed = bytes.value();
-        const auto opened = key.open(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size()));
-        tree = decodeViewDataOnLargeStack(std::string_view(reinterpret_cast<const char*>(opened.data()), opened.size()));
+        tree = decodeViewDataOnLargeStack(openSealedFile(bytes.value(), key));
         if (tree.isFailure())
             return AnyError(tree.error());
     }
