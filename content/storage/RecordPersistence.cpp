@@ -12,6 +12,7 @@
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
 #include "content/sealing/SealedTexts.h"
+#include "content/storage/FolderFilesV6.h"
 #include "content/storage/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"
 #include "viewengine/node/ViewData.h"
@@ -58,32 +59,9 @@ struct ComponentKind {
     }
 };
 
-template <typename T> Failure writeJSON(const fs::path& path, const T& value)
-{
-    auto text = encodeJSON(value);
-    if (text.isFailure())
-        return AnyError(text.error());
-    return writePackageFile(path, text.value());
-}
-
-template <typename T> foundation::Result<T, AnyError> readJSON(const fs::path& path)
-{
-    using Outcome = foundation::Result<T, AnyError>;
-    auto text = readPackageFile(path);
-    if (text.isFailure())
-        return Outcome::failure(text.error());
-    auto value = decodeJSON<T>(text.value());
-    if (value.isFailure())
-        return Outcome::failure(AnyError(value.error()));
-    return Outcome::success(std::move(value.value()));
-}
-
-std::vector<foundation::UUID> descending(std::vector<foundation::UUID> identifiers)
-{
-    std::sort(identifiers.begin(), identifiers.end(),
-        [](const foundation::UUID& a, const foundation::UUID& b) { return a.uuidString() > b.uuidString(); });
-    return identifiers;
-}
+using v6::descending;
+using v6::readJSON;
+using v6::writeJSON;
 
 std::shared_ptr<QuelmProject> catalogueProject(std::int64_t id)
 {
