@@ -1,8 +1,8 @@
 // The page's side of the builder server's forms.
 #include "content/builder/RecordRemoteForms.h"
 #include "content/components/Component.h"
-#include "content/pages/Page.h"
 #include "content/pages/LocalPersistentPageData.h"
+#include "content/pages/Page.h"
 #include "content/pages/PageError.h"
 #include "foundation/logging/Log.h"
 

@@ -87,8 +87,8 @@ const foundation::coding::RecordCoding<PackageRemoteDecodedData>& PackageRemoteD
         required("targetSubFamilyDevices", &R::targetSubFamilyDevices), optional("createdByDsId", &R::createdByDsId),
         required("lastModifiedByDsId", &R::lastModifiedByDsId), required("type", &R::type),
         required("quelmDsGroup", &R::quelmDsGroup), required("identifier", &R::identifier),
-        required("lastModifiedDate", &R::lastModifiedDate), required("status", &R::status),
-        required("name", &R::name), optional("internalProperties", &R::internalProperties),
+        required("lastModifiedDate", &R::lastModifiedDate), required("status", &R::status), required("name", &R::name),
+        optional("internalProperties", &R::internalProperties),
         required("targetFamilyDevices", &R::targetFamilyDevices), required("version", &R::version),
         optional("repository", &R::repository));
     return table;

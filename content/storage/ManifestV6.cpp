@@ -7,8 +7,7 @@ namespace vitrane::core {
 const foundation::coding::RecordCoding<PackageManifestV6>& PackageManifestV6::coding()
 {
     using namespace foundation::coding;
-    static const RecordCoding<PackageManifestV6> table(
-        required("packageVersion", &PackageManifestV6::packageVersion),
+    static const RecordCoding<PackageManifestV6> table(required("packageVersion", &PackageManifestV6::packageVersion),
         required("identifier", &PackageManifestV6::identifier));
     return table;
 }

@@ -34,8 +34,8 @@ using v6::readJSON;
 using v6::writeJSON;
 
 // Steps before the attachments; the sealed copy of the settings is handed on for the files after.
-Failure writeFirstFiles(Package& package, const fs::path& folder, const EncryptionKey& key,
-    std::shared_ptr<PackageSettings>& sealed)
+Failure writeFirstFiles(
+    Package& package, const fs::path& folder, const EncryptionKey& key, std::shared_ptr<PackageSettings>& sealed)
 {
     if (auto failure = writeJSON(folder / "manifest.json", PackageManifestV6{6, package.manifest.identifier}))
         return failure;
@@ -64,8 +64,8 @@ Failure writeFirstFiles(Package& package, const fs::path& folder, const Encrypti
         return failure;
     if (auto failure = writeJSON(folder / "stateProperties.json", package.stateProperties()))
         return failure;
-    const auto actions = package.contentActionStore ? package.contentActionStore->actions()
-                                                    : std::vector<ui::ContentAction>{};
+    const auto actions
+        = package.contentActionStore ? package.contentActionStore->actions() : std::vector<ui::ContentAction>{};
     if (auto failure = writeJSON(folder / "defaultContentActions.json", actions))
         return failure;
     return writeJSON(folder / "productPriceCodes.json", package.productPriceCodes);
@@ -80,7 +80,8 @@ Failure writeLastFiles(Package& package, const fs::path& folder, const PackageSe
     if (auto failure = writeJSON(folder / "quelm_product", sealed.quelmProduct()))
         return failure;
     const auto& families = sealed.productFamilies();
-    if (auto failure = writeJSON(folder / "class_filter", families.empty() ? sealed.quelmProduct() : families.front().name))
+    if (auto failure
+        = writeJSON(folder / "class_filter", families.empty() ? sealed.quelmProduct() : families.front().name))
         return failure;
     if (auto failure = writeJSON(folder / "class_filters", sealed.contentClassFilters()))
         return failure;
@@ -92,8 +93,8 @@ Failure writeLastFiles(Package& package, const fs::path& folder, const PackageSe
 }
 
 // Steps before the attachments.
-Failure readFirstFiles(Package& package, const fs::path& folder, const EncryptionKey& key,
-    std::optional<PackageStatus> givenStatus)
+Failure readFirstFiles(
+    Package& package, const fs::path& folder, const EncryptionKey& key, std::optional<PackageStatus> givenStatus)
 {
     auto manifest = readJSON<PackageManifestV6>(folder / "manifest.json");
     if (manifest.isFailure())
@@ -178,13 +179,14 @@ foundation::Future<PackagePersistence::Failure> PackagePersistence::read(
     if (auto failure = readFirstFiles(package, folder, key, status))
         return Completion::withValue(std::move(failure));
     auto owner = package.shared_from_this();
-    return AttachmentManager::load(folder / "Attachments").map([owner](const AttachmentManager::Loaded& loaded) -> Failure {
-        if (loaded.isFailure())
-            return AnyError(loaded.error());
-        owner->settings()->setAttachments(loaded.value());
-        owner->settings()->attachmentsDidChange();
-        return std::nullopt;
-    });
+    return AttachmentManager::load(folder / "Attachments")
+        .map([owner](const AttachmentManager::Loaded& loaded) -> Failure {
+            if (loaded.isFailure())
+                return AnyError(loaded.error());
+            owner->settings()->setAttachments(loaded.value());
+            owner->settings()->attachmentsDidChange();
+            return std::nullopt;
+        });
 }
 
 } // namespace vitrane::core

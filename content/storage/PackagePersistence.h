@@ -24,8 +24,8 @@ struct PackagePersistence {
     // Into an existing folder; the package is not changed. The project, product and family files
     // beside the settings are sealed like them. Completes with the first failure; files already
     // written stay.
-    static foundation::Future<Failure> write(Package& package, const std::filesystem::path& folder,
-        const EncryptionKey& key);
+    static foundation::Future<Failure> write(
+        Package& package, const std::filesystem::path& folder, const EncryptionKey& key);
     // Fills the package in step order; a given status is taken instead of "status.json". Completes
     // with the first failure; what was taken stays.
     static foundation::Future<Failure> read(Package& package, const std::filesystem::path& folder,

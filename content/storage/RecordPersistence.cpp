@@ -83,7 +83,8 @@ std::string openSealedFile(const std::string& text, const EncryptionKey& key)
     return std::string(opened.value().begin(), opened.value().end());
 }
 
-template <typename Kind> Failure writeRecord(typename Kind::Record& record, const fs::path& folder, const EncryptionKey& key)
+template <typename Kind>
+Failure writeRecord(typename Kind::Record& record, const fs::path& folder, const EncryptionKey& key)
 {
     typename Kind::Manifest manifest;
     Kind::version(manifest) = 6;

@@ -33,8 +33,7 @@ std::string packageForm(boost::json::object changes = {})
         {"targetSubFamilyDevices", boost::json::array{}}, {"lastModifiedByDsId", 2},
         {"type", "com.vastel.vitrane.package"}, {"quelmDsGroup", 1}, {"identifier", packageIdentifier.uuidString()},
         {"lastModifiedDate", "2024-03-06T10:00:00.000Z"}, {"status", "IN-REVIEW"}, {"name", "From server"},
-        {"internalProperties", R"({"key":"value"})"}, {"targetFamilyDevices", boost::json::array{}},
-        {"version", 5}};
+        {"internalProperties", R"({"key":"value"})"}, {"targetFamilyDevices", boost::json::array{}}, {"version", 5}};
     for (const auto& [key, value] : changes) {
         if (value.is_null())
             form.erase(key);
@@ -104,8 +103,8 @@ TEST(PackageServerForm, SaveAnswers)
     auto package = testPackage();
     EXPECT_FALSE(package->updateFromSaveResponse(R"({"version":12})"));
     EXPECT_EQ(package->contentVersion, 12);
-    EXPECT_EQ(kindOf(package->updateFromSaveResponse(R"({"repository":"r"})")),
-        PackageError::Kind::cantDecodeServerData);
+    EXPECT_EQ(
+        kindOf(package->updateFromSaveResponse(R"({"repository":"r"})")), PackageError::Kind::cantDecodeServerData);
 }
 
 TEST(PackageServerForm, EncodesADraft)
@@ -113,8 +112,8 @@ TEST(PackageServerForm, EncodesADraft)
     auto package = testPackage();
     package->assignStatus(PackageStatus::draft);
     package->settings()->setCountries({Country::unitedStates()});
-    package->settings()->setAttractLoopsMap(
-        {{DeviceType{"P", "Phone"}, AttractLoop::deviceType("loop")}, {DeviceType{"D", "Pad"}, AttractLoop::overrideValue("custom")}});
+    package->settings()->setAttractLoopsMap({{DeviceType{"P", "Phone"}, AttractLoop::deviceType("loop")},
+        {DeviceType{"D", "Pad"}, AttractLoop::overrideValue("custom")}});
     package->addPages({Page::make(otherPackage)});
     auto text = package->encode(77);
     ASSERT_TRUE(text.has_value());

@@ -128,8 +128,8 @@ TEST(ComponentServerForm, UnreadableDatesStatusesAndPropertiesAreNoErrors)
     auto component = Component::make(recordIdentifier);
     component->settings->created = utc(2020, 1, 1, 0, 0, 0, 0);
     component->status = ComponentStatus::local;
-    ASSERT_FALSE(component->update(serverForm(componentType,
-        {{"creationDate", "2024-03-05"}, {"status", "ARCHIVED"}, {"internalProperties", "[1]"}})));
+    ASSERT_FALSE(component->update(serverForm(
+        componentType, {{"creationDate", "2024-03-05"}, {"status", "ARCHIVED"}, {"internalProperties", "[1]"}})));
     EXPECT_FALSE(component->settings->created.has_value());
     EXPECT_EQ(component->status, ComponentStatus::local);
     EXPECT_TRUE(component->properties().empty());

@@ -27,8 +27,8 @@ protected:
                 R"({"title":"sub","value":"Sub A1","code":"A.1"}]}]})"},
         });
         const auto& service = SystemDataService::shared();
-        service->configure(NetworkRequestManager::make(
-            std::make_shared<packagetest::CatalogueAdapter>(server_->baseURL()), 20));
+        service->configure(
+            NetworkRequestManager::make(std::make_shared<packagetest::CatalogueAdapter>(server_->baseURL()), 20));
         service->fetchProductHierarchy(Country::unitedStates());
         ASSERT_TRUE(testsupport::runMainLoopUntil(
             [&] { return !service->productFamilies()->empty(); }, std::chrono::seconds(20)));

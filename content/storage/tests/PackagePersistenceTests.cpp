@@ -47,8 +47,8 @@ PackagePersistence::Failure writePackage(Package& package, const std::filesystem
 PackagePersistence::Failure readPackage(
     Package& package, const std::filesystem::path& folder, std::optional<PackageStatus> status = std::nullopt)
 {
-    auto done = PackagePersistence::read(package, folder, packageKey(), status)
-                    .wait(platform::DispatchTime::distantFuture());
+    auto done
+        = PackagePersistence::read(package, folder, packageKey(), status).wait(platform::DispatchTime::distantFuture());
     EXPECT_TRUE(done.has_value());
     return done ? *done : std::nullopt;
 }
@@ -79,9 +79,9 @@ TEST(VersionSixPackageFolder, WritesEveryEntryAndReadsThemBack)
     testsupport::TempFolder folder;
     auto package = storedPackage();
     ASSERT_FALSE(writePackage(*package, folder.path()));
-    for (const char* name : {"manifest.json", "settings.json", "status.json", "pageIdentifiers.json",
-             "localData.json", "stateProperties.json", "defaultContentActions.json", "productPriceCodes.json",
-             "quelm_project", "quelm_product", "class_filter", "class_filters", "creator_version.json", "strings.json",
+    for (const char* name : {"manifest.json", "settings.json", "status.json", "pageIdentifiers.json", "localData.json",
+             "stateProperties.json", "defaultContentActions.json", "productPriceCodes.json", "quelm_project",
+             "quelm_product", "class_filter", "class_filters", "creator_version.json", "strings.json",
              "properties.json"})
         EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
     EXPECT_EQ(contentsOf(folder.path() / "status.json"), "\"IN-REVIEW\"");
@@ -121,9 +121,9 @@ TEST(VersionSixPackageFolder, ProjectProductAndFamiliesAreNeverWrittenInClear)
     // A second write differs only in sealed values.
     testsupport::TempFolder again;
     ASSERT_FALSE(writePackage(*package, again.path()));
-    for (const char* name : {"manifest.json", "status.json", "pageIdentifiers.json", "localData.json",
-             "stateProperties.json", "defaultContentActions.json", "productPriceCodes.json", "creator_version.json",
-             "strings.json"})
+    for (const char* name :
+        {"manifest.json", "status.json", "pageIdentifiers.json", "localData.json", "stateProperties.json",
+            "defaultContentActions.json", "productPriceCodes.json", "creator_version.json", "strings.json"})
         EXPECT_EQ(contentsOf(again.path() / name), contentsOf(folder.path() / name)) << name;
 }
 

@@ -168,7 +168,8 @@ TEST(VersionSixPageFolder, AViewDataFileSealedWholeOpensOnlyForVersionSix)
     EXPECT_EQ(page->decodedViewData()->views()[0]->views()[0]->content(), "inside");
 
     // Another manifest version: the first decoding error ends the read.
-    putFile(folder.path() / "manifest.json", R"({"identifier":")" + pageIdentifier.uuidString() + R"(","pageVersion":7})");
+    putFile(
+        folder.path() / "manifest.json", R"({"identifier":")" + pageIdentifier.uuidString() + R"(","pageVersion":7})");
     auto error = codingErrorOf(PagePersistence::read(*page, folder.path(), key));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, foundation::coding::CodingError::Kind::dataCorrupted);
