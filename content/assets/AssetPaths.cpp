@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/extensions/PercentDecoding.h"
+
 namespace vitrane::core {
 
 namespace {
@@ -19,36 +21,6 @@ bool hasDotSegment(std::string_view text)
         start = end + 1;
     }
     return false;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
 }
 
 // A single folder name: not empty, not "." or "..", no "/" or NUL.
@@ -119,11 +91,11 @@ std::optional<WebAddressParts> webAddressParts(std::string_view url)
     } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
         authority = authority.substr(0, colon);
     }
-    parts.host = percentDecoded(authority);
+    parts.host = foundation::percentDecoded(authority);
     if (parts.host.empty())
         return std::nullopt;
     rest = rest.substr(authorityEnd);
-    parts.path = percentDecoded(rest.substr(0, std::min(rest.find_first_of("?#"), rest.size())));
+    parts.path = foundation::percentDecoded(rest.substr(0, std::min(rest.find_first_of("?#"), rest.size())));
     return parts;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/extensions/PercentDecoding.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/web/FolderServer.h"
 #include "webbridge/messages/SKErrors.h"
@@ -26,38 +27,6 @@ ServingResult failure(ErrorObject error)
     return ServingResult::failure(std::move(error));
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Percent escapes decoded; a malformed escape stays as it is (such a path is refused when it
-// is resolved anyway).
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 // The last component of a request path, decoded; query and fragment are no part of it.
 std::string lastPathComponent(std::string_view path)
 {
@@ -65,7 +34,7 @@ std::string lastPathComponent(std::string_view path)
     while (!path.empty() && path.back() == '/')
         path.remove_suffix(1);
     const auto slash = path.rfind('/');
-    return percentDecoded(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return foundation::percentDecoded(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // The text after the last ".", empty without one.
