@@ -20,26 +20,20 @@ constexpr std::int64_t newestComponentFormat = 6;
 
 std::optional<std::string> Component::encode(std::int64_t userID) const
 {
-    RemoteEncodedData form;
+    RemoteEncodedData form{.identifier = manifest.identifier,
+        .type = std::string(entityType),
+        .status = std::string(foundation::rawValue(status)),
+        .name = settings->name(),
+        .dsId = userID,
+        .quelmDsGroup = quelmDsGroup,
+        .frameworkVersion = manifest.componentVersion,
+        .internalProperties = {},
+        .viewLayout = encodedViewData(),
+        .components = {},
+        .version = contentVersion};
     for (const auto& component : components)
         form.components.push_back(component->identifier());
-    auto internal = remote::propertiesText(properties());
-    if (!internal)
-        return std::nullopt;
-    form.internalProperties = std::move(*internal);
-    form.viewLayout = encodedViewData();
-    form.identifier = manifest.identifier;
-    form.type = std::string(entityType);
-    form.status = std::string(foundation::rawValue(status));
-    form.name = settings->name();
-    form.dsId = userID;
-    form.quelmDsGroup = quelmDsGroup;
-    form.frameworkVersion = manifest.componentVersion;
-    form.version = contentVersion;
-    auto text = foundation::coding::encode(form, remote::encoding);
-    if (text.isFailure())
-        return std::nullopt;
-    return std::move(text.value());
+    return remote::encodedForm(std::move(form), properties());
 }
 
 Component::Failure Component::update(std::string_view data)

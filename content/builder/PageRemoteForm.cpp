@@ -17,26 +17,20 @@ constexpr std::int64_t newestPageFormat = 7;
 std::optional<std::string> Page::encode(std::int64_t userID) const
 {
     Log::info("Encoding data for page " + identifierString());
-    RemoteEncodedData form;
+    RemoteEncodedData form{.identifier = manifest.identifier,
+        .type = std::string(entityType),
+        .status = std::string(foundation::rawValue(status)),
+        .name = settings->name(),
+        .dsId = userID,
+        .quelmDsGroup = quelmDsGroup,
+        .frameworkVersion = manifest.pageVersion,
+        .internalProperties = {},
+        .viewLayout = encodedViewData(),
+        .components = {},
+        .version = contentVersion};
     for (const auto& component : components())
         form.components.push_back(component->identifier());
-    auto internal = remote::propertiesText(properties());
-    if (!internal)
-        return std::nullopt;
-    form.internalProperties = std::move(*internal);
-    form.viewLayout = encodedViewData();
-    form.identifier = manifest.identifier;
-    form.type = std::string(entityType);
-    form.status = std::string(foundation::rawValue(status));
-    form.name = settings->name();
-    form.dsId = userID;
-    form.quelmDsGroup = quelmDsGroup;
-    form.frameworkVersion = manifest.pageVersion;
-    form.version = contentVersion;
-    auto text = foundation::coding::encode(form, remote::encoding);
-    if (text.isFailure())
-        return std::nullopt;
-    return std::move(text.value());
+    return remote::encodedForm(std::move(form), properties());
 }
 
 Page::Failure Page::update(std::string_view data)

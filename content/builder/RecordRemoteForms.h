@@ -50,6 +50,20 @@ inline std::optional<std::string> propertiesText(const boost::json::object& prop
     return std::move(text.value());
 }
 
+// The compact text of a component's or a page's form with the record's properties written into it;
+// nothing when either cannot be written.
+inline std::optional<std::string> encodedForm(RecordRemoteEncodedData form, const boost::json::object& properties)
+{
+    auto internal = propertiesText(properties);
+    if (!internal)
+        return std::nullopt;
+    form.internalProperties = std::move(*internal);
+    auto text = foundation::coding::encode(form, encoding);
+    if (text.isFailure())
+        return std::nullopt;
+    return std::move(text.value());
+}
+
 inline std::optional<ServerDateFormatter::Date> serverDate(const std::string& text)
 {
     return serverDateFormatter().date(text);
