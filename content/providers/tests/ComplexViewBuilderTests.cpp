@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/contentdata/ContentData.h"
+#include "content/dataservices/Store.h"
 #include "content/package/Package.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
@@ -23,6 +24,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/containers/CompositeView.h"
+#include "viewengine/containers/ViewContextAdapter.h"
 #include "viewengine/graphics/QRCodeView.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -532,4 +534,24 @@ TEST_F(ComplexBuilders, ResetCountdownCountsFromThePackagesLengthInItsLocale)
     const auto frame = shown.host.frame(pui::ViewId("countdown"));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width(), 100);
+}
+
+TEST_F(ComplexBuilders, LocaleToggleNeedsTwoLocalesAndPickerTakesTheCallersValues)
+{
+    auto store = Store::defaultStore();
+    store.supportedLocales = {"en_US"};
+    package_->setStore(store);
+    const auto toggle = complexNode("localeToggle", 1);
+    EXPECT_FALSE(standIn(build(toggle)));
+    store.supportedLocales = {"en_US", "fr_FR"};
+    package_->setStore(store);
+    const auto view = build(toggle);
+    ASSERT_TRUE(standIn(view));
+    EXPECT_EQ(standIn(view)->node("content"), toggle->views().front());
+
+    const auto adapter = vitrane::ui::ViewContextAdapter::defaultAdapter();
+    const auto picker = provider_->customView(complexNode("collectionPicker"), settings_, adapter);
+    ASSERT_TRUE(standIn(picker));
+    EXPECT_EQ(standIn(picker)->decision().settings, settings_);
+    EXPECT_EQ(standIn(picker)->decision().viewContext, adapter);
 }
