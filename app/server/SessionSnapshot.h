@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vitrane::app {
+
+// What the server requests read of the session, taken together: the session belongs to the main
+// thread, while requests are built on whichever thread sends them.
+struct SessionSnapshot {
+    std::optional<std::string> deviceSharedSecretKey;
+    std::optional<std::string> qvxAuthToken;
+    // The store number of the store saved at bootstrap.
+    std::optional<std::string> bootstrappedStoreNumber;
+    // Standard defaults: "deviceID", "storeNumber" and "deviceIDKey".
+    std::optional<std::string> deviceID;
+    std::optional<std::string> storeNumber;
+    std::optional<std::string> deviceIDKey;
+
+    // The store number in effect: the bootstrapped store's, else "storeNumber".
+    std::optional<std::string> storeNumberInEffect() const
+    {
+        return bootstrappedStoreNumber ? bootstrappedStoreNumber : storeNumber;
+    }
+};
+
+using SessionSnapshotReader = std::function<SessionSnapshot()>;
+
+} // namespace vitrane::app
