@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "content/support/AppVersionInfo.h"
 #include "foundation/json/JSONWriter.h"
 #include "platform/location/Location.h"
+#include "platform/support/UTF8.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app::endpoints {
@@ -53,6 +55,22 @@ void sendError(std::string message)
     vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, std::move(message));
 }
 
+// Whether every text of the value, keys included, is UTF-8: JSON can carry nothing else, and a
+// repaired text would ask the server for other content.
+bool holdsOnlyUTF8(const boost::json::value& value)
+{
+    if (const auto* text = value.if_string())
+        return platform::isValidUTF8(std::string_view(text->data(), text->size()));
+    if (const auto* array = value.if_array())
+        return std::all_of(array->begin(), array->end(), holdsOnlyUTF8);
+    if (const auto* object = value.if_object())
+        return std::all_of(object->begin(), object->end(), [](const auto& member) {
+            return platform::isValidUTF8(std::string_view(member.key().data(), member.key().size()))
+                && holdsOnlyUTF8(member.value());
+        });
+    return true;
+}
+
 // The content request as compact JSON, or nothing after the event that names the failed step.
 std::optional<std::vector<std::uint8_t>> contentRequestBody(const vitrane::core::QVXContentRequest& request)
 {
@@ -61,7 +79,8 @@ std::optional<std::vector<std::uint8_t>> contentRequestBody(const vitrane::core:
         sendError("Could not encode ContentRequestObject as dictionary");
         return std::nullopt;
     }
-    const auto text = foundation::JSONWriter::write(boost::json::value(dictionary.value()));
+    const boost::json::value json(dictionary.value());
+    const auto text = holdsOnlyUTF8(json) ? foundation::JSONWriter::write(json) : std::nullopt;
     if (!text) {
         sendError("Could not JSON encode the ContentRequestObject");
         return std::nullopt;
@@ -121,8 +140,8 @@ Endpoint packageUpdate(const std::string& notifyUUID)
 Endpoint compareRegister(const std::string& pushToken)
 {
     return deviceEndpoint("/api/v1/device/compare/register", HTTPMethod::POST,
-        RequestTask::requestParameters(
-            Parameters(std::map<std::string, std::string>{{"pushToken", pushToken}}), ParameterEncoding::jsonEncoding()),
+        RequestTask::requestParameters(Parameters(std::map<std::string, std::string>{{"pushToken", pushToken}}),
+            ParameterEncoding::jsonEncoding()),
         RequestMode::noAuth, "An error occurred registering for push notifications");
 }
 

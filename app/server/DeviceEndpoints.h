@@ -48,15 +48,15 @@ Endpoint authenticateHealth();
 
 // The body of the authenticate request, all texts; optional fields are left out when absent.
 struct AuthenticateBody {
-    std::string dsToken;
-    std::string serialNumber;
-    std::string deviceLocale;
-    std::string appVersion;
-    std::optional<std::string> productModelIdentifier;
-    std::optional<std::string> deviceType;
-    std::optional<std::string> clientIpAddress;
-    std::optional<std::string> latitude;
-    std::optional<std::string> longitude;
+    std::string dsToken{};
+    std::string serialNumber{};
+    std::string deviceLocale{};
+    std::string appVersion{};
+    std::optional<std::string> productModelIdentifier{};
+    std::optional<std::string> deviceType{};
+    std::optional<std::string> clientIpAddress{};
+    std::optional<std::string> latitude{};
+    std::optional<std::string> longitude{};
 
     // The ticket and serial number with this device's facts, locale, version and location.
     static AuthenticateBody current(std::string dsToken, std::string serialNumber, const DeviceFacts& facts,

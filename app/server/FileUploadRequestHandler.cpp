@@ -18,7 +18,7 @@ FileUploadRequestHandler::FileUploadRequestHandler(Collaborators collaborators)
 void FileUploadRequestHandler::upload(
     const std::filesystem::path& fileURL, bool isSystemEvent, FileUploadCompletion completion)
 {
-    const auto session = collaborators_.session ? collaborators_.session() : SessionSnapshot{};
+    const auto session = takeSessionSnapshot(collaborators_.session);
     const auto failEarly = [&] { completion(FileUploadOutcome{}); };
     if (!session.deviceSharedSecretKey || !collaborators_.requestManager)
         return failEarly();

@@ -38,7 +38,7 @@ class FileUploadRequestHandler final : public FileUploadRequesting {
 public:
     struct Collaborators {
         std::shared_ptr<vitrane::core::NetworkRequestManager> requestManager;
-        SessionSnapshotReader session;
+        std::weak_ptr<Session> session;
         DeviceFacts deviceFacts = DeviceFacts::system();
     };
 

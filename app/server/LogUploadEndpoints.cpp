@@ -22,7 +22,8 @@ Endpoint logUpload(const std::filesystem::path& zipURL, const std::string& seria
 
 Endpoint userEventLogUpload(const std::filesystem::path& zipURL, const std::string& serialNumber)
 {
-    return logUpload(zipURL, serialNumber, "/zuul/api/v1/logs/user-event", "An error occurred uploading analytics logs");
+    return logUpload(
+        zipURL, serialNumber, "/zuul/api/v1/logs/user-event", "An error occurred uploading analytics logs");
 }
 
 Endpoint systemEventLogUpload(const std::filesystem::path& zipURL, const std::string& serialNumber)

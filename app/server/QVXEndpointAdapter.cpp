@@ -41,9 +41,8 @@ std::string applicationIdentifier()
 
 bool setApplicationIdentifier(std::string identifier)
 {
-    if (identifier.size() != 6 || !std::all_of(identifier.begin(), identifier.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (identifier.size() != 6
+        || !std::all_of(identifier.begin(), identifier.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     auto& setting = identifierSetting();
     const std::lock_guard lock(setting.mutex);
@@ -72,8 +71,8 @@ std::string QVXEndpointAdapter::accessKey(
     std::string message(applicationID);
     message += '_';
     message += timestamp;
-    const auto code = foundation::HMAC::authenticationCode(
-        foundation::HMAC::Key{foundation::bytesOf(secret)}, foundation::HMAC::Algorithm::sha256, foundation::bytesOf(message));
+    const auto code = foundation::HMAC::authenticationCode(foundation::HMAC::Key{foundation::bytesOf(secret)},
+        foundation::HMAC::Algorithm::sha256, foundation::bytesOf(message));
     return foundation::base64Encoded(std::span<const std::uint8_t>(code));
 }
 
@@ -83,7 +82,7 @@ vitrane::core::Endpoint::HeaderFields QVXEndpointAdapter::headerFields(foundatio
     const auto& facts = collaborators_.deviceFacts;
     const auto applicationID
         = collaborators_.applicationID.empty() ? applicationIdentifier() : collaborators_.applicationID;
-    const auto session = collaborators_.session ? collaborators_.session() : SessionSnapshot{};
+    const auto session = takeSessionSnapshot(collaborators_.session);
 
     std::string productType = (facts.productType ? facts.productType() : std::nullopt).value_or("UNKNOWN");
     std::replace(productType.begin(), productType.end(), '_', ',');
@@ -100,8 +99,8 @@ vitrane::core::Endpoint::HeaderFields QVXEndpointAdapter::headerFields(foundatio
     set(QVXHeader::appName, std::string(applicationName));
     set(QVXHeader::transactionID, foundation::UUID::random().uuidString());
     if (session.deviceSharedSecretKey) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            platform::Clock::current().now().time_since_epoch());
+        const auto seconds
+            = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().now().time_since_epoch());
         const auto timestamp = std::to_string(static_cast<long>(seconds.count()));
         set(QVXHeader::accessKey, accessKey(applicationID, timestamp, *session.deviceSharedSecretKey));
         set(QVXHeader::timestamp, timestamp);

@@ -28,8 +28,8 @@ public:
     struct Collaborators {
         // Names the server of the current environment.
         std::shared_ptr<Configuration> configuration;
-        // The session's values, read for every request.
-        SessionSnapshotReader session;
+        // Its secret, token, stores and defaults are read for every request.
+        std::weak_ptr<Session> session;
         DeviceFacts deviceFacts = DeviceFacts::system();
         // The application identifier; applicationIdentifier() when empty.
         std::string applicationID;

@@ -63,7 +63,8 @@ void ServerReachabilityManager::checkServerConnectivity()
                     manager->isReachable = true;
                 return;
             }
-            vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, "No server connectivity");
+            vitrane::ui::SystemEventManager::shared()->send(
+                vitrane::ui::SystemEventType::error, "No server connectivity");
             if (manager)
                 manager->isReachable = false;
         });

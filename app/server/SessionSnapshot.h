@@ -1,10 +1,12 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace vitrane::app {
+
+class Session;
 
 // What the server requests read of the session, taken together: the session belongs to the main
 // thread, while requests are built on whichever thread sends them.
@@ -25,6 +27,8 @@ struct SessionSnapshot {
     }
 };
 
-using SessionSnapshotReader = std::function<SessionSnapshot()>;
+// Read on the main thread, where the session lives: at once there, else waiting for the main
+// queue. Empty once the session is gone.
+SessionSnapshot takeSessionSnapshot(const std::weak_ptr<Session>& session);
 
 } // namespace vitrane::app

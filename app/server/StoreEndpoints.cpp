@@ -27,8 +27,8 @@ Endpoint storeEndpoint(std::string path, RequestTask task, RequestMode mode)
 {
     return Endpoint(std::move(path), HTTPMethod::GET, std::move(task), {},
         Endpoint::CachePolicy::useProtocolCachePolicy, mode, std::string(),
-        ErrorCollection{
-            UserNetworkError("Error", "An error occurred fetching the authenticating for device health"), std::nullopt});
+        ErrorCollection{UserNetworkError("Error", "An error occurred fetching the authenticating for device health"),
+            std::nullopt});
 }
 
 RequestTask queryTask(std::map<std::string, std::string> parameters)

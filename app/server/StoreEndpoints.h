@@ -34,7 +34,8 @@ Endpoint storeHoursUpdate(const std::string& notifyUUID);
 
 } // namespace endpoints
 
-using StoreHoursUpdateResult = foundation::Result<vitrane::core::Store::StoreHours, foundation::network::TolvarNetworkError>;
+using StoreHoursUpdateResult
+    = foundation::Result<vitrane::core::Store::StoreHours, foundation::network::TolvarNetworkError>;
 
 // The answer to a store-hours update: 2xx decoded as store hours, anything else a failure wrapped
 // as the network layer's `unknown` error, after the error events that say what failed. Calls

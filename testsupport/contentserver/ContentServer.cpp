@@ -116,9 +116,8 @@ ContentServer::ContentServer()
     });
     if (!server_->is_valid())
         throw std::runtime_error("the content server could not be set up");
-    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        handle(request, response);
-    };
+    const auto handler
+        = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     const std::string anyPath = R"(/.*)";
     server_->Get(anyPath, handler);
     server_->Post(anyPath, handler);
@@ -196,7 +195,8 @@ std::vector<RecordedRequest> ContentServer::requests(const std::string& path) co
     return found;
 }
 
-bool ContentServer::waitForRequests(std::size_t count, const std::string& path, std::chrono::milliseconds deadline) const
+bool ContentServer::waitForRequests(
+    std::size_t count, const std::string& path, std::chrono::milliseconds deadline) const
 {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, deadline, [&] {
