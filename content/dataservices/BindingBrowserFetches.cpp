@@ -135,7 +135,7 @@ Future<BindingBrowserService::ContentResult> BindingBrowserService::fetchMainCon
                         Log::error([&] { return "Error getting content: " + result.error().description(); });
                         return ContentResult::failure(result.error());
                     }
-                    auto responses = decodedBody(result.value(), self->decoder_);
+                    auto responses = decodedBody(result.value(), *self->decoder_);
                     if (!responses)
                         return ContentResult::failure(TolvarNetworkError::jsonMapping(result.value()));
                     const auto tag = entityTag(result.value());
@@ -351,7 +351,7 @@ void BindingBrowserService::loadStoredContent(
     std::ostringstream text;
     if (!stream || !(text << stream.rdbuf()))
         return stop("\"" + file->filename().string() + "\" cannot be read");
-    auto decoded = decodeStoredContent(text.str(), decoder_);
+    auto decoded = decodeStoredContent(text.str(), *decoder_);
     if (decoded.isFailure())
         return stop("\"" + file->filename().string() + "\" does not decode: " + decoded.error().description());
     handleRawContent(package, package->settings()->countries(), std::move(decoded).value(), false, true, true,

@@ -8,6 +8,7 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
+#include "foundation/coding/Decoder.h"
 #include "foundation/dispatch/Executor.h"
 #include "foundation/network/URL.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -41,7 +42,8 @@ template <typename Assign> foundation::Future<std::monostate> assignOnMain(Assig
 } // namespace
 
 BindingBrowserService::BindingBrowserService()
-    : countriesToUse_(this, std::vector<std::string>{Country::unitedStates().countryName})
+    : decoder_(std::make_unique<foundation::coding::DecodeOptions>())
+    , countriesToUse_(this, std::vector<std::string>{Country::unitedStates().countryName})
     , activeContent_(this, emptyActiveContent())
 {
 }

@@ -24,6 +24,9 @@
 #include "platform/reactive/ObservableObject.h"
 #include "platform/ui/description/Binding.h"
 
+namespace foundation::coding {
+struct DecodeOptions;
+}
 namespace foundation::network {
 class Response;
 }
@@ -78,7 +81,7 @@ public:
     // The entity tag of the last main content per geography and project (package fetches only).
     ContentEntityTagMap& contentEntityTagMap() { return contentEntityTagMap_; }
     // Decodes a stored "data.json".
-    const foundation::coding::DecodeOptions& decoder() const { return decoder_; }
+    const foundation::coding::DecodeOptions& decoder() const { return *decoder_; }
 
     // ---- browsing state (main queue); anyone may replace these lists
     const Published<std::vector<std::string>>& productFamilies() const { return productFamilies_; }
@@ -207,7 +210,7 @@ private:
     ContentEntityTagMap contentEntityTagMap_;
     std::shared_ptr<NetworkRequestManager> networkManager_;
     std::shared_ptr<ContentArchiveService> contentArchiveService_;
-    const foundation::coding::DecodeOptions decoder_{};
+    const std::unique_ptr<const foundation::coding::DecodeOptions> decoder_;
 
     Published<std::vector<std::string>> productFamilies_{this};
     Published<std::vector<std::string>> accessories_{this};

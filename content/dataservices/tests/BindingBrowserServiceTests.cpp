@@ -567,8 +567,9 @@ TEST_F(BindingBrowserServiceTest, StoredContentIsHandledAndEveryStopCompletes)
         settle();
         EXPECT_EQ(*probe.calls, 1) << c.name;
         EXPECT_EQ(service->contentFetched().get(), c.handled) << c.name;
-        if (c.handled)
+        if (c.handled) {
             EXPECT_TRUE(package->contentData("en_US")->entriesByID.contains("stored.entry"));
+        }
     }
     std::size_t stops = 0;
     for (const auto& message : logs.messages())
