@@ -29,6 +29,7 @@
 #include "testsupport/viewengine/SystemEventRecorder.h"
 
 using namespace vitrane::core;
+using foundation::coding::decode;
 
 namespace {
 
@@ -429,23 +430,42 @@ TEST_F(BindingBrowserServiceTest, AccessoryRequestsAreSentOnlyForPartNumbers)
     EXPECT_TRUE(none->value().empty());
     EXPECT_TRUE(progress_->children().wait(platform::DispatchTime::inSeconds(10))->empty());
     request.accessories = {"", " "};
+    std::atomic<bool> shown{false};
+    server_.answer(browserAccessoryPath, "",
+        BrowserAnswer{200, "[" + productAnswer("en_US", "acc") + "]", "Etag", "ignored", [&] {
+                          const auto children = progress_->children().wait(platform::DispatchTime::inSeconds(10));
+                          shown = children && children->size() == 1
+                              && *children->front()->description().wait(platform::DispatchTime::inSeconds(10))
+                                  == "Getting accessory data";
+                          return true;
+                      }});
     auto some = service_->fetchAccessoryContent(request, package_, false, service_->networkManager(), progress_)
                     .wait(platform::DispatchTime::inSeconds(10));
     ASSERT_TRUE(some && some->isSuccess());
     ASSERT_EQ(some->value().size(), 1u);
     EXPECT_FALSE(some->value().front().eTag.has_value());
+    EXPECT_TRUE(shown);
     EXPECT_EQ(server_.requests(),
         std::vector<std::string>{std::string(browserAccessoryPath) + R"( {"geo":["US"],"accessories":[" "]})"});
 }
 
 TEST_F(BindingBrowserServiceTest, MainAnswerThatIsNoListFailsAndRemovesItsNode)
 {
-    answerCountry("US", R"({"locale":"en_US"})");
+    // The answer waits until the request shows as "Getting content".
+    std::atomic<bool> mainShown{false};
+    const auto showing = [this](const std::string& description) {
+        const auto children = progress_->children().wait(platform::DispatchTime::inSeconds(10));
+        return children && children->size() == 1
+            && *children->front()->description().wait(platform::DispatchTime::inSeconds(10)) == description;
+    };
+    server_.answer(browserContentPath, "US",
+        BrowserAnswer{200, R"({"locale":"en_US"})", "", "", [&] { return mainShown = showing("Getting content"); }});
     const auto result
         = service_->fetchMainContent(geoRequest("US"), package_, false, service_->networkManager(), progress_)
               .wait(platform::DispatchTime::inSeconds(10));
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->isFailure());
+    EXPECT_TRUE(mainShown);
     EXPECT_TRUE(until([&] { return progress_->children().wait(platform::DispatchTime::inSeconds(10))->empty(); }));
 }
 
@@ -518,6 +538,26 @@ TEST_F(BindingBrowserServiceTest, SingleRequestFetchClearsTheFlagOnTheMainQueue)
     EXPECT_EQ(offMain, 0);
     EXPECT_GE(changes, 3);
     EXPECT_TRUE(service_->contentFetched().get());
+}
+
+TEST_F(BindingBrowserServiceTest, AssetStepsFollowThePublicationAndComplete)
+{
+    // With and without a request manager (no inventory then), for fresh content and not.
+    for (const bool configured : {false, true}) {
+        for (const bool fresh : {false, true}) {
+            const auto service = configured ? service_ : std::make_shared<BindingBrowserService>();
+            auto response = decode<QVXContentResponse>(productAnswer("en_US", "e")).value();
+            response.accessories = response.products;
+            BrowserCompletionProbe probe;
+            service->handleRawContent(
+                package_, {Country::unitedStates()}, {response}, false, true, fresh, progress_, probe.completion());
+            ASSERT_TRUE(until([&] { return *probe.calls == 1; })) << configured << fresh;
+            settle();
+            EXPECT_EQ(*probe.calls, 1);
+            EXPECT_TRUE(service->contentFetched().get());
+            EXPECT_EQ(service->activeContent().get().locale, "en_US");
+        }
+    }
 }
 
 TEST_F(BindingBrowserServiceTest, InspectorRequestFollowsTheFilter)
