@@ -2,8 +2,8 @@
 
 #include "content/dataservices/ServerProducts.h"
 #include "content/dataservices/ServerQuelmProject.h"
-#include "foundation/coding/Coding.h"
 #include "testsupport/viewengine/SystemEventRecorder.h"
+#include "foundation/coding/Coding.h"
 
 using namespace vitrane::core;
 using foundation::coding::decode;

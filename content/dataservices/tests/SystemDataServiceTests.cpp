@@ -14,13 +14,13 @@
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/UserNetworkError.h"
 #include "content/dataservices/SystemDataService.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
-#include "testsupport/viewengine/SystemEventRecorder.h"
 
 using namespace vitrane::core;
 using testsupport::SystemEventRecorder;
