@@ -13,6 +13,7 @@
 
 #include "content/package/PackageContentServices.h"
 #include "foundation/core/AnyError.h"
+#include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
 
 namespace foundation::network {
@@ -24,6 +25,7 @@ class DecodedImage;
 
 namespace vitrane::core {
 
+class ActivityProgress;
 class NetworkRequestManager;
 class Package;
 struct ContentDataEntry;
@@ -44,7 +46,17 @@ std::string description(ImageServiceError error);
 // Local copies of assets that came inside content archives. The application configures none.
 class ContentArchiveService {
 public:
+    using ArchiveDownload = foundation::Result<std::monostate, foundation::AnyError>;
+    using ArchiveLocation = foundation::Result<std::optional<std::filesystem::path>, foundation::AnyError>;
+
     virtual ~ContentArchiveService() = default;
+    // Obtains the archive named by its file name, download address and checksum, reporting into
+    // the node. A service that only knows archives already here refuses (the default).
+    virtual foundation::Future<ArchiveDownload> downloadArchive(
+        std::string fileName, std::string url, std::string checkSum, std::shared_ptr<ActivityProgress> progress);
+    // Where that archive lies on this computer; none when it is not here (the default).
+    virtual foundation::Future<ArchiveLocation> localArchiveURL(
+        std::string fileName, std::string url, std::string checkSum);
     // The local file holding the asset at the relative path, or none.
     virtual foundation::Future<std::optional<std::filesystem::path>> localURL(std::string assetPath) = 0;
 };

@@ -1,0 +1,384 @@
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "content/backend/Country.h"
+#include "content/backend/Endpoint.h"
+#include "content/backend/EndpointCatalogue.h"
+#include "content/backend/NetworkRequestManager.h"
+#include "content/backend/NetworkResponseQueue.h"
+#include "content/dataservices/BindingBrowserService.h"
+#include "content/package/Package.h"
+#include "content/support/ActivityProgress.h"
+#include "foundation/coding/Coding.h"
+#include "foundation/dispatch/Executor.h"
+#include "foundation/logging/Log.h"
+#include "foundation/network/Response.h"
+#include "foundation/network/TolvarNetworkError.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "viewengine/engine/SystemEvent.h"
+
+namespace vitrane::core {
+
+using foundation::Future;
+using foundation::logging::Log;
+using foundation::network::RequestResult;
+using foundation::network::TolvarNetworkError;
+
+namespace {
+
+using FetchResult = BindingBrowserService::ContentResult;
+using FetchResponses = BindingBrowserService::Responses;
+
+std::optional<FetchResponses> decodedBody(
+    const foundation::network::Response& response, const foundation::coding::DecodeOptions& decoder)
+{
+    const auto& data = response.data();
+    auto decoded = foundation::coding::decode<FetchResponses>(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), decoder);
+    if (decoded.isFailure())
+        return std::nullopt;
+    return std::move(decoded).value();
+}
+
+// The children of one fetch: their lists collected in the order they finish. The first failure
+// marks the others cancelled (their answers are then dropped) and the fetch ends once every
+// child has ended.
+struct FetchGroup {
+    std::mutex mutex;
+    FetchResponses collected;
+    std::optional<foundation::AnyError> failure;
+    std::size_t running = 0;
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    foundation::Promise<FetchResult> promise;
+
+    static Future<FetchResult> join(std::shared_ptr<FetchGroup> group, std::vector<Future<FetchResult>> children)
+    {
+        group->running = children.size();
+        if (children.empty())
+            return Future<FetchResult>::withValue(FetchResult::success({}));
+        for (auto& child : children)
+            child.onComplete(
+                foundation::Dispatch::immediate, [group](const FetchResult& result) { group->finished(result); });
+        return group->promise.future();
+    }
+
+    void finished(const FetchResult& result)
+    {
+        std::optional<FetchResult> outcome;
+        {
+            const std::lock_guard lock(mutex);
+            if (!failure) {
+                if (result.isSuccess()) {
+                    collected.insert(collected.end(), result.value().begin(), result.value().end());
+                } else {
+                    failure = result.error();
+                    *cancelled = true;
+                }
+            }
+            if (--running == 0)
+                outcome = failure ? FetchResult::failure(*failure) : FetchResult::success(std::move(collected));
+        }
+        if (outcome)
+            promise.complete(std::move(*outcome));
+    }
+};
+
+struct ChildCancelled {
+    std::string description() const { return "Cancelled"; }
+};
+
+struct StoredContentUnreadable {
+    std::string message;
+    std::string description() const { return message; }
+};
+
+void sendNotConfigured()
+{
+    ui::SystemEventManager::shared()->send(
+        ui::SystemEventType::error, std::string(BindingBrowserService::notConfiguredMessage));
+}
+
+void callCompletion(const BindingBrowserService::Completion& completion)
+{
+    if (completion)
+        completion();
+}
+
+} // namespace
+
+std::shared_ptr<NetworkRequestManager> BindingBrowserService::configuredManager() const
+{
+    auto manager = networkManager();
+    if (!manager)
+        sendNotConfigured();
+    return manager;
+}
+
+// ---- the requests
+
+Future<BindingBrowserService::ContentResult> BindingBrowserService::fetchMainContent(const QVXContentRequest& request,
+    const std::shared_ptr<Package>& /*package*/, bool /*shouldDownloadAssets*/,
+    std::shared_ptr<NetworkRequestManager> networkManager, Progress progress)
+{
+    const auto endpoint = Endpoint::productContent(request);
+    if (!endpoint)
+        return Future<ContentResult>::withValue(ContentResult::success({}));
+    auto self = shared_from_this();
+    return progress->addChild("Getting content", std::int64_t{1})
+        .flatMap([self, endpoint = *endpoint, networkManager, progress](const Progress& child) {
+            return networkManager->requestAsync(endpoint, networkResponseHandlerQueue(), true, {})
+                .map([self, progress, child](const RequestResult& result) {
+                    // The node is never advanced: it goes at 0 of 1.
+                    progress->scheduleRemoveChild(child);
+                    if (result.isFailure()) {
+                        Log::error([&] { return "Error getting content: " + result.error().description(); });
+                        return ContentResult::failure(result.error());
+                    }
+                    auto responses = decodedBody(result.value(), *self->decoder_);
+                    if (!responses)
+                        return ContentResult::failure(TolvarNetworkError::jsonMapping(result.value()));
+                    const auto tag = entityTag(result.value());
+                    for (auto& response : *responses)
+                        response.eTag = tag;
+                    return ContentResult::success(std::move(*responses));
+                });
+        });
+}
+
+Future<BindingBrowserService::ContentResult> BindingBrowserService::fetchAccessoryContent(
+    const QVXContentRequest& request, const std::shared_ptr<Package>& /*package*/, bool /*shouldDownloadAssets*/,
+    std::shared_ptr<NetworkRequestManager> networkManager, Progress progress)
+{
+    std::vector<std::string> accessories;
+    std::copy_if(request.accessories.begin(), request.accessories.end(), std::back_inserter(accessories),
+        [](const std::string& text) { return !text.empty(); });
+    if (request.geo.empty() || accessories.empty())
+        return Future<ContentResult>::withValue(ContentResult::success({}));
+    const auto endpoint = Endpoint::accessoryContent(request.geo, std::move(accessories));
+    return progress->addChild("Getting accessory data", std::int64_t{1})
+        .flatMap([endpoint, networkManager, progress](const Progress& child) {
+            return networkManager->requestAsync(endpoint, networkResponseHandlerQueue(), true, {})
+                .map([progress, child](const RequestResult& result) {
+                    child->advance(1);
+                    progress->scheduleRemoveChild(child);
+                    if (result.isFailure()) {
+                        Log::error([&] { return "Error getting accessory data: " + result.error().description(); });
+                        return ContentResult::failure(result.error());
+                    }
+                    // Decoded as the request manager decodes, with its own decoder.
+                    const auto responses = decodedBody(result.value(), foundation::coding::DecodeOptions{});
+                    if (!responses) {
+                        const auto error = TolvarNetworkError::jsonMapping(result.value());
+                        Log::error([&] { return "Error getting accessory data: " + error.description(); });
+                        return ContentResult::failure(error);
+                    }
+                    return ContentResult::success(*responses);
+                });
+        });
+}
+
+std::optional<std::string> BindingBrowserService::entityTag(const foundation::network::Response& response)
+{
+    // Header names are not case-sensitive: "ETag", "Etag" and "etag" are one header.
+    const auto& answer = response.response();
+    if (!answer)
+        return std::nullopt;
+    return answer->value("Etag");
+}
+
+void BindingBrowserService::recordEntityTag(const QVXContentRequest& request, const Responses& responses)
+{
+    const auto tagged = std::find_if(responses.begin(), responses.end(),
+        [](const QVXContentResponse& response) { return response.eTag && !response.eTag->empty(); });
+    if (!ContentEntityTagMap::key(request))
+        return;
+    if (tagged != responses.end())
+        contentEntityTagMap_.setETag(*tagged->eTag, request);
+    else
+        contentEntityTagMap_.removeETag(request);
+}
+
+Future<BindingBrowserService::ContentResult> BindingBrowserService::fetchAndRecordMainContent(
+    const QVXContentRequest& request, const std::shared_ptr<Package>& package,
+    std::shared_ptr<NetworkRequestManager> manager, Progress progress,
+    std::shared_ptr<const std::atomic<bool>> cancelled)
+{
+    auto self = shared_from_this();
+    return fetchMainContent(request, package, false, std::move(manager), std::move(progress))
+        .map([self, request, cancelled](const ContentResult& result) {
+            // A dropped answer records nothing.
+            if (*cancelled)
+                return ContentResult::failure(ChildCancelled{});
+            if (result.isSuccess())
+                self->recordEntityTag(request, result.value());
+            return result;
+        });
+}
+
+// ---- fetching
+
+void BindingBrowserService::fetchPackageContent(const std::shared_ptr<Package>& package, std::vector<Country> countries,
+    bool asPreview, std::optional<std::vector<std::string>> filterKeys, bool shouldIncludeAccessories,
+    bool shouldIncludeAssets, Progress progress, Completion completion)
+{
+    const auto manager = configuredManager();
+    if (!manager)
+        return callCompletion(completion);
+    std::weak_ptr<BindingBrowserService> weak = shared_from_this();
+    platform::DispatchQueue::main().async([weak] {
+        if (const auto service = weak.lock())
+            service->contentFetched_ = false;
+    });
+
+    // The package is read here, once per country, by the caller's thread.
+    const auto keys = filterKeys.value_or(std::vector<std::string>{});
+    auto group = std::make_shared<FetchGroup>();
+    std::vector<Future<ContentResult>> children;
+    for (const auto& country : countries) {
+        const QVXContentRequest request(*package, country, asPreview, keys, shouldIncludeAccessories, false);
+        children.push_back(fetchAndRecordMainContent(request, package, manager, progress, group->cancelled));
+        if (shouldIncludeAccessories) {
+            children.push_back(fetchAccessoryContent(request, package, false, manager, progress)
+                                   .map([cancelled = group->cancelled](const ContentResult& result) {
+                                       return *cancelled ? ContentResult::failure(ChildCancelled{}) : result;
+                                   }));
+        }
+    }
+    auto self = shared_from_this();
+    FetchGroup::join(group, std::move(children))
+        .onComplete(foundation::Dispatch::immediate,
+            [self, package, countries = std::move(countries), hasKeys = filterKeys.has_value() && !keys.empty(),
+                shouldIncludeAssets, progress, completion](const ContentResult& result) {
+                if (result.isFailure()) {
+                    Log::error([&] { return "Fetching package content: " + result.error().description(); });
+                    return callCompletion(completion);
+                }
+                self->handleRawContent(
+                    package, countries, result.value(), hasKeys, shouldIncludeAssets, true, progress, completion);
+            });
+}
+
+void BindingBrowserService::fetchContent(QVXContentRequest request, const std::shared_ptr<Package>& package,
+    bool shouldDownloadAssets, Progress progress, Completion completion)
+{
+    const auto manager = configuredManager();
+    // A caller waiting for the completion is told, also when nothing can be fetched.
+    if (!manager)
+        return callCompletion(completion);
+    // Observers read the flag on the main queue; it changes only there.
+    std::weak_ptr<BindingBrowserService> weak = shared_from_this();
+    const auto clear = [weak] {
+        if (const auto service = weak.lock())
+            service->contentFetched_ = false;
+    };
+    if (platform::DispatchQueue::isMainThread())
+        clear();
+    else
+        platform::DispatchQueue::main().async(clear);
+
+    auto group = std::make_shared<FetchGroup>();
+    std::vector<Future<ContentResult>> children;
+    const auto cancelled = group->cancelled;
+    const auto dropCancelled = [cancelled](const ContentResult& result) {
+        return *cancelled ? ContentResult::failure(ChildCancelled{}) : result;
+    };
+    children.push_back(fetchMainContent(request, package, shouldDownloadAssets, manager, progress).map(dropCancelled));
+    children.push_back(
+        fetchAccessoryContent(request, package, shouldDownloadAssets, manager, progress).map(dropCancelled));
+    const std::vector<Country> inspected{package->dataInspectorFilter()->filteredCountries()};
+    auto self = shared_from_this();
+    FetchGroup::join(group, std::move(children))
+        .onComplete(foundation::Dispatch::immediate,
+            [self, package, inspected, shouldDownloadAssets, progress, completion](const ContentResult& result) {
+                if (result.isFailure()) {
+                    Log::error([&] { return "Fetching content: " + result.error().description(); });
+                    return callCompletion(completion);
+                }
+                self->handleRawContent(
+                    package, inspected, result.value(), false, shouldDownloadAssets, true, progress, completion);
+            });
+}
+
+QVXContentRequest BindingBrowserService::inspectorRequest(
+    Package& package, std::optional<std::vector<std::string>> filterKeys)
+{
+    const auto& filter = *package.dataInspectorFilter();
+    QVXContentRequest request;
+    request.geo = {filter.filteredCountries().countryCode2L};
+    request.quelm.projectId = package.quelmProjectId();
+    request.quelm.products = {package.quelmProduct()};
+    for (const auto& type : package.contentClassFilters())
+        request.classFilter.push_back(type.name);
+    request.filterKeys = filterKeys.value_or(std::vector<std::string>{});
+    request.accessories = filter.filteredAccessoryMPNs();
+    request.preAnnounced = package.isPreAnnounce();
+    if (request.preAnnounced)
+        request.packageId = package.effectiveIdentifier().uuidString();
+    request.preview = false;
+    return request;
+}
+
+void BindingBrowserService::fetchInspectorContent(const std::shared_ptr<Package>& package,
+    std::optional<std::vector<std::string>> filterKeys, bool shouldDownloadAssets, Progress progress,
+    Completion completion)
+{
+    fetchContent(inspectorRequest(*package, std::move(filterKeys)), package, shouldDownloadAssets, std::move(progress),
+        std::move(completion));
+}
+
+foundation::Result<BindingBrowserService::Responses, foundation::AnyError> BindingBrowserService::decodeStoredContent(
+    std::string_view text, const foundation::coding::DecodeOptions& decoder)
+{
+    auto decoded = foundation::coding::decode<Responses>(text, decoder);
+    if (decoded.isFailure())
+        return foundation::Result<Responses, foundation::AnyError>::failure(decoded.error());
+    return foundation::Result<Responses, foundation::AnyError>::success(std::move(decoded).value());
+}
+
+void BindingBrowserService::loadStoredContent(
+    const std::shared_ptr<Package>& package, Progress progress, Completion completion)
+{
+    // Whoever waits for the completion hears of every outcome.
+    const auto stop = [&](const std::string& reason) {
+        Log::error("Loading stored content: " + reason);
+        callCompletion(completion);
+    };
+    const auto file = package->dataURL();
+    if (!file)
+        return stop("the package has no folder");
+    std::ifstream stream(*file, std::ios::binary);
+    std::ostringstream text;
+    if (!stream || !(text << stream.rdbuf()))
+        return stop("\"" + file->filename().string() + "\" cannot be read");
+    auto decoded = decodeStoredContent(text.str(), *decoder_);
+    if (decoded.isFailure())
+        return stop("\"" + file->filename().string() + "\" does not decode: " + decoded.error().description());
+    handleRawContent(package, package->settings()->countries(), std::move(decoded).value(), false, true, true,
+        std::move(progress), std::move(completion));
+}
+
+// ---- content status
+
+void BindingBrowserService::checkContentStatus(const QVXContentRequest& requestObject, StatusCompletion completion)
+{
+    const auto manager = configuredManager();
+    if (!manager)
+        return completion(std::nullopt);
+    const auto endpoint = Endpoint::productContentStatus(requestObject);
+    if (!endpoint)
+        return completion(std::nullopt);
+    manager->request(*endpoint, networkResponseHandlerQueue(), false, {},
+        [completion = std::move(completion)](const RequestResult& result) {
+            completion(result.isSuccess() ? entityTag(result.value()) : std::nullopt);
+        });
+}
+
+Future<std::optional<std::string>> BindingBrowserService::checkContentStatus(const QVXContentRequest& requestObject)
+{
+    foundation::Promise<std::optional<std::string>> promise;
+    checkContentStatus(requestObject, [promise](std::optional<std::string> tag) { promise.complete(std::move(tag)); });
+    return promise.future();
+}
+
+} // namespace vitrane::core
