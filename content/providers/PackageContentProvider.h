@@ -22,7 +22,9 @@ namespace platform::ui {
 class View;
 }
 namespace vitrane::ui {
+class CompositeSettings;
 class ContentProvider;
+class ViewContextAdapter;
 class ViewData;
 struct Action;
 struct ContentAction;
@@ -249,6 +251,15 @@ public:
 
     // A view that shows nothing.
     virtual platform::ui::View emptyView() const;
+
+    // ---- complex views (PackageCustomViews.cpp)
+    // The view of a custom node, as the view engine asks for it: the builder of the kind its
+    // content names exactly; for no kind, the tree of the component or page its view key names,
+    // shown through a CompositeView with this provider, or nothing when there is none. The page's
+    // store and the view context are used by the kinds that take them from the caller.
+    platform::ui::View customView(const std::shared_ptr<ui::ViewData>& viewData,
+        const std::shared_ptr<ui::CompositeSettings>& settings,
+        const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const;
 
     // ---- context
     // "/" + the websites folder + "/" + the node's web base path, whose leading two-letter
