@@ -69,6 +69,9 @@ foundation::Result<std::shared_ptr<core::Package>, FileProblem> openPackage(cons
         return Outcome::failure(FileProblem{folder, loaded.error().description()});
     auto package = std::move(loaded).value();
     applyRuntimePreviewSettings(*package, folder);
+    // The locale shown first is read now, alone: a first lookup with no content held would read
+    // every locale's file, and the others wait until the package switches to them.
+    package->loadContentData(package->currentLocale());
     return Outcome::success(std::move(package));
 }
 

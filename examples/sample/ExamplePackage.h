@@ -31,7 +31,8 @@ std::filesystem::path runtimePreviewSettingsFile(const std::filesystem::path& pa
 // Opens a package folder as the program opens every package: the package and its pages and
 // components read through a package archive reader of its own (so a folder opened again is read
 // again), the main loop running meanwhile; then the runtime preview selections of the sibling
-// ".rtps" file applied, as the builder preview does. A missing or unreadable selections file is
+// ".rtps" file applied, as the builder preview does, and the content of the locale it shows read
+// (the other locales' when it switches to them). A missing or unreadable selections file is
 // logged and the package keeps its own selections. Fails, naming the folder, when the package or
 // one of its pages or components does not read.
 foundation::Result<std::shared_ptr<core::Package>, FileProblem> openPackage(const std::filesystem::path& folder);

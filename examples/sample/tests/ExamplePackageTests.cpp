@@ -100,8 +100,10 @@ TEST(ExamplePackage, IsTheFolderThePackageWritersWriteAndReadsBackAsWritten)
 
 TEST(ExamplePackage, EveryPageShowsItsBoundTextsAndPicturesInBothLocales)
 {
+    constexpr std::string_view placeTemplate = "cards.places.item.";
     for (const char* locale : {"en_CA", "fr_CA"}) {
         std::set<std::string> bindings;
+        std::set<std::string> templateBindings;
         for (const char* name : {"Home", "Cards", "About"}) {
             const auto display = displayPackagePage(examplePackageFolder(), std::string(name), std::string(locale));
             ASSERT_FALSE(display.error) << *display.error;
@@ -111,6 +113,11 @@ TEST(ExamplePackage, EveryPageShowsItsBoundTextsAndPicturesInBothLocales)
             display.root->visitDescendants([&](ViewData& node) {
                 if (node.viewType() != ViewType::text && node.viewType() != ViewType::image)
                     return;
+                // The card template binds the entries of each item of the collection, checked below.
+                if (node.content().starts_with(placeTemplate)) {
+                    templateBindings.insert(node.content().substr(placeTemplate.size()));
+                    return;
+                }
                 ++bound;
                 bindings.insert(node.content());
                 EXPECT_TRUE(provider.hasContent(node.content(), node))
@@ -133,6 +140,17 @@ TEST(ExamplePackage, EveryPageShowsItsBoundTextsAndPicturesInBothLocales)
             bindings.insert(node.content());
             EXPECT_TRUE(provider->hasContent(node.content(), node)) << node.content();
         });
+        // The cards are the items of one collection, each showing its picture and two texts.
+        std::vector<std::string> places;
+        for (const auto& item : provider->collectionEntries("cards.places", ViewData(ViewType::text)))
+            places.push_back(item.second);
+        EXPECT_EQ(places,
+            (std::vector<std::string>{
+                "cards.places.ocean", "cards.places.forest", "cards.places.ember", "cards.places.violet"}));
+        EXPECT_EQ(templateBindings, (std::set<std::string>{"image", "title", "text"}));
+        for (const auto& place : places)
+            for (const auto& field : templateBindings)
+                bindings.insert(place + "." + field);
         // Every entry of the locale's content is shown somewhere: a binding with a typo, or a
         // subtree that failed to decode, shows here.
         std::set<std::string> entries;
@@ -140,14 +158,15 @@ TEST(ExamplePackage, EveryPageShowsItsBoundTextsAndPicturesInBothLocales)
             for (const auto& entry : dictionary.allEntries())
                 entries.insert(entry.identifier);
         EXPECT_EQ(bindings, entries) << locale;
-        // The cards are the items of one collection.
-        std::vector<std::string> places;
-        for (const auto& item : provider->collectionEntries("cards.places", ViewData(ViewType::text)))
-            places.push_back(item.second);
-        EXPECT_EQ(places,
-            (std::vector<std::string>{
-                "cards.places.ocean", "cards.places.forest", "cards.places.ember", "cards.places.violet"}));
     }
+
+    // On screen, one card per item, with the item's texts and picture.
+    const auto cards = displayPackagePage(examplePackageFolder(), std::string("Cards"), std::string("fr_CA"));
+    ASSERT_FALSE(cards.error) << *cards.error;
+    platform::ui::ViewHost host(cards.view, pageSize);
+    ASSERT_TRUE(testsupport::ui::waitForPictures(host));
+    for (const char* text : {"Océan", "Forêt", "Braise", "Violette", "Champs de lavande tardive."})
+        EXPECT_TRUE(shows(host, text)) << text;
 }
 
 TEST(ExamplePackage, TheLandingPageShowsTheSharedBannerAndATapOnTheLocaleButtonShowsTheFrenchTexts)
