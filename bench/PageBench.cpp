@@ -1,12 +1,16 @@
-// From a page's JSON file to the first frame drawn, at 1920 x 1080: reading and decoding the view
-// tree, the page store, building the views through the factory, layout and painting. Two pages:
-// the sample package's start page (goal: under 150 ms) and a generated page of 2,000 nodes in
-// rows of picture cards (goal: under 400 ms). Peers: the start page from a tree decoded
-// beforehand (what reading and decoding cost), and the generated page's rows described directly
-// with the UI runtime's primitives (what the engine costs over plain descriptions).
+// From a package folder to the first frame drawn, at 1920 x 1080: the package, its pages and
+// components read by the archive reader's loadPackage, its preview selections applied, the landing
+// page's tree decoded (the only tree decoded: the reader leaves the others as bytes), the page
+// store, the views built through the factory with a package content provider, layout and painting.
+// Two packages: the example package (goal: under 200 ms) and a generated one of 200 pages whose
+// landing page has 2,000 nodes in rows of picture cards, with 20,000 content entries in each of two
+// locales (goal: under 600 ms). Each reports the page trees decoded. Peers: the example's landing
+// page from a package opened and a tree decoded beforehand (what opening and decoding cost), and
+// the generated page's rows described directly with the UI runtime's primitives (what the engine
+// costs over plain descriptions).
 // Cold runs start a fresh process per run (this program again, with `--cold-run`), which is what a
-// person meets: the generated page's CPU time to the first frame (goal: under 300 ms), and the heap
-// a page of 10,000 shown text nodes holds per node (goal: under 4 KB).
+// person meets: the generated package's CPU time to the first frame, and the heap a page of 10,000
+// shown text nodes holds per node (goal: under 4 KB).
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +32,13 @@
 #include <string>
 
 #include "bench/PeerRatio.h"
-#include "examples/sample/FolderContentProvider.h"
+#include "content/contentdata/ContentData.h"
+#include "content/package/Package.h"
+#include "content/pages/Page.h"
+#include "content/providers/PackageContentProvider.h"
+#include "examples/sample/ExamplePackage.h"
 #include "examples/sample/PageDisplay.h"
-#include "examples/sample/SamplePackage.h"
+#include "foundation/coding/Coding.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
@@ -74,27 +83,34 @@ std::string hex(int value)
     return text;
 }
 
-// A package of one page with rows of cards: 4 header texts + 95 rows x (row + 4 x (card,
-// picture, two texts, band)) = 2,000 nodes, each text and picture bound to content. With
-// `textCount`, a page of that many texts bound to content in one stack instead.
+// Writes a package through the package model's writers: a landing page of rows of cards
+// (4 header texts + 95 rows x (row + 4 x (card, picture, two texts, band)) = 2,000 nodes, each text
+// and picture bound to content), or with `textCount` a landing page of that many bound texts in one
+// stack; 199 more pages of 12 nodes; every locale holding `entryCount` entries (the landing page's
+// among them). The example's pictures and preview selections go with it.
 class GeneratedPackage {
 public:
+    static constexpr int pageCount = 200;
+    static constexpr int entryCount = 20000;
+
     explicit GeneratedPackage(int textCount = 0, std::optional<fs::path> keptFolder = std::nullopt)
     {
         if (keptFolder) {
             folder_ = *keptFolder;
             kept_ = true;
         }
-        const auto page = folder_ / "B0000000-0000-4000-8000-000000000000.qvpg";
-        fs::create_directories(page);
-        fs::copy(showroomPackageFolder() / "assets", folder_ / "assets", fs::copy_options::recursive);
-        fs::create_directories(folder_ / "content_data");
-        std::ofstream(folder_ / "manifest.json")
-            << R"({"packageVersion":7,"identifier":"B0000000-0000-4000-8000-000000000001"})";
-        std::ofstream(folder_ / "pageIdentifiers.json") << R"(["B0000000-0000-4000-8000-000000000000"])";
-        std::ofstream(page / "manifest.json")
-            << R"({"pageVersion":7,"identifier":"B0000000-0000-4000-8000-000000000000"})";
-        std::ofstream(page / "properties.json") << "{}";
+        fs::create_directories(folder_);
+        auto package = vitrane::core::Package::make();
+        package->assignStatus(vitrane::core::PackageStatus::local);
+        package->settings()->setPackageName("Generated");
+        // Canada, as the example's preview selections choose: a store supporting both locales.
+        vitrane::core::Country canada;
+        canada.countryName = "Canada";
+        canada.countryCode2L = "CA";
+        canada.countryCode3L = "CAN";
+        canada.locales = std::vector<std::string>{"en_CA", "fr_CA"};
+        canada.defaultLocale = "en_CA";
+        package->settings()->setCountries({canada});
 
         int next = 0;
         auto node = [&next](const std::string& type, const std::string& rest) {
@@ -104,41 +120,76 @@ public:
         auto entry = [this](const std::string& type, const std::string& binding, const std::string& value) {
             entries_ += std::string(entries_.empty() ? "" : ",") + R"({"type":")" + type
                 + R"(","title":"t","identifier":")" + binding + R"(","value":")" + value + "\"}";
+            ++entryTotal_;
         };
         auto text = [&](const std::string& binding, int size) {
             entry("public.plain-text", binding, "Text for " + binding);
             return node(
                 "text", ",\"content\":\"" + binding + "\",\"font\":{\"fontSize\":" + std::to_string(size) + "}");
         };
-        std::string rowsJSON;
-        for (int row = 0; row < rows; ++row) {
-            std::string cards;
-            for (int card = 0; card < cardsPerRow; ++card) {
-                const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
-                entry("public.image", key + ".picture", pictures[card]);
-                const std::string children
-                    = node("image", ",\"content\":\"" + key + ".picture\",\"width\":64,\"height\":40") + ","
-                    + text(key + ".title", 13) + "," + text(key + ".text", 11) + ","
-                    + node("color", R"(,"height":4,"color":{"colorSelection":"Hexadecimal","hexValue":"F2A65A"})");
-                cards += (card ? "," : "") + node("vstack", ",\"spacing\":4,\"views\":[" + children + "]");
-            }
-            rowsJSON += (row ? "," : "") + node("hstack", ",\"spacing\":12,\"views\":[" + cards + "]");
-        }
-        const std::string header = text("gen.title", 34) + "," + text("gen.subtitle", 17) + "," + text("gen.note", 13)
-            + "," + text("gen.credit", 11);
-        std::string root = node("vstack", ",\"spacing\":6,\"views\":[" + header + "," + rowsJSON + "]");
+        std::string root;
         if (textCount > 0) {
-            next = 0;
-            entries_.clear();
             std::string texts;
             for (int i = 0; i < textCount; ++i)
                 texts += (i ? "," : "") + text("gen.t" + std::to_string(i), 13);
             root = node("vstack", ",\"spacing\":2,\"views\":[" + texts + "]");
+        } else {
+            std::string rowsJSON;
+            for (int row = 0; row < rows; ++row) {
+                std::string cards;
+                for (int card = 0; card < cardsPerRow; ++card) {
+                    const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
+                    entry("public.image", key + ".picture", pictures[card]);
+                    const std::string children
+                        = node("image", ",\"content\":\"" + key + ".picture\",\"width\":64,\"height\":40") + ","
+                        + text(key + ".title", 13) + "," + text(key + ".text", 11) + ","
+                        + node("color", R"(,"height":4,"color":{"colorSelection":"Hexadecimal","hexValue":"F2A65A"})");
+                    cards += (card ? "," : "") + node("vstack", ",\"spacing\":4,\"views\":[" + children + "]");
+                }
+                rowsJSON += (row ? "," : "") + node("hstack", ",\"spacing\":12,\"views\":[" + cards + "]");
+            }
+            const std::string header = text("gen.title", 34) + "," + text("gen.subtitle", 17) + ","
+                + text("gen.note", 13) + "," + text("gen.credit", 11);
+            root = node("vstack", ",\"spacing\":6,\"views\":[" + header + "," + rowsJSON + "]");
         }
         nodeCount_ = next;
-        std::ofstream(page / "viewData.json") << root;
-        std::ofstream(folder_ / "content_data" / "en_US.json")
-            << R"({"contentData":[{"title":"g","identifier":"gen","entries":[)" << entries_ << "]}]}";
+
+        std::vector<std::shared_ptr<vitrane::core::Page>> pages;
+        for (int index = 0; index < pageCount; ++index) {
+            auto page = vitrane::core::Page::make(foundation::UUID::random());
+            page->settings->setName("Page " + std::to_string(index));
+            std::string tree = root;
+            if (index > 0) {
+                std::string texts;
+                for (int i = 0; i < 10; ++i)
+                    texts += (i ? "," : "") + text("gen.p" + std::to_string(index) + ".t" + std::to_string(i), 13);
+                tree = node("vstack", ",\"views\":[" + node("hstack", ",\"views\":[" + texts + "]") + "]");
+            }
+            page->setDecodedViewData(vitrane::ui::ViewData::decodeTree(tree).value());
+            pages.push_back(page);
+            package->pageIdentifiers.push_back(page->identifier());
+        }
+        package->addPages(pages);
+        package->settings()->setLandingPage(pages.front()->identifier());
+        for (int i = entryTotal_; i < entryCount; ++i)
+            entry("public.plain-text", "gen.extra" + std::to_string(i), "Extra text " + std::to_string(i));
+        const std::string content
+            = R"({"contentData":[{"title":"g","identifier":"gen","entries":[)" + entries_ + "]}]}";
+        for (const char* locale : {"en_CA", "fr_CA"})
+            package->contentDataForAllLocales()[locale] = std::make_shared<vitrane::core::ContentData>(
+                foundation::coding::decode<vitrane::core::ContentData>(content).value());
+        package->url = folder_;
+        const auto written = package->write(true, false);
+        while (!written.isCompleted())
+            g_main_context_iteration(nullptr, FALSE);
+        if (const auto failure = *written.peek()) {
+            std::fprintf(stderr, "the generated package was not written: %s\n", failure->description().c_str());
+            std::exit(1);
+        }
+        fs::remove_all(folder_ / "assets");
+        fs::copy(examplePackageFolder() / "assets", folder_ / "assets", fs::copy_options::recursive);
+        fs::copy_file(runtimePreviewSettingsFile(examplePackageFolder()), runtimePreviewSettingsFile(folder_),
+            fs::copy_options::overwrite_existing);
     }
     ~GeneratedPackage()
     {
@@ -146,6 +197,7 @@ public:
             return;
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
+        fs::remove(runtimePreviewSettingsFile(folder_), ignored);
     }
 
     const fs::path& folder() const { return folder_; }
@@ -157,7 +209,7 @@ public:
         std::vector<View> children;
         for (const char* header : {"gen.title", "gen.subtitle", "gen.note", "gen.credit"})
             children.push_back(Text(std::string("Text for ") + header));
-        const auto assets = showroomPackageFolder() / "assets";
+        const auto assets = examplePackageFolder() / "assets";
         for (int row = 0; row < rows; ++row) {
             std::vector<View> cards;
             for (int card = 0; card < cardsPerRow; ++card) {
@@ -179,6 +231,7 @@ private:
     static inline int serial_ = 0;
     bool kept_ = false;
     std::string entries_;
+    int entryTotal_ = 0;
     int nodeCount_ = 0;
 };
 
@@ -188,12 +241,31 @@ const GeneratedPackage& generated()
     return package;
 }
 
-void pageToFirstFrame(benchmark::State& state, const fs::path& packageFolder)
+// Page trees decoded for the display: the shown page's (decoded by the display from the page's
+// bytes) and any the package model decoded while loading, which stay in the pages' caches. A
+// cached tree comes back at once; one not decoded yet is decoded at the first read: the first
+// read of a page that takes far longer than its second shows a tree nobody had decoded.
+int pageTreesDecoded(const PageDisplay& display)
 {
-    const auto package = SamplePackage::open(packageFolder).value();
-    const auto provider = FolderContentProvider::make(package);
+    int decoded = display.root ? 1 : 0;
+    for (const auto& page : display.package->pages()) {
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(page->decodedViewData());
+        const auto first = std::chrono::steady_clock::now() - started;
+        const auto again = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(page->decodedViewData());
+        const auto second = std::chrono::steady_clock::now() - again;
+        if (first < 20 * second + std::chrono::microseconds(2))
+            ++decoded;
+    }
+    return decoded;
+}
+
+void packageToFirstFrame(benchmark::State& state, const fs::path& packageFolder)
+{
+    int decoded = 0;
     for (auto _ : state) {
-        const PageDisplay display = displayPage(package.pages().front(), provider);
+        const PageDisplay display = displayPackagePage(packageFolder, std::nullopt);
         if (display.error) {
             state.SkipWithError(display.error->c_str());
             return;
@@ -201,36 +273,37 @@ void pageToFirstFrame(benchmark::State& state, const fs::path& packageFolder)
         drawFirstFrame(display.view);
         state.PauseTiming();
         settlePictures();
+        decoded = pageTreesDecoded(display);
         state.ResumeTiming();
     }
+    state.counters["page trees decoded"] = decoded;
 }
 
-void BM_SamplePageToFirstFrame(benchmark::State& state)
+void BM_ExamplePackageToFirstFrame(benchmark::State& state)
 {
-    pageToFirstFrame(state, showroomPackageFolder());
+    packageToFirstFrame(state, examplePackageFolder());
 }
-BENCHMARK(BM_SamplePageToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExamplePackageToFirstFrame)->Unit(benchmark::kMillisecond);
 
-void BM_SamplePageDecodedToFirstFrame(benchmark::State& state)
+void BM_ExamplePageDecodedToFirstFrame(benchmark::State& state)
 {
-    const auto package = SamplePackage::open(showroomPackageFolder()).value();
-    const auto provider = FolderContentProvider::make(package);
-    const PageDisplay decoded = displayPage(package.pages().front(), provider);
+    const PageDisplay decoded = displayPackagePage(examplePackageFolder(), std::nullopt);
     for (auto _ : state) {
-        drawFirstFrame(pageRootView(decoded.root, provider, vitrane::ui::CompositeSettings::make()));
+        drawFirstFrame(pageRootView(decoded.root, decoded.provider->contentProvider(), decoded.settings));
         state.PauseTiming();
         settlePictures();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SamplePageDecodedToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExamplePageDecodedToFirstFrame)->Unit(benchmark::kMillisecond);
 
-void BM_GeneratedPageToFirstFrame(benchmark::State& state)
+void BM_GeneratedPackageToFirstFrame(benchmark::State& state)
 {
-    pageToFirstFrame(state, generated().folder());
+    packageToFirstFrame(state, generated().folder());
     state.counters["nodes"] = generated().nodeCount();
+    state.counters["pages"] = GeneratedPackage::pageCount;
 }
-BENCHMARK(BM_GeneratedPageToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedPackageToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GeneratedRowsPlainToFirstFrame(benchmark::State& state)
 {
@@ -250,7 +323,7 @@ constexpr int coldTextCount = 10000;
 
 double cpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -277,11 +350,18 @@ long residentKilobytes()
 
 int coldRun(const char* folder)
 {
-    const auto package = SamplePackage::open(folder).value();
-    const auto provider = FolderContentProvider::make(package);
+    // The package's content and pages are held before the page is: what the page holds is measured.
+    const auto package = openPackage(folder);
+    if (package.isFailure()) {
+        std::printf("error=%s\n", package.error().text().c_str());
+        return 1;
+    }
+    const auto& opened = package.value();
+    const auto landing = opened->page(opened->settings()->landingPage());
+    opened->currentContentData();
     const auto heapBefore = heapInUse();
     const long residentBefore = residentKilobytes();
-    const PageDisplay display = displayPage(package.pages().front(), provider);
+    const PageDisplay display = displayPage(opened, landing);
     if (display.error) {
         std::printf("error=%s\n", display.error->c_str());
         return 1;
@@ -307,7 +387,8 @@ std::string programPath;
 std::optional<std::map<std::string, double>> runCold(const fs::path& folder, std::string& error)
 {
     const std::string folderText = folder.string();
-    char* argv[] = {programPath.data(), const_cast<char*>("--cold-run"), const_cast<char*>(folderText.c_str()), nullptr};
+    char* argv[]
+        = {programPath.data(), const_cast<char*>("--cold-run"), const_cast<char*>(folderText.c_str()), nullptr};
     gchar* out = nullptr;
     gchar* err = nullptr;
     gint status = 0;
@@ -335,7 +416,7 @@ std::optional<std::map<std::string, double>> runCold(const fs::path& folder, std
 }
 
 // Time is the child's CPU time to its first frame.
-void BM_GeneratedPageColdFirstFrame(benchmark::State& state)
+void BM_GeneratedPackageColdFirstFrame(benchmark::State& state)
 {
     double elements = 0;
     for (auto _ : state) {
@@ -351,7 +432,7 @@ void BM_GeneratedPageColdFirstFrame(benchmark::State& state)
     state.counters["nodes"] = generated().nodeCount();
     state.counters["elements/node"] = elements / generated().nodeCount();
 }
-BENCHMARK(BM_GeneratedPageColdFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_GeneratedPackageColdFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Heap and resident memory the shown page of 10,000 texts holds (decoded tree, views, runtime
 // elements, text layouts), per text node; time is the child's CPU time to its first frame.
@@ -390,7 +471,7 @@ int main(int argc, char** argv)
     }
     programPath = fs::read_symlink("/proc/self/exe").string();
     bench::PeerRatioReporter reporter;
-    reporter.compare("BM_SamplePageToFirstFrame", "BM_SamplePageDecodedToFirstFrame");
-    reporter.compare("BM_GeneratedPageToFirstFrame", "BM_GeneratedRowsPlainToFirstFrame");
+    reporter.compare("BM_ExamplePackageToFirstFrame", "BM_ExamplePageDecodedToFirstFrame");
+    reporter.compare("BM_GeneratedPackageToFirstFrame", "BM_GeneratedRowsPlainToFirstFrame");
     return bench::runBenchmarks(argc, argv, reporter);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the kiosk's run entry in Release and starts it: the start page of the sample package,
-# full screen. Arguments go to the program (--page NAME, --size WIDTHxHEIGHT, --kiosk, --help).
+# Builds the kiosk's run entry in Release and starts it: the landing page of the example package,
+# full screen. Arguments go to the program (--page NAME, --package FOLDER, --size WIDTHxHEIGHT,
+# --locale ID, --kiosk, --help).
 # Escape or closing the window quits (not with --kiosk).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

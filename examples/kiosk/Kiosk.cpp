@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "examples/sample/ExamplePackage.h"
 #include "examples/sample/PageDisplay.h"
-#include "examples/sample/SamplePackage.h"
 #include "platform/gtk/WindowHost.h"
 
 namespace vitrane::examples {
@@ -38,11 +38,11 @@ std::optional<platform::ui::Size> parseSize(std::string_view text)
 std::string kioskUsage()
 {
     return "Usage: showroom [--page NAME] [--size WIDTHxHEIGHT] [--package FOLDER] [--locale ID] [--kiosk]\n"
-           "Shows a page of a content package full screen (the sample package's start page by default).\n"
+           "Shows a page of a content package full screen (the example package's landing page by default).\n"
            "  --page NAME       the page with this name or identifier\n"
            "  --size WxH        a window of this size in points instead of full screen\n"
-           "  --package FOLDER  another package folder\n"
-           "  --locale ID       the content's locale (default en_US)\n"
+           "  --package FOLDER  another package folder (its runtime preview selections beside it, FOLDER.rtps)\n"
+           "  --locale ID       a locale of the package's store (default: the store's own)\n"
            "  --kiosk           no pointer, stays on top; Escape and the close button do nothing\n"
            "Escape closes the sheet or pop-up on top; with none shown, Escape or closing the window\n"
            "quits (not in kiosk mode).\n";
@@ -52,7 +52,7 @@ foundation::Result<KioskOptions, std::string> parseKioskArguments(const std::vec
 {
     using Outcome = foundation::Result<KioskOptions, std::string>;
     KioskOptions options;
-    options.package = showroomPackageFolder();
+    options.package = examplePackageFolder();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--kiosk") {
@@ -121,7 +121,8 @@ int runKiosk(const KioskOptions& options)
     }
     window->present();
     window->runUntilClosed();
-    return 0;
+    // The error page was shown for a person to read; whoever started the program learns of it too.
+    return display.error ? 1 : 0;
 }
 
 } // namespace vitrane::examples

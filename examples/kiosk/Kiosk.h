@@ -28,12 +28,13 @@ struct KioskOptions {
     // Kiosk behaviour: no pointer, above other windows, Escape and the window manager's close
     // ignored.
     bool kiosk = false;
-    std::string locale = "en_US";
+    // The package's store's default locale when absent.
+    std::optional<std::string> locale;
     bool help = false;
 };
 
 // Reads the command line (without the program name): --page NAME, --size WxH, --package FOLDER,
-// --locale ID, --kiosk, --help. The package is the sample package unless one is named. Fails with
+// --locale ID, --kiosk, --help. The package is the example package unless one is named. Fails with
 // the reason for an unknown option, a missing value or a size that is not two positive numbers.
 foundation::Result<KioskOptions, std::string> parseKioskArguments(const std::vector<std::string_view>& arguments);
 
@@ -45,7 +46,8 @@ std::string kioskUsage();
 // field being edited) close it. Null when no display can be opened.
 std::unique_ptr<platform::gtk::WindowHost> openKioskWindow(const KioskOptions& options, const PageDisplay& display);
 
-// Shows the page until the window closes; the program's exit status.
+// Shows the page until the window closes; the program's exit status: 1 when an error page was
+// shown (or no window could be opened), else 0.
 int runKiosk(const KioskOptions& options);
 
 } // namespace vitrane::examples

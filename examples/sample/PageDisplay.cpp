@@ -5,16 +5,22 @@
 
 #include <boost/json.hpp>
 
-#include "examples/sample/FolderContentProvider.h"
-#include "examples/sample/SamplePackage.h"
-#include "platform/support/JSONParsing.h"
+#include "content/package/Package.h"
+#include "content/pages/Page.h"
+#include "content/providers/PackageContentProvider.h"
+#include "examples/sample/ExamplePackage.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/engine/Logger.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
+#include "viewengine/modifiers/PublisherReceiver.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
+#include "viewengine/provider/ContentProviderUpdateInfo.h"
 
 namespace vitrane::examples {
 
@@ -26,27 +32,7 @@ using platform::ui::View;
 
 namespace {
 
-// The key of the page's local data inside its properties file: not a page property.
-constexpr std::string_view pageDataKey = "com.vastel.vitrane.page.data";
-
-// The page's free properties, which may carry state records; empty when they cannot be read.
-boost::json::object pageProperties(const std::filesystem::path& file)
-{
-    const auto text = readTextFile(file);
-    if (text.isFailure()) {
-        ui::Logger::log(ui::LogType::warning, "No page properties: " + text.error().text());
-        return {};
-    }
-    boost::json::error_code code;
-    auto json = platform::parseJSON(text.value(), code, {}, 64);
-    if (code || !json.is_object()) {
-        ui::Logger::log(ui::LogType::warning, "No page properties: " + file.string() + " holds no JSON object.");
-        return {};
-    }
-    auto& object = json.as_object();
-    object.erase(pageDataKey);
-    return std::move(object);
-}
+constexpr const char* refreshForLocaleNotification = "LocaleOverlayModel.refreshForLocale";
 
 PageDisplay errorDisplay(const std::filesystem::path& file, std::string reason)
 {
@@ -57,59 +43,127 @@ PageDisplay errorDisplay(const std::filesystem::path& file, std::string reason)
     return display;
 }
 
+// The page's free properties, which may carry state records: its local data entry is no property.
+boost::json::object pageProperties(const core::Page& page)
+{
+    boost::json::object properties = page.properties();
+    properties.erase(core::Page::pageDataKey);
+    return properties;
+}
+
+std::string upperCased(std::string text)
+{
+    for (auto& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The page with this name, else the one with this identifier (either letter case).
+std::shared_ptr<core::Page> pageNamed(const core::Package& package, std::string_view nameOrIdentifier)
+{
+    for (const auto& page : package.pages())
+        if (page->settings->name() == nameOrIdentifier)
+            return page;
+    const std::string wanted = upperCased(std::string(nameOrIdentifier));
+    for (const auto& page : package.pages())
+        if (page->identifierString() == wanted)
+            return page;
+    return nullptr;
+}
+
+// The page, evaluated afresh (a new identity: nothing of the old evaluation is kept) on each
+// notification that the content it shows changed.
+struct RefreshingPage : platform::ui::Component {
+    std::shared_ptr<ui::ViewData> root;
+    std::shared_ptr<ui::ContentProvider> provider;
+    std::shared_ptr<ui::CompositeSettings> settings;
+
+    RefreshingPage(std::shared_ptr<ui::ViewData> root, std::shared_ptr<ui::ContentProvider> provider,
+        std::shared_ptr<ui::CompositeSettings> settings)
+        : root(std::move(root))
+        , provider(std::move(provider))
+        , settings(std::move(settings))
+    {
+    }
+
+    View body(platform::ui::BodyContext& context) const override
+    {
+        const auto generation = context.state<std::int64_t>(0);
+        View page = ui::compositeView(root, provider).environment<ui::CompositeSettingsKey>(settings).id(*generation);
+        auto& center = platform::NotificationCenter::defaultCenter();
+        for (const char* name : {refreshForLocaleNotification, ui::customContentUpdatedNotification}) {
+            page = ui::receiving(page, name, center.publisher(name),
+                [generation](const platform::Notification&) { generation.set(*generation + 1); });
+        }
+        return page;
+    }
+};
+
 } // namespace
 
-PageDisplay displayPage(const SamplePage& page, std::shared_ptr<ui::ContentProvider> contentProvider)
+PageDisplay displayPage(const std::shared_ptr<core::Package>& package, const std::shared_ptr<core::Page>& page)
 {
-    const auto file = page.viewDataFile();
-    // A page too large to be shown is refused by its size, before a byte of it is read.
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(file, sizeError);
-    if (!sizeError && size > ui::ViewData::maximumTreeBytes)
-        return errorDisplay(file,
-            "The page has " + std::to_string(size) + " bytes; at most " + std::to_string(ui::ViewData::maximumTreeBytes)
-                + " are read.");
-    const auto text = readTextFile(file);
-    if (text.isFailure())
-        return errorDisplay(file, text.error().reason);
-    auto tree = ui::ViewData::decodeTree(text.value());
-    if (tree.isFailure())
-        return errorDisplay(file, tree.error().description());
-
-    // The new page finds its asset files afresh, then each once.
-    if (const auto* folder = dynamic_cast<const FolderContentProvider*>(contentProvider.get()))
-        folder->beginPage();
+    // The page's own bytes, decoded here rather than through the page's cache, which turns bytes
+    // that do not decode into a blank page without saying why.
+    auto tree = ui::ViewData::decodeTree(page->encodedViewData());
+    if (tree.isFailure()) {
+        auto display = errorDisplay(pageTreeFile(*package, *page), tree.error().description());
+        display.package = package;
+        display.page = page;
+        return display;
+    }
     PageDisplay display;
+    display.package = package;
+    display.page = page;
     display.root = std::move(tree).value();
     display.root->isRootView = true;
-    display.settings = ui::CompositeSettings::make(pageProperties(page.propertiesFile));
-    display.view = pageRootView(display.root, std::move(contentProvider), display.settings);
+    display.provider = core::PackageContentProvider::make(package);
+    display.settings = ui::CompositeSettings::make(pageProperties(*page));
+    display.view = pageRootView(display.root, display.provider->contentProvider(), display.settings);
     return display;
 }
 
-PageDisplay displayPackagePage(
-    const std::filesystem::path& packageFolder, const std::optional<std::string>& pageName, const std::string& locale)
+PageDisplay displayPackagePage(const std::filesystem::path& packageFolder, const std::optional<std::string>& pageName,
+    const std::optional<std::string>& locale)
 {
-    auto package = SamplePackage::open(packageFolder);
-    if (package.isFailure())
-        return errorDisplay(package.error().file, package.error().reason);
-    const auto& pages = package.value().pages();
-    const SamplePage* page = pageName ? package.value().page(*pageName) : &pages.front();
-    if (!page) {
-        std::string names;
-        for (const auto& each : pages)
-            names += (names.empty() ? "" : ", ") + each.name;
-        return errorDisplay(
-            packageFolder, "There is no page named \"" + *pageName + "\". The pages are: " + names + ".");
+    auto opened = openPackage(packageFolder);
+    if (opened.isFailure())
+        return errorDisplay(opened.error().file, opened.error().reason);
+    const auto package = std::move(opened).value();
+    if (locale) {
+        if (const auto refused = package->switchToLocale(*locale))
+            ui::Logger::log(ui::LogType::warning, "The locale " + *locale + " is not shown: " + refused->description());
     }
-    return displayPage(*page, FolderContentProvider::make(package.value(), locale));
+    if (package->pages().empty()) {
+        auto display = errorDisplay(packageFolder, "The package has no pages.");
+        display.package = package;
+        return display;
+    }
+    std::shared_ptr<core::Page> page;
+    if (pageName) {
+        page = pageNamed(*package, *pageName);
+        if (!page) {
+            std::string names;
+            for (const auto& each : package->pages())
+                names += (names.empty() ? "" : ", ") + each->settings->name();
+            auto display = errorDisplay(
+                packageFolder, "There is no page named \"" + *pageName + "\". The pages are: " + names + ".");
+            display.package = package;
+            return display;
+        }
+    } else {
+        page = package->page(package->settings()->landingPage());
+        if (!page)
+            page = package->pages().front();
+    }
+    return displayPage(package, page);
 }
 
 View pageRootView(std::shared_ptr<ui::ViewData> root, std::shared_ptr<ui::ContentProvider> contentProvider,
     std::shared_ptr<ui::CompositeSettings> settings)
 {
-    return ui::compositeView(std::move(root), std::move(contentProvider))
-        .environment<ui::CompositeSettingsKey>(std::move(settings));
+    return platform::ui::makeView<RefreshingPage>(std::move(root), std::move(contentProvider), std::move(settings));
 }
 
 View errorPageView(std::string_view title, const std::filesystem::path& file, std::string_view reason)

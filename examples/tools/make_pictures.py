@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the sample package into its assets folder.
+"""Draws the pictures of the example package into its assets folder.
 
 Everything is computed here (gradients, discs, stripes), so the pictures are
 ours and the same on every run. Usage: make_pictures.py [assets folder]
@@ -11,7 +11,7 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_ASSETS = os.path.join(HERE, "..", "showroom", "Showroom.qvpkg", "assets")
+DEFAULT_ASSETS = os.path.join(HERE, "..", "Example.qvpkg", "assets")
 
 
 def png(width, height, pixel):

@@ -1,11 +1,11 @@
-// The sample package's page in the window, as a screen reader reads it over the accessibility bus.
+// The example package's landing page in the window, as a screen reader reads it over the accessibility bus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "examples/kiosk/Kiosk.h"
+#include "examples/sample/ExamplePackage.h"
 #include "examples/sample/PageDisplay.h"
-#include "examples/sample/SamplePackage.h"
 #include "platform/gtk/WindowHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/AtspiReader.h"
@@ -21,10 +21,10 @@ class ScreenReaderDisplay : public testing::Environment {
 };
 const auto* screenReaderDisplay = testing::AddGlobalTestEnvironment(new ScreenReaderDisplay);
 
-TEST(KioskAccessibility, AScreenReaderReadsTheSamplePage)
+TEST(KioskAccessibility, AScreenReaderReadsTheExamplePage)
 {
     KioskOptions options;
-    options.package = showroomPackageFolder();
+    options.package = examplePackageFolder();
     options.page = "Home";
     options.size = platform::ui::Size{1024, 768};
     const PageDisplay shown = displayPackagePage(options.package, options.page, options.locale);

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <gtk/gtk.h>
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "content/package/Package.h"
 #include "examples/kiosk/Kiosk.h"
+#include "examples/sample/ExamplePackage.h"
 #include "examples/sample/PageDisplay.h"
-#include "examples/sample/SamplePackage.h"
 #include "platform/gtk/WindowHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
@@ -34,7 +36,7 @@ constexpr Size windowSize{1024, 768};
 KioskOptions windowed(std::optional<std::string> page = std::nullopt)
 {
     KioskOptions options;
-    options.package = showroomPackageFolder();
+    options.package = examplePackageFolder();
     options.page = std::move(page);
     options.size = windowSize;
     return options;
@@ -86,6 +88,21 @@ std::string frameList(const platform::ui::ViewHost& host)
         if (line.starts_with('"'))
             named += line + "\n";
     return named;
+}
+
+// A copy of the example package with its preview selections, for a test to spoil.
+std::filesystem::path copyOfExample(const testsupport::TempFolder& folder)
+{
+    const auto copy = folder.path() / "Example.qvpkg";
+    std::filesystem::copy(examplePackageFolder(), copy, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(runtimePreviewSettingsFile(examplePackageFolder()), folder.path() / "Example.rtps");
+    return copy;
+}
+
+// The tree file of the example's About page.
+std::filesystem::path aboutTree(const std::filesystem::path& package)
+{
+    return package / "9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C60.qvpg" / "viewData.json";
 }
 
 } // namespace
@@ -205,14 +222,87 @@ TEST(Kiosk, ATapOnTheButtonShowsTheDetailsInTheWindowAsHeadless)
     EXPECT_FALSE(differences(after, before).empty()) << "the window shows what it showed before the tap";
 }
 
+TEST(Kiosk, ATapOnTheLocaleButtonShowsTheFrenchTextsInTheWindowAsHeadless)
+{
+    SideBySide pair(windowed());
+    ASSERT_TRUE(pair.ready());
+    auto& window = *pair.window;
+    // The landing page, with the banner the package shares between pages.
+    ASSERT_TRUE(window.viewHost().frame("moreButton")) << frameList(window.viewHost());
+    ASSERT_TRUE(window.viewHost().frame("bannerText")) << frameList(window.viewHost());
+    const auto banner = window.viewHost().frame("storeBanner");
+    ASSERT_TRUE(banner);
+    // In the package's orange, behind its text.
+    EXPECT_GT(pixelsLike(window.screenshot(), *banner, Color::rgba8(0xF2, 0xA6, 0x5A)),
+        banner->width() * banner->height() / 6);
+    const std::string english = window.viewHost().description();
+    ASSERT_NE(english.find("Evening Light"), std::string::npos);
+
+    const auto button = window.viewHost().frame("localeButton");
+    ASSERT_TRUE(button) << frameList(window.viewHost());
+    testsupport::gtk::click(window, testsupport::ui::centerOf(*button));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        return window.viewHost().description().find("Lumière du soir") != std::string::npos;
+    })) << "the tap changed nothing";
+    EXPECT_EQ(pair.shown.package->currentLocale(), "fr_CA");
+    EXPECT_NE(window.viewHost().description().find("Ouvert tous les jours partout au Canada"), std::string::npos);
+    EXPECT_EQ(window.viewHost().description().find("Evening Light"), std::string::npos);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !window.viewHost().isAnimating(); }));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
+
+    // The headless page of a package of its own, switched the same way, draws the same.
+    auto& headless = *pair.headless;
+    EXPECT_TRUE(testsupport::ui::tapAt(headless, testsupport::ui::centerOf(*headless.frame("localeButton"))));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        headless.update();
+        return headless.description().find("Lumière du soir") != std::string::npos && !headless.isAnimating()
+            && !headless.needsUpdate();
+    }));
+    ASSERT_TRUE(testsupport::ui::waitForPictures(headless));
+    EXPECT_EQ(frameList(window.viewHost()), frameList(headless));
+    EXPECT_EQ(differences(window.screenshot(), headless.render()), std::vector<std::string>{});
+}
+
+namespace {
+
+// Closes every window of the process once the main loop turns.
+gboolean closeAllWindows(gpointer)
+{
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = g_list_model_get_n_items(windows); i > 0; --i) {
+        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i - 1));
+        if (gtk_widget_get_mapped(GTK_WIDGET(window)))
+            gtk_window_close(window);
+        g_object_unref(window);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+TEST(Kiosk, ExitsWithAFailureAfterShowingAnErrorPage)
+{
+    testsupport::TempFolder folder;
+    const auto broken = copyOfExample(folder);
+    std::filesystem::remove(broken / "strings.json");
+    const guint closer = g_timeout_add(300, closeAllWindows, nullptr);
+    auto options = windowed();
+    EXPECT_EQ(runKiosk(options), 0);
+    options.package = broken;
+    EXPECT_EQ(runKiosk(options), 1);
+    options.package = examplePackageFolder();
+    options.page = "Nowhere";
+    EXPECT_EQ(runKiosk(options), 1);
+    g_source_remove(closer);
+}
+
 TEST(Kiosk, ABrokenPageShowsItsErrorInTheWindow)
 {
     testsupport::TempFolder folder;
-    const auto package = folder.path() / "Showroom.qvpkg";
-    std::filesystem::copy(showroomPackageFolder(), package, std::filesystem::copy_options::recursive);
+    const auto package = copyOfExample(folder);
     auto options = windowed("About");
     options.package = package;
-    const auto viewData = SamplePackage::open(package).value().page("About")->viewDataFile();
+    const auto viewData = aboutTree(package);
     std::ofstream(viewData, std::ios::trunc) << "{\"viewType\": \"vstack\",";
 
     const PageDisplay shown = displayPackagePage(options.package, options.page, options.locale);
@@ -239,12 +329,11 @@ TEST(Kiosk, EscapeClosesTheWindow)
 // A copy of the package whose About page is one button that opens a sheet.
 struct SheetPackage {
     testsupport::TempFolder folder;
-    std::filesystem::path package = folder.path() / "Showroom.qvpkg";
+    std::filesystem::path package = copyOfExample(folder);
 
     SheetPackage()
     {
-        std::filesystem::copy(showroomPackageFolder(), package, std::filesystem::copy_options::recursive);
-        const auto viewData = SamplePackage::open(package).value().page("About")->viewDataFile();
+        const auto viewData = aboutTree(package);
         std::ofstream(viewData, std::ios::trunc) << R"({
   "identifier": "0C1D2E3F-4A5B-4C6D-8E7F-901A2B3C4D5E", "name": "About", "viewType": "vstack",
   "views": [{
@@ -323,7 +412,8 @@ TEST(Kiosk, ReadsItsCommandLine)
     EXPECT_EQ(all.size, (Size{1280, 800}));
     EXPECT_TRUE(all.kiosk);
     const auto defaults = parseKioskArguments({}).value();
-    EXPECT_EQ(defaults.package, showroomPackageFolder());
+    EXPECT_EQ(defaults.package, examplePackageFolder());
+    EXPECT_FALSE(defaults.locale);
     EXPECT_FALSE(defaults.size);
     EXPECT_FALSE(defaults.page);
     EXPECT_EQ(parseKioskArguments({"--package", "/srv/p.qvpkg", "--locale", "fr_FR"}).value().locale, "fr_FR");
