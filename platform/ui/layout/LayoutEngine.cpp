@@ -1243,19 +1243,19 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         const auto contentProposal = scrollContentProposal(s.axes, p, margins);
         containers_.push_back(size);
         Size content = withMargins(sizeThatFits(*e.children[0], contentProposal), margins);
-        e.contentSize = content;
+        e.scroll().contentSize = content;
         // Scrolling stops at the content's edges; an offset that is not a
         // number starts again from the top.
-        e.contentOffset = {finiteOr(e.contentOffset.x, 0.0), finiteOr(e.contentOffset.y, 0.0)};
-        e.contentOffset.x
-            = s.axes.horizontal ? std::clamp(e.contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
-        e.contentOffset.y
-            = s.axes.vertical ? std::clamp(e.contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
-        e.overscroll = {
-            s.axes.horizontal ? finiteOr(e.overscroll.x, 0.0) : 0, s.axes.vertical ? finiteOr(e.overscroll.y, 0.0) : 0};
-        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.contentOffset.x - e.overscroll.x
+        e.scroll().contentOffset = {finiteOr(e.scroll().contentOffset.x, 0.0), finiteOr(e.scroll().contentOffset.y, 0.0)};
+        e.scroll().contentOffset.x
+            = s.axes.horizontal ? std::clamp(e.scroll().contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
+        e.scroll().contentOffset.y
+            = s.axes.vertical ? std::clamp(e.scroll().contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
+        e.scroll().overscroll = {
+            s.axes.horizontal ? finiteOr(e.scroll().overscroll.x, 0.0) : 0, s.axes.vertical ? finiteOr(e.scroll().overscroll.y, 0.0) : 0};
+        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.scroll().contentOffset.x - e.scroll().overscroll.x
                                               : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
-            s.axes.vertical ? frame.minY() - e.contentOffset.y - e.overscroll.y
+            s.axes.vertical ? frame.minY() - e.scroll().contentOffset.y - e.scroll().overscroll.y
                             : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
         const double leadingMargin = isRightToLeft(e) ? margins.trailing : margins.leading;
         place(*e.children[0], {contentOrigin.x + leadingMargin, contentOrigin.y + margins.top}, contentProposal);
@@ -1266,19 +1266,19 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         grid(e, p, &frame);
         break;
     case ViewKind::viewThatFits: {
-        int previous = e.selection;
-        e.selection = chooseThatFits(e, p);
-        if (previous != e.selection) {
+        int previous = e.selection();
+        e.setSelection(chooseThatFits(e, p));
+        if (previous != e.selection()) {
             // Only the child shown appears; the one shown before disappears.
             if (previous >= 0 && static_cast<std::size_t>(previous) < e.children.size()) {
                 reconciler_.setShown(*e.children[static_cast<std::size_t>(previous)], false);
             }
-            if (e.selection >= 0) {
-                reconciler_.setShown(*e.children[static_cast<std::size_t>(e.selection)], e.shown);
+            if (e.selection() >= 0) {
+                reconciler_.setShown(*e.children[static_cast<std::size_t>(e.selection())], e.shown);
             }
         }
-        if (e.selection >= 0) {
-            Element& child = *e.children[static_cast<std::size_t>(e.selection)];
+        if (e.selection() >= 0) {
+            Element& child = *e.children[static_cast<std::size_t>(e.selection())];
             Size cs = sizeThatFits(child, p);
             place(child, aligned(frame, cs, Alignment::center(), false), p);
         }
