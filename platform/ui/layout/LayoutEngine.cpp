@@ -144,17 +144,21 @@ std::optional<bool> enclosingStackIsVertical(const Element& e)
 TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
 {
     TextLayoutRequest r;
-    r.runs = e.node->as<TextPayload>().runs;
+    const auto& runs = e.node->as<TextPayload>().runs;
     const auto& env = e.environment;
     // Text styles follow the reader's text size.
     auto category = env.get<SizeCategoryKey>();
     r.font = dynamicFont(env.get<FontKey>(), category);
     if (category != ContentSizeCategory::large) {
+        r.runs = runs;
         for (auto& run : r.runs) {
             if (run.font) {
                 run.font = dynamicFont(*run.font, category);
             }
         }
+    } else {
+        // The layout shares the description's runs (and keeps it) rather than copying them.
+        r.sharedRuns = std::shared_ptr<const std::vector<TextRun>>(e.node, &runs);
     }
     r.lineLimit = env.get<LineLimitKey>();
     r.alignment = env.get<MultilineTextAlignmentKey>();
