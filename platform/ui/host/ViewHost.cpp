@@ -851,7 +851,8 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
     if (!e) {
         return false;
     }
-    bool moved = EventRouter::scrollBy(*e, offset.x - e->scroll().contentOffset.x, offset.y - e->scroll().contentOffset.y);
+    bool moved
+        = EventRouter::scrollBy(*e, offset.x - e->scroll().contentOffset.x, offset.y - e->scroll().contentOffset.y);
     if (moved) {
         impl_->afterScroll();
     }
@@ -877,8 +878,8 @@ std::vector<ScrollViewState> ViewHost::scrollViews() const
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {
             if (e.kind() == ViewKind::scrollView) {
-                found.push_back(
-                    {ScrollViewHandle(impl_->reconciler->tokenFor(e)), e.frame, e.scroll().contentOffset, e.scroll().contentSize});
+                found.push_back({ScrollViewHandle(impl_->reconciler->tokenFor(e)), e.frame, e.scroll().contentOffset,
+                    e.scroll().contentSize});
             }
         });
     }
@@ -902,7 +903,8 @@ bool ViewHost::setContentOffset(const ScrollViewHandle& handle, Point offset)
     if (!e) {
         return false;
     }
-    bool moved = EventRouter::scrollBy(*e, offset.x - e->scroll().contentOffset.x, offset.y - e->scroll().contentOffset.y);
+    bool moved
+        = EventRouter::scrollBy(*e, offset.x - e->scroll().contentOffset.x, offset.y - e->scroll().contentOffset.y);
     if (moved) {
         impl_->afterScroll();
     }

@@ -37,9 +37,10 @@ bool canScroll(const Element& e, double dx, double dy)
     const auto& s = e.node->as<ScrollViewPayload>();
     double maxX = std::max(0.0, e.scroll().contentSize.width - e.frame.width());
     double maxY = std::max(0.0, e.scroll().contentSize.height - e.frame.height());
-    bool x
-        = s.axes.horizontal && dx != 0 && ((dx > 0 && e.scroll().contentOffset.x < maxX) || (dx < 0 && e.scroll().contentOffset.x > 0));
-    bool y = s.axes.vertical && dy != 0 && ((dy > 0 && e.scroll().contentOffset.y < maxY) || (dy < 0 && e.scroll().contentOffset.y > 0));
+    bool x = s.axes.horizontal && dx != 0
+        && ((dx > 0 && e.scroll().contentOffset.x < maxX) || (dx < 0 && e.scroll().contentOffset.x > 0));
+    bool y = s.axes.vertical && dy != 0
+        && ((dy > 0 && e.scroll().contentOffset.y < maxY) || (dy < 0 && e.scroll().contentOffset.y > 0));
     return x || y;
 }
 
@@ -63,7 +64,8 @@ bool bounces(const Element& e, bool horizontal)
     if (behavior == ScrollBounceBehavior::always) {
         return true;
     }
-    return horizontal ? e.scroll().contentSize.width > e.frame.width() + 0.5 : e.scroll().contentSize.height > e.frame.height() + 0.5;
+    return horizontal ? e.scroll().contentSize.width > e.frame.width() + 0.5
+                      : e.scroll().contentSize.height > e.frame.height() + 0.5;
 }
 
 // How far the content follows a pull of `excess` past its edge in a view `length` long: less and
@@ -380,7 +382,8 @@ void EventRouter::pointerMove(Point point)
                 // A view still springing back is caught where it shows.
                 stopSpring(*e);
                 press_->scrollStartOffset = e->scroll().contentOffset
-                    + Point{pullFor(e->scroll().overscroll.x, e->frame.width()), pullFor(e->scroll().overscroll.y, e->frame.height())};
+                    + Point{pullFor(e->scroll().overscroll.x, e->frame.width()),
+                        pullFor(e->scroll().overscroll.y, e->frame.height())};
                 // Scrolling takes the pointer from a pressed button.
                 setPressing(false);
                 press_->pressTarget.reset();
@@ -419,7 +422,8 @@ void EventRouter::settleScroll(const Press& press)
     for (Element* e : pathAt(press.start)) {
         if (e->node == press.scrollNode) {
             auto target = settledScrollOffset(*e, press.scrollStartOffset);
-            if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y) && scrolled_) {
+            if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y)
+                && scrolled_) {
                 scrolled_();
             }
             springBack(*e);

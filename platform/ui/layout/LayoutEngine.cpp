@@ -1250,13 +1250,16 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         e.scroll().contentSize = content;
         // Scrolling stops at the content's edges; an offset that is not a
         // number starts again from the top.
-        e.scroll().contentOffset = {finiteOr(e.scroll().contentOffset.x, 0.0), finiteOr(e.scroll().contentOffset.y, 0.0)};
-        e.scroll().contentOffset.x
-            = s.axes.horizontal ? std::clamp(e.scroll().contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
-        e.scroll().contentOffset.y
-            = s.axes.vertical ? std::clamp(e.scroll().contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
-        e.scroll().overscroll = {
-            s.axes.horizontal ? finiteOr(e.scroll().overscroll.x, 0.0) : 0, s.axes.vertical ? finiteOr(e.scroll().overscroll.y, 0.0) : 0};
+        e.scroll().contentOffset
+            = {finiteOr(e.scroll().contentOffset.x, 0.0), finiteOr(e.scroll().contentOffset.y, 0.0)};
+        e.scroll().contentOffset.x = s.axes.horizontal
+            ? std::clamp(e.scroll().contentOffset.x, 0.0, std::max(0.0, content.width - size.width))
+            : 0;
+        e.scroll().contentOffset.y = s.axes.vertical
+            ? std::clamp(e.scroll().contentOffset.y, 0.0, std::max(0.0, content.height - size.height))
+            : 0;
+        e.scroll().overscroll = {s.axes.horizontal ? finiteOr(e.scroll().overscroll.x, 0.0) : 0,
+            s.axes.vertical ? finiteOr(e.scroll().overscroll.y, 0.0) : 0};
         Point contentOrigin{s.axes.horizontal ? frame.minX() - e.scroll().contentOffset.x - e.scroll().overscroll.x
                                               : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
             s.axes.vertical ? frame.minY() - e.scroll().contentOffset.y - e.scroll().overscroll.y

@@ -94,8 +94,8 @@ std::vector<Rect> scrollIndicatorBars(const Element& scrollView, const Rect& fra
         const double top = frame.minY() + margins.top + inset;
         const double track = frame.maxY() - margins.bottom - inset - corner - top;
         if (track > 0) {
-            Placement p = place(
-                top, track, frame.height(), content.height, scrollView.scroll().contentOffset.y, scrollView.scroll().overscroll.y);
+            Placement p = place(top, track, frame.height(), content.height, scrollView.scroll().contentOffset.y,
+                scrollView.scroll().overscroll.y);
             const double x = rtl ? frame.minX() + left + inset : frame.maxX() - right - inset - thickness;
             bars.push_back(Rect{{x, p.start}, {thickness, p.length}});
         }
@@ -104,8 +104,8 @@ std::vector<Rect> scrollIndicatorBars(const Element& scrollView, const Rect& fra
         const double start = frame.minX() + left + inset + (rtl ? corner : 0);
         const double track = frame.maxX() - right - inset - (rtl ? 0 : corner) - start;
         if (track > 0) {
-            Placement p = place(
-                start, track, frame.width(), content.width, scrollView.scroll().contentOffset.x, scrollView.scroll().overscroll.x);
+            Placement p = place(start, track, frame.width(), content.width, scrollView.scroll().contentOffset.x,
+                scrollView.scroll().overscroll.x);
             const double y = frame.maxY() - margins.bottom - inset - thickness;
             bars.push_back(Rect{{p.start, y}, {p.length, thickness}});
         }

@@ -1435,8 +1435,8 @@ std::vector<Element*> Reconciler::presentations()
         if (!e || !e->modifierAs<PresentationModifier>()) {
             return true;
         }
-        bool leaving
-            = std::any_of(e->departing().begin(), e->departing().end(), [](const auto& d) { return d->presentedSurface; });
+        bool leaving = std::any_of(
+            e->departing().begin(), e->departing().end(), [](const auto& d) { return d->presentedSurface; });
         if (!presentedSurface(*e) && !leaving) {
             return true;
         }
