@@ -736,7 +736,7 @@ void LayoutEngine::placeStack(Element& e, const Rect& frame, const ProposedSize&
         if (target != start) {
             double delta = target - start;
             Point origin = vertical ? Point{f.minX(), f.minY() + delta} : Point{f.minX() + delta, f.minY()};
-            place(*c.element, origin, c.element->placedProposal);
+            place(*c.element, origin, c.element->placedProposal());
             c.element->pinned = true;
         } else {
             c.element->pinned = false;
@@ -1191,7 +1191,7 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
 {
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
-    bool sameProposal = e.placedProposal == p;
+    bool sameProposal = e.placedProposal() == p;
     if (e.placementCurrent && !e.subtreePlacementSensitive && !placeAll_ && sameProposal && e.frame == frame) {
         return; // nothing in it changed since it was placed there
     }
@@ -1205,7 +1205,7 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         e.placedPass = layoutPass_;
     }
     e.frame = frame;
-    e.placedProposal = p;
+    e.setPlacedProposal(p);
     switch (e.kind()) {
     case ViewKind::text:
         // The layout is dropped whenever the text or its environment changes.
@@ -1420,7 +1420,7 @@ void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
         }
         bool takesSize = m->properties != MatchedGeometryProperties::position;
         bool takesPosition = m->properties != MatchedGeometryProperties::size;
-        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal;
+        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal();
         Size size = sizeThatFits(*e, proposal);
         Point origin = e->frame.origin;
         if (takesPosition) {

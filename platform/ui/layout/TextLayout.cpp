@@ -568,7 +568,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         layouts.clear();
     }
     layouts.keyBytes += key.size();
-    entries.emplace(std::move(key), layout);
+    // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
+    entries.emplace(std::string(key), layout);
     return layout;
 }
 

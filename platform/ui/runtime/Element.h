@@ -250,7 +250,18 @@ struct Element {
     // Layout results: a few recent proposals and the sizes chosen for them.
     LayoutCache layoutCache;
     Rect frame; // in global coordinates, after placement (offsets and scrolling included)
-    ProposedSize placedProposal;
+    // The proposal of the last placement (a missing length kept as NaN, which no proposal holds:
+    // half the room of two optional lengths).
+    ProposedSize placedProposal() const
+    {
+        return {std::isnan(placedWidth_) ? std::nullopt : std::optional<double>(placedWidth_),
+            std::isnan(placedHeight_) ? std::nullopt : std::optional<double>(placedHeight_)};
+    }
+    void setPlacedProposal(const ProposedSize& proposal)
+    {
+        placedWidth_ = proposal.width.value_or(std::numeric_limits<double>::quiet_NaN());
+        placedHeight_ = proposal.height.value_or(std::numeric_limits<double>::quiet_NaN());
+    }
     std::shared_ptr<const TextLayout> textLayout;
     std::shared_ptr<const DecodedImage> image;
     // Scroll views, views-that-fit and views with departing children only; made when first needed.
@@ -288,6 +299,9 @@ struct Element {
     // (scroll offsets, geometry readers, lazy and view-that-fits choices, matched geometry,
     // presentations): layout always goes down to them.
     bool subtreePlacementSensitive = false;
+
+    double placedWidth_ = std::numeric_limits<double>::quiet_NaN();
+    double placedHeight_ = std::numeric_limits<double>::quiet_NaN();
 
     ViewKind kind() const { return node->kind; }
     const Modifier* modifier() const

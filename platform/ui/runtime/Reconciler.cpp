@@ -795,7 +795,8 @@ void Reconciler::evaluate(Element& element)
     const bool ownChange = std::exchange(state.dirty, false);
     std::optional<Animation> outerAnimation = buildAnimation_;
     if (ownChange) {
-        buildAnimation_ = std::exchange(state.changeAnimation, std::nullopt);
+        buildAnimation_ = state.changeAnimation ? std::optional<Animation>(*state.changeAnimation) : std::nullopt;
+        state.changeAnimation.reset();
         noteChange(element, buildAnimation_);
     }
     ++state.evaluations;
@@ -875,7 +876,7 @@ void Reconciler::invalidate(Element& element)
     // The change animates (in the pass that shows it) as the transaction that made it says; a
     // later transaction's word replaces an earlier one's, a change outside any keeps it.
     if (auto transaction = currentTransactionAnimation()) {
-        element.component->changeAnimation = *transaction;
+        element.component->changeAnimation = *transaction ? std::make_unique<Animation>(**transaction) : nullptr;
     }
     if (element.component->dirty) {
         return;
