@@ -348,7 +348,7 @@ long residentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int coldRun(const char* folder)
+int coldRun(const char* folder, bool describe = false)
 {
     // The package's content and pages are held before the page is: what the page holds is measured.
     const auto package = openPackage(folder);
@@ -376,6 +376,8 @@ int coldRun(const char* folder)
     const std::string tree = host.description();
     const auto elements = std::count(tree.begin(), tree.end(), '\n');
     std::printf("cpu=%.6f heap=%zu resident=%ld elements=%ld\n", cpu, heap, resident, static_cast<long>(elements));
+    if (describe)
+        std::printf("%s", tree.c_str());
     std::fflush(stdout);
     // The process ends here: tearing the page down is not part of what is measured.
     _exit(0);
@@ -463,6 +465,9 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--cold-run") == 0)
         return coldRun(argv[2]);
+    // For profilers: a cold run that also prints the element tree it drew.
+    if (argc == 3 && std::strcmp(argv[1], "--describe") == 0)
+        return coldRun(argv[2], true);
     // For profilers: writes the generated package (or, with a count, the page of texts) to a folder
     // that a `--cold-run` can then show.
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-package") == 0) {

@@ -244,8 +244,8 @@ public:
         std::vector<AccessibilityNode> found;
         switch (e.kind()) {
         case ViewKind::viewThatFits:
-            if (e.selection >= 0 && static_cast<std::size_t>(e.selection) < e.children.size()) {
-                view(*e.children[static_cast<std::size_t>(e.selection)], found);
+            if (e.selection() >= 0 && static_cast<std::size_t>(e.selection()) < e.children.size()) {
+                view(*e.children[static_cast<std::size_t>(e.selection())], found);
             }
             break;
         case ViewKind::modified:

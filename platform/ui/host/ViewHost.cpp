@@ -190,12 +190,12 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     {
         if (auto reader = e.modifierAs<ScrollOffsetChangeModifier>()) {
             if (Element* scroll = innerScrollView(e)) {
-                ErasedValue offset = ErasedValue::make<Point>(scroll->contentOffset);
+                ErasedValue offset = ErasedValue::make<Point>(scroll->scroll().contentOffset);
                 auto& last = e.ensureHooks().lastPreference;
                 if (!last || !(*last == offset)) {
                     last = offset;
                     if (auto action = reader->action) {
-                        action(scroll->contentOffset);
+                        action(scroll->scroll().contentOffset);
                     }
                 }
             }
@@ -258,8 +258,8 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
 
     static Element* selected(Element& e)
     {
-        return e.selection >= 0 && static_cast<std::size_t>(e.selection) < e.children.size()
-            ? e.children[static_cast<std::size_t>(e.selection)].get()
+        return e.selection() >= 0 && static_cast<std::size_t>(e.selection()) < e.children.size()
+            ? e.children[static_cast<std::size_t>(e.selection())].get()
             : nullptr;
     }
 
@@ -290,7 +290,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     {
         const auto& axes = scroll.node->as<ScrollViewPayload>().axes;
         const Rect& visible = scroll.frame;
-        Point o = scroll.contentOffset;
+        Point o = scroll.scroll().contentOffset;
         auto axis = [&](bool enabled, double targetStart, double targetLength, double visibleStart,
                         double visibleLength, double current, double contentLength, std::optional<double> unit) {
             if (!enabled) {
@@ -308,9 +308,9 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return std::clamp(wanted, 0.0, std::max(0.0, contentLength - visibleLength));
         };
         return {axis(axes.horizontal, target.minX(), target.width(), visible.minX(), visible.width(), o.x,
-                    scroll.contentSize.width, anchor ? std::optional<double>(anchor->x) : std::nullopt),
+                    scroll.scroll().contentSize.width, anchor ? std::optional<double>(anchor->x) : std::nullopt),
             axis(axes.vertical, target.minY(), target.height(), visible.minY(), visible.height(), o.y,
-                scroll.contentSize.height, anchor ? std::optional<double>(anchor->y) : std::nullopt)};
+                scroll.scroll().contentSize.height, anchor ? std::optional<double>(anchor->y) : std::nullopt)};
     }
 
     void performScrolls()
@@ -331,22 +331,22 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
                 }
                 if (!scroll) {
                     scroll = target->scrollView;
-                    start = scroll->contentOffset;
+                    start = scroll->scroll().contentOffset;
                 }
                 Point offset = offsetShowing(*target->scrollView, target->frame, request.anchor);
-                Point& current = target->scrollView->contentOffset;
+                Point& current = target->scrollView->scroll().contentOffset;
                 if (std::abs(offset.x - current.x) < 0.5 && std::abs(offset.y - current.y) < 0.5 && target->exact) {
                     break;
                 }
                 current = offset;
                 relayout(false);
             }
-            if (!scroll || !request.animation || scroll->contentOffset == start) {
+            if (!scroll || !request.animation || scroll->scroll().contentOffset == start) {
                 continue;
             }
             // Animated: back to where it was, then glide to where it has to go.
-            Point end = scroll->contentOffset;
-            scroll->contentOffset = start;
+            Point end = scroll->scroll().contentOffset;
+            scroll->scroll().contentOffset = start;
             reconciler->motionOf(*scroll).track(MotionProperty::contentOffset) = Track::make(
                 {start.x, start.y, 0, 0}, {end.x, end.y, 0, 0}, *request.animation, reconciler->passTime(), nullptr);
             relayout(false);
@@ -471,7 +471,7 @@ void describeElement(const Element& e, const std::string& label, int depth, std:
         }
     } else if (e.kind() == ViewKind::group && e.node->as<GroupPayload>().forEach) {
         for (std::size_t i = 0; i < e.children.size(); ++i) {
-            labels[i] = "id: " + e.children[i]->id.description();
+            labels[i] = "id: " + e.children[i]->id().description();
         }
     }
     for (std::size_t i = 0; i < e.children.size(); ++i) {
@@ -497,11 +497,11 @@ template <typename F> void visitPlaced(Element& e, F&& f, double now)
 {
     f(e);
     for (std::size_t i = 0; i < e.children.size(); ++i) {
-        if (e.children[i] && (e.kind() != ViewKind::viewThatFits || e.selection == static_cast<int>(i))) {
+        if (e.children[i] && (e.kind() != ViewKind::viewThatFits || e.selection() == static_cast<int>(i))) {
             visitPlaced(*e.children[i], f, now);
         }
     }
-    for (auto& child : e.departing) {
+    for (auto& child : e.departing()) {
         if (child->motion && child->motion->transition && !child->motion->transition->finished(now)) {
             visitPlaced(*child, f, now);
         }
@@ -512,10 +512,10 @@ template <typename F> void visitPlaced(Element& e, F&& f, double now)
 // view, an id modifier the view it wraps (whose frame it shares).
 template <typename F> void forEachName(const Element& e, F&& f)
 {
-    if (e.forEachItem && !e.id.isEmpty()) {
-        f(e.id);
+    if (e.forEachItem && !e.id().isEmpty()) {
+        f(e.id());
     }
-    if (auto id = e.modifierAs<IdModifier>(); id && !(e.forEachItem && id->id == e.id)) {
+    if (auto id = e.modifierAs<IdModifier>(); id && !(e.forEachItem && id->id == e.id())) {
         f(id->id);
     }
 }
@@ -839,7 +839,7 @@ std::optional<Point> ViewHost::contentOffset(const ViewId& scrollViewId) const
 {
     requireMainThread("ViewHost");
     if (Element* e = scrollViewWithId(impl_->reconciler->root(), scrollViewId)) {
-        return e->contentOffset;
+        return e->scroll().contentOffset;
     }
     return std::nullopt;
 }
@@ -851,7 +851,8 @@ bool ViewHost::setContentOffset(const ViewId& scrollViewId, Point offset)
     if (!e) {
         return false;
     }
-    bool moved = EventRouter::scrollBy(*e, offset.x - e->contentOffset.x, offset.y - e->contentOffset.y);
+    bool moved
+        = EventRouter::scrollBy(*e, offset.x - e->scroll().contentOffset.x, offset.y - e->scroll().contentOffset.y);
     if (moved) {
         impl_->afterScroll();
     }
@@ -877,8 +878,8 @@ std::vector<ScrollViewState> ViewHost::scrollViews() const
     if (Element* root = impl_->reconciler->root()) {
         visit(*root, [&](Element& e) {
             if (e.kind() == ViewKind::scrollView) {
-                found.push_back(
-                    {ScrollViewHandle(impl_->reconciler->tokenFor(e)), e.frame, e.contentOffset, e.contentSize});
+                found.push_back({ScrollViewHandle(impl_->reconciler->tokenFor(e)), e.frame, e.scroll().contentOffset,
+                    e.scroll().contentSize});
             }
         });
     }
@@ -892,7 +893,7 @@ std::optional<ScrollViewState> ViewHost::scrollView(const ScrollViewHandle& hand
     if (!e) {
         return std::nullopt;
     }
-    return ScrollViewState{handle, e->frame, e->contentOffset, e->contentSize};
+    return ScrollViewState{handle, e->frame, e->scroll().contentOffset, e->scroll().contentSize};
 }
 
 bool ViewHost::setContentOffset(const ScrollViewHandle& handle, Point offset)
@@ -902,7 +903,8 @@ bool ViewHost::setContentOffset(const ScrollViewHandle& handle, Point offset)
     if (!e) {
         return false;
     }
-    bool moved = EventRouter::scrollBy(*e, offset.x - e->contentOffset.x, offset.y - e->contentOffset.y);
+    bool moved
+        = EventRouter::scrollBy(*e, offset.x - e->scroll().contentOffset.x, offset.y - e->scroll().contentOffset.y);
     if (moved) {
         impl_->afterScroll();
     }

@@ -35,11 +35,12 @@ double distance(Point a, Point b)
 bool canScroll(const Element& e, double dx, double dy)
 {
     const auto& s = e.node->as<ScrollViewPayload>();
-    double maxX = std::max(0.0, e.contentSize.width - e.frame.width());
-    double maxY = std::max(0.0, e.contentSize.height - e.frame.height());
-    bool x
-        = s.axes.horizontal && dx != 0 && ((dx > 0 && e.contentOffset.x < maxX) || (dx < 0 && e.contentOffset.x > 0));
-    bool y = s.axes.vertical && dy != 0 && ((dy > 0 && e.contentOffset.y < maxY) || (dy < 0 && e.contentOffset.y > 0));
+    double maxX = std::max(0.0, e.scroll().contentSize.width - e.frame.width());
+    double maxY = std::max(0.0, e.scroll().contentSize.height - e.frame.height());
+    bool x = s.axes.horizontal && dx != 0
+        && ((dx > 0 && e.scroll().contentOffset.x < maxX) || (dx < 0 && e.scroll().contentOffset.x > 0));
+    bool y = s.axes.vertical && dy != 0
+        && ((dy > 0 && e.scroll().contentOffset.y < maxY) || (dy < 0 && e.scroll().contentOffset.y > 0));
     return x || y;
 }
 
@@ -63,7 +64,8 @@ bool bounces(const Element& e, bool horizontal)
     if (behavior == ScrollBounceBehavior::always) {
         return true;
     }
-    return horizontal ? e.contentSize.width > e.frame.width() + 0.5 : e.contentSize.height > e.frame.height() + 0.5;
+    return horizontal ? e.scroll().contentSize.width > e.frame.width() + 0.5
+                      : e.scroll().contentSize.height > e.frame.height() + 0.5;
 }
 
 // How far the content follows a pull of `excess` past its edge in a view `length` long: less and
@@ -209,16 +211,16 @@ bool EventRouter::scrollBy(Element& e, double dx, double dy)
     if (!std::isfinite(dx) || !std::isfinite(dy)) {
         return false;
     }
-    Point before = e.contentOffset;
-    double maxX = std::max(0.0, e.contentSize.width - e.frame.width());
-    double maxY = std::max(0.0, e.contentSize.height - e.frame.height());
+    Point before = e.scroll().contentOffset;
+    double maxX = std::max(0.0, e.scroll().contentSize.width - e.frame.width());
+    double maxY = std::max(0.0, e.scroll().contentSize.height - e.frame.height());
     if (s.axes.horizontal) {
-        e.contentOffset.x = std::clamp(e.contentOffset.x + dx, 0.0, maxX);
+        e.scroll().contentOffset.x = std::clamp(e.scroll().contentOffset.x + dx, 0.0, maxX);
     }
     if (s.axes.vertical) {
-        e.contentOffset.y = std::clamp(e.contentOffset.y + dy, 0.0, maxY);
+        e.scroll().contentOffset.y = std::clamp(e.scroll().contentOffset.y + dy, 0.0, maxY);
     }
-    return e.contentOffset != before;
+    return e.scroll().contentOffset != before;
 }
 
 void EventRouter::pointerDown(Point point)
@@ -379,8 +381,9 @@ void EventRouter::pointerMove(Point point)
                 press_->scrollNode = e->node;
                 // A view still springing back is caught where it shows.
                 stopSpring(*e);
-                press_->scrollStartOffset = e->contentOffset
-                    + Point{pullFor(e->overscroll.x, e->frame.width()), pullFor(e->overscroll.y, e->frame.height())};
+                press_->scrollStartOffset = e->scroll().contentOffset
+                    + Point{pullFor(e->scroll().overscroll.x, e->frame.width()),
+                        pullFor(e->scroll().overscroll.y, e->frame.height())};
                 // Scrolling takes the pointer from a pressed button.
                 setPressing(false);
                 press_->pressTarget.reset();
@@ -394,13 +397,13 @@ void EventRouter::pointerMove(Point point)
     for (Element* e : pathAt(press_->start)) {
         if (e->node == press_->scrollNode) {
             Point target = press_->scrollStartOffset - delta;
-            bool moved = scrollBy(*e, target.x - e->contentOffset.x, target.y - e->contentOffset.y);
+            bool moved = scrollBy(*e, target.x - e->scroll().contentOffset.x, target.y - e->scroll().contentOffset.y);
             // What the edges held back pulls the content on elastically where it bounces.
-            const Point excess = target - e->contentOffset;
+            const Point excess = target - e->scroll().contentOffset;
             const Point pull{bounces(*e, true) ? rubberBand(excess.x, e->frame.width()) : 0,
                 bounces(*e, false) ? rubberBand(excess.y, e->frame.height()) : 0};
-            if (pull != e->overscroll) {
-                e->overscroll = pull;
+            if (pull != e->scroll().overscroll) {
+                e->scroll().overscroll = pull;
                 moved = true;
             }
             if (moved) {
@@ -419,7 +422,8 @@ void EventRouter::settleScroll(const Press& press)
     for (Element* e : pathAt(press.start)) {
         if (e->node == press.scrollNode) {
             auto target = settledScrollOffset(*e, press.scrollStartOffset);
-            if (target && scrollBy(*e, target->x - e->contentOffset.x, target->y - e->contentOffset.y) && scrolled_) {
+            if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y)
+                && scrolled_) {
                 scrolled_();
             }
             springBack(*e);
@@ -430,7 +434,7 @@ void EventRouter::settleScroll(const Press& press)
 
 void EventRouter::markScrolled(Element& scrollView)
 {
-    scrollView.scrolledAt = seconds();
+    scrollView.scroll().scrolledAt = seconds();
     for (const auto& weak : indicating_) {
         if (live(weak) == &scrollView) {
             return;
@@ -447,7 +451,7 @@ void EventRouter::stopSpring(const Element& scrollView)
 void EventRouter::springBack(Element& scrollView)
 {
     stopSpring(scrollView);
-    const Point from = scrollView.overscroll;
+    const Point from = scrollView.scroll().overscroll;
     if (from == Point{}) {
         return;
     }
@@ -469,9 +473,9 @@ bool EventRouter::advance(double now)
         const bool done = r.track.finished(now);
         const MotionValue v = done ? r.track.to : r.track.value(now);
         const Point shown{v[0], v[1]};
-        if (shown != e->overscroll) {
-            e->overscroll = shown;
-            e->scrolledAt = now;
+        if (shown != e->scroll().overscroll) {
+            e->scroll().overscroll = shown;
+            e->scroll().scrolledAt = now;
             moved = true;
         }
         return done;
@@ -656,8 +660,8 @@ void EventRouter::settleAfterWheel()
         return;
     }
     // Where it rests now counts as where it started: the nearest page or target.
-    auto target = settledScrollOffset(*e, e->contentOffset);
-    if (target && scrollBy(*e, target->x - e->contentOffset.x, target->y - e->contentOffset.y)) {
+    auto target = settledScrollOffset(*e, e->scroll().contentOffset);
+    if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y)) {
         markScrolled(*e);
         if (scrolled_) {
             scrolled_();

@@ -134,8 +134,8 @@ Element* hitElement(Element& e, Point p)
         }
         return &e;
     case ViewKind::viewThatFits:
-        if (e.selection >= 0 && static_cast<std::size_t>(e.selection) < e.children.size()) {
-            return hitElement(*e.children[static_cast<std::size_t>(e.selection)], p);
+        if (e.selection() >= 0 && static_cast<std::size_t>(e.selection()) < e.children.size()) {
+            return hitElement(*e.children[static_cast<std::size_t>(e.selection())], p);
         }
         return nullptr;
     case ViewKind::modified:

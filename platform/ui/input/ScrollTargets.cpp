@@ -75,9 +75,9 @@ std::optional<Point> settledScrollOffset(const Element& scrollView, Point start)
     }
     const AxisSet axes = scrollView.node->as<ScrollViewPayload>().axes;
     const Size size = scrollView.frame.size;
-    const double maxX = std::max(0.0, scrollView.contentSize.width - size.width);
-    const double maxY = std::max(0.0, scrollView.contentSize.height - size.height);
-    Point offset = scrollView.contentOffset;
+    const double maxX = std::max(0.0, scrollView.scroll().contentSize.width - size.width);
+    const double maxY = std::max(0.0, scrollView.scroll().contentSize.height - size.height);
+    Point offset = scrollView.scroll().contentOffset;
     if (behavior.kind == ScrollTargetBehavior::Kind::paging) {
         if (axes.horizontal) {
             offset.x = pagedOffset(offset.x, start.x, size.width, maxX);

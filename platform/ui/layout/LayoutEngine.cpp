@@ -144,17 +144,21 @@ std::optional<bool> enclosingStackIsVertical(const Element& e)
 TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
 {
     TextLayoutRequest r;
-    r.runs = e.node->as<TextPayload>().runs;
+    const auto& runs = e.node->as<TextPayload>().runs;
     const auto& env = e.environment;
     // Text styles follow the reader's text size.
     auto category = env.get<SizeCategoryKey>();
     r.font = dynamicFont(env.get<FontKey>(), category);
     if (category != ContentSizeCategory::large) {
+        r.runs = runs;
         for (auto& run : r.runs) {
             if (run.font) {
                 run.font = dynamicFont(*run.font, category);
             }
         }
+    } else {
+        // The layout shares the description's runs (and keeps it) rather than copying them.
+        r.sharedRuns = std::shared_ptr<const std::vector<TextRun>>(e.node, &runs);
     }
     r.lineLimit = env.get<LineLimitKey>();
     r.alignment = env.get<MultilineTextAlignmentKey>();
@@ -732,7 +736,7 @@ void LayoutEngine::placeStack(Element& e, const Rect& frame, const ProposedSize&
         if (target != start) {
             double delta = target - start;
             Point origin = vertical ? Point{f.minX(), f.minY() + delta} : Point{f.minX() + delta, f.minY()};
-            place(*c.element, origin, c.element->placedProposal);
+            place(*c.element, origin, c.element->placedProposal());
             c.element->pinned = true;
         } else {
             c.element->pinned = false;
@@ -1187,7 +1191,7 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
 {
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
-    bool sameProposal = e.placedProposal == p;
+    bool sameProposal = e.placedProposal() == p;
     if (e.placementCurrent && !e.subtreePlacementSensitive && !placeAll_ && sameProposal && e.frame == frame) {
         return; // nothing in it changed since it was placed there
     }
@@ -1201,7 +1205,7 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         e.placedPass = layoutPass_;
     }
     e.frame = frame;
-    e.placedProposal = p;
+    e.setPlacedProposal(p);
     switch (e.kind()) {
     case ViewKind::text:
         // The layout is dropped whenever the text or its environment changes.
@@ -1243,19 +1247,22 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         const auto contentProposal = scrollContentProposal(s.axes, p, margins);
         containers_.push_back(size);
         Size content = withMargins(sizeThatFits(*e.children[0], contentProposal), margins);
-        e.contentSize = content;
+        e.scroll().contentSize = content;
         // Scrolling stops at the content's edges; an offset that is not a
         // number starts again from the top.
-        e.contentOffset = {finiteOr(e.contentOffset.x, 0.0), finiteOr(e.contentOffset.y, 0.0)};
-        e.contentOffset.x
-            = s.axes.horizontal ? std::clamp(e.contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
-        e.contentOffset.y
-            = s.axes.vertical ? std::clamp(e.contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
-        e.overscroll = {
-            s.axes.horizontal ? finiteOr(e.overscroll.x, 0.0) : 0, s.axes.vertical ? finiteOr(e.overscroll.y, 0.0) : 0};
-        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.contentOffset.x - e.overscroll.x
+        e.scroll().contentOffset
+            = {finiteOr(e.scroll().contentOffset.x, 0.0), finiteOr(e.scroll().contentOffset.y, 0.0)};
+        e.scroll().contentOffset.x = s.axes.horizontal
+            ? std::clamp(e.scroll().contentOffset.x, 0.0, std::max(0.0, content.width - size.width))
+            : 0;
+        e.scroll().contentOffset.y = s.axes.vertical
+            ? std::clamp(e.scroll().contentOffset.y, 0.0, std::max(0.0, content.height - size.height))
+            : 0;
+        e.scroll().overscroll = {s.axes.horizontal ? finiteOr(e.scroll().overscroll.x, 0.0) : 0,
+            s.axes.vertical ? finiteOr(e.scroll().overscroll.y, 0.0) : 0};
+        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.scroll().contentOffset.x - e.scroll().overscroll.x
                                               : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
-            s.axes.vertical ? frame.minY() - e.contentOffset.y - e.overscroll.y
+            s.axes.vertical ? frame.minY() - e.scroll().contentOffset.y - e.scroll().overscroll.y
                             : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
         const double leadingMargin = isRightToLeft(e) ? margins.trailing : margins.leading;
         place(*e.children[0], {contentOrigin.x + leadingMargin, contentOrigin.y + margins.top}, contentProposal);
@@ -1266,19 +1273,19 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         grid(e, p, &frame);
         break;
     case ViewKind::viewThatFits: {
-        int previous = e.selection;
-        e.selection = chooseThatFits(e, p);
-        if (previous != e.selection) {
+        int previous = e.selection();
+        e.setSelection(chooseThatFits(e, p));
+        if (previous != e.selection()) {
             // Only the child shown appears; the one shown before disappears.
             if (previous >= 0 && static_cast<std::size_t>(previous) < e.children.size()) {
                 reconciler_.setShown(*e.children[static_cast<std::size_t>(previous)], false);
             }
-            if (e.selection >= 0) {
-                reconciler_.setShown(*e.children[static_cast<std::size_t>(e.selection)], e.shown);
+            if (e.selection() >= 0) {
+                reconciler_.setShown(*e.children[static_cast<std::size_t>(e.selection())], e.shown);
             }
         }
-        if (e.selection >= 0) {
-            Element& child = *e.children[static_cast<std::size_t>(e.selection)];
+        if (e.selection() >= 0) {
+            Element& child = *e.children[static_cast<std::size_t>(e.selection())];
             Size cs = sizeThatFits(child, p);
             place(child, aligned(frame, cs, Alignment::center(), false), p);
         }
@@ -1413,7 +1420,7 @@ void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
         }
         bool takesSize = m->properties != MatchedGeometryProperties::position;
         bool takesPosition = m->properties != MatchedGeometryProperties::size;
-        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal;
+        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal();
         Size size = sizeThatFits(*e, proposal);
         Point origin = e->frame.origin;
         if (takesPosition) {

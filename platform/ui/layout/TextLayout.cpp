@@ -195,7 +195,7 @@ std::string cacheKey(const TextLayoutRequest& r)
             num(*v);
         }
     };
-    for (const auto& run : r.runs) {
+    for (const auto& run : r.textRuns()) {
         key += '\x01';
         key += run.string;
         key += '\x02';
@@ -275,7 +275,7 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
 {
     PangoLayout* layout = pango_layout_new(sharedContext());
     std::string text;
-    for (const auto& run : r.runs) {
+    for (const auto& run : r.textRuns()) {
         text += run.string;
     }
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
@@ -286,7 +286,7 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
 
     PangoAttrList* attributes = pango_attr_list_new();
     guint offset = 0;
-    for (const auto& run : r.runs) {
+    for (const auto& run : r.textRuns()) {
         guint start = offset;
         guint end = offset + static_cast<guint>(run.string.size());
         offset = end;
@@ -472,8 +472,9 @@ TextLayoutRequest clipped(const TextLayoutRequest& request)
 {
     TextLayoutRequest r = request;
     r.runs.clear();
+    r.sharedRuns.reset();
     std::size_t characters = 0;
-    for (const auto& run : request.runs) {
+    for (const auto& run : request.textRuns()) {
         std::size_t at = 0;
         while (at < run.string.size() && characters < TextLayout::maximumShapedCharacters) {
             // Counts UTF-8 lead bytes: one per character.
@@ -506,7 +507,7 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
 {
     bool empty = true;
     std::size_t bytes = 0;
-    for (const auto& run : request.runs) {
+    for (const auto& run : request.textRuns()) {
         empty = empty && run.string.empty();
         bytes += run.string.size();
     }
@@ -544,8 +545,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         TextLayoutRequest line = r;
         line.width.reset();
         line.lineLimit = 1;
-        if (!line.runs.empty() && line.runs.front().font) {
-            line.font = *line.runs.front().font;
+        if (!line.textRuns().empty() && line.textRuns().front().font) {
+            line.font = *line.textRuns().front().font;
         }
         auto impl = measure(line);
         impl->size.width = 0;
@@ -567,7 +568,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         layouts.clear();
     }
     layouts.keyBytes += key.size();
-    entries.emplace(std::move(key), layout);
+    // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
+    entries.emplace(std::string(key), layout);
     return layout;
 }
 

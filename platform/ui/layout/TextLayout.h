@@ -17,6 +17,10 @@ namespace platform::ui {
 // What text is laid out with: the runs, the environment's text settings and the proposed size.
 struct TextLayoutRequest {
     std::vector<TextRun> runs;
+    // Runs held elsewhere (a text's description), laid out instead of `runs` when set: a layout
+    // then keeps them without a copy of its own.
+    std::shared_ptr<const std::vector<TextRun>> sharedRuns;
+    const std::vector<TextRun>& textRuns() const { return sharedRuns ? *sharedRuns : runs; }
     Font font = Font::body();
     std::optional<int> lineLimit;
     TextAlignment alignment = TextAlignment::leading;

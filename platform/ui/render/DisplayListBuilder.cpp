@@ -105,7 +105,7 @@ bool hasMotionOfItsOwn(const Element& e)
 std::optional<Rect> drawingBounds(const Element& e, double now)
 {
     if (e.modifierAs<RotationModifier>() || e.modifierAs<ScaleModifier>() || hasMotionOfItsOwn(e)
-        || !e.departing.empty()) {
+        || !e.departing().empty()) {
         return std::nullopt;
     }
     Rect bounds = presentedFrame(e, now);
@@ -143,7 +143,7 @@ public:
             bool modal = p->kind != PresentationKind::popover && p->kind != PresentationKind::fullScreenCover;
             if (modal) {
                 Element* gauge = surface;
-                for (auto& leaving : presenter->departing) {
+                for (auto& leaving : presenter->departing()) {
                     if (!gauge && leaving->presentedSurface && isLeaving(*leaving)) {
                         gauge = leaving.get();
                     }
@@ -157,7 +157,7 @@ public:
                     out_.add(DisplayList::Fill{rectPath(window), Color::black().opacity(0.25 * shown), window, false});
                 }
             }
-            for (auto& leaving : presenter->departing) {
+            for (auto& leaving : presenter->departing()) {
                 if (leaving->presentedSurface && isLeaving(*leaving)) {
                     build(*leaving);
                 }
@@ -281,8 +281,8 @@ private:
             return;
         }
         case ViewKind::viewThatFits:
-            if (e.selection >= 0 && static_cast<std::size_t>(e.selection) < e.children.size()) {
-                build(*e.children[static_cast<std::size_t>(e.selection)]);
+            if (e.selection() >= 0 && static_cast<std::size_t>(e.selection()) < e.children.size()) {
+                build(*e.children[static_cast<std::size_t>(e.selection())]);
             }
             departing(e);
             return;
@@ -328,11 +328,11 @@ private:
     // with their parent).
     void departing(Element& e)
     {
-        if (e.departing.empty()) {
+        if (e.departing().empty()) {
             return;
         }
         Point origin = frameOf(e).origin;
-        for (auto& child : e.departing) {
+        for (auto& child : e.departing()) {
             if (child->presentedSurface || !isLeaving(*child)) {
                 continue; // surfaces leave above the window
             }

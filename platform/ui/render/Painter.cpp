@@ -488,6 +488,32 @@ private:
     std::vector<Scope> scopes_;
 };
 
+// Paints the list over the target, first filled with the background (cleared without one)
+// unless it is known to be clear already.
+void paintInto(
+    const DisplayList& list, Bitmap& target, double scale, std::optional<Color> background, bool alreadyClear)
+{
+    if (!target.impl()) {
+        return;
+    }
+    Bitmap& bitmap = target;
+    cairo_t* cr = cairo_create(bitmap.impl()->surface);
+    if (!alreadyClear) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (background) {
+            cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
+        } else {
+            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        }
+        cairo_paint(cr);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, scale, scale);
+    CairoPainter(cr, scale).run(list);
+    cairo_destroy(cr);
+    cairo_surface_flush(bitmap.impl()->surface);
+}
+
 } // namespace
 
 Bitmap Painter::paint(const DisplayList& list, Size size, double scale, std::optional<Color> background)
@@ -495,29 +521,15 @@ Bitmap Painter::paint(const DisplayList& list, Size size, double scale, std::opt
     int width = static_cast<int>(std::ceil(std::max(0.0, size.width) * scale));
     int height = static_cast<int>(std::ceil(std::max(0.0, size.height) * scale));
     Bitmap bitmap(width, height);
-    paint(list, bitmap, scale, background);
+    // A new surface starts cleared: clearing it again would touch every page of a screen-sized
+    // bitmap for nothing.
+    paintInto(list, bitmap, scale, background, !background);
     return bitmap;
 }
 
 void Painter::paint(const DisplayList& list, Bitmap& target, double scale, std::optional<Color> background)
 {
-    if (!target.impl()) {
-        return;
-    }
-    Bitmap& bitmap = target;
-    cairo_t* cr = cairo_create(bitmap.impl()->surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (background) {
-        cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
-    } else {
-        cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    }
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_scale(cr, scale, scale);
-    CairoPainter(cr, scale).run(list);
-    cairo_destroy(cr);
-    cairo_surface_flush(bitmap.impl()->surface);
+    paintInto(list, target, scale, background, false);
 }
 
 void Painter::paint(const DisplayList& list, void* cairoContext, double scale)

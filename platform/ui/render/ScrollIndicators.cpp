@@ -58,7 +58,7 @@ double scrollIndicatorOpacity(const Element& scrollView, double now)
     case ScrollIndicatorVisibility::automatic:
         break;
     }
-    const double since = now - scrollView.scrolledAt;
+    const double since = now - scrollView.scroll().scrolledAt;
     if (!std::isfinite(since) || since < 0) {
         return since < 0 ? 1 : 0;
     }
@@ -71,7 +71,7 @@ double scrollIndicatorOpacity(const Element& scrollView, double now)
 bool scrollIndicatorsFading(const Element& scrollView, double now)
 {
     return visibilityOf(scrollView) == ScrollIndicatorVisibility::automatic
-        && now - scrollView.scrolledAt < scrollIndicatorHold + scrollIndicatorFade;
+        && now - scrollView.scroll().scrolledAt < scrollIndicatorHold + scrollIndicatorFade;
 }
 
 std::vector<Rect> scrollIndicatorBars(const Element& scrollView, const Rect& frame)
@@ -81,7 +81,7 @@ std::vector<Rect> scrollIndicatorBars(const Element& scrollView, const Rect& fra
         return bars;
     }
     const AxisSet axes = scrollView.node->as<ScrollViewPayload>().axes;
-    const Size content = scrollView.contentSize;
+    const Size content = scrollView.scroll().contentSize;
     const bool vertical = axes.vertical && content.height > frame.height() + 0.5;
     const bool horizontal = axes.horizontal && content.width > frame.width() + 0.5;
     const EdgeInsets margins = scrollView.environment.get<ScrollIndicatorMarginsKey>();
@@ -94,8 +94,8 @@ std::vector<Rect> scrollIndicatorBars(const Element& scrollView, const Rect& fra
         const double top = frame.minY() + margins.top + inset;
         const double track = frame.maxY() - margins.bottom - inset - corner - top;
         if (track > 0) {
-            Placement p = place(
-                top, track, frame.height(), content.height, scrollView.contentOffset.y, scrollView.overscroll.y);
+            Placement p = place(top, track, frame.height(), content.height, scrollView.scroll().contentOffset.y,
+                scrollView.scroll().overscroll.y);
             const double x = rtl ? frame.minX() + left + inset : frame.maxX() - right - inset - thickness;
             bars.push_back(Rect{{x, p.start}, {thickness, p.length}});
         }
@@ -104,8 +104,8 @@ std::vector<Rect> scrollIndicatorBars(const Element& scrollView, const Rect& fra
         const double start = frame.minX() + left + inset + (rtl ? corner : 0);
         const double track = frame.maxX() - right - inset - (rtl ? 0 : corner) - start;
         if (track > 0) {
-            Placement p = place(
-                start, track, frame.width(), content.width, scrollView.contentOffset.x, scrollView.overscroll.x);
+            Placement p = place(start, track, frame.width(), content.width, scrollView.scroll().contentOffset.x,
+                scrollView.scroll().overscroll.x);
             const double y = frame.maxY() - margins.bottom - inset - thickness;
             bars.push_back(Rect{{p.start, y}, {p.length, thickness}});
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -35,11 +36,12 @@ struct ComponentState {
     std::vector<Subscription> dependencies;
     // Dependencies on observable objects and published properties: an entry in their lists each.
     std::vector<ObjectWatch> watches;
-    bool dirty = false;
     // The animation of the transaction that marked it dirty (none outside withAnimation): its
-    // next evaluation animates with it.
-    std::optional<Animation> changeAnimation;
-    std::size_t evaluations = 0;
+    // next evaluation animates with it. Held apart: a page has thousands of components and
+    // hardly any change inside an animation.
+    std::unique_ptr<Animation> changeAnimation;
+    std::uint32_t evaluations = 0;
+    bool dirty = false;
 };
 
 } // namespace detail

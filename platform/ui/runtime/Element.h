@@ -156,6 +156,26 @@ struct ElementHooks {
     std::optional<ErasedValue> lastPreference;
 };
 
+// What a scroll view keeps: how far the content is scrolled and how big it is; how far a drag
+// pulls the content past its edges (drawn and hit there, the offset staying within the edges; it
+// springs back when let go), and when a person last scrolled it (seconds of the animation clock;
+// its indicators show for a while after).
+struct ScrollState {
+    Point contentOffset;
+    Size contentSize;
+    Point overscroll;
+    double scrolledAt = -infinity;
+};
+
+// What few elements keep, out of the way of the tens of thousands that never need it: a page's
+// element count times this is memory touched for nothing.
+struct ElementExtras {
+    ViewId id;
+    ScrollState scroll;
+    int selection = -1;
+    std::vector<std::unique_ptr<Element>> departing;
+};
+
 struct Element {
     Element() = default;
     Element(const Element&) = delete;
@@ -174,11 +194,11 @@ struct Element {
     // Containers: the children in order (groups and for-each flattened at layout).
     // Modifiers: children[0] is the content, children[1] a background or overlay view.
     std::vector<std::unique_ptr<Element>> children;
-    // The environment this node sees, and the one it hands to its children.
+    // The environment this node sees (a modifier's content keeps the one it hands down).
     EnvironmentValues environment;
-    EnvironmentValues childEnvironment;
     // Explicit identity (for-each item or id modifier); empty for positional identity.
-    ViewId id;
+    const ViewId& id() const;
+    void setId(const ViewId& id);
     // Set for component elements: state, dependencies, handles.
     std::unique_ptr<detail::ComponentState> component;
     std::shared_ptr<detail::ElementToken> token;
@@ -230,27 +250,39 @@ struct Element {
     // Layout results: a few recent proposals and the sizes chosen for them.
     LayoutCache layoutCache;
     Rect frame; // in global coordinates, after placement (offsets and scrolling included)
-    ProposedSize placedProposal;
+    // The proposal of the last placement (a missing length kept as NaN, which no proposal holds:
+    // half the room of two optional lengths).
+    ProposedSize placedProposal() const
+    {
+        return {std::isnan(placedWidth_) ? std::nullopt : std::optional<double>(placedWidth_),
+            std::isnan(placedHeight_) ? std::nullopt : std::optional<double>(placedHeight_)};
+    }
+    void setPlacedProposal(const ProposedSize& proposal)
+    {
+        placedWidth_ = proposal.width.value_or(std::numeric_limits<double>::quiet_NaN());
+        placedHeight_ = proposal.height.value_or(std::numeric_limits<double>::quiet_NaN());
+    }
     std::shared_ptr<const TextLayout> textLayout;
     std::shared_ptr<const DecodedImage> image;
-    // Scroll views: how far the content is scrolled and how big it is.
-    Point contentOffset;
-    Size contentSize;
-    // Scroll views: how far a drag pulls the content past its edges (drawn and hit there, the
-    // offset staying within the edges; it springs back when let go), and when a person last
-    // scrolled it (seconds of the animation clock; its indicators show for a while after).
-    Point overscroll;
-    double scrolledAt = -infinity;
-    // View-that-fits: the child shown.
-    int selection = -1;
+    // Scroll views, views-that-fit and views with departing children only; made when first needed.
+    std::unique_ptr<ElementExtras> extras;
+    ElementExtras& ensureExtras();
+    // Scroll views: what scrolling keeps (made on first use; read as zero on any other view).
+    ScrollState& scroll();
+    const ScrollState& scroll() const;
+    // View-that-fits: the child shown (-1: none).
+    int selection() const;
+    void setSelection(int index);
+    // Children removed in an animated change: drawn (above the others) until their transition
+    // ends, then let go. They take no input and are not laid out again.
+    const std::vector<std::unique_ptr<Element>>& departing() const;
+    // The list to add departing children to or take them from.
+    std::vector<std::unique_ptr<Element>>& departingList();
     // Lazy stacks and grids: their entries; `children` holds the built ones.
     std::unique_ptr<LazyState> lazy;
 
     // Values on their way to new targets, a transition, matched geometry; null while still.
     std::unique_ptr<Motion> motion;
-    // Children removed in an animated change: drawn (above the others) until their transition
-    // ends, then let go. They take no input and are not laid out again.
-    std::vector<std::unique_ptr<Element>> departing;
     // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
     // changes, -1: none): the one that re-evaluated this view, and one below it.
     std::uint32_t changePass = 0;
@@ -267,6 +299,9 @@ struct Element {
     // (scroll offsets, geometry readers, lazy and view-that-fits choices, matched geometry,
     // presentations): layout always goes down to them.
     bool subtreePlacementSensitive = false;
+
+    double placedWidth_ = std::numeric_limits<double>::quiet_NaN();
+    double placedHeight_ = std::numeric_limits<double>::quiet_NaN();
 
     ViewKind kind() const { return node->kind; }
     const Modifier* modifier() const
@@ -285,5 +320,60 @@ struct Element {
         preferenceCache.clear();
     }
 };
+
+inline ElementExtras& Element::ensureExtras()
+{
+    if (!extras) {
+        extras = std::make_unique<ElementExtras>();
+    }
+    return *extras;
+}
+
+inline const ViewId& Element::id() const
+{
+    static const ViewId none;
+    return extras ? extras->id : none;
+}
+
+inline void Element::setId(const ViewId& id)
+{
+    if (extras || !id.isEmpty()) {
+        ensureExtras().id = id;
+    }
+}
+
+inline ScrollState& Element::scroll()
+{
+    return ensureExtras().scroll;
+}
+
+inline const ScrollState& Element::scroll() const
+{
+    static const ScrollState still;
+    return extras ? extras->scroll : still;
+}
+
+inline int Element::selection() const
+{
+    return extras ? extras->selection : -1;
+}
+
+inline void Element::setSelection(int index)
+{
+    if (extras || index != -1) {
+        ensureExtras().selection = index;
+    }
+}
+
+inline const std::vector<std::unique_ptr<Element>>& Element::departing() const
+{
+    static const std::vector<std::unique_ptr<Element>> none;
+    return extras ? extras->departing : none;
+}
+
+inline std::vector<std::unique_ptr<Element>>& Element::departingList()
+{
+    return ensureExtras().departing;
+}
 
 } // namespace platform::ui

@@ -323,7 +323,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     const EnvironmentValues& environment, const ViewId& id, bool shown)
 {
     const auto& node = view.nodePointer();
-    if (old && old->node == node && old->environment.isSame(environment) && old->id == id) {
+    if (old && old->node == node && old->environment.isSame(environment) && old->id() == id) {
         // The very same description in the very same environment: nothing below can differ.
         old->parent = parent;
         setShown(*old, shown);
@@ -341,7 +341,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     element->parent = parent;
     element->depth = parent ? parent->depth + 1 : 0;
     element->environment = environment;
-    element->id = id;
+    element->setId(id);
     element->preferenceCache.clear();
     // Whether anything below changes sizes or places is gathered while the subtree is built; a
     // change that only repaints keeps the measured sizes and frames.
@@ -485,10 +485,13 @@ void Reconciler::buildContent(
             keep = before.has_value() == write.has_value()
                 && (!write || (before->first == write->first && before->second == write->second));
         }
-        if (!keep) {
-            element.childEnvironment = write ? environment.with(write->first, write->second) : environment;
+        // The content's element keeps the environment handed down last.
+        if (keep && !element.children.empty() && element.children[0]) {
+            const EnvironmentValues kept = element.children[0]->environment;
+            single(0, m.content, kept);
+        } else {
+            single(0, m.content, write ? environment.with(write->first, write->second) : environment);
         }
-        single(0, m.content, element.childEnvironment);
         if (const auto* presentation = m.modifier.as<PresentationModifier>()) {
             buildPresentation(element, *presentation, environment);
             break;
@@ -527,8 +530,8 @@ void Reconciler::reconcileChildren(
 
     std::unordered_map<ViewId, std::size_t> byId;
     for (std::size_t i = 0; i < old.size(); ++i) {
-        if (old[i] && !old[i]->id.isEmpty()) {
-            byId.emplace(old[i]->id, i);
+        if (old[i] && !old[i]->id().isEmpty()) {
+            byId.emplace(old[i]->id(), i);
         }
     }
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -538,11 +541,11 @@ void Reconciler::reconcileChildren(
             if (it != byId.end() && old[it->second]) {
                 match = std::move(old[it->second]);
             }
-        } else if (i < old.size() && old[i] && old[i]->id.isEmpty()) {
+        } else if (i < old.size() && old[i] && old[i]->id().isEmpty()) {
             match = std::move(old[i]);
         }
         // A view-that-fits shows only the child it chose; layout chooses again.
-        bool shown = element.shown && (element.kind() != ViewKind::viewThatFits || element.selection == int(i));
+        bool shown = element.shown && (element.kind() != ViewKind::viewThatFits || element.selection() == int(i));
         element.children.push_back(build(children[i].view, &element, std::move(match), env, children[i].id, shown));
         element.children.back()->forEachItem = children[i].forEachItem;
     }
@@ -614,7 +617,7 @@ void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views,
     }
     for (std::size_t k = 0; k < old.size(); ++k) {
         std::size_t i = oldIndex[k];
-        if (old[k] && old[k]->id.isEmpty() && i < items.size() && items[i].id.isEmpty()) {
+        if (old[k] && old[k]->id().isEmpty() && i < items.size() && items[i].id.isEmpty()) {
             kept.emplace_back(i, std::move(old[k]));
         }
     }
@@ -753,7 +756,7 @@ namespace {
 bool showsChild(const Element& container, const Element& child, std::size_t index)
 {
     if (container.kind() == ViewKind::viewThatFits) {
-        return container.selection == static_cast<int>(index);
+        return container.selection() == static_cast<int>(index);
     }
     if (container.lazy) {
         return child.inView;
@@ -792,7 +795,8 @@ void Reconciler::evaluate(Element& element)
     const bool ownChange = std::exchange(state.dirty, false);
     std::optional<Animation> outerAnimation = buildAnimation_;
     if (ownChange) {
-        buildAnimation_ = std::exchange(state.changeAnimation, std::nullopt);
+        buildAnimation_ = state.changeAnimation ? std::optional<Animation>(*state.changeAnimation) : std::nullopt;
+        state.changeAnimation.reset();
         noteChange(element, buildAnimation_);
     }
     ++state.evaluations;
@@ -872,7 +876,7 @@ void Reconciler::invalidate(Element& element)
     // The change animates (in the pass that shows it) as the transaction that made it says; a
     // later transaction's word replaces an earlier one's, a change outside any keeps it.
     if (auto transaction = currentTransactionAnimation()) {
-        element.component->changeAnimation = *transaction;
+        element.component->changeAnimation = *transaction ? std::make_unique<Animation>(**transaction) : nullptr;
     }
     if (element.component->dirty) {
         return;
@@ -1012,7 +1016,7 @@ void Reconciler::collectDisappear(Element& element)
             collectDisappear(*child);
         }
     }
-    for (auto& child : element.departing) {
+    for (auto& child : element.departing()) {
         collectDisappear(*child);
     }
 }
@@ -1166,7 +1170,7 @@ void Reconciler::remove(Element* parent, std::unique_ptr<Element> element)
     motion.transition = TransitionMotion{transition, false, *animation, now_, animation->totalDuration()};
     motion.departedFrom = parent->frame.origin;
     element->departed = true;
-    parent->departing.push_back(std::move(element));
+    parent->departingList().push_back(std::move(element));
 }
 
 void Reconciler::animateChange(Element& element, const ViewNode& previous)
@@ -1357,7 +1361,7 @@ bool Reconciler::settleMotion(double now)
         if (!e || !e->parent) {
             continue;
         }
-        auto& siblings = e->parent->departing;
+        auto& siblings = e->parent->departingList();
         auto it = std::find_if(siblings.begin(), siblings.end(), [e](const auto& p) { return p.get() == e; });
         if (it != siblings.end()) {
             auto element = std::move(*it);
@@ -1432,8 +1436,8 @@ std::vector<Element*> Reconciler::presentations()
         if (!e || !e->modifierAs<PresentationModifier>()) {
             return true;
         }
-        bool leaving
-            = std::any_of(e->departing.begin(), e->departing.end(), [](const auto& d) { return d->presentedSurface; });
+        bool leaving = std::any_of(
+            e->departing().begin(), e->departing().end(), [](const auto& d) { return d->presentedSurface; });
         if (!presentedSurface(*e) && !leaving) {
             return true;
         }
@@ -1475,8 +1479,8 @@ bool Reconciler::advanceScrolling(double now)
             offset = {track->to[0], track->to[1]};
             track.reset();
         }
-        if (offset != e->contentOffset) {
-            e->contentOffset = offset;
+        if (offset != e->scroll().contentOffset) {
+            e->scroll().contentOffset = offset;
             moved = true;
         }
     }

@@ -118,6 +118,18 @@ TEST(Render, StackSceneLandsOnThePixelsItsFramesSay)
     g_object_unref(read);
 }
 
+// Drawn without a background, what the frame does not paint stays fully transparent (a new bitmap
+// starts clear and is painted over as it is).
+TEST(Render, WithoutABackgroundUnpaintedPixelsAreTransparent)
+{
+    ViewHost host(View(red).frame(20, 20).frame(60, 60), {60, 60});
+    const Bitmap bitmap = host.render(1, std::nullopt);
+    ASSERT_EQ(bitmap.width(), 60);
+    EXPECT_TRUE(colorAt(bitmap, 30, 30, red));
+    EXPECT_EQ(bitmap.pixel(5, 5).a, 0);
+    EXPECT_EQ(bitmap.pixel(55, 55).a, 0);
+}
+
 TEST(Render, ModifierOrderChangesThePixels)
 {
     View swatch = View(blue).frame(50, 50);
