@@ -122,6 +122,35 @@ void BM_NetworkManagerDownloads(benchmark::State& state)
 }
 BENCHMARK(BM_NetworkManagerDownloads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// For reference, not the goal's peer: the client downloading each address into a file of its own,
+// as the service does before it checks and places the file.
+void BM_NetworkManagerDownloadsToFiles(benchmark::State& state)
+{
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-files-" + std::to_string(::getpid()));
+    auto client = std::make_shared<foundation::network::NetworkManager>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        state.ResumeTiming();
+        std::atomic<int> remaining{assetCount};
+        std::atomic<bool> done{false};
+        for (int index = 0; index < assetCount; ++index)
+            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
+                foundation::network::RequestTask::download(folder / std::to_string(index)),
+                foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
+                platform::DispatchQueue::global(), {}, [&](const auto&) {
+                    if (--remaining == 0)
+                        done = true;
+                });
+        while (!done.load())
+            std::this_thread::yield();
+    }
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * assetCount);
+}
+BENCHMARK(BM_NetworkManagerDownloadsToFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Repetitions of the two sides interleaved in random order unless the command line says
 // otherwise, so both see the same load of the machine; the ratio compares their medians.

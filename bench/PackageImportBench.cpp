@@ -251,7 +251,6 @@ void BM_RawExtractAndParse(benchmark::State& state)
 }
 BENCHMARK(BM_RawExtractAndParse)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
-
 // Repetitions of the two sides interleaved in random order unless the command line says
 // otherwise, so both see the same load of the machine; the ratio compares their medians.
 std::vector<char*> interleavedByDefault(int argc, char** argv)
