@@ -290,7 +290,8 @@ private:
     bool kept_ = false;
 };
 
-Failure extractFile(void* archive, const Entry& entry, const fs::path& target, Written* tracker)
+Failure extractFile(
+    void* archive, const Entry& entry, const fs::path& target, std::vector<char>& chunk, Written* tracker)
 {
     if (unzGoToFilePos64(archive, &entry.position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
         return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
@@ -300,7 +301,6 @@ Failure extractFile(void* archive, const Entry& entry, const fs::path& target, W
         unzCloseCurrentFile(archive);
         return AnyError(error);
     }
-    std::vector<char> chunk(chunkBytes);
     std::uint64_t written = 0;
     for (;;) {
         const auto read = unzReadCurrentFile(archive, chunk.data(), static_cast<unsigned>(chunk.size()));
@@ -341,13 +341,15 @@ Failure extractOpenArchive(void* opened, const fs::path& destination, const Arch
     const auto root = fs::canonical(destination, error);
     if (error)
         return AnyError(error);
+    // One buffer for every entry of the archive.
+    std::vector<char> chunk(chunkBytes);
     for (const auto& entry : entries.value()) {
         const auto folders = entry.isFolder ? entry.relative : entry.relative.parent_path();
         if (auto failure = makeFolders(root, folders, entry.name, written))
             return failure;
         if (entry.isFolder)
             continue;
-        if (auto failure = extractFile(archive.get(), entry, root / entry.relative, written))
+        if (auto failure = extractFile(archive.get(), entry, root / entry.relative, chunk, written))
             return failure;
     }
     return std::nullopt;
