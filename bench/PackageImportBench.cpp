@@ -4,9 +4,9 @@
 // four opened archives and a Boost.JSON parse of every file of every page and component folder.
 // Each iteration works on a fresh copy of the unpacked folder (copied while the timer is paused).
 // Each reports the process's peak memory above what it held before (peak_MB). Goal: within 2 times
-// the peer. The import also decodes and opens the sealed text, and flushes the file system once
-// before the sealed files go: that flush writes whatever else is waiting for the disk too, so the
-// import's time depends on what the rest of the machine writes.
+// the peer. The import also decodes and opens the sealed text, and waits until the unpacked files
+// are on the disk before the sealed files go (the peer does neither), so its time depends on how
+// busy the disk is. Repetitions of the two interleave; the ratio compares medians.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
