@@ -374,8 +374,9 @@ std::optional<AnyError> extractZipArchive(
 void ExtractedItems::append(const ExtractedItems& other)
 {
     files.insert(files.end(), other.files.begin(), other.files.end());
+    std::set<fs::path> known(folders.begin(), folders.end());
     for (const auto& folder : other.folders)
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        if (known.insert(folder).second)
             folders.push_back(folder);
 }
 
