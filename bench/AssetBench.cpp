@@ -6,9 +6,11 @@
 #include <glib.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -120,11 +122,61 @@ void BM_NetworkManagerDownloads(benchmark::State& state)
 }
 BENCHMARK(BM_NetworkManagerDownloads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// For reference, not the goal's peer: the client downloading each address into a file of its own,
+// as the service does before it checks and places the file.
+void BM_NetworkManagerDownloadsToFiles(benchmark::State& state)
+{
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-files-" + std::to_string(::getpid()));
+    auto client = std::make_shared<foundation::network::NetworkManager>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        state.ResumeTiming();
+        std::atomic<int> remaining{assetCount};
+        std::atomic<bool> done{false};
+        for (int index = 0; index < assetCount; ++index)
+            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
+                foundation::network::RequestTask::download(folder / std::to_string(index)),
+                foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
+                platform::DispatchQueue::global(), {}, [&](const auto&) {
+                    if (--remaining == 0)
+                        done = true;
+                });
+        while (!done.load())
+            std::this_thread::yield();
+    }
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * assetCount);
+}
+BENCHMARK(BM_NetworkManagerDownloadsToFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Repetitions of the two sides interleaved in random order unless the command line says
+// otherwise, so both see the same load of the machine; the ratio compares their medians.
+std::vector<char*> interleavedByDefault(int argc, char** argv)
+{
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(arguments.begin(), arguments.end(),
+            [&](const char* argument) { return std::string_view(argument).starts_with(flag); });
+    };
+    if (!given("--benchmark_repetitions"))
+        arguments.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving"))
+        arguments.push_back(interleaving);
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloads");
-    return bench::runBenchmarks(argc, argv, reporter);
+    auto arguments = interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

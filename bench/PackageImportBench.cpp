@@ -4,9 +4,11 @@
 // four opened archives and a Boost.JSON parse of every file of every page and component folder.
 // Each iteration works on a fresh copy of the unpacked folder (copied while the timer is paused).
 // Each reports the process's peak memory above what it held before (peak_MB). Goal: within 2 times
-// the peer. The import also decodes and opens the sealed text, and flushes the file system once
-// before the sealed files go: that flush writes whatever else is waiting for the disk too, so the
-// import's time depends on what the rest of the machine writes.
+// the peer. The import also decodes and opens the sealed text, and waits until the unpacked files
+// are on the disk before the sealed files go (the peer does neither), so its time depends on how
+// busy the disk is. Repetitions of the two interleave; the ratio compares medians.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glib.h>
@@ -53,9 +56,13 @@ const EncryptionKey& key()
     return made;
 }
 
+// Runs the main loop until the future completes. The completion is posted to the main queue, so
+// the loop wakes for it: a future completed on another thread wakes no main context by itself.
 template <typename T> T awaitMain(const foundation::Future<T>& future)
 {
-    while (!future.isCompleted())
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    future.onComplete(foundation::Dispatch::main, [done](const T&) { *done = true; });
+    while (!*done)
         g_main_context_iteration(nullptr, TRUE);
     return *future.peek();
 }
@@ -224,7 +231,7 @@ void BM_PackageImport(benchmark::State& state)
         benchmark::DoNotOptimize(imported);
     });
 }
-BENCHMARK(BM_PackageImport)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_PackageImport)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 void BM_RawExtractAndParse(benchmark::State& state)
 {
@@ -242,7 +249,26 @@ void BM_RawExtractAndParse(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_RawExtractAndParse)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_RawExtractAndParse)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+
+// Repetitions of the two sides interleaved in random order unless the command line says
+// otherwise, so both see the same load of the machine; the ratio compares their medians.
+std::vector<char*> interleavedByDefault(int argc, char** argv)
+{
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(arguments.begin(), arguments.end(),
+            [&](const char* argument) { return std::string_view(argument).starts_with(flag); });
+    };
+    if (!given("--benchmark_repetitions"))
+        arguments.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving"))
+        arguments.push_back(interleaving);
+    arguments.push_back(nullptr);
+    return arguments;
+}
 
 } // namespace
 
@@ -252,7 +278,9 @@ int main(int argc, char** argv)
         pageCount * componentsPerPage, generated().sealedBytes);
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_PackageImport", "BM_RawExtractAndParse");
-    benchmark::Initialize(&argc, argv);
+    auto arguments = interleavedByDefault(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     fs::remove_all(generated().root);

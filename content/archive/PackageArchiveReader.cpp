@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "content/archive/PackageManager.h"
 #include "content/components/Component.h"
@@ -25,8 +24,8 @@
 #include "content/sealing/SealedTexts.h"
 #include "foundation/dispatch/Executor.h"
 #include "foundation/logging/Log.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
-#include "platform/support/FileDescriptor.h"
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::core {
@@ -166,33 +165,160 @@ void openPageTree(Page& page, const EncryptionKey& key)
     page.setDecodedViewData(std::move(tree));
 }
 
+// One page read, its tree opened and its components loaded below it.
+PageRead loadPage(const Loading& loading, const UUID& identifier, const EncryptionKey& key)
+{
+    auto read = readPage(loading, identifier);
+    if (read.isFailure())
+        return read;
+    auto& page = read.value();
+    if (!key.isPassThrough())
+        openPageTree(*page, key);
+    std::vector<UUID> path;
+    if (auto failure = loadComponentsOf(loading, *page, path))
+        return PageRead::failure(std::move(*failure));
+    return read;
+}
+
 Failure loadPagesOf(const Loading& loading, Package& package, const EncryptionKey& key)
 {
-    const auto identifiers = package.pageIdentifiers;
+    std::vector<UUID> identifiers;
+    // A package read twice through the managers keeps the pages it has.
+    for (const auto& identifier : package.pageIdentifiers)
+        if (!package.page(identifier))
+            identifiers.push_back(identifier);
+    std::vector<std::optional<PageRead>> reads(identifiers.size());
+    if (loading.throughManagers) {
+        // Shared objects: a component two pages list is one object, linked by one page at a time.
+        for (std::size_t index = 0; index < identifiers.size(); ++index) {
+            reads[index] = loadPage(loading, identifiers[index], key);
+            if (reads[index]->isFailure())
+                break;
+        }
+    } else {
+        // Read afresh, each page and the components below it are objects of its own: the pages
+        // load side by side.
+        platform::DispatchQueue::concurrentPerform(
+            identifiers.size(), [&](std::size_t index) { reads[index] = loadPage(loading, identifiers[index], key); });
+    }
     std::vector<std::shared_ptr<Page>> pages;
-    for (const auto& identifier : identifiers) {
-        // A package read twice through the managers keeps the pages it has.
-        if (package.page(identifier))
-            continue;
-        auto read = readPage(loading, identifier);
-        if (read.isFailure())
-            return read.error();
-        auto page = std::move(read.value());
-        pages.push_back(page);
-        if (!key.isPassThrough())
-            openPageTree(*page, key);
-        std::vector<UUID> path;
-        if (auto failure = loadComponentsOf(loading, *page, path))
-            return failure;
+    for (auto& read : reads) {
+        // The first failure in the package's order is the one reported.
+        if (read && read->isFailure())
+            return read->error();
+        if (read)
+            pages.push_back(std::move(read->value()));
     }
     package.addPages(pages);
     return std::nullopt;
 }
 
-Loaded importPackage(const PackageArchiveReader& reader, const fs::path& url, const EncryptionKey& key)
+// Reads the sealed file's hexadecimal text into bytes, opens them with the key (content that does
+// not verify under a real key is refused, never taken as plain bytes) and unpacks the archive from
+// memory, adding what it wrote to `written`. When unpacking fails the archive is kept as ".zip" in
+// the sealed file's place (written atomically and flushed; a failed write keeps the ".txt"). On
+// success the sealed file stays until what was unpacked from it is on the disk.
+Failure unpackContentDataFile(const fs::path& file, const EncryptionKey& key, const fs::path& destination,
+    const ArchiveLimits& limits, ExtractedItems& written)
 {
-    if (auto failure = PackageArchiveReader::convertContentData(url, key))
-        return Loaded::failure(std::move(*failure));
+    auto text = readPackageFile(file);
+    if (text.isFailure())
+        return text.error();
+    auto archive = key.openChecked(hexData(text.value()));
+    if (archive.isFailure())
+        return AnyError(archive.error());
+    text.value().clear();
+    text.value().shrink_to_fit();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(archive.value().data()), archive.value().size());
+    if (auto failure = extractZipArchive(bytes, destination, limits, written)) {
+        const auto zip = FileExtension::replacing(file, FileExtension::zip);
+        if (auto writeFailure = writePackageFile(zip, bytes))
+            return writeFailure;
+        std::error_code error;
+        fs::remove(file, error);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// Sealed files unpacked but not yet removed.
+struct Conversion {
+    // In listing order, up to the first that failed.
+    std::vector<fs::path> unpacked;
+    ExtractedItems written;
+    Failure failure;
+};
+
+// Unpacks the sealed files side by side; the first failure in listing order ends the conversion
+// there: the files after it keep their ".txt" (what they unpacked stays, as after any failure).
+Conversion unpackFiles(const std::vector<fs::path>& files, const EncryptionKey& key, const fs::path& destination,
+    const ArchiveLimits& limits)
+{
+    std::vector<ExtractedItems> written(files.size());
+    std::vector<Failure> failures(files.size());
+    platform::DispatchQueue::concurrentPerform(files.size(), [&](std::size_t index) {
+        failures[index] = unpackContentDataFile(files[index], key, destination, limits, written[index]);
+    });
+    Conversion conversion;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        conversion.written.append(written[index]);
+        if (failures[index]) {
+            conversion.failure = std::move(failures[index]);
+            break;
+        }
+        conversion.unpacked.push_back(files[index]);
+    }
+    return conversion;
+}
+
+Conversion unpackContentData(const fs::path& packageURL, const EncryptionKey& key, const ArchiveLimits& limits)
+{
+    Conversion conversion;
+    const auto folder = packageURL / PackageArchiveReader::contentDataFolderName;
+    if (key.isPassThrough() || !isReachable(folder))
+        return conversion;
+    std::error_code error;
+    const auto isFolder = fs::is_directory(folder, error);
+    if (error) {
+        conversion.failure = AnyError(error);
+        return conversion;
+    }
+    if (!isFolder)
+        return conversion;
+    auto contents = directoryContents(folder, false);
+    if (contents.isFailure()) {
+        conversion.failure = AnyError(contents.error());
+        return conversion;
+    }
+    std::vector<fs::path> files;
+    std::copy_if(contents.value().begin(), contents.value().end(), std::back_inserter(files), hasTextExtension);
+    return unpackFiles(files, key, folder, limits);
+}
+
+// The sealed files go only once the entries unpacked from them are on the disk, so a crash on the
+// way loses nothing. Those unpacked before a failure are converted all the same; the failure is
+// the conversion's answer.
+Failure finishConversion(Conversion& conversion)
+{
+    Failure failure = flushToDisk(conversion.written);
+    if (!failure) {
+        for (const auto& file : conversion.unpacked) {
+            std::error_code error;
+            fs::remove(file, error);
+            if (error) {
+                failure = AnyError(error);
+                break;
+            }
+        }
+    }
+    if (conversion.failure)
+        return std::move(conversion.failure);
+    return failure;
+}
+
+Loaded readImported(const PackageArchiveReader& reader, const fs::path& url, const EncryptionKey& key)
+{
     auto loaded = awaitAnswer(Package::load(url));
     if (loaded.isFailure())
         return loaded;
@@ -201,6 +327,49 @@ Loaded importPackage(const PackageArchiveReader& reader, const fs::path& url, co
     if (auto failure = loadPagesOf(Loading{reader, url, false}, *package, key))
         return Loaded::failure(std::move(*failure));
     return Loaded::success(std::move(package));
+}
+
+// Whether the folder, links resolved, is the content folder or lies inside it.
+bool liesIn(const fs::path& folder, const fs::path& contentFolder)
+{
+    std::error_code folderError;
+    std::error_code contentError;
+    const auto resolved = fs::weakly_canonical(folder, folderError);
+    const auto content = fs::weakly_canonical(contentFolder, contentError);
+    if (folderError || contentError)
+        return true;
+    const auto [ends, _] = std::mismatch(content.begin(), content.end(), resolved.begin(), resolved.end());
+    return ends == content.end();
+}
+
+// Whether the package, as read, looked into the content folder: its assets or websites folder
+// named or linked there. Pages and components are read from folders of their own.
+bool readFromContentFolder(const Package& package, const fs::path& url)
+{
+    const auto content = url / PackageArchiveReader::contentDataFolderName;
+    return liesIn(url / package.manifest.assetsDirectoryName(), content)
+        || liesIn(url / package.manifest.packageWebsitesName(), content);
+}
+
+Loaded importPackage(const PackageArchiveReader& reader, const fs::path& url, const EncryptionKey& key)
+{
+    // The sealed content is unpacked and flushed to the disk while the package, its pages and its
+    // components are read: the two touch different folders. The sealed files are removed once what
+    // they held is on the disk, whatever the read gives.
+    Failure converted;
+    std::jthread converting([&] {
+        auto conversion = unpackContentData(url, key, {});
+        converted = finishConversion(conversion);
+    });
+    auto loaded = readImported(reader, url, key);
+    converting.join();
+    if (converted)
+        return Loaded::failure(std::move(*converted));
+    // A package that keeps its assets or websites in the content folder reads them again, now
+    // that everything is unpacked.
+    if (loaded.isSuccess() && !key.isPassThrough() && readFromContentFolder(*loaded.value(), url))
+        return readImported(reader, url, key);
+    return loaded;
 }
 
 Loaded loadThroughManagers(const PackageArchiveReader& reader, const fs::path& url)
@@ -213,52 +382,6 @@ Loaded loadThroughManagers(const PackageArchiveReader& reader, const fs::path& u
     if (auto failure = loadPagesOf(Loading{reader, url, true}, *package, key))
         return Loaded::failure(std::move(*failure));
     return Loaded::success(std::move(package));
-}
-
-// Reads the sealed file's hexadecimal text into bytes, opens them with the key (content that does
-// not verify under a real key is refused, never taken as plain bytes) and unpacks the archive from
-// memory. When unpacking fails the archive is kept as ".zip" in the sealed file's place (a failed
-// write keeps the ".txt"). On success the sealed file stays for removeUnpacked.
-Failure unpackContentDataFile(
-    const fs::path& file, const EncryptionKey& key, const fs::path& destination, const ArchiveLimits& limits)
-{
-    auto text = readPackageFile(file);
-    if (text.isFailure())
-        return text.error();
-    auto archive = key.openChecked(hexData(text.value()));
-    if (archive.isFailure())
-        return AnyError(archive.error());
-    text.value().clear();
-    text.value().shrink_to_fit();
-
-    const std::string_view bytes(reinterpret_cast<const char*>(archive.value().data()), archive.value().size());
-    if (auto failure = extractZipArchive(bytes, destination, limits)) {
-        const auto zip = FileExtension::replacing(file, FileExtension::zip);
-        if (auto writeFailure = writePackageFile(zip, bytes))
-            return writeFailure;
-        std::error_code error;
-        fs::remove(file, error);
-        return failure;
-    }
-    return std::nullopt;
-}
-
-// The sealed files go only once the entries unpacked from them are on the disk, so a crash on the
-// way loses nothing: one flush of the file system for all of them, rather than one per file.
-Failure removeUnpacked(const std::vector<fs::path>& files, const fs::path& destination)
-{
-    if (files.empty())
-        return std::nullopt;
-    const auto descriptor = platform::FileDescriptor::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!descriptor || ::syncfs(descriptor.get()) != 0)
-        return AnyError(std::error_code(errno, std::generic_category()));
-    for (const auto& file : files) {
-        std::error_code error;
-        fs::remove(file, error);
-        if (error)
-            return AnyError(error);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -296,38 +419,15 @@ Future<Failure> PackageArchiveReader::loadPages(
 Failure PackageArchiveReader::convertContentData(
     const fs::path& packageURL, const EncryptionKey& key, const ArchiveLimits& limits)
 {
-    const auto folder = packageURL / contentDataFolderName;
-    if (key.isPassThrough() || !isReachable(folder))
-        return std::nullopt;
-    std::error_code error;
-    const auto isFolder = fs::is_directory(folder, error);
-    if (error)
-        return AnyError(error);
-    if (!isFolder)
-        return std::nullopt;
-    auto contents = directoryContents(folder, false);
-    if (contents.isFailure())
-        return AnyError(contents.error());
-    std::vector<fs::path> unpacked;
-    for (const auto& file : contents.value()) {
-        if (!hasTextExtension(file))
-            continue;
-        if (auto failure = unpackContentDataFile(file, key, folder, limits)) {
-            // Those unpacked before are converted all the same.
-            (void)removeUnpacked(unpacked, folder);
-            return failure;
-        }
-        unpacked.push_back(file);
-    }
-    return removeUnpacked(unpacked, folder);
+    auto conversion = unpackContentData(packageURL, key, limits);
+    return finishConversion(conversion);
 }
 
 Failure PackageArchiveReader::convertContentDataFile(
     const fs::path& file, const EncryptionKey& key, const fs::path& destination, const ArchiveLimits& limits)
 {
-    if (auto failure = unpackContentDataFile(file, key, destination, limits))
-        return failure;
-    return removeUnpacked({file}, destination);
+    auto conversion = unpackFiles({file}, key, destination, limits);
+    return finishConversion(conversion);
 }
 
 } // namespace vitrane::core

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +18,8 @@
 #include <unzip.h>
 
 #include "content/archive/ArchiveError.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace vitrane::core {
 
@@ -180,12 +184,32 @@ foundation::Result<std::vector<Entry>, AnyError> listEntries(void* archive, cons
     return Outcome::success(std::move(entries));
 }
 
+// What an extraction wrote, when the caller asked for it.
+struct Written {
+    ExtractedItems& items;
+    std::set<fs::path> knownFolders;
+
+    void folder(const fs::path& path)
+    {
+        if (knownFolders.insert(path).second)
+            items.folders.push_back(path);
+    }
+    void file(const fs::path& path)
+    {
+        folder(path.parent_path());
+        items.files.push_back(path);
+    }
+};
+
 // Makes the folders of the relative path below the root one level at a time; a level that is a
 // link, or a file, refuses the entry.
-Failure makeFolders(const fs::path& root, const fs::path& relative, const std::string& name)
+Failure makeFolders(const fs::path& root, const fs::path& relative, const std::string& name, Written* written)
 {
     auto folder = root;
     for (const auto& level : relative) {
+        // A folder made here is an entry of its parent.
+        if (written)
+            written->folder(folder);
         folder /= level;
         std::error_code error;
         const auto status = fs::symlink_status(folder, error);
@@ -237,6 +261,9 @@ public:
         }
         return true;
     }
+    // Starts writing the file's bytes to the disk without waiting, so that a later flush finds
+    // them on their way. Only a hint: a failure here shows in the flush.
+    void startWriteBack() { (void)::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE); }
     Failure keepAs(const fs::path& target)
     {
         if (::fchmod(descriptor_, 0644) != 0 || !closeFile())
@@ -263,7 +290,8 @@ private:
     bool kept_ = false;
 };
 
-Failure extractFile(void* archive, const Entry& entry, const fs::path& target)
+Failure extractFile(
+    void* archive, const Entry& entry, const fs::path& target, std::vector<char>& chunk, Written* tracker)
 {
     if (unzGoToFilePos64(archive, &entry.position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
         return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
@@ -273,7 +301,6 @@ Failure extractFile(void* archive, const Entry& entry, const fs::path& target)
         unzCloseCurrentFile(archive);
         return AnyError(error);
     }
-    std::vector<char> chunk(chunkBytes);
     std::uint64_t written = 0;
     for (;;) {
         const auto read = unzReadCurrentFile(archive, chunk.data(), static_cast<unsigned>(chunk.size()));
@@ -293,10 +320,16 @@ Failure extractFile(void* archive, const Entry& entry, const fs::path& target)
     }
     if (unzCloseCurrentFile(archive) != UNZ_OK || written != entry.size)
         return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
-    return file.keepAs(target);
+    if (tracker)
+        file.startWriteBack();
+    if (auto failure = file.keepAs(target))
+        return failure;
+    if (tracker)
+        tracker->file(target);
+    return std::nullopt;
 }
 
-Failure extractOpenArchive(void* opened, const fs::path& destination, const ArchiveLimits& limits)
+Failure extractOpenArchive(void* opened, const fs::path& destination, const ArchiveLimits& limits, Written* written)
 {
     const Archive archive(opened);
     if (!archive)
@@ -308,13 +341,15 @@ Failure extractOpenArchive(void* opened, const fs::path& destination, const Arch
     const auto root = fs::canonical(destination, error);
     if (error)
         return AnyError(error);
+    // One buffer for every entry of the archive.
+    std::vector<char> chunk(chunkBytes);
     for (const auto& entry : entries.value()) {
         const auto folders = entry.isFolder ? entry.relative : entry.relative.parent_path();
-        if (auto failure = makeFolders(root, folders, entry.name))
+        if (auto failure = makeFolders(root, folders, entry.name, written))
             return failure;
         if (entry.isFolder)
             continue;
-        if (auto failure = extractFile(archive.get(), entry, root / entry.relative))
+        if (auto failure = extractFile(archive.get(), entry, root / entry.relative, chunk, written))
             return failure;
     }
     return std::nullopt;
@@ -325,7 +360,7 @@ Failure extractOpenArchive(void* opened, const fs::path& destination, const Arch
 std::optional<AnyError> extractZipArchive(
     const fs::path& archivePath, const fs::path& destination, const ArchiveLimits& limits)
 {
-    return extractOpenArchive(unzOpen64(archivePath.c_str()), destination, limits);
+    return extractOpenArchive(unzOpen64(archivePath.c_str()), destination, limits, nullptr);
 }
 
 std::optional<AnyError> extractZipArchive(
@@ -333,7 +368,49 @@ std::optional<AnyError> extractZipArchive(
 {
     MemoryArchive memory{archiveBytes};
     auto functions = memory.functions();
-    return extractOpenArchive(unzOpen2_64("memory", &functions), destination, limits);
+    return extractOpenArchive(unzOpen2_64("memory", &functions), destination, limits, nullptr);
+}
+
+void ExtractedItems::append(const ExtractedItems& other)
+{
+    files.insert(files.end(), other.files.begin(), other.files.end());
+    std::set<fs::path> known(folders.begin(), folders.end());
+    for (const auto& folder : other.folders)
+        if (known.insert(folder).second)
+            folders.push_back(folder);
+}
+
+std::optional<AnyError> extractZipArchive(
+    std::string_view archiveBytes, const fs::path& destination, const ArchiveLimits& limits, ExtractedItems& written)
+{
+    MemoryArchive memory{archiveBytes};
+    auto functions = memory.functions();
+    Written tracker{written, {written.folders.begin(), written.folders.end()}};
+    return extractOpenArchive(unzOpen2_64("memory", &functions), destination, limits, &tracker);
+}
+
+std::optional<AnyError> flushToDisk(const ExtractedItems& items)
+{
+    // Files first: a folder's entry is only worth keeping once the file it names holds its bytes.
+    // The waits overlap, so the file system can gather them into few commits.
+    std::mutex mutex;
+    Failure first;
+    const auto flush = [&](const std::vector<fs::path>& paths, int flags, auto synchronise) {
+        platform::DispatchQueue::concurrentPerform(paths.size(), [&](std::size_t index) {
+            const auto descriptor = platform::FileDescriptor::open(paths[index].c_str(), flags | O_CLOEXEC);
+            if (descriptor && synchronise(descriptor.get()) == 0)
+                return;
+            const std::error_code error(errno, std::generic_category());
+            const std::scoped_lock lock(mutex);
+            if (!first)
+                first = AnyError(error);
+        });
+    };
+    flush(items.files, O_RDONLY | O_NOFOLLOW, [](int descriptor) { return ::fdatasync(descriptor); });
+    if (first)
+        return first;
+    flush(items.folders, O_RDONLY | O_DIRECTORY, [](int descriptor) { return ::fsync(descriptor); });
+    return first;
 }
 
 } // namespace vitrane::core

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "foundation/core/AnyError.h"
 
@@ -29,5 +30,21 @@ std::optional<foundation::AnyError> extractZipArchive(
 // The same for an archive held in memory.
 std::optional<foundation::AnyError> extractZipArchive(
     std::string_view archiveBytes, const std::filesystem::path& destination, const ArchiveLimits& limits = {});
+
+// What extractions wrote: the files, and the folders whose entries they changed (each once).
+struct ExtractedItems {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> folders;
+
+    void append(const ExtractedItems& other);
+};
+// The same as above; it also starts writing each file to the disk as soon as it is complete and
+// adds what it wrote to `written` (also when it fails), for flushToDisk.
+std::optional<foundation::AnyError> extractZipArchive(std::string_view archiveBytes,
+    const std::filesystem::path& destination, const ArchiveLimits& limits, ExtractedItems& written);
+// Returns once the files' bytes and the folders' entries are on the disk (each file's data and
+// each folder synchronised, several at a time); the first error otherwise. Only what was written
+// waits, not the rest of the file system.
+std::optional<foundation::AnyError> flushToDisk(const ExtractedItems& items);
 
 } // namespace vitrane::core

@@ -1,8 +1,14 @@
 #include "content/assets/AssetPaths.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "foundation/extensions/PercentDecoding.h"
 
@@ -30,15 +36,47 @@ bool isPlainSegment(std::string_view name)
         && name.find('\0') == std::string_view::npos;
 }
 
+// What std::filesystem::weakly_canonical gives, in a few system calls rather than two for every
+// level: the longest existing part is opened (links followed) and the kernel's name for it read
+// back, then the missing rest is appended, normalised. Falls back on weakly_canonical when the
+// kernel's names cannot be read.
+std::filesystem::path resolvedPath(const std::filesystem::path& path, std::error_code& error)
+{
+    std::filesystem::path existing = path;
+    std::filesystem::path rest;
+    while (!existing.empty()) {
+        const int descriptor = ::open(existing.c_str(), O_PATH | O_CLOEXEC);
+        if (descriptor < 0) {
+            if ((errno != ENOENT && errno != ENOTDIR) || !existing.has_relative_path())
+                break;
+            if (!existing.filename().empty())
+                rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+            existing = existing.parent_path();
+            continue;
+        }
+        std::array<char, 4096> name{};
+        const auto link = "/proc/self/fd/" + std::to_string(descriptor);
+        const auto length = ::readlink(link.c_str(), name.data(), name.size());
+        ::close(descriptor);
+        if (length <= 0 || static_cast<std::size_t>(length) >= name.size() || name[0] != '/')
+            break;
+        std::filesystem::path resolved(std::string(name.data(), static_cast<std::size_t>(length)));
+        if (rest.empty())
+            return resolved;
+        return (resolved / rest).lexically_normal();
+    }
+    return std::filesystem::weakly_canonical(path, error);
+}
+
 } // namespace
 
 bool isInside(const std::filesystem::path& root, const std::filesystem::path& path)
 {
     std::error_code error;
-    const auto base = std::filesystem::weakly_canonical(root, error);
+    const auto base = resolvedPath(root, error);
     if (error)
         return false;
-    const auto target = std::filesystem::weakly_canonical(path, error);
+    const auto target = resolvedPath(path, error);
     if (error)
         return false;
     auto baseIt = base.begin();

@@ -1,8 +1,10 @@
 #include "content/assets/ImageService.h"
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -349,8 +351,17 @@ void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, 
     });
 }
 
-void ImageService::landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done)
+void ImageService::landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done,
+    const std::shared_ptr<Landings>& batch)
 {
+    if (batch) {
+        {
+            const std::scoped_lock lock(batch->mutex);
+            batch->placed.emplace_back(package, itemType);
+        }
+        done();
+        return;
+    }
     {
         const std::scoped_lock lock(state_->mutex);
         state_->landings.push_back({package, itemType, std::move(done)});
@@ -378,6 +389,22 @@ void ImageService::landed(const std::shared_ptr<Package>& package, ItemType item
             landing.done();
         }
     });
+}
+
+void ImageService::settle(Landings& batch)
+{
+    std::vector<std::pair<std::shared_ptr<Package>, ItemType>> placed;
+    {
+        const std::scoped_lock lock(batch.mutex);
+        placed.swap(batch.placed);
+    }
+    std::set<Package*> rescanned;
+    for (const auto& [package, itemType] : placed)
+        if (package && rescanned.insert(package.get()).second)
+            rescanAssets(package);
+    for (const auto& [package, itemType] : placed)
+        if (shouldNotifyAfterDownloads())
+            post(itemType);
 }
 
 void ImageService::fetchImage(const AssetFetch& fetch, ImageCompletion completion)
@@ -452,13 +479,13 @@ void ImageService::fetchAsset(ItemType itemType, std::int64_t project, std::stri
     platform::DispatchQueue::global().async(
         [self = shared_from_this(), itemType, project, path = std::move(path), identifier = std::move(identifier),
             package = std::move(package), complete = std::move(complete)]() mutable {
-            self->fetchProjectAsset(
-                itemType, project, std::move(path), std::move(identifier), std::move(package), std::move(complete));
+            self->fetchProjectAsset(itemType, project, std::move(path), std::move(identifier), std::move(package),
+                std::move(complete), nullptr);
         });
 }
 
 void ImageService::fetchProjectAsset(ItemType itemType, std::int64_t project, std::string path, std::string identifier,
-    std::shared_ptr<Package> package, FileCompletion complete)
+    std::shared_ptr<Package> package, FileCompletion complete, std::shared_ptr<Landings> batch)
 {
     Log::debug("Fetch asset path: " + path + " identifier: " + identifier);
     if (!allowDownloadingProjectAssets()) {
@@ -469,11 +496,12 @@ void ImageService::fetchProjectAsset(ItemType itemType, std::int64_t project, st
     const auto archive = contentArchiveService();
     const auto assets = package ? package->assetsURL() : std::nullopt;
     if (!archive || !assets) {
-        downloadProjectAsset(itemType, project, std::move(path), std::move(package), std::move(complete));
+        downloadProjectAsset(
+            itemType, project, std::move(path), std::move(package), std::move(complete), std::move(batch));
         return;
     }
     archive->localURL(path).onComplete(foundation::Dispatch::background,
-        [self = shared_from_this(), itemType, project, path, package, assets, complete](
+        [self = shared_from_this(), itemType, project, path, package, assets, complete, batch](
             const std::optional<std::filesystem::path>& source) mutable {
             const auto destination = pathInside(*assets, path);
             if (source && destination) {
@@ -498,12 +526,13 @@ void ImageService::fetchProjectAsset(ItemType itemType, std::int64_t project, st
                     return;
                 }
             }
-            self->downloadProjectAsset(itemType, project, std::move(path), std::move(package), std::move(complete));
+            self->downloadProjectAsset(
+                itemType, project, std::move(path), std::move(package), std::move(complete), std::move(batch));
         });
 }
 
 void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project, std::string path,
-    std::shared_ptr<Package> package, FileCompletion complete)
+    std::shared_ptr<Package> package, FileCompletion complete, std::shared_ptr<Landings> batch)
 {
     Log::debug("Asset cache: no asset found for: " + path);
     if (package) {
@@ -539,8 +568,8 @@ void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project,
         return;
     }
     manager->request(Endpoint::quelmProjectAsset(project, path), networkResponseHandlerQueue(), true, {},
-        [self = shared_from_this(), itemType, path, package, destination = *destination, assets = *assets, complete](
-            NetworkRequestManager::RequestResult result) {
+        [self = shared_from_this(), itemType, path, package, destination = *destination, assets = *assets, complete,
+            batch](NetworkRequestManager::RequestResult result) {
             if (!result.isSuccess()) {
                 const auto error = result.error();
                 sendError(error.description());
@@ -565,12 +594,19 @@ void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project,
                 complete(std::nullopt, *refusal);
                 return;
             }
-            self->landed(package, itemType, [destination, complete] { complete(destination, std::nullopt); });
+            self->landed(
+                package, itemType, [destination, complete] { complete(destination, std::nullopt); }, batch);
         });
 }
 
 void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url,
     bool ignoringLocalCache, std::function<void(Image, std::optional<std::filesystem::path>, Failure)> completion)
+{
+    fetchWebAsset(itemType, std::move(package), std::move(url), ignoringLocalCache, std::move(completion), nullptr);
+}
+
+void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url,
+    bool ignoringLocalCache, WebCompletion completion, std::shared_ptr<Landings> batch)
 {
     auto complete = [completion = std::move(completion)](
                         Image image, std::optional<std::filesystem::path> file, Failure failure) {
@@ -630,8 +666,12 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
         std::weak_ptr<network::Cancellable> handle;
     };
     auto running = std::make_shared<RunningTransfer>();
+    // A picture is decoded from memory before anything is written, so it is taken in memory and
+    // written once; a video goes straight to a file.
+    const bool inMemory = itemType == ItemType::Image;
     auto handle = client->request(
-        key, network::HTTPMethod::GET, std::nullopt, network::RequestTask::download(temporary),
+        key, network::HTTPMethod::GET, std::nullopt,
+        inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(temporary),
         network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
         // Stops a transfer as soon as it passes the limit, whatever the server announced.
         [tooLarge, running](const network::Progress& progress) {
@@ -645,11 +685,12 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
             }
         },
         [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
-            complete](network::RequestResult result) {
+            complete, batch, inMemory](network::RequestResult result) {
             const auto self = weak.lock();
             const auto finish = [&](Image image, std::optional<std::filesystem::path> file, Failure failure) {
                 std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
+                if (!inMemory)
+                    std::filesystem::remove(temporary, ignored);
                 if (self)
                     self->release(key);
                 complete(std::move(image), std::move(file), std::move(failure));
@@ -669,12 +710,12 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
                 return;
             }
             std::error_code error;
-            const auto size = std::filesystem::file_size(temporary, error);
+            const auto size = inMemory ? response.data().size() : std::filesystem::file_size(temporary, error);
             if (!error && size > maxDownloadBytes) {
                 finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
                 return;
             }
-            const auto bytes = readFile(temporary, maxDownloadBytes);
+            const auto bytes = inMemory ? std::optional(response.data()) : readFile(temporary, maxDownloadBytes);
             if (!bytes) {
                 finish(nullptr, std::nullopt, std::nullopt);
                 return;
@@ -690,17 +731,23 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
             const auto name = sanitisedFileName(suggestedFileName(response.allHeaderFields()).value_or(""))
                                   .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
             const auto destination = folder / name;
-            std::filesystem::create_directories(folder, error);
+            // The folder's parent is there for every file of a batch but the first.
+            if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+                std::filesystem::create_directories(folder, error);
             bool placed = false;
             if (isInside(assets, destination)) {
-                std::filesystem::rename(temporary, destination, error);
-                placed = !error || writeFile(destination, bytes->data(), bytes->size());
+                if (!inMemory)
+                    std::filesystem::rename(temporary, destination, error);
+                placed = !inMemory && !error;
+                if (!placed) {
+                    placed = writeFile(destination, bytes->data(), bytes->size());
+                    std::filesystem::remove(temporary, error);
+                }
             }
             if (!placed) {
                 finish(nullptr, std::nullopt, ImageServiceError::writeFailed);
                 return;
             }
-            std::filesystem::remove(temporary, error);
             if (!self) {
                 complete(nullptr, std::nullopt, std::nullopt);
                 return;
@@ -708,7 +755,8 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
             // The key is freed only once the file is in place; the rescan runs where views read the list.
             self->release(key);
             self->landed(
-                package, itemType, [destination, image, complete] { complete(image, destination, std::nullopt); });
+                package, itemType, [destination, image, complete] { complete(image, destination, std::nullopt); },
+                batch);
         });
     const std::scoped_lock lock(running->mutex);
     running->handle = handle;

@@ -9,7 +9,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "content/package/PackageContentServices.h"
 #include "foundation/core/AnyError.h"
@@ -159,14 +161,26 @@ public:
 
 private:
     struct State;
+    // The files a fetchAssets batch placed: rescanned and posted for once, when the batch ends.
+    struct Landings {
+        std::mutex mutex;
+        std::vector<std::pair<std::shared_ptr<Package>, ItemType>> placed;
+    };
+    using WebCompletion = std::function<void(Image, std::optional<std::filesystem::path>, Failure)>;
     void fetchProjectAsset(ItemType itemType, std::int64_t project, std::string path, std::string identifier,
-        std::shared_ptr<Package> package, FileCompletion completion);
+        std::shared_ptr<Package> package, FileCompletion completion, std::shared_ptr<Landings> batch);
     void downloadProjectAsset(ItemType itemType, std::int64_t project, std::string path,
-        std::shared_ptr<Package> package, FileCompletion completion);
+        std::shared_ptr<Package> package, FileCompletion completion, std::shared_ptr<Landings> batch);
+    void fetchWebAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url, bool ignoringLocalCache,
+        WebCompletion completion, std::shared_ptr<Landings> batch);
     void notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways);
     void post(ItemType itemType);
-    // A file is in place: rescans the package on the main queue, posts, then runs done there.
-    void landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done);
+    // A file is in place: rescans the package on the main queue, posts, then runs done there. In a
+    // batch, done runs at once and the batch's end rescans and posts (settle).
+    void landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done,
+        const std::shared_ptr<Landings>& batch = nullptr);
+    // On the main queue: one rescan per package the batch placed files in, then its posts.
+    void settle(Landings& batch);
     bool claim(const std::string& key);
     void release(const std::string& key);
 

@@ -1,4 +1,8 @@
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "content/assets/AssetPaths.h"
 #include "content/assets/ImageService.h"
@@ -14,17 +18,54 @@ namespace vitrane::core {
 
 namespace {
 
-// Counts the fetches of one batch; the completion runs on the main queue when the last is back.
-struct Batch {
+// Counts the fetches of one batch; when the last is back, the packages it wrote into are rescanned
+// once and the completion runs, on the main queue. Progress is gathered: one main-queue update
+// carries whatever arrived since the last one, not one hop per file.
+struct Batch : std::enable_shared_from_this<Batch> {
     std::atomic<int> pending{1};
     ImageServicing::Completion completion;
+    // Rescans and posts for what the batch placed.
+    std::function<void()> settle;
 
+    std::mutex progressMutex;
+    double progress = 0;
+    std::string lastName;
+    bool progressScheduled = false;
+
+    void progressed(const std::string& fetched, double increment)
+    {
+        {
+            const std::scoped_lock lock(progressMutex);
+            progress += increment;
+            lastName = std::filesystem::path(fetched).filename().string();
+            if (std::exchange(progressScheduled, true))
+                return;
+        }
+        platform::DispatchQueue::main().async([self = shared_from_this()] { self->reportProgress(); });
+    }
+
+    void reportProgress()
+    {
+        double increment = 0;
+        std::string name;
+        {
+            const std::scoped_lock lock(progressMutex);
+            increment = std::exchange(progress, 0);
+            name = lastName;
+            progressScheduled = false;
+        }
+        ActivityWindowProgress::shared().update(ActivityStatus::fetchingAssets, "Assets", name, false, increment);
+        platform::NotificationCenter::defaultCenter().post(std::string(Package::activityItemsNotification));
+    }
+
+    // Main-queue blocks run in order, so the last progress update runs before this.
     void leave()
     {
         if (--pending == 0)
-            platform::DispatchQueue::main().async([completion = std::move(completion)] {
-                if (completion)
-                    completion();
+            platform::DispatchQueue::main().async([self = shared_from_this()] {
+                self->settle();
+                if (self->completion)
+                    self->completion();
             });
     }
 };
@@ -40,14 +81,6 @@ std::optional<ContentDataEntry> entryFor(Package& package, const std::string& id
     return found->second;
 }
 
-void reportProgress(const std::string& fetched, double increment)
-{
-    platform::DispatchQueue::main().async([name = std::filesystem::path(fetched).filename().string(), increment] {
-        ActivityWindowProgress::shared().update(ActivityStatus::fetchingAssets, "Assets", name, false, increment);
-        platform::NotificationCenter::defaultCenter().post(std::string(Package::activityItemsNotification));
-    });
-}
-
 } // namespace
 
 void ImageService::fetchAssets(std::vector<ContentDataEntry> entries, const std::shared_ptr<Package>& package,
@@ -55,21 +88,29 @@ void ImageService::fetchAssets(std::vector<ContentDataEntry> entries, const std:
 {
     auto batch = std::make_shared<Batch>();
     batch->completion = std::move(completion);
+    const auto landings = std::make_shared<Landings>();
+    batch->settle = [self = shared_from_this(), landings] { self->settle(*landings); };
     const double increment = entries.empty() ? 0 : 50.0 / static_cast<double>(entries.size());
     const std::int64_t project = package ? package->settings()->quelmProject()->id() : 0;
     const auto start = [&](ItemType type, bool direct, const std::string& text, const std::string& identifier) {
         ++batch->pending;
         const auto done = [batch, text, increment] {
-            reportProgress(text, increment);
+            batch->progressed(text, increment);
             batch->leave();
         };
+        // The fetches of fetchImage and fetchVideo, less what the batch does not use (the picture
+        // of a project asset read back) and with the rescans left to the batch's end.
         if (direct) {
-            fetchImage(AssetFetch::directImage(text, package, ignoringLocalCache), [done](Image, Failure) { done(); });
-        } else if (type == ItemType::Video) {
-            fetchVideo(AssetFetch::quelmVideo(project, text, identifier, package),
-                [done](std::optional<std::filesystem::path>, Failure) { done(); });
+            fetchWebAsset(
+                type, package, text, ignoringLocalCache,
+                [done](Image, std::optional<std::filesystem::path>, Failure) { done(); }, landings);
         } else {
-            fetchImage(AssetFetch::quelmImage(project, text, identifier, package), [done](Image, Failure) { done(); });
+            platform::DispatchQueue::global().async(
+                [self = shared_from_this(), type, project, text, identifier, package, done, landings] {
+                    self->fetchProjectAsset(
+                        type, project, text, identifier, package,
+                        [done](std::optional<std::filesystem::path>, Failure) { done(); }, landings);
+                });
         }
     };
     for (const auto& handed : entries) {

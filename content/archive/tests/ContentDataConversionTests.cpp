@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "content/archive/ArchiveError.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
@@ -41,6 +48,48 @@ TEST_F(ContentDataConversionTest, SealedFilesOpenAndUnpackWhateverTheCaseOfTheir
             (std::map<std::string, std::string>{
                 {"en_US.json", R"({"title":"Hello"})"}, {"de_DE.json", R"({"title":"Hallo"})"}, {"notes.md", "kept"}}))
             << name;
+    }
+}
+
+// What a kill would leave at any moment: a sealed file gone means every entry it held is in place
+// whole. Watched from another thread while several files convert side by side.
+TEST_F(ContentDataConversionTest, ASealedFileGoesOnlyOnceEverythingItHeldIsInPlace)
+{
+    std::map<std::string, std::vector<ZipEntry>> held;
+    for (int file = 0; file < 4; ++file) {
+        auto& entries = held["locale" + std::to_string(file) + ".txt"];
+        for (int entry = 0; entry < 60; ++entry)
+            entries.push_back({"f" + std::to_string(file) + "/e" + std::to_string(entry) + ".bin",
+                std::string(30000, static_cast<char>('a' + entry % 26))});
+        writeFile(contentData() / ("locale" + std::to_string(file) + ".txt"), sealedContent(makeZip(entries)));
+    }
+    const auto allInPlace = [&](const std::vector<ZipEntry>& entries) {
+        return std::all_of(entries.begin(), entries.end(), [&](const ZipEntry& entry) {
+            std::error_code error;
+            return fs::file_size(contentData() / entry.name, error) == entry.content.size() && !error
+                && readFile(contentData() / entry.name) == entry.content;
+        });
+    };
+    std::atomic<bool> finished{false};
+    std::atomic<int> violations{0};
+    std::atomic<int> looks{0};
+    std::thread watcher([&] {
+        while (!finished) {
+            for (const auto& [name, entries] : held) {
+                if (!fs::exists(contentData() / name) && !allInPlace(entries))
+                    ++violations;
+            }
+            ++looks;
+        }
+    });
+    const auto failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());
+    finished = true;
+    watcher.join();
+    ASSERT_FALSE(failure) << failure->description();
+    EXPECT_EQ(violations.load(), 0) << "in " << looks.load() << " looks";
+    for (const auto& [name, entries] : held) {
+        EXPECT_FALSE(fs::exists(contentData() / name)) << name;
+        EXPECT_TRUE(allInPlace(entries)) << name;
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "content/archive/PackageArchiveReader.h"
 #include "content/archive/PackageManager.h"
@@ -115,6 +117,29 @@ TEST_F(PackageImportTest, SealedContentSettingsAndPageTreesOpen)
     EXPECT_EQ(titleOf(*package.page(backID)), "back.title");
     // The opened tree is what the page now holds as bytes too.
     EXPECT_NE(front->encodedViewData().find("front.title"), std::string::npos);
+}
+
+// The content is unpacked while the package is read: a package keeping its assets in the content
+// folder still lists what was unpacked there.
+TEST_F(PackageImportTest, AssetsKeptInTheContentFolderListWhatWasUnpacked)
+{
+    const auto unpacked = folder_.path() / "assets-in-content";
+    auto package = Package::make();
+    package->manifest.assetsDirectory = PackageArchiveReader::contentDataFolderName;
+    writePackage(*package, unpacked);
+    std::vector<ZipEntry> entries;
+    for (int index = 0; index < 40; ++index)
+        entries.push_back({"hero" + std::to_string(index) + ".png", std::string(20000, 'x')});
+    writeFile(unpacked / "content_data" / "en_US.txt", sealedContent(makeZip(entries)));
+
+    const auto imported = awaitOnMainLoop(reader_.importUnpackedPackage(unpacked, testKey()));
+    ASSERT_TRUE(imported.isSuccess()) << imported.error().description();
+    std::set<std::string> names;
+    for (const auto& asset : imported.value()->assets)
+        names.insert(asset.name);
+    EXPECT_EQ(names.size(), entries.size());
+    EXPECT_TRUE(names.contains("hero0"));
+    EXPECT_TRUE(names.contains("hero39"));
 }
 
 TEST_F(PackageImportTest, PagesAndComponentsAreReadAndLinked)

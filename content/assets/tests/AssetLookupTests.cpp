@@ -18,6 +18,33 @@ ContentDataEntry lookupEntry(std::string type, std::string identifier, std::opti
 
 } // namespace
 
+// Links are followed wherever they stand, in the root's own path or inside it; a dangling link is
+// judged by its own place (files are renamed over it, never written through it).
+TEST(AssetPaths, InsideIsJudgedWithLinksResolved)
+{
+    testsupport::TempFolder folder;
+    const auto real = folder.path() / "real";
+    std::filesystem::create_directories(real / "img");
+    std::filesystem::create_directories(folder.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(real, folder.path() / "through");
+    std::filesystem::create_directory_symlink(real / "img", real / "pictures");
+    std::filesystem::create_directory_symlink(folder.path() / "elsewhere", real / "away");
+    std::filesystem::create_symlink(folder.path() / "missing", real / "dangling");
+    const auto through = folder.path() / "through";
+    struct Case {
+        std::filesystem::path root;
+        std::filesystem::path path;
+        bool inside;
+    };
+    for (const auto& [root, path, inside] :
+        std::vector<Case>{{through, through / "a.png", true}, {real, through / "img" / "a.png", true},
+            {through, real / "new" / "deeper" / "a.png", true}, {real, real / "pictures" / "a.png", true},
+            {real, real / "away" / "a.png", false}, {real, real / "away", false}, {real, real / "dangling", true},
+            {real, real, false}, {real, through, false}, {real, real / "img" / ".." / ".." / "x", false}}) {
+        EXPECT_EQ(isInside(root, path), inside) << root << " " << path;
+    }
+}
+
 TEST(AssetPaths, RelativePathsStayInsideTheirFolder)
 {
     testsupport::TempFolder folder;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "content/assets/ImageService.h"
 #include "content/assets/PackageAssetDownload.h"
@@ -11,6 +14,7 @@
 #include "content/package/PackageAssets.h"
 #include "content/support/ActivityWindowProgress.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "testsupport/MainLoop.h"
 
 using namespace vitrane::core;
@@ -204,6 +208,44 @@ TEST(AssetEntriesFetch, EveryEntryCountsAndTheCompletionRunsOnceOnMain)
     EXPECT_DOUBLE_EQ(progress.completedPercentage, 25);
     EXPECT_EQ(server.requests(), 1);
     EXPECT_TRUE(fs::exists(fixture.assets() / "a.png"));
+}
+
+// The batch's files are all in the package's list, and posted for, when its completion runs.
+TEST(AssetEntriesFetch, TheCompletionSeesEveryFileListedAndPostedFor)
+{
+    std::map<std::string, AssetServer::Answer> answers{{"asset:/p.png", {200, pictureBytes()}}};
+    for (int index = 0; index < 5; ++index)
+        answers["/w/" + std::to_string(index) + ".png"] = {200, pictureBytes()};
+    AssetServer server(answers);
+    FolderPackage fixture;
+    auto service = std::make_shared<ImageService>(
+        NetworkRequestManager::make(std::make_shared<AssetServerAdapter>(server.baseURL()), 10.0));
+    std::vector<ContentDataEntry> entries{downloadEntry("public.image", "p", "p.png")};
+    for (int index = 0; index < 5; ++index)
+        entries.push_back(downloadEntry(
+            "public.image-url", "web" + std::to_string(index), server.url("/w/" + std::to_string(index) + ".png")));
+    std::atomic<int> posts{0};
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(ImageService::imageDataChangedNotification), {}, std::nullopt, [&](const auto&) { ++posts; });
+    std::atomic<bool> done{false};
+    std::size_t listed = 0;
+    int postedBefore = -1;
+    service->fetchAssets(entries, fixture.package, true, [&] {
+        listed = fixture.package->assets.size();
+        postedBefore = posts.load();
+        done = true;
+    });
+    const bool finished = testsupport::runMainLoopUntil([&] { return done.load(); });
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(server.requests(), 6);
+    EXPECT_EQ(listed, 6U);
+    EXPECT_EQ(postedBefore, 6);
+    EXPECT_TRUE(fs::exists(fixture.assets() / "p.png"));
+    for (int index = 0; index < 5; ++index)
+        EXPECT_TRUE(
+            fs::exists(fixture.assets() / "http" / "127.0.0.1" / "w" / (std::to_string(index) + ".png") / "image.jpeg"))
+            << index;
 }
 
 TEST(AssetDynamicRemoval, CollectionsGoWholeAndNestedDynamicEntriesGo)
