@@ -32,7 +32,7 @@ SignOnSettings& signOnSettings()
     return settings;
 }
 
-void sendError(std::string text)
+void sendSignOnError(std::string text)
 {
     vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, std::move(text));
 }
@@ -124,21 +124,21 @@ KeyloomBrimholdManager::AuthenticationResult KeyloomBrimholdManager::readRespons
     if (response.error) {
         const auto& error = *response.error;
         if (error.domain != signOnErrorDomain) {
-            sendError("Keyloom login error: " + error.description);
+            sendSignOnError("Keyloom login error: " + error.description);
             return AuthenticationError{foreignErrorCode, error};
         }
         if (error.code == signOnCancelledCode) {
             Log::info("Keyloom login cancelled");
             return AuthenticationError{signOnCancelledCode, error};
         }
-        sendError("Keyloom login error: " + error.description);
+        sendSignOnError("Keyloom login error: " + error.description);
         return AuthenticationError{error.code, error};
     }
     const std::string userName = response.userName.value_or(std::string(unknownUser));
     if (!response.serviceTicket) {
         // Without a ticket the device cannot authorise itself: a failure, not a session.
         const std::string text = "Could not get serviceTicket from authentication response";
-        sendError(text);
+        sendSignOnError(text);
         return AuthenticationError{foreignErrorCode, SignOnError{"KeyloomBrimholdManager", foreignErrorCode, text}};
     }
     auto ticket = decodeTicket(*response.serviceTicket, response.authType);
@@ -152,7 +152,7 @@ void KeyloomBrimholdManager::authenticate(const KeyloomBrimholdConfig& config, C
     waiting_.push_back(std::move(completion));
     if (*inFlight_) {
         // The later caller hears the outcome of the request under way.
-        sendError("isAuthRequestInFlight is already true");
+        sendSignOnError("isAuthRequestInFlight is already true");
         return;
     }
     *inFlight_ = true;
@@ -172,7 +172,7 @@ void KeyloomBrimholdManager::authenticate(const KeyloomBrimholdConfig& config, C
     collaborators_.client->authenticate(request,
         [inFlight = inFlight_, weak = std::weak_ptr<KeyloomBrimholdManager*>(self_), config](SignOnResponse response) {
             if (!*inFlight) {
-                sendError("HULO BUG!!! we've already completed");
+                sendSignOnError("HULO BUG!!! we've already completed");
                 return;
             }
             auto result = readResponse(response);
