@@ -172,6 +172,14 @@ void ContentServer::script(const std::string& method, const std::string& path, s
 {
     const std::lock_guard lock(mutex_);
     scripts_[{method, path}] = Script{std::move(answers), 0};
+    released_.erase({method, path});
+}
+
+void ContentServer::release(const std::string& method, const std::string& path)
+{
+    const std::lock_guard lock(mutex_);
+    released_.insert({method, path});
+    changed_.notify_all();
 }
 
 void ContentServer::script(const std::string& method, const std::string& path, ScriptedAnswer answer)
@@ -247,6 +255,10 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
                     break;
                 }
             }
+        }
+        if (answer.held) {
+            const std::pair route{recorded.method, recorded.path};
+            changed_.wait(lock, [&] { return stopping_ || released_.contains(route); });
         }
         if (answer.delay > 0ms)
             changed_.wait_for(lock, answer.delay, [&] { return stopping_; });

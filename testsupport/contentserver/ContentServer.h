@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,6 +59,8 @@ struct ScriptedAnswer {
     std::map<std::string, std::string> headers{};
     // Waited before answering (cut short when the server stops).
     std::chrono::milliseconds delay{0};
+    // Not answered until the test releases the route (or the server stops); then the delay.
+    bool held = false;
 };
 
 // The content server as the application's tests meet it: HTTPS on 127.0.0.1 at a port the system
@@ -83,6 +86,9 @@ public:
     // Replaces the answers of a route (method in upper case, path without query).
     void script(const std::string& method, const std::string& path, std::vector<ScriptedAnswer> answers);
     void script(const std::string& method, const std::string& path, ScriptedAnswer answer);
+
+    // Lets the held answers of the route go, now and from now on.
+    void release(const std::string& method, const std::string& path);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& path) const;
@@ -114,6 +120,7 @@ private:
         std::size_t next = 0;
     };
     std::map<std::pair<std::string, std::string>, Script> scripts_;
+    std::set<std::pair<std::string, std::string>> released_;
 };
 
 } // namespace testsupport

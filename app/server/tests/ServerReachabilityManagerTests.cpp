@@ -106,7 +106,7 @@ TEST_F(ReachabilityTest, HealthAnswerDecides)
     EXPECT_EQ(healthChecks(), 1u);
     EXPECT_EQ(lastRequest().method, "GET");
 
-    server_.script("GET", "/api/v1/authenticate/health", {testsupport::ScriptedAnswer{.status = 500}});
+    server_.script("GET", "/api/v1/authenticate/health", {testsupport::ScriptedAnswer{.status = 500, .delay = 50ms}});
     feed_.push(NetworkPath::Status::satisfied);
     ASSERT_TRUE(settlesAt(false));
     EXPECT_EQ(events_->messages(), std::vector<std::string>{"No server connectivity"});
@@ -122,13 +122,15 @@ TEST_F(ReachabilityTest, HealthAnswerDecides)
 
 TEST_F(ReachabilityTest, TwoQuickUpdatesCheckTwiceAndTheLastAnswerDecides)
 {
-    // Whichever request comes first, the slow success answers last.
-    server_.script("GET", "/api/v1/authenticate/health",
-        {testsupport::ScriptedAnswer{.status = 204, .delay = 600ms}, testsupport::ScriptedAnswer{.status = 500}});
+    const std::string health = "/api/v1/authenticate/health";
+    // The first check's success is held until the second check has failed.
+    server_.script("GET", health,
+        {testsupport::ScriptedAnswer{.status = 204, .held = true}, testsupport::ScriptedAnswer{.status = 500}});
     feed_.push(NetworkPath::Status::satisfied);
     feed_.push(NetworkPath::Status::satisfied);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !events_->messages().empty(); }, 30s));
     EXPECT_FALSE(reachability_->isReachable.get());
+    server_.release("GET", health);
     ASSERT_TRUE(settlesAt(true));
     EXPECT_EQ(healthChecks(), 2u);
     EXPECT_EQ(events_->count("No server connectivity"), 1u);
@@ -136,25 +138,28 @@ TEST_F(ReachabilityTest, TwoQuickUpdatesCheckTwiceAndTheLastAnswerDecides)
 
 TEST_F(ReachabilityTest, PathLostDuringACheckThatSucceeds)
 {
+    const std::string health = "/api/v1/authenticate/health";
     feed_.push(NetworkPath::Status::satisfied);
     ASSERT_TRUE(settlesAt(true));
-    server_.script("GET", "/api/v1/authenticate/health", {testsupport::ScriptedAnswer{.status = 204, .delay = 600ms}});
+    server_.script("GET", health, {testsupport::ScriptedAnswer{.status = 204, .held = true}});
     feed_.push(NetworkPath::Status::satisfied);
     testsupport::drainMainLoop();
-    ASSERT_TRUE(server_.waitForRequests(2, "/api/v1/authenticate/health"));
+    ASSERT_TRUE(server_.waitForRequests(2, health));
     feed_.push(NetworkPath::Status::unsatisfied);
     // First false from the path, then true from the late answer.
     ASSERT_TRUE(settlesAt(false));
+    server_.release("GET", health);
     ASSERT_TRUE(settlesAt(true));
 }
 
 TEST_F(ReachabilityTest, AGoneManagerOnlyTellsTheFailure)
 {
-    server_.script("GET", "/api/v1/authenticate/health", {testsupport::ScriptedAnswer{.status = 503, .delay = 300ms}});
+    server_.script("GET", "/api/v1/authenticate/health", {testsupport::ScriptedAnswer{.status = 503, .held = true}});
     feed_.push(NetworkPath::Status::satisfied);
     testsupport::drainMainLoop();
     ASSERT_TRUE(server_.waitForRequests(1, "/api/v1/authenticate/health"));
     reachability_.reset();
+    server_.release("GET", "/api/v1/authenticate/health");
     // Updates after the manager went reach nobody.
     feed_.push(NetworkPath::Status::satisfied);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !events_->messages().empty(); }, 30s));
