@@ -88,7 +88,8 @@ void LocationManager::locationsReceived(const std::vector<platform::Location>& l
 
 void LocationManager::failed(const platform::LocationError& error)
 {
-    if (error.domain == platform::LocationError::serviceDomain && error.code == platform::LocationError::locationUnknown) {
+    if (error.domain == platform::LocationError::serviceDomain
+        && error.code == platform::LocationError::locationUnknown) {
         Log::debug("Location temporary error: " + error.description);
         return;
     }

@@ -69,8 +69,8 @@ void AuthorizationManager::authorize(Completion completion)
     const auto fail = [&completion] {
         // Nothing can be sent; the caller still hears, on the main queue as always.
         platform::DispatchQueue::main().async([completion = std::move(completion)] {
-            completion(foundation::Result<std::monostate, AuthorizationError>::failure(
-                QVAError(QVAError::Kind::unknown)));
+            completion(
+                foundation::Result<std::monostate, AuthorizationError>::failure(QVAError(QVAError::Kind::unknown)));
         });
     };
     if (!session || !session->authServiceTicket || !collaborators.requestManager)

@@ -208,11 +208,12 @@ bool KeyloomBrimholdManager::handleFailure(const AuthenticationError& error, con
 {
     const bool cancelled = error.code == signOnCancelledCode;
     if (!cancelled) {
-        platform::DispatchQueue::main().async([weak = std::weak_ptr<KeyloomBrimholdManager*>(self_), shown = error.error] {
-            const auto self = weak.lock();
-            if (self && (*self)->collaborators_.presentError)
-                (*self)->collaborators_.presentError(shown);
-        });
+        platform::DispatchQueue::main().async(
+            [weak = std::weak_ptr<KeyloomBrimholdManager*>(self_), shown = error.error] {
+                const auto self = weak.lock();
+                if (self && (*self)->collaborators_.presentError)
+                    (*self)->collaborators_.presentError(shown);
+            });
     }
     return cancelled ? config.allowCancellation() : false;
 }

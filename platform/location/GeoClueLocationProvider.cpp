@@ -88,9 +88,9 @@ struct GeoClueLocationProvider::State : std::enable_shared_from_this<State> {
             return;
         }
         GError* rawError = nullptr;
-        auto client = Variant(g_dbus_connection_call_sync(bus.get(), kBusName, kManagerPath, kManagerInterface,
-            "GetClient", nullptr, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
-            &rawError));
+        auto client
+            = Variant(g_dbus_connection_call_sync(bus.get(), kBusName, kManagerPath, kManagerInterface, "GetClient",
+                nullptr, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &rawError));
         if (!client) {
             if (rawError
                 && (g_error_matches(rawError, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)

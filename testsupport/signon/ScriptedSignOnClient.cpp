@@ -37,8 +37,7 @@ SignOnResponse ScriptedSignOnClient::nextResponse()
 void ScriptedSignOnClient::answerOnAThread(Completion completion, SignOnResponse response)
 {
     // Joined here: the completion only hands its work on, as the real service's does.
-    std::thread([completion = std::move(completion), response = std::move(response)] { completion(response); })
-        .join();
+    std::thread([completion = std::move(completion), response = std::move(response)] { completion(response); }).join();
 }
 
 void ScriptedSignOnClient::authenticate(const vitrane::app::SignOnRequest& request, Completion completion)

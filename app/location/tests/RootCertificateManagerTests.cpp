@@ -48,7 +48,8 @@ protected:
     void place(const testsupport::MadeCertificate& root, const char* resourceName, bool shipped, bool trusted)
     {
         if (shipped)
-            writeFile(resources() / (std::string(resourceName) + ".cer"), std::string(root.der.begin(), root.der.end()));
+            writeFile(
+                resources() / (std::string(resourceName) + ".cer"), std::string(root.der.begin(), root.der.end()));
         if (trusted)
             writeFile(anchors() / (std::string(resourceName) + ".pem"), root.pem);
     }

@@ -15,11 +15,12 @@ using vitrane::app::EnvironmentType;
 
 namespace {
 
-const std::string kStoreJSON = R"({"storeName":"Downtown","storeNumber":"S039","latitude":37.5,"longitude":-122.25,)"
-                               R"("timezone":"America/Los_Angeles","city":{"cityName":"Cupertino"},)"
-                               R"("country":{"countryName":"United States","countryCode2L":"US","countryCode3L":"USA"},)"
-                               R"("region":{"regionName":"West","regionCode":"W"},"distance":2.5,"storeHourExist":true,)"
-                               R"("defaultLocale":"en_US","supportedLocales":["en_US"]})";
+const std::string kStoreJSON
+    = R"({"storeName":"Downtown","storeNumber":"S039","latitude":37.5,"longitude":-122.25,)"
+      R"("timezone":"America/Los_Angeles","city":{"cityName":"Cupertino"},)"
+      R"("country":{"countryName":"United States","countryCode2L":"US","countryCode3L":"USA"},)"
+      R"("region":{"regionName":"West","regionCode":"W"},"distance":2.5,"storeHourExist":true,)"
+      R"("defaultLocale":"en_US","supportedLocales":["en_US"]})";
 const std::string kCountryJSON = R"({"countryName":"Switzerland","countryCode2L":"CH","countryCode3L":"CHE"})";
 
 std::string sealingKeyText()
@@ -79,8 +80,9 @@ TEST_F(AuthorizationTest, AnAnswerFillsTheSessionAndOnlyWhatWasSent)
     session_->authServiceTicket = "ticket-1";
     answer(200,
         R"({"qvxToken":"tok","flags":[],"unknownKey":1,"deviceDetail":{"deviceID":0,"deviceSharedSecretKey":"s3cret"},)"
-        R"("encryptionKey":")" + sealingKeyText() + R"(","configuredCountry":)" + kCountryJSON
-            + R"(,"configuredStore":)" + kStoreJSON + "}");
+        R"("encryptionKey":")"
+            + sealingKeyText() + R"(","configuredCountry":)" + kCountryJSON + R"(,"configuredStore":)" + kStoreJSON
+            + "}");
     const auto first = authorize();
     ASSERT_TRUE(first.result && first.result->isSuccess());
     EXPECT_EQ(first.calls, 1);

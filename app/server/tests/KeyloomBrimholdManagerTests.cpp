@@ -46,7 +46,8 @@ protected:
     {
         manager_->authenticate(KeyloomBrimholdConfig::forEnvironment(EnvironmentType::qa, allowCancellation),
             [&outcomes](bool success, std::optional<std::string> ticket, std::optional<std::string> name) {
-                outcomes.push_back({success, std::move(ticket), std::move(name), platform::DispatchQueue::isMainThread()});
+                outcomes.push_back(
+                    {success, std::move(ticket), std::move(name), platform::DispatchQueue::isMainThread()});
             });
     }
 
@@ -90,10 +91,10 @@ TEST(KeyloomBrimholdConfig, EnvironmentSettingsAndDeploymentValues)
     EXPECT_FALSE(vitrane::app::setSignOnClientMessageAppID(false, std::string(64, 'A')));
     EXPECT_FALSE(vitrane::app::setSignOnClientMessageAppID(false, std::string(63, 'a')));
     ASSERT_TRUE(vitrane::app::setSignOnClientMessageAppID(false, std::string(64, 'b')));
-    EXPECT_EQ(KeyloomBrimholdConfig::forEnvironment(EnvironmentType::qa, false).clientMessageAppID(),
-        std::string(64, 'b'));
-    ASSERT_TRUE(vitrane::app::setSignOnClientMessageAppID(
-        false, std::string(vitrane::app::defaultTestClientMessageAppID)));
+    EXPECT_EQ(
+        KeyloomBrimholdConfig::forEnvironment(EnvironmentType::qa, false).clientMessageAppID(), std::string(64, 'b'));
+    ASSERT_TRUE(
+        vitrane::app::setSignOnClientMessageAppID(false, std::string(vitrane::app::defaultTestClientMessageAppID)));
 }
 
 TEST_F(SignOnTest, TheRequestCarriesTheEnvironmentIdentifiersAndFallback)
@@ -241,9 +242,8 @@ TEST_F(SignOnTest, TestRunsSignTheConfiguredTestUserOn)
 
 TEST_F(SignOnTest, TheProgramsClientFailsAtOnceWithAnAlert)
 {
-    KeyloomBrimholdManager manager({.presentError = [this](const SignOnError& error) {
-        alerts_.push_back(error.description);
-    }});
+    KeyloomBrimholdManager manager(
+        {.presentError = [this](const SignOnError& error) { alerts_.push_back(error.description); }});
     std::optional<bool> success;
     manager.authenticate(KeyloomBrimholdConfig::forEnvironment(EnvironmentType::qa, true),
         [&](bool ok, std::optional<std::string>, std::optional<std::string>) { success = ok; });
@@ -251,4 +251,10 @@ TEST_F(SignOnTest, TheProgramsClientFailsAtOnceWithAnAlert)
     testsupport::drainMainLoop();
     EXPECT_FALSE(*success);
     EXPECT_EQ(alerts_, std::vector<std::string>{"no sign-on service is available"});
+
+    // Signing out asks nothing of the service and answers later, on the main queue.
+    bool signedOut = false;
+    manager.logout([&] { signedOut = platform::DispatchQueue::isMainThread(); });
+    EXPECT_FALSE(signedOut);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return signedOut; }));
 }
