@@ -36,6 +36,8 @@ struct GeoClueLocationProvider::State : std::enable_shared_from_this<State> {
     std::optional<Location> location;
     LocationAuthorizationStatus status = LocationAuthorizationStatus::notDetermined;
     bool requested = false;
+    // False once the bus or the service has been found missing.
+    bool servicesEnabled = true;
     bool updating = false;
     Handlers handlers;
 
@@ -81,11 +83,21 @@ struct GeoClueLocationProvider::State : std::enable_shared_from_this<State> {
     void startClient()
     {
         if (!connect()) {
+            markAbsent();
             finishStart(false);
             return;
         }
-        auto client = call(kManagerPath, kManagerInterface, "GetClient", nullptr, "(o)");
+        GError* rawError = nullptr;
+        auto client
+            = Variant(g_dbus_connection_call_sync(bus.get(), kBusName, kManagerPath, kManagerInterface, "GetClient",
+                nullptr, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &rawError));
         if (!client) {
+            if (rawError
+                && (g_error_matches(rawError, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)
+                    || g_error_matches(rawError, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))) {
+                markAbsent();
+            }
+            g_clear_error(&rawError);
             finishStart(false);
             return;
         }
@@ -186,6 +198,12 @@ struct GeoClueLocationProvider::State : std::enable_shared_from_this<State> {
         });
     }
 
+    void markAbsent()
+    {
+        std::lock_guard lock(mutex);
+        servicesEnabled = false;
+    }
+
     void finishStart(bool started)
     {
         auto status = started ? LocationAuthorizationStatus::authorizedWhenInUse : LocationAuthorizationStatus::denied;
@@ -205,6 +223,20 @@ struct GeoClueLocationProvider::State : std::enable_shared_from_this<State> {
             }
             if (handler) {
                 handler(status);
+            }
+            if (status != LocationAuthorizationStatus::denied) {
+                return;
+            }
+            // An update that was waiting learns that no location will come.
+            std::function<void(const LocationError&)> failed;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->updating) {
+                    failed = state->handlers.failed;
+                }
+            }
+            if (failed) {
+                failed({LocationError::serviceDomain, LocationError::denied, "The location service refused"});
             }
         });
     }
@@ -259,6 +291,12 @@ LocationAuthorizationStatus GeoClueLocationProvider::authorizationStatus() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->status;
+}
+
+bool GeoClueLocationProvider::locationServicesEnabled() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->servicesEnabled;
 }
 
 void GeoClueLocationProvider::requestWhenInUseAuthorization()

@@ -11,7 +11,9 @@ namespace platform {
 // location only to a running client, so asking for authorisation (or
 // starting updates) makes and starts one; it runs until the provider goes.
 // A client that starts means authorised when in use; a refusal (or no
-// GeoClue at all) means denied. Bus calls run on a queue of the provider's
+// GeoClue at all) means denied; until the service first answers the status
+// is not determined. No bus or no GeoClue also turns the service off
+// (`locationServicesEnabled`). Bus calls run on a queue of the provider's
 // own and time out after two seconds; handlers run on the main queue.
 class GeoClueLocationProvider final : public LocationProvider {
 public:
@@ -24,6 +26,7 @@ public:
     std::optional<Location> lastLocation() const override;
     LocationAuthorizationStatus authorizationStatus() const override;
     void requestWhenInUseAuthorization() override;
+    bool locationServicesEnabled() const override;
     void startUpdatingLocation() override;
     void stopUpdatingLocation() override;
 

@@ -156,5 +156,27 @@ TEST_F(GeoClueProviderTest, RefusalAndAbsentServiceAreDenied)
         EXPECT_EQ(statuses, std::vector{LocationAuthorizationStatus::denied});
         EXPECT_EQ(provider->authorizationStatus(), LocationAuthorizationStatus::denied);
         EXPECT_FALSE(provider->lastLocation());
+        // Only a missing service turns location services off.
+        EXPECT_EQ(provider->locationServicesEnabled(), serviceRuns);
     }
+}
+
+TEST_F(GeoClueProviderTest, AStartedUpdateLearnsOfARefusal)
+{
+    GeoClueStandIn geoclue(false);
+    ASSERT_TRUE(geoclue.start());
+    std::vector<LocationAuthorizationStatus> statuses;
+    std::vector<platform::Location> updates;
+    auto provider = makeProvider(statuses, updates);
+    std::vector<platform::LocationError> failures;
+    provider->setHandlers({
+        .authorizationChanged = [&statuses](LocationAuthorizationStatus status) { statuses.push_back(status); },
+        .failed = [&failures](const platform::LocationError& error) { failures.push_back(error); },
+    });
+    EXPECT_TRUE(provider->locationServicesEnabled()) << "unknown until the service answers";
+    provider->startUpdatingLocation();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures.front().domain, platform::LocationError::serviceDomain);
+    EXPECT_EQ(failures.front().code, platform::LocationError::denied);
+    EXPECT_EQ(statuses, std::vector{LocationAuthorizationStatus::denied});
 }

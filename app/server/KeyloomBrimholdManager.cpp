@@ -1,0 +1,229 @@
+#include "app/server/KeyloomBrimholdManager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <mutex>
+
+#include "app/configuration/Configuration.h"
+#include "app/server/QVXEndpointAdapter.h"
+#include "foundation/extensions/Base64.h"
+#include "foundation/logging/Log.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/support/UTF8.h"
+#include "viewengine/engine/SystemEvent.h"
+
+namespace vitrane::app {
+
+using foundation::logging::Log;
+
+namespace {
+
+struct SignOnSettings {
+    std::mutex mutex;
+    std::string productionClientMessageAppID{defaultProductionClientMessageAppID};
+    std::string testClientMessageAppID{defaultTestClientMessageAppID};
+    std::string testUserName;
+};
+
+SignOnSettings& signOnSettings()
+{
+    static SignOnSettings settings;
+    return settings;
+}
+
+void sendSignOnError(std::string text)
+{
+    vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, std::move(text));
+}
+
+// The program's client: no sign-on service exists here.
+class UnavailableSignOnClient final : public SignOnClient {
+public:
+    void authenticate(const SignOnRequest&, Completion completion) override
+    {
+        completion(SignOnResponse{
+            .error = SignOnError{std::string(signOnErrorDomain), -1, "no sign-on service is available"}});
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SignOnClient> SignOnClient::makeDefault()
+{
+    return std::make_shared<UnavailableSignOnClient>();
+}
+
+std::string signOnClientMessageAppID(bool production)
+{
+    auto& settings = signOnSettings();
+    const std::lock_guard lock(settings.mutex);
+    return production ? settings.productionClientMessageAppID : settings.testClientMessageAppID;
+}
+
+bool setSignOnClientMessageAppID(bool production, std::string identifier)
+{
+    if (identifier.size() != 64 || !std::all_of(identifier.begin(), identifier.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+        return false;
+    auto& settings = signOnSettings();
+    const std::lock_guard lock(settings.mutex);
+    (production ? settings.productionClientMessageAppID : settings.testClientMessageAppID) = std::move(identifier);
+    return true;
+}
+
+std::string signOnTestUserName()
+{
+    auto& settings = signOnSettings();
+    const std::lock_guard lock(settings.mutex);
+    return settings.testUserName;
+}
+
+void setSignOnTestUserName(std::string name)
+{
+    auto& settings = signOnSettings();
+    const std::lock_guard lock(settings.mutex);
+    settings.testUserName = std::move(name);
+}
+
+KeyloomBrimholdConfig KeyloomBrimholdConfig::forEnvironment(EnvironmentType environment, bool allowCancellation)
+{
+    const bool production = environment == EnvironmentType::production;
+    return KeyloomBrimholdConfig(
+        std::stoi(applicationIdentifier()), signOnClientMessageAppID(production), production, allowCancellation);
+}
+
+KeyloomBrimholdManager::KeyloomBrimholdManager()
+    : KeyloomBrimholdManager(Collaborators{})
+{
+}
+
+KeyloomBrimholdManager::KeyloomBrimholdManager(Collaborators collaborators)
+    : collaborators_(std::move(collaborators))
+    , self_(std::make_shared<KeyloomBrimholdManager*>(this))
+{
+    if (!collaborators_.client)
+        collaborators_.client = SignOnClient::makeDefault();
+}
+
+KeyloomBrimholdManager::~KeyloomBrimholdManager() = default;
+
+std::string KeyloomBrimholdManager::decodeTicket(const std::string& ticket, int authType)
+{
+    if (authType != 0)
+        return ticket;
+    std::string decoded;
+    if (!foundation::base64Decode(ticket, decoded) || !platform::isValidUTF8(decoded))
+        return ticket;
+    return decoded;
+}
+
+KeyloomBrimholdManager::AuthenticationResult KeyloomBrimholdManager::readResponse(const SignOnResponse& response)
+{
+    if (response.error) {
+        const auto& error = *response.error;
+        if (error.domain != signOnErrorDomain) {
+            sendSignOnError("Keyloom login error: " + error.description);
+            return AuthenticationError{foreignErrorCode, error};
+        }
+        if (error.code == signOnCancelledCode) {
+            Log::info("Keyloom login cancelled");
+            return AuthenticationError{signOnCancelledCode, error};
+        }
+        sendSignOnError("Keyloom login error: " + error.description);
+        return AuthenticationError{error.code, error};
+    }
+    const std::string userName = response.userName.value_or(std::string(unknownUser));
+    if (!response.serviceTicket) {
+        // Without a ticket the device cannot authorise itself: a failure, not a session.
+        const std::string text = "Could not get serviceTicket from authentication response";
+        sendSignOnError(text);
+        return AuthenticationError{foreignErrorCode, SignOnError{"KeyloomBrimholdManager", foreignErrorCode, text}};
+    }
+    auto ticket = decodeTicket(*response.serviceTicket, response.authType);
+    Log::info("Keyloom login success for " + userName);
+    return AuthenticationSession{std::move(ticket), userName};
+}
+
+void KeyloomBrimholdManager::authenticate(const KeyloomBrimholdConfig& config, Completion completion)
+{
+    assert(platform::DispatchQueue::isMainThread());
+    waiting_.push_back(std::move(completion));
+    if (*inFlight_) {
+        // The later caller hears the outcome of the request under way.
+        sendSignOnError("isAuthRequestInFlight is already true");
+        return;
+    }
+    *inFlight_ = true;
+
+    SignOnRequest request;
+    request.environment = config.isProduction() ? 0 : 1;
+    request.appID = config.appID();
+    request.canUseFallbackAuth = true;
+    const auto testUser = signOnTestUserName();
+    if (collaborators_.userDefaults && collaborators_.userDefaults->boolForKey(std::string(isExecutingTestKey))
+        && !testUser.empty()) {
+        request.useDelegatedIdentity = true;
+        request.userName = testUser;
+    }
+    request.fallbackAuthClientParameters.emplace(std::string(signOnClientMessageAppIDKey), config.clientMessageAppID());
+
+    collaborators_.client->authenticate(request,
+        [inFlight = inFlight_, weak = std::weak_ptr<KeyloomBrimholdManager*>(self_), config](SignOnResponse response) {
+            if (!*inFlight) {
+                sendSignOnError("HULO BUG!!! we've already completed");
+                return;
+            }
+            auto result = readResponse(response);
+            platform::DispatchQueue::main().async([weak, config, result = std::move(result)] {
+                if (const auto self = weak.lock())
+                    (*self)->deliver(result, config);
+            });
+        });
+}
+
+void KeyloomBrimholdManager::deliver(const AuthenticationResult& result, const KeyloomBrimholdConfig& config)
+{
+    *inFlight_ = false;
+    auto completions = std::move(waiting_);
+    waiting_.clear();
+    if (const auto* session = std::get_if<AuthenticationSession>(&result)) {
+        for (auto& completion : completions) {
+            if (completion)
+                completion(true, session->serviceTicket, session->userName);
+        }
+        return;
+    }
+    handleFailure(std::get<AuthenticationError>(result), config);
+    // Every caller is answered: a failure that is shown, and a cancellation whether or not it
+    // was allowed, both end the request.
+    for (auto& completion : completions) {
+        if (completion)
+            completion(false, std::nullopt, std::nullopt);
+    }
+}
+
+bool KeyloomBrimholdManager::handleFailure(const AuthenticationError& error, const KeyloomBrimholdConfig& config)
+{
+    const bool cancelled = error.code == signOnCancelledCode;
+    if (!cancelled) {
+        platform::DispatchQueue::main().async(
+            [weak = std::weak_ptr<KeyloomBrimholdManager*>(self_), shown = error.error] {
+                const auto self = weak.lock();
+                if (self && (*self)->collaborators_.presentError)
+                    (*self)->collaborators_.presentError(shown);
+            });
+    }
+    return cancelled ? config.allowCancellation() : false;
+}
+
+void KeyloomBrimholdManager::logout(std::function<void()> completion)
+{
+    platform::DispatchQueue::main().async([completion = std::move(completion)] {
+        if (completion)
+            completion();
+    });
+}
+
+} // namespace vitrane::app
