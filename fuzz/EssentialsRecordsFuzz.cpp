@@ -1,12 +1,14 @@
 // The essentials records' outside input, the first byte picking which: 0, a product set from the
 // planogram tablet (its products write and read back equal); 1, store hours from the server or
-// the saved file (what decodes writes and reads back equal); 2, a store's geo locale.
+// the saved file (what decodes writes and reads back equal, and the store-hours update answer
+// with that body decodes the same or fails); 2, a store's geo locale.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/essentials/GeoLocale.h"
 #include "app/essentials/ProductSet.h"
+#include "app/server/StoreEndpoints.h"
 #include "content/dataservices/StoreHours.h"
 #include "foundation/coding/Coding.h"
 
@@ -52,6 +54,17 @@ void storeHours(std::string_view text)
 {
     using Hours = vitrane::core::Store::StoreHours;
     const auto hours = foundation::coding::decode<Hours>(text);
+    // The update answer reads the body the same way, and completes exactly once.
+    int completions = 0;
+    vitrane::app::handleStoreHoursUpdate(foundation::network::RequestResult::success(foundation::network::Response(
+                                             200, std::vector<std::uint8_t>(text.begin(), text.end()))),
+        [&](const vitrane::app::StoreHoursUpdateResult& answer) {
+            ++completions;
+            if (answer.isSuccess() != hours.isSuccess() || (answer.isSuccess() && !(answer.value() == hours.value())))
+                std::abort();
+        });
+    if (completions != 1)
+        std::abort();
     if (hours.isFailure())
         return;
     const auto written = foundation::coding::encode(hours.value());
