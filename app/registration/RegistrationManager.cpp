@@ -523,31 +523,40 @@ void RegistrationManager::installPackage(Completion completion)
     platform::DispatchQueue::global().async([job] { runInstallation(job); });
 }
 
-void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
+foundation::Result<fs::path, AnyError> RegistrationManager::unpackArchive(
+    const fs::path& archive, const fs::path& staging)
 {
-    auto unzipFailed = [job](const std::string& error) {
-        platform::DispatchQueue::main().async(
-            [error] { sendError("Install Package failed unzipping to staging: " + error); });
-    };
-    const auto name = job->archive.stem().string();
-    if (auto failed = extractArchive(job->archive, job->staging)) {
-        const std::string text = "the archive could not be unpacked"
-            + (failed->entry.empty() ? std::string() : " (entry \"" + failed->entry + "\")");
-        unzipFailed(text);
-        return job->finish(TaskOutcome::failure(std::string(text)));
+    using Unpacked = foundation::Result<fs::path, AnyError>;
+    const auto name = archive.stem().string();
+    if (auto failed = extractArchive(archive, staging)) {
+        return Unpacked::failure(std::string("the archive could not be unpacked")
+            + (failed->entry.empty() ? std::string() : " (entry \"" + failed->entry + "\")"));
     }
-    const auto unpacked = job->staging / name;
-    const auto packageFolder = job->staging / (name + std::string(qvpkgExtension));
+    const auto unpacked = staging / name;
+    const auto packageFolder = staging / (name + std::string(qvpkgExtension));
     std::error_code renamed;
     const auto unpackedStatus = fs::symlink_status(unpacked, renamed);
-    if (!fs::is_directory(unpackedStatus))
+    if (name.empty() || !fs::is_directory(unpackedStatus))
         renamed = std::make_error_code(std::errc::no_such_file_or_directory);
     if (!renamed)
         fs::rename(unpacked, packageFolder, renamed);
-    if (renamed) {
-        unzipFailed(renamed.message());
-        return job->finish(TaskOutcome::failure(AnyError(renamed)));
+    if (renamed)
+        return Unpacked::failure(renamed);
+    return Unpacked::success(packageFolder);
+}
+
+void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
+{
+    auto unzipFailed = [](const std::string& error) {
+        platform::DispatchQueue::main().async(
+            [error] { sendError("Install Package failed unzipping to staging: " + error); });
+    };
+    auto unpacked = unpackArchive(job->archive, job->staging);
+    if (unpacked.isFailure()) {
+        unzipFailed(unpacked.error().description());
+        return job->finish(TaskOutcome::failure(unpacked.error()));
     }
+    const auto packageFolder = unpacked.value();
 
     // The key is read on the main queue, where the session lives; the import runs off it.
     platform::DispatchQueue::main().async([job, packageFolder, unzipFailed] {

@@ -170,6 +170,12 @@ public:
     // Asks which package to install for the asset, then downloads and installs it into staging.
     void downloadAndInstallPackageUpdate(const std::string& assetID, Completion completion);
 
+    // The installation's unpacking: the archive N.zip unzipped into the staging folder (entries
+    // checked before anything is written) and its folder N renamed to N.qvpkg. The package
+    // folder, or why not.
+    static foundation::Result<std::filesystem::path, foundation::AnyError> unpackArchive(
+        const std::filesystem::path& archive, const std::filesystem::path& staging);
+
     // The archive's file name for a download address: its last path component when that is a
     // plain file name; nothing for an address without one ("", "." or "..") or no URL at all.
     static std::optional<std::string> archiveFileName(std::string_view address);
