@@ -32,6 +32,8 @@ DeviceFacts DeviceFacts::system()
         },
         .primaryIPV4Address = [] { return tamselkit::TMKDevice::primaryIPV4Address(); },
         .systemVersion = [] { return foundation::Device::operatingSystemVersion(); },
+        .deviceType = [] { return known(tamselkit::TMKDevice::deviceType()); },
+        .zudAddress = [] { return known(tamselkit::TMKDevice::zudAddress()); },
     };
 }
 

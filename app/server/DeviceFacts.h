@@ -16,6 +16,9 @@ struct DeviceFacts {
     std::function<std::optional<std::string>()> primaryIPV4Address;
     // The operating system's version text.
     std::function<std::string()> systemVersion;
+    // The device type and the address of the device's own network link, when known.
+    std::function<std::optional<std::string>()> deviceType{};
+    std::function<std::optional<std::string>()> zudAddress{};
 
     static DeviceFacts system();
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -175,6 +176,12 @@ void ContentServer::script(const std::string& method, const std::string& path, s
     released_.erase({method, path});
 }
 
+void ContentServer::serveFile(const std::string& path, std::filesystem::path file)
+{
+    const std::lock_guard lock(mutex_);
+    files_[path] = std::move(file);
+}
+
 void ContentServer::release(const std::string& method, const std::string& path)
 {
     const std::lock_guard lock(mutex_);
@@ -244,6 +251,30 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
         requests_.push_back(recorded);
         changed_.notify_all();
         const auto scripted = scripts_.find({recorded.method, recorded.path});
+        const auto served = files_.find(recorded.path);
+        if (recorded.method == "GET" && served != files_.end()
+            && (scripted == scripts_.end() || scripted->second.answers.empty())) {
+            auto stream = std::make_shared<std::ifstream>(served->second, std::ios::binary);
+            std::error_code sizeError;
+            const auto size = std::filesystem::file_size(served->second, sizeError);
+            lock.unlock();
+            if (!*stream || sizeError) {
+                response.status = 404;
+                return;
+            }
+            response.status = 200;
+            response.set_content_provider(static_cast<std::size_t>(size), "application/zip",
+                [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    std::vector<char> buffer(std::min<std::size_t>(length, 1 << 20));
+                    stream->seekg(static_cast<std::streamoff>(offset));
+                    stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                    const auto got = stream->gcount();
+                    if (got <= 0)
+                        return false;
+                    return sink.write(buffer.data(), static_cast<std::size_t>(got));
+                });
+            return;
+        }
         if (scripted != scripts_.end() && !scripted->second.answers.empty()) {
             auto& script = scripted->second;
             answer = script.answers[std::min(script.next, script.answers.size() - 1)];

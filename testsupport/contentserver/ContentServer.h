@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,10 @@ public:
     void script(const std::string& method, const std::string& path, std::vector<ScriptedAnswer> answers);
     void script(const std::string& method, const std::string& path, ScriptedAnswer answer);
 
+    // Serves the file's bytes on GET of the path, read in pieces while they are sent (archives of
+    // hundreds of megabytes are never held whole). A scripted answer of that path wins.
+    void serveFile(const std::string& path, std::filesystem::path file);
+
     // Lets the held answers of the route go, now and from now on.
     void release(const std::string& method, const std::string& path);
 
@@ -121,6 +126,7 @@ private:
     };
     std::map<std::pair<std::string, std::string>, Script> scripts_;
     std::set<std::pair<std::string, std::string>> released_;
+    std::map<std::string, std::filesystem::path> files_;
 };
 
 } // namespace testsupport

@@ -1,0 +1,119 @@
+#include "app/registration/tests/RegistrationTestSupport.h"
+
+namespace registration_tests {
+namespace {
+
+class PackageInstallTest : public RegistrationFixture {
+protected:
+    void SetUp() override
+    {
+        RegistrationFixture::SetUp();
+        archivetests::writeFile(packages() / ".shared-secret.txt", "\"secret\"");
+        archivetests::writeFile(packages() / "Configuration.plist", "plist");
+        session_->selectedStore = testStore("R123", "fr_CH");
+    }
+
+    std::vector<std::string> stagingNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(staging()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PackageInstallTest, TheNewPackageAndTheLiveStateFilesEndInStaging)
+{
+    archivetests::writeFile(packages() / "O.qvpkg" / "manifest.json", "old");
+    const auto live = archivetests::filesBelow(packages());
+    downloadServedArchive("N.zip", "N");
+    testsupport::SystemEventRecorder all;
+    const auto installed = install();
+    ASSERT_TRUE(installed.isSuccess()) << installed.error()->description();
+    EXPECT_EQ(stagingNames(), (std::vector<std::string>{".shared-secret.txt", "Configuration.plist", "N.qvpkg"}));
+    EXPECT_EQ(archivetests::readFile(staging() / ".shared-secret.txt"), "\"secret\"");
+    EXPECT_EQ(archivetests::filesBelow(backup()), live);
+    EXPECT_EQ(archivetests::filesBelow(packages()), live) << "the live folder is not touched";
+    EXPECT_EQ(session_->bootstrappedLocale(), "fr_CH");
+    EXPECT_TRUE(session_->contentInstallDate().has_value());
+    EXPECT_EQ(all.count(vitrane::ui::SystemEventType::info, "Installed package successfully into staging"), 1u);
+    EXPECT_EQ(registration_->cachedPackageFileURL(), downloads() / "N.zip") << "the archive stays";
+
+    // The awaited form gives the same outcome, once.
+    auto again = registration_->installPackage();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return again.isCompleted(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(again.peek()->isSuccess());
+}
+
+TEST_F(PackageInstallTest, AnArchiveWhoseFolderIsNamedOtherwiseFailsAtTheRename)
+{
+    downloadServedArchive("N.zip", "Other");
+    const auto outcome = install();
+    ASSERT_TRUE(outcome.isFailure());
+    EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), 1u);
+    EXPECT_TRUE(fs::is_directory(staging() / "Other")) << "the unpacked files stay";
+    EXPECT_FALSE(session_->contentInstallDate().has_value());
+}
+
+TEST_F(PackageInstallTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
+{
+    const std::vector<std::vector<archivetests::ZipEntry>> archives{
+        {{"N/", ""}, {"N/../../escaped.txt", "x"}},
+        {{"/tmp/absolute-entry.txt", "x"}},
+        {{"N/", ""}, {"N/link", "/etc", true}},
+    };
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto file = temp_.path() / "served" / "N.zip";
+        archivetests::writeFile(file, archivetests::makeZip(archives[i]));
+        server_.serveFile("/cdn/N.zip", file);
+        ASSERT_TRUE(download(server_.baseURL() + "/cdn/N.zip", vitrane::app::md5HexDigest(file).value()).isSuccess());
+        const auto outcome = install();
+        ASSERT_TRUE(outcome.isFailure());
+        EXPECT_FALSE(fs::exists(temp_.path() / "escaped.txt"));
+        EXPECT_FALSE(fs::exists(staging() / "N" / "link"));
+        EXPECT_FALSE(fs::exists(staging() / "N.qvpkg"));
+    }
+    EXPECT_FALSE(fs::exists("/tmp/absolute-entry.txt"));
+    EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), archives.size());
+}
+
+TEST_F(PackageInstallTest, ASecondInstallationIsRefusedWhileTheFirstRuns)
+{
+    downloadServedArchive("N.zip", "N");
+    // Held by the completions too: a second installation that is not refused completes later.
+    auto first = std::make_shared<std::optional<foundation::TaskOutcome>>();
+    auto second = std::make_shared<std::optional<foundation::TaskOutcome>>();
+    registration_->installPackage([first](foundation::TaskOutcome result) { first->emplace(std::move(result)); });
+    registration_->installPackage([second](foundation::TaskOutcome result) { second->emplace(std::move(result)); });
+    const bool refusedAtOnce = second->has_value();
+    EXPECT_TRUE(waitFor(*first).isSuccess());
+    ASSERT_TRUE(refusedAtOnce);
+    ASSERT_TRUE((*second)->isFailure());
+    EXPECT_TRUE((*second)->error()->is<vitrane::app::InstallationInProgressError>());
+    EXPECT_TRUE(install().isSuccess()) << "the next one may start once the first has ended";
+}
+
+TEST_F(PackageInstallTest, NoStoreFailsAfterTheBackupAndNoArchiveTouchesNothing)
+{
+    {
+        const auto outcome = install();
+        EXPECT_TRUE(isQVAError(outcome.error(), QVAError::Kind::unknown));
+        EXPECT_EQ(events_->count("Install packages could not get newly downloaded package zip file"), 1u);
+        EXPECT_FALSE(fs::exists(backup()));
+        EXPECT_FALSE(fs::exists(staging()));
+    }
+    downloadServedArchive("N.zip", "N");
+    session_->setBootstrappedLocale(std::string("it_CH"));
+    session_->selectedStore = std::nullopt;
+    std::optional<foundation::TaskOutcome> outcome;
+    registration_->installPackage([&](foundation::TaskOutcome result) { outcome.emplace(std::move(result)); });
+    ASSERT_TRUE(outcome.has_value()) << "before the asynchronous part";
+    EXPECT_TRUE(isQVAError(outcome->error(), QVAError::Kind::storeNotSelected));
+    EXPECT_TRUE(fs::exists(backup() / ".shared-secret.txt"));
+    EXPECT_EQ(session_->bootstrappedLocale(), "it_CH");
+}
+
+} // namespace
+} // namespace registration_tests
