@@ -22,7 +22,9 @@ namespace platform::ui {
 class View;
 }
 namespace vitrane::ui {
+class CompositeSettings;
 class ContentProvider;
+class ViewContextAdapter;
 class ViewData;
 struct Action;
 struct ContentAction;
@@ -30,6 +32,7 @@ struct ContentAction;
 
 namespace vitrane::core {
 
+struct HeroProductRebinding;
 class NetworkRequestManager;
 class Package;
 
@@ -249,6 +252,42 @@ public:
 
     // A view that shows nothing.
     virtual platform::ui::View emptyView() const;
+
+    // ---- complex views (PackageCustomViews.cpp)
+    // The view of a custom node, as the view engine asks for it: the builder of the kind its
+    // content names exactly; for no kind, the tree of the component or page its view key names,
+    // shown through a CompositeView with this provider, or nothing when there is none. The page's
+    // store and the view context are used by the kinds that take them from the caller.
+    platform::ui::View customView(const std::shared_ptr<ui::ViewData>& viewData,
+        const std::shared_ptr<ui::CompositeSettings>& settings,
+        const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const;
+    // The builders the provider owns (a node in, a view out; an empty view where the node has
+    // nothing to show). Kinds whose views are not built yet answer a ComplexViewStandIn
+    // (ComplexViewBuilders.h) carrying what the builder decided.
+    // The code of the text bound through the node's data binding (else the QR-code text), in the
+    // node's QR-code look, framed square by the smaller of its frame sizes when both are known.
+    platform::ui::View qrCodeView(
+        const std::shared_ptr<ui::ViewData>& viewData, const std::shared_ptr<ui::CompositeSettings>& settings) const;
+    // A countdown from the package's visible reset length, in the package's current locale.
+    platform::ui::View resetCountdownView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    platform::ui::View revealerView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    platform::ui::View textCollectionView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    platform::ui::View selfCheckoutView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    platform::ui::View personalizedCompareView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    // The view of one item of a carousel: the node through a CompositeView with the given
+    // provider, or with a new item provider for the identifier when none is given.
+    platform::ui::View carouselItemView(const std::shared_ptr<ui::ViewData>& viewData, const std::string& identifier,
+        const std::shared_ptr<PackageContentProvider>& provider) const;
+    // The view of one item of a text collection: the installed text-collection builder's, else
+    // the node through a CompositeView with a new item provider for the identifier.
+    platform::ui::View textCollectionItemView(
+        const std::shared_ptr<ui::ViewData>& viewData, const std::string& identifier) const;
+    // A provider for one item: this one's package, product, network and QR-code text, bound to
+    // the item's identifier.
+    std::shared_ptr<PackageContentProvider> itemProvider(const std::string& identifier) const;
+    // The items of the current locale's collection entry rebound to the package's hero products
+    // (HeroProductRebinding.h has the carousel and plural forms).
+    HeroProductRebinding heroProductRebinding(std::string_view collectionEntryIdentifier) const;
 
     // ---- context
     // "/" + the websites folder + "/" + the node's web base path, whose leading two-letter

@@ -63,11 +63,11 @@ std::string Conformance::accessibilityText(
     return owner_.PackageContentProvider::accessibilityLabel(viewData, alternateState, stateProperties);
 }
 
-platform::ui::View Conformance::complexView(const std::shared_ptr<ui::ViewData>&,
-    const std::shared_ptr<ui::CompositeSettings>&, const std::shared_ptr<ui::ViewContextAdapter>&) const
+platform::ui::View Conformance::complexView(const std::shared_ptr<ui::ViewData>& viewData,
+    const std::shared_ptr<ui::CompositeSettings>& settings,
+    const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const
 {
-    // The complex kinds are built by their own builders; until one is registered, nothing shows.
-    return owner_.PackageContentProvider::emptyView();
+    return owner_.customView(viewData, settings, viewContext);
 }
 
 std::optional<std::filesystem::path> Conformance::video(

@@ -1,0 +1,440 @@
+#include <algorithm>
+#include <map>
+
+#include <boost/json/parse.hpp>
+
+#include "content/contentdata/ContentData.h"
+#include "content/package/Package.h"
+#include "content/providers/ComplexViewBuilders.h"
+#include "content/providers/ComplexViewType.h"
+#include "content/providers/CustomContentProvider.h"
+#include "content/providers/HeroProductRebinding.h"
+#include "content/providers/PackageContentProvider.h"
+#include "content/timers/ResetCountdownView.h"
+#include "content/timers/TimerSettings.h"
+#include "content/timers/VisibleResetTimer.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/description/View.h"
+#include "platform/ui/description/ViewNode.h"
+#include "viewengine/containers/CompositeView.h"
+#include "viewengine/graphics/QRCodeView.h"
+#include "viewengine/modifiers/AccessibilityModifiers.h"
+#include "viewengine/node/Variation.h"
+#include "viewengine/node/ViewData.h"
+#include "viewengine/node/ViewDataLayout.h"
+#include "viewengine/node/ViewDataTypes.h"
+
+namespace vitrane::core {
+
+namespace {
+
+using Decision = ComplexViewStandIn::Decision;
+using NodePointer = std::shared_ptr<ui::ViewData>;
+
+// The first node of a list, else a new blank node.
+NodePointer firstOrBlank(const ui::ViewDataList& nodes)
+{
+    if (!nodes.empty() && nodes.front())
+        return nodes.front();
+    return std::make_shared<ui::ViewData>();
+}
+
+// Whether the node's general data can be a settings record: records are read key by key, so
+// only data that is no JSON object fails as a whole.
+bool holdsSettingsRecord(const ui::ViewData& node)
+{
+    const auto& bytes = node.generalData();
+    boost::system::error_code error;
+    const auto value = boost::json::parse(
+        boost::json::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    return !error && value.is_object();
+}
+
+platform::ui::View standIn(Decision decision)
+{
+    return platform::ui::makeView<ComplexViewStandIn>(std::move(decision));
+}
+
+// Each evaluation makes and registers a fresh provider of the kind under the same key; the
+// package then hands the key to the node's descendants on the main queue.
+std::shared_ptr<CustomContentProvider> registerKindProvider(
+    ComplexViewType kind, const std::shared_ptr<PackageContentProvider>& contentProvider, const NodePointer& node)
+{
+    const auto factory = complexCustomProviderFactory(kind);
+    if (!factory)
+        return nullptr;
+    return registerCustomContentProvider(factory, contentProvider, node);
+}
+
+// The node's manager of a kind: found under the node's key and then pointed at this provider
+// when `repoint`, else made for this provider.
+template <ComplexViewType Kind>
+std::shared_ptr<ComplexManagerStandIn<Kind>> nodeManager(
+    const std::shared_ptr<PackageContentProvider>& provider, const NodePointer& node, bool repoint)
+{
+    using Manager = ComplexManagerStandIn<Kind>;
+    auto& table = ManagerTable<Manager>::shared();
+    const auto key = node->statePropertyKey();
+    if (auto existing = table.find(key)) {
+        if (repoint)
+            existing->setContentProvider(provider);
+        return existing;
+    }
+    return table.manager(
+        key, [&] { return std::make_shared<Manager>(provider, node, provider->package(), provider->network()); });
+}
+
+} // namespace
+
+platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::ViewData>& node,
+    const std::shared_ptr<ui::CompositeSettings>& settings,
+    const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const
+{
+    if (!node)
+        return emptyView();
+    auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    // The kind is read from the content alone, whatever the node's own view kind: the engine asks
+    // for custom and page nodes alike.
+    const auto kind = complexViewType(node->content());
+    if (!kind) {
+        const auto root = viewData(node->viewKey());
+        if (!root)
+            return emptyView();
+        return ui::compositeView(root, self->contentProvider());
+    }
+
+    Decision decision;
+    decision.kind = *kind;
+    decision.viewData = node;
+    decision.contentProvider = self;
+    switch (*kind) {
+    case ComplexViewType::textCollection:
+        return textCollectionView(node);
+    case ComplexViewType::revealer:
+        return revealerView(node);
+    case ComplexViewType::qr:
+        return qrCodeView(node, settings);
+    case ComplexViewType::selfCheckout:
+        return selfCheckoutView(node);
+    case ComplexViewType::personalizedCompare:
+        return personalizedCompareView(node);
+    case ComplexViewType::resetCountdown:
+        return resetCountdownView(node);
+
+    case ComplexViewType::carousel: {
+        if (!holdsSettingsRecord(*node))
+            return emptyView();
+        decision.nodes = {{"item", firstOrBlank(node->views())}, {"button", firstOrBlank(node->buttonViews())}};
+        // The item builder holds the building provider weakly: once the page lets it go, items
+        // show nothing rather than content of a stale provider.
+        decision.itemView = [weak = weak_from_this()](const NodePointer& item,
+                                const std::string& identifier) -> std::optional<platform::ui::View> {
+            const auto provider = weak.lock();
+            if (!provider)
+                return std::nullopt;
+            return provider->carouselItemView(item, identifier, nullptr);
+        };
+        return standIn(std::move(decision));
+    }
+    case ComplexViewType::collectionPicker:
+        decision.manager = nodeManager<ComplexViewType::collectionPicker>(self, node, true);
+        decision.settings = settings;
+        decision.viewContext = viewContext;
+        return standIn(std::move(decision));
+    case ComplexViewType::pluralView:
+    case ComplexViewType::localeOverlay:
+        if (!holdsSettingsRecord(*node))
+            return emptyView();
+        return standIn(std::move(decision));
+    case ComplexViewType::localeToggle:
+        if (!package_ || package_->store().supportedLocales.size() <= 1)
+            return emptyView();
+        decision.nodes = {{"content", firstOrBlank(node->views())}};
+        return standIn(std::move(decision));
+    case ComplexViewType::offersProvider:
+    case ComplexViewType::offersFilter: {
+        // One offers manager per package, shared by every node of either kind.
+        const auto key = package_ ? package_->identifierString() : std::string();
+        decision.manager = ManagerTable<OfferProviderManagerStandIn>::shared().manager(
+            key, [&] { return std::make_shared<OfferProviderManagerStandIn>(self, nullptr, package_, network_); });
+        if (*kind == ComplexViewType::offersProvider) {
+            decision.customProvider = registerKindProvider(*kind, self, node);
+            decision.nodes = {{"content", firstOrBlank(node->views())}};
+        }
+        return standIn(std::move(decision));
+    }
+    case ComplexViewType::offersDisplay:
+    case ComplexViewType::tradeInPicker:
+        return standIn(std::move(decision));
+    case ComplexViewType::currentProductProvider:
+        decision.manager = nodeManager<ComplexViewType::currentProductProvider>(self, node, true);
+        decision.customProvider = registerKindProvider(*kind, self, node);
+        return standIn(std::move(decision));
+    case ComplexViewType::syncedAccessoriesProvider:
+        decision.manager = nodeManager<ComplexViewType::syncedAccessoriesProvider>(self, node, true);
+        decision.customProvider = registerKindProvider(*kind, self, node);
+        return standIn(std::move(decision));
+    case ComplexViewType::runtimeURLGenerator:
+        // Made once from the first provider and kept: the generated links stay with it.
+        decision.manager = nodeManager<ComplexViewType::runtimeURLGenerator>(self, node, false);
+        return standIn(std::move(decision));
+    }
+    return emptyView();
+}
+
+platform::ui::View PackageContentProvider::qrCodeView(
+    const std::shared_ptr<ui::ViewData>& node, const std::shared_ptr<ui::CompositeSettings>& settings) const
+{
+    if (!node)
+        return emptyView();
+    const auto& face = this->face();
+    const auto binding = ui::resolvedValue(
+        *node, [](const ui::ViewData& data) { return data.dataBindingIdentifier(); }, face);
+    auto text = this->text(binding, *node, {});
+    if (text.empty() && qrCodeUrl_ && !qrCodeUrl_->empty())
+        text = *qrCodeUrl_;
+
+    std::optional<double> frameSize;
+    const auto* state = node->property().get();
+    const auto width = ui::effectiveFrameWidth(*node, state);
+    const auto height = ui::effectiveFrameHeight(*node, state);
+    if (width && height) {
+        const auto smaller = std::min(*width, *height);
+        if (smaller >= 0)
+            frameSize = smaller;
+    }
+
+    const auto& info = node->qrCodeInfo();
+    const auto style
+        = info.style == ui::QRCodeInfo::PatternStyle::dot ? ui::QRPatternStyle::dot : ui::QRPatternStyle::square;
+    ui::QRCorrectionLevel level = ui::QRCorrectionLevel::high;
+    switch (info.correctionLevel) {
+    case ui::QRCodeInfo::CorrectionLevel::low:
+        level = ui::QRCorrectionLevel::low;
+        break;
+    case ui::QRCodeInfo::CorrectionLevel::medium:
+        level = ui::QRCorrectionLevel::medium;
+        break;
+    case ui::QRCodeInfo::CorrectionLevel::quartile:
+        level = ui::QRCorrectionLevel::quartile;
+        break;
+    case ui::QRCodeInfo::CorrectionLevel::high:
+        level = ui::QRCorrectionLevel::high;
+        break;
+    }
+    ui::QRCodeModel model(text, level, style, info.dotColor.color(face), info.borderColor.color(face), info.embedSymbol,
+        info.symbolName, info.logoColor.color(face), info.backgroundColor.color(face), info.symbolStrokeRadius,
+        info.symbolScale, info.borderWidth, info.borderCornerRadius, info.padding, frameSize);
+    auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    return ui::accessibilityModifier(
+        platform::ui::makeView<ui::QRCodeView>(std::move(model)), settings, node, self->contentProvider());
+}
+
+platform::ui::View PackageContentProvider::resetCountdownView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node)
+        return emptyView();
+    // A package without timer settings counts from the default length.
+    std::int64_t length = VisibleResetTimer::defaultResetTimeInSeconds;
+    if (package_ && package_->settings() && package_->settings()->timerSettings()
+        && package_->settings()->timerSettings()->visibleResetTimer())
+        length = package_->settings()->timerSettings()->visibleResetTimer()->resetTimeInSeconds();
+    const auto locale = package_ ? package_->currentLocale() : std::string();
+    auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    return ResetCountdownView::make(length, locale, node, self->contentProvider());
+}
+
+platform::ui::View PackageContentProvider::revealerView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node)
+        return emptyView();
+    Decision decision;
+    decision.kind = ComplexViewType::revealer;
+    decision.viewData = node;
+    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    decision.nodes = {{"titleBar", firstOrBlank(node->buttonViews())}, {"content", firstOrBlank(node->views())}};
+    return standIn(std::move(decision));
+}
+
+platform::ui::View PackageContentProvider::textCollectionView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node || !holdsSettingsRecord(*node))
+        return emptyView();
+    if (node->views().empty() || node->buttonViews().empty() || node->footerViews().empty())
+        return emptyView();
+    Decision decision;
+    decision.kind = ComplexViewType::textCollection;
+    decision.viewData = node;
+    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    decision.nodes = {{"titleBar", node->views().front()}, {"readMore", node->buttonViews().front()},
+        {"showLess", node->footerViews().front()}};
+    // Held weakly: the view keeps the provider; its items must not keep it beyond the page.
+    decision.itemView = [weak = weak_from_this()](const NodePointer& item,
+                            const std::string& identifier) -> std::optional<platform::ui::View> {
+        const auto provider = weak.lock();
+        if (!provider)
+            return std::nullopt;
+        return provider->textCollectionItemView(item, identifier);
+    };
+    return standIn(std::move(decision));
+}
+
+platform::ui::View PackageContentProvider::selfCheckoutView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node || !holdsSettingsRecord(*node))
+        return emptyView();
+    // The view needs its available, unavailable and loading nodes; without all three it has
+    // nothing it could show.
+    const auto& children = node->views();
+    if (children.size() < 3 || !children[0] || !children[1] || !children[2])
+        return emptyView();
+    Decision decision;
+    decision.kind = ComplexViewType::selfCheckout;
+    decision.viewData = node;
+    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    decision.nodes = {{"available", children[0]}, {"unavailable", children[1]}, {"loading", children[2]}};
+    return standIn(std::move(decision));
+}
+
+platform::ui::View PackageContentProvider::personalizedCompareView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node)
+        return emptyView();
+    auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    Decision decision;
+    decision.kind = ComplexViewType::personalizedCompare;
+    decision.viewData = node;
+    decision.contentProvider = self;
+    const auto manager = nodeManager<ComplexViewType::personalizedCompare>(self, node, false);
+    decision.manager = manager;
+    // Registered under the key of the manager's node; the children then consult it alone.
+    decision.customProvider = registerKindProvider(ComplexViewType::personalizedCompare, self, node);
+    if (decision.customProvider) {
+        const auto key = manager->viewData()->statePropertyKey();
+        for (const auto& child : node->views()) {
+            if (child)
+                child->setCustomContentProviders({key});
+        }
+    }
+    const auto& children = node->views();
+    const auto childOrBlank = [&](std::size_t position) {
+        return children.size() > position && children[position] ? children[position] : std::make_shared<ui::ViewData>();
+    };
+    decision.nodes = {{"ready", childOrBlank(0)}, {"loading", childOrBlank(1)}, {"error", childOrBlank(2)}};
+    return standIn(std::move(decision));
+}
+
+std::shared_ptr<PackageContentProvider> PackageContentProvider::itemProvider(const std::string& identifier) const
+{
+    return make(package_, identifier, productIdentifier_, network_, qrCodeUrl_);
+}
+
+platform::ui::View PackageContentProvider::carouselItemView(const std::shared_ptr<ui::ViewData>& node,
+    const std::string& identifier, const std::shared_ptr<PackageContentProvider>& provider) const
+{
+    const auto itemProvider = provider ? provider : this->itemProvider(identifier);
+    return ui::compositeView(node, itemProvider->contentProvider());
+}
+
+platform::ui::View PackageContentProvider::textCollectionItemView(
+    const std::shared_ptr<ui::ViewData>& node, const std::string& identifier) const
+{
+    if (textCollectionBuilder_)
+        return textCollectionBuilder_(node, identifier);
+    return ui::compositeView(node, itemProvider(identifier)->contentProvider());
+}
+
+HeroProductRebinding PackageContentProvider::heroProductRebinding(std::string_view collectionEntryIdentifier) const
+{
+    HeroProductRebinding result;
+    // The current locale's content is fetched afresh for every lookup.
+    const auto entries
+        = [this]() -> std::shared_ptr<ContentData> { return package_ ? package_->currentContentData() : nullptr; };
+    const auto content = entries();
+    if (!content || content->entriesByID.empty())
+        return result;
+    const auto found = content->entriesByID.find(collectionEntryIdentifier);
+    if (found == content->entriesByID.end())
+        return result;
+    std::vector<ContentDataEntry> bound;
+    for (const auto& item : found->second.collection.value_or(std::vector<ContentDataEntry>{})) {
+        if (item.collectionItemBinding)
+            bound.push_back(item);
+    }
+    if (bound.empty()) {
+        result.outcome = HeroProductRebinding::Outcome::noBoundItems;
+        return result;
+    }
+    result.outcome = HeroProductRebinding::Outcome::rebound;
+    for (const auto& product : package_->heroProducts()) {
+        for (const auto& item : bound) {
+            const auto current = entries();
+            if (!current)
+                continue;
+            const auto looked = current->entriesByID.find(*item.collectionItemBinding);
+            if (looked == current->entriesByID.end() || looked->second.value != product.manufacturerPartNumber)
+                continue;
+            result.bindings.push_back({item.value.value_or("Unknown"), item.identifier});
+            break;
+        }
+    }
+    return result;
+}
+
+// ---- the stand-in view and the custom-provider makers
+
+ComplexViewStandIn::ComplexViewStandIn(Decision decision)
+    : decision_(std::move(decision))
+{
+}
+
+std::shared_ptr<ui::ViewData> ComplexViewStandIn::node(std::string_view role) const
+{
+    for (const auto& [name, node] : decision_.nodes) {
+        if (name == role)
+            return node;
+    }
+    return nullptr;
+}
+
+const ComplexViewStandIn* ComplexViewStandIn::from(const platform::ui::View& view)
+{
+    if (view.node().kind != platform::ui::ViewKind::component)
+        return nullptr;
+    return dynamic_cast<const ComplexViewStandIn*>(view.node().as<platform::ui::ComponentPayload>().component.get());
+}
+
+platform::ui::View ComplexViewStandIn::body(platform::ui::BodyContext&) const
+{
+    return platform::ui::EmptyView();
+}
+
+std::string ComplexViewStandIn::arguments() const
+{
+    return std::string(rawValue(decision_.kind));
+}
+
+namespace {
+std::map<ComplexViewType, CustomContentProviderFactory>& customProviderFactories()
+{
+    static std::map<ComplexViewType, CustomContentProviderFactory> factories;
+    return factories;
+}
+} // namespace
+
+void setComplexCustomProviderFactory(ComplexViewType kind, CustomContentProviderFactory factory)
+{
+    if (factory)
+        customProviderFactories()[kind] = std::move(factory);
+    else
+        customProviderFactories().erase(kind);
+}
+
+CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind)
+{
+    const auto& factories = customProviderFactories();
+    const auto found = factories.find(kind);
+    return found == factories.end() ? CustomContentProviderFactory() : found->second;
+}
+
+} // namespace vitrane::core

@@ -1,0 +1,557 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "content/contentdata/ContentData.h"
+#include "content/dataservices/Store.h"
+#include "content/package/Package.h"
+#include "content/providers/ComplexViewBuilders.h"
+#include "content/providers/CustomContentProvider.h"
+#include "content/providers/HeroProductRebinding.h"
+#include "content/providers/PackageContentProvider.h"
+#include "content/timers/AutoTimeoutTimer.h"
+#include "content/timers/ResetCountdownView.h"
+#include "content/timers/TimerSettings.h"
+#include "content/timers/VisibleResetTimer.h"
+#include "platform/ui/description/ViewNode.h"
+#include "platform/ui/host/ViewHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/ui/UiTestSupport.h"
+#include "viewengine/containers/CompositeView.h"
+#include "viewengine/containers/ViewContextAdapter.h"
+#include "viewengine/graphics/QRCodeView.h"
+#include "viewengine/node/ViewData.h"
+#include "viewengine/node/ViewDataTypes.h"
+#include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
+
+using namespace vitrane::core;
+using testsupport::ui::sameColor;
+using vitrane::ui::ViewData;
+namespace pui = platform::ui;
+
+namespace {
+
+using NodePtr = std::shared_ptr<ViewData>;
+
+NodePtr complexNode(const std::string& content, std::size_t views = 0)
+{
+    auto node = std::make_shared<ViewData>();
+    node->setViewType(vitrane::ui::ViewType::custom);
+    node->setContent(content);
+    node->setName("builder test");
+    const std::string record = "{}";
+    node->setGeneralData({record.begin(), record.end()});
+    vitrane::ui::ViewDataList children;
+    for (std::size_t i = 0; i < views; ++i)
+        children.push_back(std::make_shared<ViewData>());
+    node->setViews(std::move(children));
+    return node;
+}
+
+ContentDataEntry builderEntry(const std::string& identifier, std::optional<std::string> value)
+{
+    return ContentDataEntry("public.plain-text", identifier, identifier, std::move(value), "", false);
+}
+
+void giveContent(Package& package, std::vector<ContentDataEntry> entries)
+{
+    ContentDataDictionary root;
+    root.identifier = "root";
+    root.title = "Root";
+    root.entries = std::move(entries);
+    auto content = std::make_shared<ContentData>();
+    content->loadData({root});
+    package.contentDataForAllLocales()[package.currentLocale()] = content;
+}
+
+// The component a view is, through the modifiers around it; null when it is none of type T.
+template <typename T> const T* componentIn(const pui::View& view)
+{
+    const auto& node = view.node();
+    if (node.kind == pui::ViewKind::component)
+        return dynamic_cast<const T*>(node.as<pui::ComponentPayload>().component.get());
+    if (node.kind == pui::ViewKind::modified)
+        return componentIn<T>(node.as<pui::ModifiedPayload>().content);
+    return nullptr;
+}
+
+// A custom provider that answers nothing, registered for the kinds that register one.
+class SilentCustomProvider final : public CustomContentProvider {
+public:
+    explicit SilentCustomProvider(std::string identifier)
+        : identifier_(std::move(identifier))
+    {
+    }
+    std::string title() const override { return "silent"; }
+    std::string identifier() const override { return identifier_; }
+    std::optional<ContentEntryValue> value(
+        std::string_view, const std::optional<std::string>&, const std::optional<std::string>&) const override
+    {
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<const CustomContentEntryDescriptor>> entryDescriptors() const override { return {}; }
+    std::shared_ptr<const CustomContentEntryDescriptor> entryDescriptor(std::string_view) const override
+    {
+        return nullptr;
+    }
+
+private:
+    std::string identifier_;
+};
+
+class ComplexBuilders : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (auto kind : allComplexViewTypes())
+            setComplexCustomProviderFactory(kind, nullptr);
+        testsupport::drainMainLoop();
+    }
+
+    pui::View build(const NodePtr& node, const std::shared_ptr<PackageContentProvider>& provider = nullptr) const
+    {
+        return (provider ? provider : provider_)->customView(node, settings_, nullptr);
+    }
+    const ComplexViewStandIn* standIn(const pui::View& view) const { return ComplexViewStandIn::from(view); }
+
+    std::shared_ptr<Package> package_ = Package::make();
+    std::shared_ptr<PackageContentProvider> provider_ = PackageContentProvider::make(package_);
+    std::shared_ptr<vitrane::ui::CompositeSettings> settings_ = vitrane::ui::CompositeSettings::make();
+};
+
+// Rebinding input: a settings record with variations of itself, as the plural view's.
+struct PluralTestSettings {
+    std::string collectionEntryIdentifier;
+    std::vector<BindingIdentifier> bindingIdentifiers;
+    std::vector<vitrane::ui::Variation<PluralTestSettings>> variations;
+
+    static const PluralTestSettings& defaultValue()
+    {
+        static const PluralTestSettings value;
+        return value;
+    }
+    bool operator==(const PluralTestSettings& other) const
+    {
+        return collectionEntryIdentifier == other.collectionEntryIdentifier
+            && bindingIdentifiers == other.bindingIdentifiers;
+    }
+};
+
+Product heroProduct(std::string name, std::string partNumber)
+{
+    Product product;
+    product.name = std::move(name);
+    product.manufacturerPartNumber = std::move(partNumber);
+    return product;
+}
+
+// A per-node manager of the tests' own.
+struct CountingTestManager {
+    int serial = 0;
+};
+
+} // namespace
+
+TEST_F(ComplexBuilders, BlankNodesStandInForMissingChildren)
+{
+    const auto revealer = complexNode("revealer");
+    const auto revealerView = build(revealer);
+    const auto revealed = standIn(revealerView);
+    ASSERT_TRUE(revealed);
+    EXPECT_EQ(revealed->decision().kind, ComplexViewType::revealer);
+    for (const char* role : {"titleBar", "content"}) {
+        ASSERT_TRUE(revealed->node(role)) << role;
+        EXPECT_EQ(revealed->node(role)->viewType(), ViewData().viewType()) << role;
+        EXPECT_EQ(revealed->node(role)->childCount(), 0u) << role;
+        EXPECT_NE(revealed->node(role), revealer);
+    }
+    EXPECT_NE(revealed->node("titleBar"), revealed->node("content"));
+    EXPECT_EQ(revealed->decision().contentProvider, provider_);
+
+    const auto compare = complexNode("personalizedCompare", 1);
+    const auto compareView = build(compare);
+    const auto compared = standIn(compareView);
+    ASSERT_TRUE(compared);
+    EXPECT_EQ(compared->node("ready"), compare->views().front());
+    for (const char* role : {"loading", "error"}) {
+        ASSERT_TRUE(compared->node(role)) << role;
+        EXPECT_NE(compared->node(role), compare->views().front()) << role;
+    }
+    EXPECT_NE(compared->node("loading"), compared->node("error"));
+}
+
+TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
+{
+    struct Case {
+        const char* what;
+        NodePtr node;
+        bool shown;
+    };
+    const auto textCollection = [](bool button, bool footer) {
+        auto node = complexNode("textCollection", 1);
+        if (button)
+            node->setButtonViews({std::make_shared<ViewData>()});
+        if (footer)
+            node->setFooterViews({std::make_shared<ViewData>()});
+        return node;
+    };
+    auto notARecord = complexNode("carousel");
+    const std::string list = "[1]";
+    notARecord->setGeneralData({list.begin(), list.end()});
+    const std::vector<Case> cases{
+        {"text collection without read-more", textCollection(false, true), false},
+        {"text collection without show-less", textCollection(true, false), false},
+        {"text collection with all three", textCollection(true, true), true},
+        {"self-checkout with two children", complexNode("selfCheckout", 2), false},
+        {"self-checkout with three children", complexNode("selfCheckout", 3), true},
+        {"carousel settings that are no record", notARecord, false},
+        {"locale toggle of a one-locale store", complexNode("localeToggle"), false},
+    };
+    for (const auto& c : cases) {
+        const auto view = build(c.node);
+        EXPECT_EQ(standIn(view) != nullptr, c.shown) << c.what;
+        if (!c.shown) {
+            EXPECT_EQ(view.node().kind, pui::ViewKind::empty) << c.what;
+        }
+    }
+}
+
+TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
+{
+    for (auto kind : allComplexViewTypes()) {
+        if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown
+            || kind == ComplexViewType::localeToggle || kind == ComplexViewType::textCollection
+            || kind == ComplexViewType::selfCheckout)
+            continue;
+        const auto node = complexNode(std::string(rawValue(kind)));
+        const auto view = build(node);
+        const auto shown = standIn(view);
+        ASSERT_TRUE(shown) << rawValue(kind);
+        EXPECT_EQ(shown->decision().kind, kind);
+        EXPECT_EQ(shown->decision().viewData, node);
+    }
+}
+
+TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
+{
+    struct Case {
+        ComplexViewType kind;
+        bool followsNewerProvider;
+    };
+    const auto second = PackageContentProvider::make(package_);
+    const auto check = [&](const Case& c, auto managerType) {
+        using Manager = typename decltype(managerType)::type;
+        const auto node = complexNode(std::string(rawValue(c.kind)));
+        const auto first = standIn(build(node))->manager<Manager>();
+        ASSERT_TRUE(first) << rawValue(c.kind);
+        EXPECT_EQ(first->contentProvider(), provider_);
+        const auto again = standIn(build(node, second))->manager<Manager>();
+        EXPECT_EQ(again, first) << rawValue(c.kind) << ": one manager per node";
+        EXPECT_EQ(again->contentProvider(), c.followsNewerProvider ? second : provider_) << rawValue(c.kind);
+        // Another node gets a manager of its own.
+        EXPECT_NE(standIn(build(complexNode(std::string(rawValue(c.kind)))))->manager<Manager>(), first);
+    };
+    check({ComplexViewType::collectionPicker, true}, std::type_identity<CollectionPickerManagerStandIn>{});
+    check({ComplexViewType::currentProductProvider, true}, std::type_identity<CurrentProductProviderManagerStandIn>{});
+    check({ComplexViewType::syncedAccessoriesProvider, true},
+        std::type_identity<SyncedAccessoriesProviderManagerStandIn>{});
+    check({ComplexViewType::runtimeURLGenerator, false}, std::type_identity<RuntimeURLGeneratorManagerStandIn>{});
+}
+
+TEST_F(ComplexBuilders, ManagerTablesKeepOneManagerPerKeyAndType)
+{
+    auto& table = ManagerTable<CountingTestManager>::shared();
+    int made = 0;
+    const auto make = [&] {
+        auto manager = std::make_shared<CountingTestManager>();
+        manager->serial = ++made;
+        return manager;
+    };
+    const auto node = complexNode("collectionPicker");
+    const auto first = table.manager(node->statePropertyKey(), make);
+    EXPECT_EQ(table.manager(node->statePropertyKey(), make), first);
+    EXPECT_NE(table.manager(complexNode("collectionPicker")->statePropertyKey(), make), first);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(table.find(node->statePropertyKey()), first);
+    // The stand-in managers' tables are others: the same key holds nothing there yet.
+    EXPECT_FALSE(ManagerTable<CollectionPickerManagerStandIn>::shared().find(node->statePropertyKey()));
+    table.remove(node->statePropertyKey());
+    EXPECT_FALSE(table.find(node->statePropertyKey()));
+    table.removeAll();
+    EXPECT_EQ(table.size(), 0u);
+}
+
+TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
+{
+    for (auto kind : {ComplexViewType::offersProvider, ComplexViewType::currentProductProvider,
+             ComplexViewType::syncedAccessoriesProvider, ComplexViewType::personalizedCompare}) {
+        setComplexCustomProviderFactory(kind, [](const auto&, const NodePtr& node) {
+            return std::make_shared<SilentCustomProvider>(node->statePropertyKey());
+        });
+        const auto node = complexNode(std::string(rawValue(kind)), 2);
+        node->views().front()->setCustomContentProviders({"older"});
+        const auto view = build(node);
+        const auto shown = standIn(view);
+        ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
+        const auto key = node->statePropertyKey();
+        EXPECT_EQ(shown->decision().customProvider->identifier(), key);
+        EXPECT_EQ(package_->customContentProviders().count(key), 1u) << rawValue(kind);
+        for (const auto& child : node->views())
+            EXPECT_EQ(child->customContentProviders(), std::set<std::string>{key}) << rawValue(kind);
+    }
+    // The filter shares the offers manager but registers nothing.
+    setComplexCustomProviderFactory(ComplexViewType::offersFilter,
+        [](const auto&, const NodePtr&) { return std::make_shared<SilentCustomProvider>("filter"); });
+    const auto filterView = build(complexNode("offersFilter"));
+    const auto filter = standIn(filterView);
+    EXPECT_FALSE(filter->decision().customProvider);
+    EXPECT_EQ(filter->manager<OfferProviderManagerStandIn>(),
+        standIn(build(complexNode("offersProvider")))->manager<OfferProviderManagerStandIn>());
+}
+
+TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
+{
+    auto node = complexNode("textCollection", 1);
+    node->setButtonViews({std::make_shared<ViewData>()});
+    node->setFooterViews({std::make_shared<ViewData>()});
+    auto provider = PackageContentProvider::make(package_);
+    std::optional<pui::View> view = provider->customView(node, settings_, nullptr);
+    const auto itemView = ComplexViewStandIn::from(*view)->decision().itemView;
+    ASSERT_TRUE(itemView);
+    const auto item = std::make_shared<ViewData>();
+    ASSERT_TRUE(itemView(item, "list.collectionItem1"));
+
+    // The carousel's item builder too.
+    const auto carouselItems
+        = ComplexViewStandIn::from(provider->customView(complexNode("carousel"), settings_, nullptr))
+              ->decision()
+              .itemView;
+    ASSERT_TRUE(carouselItems(item, "list.collectionItem1"));
+
+    view.reset();
+    provider.reset();
+    EXPECT_FALSE(itemView(item, "list.collectionItem1"));
+    EXPECT_FALSE(carouselItems(item, "list.collectionItem1"));
+}
+
+TEST_F(ComplexBuilders, TextCollectionItemsUseTheInstalledBuilderElseANewItemProvider)
+{
+    std::vector<std::string> asked;
+    const auto item = std::make_shared<ViewData>();
+    const auto plain = componentIn<vitrane::ui::CompositeView>(provider_->textCollectionItemView(item, "a.b"));
+    ASSERT_TRUE(plain);
+    provider_->setTextCollectionBuilder([&](const NodePtr&, const std::string& identifier) {
+        asked.push_back(identifier);
+        return pui::View(pui::Color::red());
+    });
+    const auto built = provider_->textCollectionItemView(item, "a.b");
+    EXPECT_EQ(asked, std::vector<std::string>{"a.b"});
+    EXPECT_EQ(built.node().kind, pui::ViewKind::fill);
+
+    const auto itemProvider = provider_->itemProvider("list.collectionItem2");
+    EXPECT_EQ(itemProvider->bindingIdentifier(), "list.collectionItem2");
+    EXPECT_EQ(itemProvider->package(), package_);
+    EXPECT_NE(itemProvider, provider_);
+}
+
+TEST_F(ComplexBuilders, RebindingFollowsTheHeroProducts)
+{
+    auto bound = [](const std::string& identifier, std::optional<std::string> value, const std::string& binding) {
+        auto item = builderEntry(identifier, std::move(value));
+        item.collectionItemBinding = binding;
+        return item;
+    };
+    auto phones = builderEntry("phones", "Phones");
+    phones.collection = std::vector<ContentDataEntry>{bound("phones.collectionItem1", "Pro", "phones.part1"),
+        bound("phones.collectionItem2", std::nullopt, "phones.part2"), builderEntry("phones.unbound", "x")};
+    auto plain = builderEntry("plain", "Plain");
+    plain.collection = std::vector<ContentDataEntry>{builderEntry("plain.item", "y")};
+    giveContent(
+        *package_, {phones, plain, builderEntry("phones.part1", "MPN-1"), builderEntry("phones.part2", "MPN-2")});
+    const std::vector<BindingIdentifier> own{{"Own", "own.binding"}};
+    const auto carousel = [&](std::string identifier) {
+        return resolvedCarouselData(*provider_, CarouselBindingFields{std::move(identifier), own}).bindingIdentifiers;
+    };
+    const auto named = [](const std::vector<BindingIdentifier>& bindings) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const auto& b : bindings)
+            pairs.emplace_back(b.displayName, b.identifier);
+        return pairs;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+    EXPECT_EQ(named(carousel("missing")), named(own)) << "a missing entry keeps the settings' bindings";
+    EXPECT_EQ(named(carousel("plain")), named(own)) << "no bound items keep them too";
+    EXPECT_TRUE(carousel("phones").empty()) << "bound items without hero products give no items";
+
+    package_->setHeroProducts(
+        {heroProduct("A", "MPN-1"), heroProduct("B", "MPN-9"), heroProduct("C", "MPN-1"), heroProduct("D", "MPN-2")});
+    EXPECT_EQ(named(carousel("phones")),
+        (Pairs{{"Pro", "phones.collectionItem1"}, {"Pro", "phones.collectionItem1"},
+            {"Unknown", "phones.collectionItem2"}}));
+    const CarouselBindingFields absent{std::nullopt, own};
+    EXPECT_EQ(named(resolvedCarouselData(*provider_, absent).bindingIdentifiers), named(own));
+
+    // The plural form.
+    PluralTestSettings single{"plain", {{"One", "one"}}, {}};
+    EXPECT_FALSE(isPlural(*provider_, single));
+    PluralTestSettings varied = single;
+    varied.variations.emplace_back(
+        "two", vitrane::ui::ConditionExpression(), PluralTestSettings{"plain", {{"One", "one"}, {"Two", "two"}}, {}});
+    EXPECT_TRUE(isPlural(*provider_, varied)) << "no bound items: the resolved bindings count";
+    PluralTestSettings missing{"missing", {{"One", "one"}, {"Two", "two"}}, {}};
+    EXPECT_FALSE(isPlural(*provider_, missing)) << "no entry: not plural";
+    PluralTestSettings rebound{"phones", {}, {}};
+    EXPECT_TRUE(isPlural(*provider_, rebound));
+    package_->setHeroProducts({heroProduct("A", "MPN-1")});
+    EXPECT_FALSE(isPlural(*provider_, rebound));
+}
+
+namespace {
+
+std::optional<vitrane::ui::QRCodeMatrix> codeOf(std::string_view text)
+{
+    return vitrane::ui::QRCodeModel(text, vitrane::ui::QRCorrectionLevel::low, vitrane::ui::QRPatternStyle::square,
+        std::nullopt, std::nullopt, false, "", std::nullopt, std::nullopt, 0, 0.3, 0, 0, 0, std::nullopt)
+        .qr;
+}
+
+NodePtr qrNode(const std::string& binding)
+{
+    auto node = complexNode("qr");
+    node->setDataBindingIdentifier(binding);
+    auto info = node->qrCodeInfo();
+    info.correctionLevel = vitrane::ui::QRCodeInfo::CorrectionLevel::low;
+    info.style = vitrane::ui::QRCodeInfo::PatternStyle::square;
+    info.dotColor = vitrane::ui::QRCodeInfo::hexColor("FF0000");
+    node->setQrCodeInfo(info);
+    return node;
+}
+
+// A page of one complex node, shown under a page store.
+struct ComplexPageShown {
+    ComplexPageShown(const NodePtr& node, const std::shared_ptr<PackageContentProvider>& provider)
+        : host(vitrane::ui::compositeView(
+                   [&] {
+                       auto page = std::make_shared<ViewData>();
+                       page->setViewType(vitrane::ui::ViewType::vstack);
+                       page->setViews({node});
+                       return page;
+                   }(),
+                   provider->contentProvider()),
+            {400, 400},
+            pui::EnvironmentValues().with<vitrane::ui::CompositeSettingsKey>(vitrane::ui::CompositeSettings::make()))
+    {
+        EXPECT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    }
+    pui::ViewHost host;
+};
+
+} // namespace
+
+TEST_F(ComplexBuilders, QrCodesShowTheBoundTextElseTheProvidersCodeText)
+{
+    giveContent(*package_, {builderEntry("qr.text", "HELLO"), builderEntry("qr.empty", "")});
+    struct Case {
+        const char* what;
+        std::string binding;
+        std::optional<std::string> url;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"bound text", "qr.text", "https://example.com/q", "HELLO"},
+        {"empty bound text", "qr.empty", "https://example.com/q", "https://example.com/q"},
+        {"nothing bound", "qr.none", "https://example.com/q", "https://example.com/q"},
+        {"empty code text", "qr.none", "", ""},
+        {"no code text", "qr.none", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const auto provider = PackageContentProvider::make(package_, std::nullopt, std::nullopt, nullptr, c.url);
+        const auto view = provider->customView(qrNode(c.binding), settings_, nullptr);
+        const auto* code = componentIn<vitrane::ui::QRCodeView>(view);
+        ASSERT_TRUE(code) << c.what;
+        EXPECT_EQ(code->model().qr, codeOf(c.expected)) << c.what;
+        EXPECT_TRUE(sameColor(code->model().patternColor, pui::Color::rgb(1, 0, 0, 1))) << c.what;
+        EXPECT_EQ(code->model().patternStyle, vitrane::ui::QRPatternStyle::square);
+    }
+    EXPECT_NE(codeOf("https://example.com/q"), codeOf(""));
+}
+
+TEST_F(ComplexBuilders, QrFrameIsTheSmallerKnownNonNegativeSide)
+{
+    struct Case {
+        double width;
+        double height;
+        std::optional<double> expected;
+    };
+    for (const auto& c :
+        std::vector<Case>{{100, 80, 80}, {60, 90, 60}, {-10, 50, std::nullopt}, {100, -1, std::nullopt}, {0, 40, 0}}) {
+        auto node = qrNode("qr.none");
+        node->setWidth(c.width);
+        node->setHeight(c.height);
+        const auto view = build(node);
+        const auto* code = componentIn<vitrane::ui::QRCodeView>(view);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->model().frameSize, c.expected) << c.width << " x " << c.height;
+    }
+    // On screen, the node's frame holds the code.
+    auto node = qrNode("qr.none");
+    node->setWidth(120);
+    node->setHeight(150);
+    node->setViewId("code");
+    ComplexPageShown shown(node, PackageContentProvider::make(package_, std::nullopt, std::nullopt, nullptr, "x"));
+    EXPECT_NE(shown.host.description().find("QRCodeView"), std::string::npos) << shown.host.description();
+    const auto frame = shown.host.frame(pui::ViewId("code"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width(), 120);
+    EXPECT_EQ(frame->height(), 150);
+}
+
+TEST_F(ComplexBuilders, ResetCountdownCountsFromThePackagesLengthInItsLocale)
+{
+    package_->settings()->setTimerSettings(TimerSettings::make(AutoTimeoutTimer::make(), VisibleResetTimer::make(12)));
+    package_->setCurrentLocale("fr_FR");
+    const auto node = complexNode("resetCountdown");
+    const auto view = build(node);
+    const auto* countdown = componentIn<ResetCountdownView>(view);
+    ASSERT_TRUE(countdown);
+    EXPECT_EQ(countdown->countDownInterval(), 12);
+    EXPECT_EQ(countdown->locale(), "fr_FR");
+    EXPECT_EQ(&countdown->viewData(), node.get());
+
+    node->setViewId("countdown");
+    node->setWidth(100);
+    node->setHeight(100);
+    ComplexPageShown shown(node, provider_);
+    EXPECT_NE(shown.host.description().find("ResetCountdownView"), std::string::npos);
+    const auto frame = shown.host.frame(pui::ViewId("countdown"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width(), 100);
+}
+
+TEST_F(ComplexBuilders, LocaleToggleNeedsTwoLocalesAndPickerTakesTheCallersValues)
+{
+    auto store = Store::defaultStore();
+    store.supportedLocales = {"en_US"};
+    package_->setStore(store);
+    const auto toggle = complexNode("localeToggle", 1);
+    EXPECT_FALSE(standIn(build(toggle)));
+    store.supportedLocales = {"en_US", "fr_FR"};
+    package_->setStore(store);
+    const auto view = build(toggle);
+    ASSERT_TRUE(standIn(view));
+    EXPECT_EQ(standIn(view)->node("content"), toggle->views().front());
+
+    const auto adapter = vitrane::ui::ViewContextAdapter::defaultAdapter();
+    const auto picker = provider_->customView(complexNode("collectionPicker"), settings_, adapter);
+    ASSERT_TRUE(standIn(picker));
+    EXPECT_EQ(standIn(picker)->decision().settings, settings_);
+    EXPECT_EQ(standIn(picker)->decision().viewContext, adapter);
+}
