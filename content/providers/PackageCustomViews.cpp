@@ -3,6 +3,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "content/complex/CarouselData.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/providers/ComplexViewBuilders.h"
@@ -19,6 +20,7 @@
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/graphics/QRCodeView.h"
 #include "viewengine/modifiers/AccessibilityModifiers.h"
+#include "viewengine/node/GeneralData.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataLayout.h"
@@ -93,9 +95,9 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
     if (!node)
         return emptyView();
     auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
-    // The kind is read from the content alone, whatever the node's own view kind: the engine asks
-    // for custom and page nodes alike.
-    const auto kind = complexViewType(node->content());
+    // Only a node of the custom kind names a complex kind; any other node the engine asks about
+    // shows what its view key refers to.
+    const auto kind = complexViewType(*node);
     if (!kind) {
         const auto root = viewData(node->viewKey());
         if (!root)
@@ -122,7 +124,7 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         return resetCountdownView(node);
 
     case ComplexViewType::carousel: {
-        if (!holdsSettingsRecord(*node))
+        if (!ui::decodedGeneralData<CarouselData>(*node))
             return emptyView();
         decision.nodes = {{"item", firstOrBlank(node->views())}, {"button", firstOrBlank(node->buttonViews())}};
         // The item builder holds the building provider weakly: once the page lets it go, items

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/complex/CarouselData.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/package/Package.h"
@@ -377,7 +378,10 @@ TEST_F(ComplexBuilders, RebindingFollowsTheHeroProducts)
         *package_, {phones, plain, builderEntry("phones.part1", "MPN-1"), builderEntry("phones.part2", "MPN-2")});
     const std::vector<BindingIdentifier> own{{"Own", "own.binding"}};
     const auto carousel = [&](std::string identifier) {
-        return resolvedCarouselData(*provider_, CarouselBindingFields{std::move(identifier), own}).bindingIdentifiers;
+        CarouselData settings;
+        settings.collectionEntryIdentifier = std::move(identifier);
+        settings.bindingIdentifiers = own;
+        return resolvedCarouselData(*provider_, settings).bindingIdentifiers;
     };
     const auto named = [](const std::vector<BindingIdentifier>& bindings) {
         std::vector<std::pair<std::string, std::string>> pairs;
@@ -396,7 +400,8 @@ TEST_F(ComplexBuilders, RebindingFollowsTheHeroProducts)
     EXPECT_EQ(named(carousel("phones")),
         (Pairs{{"Pro", "phones.collectionItem1"}, {"Pro", "phones.collectionItem1"},
             {"Unknown", "phones.collectionItem2"}}));
-    const CarouselBindingFields absent{std::nullopt, own};
+    CarouselData absent;
+    absent.bindingIdentifiers = own;
     EXPECT_EQ(named(resolvedCarouselData(*provider_, absent).bindingIdentifiers), named(own));
 
     // The plural form.

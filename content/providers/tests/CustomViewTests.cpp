@@ -119,3 +119,13 @@ TEST_F(CustomViewReference, TheReferencedTreeIsTheComponentsOwnNodes)
     EXPECT_TRUE(testsupport::ui::pumpUntilIdle(shown.host));
     EXPECT_EQ(shown.host.frame(pui::ViewId("componentBox"))->width(), 80);
 }
+
+TEST_F(CustomViewReference, OnlyACustomNodeNamesAComplexKind)
+{
+    // The engine asks about nodes of the view kind too: their content names no complex kind.
+    const auto node
+        = R"({"viewType": "view", "content": "carousel", "viewKey": ")" + component_->identifierString() + R"("})";
+    ReferenceShown shown(vitrane::ui::compositeView(
+        referenceTree(R"({"viewType": "vstack", "views": [)" + node + "]}"), provider_->contentProvider()));
+    EXPECT_TRUE(shown.shows("componentBox")) << shown.host.description();
+}

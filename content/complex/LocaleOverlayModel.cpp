@@ -1,0 +1,67 @@
+#include "content/complex/LocaleOverlayModel.h"
+
+#include "content/contentdata/ContentData.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/runtime/Transaction.h"
+
+namespace vitrane::core {
+
+using platform::ui::Animation;
+
+std::shared_ptr<LocaleOverlayModel> LocaleOverlayModel::make(
+    std::shared_ptr<Package> package, std::string dynamicTextKey)
+{
+    auto model = std::make_shared<LocaleOverlayModel>(Passkey());
+    std::weak_ptr<LocaleOverlayModel> weak = model;
+    auto handle = [weak, package = std::move(package), key = std::move(dynamicTextKey)] {
+        if (auto model = weak.lock())
+            model->localeDidChange(package, key);
+    };
+    // The flags are observed by views, which live on the main thread: a switch posted from
+    // another thread is taken there.
+    model->cancellables_.push_back(platform::NotificationCenter::defaultCenter().observe(
+        std::string(localeChanged), {}, std::nullopt, [handle](const platform::Notification&) {
+            if (platform::DispatchQueue::isMainThread())
+                handle();
+            else
+                platform::DispatchQueue::main().async(handle);
+        }));
+    return model;
+}
+
+LocaleOverlayModel::LocaleOverlayModel(Passkey)
+{
+}
+
+LocaleOverlayModel::~LocaleOverlayModel() = default;
+
+void LocaleOverlayModel::localeDidChange(const std::shared_ptr<Package>& package, const std::string& dynamicTextKey)
+{
+    // The name is content: whatever the new locale's content holds under the text key.
+    const auto content = package->contentData(package->currentLocale());
+    const auto entry = content->entriesByID.find(dynamicTextKey);
+    languageName_ = entry != content->entriesByID.end() ? entry->second.value.value_or("") : "";
+    platform::ui::withAnimation([&] { presentOverlay(package); });
+}
+
+void LocaleOverlayModel::presentOverlay(const std::shared_ptr<Package>& package)
+{
+    showLocaleOverlay_ = true;
+    showLocaleName_ = true;
+    platform::DispatchQueue::main().asyncAfter(showDuration, [weak = weak_from_this(), package] {
+        if (auto model = weak.lock())
+            model->dismissOverlay(package);
+    });
+}
+
+void LocaleOverlayModel::dismissOverlay(const std::shared_ptr<Package>& package)
+{
+    // The name is gone before the layer has faded.
+    platform::ui::withAnimation(Animation::easeIn(0.5), [this] { showLocaleOverlay_ = false; });
+    platform::ui::withAnimation(Animation::easeIn(0.2), [this] { showLocaleName_ = false; });
+    platform::NotificationCenter::defaultCenter().post(std::string(refreshForLocale),
+        package->url ? platform::AnyObject::value(*package->url) : platform::AnyObject());
+}
+
+} // namespace vitrane::core

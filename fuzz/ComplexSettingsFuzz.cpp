@@ -1,0 +1,34 @@
+// The settings of complex nodes (carousel, collection picker, locale overlay) read from arbitrary
+// general data: whatever reads writes and reads back equal (and hashes alike), also in the
+// pretty-printed, key-sorted form that edits write into a node.
+#include "content/complex/CarouselData.h"
+#include "content/complex/CollectionPickerData.h"
+#include "content/complex/LocaleOverlayData.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+template <typename Record> void checkSettings(std::string_view text)
+{
+    using namespace foundation::coding;
+    const auto read = fuzz::checkRoundTrip<Record>(text);
+    if (!read)
+        return;
+    const auto edited = encode(*read, {.prettyPrinted = true, .sortedKeys = true});
+    if (edited.isFailure())
+        return; // only the nesting limit stops a decoded value from writing (checked above)
+    const auto back = decode<Record>(edited.value());
+    fuzz::check(back.isSuccess() && back.value() == *read, "the edited form reads back equal");
+    fuzz::check(back.value().hashValue() == read->hashValue(), "equal settings hash alike");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto text = fuzz::text(data, size);
+    checkSettings<vitrane::core::CarouselData>(text);
+    checkSettings<vitrane::core::CollectionPickerData>(text);
+    checkSettings<vitrane::core::LocaleOverlayData>(text);
+    return 0;
+}
