@@ -5,6 +5,7 @@
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
+#include "content/offers/OfferProviderManager.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
@@ -183,6 +184,7 @@ void Package::close()
     content_.removeAllCustomContentProviders();
     for (const auto& page : pages_)
         page->close();
+    OfferProviderManager::removeManager(*this);
     PackageContentProvider::cleanup(*this);
 }
 

@@ -103,7 +103,6 @@ private:
 
 using CollectionPickerManagerStandIn = ComplexManagerStandIn<ComplexViewType::collectionPicker>;
 using PersonalizedCompareManagerStandIn = ComplexManagerStandIn<ComplexViewType::personalizedCompare>;
-using OfferProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::offersProvider>;
 using CurrentProductProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::currentProductProvider>;
 using SyncedAccessoriesProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::syncedAccessoriesProvider>;
 using RuntimeURLGeneratorManagerStandIn = ComplexManagerStandIn<ComplexViewType::runtimeURLGenerator>;

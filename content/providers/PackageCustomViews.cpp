@@ -5,6 +5,7 @@
 
 #include "content/complex/CarouselData.h"
 #include "content/contentdata/ContentData.h"
+#include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/ComplexViewType.h"
@@ -156,9 +157,7 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
     case ComplexViewType::offersProvider:
     case ComplexViewType::offersFilter: {
         // One offers manager per package, shared by every node of either kind.
-        const auto key = package_ ? package_->identifierString() : std::string();
-        decision.manager = ManagerTable<OfferProviderManagerStandIn>::shared().manager(
-            key, [&] { return std::make_shared<OfferProviderManagerStandIn>(self, nullptr, package_, network_); });
+        decision.manager = OfferProviderManager::shared(self);
         if (*kind == ComplexViewType::offersProvider) {
             decision.customProvider = registerKindProvider(*kind, self, node);
             decision.nodes = {{"content", firstOrBlank(node->views())}};

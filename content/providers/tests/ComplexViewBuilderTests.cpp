@@ -11,6 +11,7 @@
 #include "content/complex/CarouselData.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
+#include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
@@ -313,8 +314,8 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
     const auto filterView = build(complexNode("offersFilter"));
     const auto filter = standIn(filterView);
     EXPECT_FALSE(filter->decision().customProvider);
-    EXPECT_EQ(filter->manager<OfferProviderManagerStandIn>(),
-        standIn(build(complexNode("offersProvider")))->manager<OfferProviderManagerStandIn>());
+    EXPECT_EQ(filter->manager<OfferProviderManager>(),
+        standIn(build(complexNode("offersProvider")))->manager<OfferProviderManager>());
 }
 
 TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
