@@ -20,8 +20,8 @@ template <typename T> struct PresizedList<std::optional<std::vector<T>>> {
     // this bound and no memory.
     static constexpr std::size_t maxReservedBytes = std::size_t{32} << 20;
 
-    static bool decode(const boost::json::value& json, std::optional<std::vector<T>>& out,
-        foundation::coding::Decoder& decoder)
+    static bool decode(
+        const boost::json::value& json, std::optional<std::vector<T>>& out, foundation::coding::Decoder& decoder)
     {
         const auto* array = json.if_array();
         if (!array)
@@ -33,8 +33,8 @@ template <typename T> struct PresizedList<std::optional<std::vector<T>>> {
         out = std::move(value);
         return true;
     }
-    static bool encode(const std::optional<std::vector<T>>& value, boost::json::value& out,
-        foundation::coding::Encoder& encoder)
+    static bool encode(
+        const std::optional<std::vector<T>>& value, boost::json::value& out, foundation::coding::Encoder& encoder)
     {
         return foundation::coding::Coder<std::optional<std::vector<T>>>::encode(value, out, encoder);
     }
