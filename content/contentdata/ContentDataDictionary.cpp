@@ -1,6 +1,7 @@
 #include "content/contentdata/ContentDataDictionary.h"
 
 #include "content/contentdata/HashCombine.h"
+#include "content/contentdata/PresizedList.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {
@@ -102,7 +103,8 @@ const foundation::coding::RecordCoding<ContentDataDictionary>& ContentDataDictio
     using namespace foundation::coding;
     using D = ContentDataDictionary;
     static const RecordCoding<D> table(optional("value", &D::value), required("title", &D::title),
-        required("identifier", &D::identifier), optional("entries", &D::entries),
+        required("identifier", &D::identifier),
+        optional<PresizedList<std::optional<std::vector<ContentDataEntry>>>>("entries", &D::entries),
         optional("dictionaries", &D::dictionaries), optional("imageArray", &D::imageArray));
     return table;
 }

@@ -55,13 +55,12 @@ ui::ContentImage PackageContentProvider::image(
         startDownload(*entry, "image", "Async downloading of assets: ");
         return ui::ContentImage::placeholder();
     }
-    auto bytes = readWhole(*file);
-    if (!bytes)
+    const auto check = checkPicture(*file, true);
+    if (!check)
         return ui::ContentImage::placeholder();
-    const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
-    if (!decoded || decoded->error())
+    if (!check->shown)
         return ui::ContentImage::empty();
-    return ui::ContentImage::data(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+    return ui::ContentImage::data(check->bytes);
 }
 
 platform::ui::Size PackageContentProvider::imageSize(
@@ -75,13 +74,54 @@ platform::ui::Size PackageContentProvider::imageSize(
         startDownload(*entry, "imageSize", "Async downloading of image: ");
         return {};
     }
-    const auto bytes = readWhole(*file);
-    if (!bytes)
+    const auto check = checkPicture(*file, false);
+    if (!check || !check->shown)
         return {};
-    const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
-    if (!decoded || decoded->error())
-        return {};
-    return decoded->size();
+    return check->size;
+}
+
+std::optional<PackageContentProvider::PictureCheck> PackageContentProvider::checkPicture(
+    const std::filesystem::path& file, bool wantsBytes) const
+{
+    // The length and time are taken before the file is read: a file changed meanwhile differs
+    // at the next check and is read again.
+    std::error_code error;
+    const auto fileBytes = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    auto known = checkedPictures_.find(file);
+    if (known != checkedPictures_.end()
+        && (known->second.fileBytes != fileBytes || known->second.modified != modified)) {
+        checkedPictures_.erase(known);
+        known = checkedPictures_.end();
+    }
+    if (known != checkedPictures_.end()) {
+        PictureCheck check{known->second.shown, known->second.size, nullptr};
+        if (!check.shown || !wantsBytes)
+            return check;
+        if ((check.bytes = known->second.bytes.lock()))
+            return check;
+    }
+    auto read = readWhole(file);
+    if (!read)
+        return std::nullopt;
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+    if (known == checkedPictures_.end()) {
+        // Decoded once here, for the verdict and the size; the image loader decodes what is drawn.
+        const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
+        CheckedPicture checked{fileBytes, modified, decoded && !decoded->error(), {}, {}};
+        if (checked.shown)
+            checked.size = decoded->size();
+        known = checkedPictures_.insert_or_assign(file, checked).first;
+    }
+    known->second.bytes = bytes;
+    PictureCheck check{known->second.shown, known->second.size, nullptr};
+    if (check.shown && wantsBytes)
+        check.bytes = std::move(bytes);
+    return check;
 }
 
 std::optional<std::filesystem::path> PackageContentProvider::video(

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -325,6 +327,26 @@ protected:
     const ui::ContentProvider& face() const;
 
 private:
+    // What reading a local picture file told: whether it is a picture that can be shown, and its
+    // size. Kept per file as long as the file keeps its length and modification time, so a page
+    // binding one picture many times reads and decodes it once.
+    struct CheckedPicture {
+        std::uintmax_t fileBytes = 0;
+        std::filesystem::file_time_type modified;
+        bool shown = false;
+        platform::ui::Size size;
+        // The bytes last handed out, reused while a view still holds them.
+        std::weak_ptr<const std::vector<std::uint8_t>> bytes;
+    };
+    struct PictureCheck {
+        bool shown = false;
+        platform::ui::Size size;
+        // The file's bytes, when asked for and shown.
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    };
+    // The check of a local picture file; none while it cannot be read.
+    std::optional<PictureCheck> checkPicture(const std::filesystem::path& file, bool wantsBytes) const;
+
     std::shared_ptr<Package> package_;
     std::optional<std::string> bindingIdentifier_;
     std::optional<std::string> productIdentifier_;
@@ -333,6 +355,8 @@ private:
     TextCollectionBuilder textCollectionBuilder_;
     std::optional<Configuration> contentConfiguration_;
     std::unique_ptr<Conformance> conformance_;
+    // Main thread, as the lookups using it.
+    mutable std::map<std::filesystem::path, CheckedPicture> checkedPictures_;
 };
 
 // The identifier moved onto a prefix: the prefix's pieces (split at ".", empty pieces count),

@@ -106,6 +106,8 @@ TEST(ContentDataDictionary, TitleAndIdentifierAreRequiredAndAbsentListsDifferFro
         R"({"title":null,"identifier":"i"})",
         R"({"title":"t"})",
         R"({"title":"t","identifier":"i","entries":[{"title":"no type"}]})",
+        R"({"title":"t","identifier":"i","entries":[{"type":"t"},1,2,3]})",
+        R"({"title":"t","identifier":"i","entries":"not a list"})",
         R"({"title":"t","identifier":"i","dictionaries":[{"title":"t"}]})",
     };
     for (const auto* json : failing)
@@ -114,6 +116,7 @@ TEST(ContentDataDictionary, TitleAndIdentifierAreRequiredAndAbsentListsDifferFro
     const auto bare = decode<ContentDataDictionary>(R"({"title":"t","identifier":"i"})");
     ASSERT_TRUE(bare.isSuccess());
     EXPECT_FALSE(bare.value().entries || bare.value().dictionaries || bare.value().imageArray || bare.value().value);
+    EXPECT_EQ(decode<ContentDataDictionary>(R"({"title":"t","identifier":"i","entries":null})").value(), bare.value());
     EXPECT_EQ(keys(encode(bare.value()).value()), (std::vector<std::string>{"title", "identifier"}));
 
     auto empty = bare.value();

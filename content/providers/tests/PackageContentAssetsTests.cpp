@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "content/contentdata/ContentData.h"
@@ -115,6 +116,41 @@ TEST_F(PackageAssetsTest, ImagesFollowTheDecisionTable)
 
     EXPECT_TRUE(face->image("img.missing", *node, {}).isPlaceholder());
     EXPECT_EQ(provider->requested, std::vector<std::string>{"img.missing"});
+}
+
+TEST_F(PackageAssetsTest, APictureFileIsCheckedAgainOnceReplaced)
+{
+    const auto face = provider->contentProvider();
+    const auto assets = *package->assetsURL();
+    // Both checked (and remembered) before the files change.
+    const auto first = face->image("img.picture", *node, {});
+    ASSERT_EQ(first.kind, ContentImage::Kind::data);
+    EXPECT_EQ(face->image("img.picture", *node, {}), first);
+    ASSERT_EQ(face->image("img.notes", *node, {}).kind, ContentImage::Kind::empty);
+
+    struct Replacement {
+        const char* binding;
+        const char* file;
+        std::string bytes;
+        ContentImage::Kind kind;
+        platform::ui::Size size;
+    };
+    const std::vector<Replacement> replacements{
+        {"img.picture", "picture.png", "now a text file", ContentImage::Kind::empty, {}},
+        {"img.notes", "notes.png", onePixelPng(), ContentImage::Kind::data, {1, 1}},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.binding);
+        const auto path = assets / replacement.file;
+        const auto before = std::filesystem::last_write_time(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << replacement.bytes;
+        std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+        EXPECT_EQ(face->image(replacement.binding, *node, {}).kind, replacement.kind);
+        EXPECT_EQ(face->imageSize(replacement.binding, *node, {}), replacement.size);
+    }
+    std::filesystem::remove(assets / "notes.png");
+    EXPECT_TRUE(face->image("img.notes", *node, {}).isPlaceholder());
+    EXPECT_EQ(face->imageSize("img.notes", *node, {}), (platform::ui::Size{}));
 }
 
 TEST_F(PackageAssetsTest, AFileOutsideThePackageIsNeverRead)
