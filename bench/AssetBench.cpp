@@ -152,31 +152,12 @@ void BM_NetworkManagerDownloadsToFiles(benchmark::State& state)
 }
 BENCHMARK(BM_NetworkManagerDownloadsToFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Repetitions of the two sides interleaved in random order unless the command line says
-// otherwise, so both see the same load of the machine; the ratio compares their medians.
-std::vector<char*> interleavedByDefault(int argc, char** argv)
-{
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> arguments(argv, argv + argc);
-    const auto given = [&](std::string_view flag) {
-        return std::any_of(arguments.begin(), arguments.end(),
-            [&](const char* argument) { return std::string_view(argument).starts_with(flag); });
-    };
-    if (!given("--benchmark_repetitions"))
-        arguments.push_back(repetitions);
-    if (!given("--benchmark_enable_random_interleaving"))
-        arguments.push_back(interleaving);
-    arguments.push_back(nullptr);
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloads");
-    auto arguments = interleavedByDefault(argc, argv);
+    auto arguments = bench::interleavedByDefault(argc, argv);
     return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

@@ -251,25 +251,6 @@ void BM_RawExtractAndParse(benchmark::State& state)
 }
 BENCHMARK(BM_RawExtractAndParse)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
-// Repetitions of the two sides interleaved in random order unless the command line says
-// otherwise, so both see the same load of the machine; the ratio compares their medians.
-std::vector<char*> interleavedByDefault(int argc, char** argv)
-{
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> arguments(argv, argv + argc);
-    const auto given = [&](std::string_view flag) {
-        return std::any_of(arguments.begin(), arguments.end(),
-            [&](const char* argument) { return std::string_view(argument).starts_with(flag); });
-    };
-    if (!given("--benchmark_repetitions"))
-        arguments.push_back(repetitions);
-    if (!given("--benchmark_enable_random_interleaving"))
-        arguments.push_back(interleaving);
-    arguments.push_back(nullptr);
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,7 +259,7 @@ int main(int argc, char** argv)
         pageCount * componentsPerPage, generated().sealedBytes);
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_PackageImport", "BM_RawExtractAndParse");
-    auto arguments = interleavedByDefault(argc, argv);
+    auto arguments = bench::interleavedByDefault(argc, argv);
     int count = static_cast<int>(arguments.size()) - 1;
     benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,25 @@ inline int runBenchmarks(int argc, char** argv, PeerRatioReporter& reporter)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// Repetitions of the two sides interleaved in random order unless the command line says
+// otherwise, so both see the same load of the machine; the ratio compares their medians.
+inline std::vector<char*> interleavedByDefault(int argc, char** argv)
+{
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(arguments.begin(), arguments.end(),
+            [&](const char* argument) { return std::string_view(argument).starts_with(flag); });
+    };
+    if (!given("--benchmark_repetitions"))
+        arguments.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving"))
+        arguments.push_back(interleaving);
+    arguments.push_back(nullptr);
+    return arguments;
 }
 
 } // namespace bench

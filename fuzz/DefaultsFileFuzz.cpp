@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "fuzz/DefaultsFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -12,44 +13,9 @@ namespace {
 
 using platform::DefaultsValue;
 
-// Equal, with NaN equal to itself (the store keeps NaN).
-bool same(const DefaultsValue& a, const DefaultsValue& b)
-{
-    if (a.real() && b.real())
-        return (std::isnan(*a.real()) && std::isnan(*b.real())) || *a.real() == *b.real();
-    if (a.array() && b.array()) {
-        if (a.array()->size() != b.array()->size())
-            return false;
-        for (std::size_t i = 0; i < a.array()->size(); ++i) {
-            if (!same((*a.array())[i], (*b.array())[i]))
-                return false;
-        }
-        return true;
-    }
-    if (a.dictionary() && b.dictionary()) {
-        if (a.dictionary()->size() != b.dictionary()->size())
-            return false;
-        for (const auto& [key, value] : *a.dictionary()) {
-            const auto found = b.dictionary()->find(key);
-            if (found == b.dictionary()->end() || !same(value, found->second))
-                return false;
-        }
-        return true;
-    }
-    return a == b;
-}
-
-// A folder of this process on a memory file system when there is one: the
-// store flushes every write to disk.
 const std::filesystem::path& folder()
 {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path base
-            = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto made = base / ("vitrane-fuzz-defaults-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made);
-        return made;
-    }();
+    static const std::filesystem::path path = fuzz::scratchFolder("defaults");
     return path;
 }
 
@@ -74,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loaded.insert_or_assign("written", true);
     UserDefaults reopened("suite", folder());
     fuzz::check(!reopened.loadProblem(), "what the store wrote reads without a problem");
-    fuzz::check(same(DefaultsValue(reopened.dictionaryRepresentation()), DefaultsValue(loaded)),
+    fuzz::check(fuzz::sameDefaultsValue(DefaultsValue(reopened.dictionaryRepresentation()), DefaultsValue(loaded)),
         "what the store wrote reads back the same");
     return 0;
 }

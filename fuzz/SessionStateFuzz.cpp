@@ -13,6 +13,7 @@
 #include "app/updates/ContentStatusMap.h"
 #include "content/dataservices/Store.h"
 #include "content/package/Product.h"
+#include "fuzz/DefaultsFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -20,43 +21,9 @@ namespace {
 
 using platform::DefaultsValue;
 
-// Equal, with NaN equal to itself (the store keeps NaN).
-bool sameValue(const DefaultsValue& a, const DefaultsValue& b)
-{
-    if (a.real() && b.real())
-        return (std::isnan(*a.real()) && std::isnan(*b.real())) || *a.real() == *b.real();
-    if (a.array() && b.array()) {
-        if (a.array()->size() != b.array()->size())
-            return false;
-        for (std::size_t i = 0; i < a.array()->size(); ++i) {
-            if (!sameValue((*a.array())[i], (*b.array())[i]))
-                return false;
-        }
-        return true;
-    }
-    if (a.dictionary() && b.dictionary()) {
-        if (a.dictionary()->size() != b.dictionary()->size())
-            return false;
-        for (const auto& [key, value] : *a.dictionary()) {
-            const auto found = b.dictionary()->find(key);
-            if (found == b.dictionary()->end() || !sameValue(value, found->second))
-                return false;
-        }
-        return true;
-    }
-    return a == b;
-}
-
-// A folder of this process on a memory file system when there is one.
 const std::filesystem::path& suiteFolder()
 {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path base
-            = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto made = base / ("vitrane-fuzz-session-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made);
-        return made;
-    }();
+    static const std::filesystem::path path = fuzz::scratchFolder("session");
     return path;
 }
 
@@ -71,13 +38,13 @@ void restoreSnapshot(std::string_view bytes)
         for (const auto& [name, value] : entries) {
             standard.set(name, value);
             const auto stored = standard.objectForKey(name);
-            fuzz::check(stored && sameValue(*stored, value), "every restored entry is held as it was");
+            fuzz::check(stored && fuzz::sameDefaultsValue(*stored, value), "every restored entry is held as it was");
         }
         fuzz::check(standard.synchronize(), "the restored suite writes its file");
     }
     const platform::UserDefaults reopened("standard", suiteFolder());
     fuzz::check(!reopened.loadProblem(), "the restored suite reads without a problem");
-    fuzz::check(sameValue(DefaultsValue(reopened.dictionaryRepresentation()),
+    fuzz::check(fuzz::sameDefaultsValue(DefaultsValue(reopened.dictionaryRepresentation()),
                     DefaultsValue(platform::UserDefaults::Dictionary(entries.begin(), entries.end()))),
         "the restored suite reads back equal");
 }

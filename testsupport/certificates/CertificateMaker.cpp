@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -194,6 +195,29 @@ CertificateChain makeChain(const ChainRequest& request)
     leaf.signer = &chain.intermediate;
     chain.leaf = makeCertificate(leaf);
     return chain;
+}
+
+namespace {
+template <typename T> T* readPEM(const std::string& text, T* (*read)(BIO*, T**, pem_password_cb*, void*))
+{
+    BIO* memory = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+    T* value = read(memory, nullptr, nullptr, nullptr);
+    BIO_free(memory);
+    return value;
+}
+} // namespace
+
+bool useServerChain(ssl_ctx_st& context, const CertificateChain& chain)
+{
+    X509* leaf = readPEM<X509>(chain.leaf.pem, PEM_read_bio_X509);
+    X509* intermediate = readPEM<X509>(chain.intermediate.pem, PEM_read_bio_X509);
+    EVP_PKEY* key = readPEM<EVP_PKEY>(chain.leaf.privateKeyPEM, PEM_read_bio_PrivateKey);
+    const bool ready = leaf && intermediate && key && SSL_CTX_use_certificate(&context, leaf) == 1
+        && SSL_CTX_add_extra_chain_cert(&context, intermediate) == 1 // takes the intermediate
+        && SSL_CTX_use_PrivateKey(&context, key) == 1;
+    X509_free(leaf);
+    EVP_PKEY_free(key);
+    return ready;
 }
 
 } // namespace testsupport

@@ -10,6 +10,8 @@
 
 // Makes X.509 certificates with OpenSSL at run time: single certificates for the certificate
 // reader's tests, and chains (root, intermediate, server) for TLS tests.
+struct ssl_ctx_st;
+
 namespace testsupport {
 
 struct MadeCertificate;
@@ -66,5 +68,9 @@ struct ChainRequest {
     CertificateRequest::Key leafKey = CertificateRequest::Key::ecP256;
 };
 CertificateChain makeChain(const ChainRequest& request = {});
+
+// Gives a TLS server context the chain's leaf, its intermediate and the leaf's key; false when
+// one does not take.
+bool useServerChain(ssl_ctx_st& context, const CertificateChain& chain);
 
 } // namespace testsupport

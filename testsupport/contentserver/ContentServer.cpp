@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include <httplib.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 namespace testsupport {
@@ -20,14 +19,6 @@ std::string lowerCased(std::string_view text)
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower;
-}
-
-template <typename T> T* readPEM(const std::string& text, T* (*read)(BIO*, T**, pem_password_cb*, void*))
-{
-    BIO* memory = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
-    T* value = read(memory, nullptr, nullptr, nullptr);
-    BIO_free(memory);
-    return value;
 }
 
 // Whether a route's path (a "*" segment matches any one segment) matches the request's.
@@ -104,17 +95,8 @@ const std::map<std::pair<std::string, std::string>, ScriptedAnswer>& ContentServ
 ContentServer::ContentServer()
     : chain_(makeChain())
 {
-    server_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
-        X509* leaf = readPEM<X509>(chain_.leaf.pem, PEM_read_bio_X509);
-        X509* intermediate = readPEM<X509>(chain_.intermediate.pem, PEM_read_bio_X509);
-        EVP_PKEY* key = readPEM<EVP_PKEY>(chain_.leaf.privateKeyPEM, PEM_read_bio_PrivateKey);
-        const bool ready = leaf && intermediate && key && SSL_CTX_use_certificate(&context, leaf) == 1
-            && SSL_CTX_add_extra_chain_cert(&context, intermediate) == 1 // takes the intermediate
-            && SSL_CTX_use_PrivateKey(&context, key) == 1;
-        X509_free(leaf);
-        EVP_PKEY_free(key);
-        return ready;
-    });
+    server_ = std::make_unique<httplib::SSLServer>(
+        [&](SSL_CTX& context) { return testsupport::useServerChain(context, chain_); });
     if (!server_->is_valid())
         throw std::runtime_error("the content server could not be set up");
     const auto handler

@@ -5,6 +5,7 @@
 #include "app/server/ServerReachabilityManager.h"
 #include "app/server/tests/ServerTestSupport.h"
 #include "testsupport/logging/LogRecorder.h"
+#include "testsupport/network/ScriptedPaths.h"
 
 using foundation::network::NetworkPath;
 using foundation::network::PathMonitor;
@@ -12,52 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Network paths the test pushes, delivered on the monitor's queue as the system would.
-struct PathFeed {
-    struct Monitor final : PathMonitor {
-        explicit Monitor(PathFeed& feed)
-            : feed(feed)
-        {
-        }
-        void start(platform::DispatchQueue queue, UpdateHandler handler) override
-        {
-            const std::lock_guard lock(feed.mutex);
-            feed.queue.emplace(std::move(queue));
-            feed.handler = std::move(handler);
-        }
-        void cancel() override
-        {
-            const std::lock_guard lock(feed.mutex);
-            feed.handler = nullptr;
-        }
-        NetworkPath currentPath() const override { return {}; }
-        PathFeed& feed;
-    };
-
-    foundation::network::NetworkMonitor::PathMonitorFactory factory()
-    {
-        return [this] { return std::make_unique<Monitor>(*this); };
-    }
-    void push(NetworkPath::Status status)
-    {
-        std::optional<platform::DispatchQueue> target;
-        PathMonitor::UpdateHandler update;
-        {
-            const std::lock_guard lock(mutex);
-            target = queue;
-            update = handler;
-        }
-        ASSERT_TRUE(target);
-        target->sync([&] {
-            if (update)
-                update(NetworkPath{status, {"eth0"}});
-        });
-    }
-
-    std::mutex mutex;
-    std::optional<platform::DispatchQueue> queue;
-    PathMonitor::UpdateHandler handler;
-};
+using PathFeed = testsupport::ScriptedPaths;
 
 class ReachabilityTest : public server_tests::ServerFixture {
 protected:

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include "testsupport/certificates/CertificateMaker.h"
@@ -11,18 +10,6 @@
 namespace networktests {
 
 using namespace std::chrono_literals;
-
-namespace {
-
-template <typename T> T* readPEM(const std::string& text, T* (*read)(BIO*, T**, pem_password_cb*, void*))
-{
-    BIO* memory = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
-    T* value = read(memory, nullptr, nullptr, nullptr);
-    BIO_free(memory);
-    return value;
-}
-
-} // namespace
 
 LoopbackServer::LoopbackServer()
     : server_(std::make_unique<httplib::Server>())
@@ -32,17 +19,8 @@ LoopbackServer::LoopbackServer()
 LoopbackServer::LoopbackServer(const testsupport::CertificateChain& chain)
     : secure_(true)
 {
-    server_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
-        X509* leaf = readPEM<X509>(chain.leaf.pem, PEM_read_bio_X509);
-        X509* intermediate = readPEM<X509>(chain.intermediate.pem, PEM_read_bio_X509);
-        EVP_PKEY* key = readPEM<EVP_PKEY>(chain.leaf.privateKeyPEM, PEM_read_bio_PrivateKey);
-        const bool ready = leaf && intermediate && key && SSL_CTX_use_certificate(&context, leaf) == 1
-            && SSL_CTX_add_extra_chain_cert(&context, intermediate) == 1 // takes the intermediate
-            && SSL_CTX_use_PrivateKey(&context, key) == 1;
-        X509_free(leaf);
-        EVP_PKEY_free(key);
-        return ready;
-    });
+    server_ = std::make_unique<httplib::SSLServer>(
+        [&](SSL_CTX& context) { return testsupport::useServerChain(context, chain); });
 }
 
 LoopbackServer::~LoopbackServer()

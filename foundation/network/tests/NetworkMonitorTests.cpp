@@ -5,61 +5,14 @@
 
 #include "foundation/future/Future.h"
 #include "foundation/network/NetworkMonitor.h"
+#include "testsupport/network/ScriptedPaths.h"
 
 using namespace foundation::network;
 using namespace std::chrono_literals;
 
 namespace {
 
-// Paths the test pushes; each monitor the factory makes is recorded.
-struct FakePaths {
-    struct Monitor final : PathMonitor {
-        explicit Monitor(FakePaths& owner)
-            : owner(owner)
-        {
-        }
-        void start(platform::DispatchQueue queue, UpdateHandler handler) override
-        {
-            std::lock_guard lock(owner.mutex);
-            owner.queue.emplace(std::move(queue));
-            owner.handler = std::move(handler);
-        }
-        void cancel() override
-        {
-            std::lock_guard lock(owner.mutex);
-            owner.handler = nullptr;
-            ++owner.cancels;
-        }
-        NetworkPath currentPath() const override { return {}; }
-        FakePaths& owner;
-    };
-
-    NetworkMonitor::PathMonitorFactory factory()
-    {
-        return [this] { return std::make_unique<Monitor>(*this); };
-    }
-    // Delivers the path as the system would, on the monitor's queue, and waits until it ran.
-    void push(NetworkPath::Status status)
-    {
-        std::optional<platform::DispatchQueue> target;
-        PathMonitor::UpdateHandler update;
-        {
-            std::lock_guard lock(mutex);
-            target = queue;
-            update = handler;
-        }
-        ASSERT_TRUE(target);
-        target->sync([&] {
-            if (update)
-                update(NetworkPath{status, {"eth0"}});
-        });
-    }
-
-    std::mutex mutex;
-    std::optional<platform::DispatchQueue> queue;
-    PathMonitor::UpdateHandler handler;
-    int cancels = 0;
-};
+using FakePaths = testsupport::ScriptedPaths;
 
 } // namespace
 
