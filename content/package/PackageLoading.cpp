@@ -2,6 +2,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 
+#include "content/complex/CollectionPickerManager.h"
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
@@ -183,6 +184,7 @@ void Package::close()
     content_.removeAllCustomContentProviders();
     for (const auto& page : pages_)
         page->close();
+    CollectionPickerManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 
