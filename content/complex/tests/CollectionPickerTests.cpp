@@ -22,6 +22,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
+#include "viewengine/actions/Action.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/conditions/Condition.h"
@@ -78,6 +79,14 @@ std::shared_ptr<ViewData> swatch(const std::string& hex)
     node->setWidth(40);
     node->setHeight(40);
     return node;
+}
+
+// A node variation whose general data holds the given settings fields.
+vui::ViewDataVariation variationOf(const vui::Condition& condition, const std::string& json)
+{
+    auto data = std::make_shared<ViewData>(vui::ViewType::custom);
+    data->setGeneralData({json.begin(), json.end()});
+    return {"variation", condition, data};
 }
 
 class RecordingTracker final : public vui::EventTracker {
@@ -438,13 +447,15 @@ TEST_F(CollectionPicker, MenuTogglesAlwaysSelectAndRunTheActionsAgain)
 {
     auto menu = settings("m");
     menu.pickerStyle = CollectionPickerStyle::menu;
-    // A variation would turn it into a grid: the style is read without them.
-    vui::Variation<CollectionPickerData> variation;
-    variation.condition = vui::Condition::any();
-    variation.data.pickerStyle = CollectionPickerStyle::grid;
-    variation.data.countPerRow = 5;
-    menu.variations = {variation};
+    vui::Action record;
+    record.action = vui::Action::ActionType::setData;
+    record.key = "picked";
+    menu.onSelectionActions = {record};
+    int actionsRun = 0;
+    auto runs = settings_->actionPublisher.sink([&](const vui::StateProperties&) { ++actionsRun; });
     const auto node = pickerNode(menu, "menu");
+    // A variation would turn it into a grid: the style is read without them.
+    node->setVariations({variationOf(vui::Condition::any(), R"({"pickerStyle": "Grid", "countPerRow": 5})")});
     const auto view = pickerView(node);
     pui::ViewHost host(view, {400, 300});
     testsupport::ui::pumpUntilIdle(host);
@@ -456,8 +467,64 @@ TEST_F(CollectionPicker, MenuTogglesAlwaysSelectAndRunTheActionsAgain)
     EXPECT_TRUE(testsupport::ui::tapAt(host, testsupport::ui::centerOf(*frame)));
     testsupport::ui::pumpUntilIdle(host);
     EXPECT_EQ(picker->selectedIdentifier.get().identifier, "b");
-    // Turning the selected option's toggle off keeps it selected.
+    EXPECT_EQ(actionsRun, 1);
+    // Turning the selected option's toggle off keeps it selected and runs the actions again.
     EXPECT_TRUE(testsupport::ui::tapAt(host, testsupport::ui::centerOf(*frame)));
     testsupport::ui::pumpUntilIdle(host);
     EXPECT_EQ(picker->selectedIdentifier.get().identifier, "b");
+    EXPECT_EQ(actionsRun, 2);
+}
+
+TEST_F(CollectionPicker, GridFollowsResolvedColumnsAndOrder)
+{
+    struct Case {
+        const char* name;
+        bool variationHolds;
+        bool rowMajor;
+        bool lazy;
+        // Where "c" and "b" land relative to "a".
+        bool cOnFirstRow;
+        bool bRightOfA;
+    };
+    const Case cases[] = {
+        {"two columns", false, true, false, false, true},
+        {"variation gives three", true, true, false, true, true},
+        {"column-major fills columns", false, false, true, true, false},
+        {"row-major lazy fills rows", false, true, true, false, true},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        auto grid = settings("");
+        grid.isLazyGrid = c.lazy;
+        grid.usesRowMajorOrder = c.rowMajor;
+        const auto node = pickerNode(grid, "columns" + std::to_string(++serial));
+        node->setVariations(
+            {variationOf(c.variationHolds ? vui::Condition::any() : vui::Condition::never(), R"({"countPerRow": 3})")});
+        pui::ViewHost host(pickerView(node), {300, 300});
+        testsupport::ui::pumpUntilIdle(host);
+        const auto a = host.frame("a");
+        const auto b = host.frame("b");
+        const auto third = host.frame("c");
+        ASSERT_TRUE(a && b && third) << c.name << testsupport::ui::framesById(host);
+        EXPECT_EQ(third->origin.y == a->origin.y, c.cOnFirstRow) << c.name << testsupport::ui::framesById(host);
+        EXPECT_EQ(b->origin.x > a->origin.x, c.bRightOfA) << c.name << testsupport::ui::framesById(host);
+    }
+}
+
+TEST_F(CollectionPicker, ViewsOfOneNodeShareTheSelection)
+{
+    auto grid = settings("");
+    grid.isLazyGrid = false;
+    grid.countPerRow = 3;
+    grid.columnSpacing = 0;
+    const auto node = pickerNode(grid, "twice");
+    pui::ViewHost first(pickerView(node), {120, 40});
+    pui::ViewHost second(pickerView(node), {120, 40});
+    testsupport::ui::pumpUntilIdle(first);
+    testsupport::ui::pumpUntilIdle(second);
+    EXPECT_TRUE(testsupport::ui::tapAt(first, {100, 20}));
+    testsupport::ui::pumpUntilIdle(first);
+    testsupport::ui::pumpUntilIdle(second);
+    ASSERT_TRUE(testsupport::ui::waitForPictures(second));
+    EXPECT_TRUE(testsupport::ui::sameColor(second.render().pixel(100, 20), pui::Color::rgb(0, 1, 0)));
 }
