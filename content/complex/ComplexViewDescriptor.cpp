@@ -23,8 +23,14 @@ template <typename Record> std::string templateSettings(const Record& record)
 struct CollectionPickerDescriptor {
     static std::shared_ptr<ui::ViewData> templateViewData()
     {
-        return complexTemplateNode(
+        auto node = complexTemplateNode(
             ComplexViewType::collectionPicker, templateSettings(CollectionPickerData::defaultValue()));
+        // The normal, selected and disabled option templates.
+        ui::ViewDataList states;
+        for (int state = 0; state < 3; ++state)
+            states.push_back(std::make_shared<ui::ViewData>(ui::ViewType::vstack));
+        node->setViews(std::move(states));
+        return node;
     }
     static std::string_view displayName() { return "Collection Picker"; }
     static std::string_view displayTitle() { return displayName(); }

@@ -2,6 +2,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 
+#include "content/complex/CollectionPickerManager.h"
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
@@ -185,6 +186,7 @@ void Package::close()
     for (const auto& page : pages_)
         page->close();
     OfferProviderManager::removeManager(*this);
+    CollectionPickerManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

@@ -101,7 +101,6 @@ private:
     std::shared_ptr<NetworkRequestManager> network_;
 };
 
-using CollectionPickerManagerStandIn = ComplexManagerStandIn<ComplexViewType::collectionPicker>;
 using PersonalizedCompareManagerStandIn = ComplexManagerStandIn<ComplexViewType::personalizedCompare>;
 using CurrentProductProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::currentProductProvider>;
 using SyncedAccessoriesProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::syncedAccessoriesProvider>;

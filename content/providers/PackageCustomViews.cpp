@@ -4,6 +4,7 @@
 #include <boost/json/parse.hpp>
 
 #include "content/complex/CarouselData.h"
+#include "content/complex/CollectionPickerView.h"
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
@@ -140,10 +141,7 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         return standIn(std::move(decision));
     }
     case ComplexViewType::collectionPicker:
-        decision.manager = nodeManager<ComplexViewType::collectionPicker>(self, node, true);
-        decision.settings = settings;
-        decision.viewContext = viewContext;
-        return standIn(std::move(decision));
+        return CollectionPickerView::make(node, self, viewContext, settings);
     case ComplexViewType::pluralView:
     case ComplexViewType::localeOverlay:
         if (!holdsSettingsRecord(*node))

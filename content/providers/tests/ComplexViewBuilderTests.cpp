@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "content/complex/CarouselData.h"
+#include "content/complex/CollectionPickerManager.h"
+#include "content/complex/CollectionPickerView.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
@@ -31,6 +33,7 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/PublishedValuesManager.h"
 #include "viewengine/page/ViewTreeEnvironment.h"
 
 using namespace vitrane::core;
@@ -230,7 +233,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
     for (auto kind : allComplexViewTypes()) {
         if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::textCollection
-            || kind == ComplexViewType::selfCheckout)
+            || kind == ComplexViewType::selfCheckout || kind == ComplexViewType::collectionPicker)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -260,7 +263,6 @@ TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
         // Another node gets a manager of its own.
         EXPECT_NE(standIn(build(complexNode(std::string(rawValue(c.kind)))))->manager<Manager>(), first);
     };
-    check({ComplexViewType::collectionPicker, true}, std::type_identity<CollectionPickerManagerStandIn>{});
     check({ComplexViewType::currentProductProvider, true}, std::type_identity<CurrentProductProviderManagerStandIn>{});
     check({ComplexViewType::syncedAccessoriesProvider, true},
         std::type_identity<SyncedAccessoriesProviderManagerStandIn>{});
@@ -283,7 +285,7 @@ TEST_F(ComplexBuilders, ManagerTablesKeepOneManagerPerKeyAndType)
     EXPECT_EQ(made, 2);
     EXPECT_EQ(table.find(node->statePropertyKey()), first);
     // The stand-in managers' tables are others: the same key holds nothing there yet.
-    EXPECT_FALSE(ManagerTable<CollectionPickerManagerStandIn>::shared().find(node->statePropertyKey()));
+    EXPECT_FALSE(ManagerTable<CurrentProductProviderManagerStandIn>::shared().find(node->statePropertyKey()));
     table.remove(node->statePropertyKey());
     EXPECT_FALSE(table.find(node->statePropertyKey()));
     table.removeAll();
@@ -555,9 +557,20 @@ TEST_F(ComplexBuilders, LocaleToggleNeedsTwoLocalesAndPickerTakesTheCallersValue
     ASSERT_TRUE(standIn(view));
     EXPECT_EQ(standIn(view)->node("content"), toggle->views().front());
 
-    const auto adapter = vitrane::ui::ViewContextAdapter::defaultAdapter();
-    const auto picker = provider_->customView(complexNode("collectionPicker"), settings_, adapter);
-    ASSERT_TRUE(standIn(picker));
-    EXPECT_EQ(standIn(picker)->decision().settings, settings_);
-    EXPECT_EQ(standIn(picker)->decision().viewContext, adapter);
+    // The picker restores from the caller's store and follows it.
+    const auto adapter = std::make_shared<vitrane::ui::ViewContextAdapter>();
+    const auto pickerNode = complexNode("collectionPicker");
+    const std::string record = R"({"selectionProperty": "choice"})";
+    pickerNode->setGeneralData({record.begin(), record.end()});
+    vitrane::ui::PublishedValueDescriptor published;
+    published.identifier = "CollectionPicker.choice";
+    published.value = vitrane::ui::StringPublishedValue{"b"};
+    settings_->publishedValuesManager().publish(published, nullptr, false);
+    const auto picker = provider_->customView(pickerNode, settings_, adapter);
+    const auto* pickerView = componentIn<CollectionPickerView>(picker);
+    ASSERT_TRUE(pickerView);
+    EXPECT_EQ(pickerView->manager()->selectedIdentifier.get().identifier, "b");
+    EXPECT_EQ(pickerView->manager()->packageContentProvider(), provider_);
+    EXPECT_EQ(settings_->publishedValuesManager().subscriptionCount(), 1u);
+    CollectionPickerManager::removeManagers(*package_);
 }
