@@ -4,6 +4,7 @@
 #include <boost/json/parse.hpp>
 
 #include "content/complex/CarouselData.h"
+#include "content/complex/Revealer.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/providers/ComplexViewBuilders.h"
@@ -250,12 +251,10 @@ platform::ui::View PackageContentProvider::revealerView(const std::shared_ptr<ui
 {
     if (!node)
         return emptyView();
-    Decision decision;
-    decision.kind = ComplexViewType::revealer;
-    decision.viewData = node;
-    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
-    decision.nodes = {{"titleBar", firstOrBlank(node->buttonViews())}, {"content", firstOrBlank(node->views())}};
-    return standIn(std::move(decision));
+    // The page's settings come from the environment the revealer is drawn in.
+    return platform::ui::makeView<Revealer>(false, false, nullptr,
+        std::const_pointer_cast<PackageContentProvider>(shared_from_this()), firstOrBlank(node->buttonViews()),
+        firstOrBlank(node->views()), node);
 }
 
 platform::ui::View PackageContentProvider::textCollectionView(const std::shared_ptr<ui::ViewData>& node) const

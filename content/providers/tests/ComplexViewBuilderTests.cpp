@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/complex/CarouselData.h"
+#include "content/complex/Revealer.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/package/Package.h"
@@ -164,17 +165,17 @@ TEST_F(ComplexBuilders, BlankNodesStandInForMissingChildren)
 {
     const auto revealer = complexNode("revealer");
     const auto revealerView = build(revealer);
-    const auto revealed = standIn(revealerView);
+    const auto* revealed = componentIn<Revealer>(revealerView);
     ASSERT_TRUE(revealed);
-    EXPECT_EQ(revealed->decision().kind, ComplexViewType::revealer);
-    for (const char* role : {"titleBar", "content"}) {
-        ASSERT_TRUE(revealed->node(role)) << role;
-        EXPECT_EQ(revealed->node(role)->viewType(), ViewData().viewType()) << role;
-        EXPECT_EQ(revealed->node(role)->childCount(), 0u) << role;
-        EXPECT_NE(revealed->node(role), revealer);
+    EXPECT_EQ(revealed->viewData(), revealer);
+    for (const auto& node : {revealed->titleBarViewData(), revealed->data()}) {
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->viewType(), ViewData().viewType());
+        EXPECT_EQ(node->childCount(), 0u);
+        EXPECT_NE(node, revealer);
     }
-    EXPECT_NE(revealed->node("titleBar"), revealed->node("content"));
-    EXPECT_EQ(revealed->decision().contentProvider, provider_);
+    EXPECT_NE(revealed->titleBarViewData(), revealed->data());
+    EXPECT_EQ(revealed->contentProvider(), provider_);
 
     const auto compare = complexNode("personalizedCompare", 1);
     const auto compareView = build(compare);
@@ -227,7 +228,7 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
 TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
 {
     for (auto kind : allComplexViewTypes()) {
-        if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown
+        if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::textCollection
             || kind == ComplexViewType::selfCheckout)
             continue;
