@@ -4,6 +4,9 @@
 #include <boost/json/parse.hpp>
 
 #include "content/complex/CarouselData.h"
+#include "content/complex/LocaleOverlay.h"
+#include "content/complex/LocaleOverlayData.h"
+#include "content/complex/LocaleOverlayModel.h"
 #include "content/complex/Revealer.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
@@ -145,15 +148,20 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         decision.viewContext = viewContext;
         return standIn(std::move(decision));
     case ComplexViewType::pluralView:
-    case ComplexViewType::localeOverlay:
         if (!holdsSettingsRecord(*node))
             return emptyView();
         return standIn(std::move(decision));
+    case ComplexViewType::localeOverlay: {
+        const auto settings = ui::decodedGeneralData<LocaleOverlayData>(*node);
+        if (!settings || !package_)
+            return emptyView();
+        return platform::ui::makeView<LocaleOverlay>(
+            node, LocaleOverlayModel::make(package_, node->dynamicTextKey()), *settings, self);
+    }
     case ComplexViewType::localeToggle:
         if (!package_ || package_->store().supportedLocales.size() <= 1)
             return emptyView();
-        decision.nodes = {{"content", firstOrBlank(node->views())}};
-        return standIn(std::move(decision));
+        return platform::ui::makeView<LocaleToggle>(node, firstOrBlank(node->views()), self);
     case ComplexViewType::offersProvider:
     case ComplexViewType::offersFilter: {
         // One offers manager per package, shared by every node of either kind.

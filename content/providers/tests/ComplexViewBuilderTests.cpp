@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/complex/CarouselData.h"
+#include "content/complex/LocaleOverlay.h"
 #include "content/complex/Revealer.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
@@ -229,8 +230,8 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
 {
     for (auto kind : allComplexViewTypes()) {
         if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
-            || kind == ComplexViewType::localeToggle || kind == ComplexViewType::textCollection
-            || kind == ComplexViewType::selfCheckout)
+            || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
+            || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -548,12 +549,10 @@ TEST_F(ComplexBuilders, LocaleToggleNeedsTwoLocalesAndPickerTakesTheCallersValue
     store.supportedLocales = {"en_US"};
     package_->setStore(store);
     const auto toggle = complexNode("localeToggle", 1);
-    EXPECT_FALSE(standIn(build(toggle)));
+    EXPECT_EQ(build(toggle).node().kind, pui::ViewKind::empty);
     store.supportedLocales = {"en_US", "fr_FR"};
     package_->setStore(store);
-    const auto view = build(toggle);
-    ASSERT_TRUE(standIn(view));
-    EXPECT_EQ(standIn(view)->node("content"), toggle->views().front());
+    EXPECT_TRUE(componentIn<LocaleToggle>(build(toggle)));
 
     const auto adapter = vitrane::ui::ViewContextAdapter::defaultAdapter();
     const auto picker = provider_->customView(complexNode("collectionPicker"), settings_, adapter);
