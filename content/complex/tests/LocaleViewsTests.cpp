@@ -21,6 +21,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/NodeJson.h"
+#include "viewengine/actions/Action.h"
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/containers/CompositeView.h"
@@ -192,6 +193,29 @@ TEST_F(LocaleViews, AToggleTapShowsTheNewLanguageOverTheLayerForATime)
     testsupport::ui::advanceClock(*host, 1000ms);
     EXPECT_TRUE(sameColor(pixelAt(middle), pageRed));
     EXPECT_EQ(namePixels(pui::Color::white()), 0);
+}
+
+TEST_F(LocaleViews, AFaceButtonRunsItsOwnActionAndTheSameTapSwitches)
+{
+    auto face = std::make_shared<vitrane::ui::ViewData>(vitrane::ui::ViewType::button);
+    face->setViewId("face");
+    face->setButtonViews({testsupport::decodedNode(R"({"viewType": "vstack", "width": 100, "height": 40,
+        "color": {"colorSelection": "Hexadecimal", "hexValue": "00FF00"}})")});
+    vitrane::ui::Action own;
+    own.action = vitrane::ui::Action::ActionType::changeState;
+    own.key = "face.tapped";
+    face->setActions({own});
+    auto toggle = toggleNode();
+    toggle->setViews({face});
+    std::vector<std::string> heard;
+    auto listening = settings->changeStatePublisher.sink(
+        [&heard](
+            const vitrane::ui::CompositeSettings::ChangeStateMessage& message) { heard.push_back(message.viewKey); });
+    show({toggle});
+    tap("face");
+    EXPECT_EQ(heard, std::vector<std::string>{"face.tapped"});
+    EXPECT_EQ(package->currentLocale(), "fr_FR");
+    EXPECT_EQ(tracker->events, (std::vector<std::pair<std::string, std::string>>{{"first", "fr_FR"}}));
 }
 
 TEST_F(LocaleViews, OverlayFontAndColourFollowTheSettings)
