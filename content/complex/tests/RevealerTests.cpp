@@ -84,6 +84,10 @@ protected:
     void show(const std::string& revealer)
     {
         node_ = testsupport::decodedNode(revealer);
+        showNode();
+    }
+    void showNode()
+    {
         auto page = std::make_shared<vitrane::ui::ViewData>();
         page->setViewType(vitrane::ui::ViewType::vstack);
         page->setViews({node_});
@@ -215,6 +219,31 @@ TEST_F(RevealerPage, TheBarReadsTheAlternativeTextsWhileOpen)
     EXPECT_EQ(bar->hint, "Hides the details");
     tapBar();
     EXPECT_EQ(barElement()->label, "Details");
+}
+
+TEST_F(RevealerPage, AButtonInTheBarRunsItsActionAndTheSameTapToggles)
+{
+    auto button = std::make_shared<vitrane::ui::ViewData>(vitrane::ui::ViewType::button);
+    button->setViewId("barButton");
+    button->setButtonViews({testsupport::decodedNode(
+        revealerBox("barLabel", 60, 30, R"(, "color": {"colorSelection": "Hexadecimal", "hexValue": "0000FF"})"))});
+    vitrane::ui::Action own;
+    own.action = vitrane::ui::Action::ActionType::changeState;
+    own.key = "bar.button";
+    button->setActions({own});
+    std::vector<std::string> heard;
+    auto listening = settings_->changeStatePublisher.sink(
+        [&heard](
+            const vitrane::ui::CompositeSettings::ChangeStateMessage& message) { heard.push_back(message.viewKey); });
+    node_ = testsupport::decodedNode(revealerJson({revealerBox("first", 200, 30)}));
+    node_->buttonViews().front()->setViews({button});
+    showNode();
+    EXPECT_TRUE(testsupport::ui::tapAt(*host_, testsupport::ui::centerOf(frame("barLabel"))));
+    testsupport::drainMainLoop();
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(*host_));
+    EXPECT_EQ(heard, std::vector<std::string>{"bar.button"});
+    EXPECT_TRUE(shows("first"));
+    EXPECT_EQ(tracker_->names, std::vector<std::string>{"open 1"});
 }
 
 TEST(RevealerPlus, FontFollowsTheTextStyleOrTheSizeAndWeight)
