@@ -246,3 +246,21 @@ TEST_F(LocaleViews, OverlayFontAndColourFollowTheSettings)
         EXPECT_TRUE(sameColor(overlay.resolvedBackgroundColor(), c.color)) << c.settings;
     }
 }
+
+TEST_F(LocaleViews, AHoldingVariationColoursTheLayer)
+{
+    const std::string green = R"({"backgroundColor": {"red": 0, "green": 1, "blue": 0, "alpha": 1,
+        "colorSelection": "RGB"}})";
+    auto node = testsupport::decodedNode(R"({"viewType": "custom", "content": "localeOverlay",
+        "variations": [)"
+        + testsupport::variationJson(true, R"({"viewType": "custom", "content": "localeOverlay"})") + "]}");
+    ASSERT_EQ(node->variations().size(), 1u);
+    node->variations().front().data->setGeneralData({green.begin(), green.end()});
+    const std::string none = "{}";
+    node->setGeneralData({none.begin(), none.end()});
+    const auto data = vitrane::ui::decodedGeneralData<LocaleOverlayData>(*node);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->variations.size(), 1u);
+    const LocaleOverlay overlay(node, LocaleOverlayModel::make(package, "language.name"), *data, provider);
+    EXPECT_TRUE(sameColor(overlay.resolvedBackgroundColor(), pui::Color{0, 1, 0, 1}));
+}
