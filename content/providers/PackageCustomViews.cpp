@@ -5,6 +5,10 @@
 
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerView.h"
+#include "content/complex/LocaleOverlay.h"
+#include "content/complex/LocaleOverlayData.h"
+#include "content/complex/LocaleOverlayModel.h"
+#include "content/complex/Revealer.h"
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
@@ -143,15 +147,20 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
     case ComplexViewType::collectionPicker:
         return CollectionPickerView::make(node, self, viewContext, settings);
     case ComplexViewType::pluralView:
-    case ComplexViewType::localeOverlay:
         if (!holdsSettingsRecord(*node))
             return emptyView();
         return standIn(std::move(decision));
+    case ComplexViewType::localeOverlay: {
+        const auto settings = ui::decodedGeneralData<LocaleOverlayData>(*node);
+        if (!settings || !package_)
+            return emptyView();
+        return platform::ui::makeView<LocaleOverlay>(
+            node, LocaleOverlayModel::make(package_, node->dynamicTextKey()), *settings, self);
+    }
     case ComplexViewType::localeToggle:
         if (!package_ || package_->store().supportedLocales.size() <= 1)
             return emptyView();
-        decision.nodes = {{"content", firstOrBlank(node->views())}};
-        return standIn(std::move(decision));
+        return platform::ui::makeView<LocaleToggle>(node, firstOrBlank(node->views()), self);
     case ComplexViewType::offersProvider:
     case ComplexViewType::offersFilter: {
         // One offers manager per package, shared by every node of either kind.
@@ -247,12 +256,10 @@ platform::ui::View PackageContentProvider::revealerView(const std::shared_ptr<ui
 {
     if (!node)
         return emptyView();
-    Decision decision;
-    decision.kind = ComplexViewType::revealer;
-    decision.viewData = node;
-    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
-    decision.nodes = {{"titleBar", firstOrBlank(node->buttonViews())}, {"content", firstOrBlank(node->views())}};
-    return standIn(std::move(decision));
+    // The page's settings come from the environment the revealer is drawn in.
+    return platform::ui::makeView<Revealer>(false, false, nullptr,
+        std::const_pointer_cast<PackageContentProvider>(shared_from_this()), firstOrBlank(node->buttonViews()),
+        firstOrBlank(node->views()), node);
 }
 
 platform::ui::View PackageContentProvider::textCollectionView(const std::shared_ptr<ui::ViewData>& node) const

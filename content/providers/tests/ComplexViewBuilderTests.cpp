@@ -11,6 +11,8 @@
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerManager.h"
 #include "content/complex/CollectionPickerView.h"
+#include "content/complex/LocaleOverlay.h"
+#include "content/complex/Revealer.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
@@ -168,17 +170,17 @@ TEST_F(ComplexBuilders, BlankNodesStandInForMissingChildren)
 {
     const auto revealer = complexNode("revealer");
     const auto revealerView = build(revealer);
-    const auto revealed = standIn(revealerView);
+    const auto* revealed = componentIn<Revealer>(revealerView);
     ASSERT_TRUE(revealed);
-    EXPECT_EQ(revealed->decision().kind, ComplexViewType::revealer);
-    for (const char* role : {"titleBar", "content"}) {
-        ASSERT_TRUE(revealed->node(role)) << role;
-        EXPECT_EQ(revealed->node(role)->viewType(), ViewData().viewType()) << role;
-        EXPECT_EQ(revealed->node(role)->childCount(), 0u) << role;
-        EXPECT_NE(revealed->node(role), revealer);
+    EXPECT_EQ(revealed->viewData(), revealer);
+    for (const auto& node : {revealed->titleBarViewData(), revealed->data()}) {
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->viewType(), ViewData().viewType());
+        EXPECT_EQ(node->childCount(), 0u);
+        EXPECT_NE(node, revealer);
     }
-    EXPECT_NE(revealed->node("titleBar"), revealed->node("content"));
-    EXPECT_EQ(revealed->decision().contentProvider, provider_);
+    EXPECT_NE(revealed->titleBarViewData(), revealed->data());
+    EXPECT_EQ(revealed->contentProvider(), provider_);
 
     const auto compare = complexNode("personalizedCompare", 1);
     const auto compareView = build(compare);
@@ -231,9 +233,10 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
 TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
 {
     for (auto kind : allComplexViewTypes()) {
-        if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown
-            || kind == ComplexViewType::localeToggle || kind == ComplexViewType::textCollection
-            || kind == ComplexViewType::selfCheckout || kind == ComplexViewType::collectionPicker)
+        if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
+            || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
+            || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
+            || kind == ComplexViewType::collectionPicker)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -550,12 +553,10 @@ TEST_F(ComplexBuilders, LocaleToggleNeedsTwoLocalesAndPickerTakesTheCallersValue
     store.supportedLocales = {"en_US"};
     package_->setStore(store);
     const auto toggle = complexNode("localeToggle", 1);
-    EXPECT_FALSE(standIn(build(toggle)));
+    EXPECT_EQ(build(toggle).node().kind, pui::ViewKind::empty);
     store.supportedLocales = {"en_US", "fr_FR"};
     package_->setStore(store);
-    const auto view = build(toggle);
-    ASSERT_TRUE(standIn(view));
-    EXPECT_EQ(standIn(view)->node("content"), toggle->views().front());
+    EXPECT_TRUE(componentIn<LocaleToggle>(build(toggle)));
 
     // The picker restores from the caller's store and follows it.
     const auto adapter = std::make_shared<vitrane::ui::ViewContextAdapter>();
