@@ -3,7 +3,17 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/folders/AppFolder.h"
+#include "app/server/AuthTokenSettings.h"
+#include "app/session/LegacyItemsCopy.h"
+#include "app/session/Session.h"
+#include "content/sealing/EncryptionKey.h"
 #include "foundation/logging/Log.h"
+#include "foundation/logging/SystemLog.h"
+#include "foundation/network/URL.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
@@ -233,6 +243,95 @@ void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
     if (auto refused = executeReporting(sequencers_[indexOf(sequence)], sequenceName))
         sendLifecycleEvent(
             ui::SystemEventType::error, "Executing sequence " + sequenceName + " failed: " + refused->description());
+}
+
+std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
+{
+    auto defaults = collaborators.userDefaults ? collaborators.userDefaults : platform::UserDefaults::standard();
+    collaborators.userDefaults = defaults;
+    if (!collaborators.installedPackageURL)
+        collaborators.installedPackageURL = [] { return installedPackageURL(); };
+    if (!collaborators.legacyInstalledPackageURL)
+        collaborators.legacyInstalledPackageURL = [] { return legacyInstalledPackageURL(); };
+    if (!collaborators.copyLegacyItemsToNewLocation)
+        collaborators.copyLegacyItemsToNewLocation = [] { return copyLegacyItemsToNewLocation(); };
+
+    auto lifecycle = std::shared_ptr<Lifecycle>(new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
+    if (auto text = defaults->stringForKey("builderPreviewPackageURL"); text && foundation::network::URL::fromString(*text))
+        lifecycle->builderPreviewPackageURL = *text;
+    lifecycle->lastPackageLoaded = defaults->stringForKey("lastPackageLoaded").value_or("");
+
+    lifecycle->configuration_ = collaborators.configuration;
+    lifecycle->credentialStore_ = collaborators.credentialStore;
+    Session::Collaborators sessionCollaborators;
+    sessionCollaborators.packagesFolder = collaborators.packagesFolder;
+    sessionCollaborators.legacySecretStore = collaborators.legacySecretStore;
+    lifecycle->session_ = std::make_shared<Session>(
+        collaborators.configuration, defaults, collaborators.groupUserDefaults, std::move(sessionCollaborators));
+
+    if (lifecycle->isBuilderPreviewMode)
+        lifecycle->saveBuilderCredentials(*defaults);
+    lifecycle->defineSequences();
+    lifecycle->startFirstSequence(collaborators);
+    return lifecycle;
+}
+
+void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
+{
+    AuthTokenSettings settings;
+    settings.qvxAuthToken = defaults.stringForKey("qvxAuthToken");
+    settings.deviceSharedSecretKey = defaults.stringForKey("deviceSharedSecretKey");
+    settings.deviceID = defaults.stringForKey("deviceID");
+    settings.environment = defaults.stringForKey("selectedEnvironment");
+    settings.time = std::chrono::duration<double>(platform::Clock::current().now().time_since_epoch()).count();
+    // Credentials belong in the secret store, never in the defaults file.
+    if (!saveAuthTokenSettings(settings, credentialStore_))
+        sendLifecycleEvent(ui::SystemEventType::error, "Error saving AuthTokenSettings: the secret store refused it");
+}
+
+void Lifecycle::startFirstSequence(const Collaborators& collaborators)
+{
+    const auto& defaults = *collaborators.userDefaults;
+    if (isBuilderPreviewMode) {
+        if (auto text = defaults.stringForKey("encryptionKey")) {
+            if (auto key = core::EncryptionKey::make(*text); key.isSuccess())
+                session_->setEncryptionKey(key.value());
+            else
+                Log::error("The default \"encryptionKey\" is no usable key; the package settings stay sealed");
+        }
+        startSequence(Sequence::delivery, false);
+        return;
+    }
+    if (defaults.boolForKey("isPreviewingPackage")) {
+        startSequence(Sequence::delivery, false);
+        return;
+    }
+    const bool registered = session_->deviceSharedSecretKey().has_value();
+    if (registered && collaborators.installedPackageURL()) {
+        platform::DispatchQueue::main().async([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->startSequence(Sequence::deliveryRecovery, false);
+        });
+        return;
+    }
+    if (registered && collaborators.legacyInstalledPackageURL()) {
+        auto log = foundation::logging::SystemLog::current();
+        auto handle = log->handle("com.vastel.ozt.VitraneApp", "Updates");
+        if (log->isEnabled(*handle, foundation::logging::SystemLog::Type::defaultType))
+            log->write(*handle, foundation::logging::SystemLog::Type::defaultType,
+                "Legacy package detected. Will copy to new file system location.");
+        platform::DispatchQueue::global(platform::QoS::userInitiated)
+            .async([weak = weak_from_this(), copy = collaborators.copyLegacyItemsToNewLocation] {
+                if (weak.lock())
+                    copy();
+                platform::DispatchQueue::main().async([weak] {
+                    if (auto self = weak.lock())
+                        self->startSequence(Sequence::deliveryRecovery, false);
+                });
+            });
+        return;
+    }
+    startSequence(Sequence::delivery, false);
 }
 
 void Lifecycle::cancelAllSequences()

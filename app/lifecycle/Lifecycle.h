@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,7 +11,15 @@
 
 #include "foundation/sequencing/TaskSequencer.h"
 
+namespace platform {
+class SecretStore;
+class UserDefaults;
+} // namespace platform
+
 namespace vitrane::app {
+
+class Configuration;
+class Session;
 
 // The application's root object: it runs the device from launch to a displayed package, and back
 // through a reconfiguration, as named sequences of tasks on the main queue. Made shared (its task
@@ -31,7 +40,28 @@ public:
         // Taken at creation: it shapes the delivery sequence.
         bool isBuilderPreviewMode = false;
     };
+    // The sequences alone, as a base for the launch below and for tests of the sequences.
     static std::shared_ptr<Lifecycle> make(Options options);
+
+    // What the launch reaches; each has the application's own when not given (the program puts
+    // its launch arguments into the standard suite's argument domain first).
+    struct Collaborators {
+        std::shared_ptr<platform::UserDefaults> userDefaults;
+        // Null when the group suite cannot be opened.
+        std::shared_ptr<platform::UserDefaults> groupUserDefaults;
+        // Null leaves out what needs the configuration (tests of the launch rules).
+        std::shared_ptr<Configuration> configuration;
+        std::function<std::filesystem::path()> packagesFolder;
+        std::shared_ptr<platform::SecretStore> legacySecretStore;
+        // Where the builder's credentials are saved: the program's secret store when null.
+        std::shared_ptr<platform::SecretStore> credentialStore;
+        std::function<std::optional<std::filesystem::path>()> installedPackageURL;
+        std::function<std::optional<std::filesystem::path>()> legacyInstalledPackageURL;
+        std::function<bool()> copyLegacyItemsToNewLocation;
+    };
+    // The application's launch: reads the defaults, makes the session, saves the builder's
+    // credentials in builder preview, defines the sequences and starts the first one.
+    static std::shared_ptr<Lifecycle> launch(Collaborators collaborators);
     Lifecycle(const Lifecycle&) = delete;
     Lifecycle& operator=(const Lifecycle&) = delete;
 
@@ -52,6 +82,20 @@ public:
     void setTaskBody(const std::string& taskName, TaskBody body);
 
     bool isBuilderPreviewMode = false;
+    std::optional<std::string> builderPreviewPackageURL;
+    std::string lastPackageLoaded;
+    bool isNormalMode = false;
+    bool isReconfigureInProgress = false;
+    bool isQuickViewInProgress = false;
+    bool isPackageFlipPrepared = false;
+    bool isPricingUpdated = false;
+    bool isFreshLaunch = true;
+    bool isDirectPackageLoad = false;
+    bool isActiveBuilderSimulator = false;
+
+    // Null for a lifecycle made by make().
+    const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
+    const std::shared_ptr<Session>& session() const { return session_; }
 
     // Runs a sequencer with the sequences' reports: debug reports per task, an info event when
     // cancelled, an error event on failure, a forced info log on completion. Refusals come back.
@@ -65,6 +109,12 @@ private:
     void defineSequence(Sequence sequence, const char* fieldName,
         const std::vector<std::pair<std::string, std::vector<std::string>>>& table);
     void runTask(const std::string& taskName, foundation::TaskCompletion completion);
+    void saveBuilderCredentials(const platform::UserDefaults& defaults);
+    void startFirstSequence(const Collaborators& collaborators);
+
+    std::shared_ptr<Configuration> configuration_;
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<platform::SecretStore> credentialStore_;
 
     std::array<foundation::TaskSequencer, 5> sequencers_;
     std::array<std::vector<std::string>, 5> taskNames_;
