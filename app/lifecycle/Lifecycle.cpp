@@ -1,9 +1,12 @@
 #include "app/lifecycle/Lifecycle.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
+#include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
+#include "app/lifecycle/LifecyclePorts.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
@@ -13,6 +16,7 @@
 #include "foundation/network/URL.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
 
@@ -46,6 +50,17 @@ std::size_t indexOf(Lifecycle::Sequence sequence)
     return static_cast<std::size_t>(sequence);
 }
 
+class NullContentController final : public LifecycleContentController {
+public:
+    void refreshViews(std::function<void()> completion) override { completion(); }
+    void flipContent(std::function<void()> completion) override { completion(); }
+};
+
+class NullStoreStatus final : public LifecycleStoreStatus {
+public:
+    void saveStoreHours(const vitrane::core::Store::StoreHours&) override {}
+};
+
 } // namespace
 
 std::string_view Lifecycle::name(Sequence sequence)
@@ -74,6 +89,9 @@ std::shared_ptr<Lifecycle> Lifecycle::make(Options options)
 
 Lifecycle::Lifecycle(Options options)
     : isBuilderPreviewMode(options.isBuilderPreviewMode)
+    , contentController_(std::make_shared<NullContentController>())
+    , storeStatusManager_(std::make_shared<NullStoreStatus>())
+    , exit_([](int status) { std::exit(status); })
 {
 }
 
@@ -263,6 +281,12 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
 
     lifecycle->configuration_ = collaborators.configuration;
     lifecycle->credentialStore_ = collaborators.credentialStore;
+    if (collaborators.contentController)
+        lifecycle->contentController_ = collaborators.contentController;
+    if (collaborators.storeStatusManager)
+        lifecycle->storeStatusManager_ = collaborators.storeStatusManager;
+    if (collaborators.exit)
+        lifecycle->exit_ = collaborators.exit;
     Session::Collaborators sessionCollaborators;
     sessionCollaborators.packagesFolder = collaborators.packagesFolder;
     sessionCollaborators.legacySecretStore = collaborators.legacySecretStore;
@@ -332,6 +356,68 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
         return;
     }
     startSequence(Sequence::delivery, false);
+}
+
+void Lifecycle::displayView(std::function<void()> completion)
+{
+    isNormalMode = true;
+    isFreshLaunch = false;
+    if (session_ && session_->selectedStoreHours)
+        storeStatusManager_->saveStoreHours(*session_->selectedStoreHours);
+    contentController_->refreshViews([completion = std::move(completion)] {
+        platform::NotificationCenter::defaultCenter().post(std::string(packageChangedNotification));
+        if (completion)
+            completion();
+    });
+}
+
+void Lifecycle::applyPendingContent(std::function<void()> completion)
+{
+    auto done = [completion = std::move(completion)] {
+        if (completion)
+            completion();
+    };
+    if (isPackageFlipPrepared) {
+        contentController_->flipContent(std::move(done));
+        return;
+    }
+    if (isPricingUpdated) {
+        contentController_->refreshViews([weak = weak_from_this(), done = std::move(done)] {
+            if (auto self = weak.lock())
+                self->isPricingUpdated = false;
+            done();
+        });
+        return;
+    }
+    done();
+}
+
+void Lifecycle::setEnvironment(EnvironmentType environment)
+{
+    if (!configuration_ || !session_ || configuration_->currentEnvironment() == environment)
+        return;
+    const std::string name(foundation::rawValue(environment));
+    sendLifecycleEvent(ui::SystemEventType::info, "Setting environment to " + name + " and terminating app");
+    session_->userDefaults()->set(std::string(selectedEnvironmentKey), name);
+    // Clears the shared secret's file, the bootstrapped store and the planogram of both suites and
+    // writes the suites before the process ends.
+    session_->clearForEnvironmentChange();
+    platform::DispatchQueue::main().async([exit = exit_] { exit(0); });
+}
+
+void Lifecycle::actualReconfigure()
+{
+    Log::debug("Reconfigure Started");
+    isNormalMode = false;
+    isReconfigureInProgress = true;
+    startSequence(Sequence::reconfigure, false);
+}
+
+void Lifecycle::simulatorStatusChanged(bool isActive)
+{
+    Log::info(*Log::logManager(), Log::name(), true,
+        std::string("Simulator active status = ") + (isActive ? "true" : "false"));
+    isActiveBuilderSimulator = isActive;
 }
 
 void Lifecycle::cancelAllSequences()

@@ -19,7 +19,10 @@ class UserDefaults;
 namespace vitrane::app {
 
 class Configuration;
+class LifecycleContentController;
+class LifecycleStoreStatus;
 class Session;
+enum class EnvironmentType;
 
 // The application's root object: it runs the device from launch to a displayed package, and back
 // through a reconfiguration, as named sequences of tasks on the main queue. Made shared (its task
@@ -58,6 +61,12 @@ public:
         std::function<std::optional<std::filesystem::path>()> installedPackageURL;
         std::function<std::optional<std::filesystem::path>()> legacyInstalledPackageURL;
         std::function<bool()> copyLegacyItemsToNewLocation;
+        // Until the display layer is installed: stand-ins that complete at once and keep nothing.
+        std::shared_ptr<LifecycleContentController> contentController;
+        std::shared_ptr<LifecycleStoreStatus> storeStatusManager;
+        // Ends the process with a status, called from the main queue; the program's exit when
+        // not given.
+        std::function<void(int status)> exit;
     };
     // The application's launch: reads the defaults, makes the session, saves the builder's
     // credentials in builder preview, defines the sequences and starts the first one.
@@ -97,6 +106,20 @@ public:
     const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
     const std::shared_ptr<Session>& session() const { return session_; }
 
+    // Marks the installed package as shown: hands the selected store's hours to the store-status
+    // manager, refreshes the content and posts "Lifecycle.packageChanged".
+    void displayView(std::function<void()> completion = {});
+    // Applies what waited for an idle moment: a prepared package (only the swap), else new prices
+    // (one refresh).
+    void applyPendingContent(std::function<void()> completion = {});
+    // Records another environment, clears the registration and ends the process with status 0
+    // from the main queue; the current environment changes nothing.
+    void setEnvironment(EnvironmentType environment);
+    void actualReconfigure();
+    void simulatorStatusChanged(bool isActive);
+
+    static constexpr std::string_view packageChangedNotification = "Lifecycle.packageChanged";
+
     // Runs a sequencer with the sequences' reports: debug reports per task, an info event when
     // cancelled, an error event on failure, a forced info log on completion. Refusals come back.
     static std::optional<foundation::TaskSequencer::SequencerError> executeReporting(
@@ -115,6 +138,9 @@ private:
     std::shared_ptr<Configuration> configuration_;
     std::shared_ptr<Session> session_;
     std::shared_ptr<platform::SecretStore> credentialStore_;
+    std::shared_ptr<LifecycleContentController> contentController_;
+    std::shared_ptr<LifecycleStoreStatus> storeStatusManager_;
+    std::function<void(int)> exit_;
 
     std::array<foundation::TaskSequencer, 5> sequencers_;
     std::array<std::vector<std::string>, 5> taskNames_;

@@ -3,15 +3,19 @@
 #include <atomic>
 #include <fstream>
 
+#include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/LifecyclePorts.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/session/Session.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "testsupport/logging/LogRecorder.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 using namespace vitrane::app;
 namespace fs = std::filesystem;
@@ -56,6 +60,10 @@ protected:
         collaborators.credentialStore = credentials_;
         collaborators.installedPackageURL = [this] { return installed_; };
         collaborators.legacyInstalledPackageURL = [this] { return legacy_; };
+        collaborators.configuration = configuration_;
+        collaborators.contentController = content_;
+        collaborators.storeStatusManager = storeStatus_;
+        collaborators.exit = [this](int status) { exitStatuses_.push_back(status); };
         collaborators.copyLegacyItemsToNewLocation = [this] {
             ++copies_;
             installed_ = legacy_;
@@ -80,7 +88,45 @@ protected:
     std::optional<fs::path> legacy_;
     std::atomic<int> copies_{0};
     std::shared_ptr<Lifecycle> lifecycle_;
+
+    // Records what the lifecycle asks of the display layer; flips clear the flags as the real
+    // swap does.
+    struct RecordingContent final : LifecycleContentController, LifecycleStoreStatus {
+        std::vector<std::string> calls;
+        Lifecycle* lifecycle = nullptr;
+        void refreshViews(std::function<void()> completion) override
+        {
+            calls.push_back("refreshViews");
+            completion();
+        }
+        void flipContent(std::function<void()> completion) override
+        {
+            calls.push_back("flipContent");
+            lifecycle->isPackageFlipPrepared = false;
+            lifecycle->isPricingUpdated = false;
+            completion();
+        }
+        void saveStoreHours(const vitrane::core::Store::StoreHours& hours) override
+        {
+            calls.push_back("saveStoreHours " + hours.storeNumber);
+        }
+    };
+    std::shared_ptr<RecordingContent> content_ = std::make_shared<RecordingContent>();
+    std::shared_ptr<RecordingContent> storeStatus_ = content_;
+    std::shared_ptr<Configuration> configuration_;
+    std::vector<int> exitStatuses_;
 };
+
+// A configuration without installed profiles: the environment is production.
+std::shared_ptr<Configuration> productionConfiguration(const fs::path& packages,
+    std::shared_ptr<platform::UserDefaults> defaults)
+{
+    Configuration::Settings settings;
+    settings.packagesFolder = packages;
+    settings.defaults = std::move(defaults);
+    settings.profileCheck = [] { return Configuration::Profiles{}; };
+    return std::make_shared<Configuration>(std::move(settings));
+}
 
 } // namespace
 
@@ -159,4 +205,84 @@ TEST_F(LifecycleLaunch, FirstSequenceFollowsTheRegistrationAndThePackagesFound)
         EXPECT_EQ(log.contains("starting task: validateDeviceHeartbeat"), recovery);
         EXPECT_EQ(log.contains("starting task: resetLifecycle"), !recovery);
     }
+}
+
+TEST_F(LifecycleLaunch, EnvironmentChangeClearsTheRegistrationAndEndsWithStatusZero)
+{
+    configuration_ = productionConfiguration(temp_.path() / "packages", standard_);
+    registerDevice();
+    standard_->set("selectedPlanogramID", "P1");
+    group_->set("selectedPlanogramID", "P1");
+    const auto secretFile = temp_.path() / "packages" / ".shared-secret.txt";
+    ASSERT_TRUE(fs::exists(secretFile));
+    auto events = testsupport::SystemEventRecorder::install();
+    launch();
+    lifecycle_->cancelAllSequences();
+    testsupport::drainMainLoop();
+    const auto before = events->messages().size();
+
+    lifecycle_->setEnvironment(EnvironmentType::production);
+    testsupport::drainMainLoop();
+    EXPECT_EQ(events->messages().size(), before);
+    EXPECT_TRUE(fs::exists(secretFile));
+    EXPECT_TRUE(exitStatuses_.empty());
+
+    lifecycle_->setEnvironment(EnvironmentType::qa2);
+    EXPECT_TRUE(exitStatuses_.empty()); // from the main queue, after the current work
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !exitStatuses_.empty(); }));
+    EXPECT_EQ(exitStatuses_, std::vector<int>{0});
+    EXPECT_EQ(events->messages().back(), "Setting environment to QA2 and terminating app");
+    EXPECT_FALSE(fs::exists(secretFile));
+    platform::UserDefaults reopened("standard", temp_.path() / "defaults");
+    EXPECT_EQ(reopened.stringForKey("selectedEnvironment"), "QA2");
+    EXPECT_FALSE(reopened.objectForKey("selectedPlanogramID"));
+    EXPECT_FALSE(platform::UserDefaults(std::string(applicationGroupIdentifier), temp_.path() / "defaults")
+            .objectForKey("selectedPlanogramID"));
+}
+
+TEST_F(LifecycleLaunch, PendingContentPrefersTheSwapAndDisplayAnnouncesThePackage)
+{
+    launch();
+    lifecycle_->cancelAllSequences();
+    content_->lifecycle = lifecycle_.get();
+
+    struct Case {
+        bool flip;
+        bool prices;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, true, {"flipContent"}},
+        {false, true, {"refreshViews"}},
+        {false, false, {}},
+    };
+    for (const auto& c : cases) {
+        content_->calls.clear();
+        lifecycle_->isPackageFlipPrepared = c.flip;
+        lifecycle_->isPricingUpdated = c.prices;
+        bool finished = false;
+        lifecycle_->applyPendingContent([&] { finished = true; });
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(content_->calls, c.calls);
+        EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
+        EXPECT_FALSE(lifecycle_->isPricingUpdated);
+    }
+
+    content_->calls.clear();
+    int announced = 0;
+    auto observation = platform::NotificationCenter::defaultCenter().observe(
+        std::string(Lifecycle::packageChangedNotification), {}, std::nullopt, [&](const auto&) { ++announced; });
+    lifecycle_->displayView();
+    EXPECT_EQ(content_->calls, std::vector<std::string>{"refreshViews"});
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(lifecycle_->isNormalMode);
+    EXPECT_FALSE(lifecycle_->isFreshLaunch);
+
+    vitrane::core::Store::StoreHours hours;
+    hours.storeNumber = "R001";
+    lifecycle_->session()->selectedStoreHours = hours;
+    content_->calls.clear();
+    lifecycle_->displayView();
+    EXPECT_EQ(content_->calls, (std::vector<std::string>{"saveStoreHours R001", "refreshViews"}));
+    EXPECT_EQ(announced, 2);
 }
