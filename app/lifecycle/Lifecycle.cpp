@@ -58,7 +58,7 @@ public:
 
 class NullStoreStatus final : public LifecycleStoreStatus {
 public:
-    void saveStoreHours(const vitrane::core::Store::StoreHours&) override {}
+    void saveStoreHours(const vitrane::core::Store::StoreHours&) override { }
 };
 
 } // namespace
@@ -234,7 +234,8 @@ std::optional<TaskSequencer::SequencerError> Lifecycle::executeReporting(
                 + "% taskExecutable: " + lifecycleTaskText(&task);
         });
     };
-    auto cancelled = [sequenceName] { sendLifecycleEvent(ui::SystemEventType::info, "Cancelled sequence " + sequenceName); };
+    auto cancelled
+        = [sequenceName] { sendLifecycleEvent(ui::SystemEventType::info, "Cancelled sequence " + sequenceName); };
     auto finished = [sequenceName](const TaskSequencer::SequenceReport& result) {
         const std::string duration = lifecycleNumber("%.3f", result.totalDuration);
         if (const auto* error = result.outcome.error()) {
@@ -274,8 +275,10 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     if (!collaborators.copyLegacyItemsToNewLocation)
         collaborators.copyLegacyItemsToNewLocation = [] { return copyLegacyItemsToNewLocation(); };
 
-    auto lifecycle = std::shared_ptr<Lifecycle>(new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
-    if (auto text = defaults->stringForKey("builderPreviewPackageURL"); text && foundation::network::URL::fromString(*text))
+    auto lifecycle = std::shared_ptr<Lifecycle>(
+        new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
+    if (auto text = defaults->stringForKey("builderPreviewPackageURL");
+        text && foundation::network::URL::fromString(*text))
         lifecycle->builderPreviewPackageURL = *text;
     lifecycle->lastPackageLoaded = defaults->stringForKey("lastPackageLoaded").value_or("");
 

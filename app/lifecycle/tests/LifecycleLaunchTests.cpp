@@ -10,10 +10,10 @@
 #include "app/server/AuthTokenSettings.h"
 #include "app/session/Session.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/secrets/SecretStore.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
-#include "platform/notifications/NotificationCenter.h"
 #include "testsupport/logging/LogRecorder.h"
 #include "testsupport/viewengine/SystemEventRecorder.h"
 
@@ -78,8 +78,8 @@ protected:
     testsupport::TempFolder temp_{"app-lifecycle"};
     std::shared_ptr<platform::UserDefaults> standard_
         = std::make_shared<platform::UserDefaults>("standard", temp_.path() / "defaults");
-    std::shared_ptr<platform::UserDefaults> group_ = std::make_shared<platform::UserDefaults>(
-        std::string(applicationGroupIdentifier), temp_.path() / "defaults");
+    std::shared_ptr<platform::UserDefaults> group_
+        = std::make_shared<platform::UserDefaults>(std::string(applicationGroupIdentifier), temp_.path() / "defaults");
     std::shared_ptr<platform::SecretStore> legacySecrets_
         = platform::SecretStore::makeFileStore(temp_.path() / "legacy-secrets");
     std::shared_ptr<platform::SecretStore> credentials_
@@ -118,8 +118,8 @@ protected:
 };
 
 // A configuration without installed profiles: the environment is production.
-std::shared_ptr<Configuration> productionConfiguration(const fs::path& packages,
-    std::shared_ptr<platform::UserDefaults> defaults)
+std::shared_ptr<Configuration> productionConfiguration(
+    const fs::path& packages, std::shared_ptr<platform::UserDefaults> defaults)
 {
     Configuration::Settings settings;
     settings.packagesFolder = packages;
@@ -132,9 +132,9 @@ std::shared_ptr<Configuration> productionConfiguration(const fs::path& packages,
 
 TEST_F(LifecycleLaunch, BuilderPreviewSavesTheCredentialsToTheSecretStoreAndRunsDelivery)
 {
-    standard_->setArgumentDomain(platform::UserDefaults::argumentDomain({"vitrane", "-isBuilderPreviewMode", "YES",
-        "-builderPreviewPackageURL", "file:///p", "-qvxAuthToken", "token", "-deviceSharedSecretKey", "shared",
-        "-deviceID", "42", "-selectedEnvironment", "QA2"}));
+    standard_->setArgumentDomain(platform::UserDefaults::argumentDomain(
+        {"vitrane", "-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file:///p", "-qvxAuthToken", "token",
+            "-deviceSharedSecretKey", "shared", "-deviceID", "42", "-selectedEnvironment", "QA2"}));
     standard_->set("isPreviewingPackage", true);
     registerDevice();
     installed_ = temp_.path() / "installed";
@@ -237,7 +237,7 @@ TEST_F(LifecycleLaunch, EnvironmentChangeClearsTheRegistrationAndEndsWithStatusZ
     EXPECT_EQ(reopened.stringForKey("selectedEnvironment"), "QA2");
     EXPECT_FALSE(reopened.objectForKey("selectedPlanogramID"));
     EXPECT_FALSE(platform::UserDefaults(std::string(applicationGroupIdentifier), temp_.path() / "defaults")
-            .objectForKey("selectedPlanogramID"));
+                     .objectForKey("selectedPlanogramID"));
 }
 
 TEST_F(LifecycleLaunch, PendingContentPrefersTheSwapAndDisplayAnnouncesThePackage)

@@ -27,7 +27,9 @@ bool sequenceHasTask(const Lifecycle& lifecycle, Lifecycle::Sequence sequence, c
 }
 
 // A body that never reports, as the administration window's does.
-void parkTask(Lifecycle&, TaskCompletion) {}
+void parkTask(Lifecycle&, TaskCompletion)
+{
+}
 
 } // namespace
 
@@ -64,8 +66,8 @@ TEST(LifecycleSequences, FiveTasksReportTheirShareOfTheSequence)
         foundation::TaskSequencer::Dependencies after;
         if (previous)
             after.push_back(std::cref(*previous));
-        auto task = five.registerTask("step%d " + std::to_string(index), after,
-            [](TaskCompletion done) { done(TaskOutcome::success()); });
+        auto task = five.registerTask(
+            "step%d " + std::to_string(index), after, [](TaskCompletion done) { done(TaskOutcome::success()); });
         ASSERT_TRUE(task.isSuccess());
         tasks.push_back(task.value());
         previous = &tasks.back();
@@ -102,7 +104,8 @@ TEST(LifecycleSequences, FailureTextKeepsPercentSignsAndALateCompletionChangesNo
     const auto messages = events->messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(std::regex_match(messages[0],
-        std::regex(R"(Failed to complete sequence reconfigure failed: 100% failed %s %n lastTask: liteAuth totalDuration \d+\.\d{3} s)")))
+        std::regex(
+            R"(Failed to complete sequence reconfigure failed: 100% failed %s %n lastTask: liteAuth totalDuration \d+\.\d{3} s)")))
         << messages[0];
     EXPECT_FALSE(lifecycle->sequencer(Lifecycle::Sequence::reconfigure).isRunning());
     EXPECT_FALSE(log.contains("starting task: fetchConfiguration"));

@@ -379,11 +379,10 @@ TEST(UserDefaults, TemporaryFilesOfWritesCutShortAreRemovedOnLoad)
 TEST(UserDefaults, LaunchArgumentsAreReadFirstAndNeverWritten)
 {
     TempFolder folder;
-    const auto domain = UserDefaults::argumentDomain({"/usr/bin/vitrane", "-isBuilderPreviewMode", "YES",
-        "--gtk-debug", "-builderPreviewPackageURL", "file:///p", "plain", "-isBuilderPreviewMode", "NO",
-        "-dangling"});
-    EXPECT_EQ(domain,
-        (UserDefaults::Dictionary{{"isBuilderPreviewMode", "YES"}, {"builderPreviewPackageURL", "file:///p"}}));
+    const auto domain = UserDefaults::argumentDomain({"/usr/bin/vitrane", "-isBuilderPreviewMode", "YES", "--gtk-debug",
+        "-builderPreviewPackageURL", "file:///p", "plain", "-isBuilderPreviewMode", "NO", "-dangling"});
+    EXPECT_EQ(
+        domain, (UserDefaults::Dictionary{{"isBuilderPreviewMode", "YES"}, {"builderPreviewPackageURL", "file:///p"}}));
     {
         UserDefaults store("com.vastel.ozt.VitraneApp", folder.path() / "defaults");
         store.registerDefaults({{"lastPackageLoaded", "registered"}, {"isBuilderPreviewMode", false}});
