@@ -6,6 +6,7 @@
 
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/program/SharedAppDelegate.h"
 #include "content/support/LaunchArguments.h"
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
@@ -64,6 +65,8 @@ int runVitraneProgram(int argc, char** argv)
         };
         lifecycle = Lifecycle::launch(std::move(collaborators));
     }
+
+    SharedAppDelegate::postAppVersionAnalytics(VITRANE_APP_VERSION, *defaults);
 
     // The launch arguments are the defaults' business, not GTK's: only the program name goes on.
     char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
