@@ -533,6 +533,9 @@ std::optional<std::string> UserDefaults::loadProblem() const
 std::optional<DefaultsValue> UserDefaults::Storage::lookup(const std::string& key) const
 {
     std::lock_guard lock(mutex);
+    if (auto found = arguments.find(key); found != arguments.end()) {
+        return found->second;
+    }
     if (auto found = values.find(key); found != values.end()) {
         return found->second;
     }
@@ -709,9 +712,31 @@ void UserDefaults::registerDefaults(const Dictionary& defaults)
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
 {
     std::lock_guard lock(storage_->mutex);
-    Dictionary all = storage_->values;
+    Dictionary all = storage_->arguments;
+    all.insert(storage_->values.begin(), storage_->values.end()); // arguments win
     all.insert(storage_->registered.begin(), storage_->registered.end()); // stored values win
     return all;
+}
+
+void UserDefaults::setArgumentDomain(Dictionary arguments)
+{
+    std::lock_guard lock(storage_->mutex);
+    storage_->arguments = std::move(arguments);
+}
+
+UserDefaults::Dictionary UserDefaults::argumentDomain(const std::vector<std::string>& arguments)
+{
+    Dictionary domain;
+    for (std::size_t index = 1; index + 1 < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') {
+            continue;
+        }
+        // The first value given for a key wins, as the command line is read left to right.
+        domain.emplace(argument.substr(1), arguments[index + 1]);
+        ++index;
+    }
+    return domain;
 }
 
 bool UserDefaults::synchronize()

@@ -80,7 +80,15 @@ public:
     void removeObject(const std::string& key);
     void registerDefaults(const Dictionary& defaults);
 
-    // Stored values over registered ones.
+    // The argument domain: values given on the command line, read before the stored and the
+    // registered ones and never written (a set() of the same key is stored but stays hidden while
+    // the argument is there). Replaces the previous domain.
+    void setArgumentDomain(Dictionary arguments);
+    // The "-key value" pairs of a command line as texts (the first argument, the program, is
+    // skipped; "--options" and a key without a value are not pairs).
+    static Dictionary argumentDomain(const std::vector<std::string>& arguments);
+
+    // Arguments over stored values over registered ones.
     Dictionary dictionaryRepresentation() const;
 
     // Writes what is pending and waits until it is on disk; false while a
@@ -114,6 +122,7 @@ private:
         mutable std::mutex mutex;
         Dictionary values;
         Dictionary registered;
+        Dictionary arguments;
         std::optional<DefaultsValue> lookup(const std::string& key) const;
     };
 

@@ -375,3 +375,33 @@ TEST(UserDefaults, TemporaryFilesOfWritesCutShortAreRemovedOnLoad)
             "suite.json", "suite.json.tmp-BUSY00", "other.json.tmp-Ab12Cd", "suite.json.tmp-Ab12Cd7"}));
     ::close(held);
 }
+
+TEST(UserDefaults, LaunchArgumentsAreReadFirstAndNeverWritten)
+{
+    TempFolder folder;
+    const auto domain = UserDefaults::argumentDomain({"/usr/bin/vitrane", "-isBuilderPreviewMode", "YES", "--gtk-debug",
+        "-builderPreviewPackageURL", "file:///p", "plain", "-isBuilderPreviewMode", "NO", "-dangling"});
+    EXPECT_EQ(
+        domain, (UserDefaults::Dictionary{{"isBuilderPreviewMode", "YES"}, {"builderPreviewPackageURL", "file:///p"}}));
+    {
+        UserDefaults store("com.vastel.ozt.VitraneApp", folder.path() / "defaults");
+        store.registerDefaults({{"lastPackageLoaded", "registered"}, {"isBuilderPreviewMode", false}});
+        store.set("builderPreviewPackageURL", "file:///stored");
+        store.set("lastPackageLoaded", "stored");
+        store.setArgumentDomain(domain);
+
+        EXPECT_TRUE(store.boolForKey("isBuilderPreviewMode"));
+        EXPECT_EQ(store.stringForKey("builderPreviewPackageURL"), "file:///p");
+        EXPECT_EQ(store.stringForKey("lastPackageLoaded"), "stored");
+        EXPECT_EQ(store.dictionaryRepresentation().at("builderPreviewPackageURL"), DefaultsValue("file:///p"));
+        ASSERT_TRUE(store.synchronize());
+    }
+    const std::string file = readFile(folder.path() / "defaults" / "com.vastel.ozt.VitraneApp.json");
+    EXPECT_NE(file.find("file:///stored"), std::string::npos);
+    EXPECT_EQ(file.find("file:///p\""), std::string::npos);
+    EXPECT_EQ(file.find("isBuilderPreviewMode"), std::string::npos);
+
+    UserDefaults reopened("com.vastel.ozt.VitraneApp", folder.path() / "defaults");
+    EXPECT_EQ(reopened.stringForKey("builderPreviewPackageURL"), "file:///stored");
+    EXPECT_FALSE(reopened.objectForKey("isBuilderPreviewMode"));
+}

@@ -1,0 +1,443 @@
+#include "app/lifecycle/Lifecycle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/configuration/Configuration.h"
+#include "app/folders/AppFolder.h"
+#include "app/lifecycle/LifecyclePorts.h"
+#include "app/server/AuthTokenSettings.h"
+#include "app/session/LegacyItemsCopy.h"
+#include "app/session/Session.h"
+#include "content/sealing/EncryptionKey.h"
+#include "foundation/logging/Log.h"
+#include "foundation/logging/SystemLog.h"
+#include "foundation/network/URL.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/time/Clock.h"
+#include "viewengine/engine/SystemEvent.h"
+
+namespace vitrane::app {
+
+using foundation::TaskSequencer;
+using foundation::logging::Log;
+
+namespace {
+
+// Numbers are formatted alone and then joined: task names and error texts may hold a "%".
+std::string lifecycleNumber(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string lifecycleTaskText(const foundation::TaskExecutable* task)
+{
+    return task ? task->description().value_or("nil") : "nil";
+}
+
+void sendLifecycleEvent(ui::SystemEventType type, std::string message)
+{
+    ui::SystemEventManager::shared()->send(type, std::move(message));
+}
+
+std::size_t indexOf(Lifecycle::Sequence sequence)
+{
+    return static_cast<std::size_t>(sequence);
+}
+
+class NullContentController final : public LifecycleContentController {
+public:
+    void refreshViews(std::function<void()> completion) override { completion(); }
+    void flipContent(std::function<void()> completion) override { completion(); }
+};
+
+class NullStoreStatus final : public LifecycleStoreStatus {
+public:
+    void saveStoreHours(const vitrane::core::Store::StoreHours&) override { }
+};
+
+} // namespace
+
+std::string_view Lifecycle::name(Sequence sequence)
+{
+    switch (sequence) {
+    case Sequence::delivery:
+        return "delivery";
+    case Sequence::deliveryRecovery:
+        return "deliveryRecovery";
+    case Sequence::restartDelivery:
+        return "restartDelivery";
+    case Sequence::registration:
+        return "registration";
+    case Sequence::reconfigure:
+        return "reconfigure";
+    }
+    return "unknown";
+}
+
+std::shared_ptr<Lifecycle> Lifecycle::make(Options options)
+{
+    auto lifecycle = std::shared_ptr<Lifecycle>(new Lifecycle(options));
+    lifecycle->defineSequences();
+    return lifecycle;
+}
+
+Lifecycle::Lifecycle(Options options)
+    : isBuilderPreviewMode(options.isBuilderPreviewMode)
+    , contentController_(std::make_shared<NullContentController>())
+    , storeStatusManager_(std::make_shared<NullStoreStatus>())
+    , exit_([](int status) { std::exit(status); })
+{
+}
+
+TaskSequencer Lifecycle::sequencer(Sequence sequence) const
+{
+    return sequencers_[indexOf(sequence)];
+}
+
+const std::vector<std::string>& Lifecycle::taskNames(Sequence sequence) const
+{
+    return taskNames_[indexOf(sequence)];
+}
+
+void Lifecycle::setTaskBody(const std::string& taskName, TaskBody body)
+{
+    taskBodies_[taskName] = std::move(body);
+}
+
+void Lifecycle::runTask(const std::string& taskName, foundation::TaskCompletion completion)
+{
+    Log::info("starting task: " + taskName);
+    if (auto found = taskBodies_.find(taskName); found != taskBodies_.end() && found->second) {
+        found->second(*this, std::move(completion));
+        return;
+    }
+    completion(foundation::TaskOutcome::success());
+}
+
+void Lifecycle::defineSequence(Sequence sequence, const char* fieldName,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& table)
+{
+    auto& sequencer = sequencers_[indexOf(sequence)];
+    auto& names = taskNames_[indexOf(sequence)];
+    std::map<std::string, TaskSequencer::Task> registered;
+    for (const auto& [taskName, dependencyNames] : table) {
+        TaskSequencer::Dependencies dependencies;
+        for (const auto& dependency : dependencyNames) {
+            if (auto found = registered.find(dependency); found != registered.end())
+                dependencies.push_back(std::cref(found->second));
+        }
+        auto task = sequencer.registerTask(
+            taskName, dependencies, [weak = weak_from_this(), taskName](foundation::TaskCompletion completion) {
+                if (auto self = weak.lock())
+                    self->runTask(taskName, std::move(completion));
+            });
+        if (task.isFailure()) {
+            sendLifecycleEvent(
+                ui::SystemEventType::error, std::string(fieldName) + " failed: " + task.error().description());
+            return;
+        }
+        registered.emplace(taskName, std::move(task.value()));
+        names.push_back(taskName);
+    }
+}
+
+void Lifecycle::defineSequences()
+{
+    const bool preview = isBuilderPreviewMode;
+    std::vector<std::pair<std::string, std::vector<std::string>>> delivery{
+        {"resetLifecycle", {}},
+        {"bluetoothAuth", {"resetLifecycle"}},
+        {"cameraAuth", {"resetLifecycle"}},
+        {"userNotificationsAuth", {"bluetoothAuth"}},
+        {"localNetworkAuth", {"resetLifecycle"}},
+        {"locationAuth", {"resetLifecycle"}},
+        {"checkFreezeStatus",
+            {"bluetoothAuth", "localNetworkAuth", "cameraAuth", "userNotificationsAuth", "locationAuth"}},
+        {"checkSavedAuthData", {"checkFreezeStatus"}},
+        {"checkCertificates", {"checkSavedAuthData"}},
+        {"keyloom", {"checkCertificates"}},
+        {"updateLocation", {"keyloom"}},
+        {"auth", {"updateLocation"}},
+        {"fetchConfiguration", {"auth"}},
+        {"updatePushToken", {preview ? "auth" : "fetchConfiguration"}},
+        {"fetchLocalizations", {preview ? "auth" : "updatePushToken"}},
+    };
+    if (preview)
+        delivery.push_back({"setupBuilderPreviewPackage", {"auth"}});
+    else
+        delivery.push_back({"showAdminUI", {"fetchLocalizations"}});
+    defineSequence(Sequence::delivery, "deliverySequence", delivery);
+
+    defineSequence(Sequence::deliveryRecovery, "deliveryRecoverySequence",
+        {
+            {"validateDeviceHeartbeat", {}},
+            {"checkFreezeStatus", {"validateDeviceHeartbeat"}},
+            {"fetchConfiguration", {"checkFreezeStatus"}},
+            {"beginObservingForPrices", {"fetchConfiguration"}},
+            {"displayView", {"beginObservingForPrices"}},
+            {"waitForPrices", {"beginObservingForPrices"}},
+            {"fetchDeviceConfiguration", {"displayView", "waitForPrices"}},
+            {"fetchLocalizations", {"fetchDeviceConfiguration"}},
+            {"updateLocation", {"fetchLocalizations"}},
+            {"updatePushToken", {"updateLocation"}},
+            {"startKioskModeIfRequired", {"updatePushToken"}},
+            {"checkIfLaunchedForScreenSaver", {"startKioskModeIfRequired"}},
+        });
+    defineSequence(Sequence::restartDelivery, "restartDeliverySequence",
+        {
+            {"resetLifecycle", {}},
+            {"checkCertificates", {"resetLifecycle"}},
+            {"keyloom", {"checkCertificates"}},
+            {"updateLocation", {"keyloom"}},
+            {"auth", {"updateLocation"}},
+            {"fetchConfiguration", {"auth"}},
+            {"updatePushToken", {"fetchConfiguration"}},
+            {"fetchLocalizations", {"updatePushToken"}},
+            {"showAdminUI", {"fetchLocalizations"}},
+        });
+    defineSequence(Sequence::registration, "registrationSequence",
+        {
+            {"fetchStoreHours", {}},
+            {"fetchDeviceConfiguration", {"fetchStoreHours"}},
+            {"installBundles", {"fetchDeviceConfiguration"}},
+            {"updatePushToken", {"installBundles"}},
+            {"beginObservingForPrices", {"updatePushToken"}},
+            {"displayView", {"beginObservingForPrices"}},
+            {"waitForPrices", {"beginObservingForPrices"}},
+            {"postInstall", {"displayView", "waitForPrices"}},
+            {"startKioskModeIfRequired", {"postInstall"}},
+        });
+    defineSequence(Sequence::reconfigure, "reconfigureSequence",
+        {
+            {"keyloom", {}},
+            {"liteAuth", {"keyloom"}},
+            {"fetchConfiguration", {"liteAuth"}},
+            {"fetchDeviceConfiguration", {"fetchConfiguration"}},
+            {"fetchLocalizations", {"fetchDeviceConfiguration"}},
+            {"showAdminUI", {"fetchLocalizations"}},
+        });
+}
+
+std::optional<TaskSequencer::SequencerError> Lifecycle::executeReporting(
+    TaskSequencer& sequencer, const std::string& sequenceName)
+{
+    auto report = [](const foundation::TaskExecutable& task, double duration, float progress) {
+        Log::debug([&] {
+            return "report: " + lifecycleNumber("%.3f", duration) + " s "
+                + lifecycleNumber("%.0f", static_cast<double>(progress) * 100)
+                + "% taskExecutable: " + lifecycleTaskText(&task);
+        });
+    };
+    auto cancelled
+        = [sequenceName] { sendLifecycleEvent(ui::SystemEventType::info, "Cancelled sequence " + sequenceName); };
+    auto finished = [sequenceName](const TaskSequencer::SequenceReport& result) {
+        const std::string duration = lifecycleNumber("%.3f", result.totalDuration);
+        if (const auto* error = result.outcome.error()) {
+            sendLifecycleEvent(ui::SystemEventType::error,
+                "Failed to complete sequence " + sequenceName + " failed: " + error->description()
+                    + " lastTask: " + lifecycleTaskText(result.lastTask.get()) + " totalDuration " + duration + " s");
+            return;
+        }
+        Log::info(*Log::logManager(), Log::name(), true,
+            "Completed sequence " + sequenceName + " totalDuration " + duration + " s");
+    };
+    return sequencer.execute(std::move(report), std::move(cancelled), std::move(finished));
+}
+
+void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
+{
+    if (abortingCurrentSequence) {
+        for (const auto other : allSequences) {
+            if (other != sequence)
+                sequencers_[indexOf(other)].cancel();
+        }
+    }
+    const std::string sequenceName(name(sequence));
+    if (auto refused = executeReporting(sequencers_[indexOf(sequence)], sequenceName))
+        sendLifecycleEvent(
+            ui::SystemEventType::error, "Executing sequence " + sequenceName + " failed: " + refused->description());
+}
+
+std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
+{
+    auto defaults = collaborators.userDefaults ? collaborators.userDefaults : platform::UserDefaults::standard();
+    collaborators.userDefaults = defaults;
+    if (!collaborators.installedPackageURL)
+        collaborators.installedPackageURL = [] { return installedPackageURL(); };
+    if (!collaborators.legacyInstalledPackageURL)
+        collaborators.legacyInstalledPackageURL = [] { return legacyInstalledPackageURL(); };
+    if (!collaborators.copyLegacyItemsToNewLocation)
+        collaborators.copyLegacyItemsToNewLocation = [] { return copyLegacyItemsToNewLocation(); };
+
+    auto lifecycle = std::shared_ptr<Lifecycle>(
+        new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
+    if (auto text = defaults->stringForKey("builderPreviewPackageURL");
+        text && foundation::network::URL::fromString(*text))
+        lifecycle->builderPreviewPackageURL = *text;
+    lifecycle->lastPackageLoaded = defaults->stringForKey("lastPackageLoaded").value_or("");
+
+    lifecycle->configuration_ = collaborators.configuration;
+    lifecycle->credentialStore_ = collaborators.credentialStore;
+    if (collaborators.contentController)
+        lifecycle->contentController_ = collaborators.contentController;
+    if (collaborators.storeStatusManager)
+        lifecycle->storeStatusManager_ = collaborators.storeStatusManager;
+    if (collaborators.exit)
+        lifecycle->exit_ = collaborators.exit;
+    Session::Collaborators sessionCollaborators;
+    sessionCollaborators.packagesFolder = collaborators.packagesFolder;
+    sessionCollaborators.legacySecretStore = collaborators.legacySecretStore;
+    lifecycle->session_ = std::make_shared<Session>(
+        collaborators.configuration, defaults, collaborators.groupUserDefaults, std::move(sessionCollaborators));
+
+    if (lifecycle->isBuilderPreviewMode)
+        lifecycle->saveBuilderCredentials(*defaults);
+    lifecycle->defineSequences();
+    lifecycle->startFirstSequence(collaborators);
+    return lifecycle;
+}
+
+void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
+{
+    AuthTokenSettings settings;
+    settings.qvxAuthToken = defaults.stringForKey("qvxAuthToken");
+    settings.deviceSharedSecretKey = defaults.stringForKey("deviceSharedSecretKey");
+    settings.deviceID = defaults.stringForKey("deviceID");
+    settings.environment = defaults.stringForKey("selectedEnvironment");
+    settings.time = std::chrono::duration<double>(platform::Clock::current().now().time_since_epoch()).count();
+    // Credentials belong in the secret store, never in the defaults file.
+    if (!saveAuthTokenSettings(settings, credentialStore_))
+        sendLifecycleEvent(ui::SystemEventType::error, "Error saving AuthTokenSettings: the secret store refused it");
+}
+
+void Lifecycle::startFirstSequence(const Collaborators& collaborators)
+{
+    const auto& defaults = *collaborators.userDefaults;
+    if (isBuilderPreviewMode) {
+        if (auto text = defaults.stringForKey("encryptionKey")) {
+            if (auto key = core::EncryptionKey::make(*text); key.isSuccess())
+                session_->setEncryptionKey(key.value());
+            else
+                Log::error("The default \"encryptionKey\" is no usable key; the package settings stay sealed");
+        }
+        startSequence(Sequence::delivery, false);
+        return;
+    }
+    if (defaults.boolForKey("isPreviewingPackage")) {
+        startSequence(Sequence::delivery, false);
+        return;
+    }
+    const bool registered = session_->deviceSharedSecretKey().has_value();
+    if (registered && collaborators.installedPackageURL()) {
+        platform::DispatchQueue::main().async([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->startSequence(Sequence::deliveryRecovery, false);
+        });
+        return;
+    }
+    if (registered && collaborators.legacyInstalledPackageURL()) {
+        auto log = foundation::logging::SystemLog::current();
+        auto handle = log->handle("com.vastel.ozt.VitraneApp", "Updates");
+        if (log->isEnabled(*handle, foundation::logging::SystemLog::Type::defaultType))
+            log->write(*handle, foundation::logging::SystemLog::Type::defaultType,
+                "Legacy package detected. Will copy to new file system location.");
+        platform::DispatchQueue::global(platform::QoS::userInitiated)
+            .async([weak = weak_from_this(), copy = collaborators.copyLegacyItemsToNewLocation] {
+                if (weak.lock())
+                    copy();
+                platform::DispatchQueue::main().async([weak] {
+                    if (auto self = weak.lock())
+                        self->startSequence(Sequence::deliveryRecovery, false);
+                });
+            });
+        return;
+    }
+    startSequence(Sequence::delivery, false);
+}
+
+void Lifecycle::displayView(std::function<void()> completion)
+{
+    isNormalMode = true;
+    isFreshLaunch = false;
+    if (session_ && session_->selectedStoreHours)
+        storeStatusManager_->saveStoreHours(*session_->selectedStoreHours);
+    contentController_->refreshViews([completion = std::move(completion)] {
+        platform::NotificationCenter::defaultCenter().post(std::string(packageChangedNotification));
+        if (completion)
+            completion();
+    });
+}
+
+void Lifecycle::applyPendingContent(std::function<void()> completion)
+{
+    auto done = [completion = std::move(completion)] {
+        if (completion)
+            completion();
+    };
+    if (isPackageFlipPrepared) {
+        contentController_->flipContent(std::move(done));
+        return;
+    }
+    if (isPricingUpdated) {
+        contentController_->refreshViews([weak = weak_from_this(), done = std::move(done)] {
+            if (auto self = weak.lock())
+                self->isPricingUpdated = false;
+            done();
+        });
+        return;
+    }
+    done();
+}
+
+void Lifecycle::setEnvironment(EnvironmentType environment)
+{
+    if (!configuration_ || !session_ || configuration_->currentEnvironment() == environment)
+        return;
+    const std::string name(foundation::rawValue(environment));
+    sendLifecycleEvent(ui::SystemEventType::info, "Setting environment to " + name + " and terminating app");
+    session_->userDefaults()->set(std::string(selectedEnvironmentKey), name);
+    // Clears the shared secret's file, the bootstrapped store and the planogram of both suites and
+    // writes the suites before the process ends.
+    session_->clearForEnvironmentChange();
+    platform::DispatchQueue::main().async([exit = exit_] { exit(0); });
+}
+
+void Lifecycle::actualReconfigure()
+{
+    Log::debug("Reconfigure Started");
+    isNormalMode = false;
+    isReconfigureInProgress = true;
+    startSequence(Sequence::reconfigure, false);
+}
+
+void Lifecycle::simulatorStatusChanged(bool isActive)
+{
+    Log::info(*Log::logManager(), Log::name(), true,
+        std::string("Simulator active status = ") + (isActive ? "true" : "false"));
+    isActiveBuilderSimulator = isActive;
+}
+
+void Lifecycle::cancelAllSequences()
+{
+    for (auto& sequencer : sequencers_)
+        sequencer.cancel();
+}
+
+void Lifecycle::restartRunningDeliverySequence()
+{
+    for (const auto sequence : {Sequence::delivery, Sequence::restartDelivery}) {
+        if (sequencers_[indexOf(sequence)].isRunning()) {
+            cancelAllSequences();
+            startSequence(sequence, false);
+            return;
+        }
+    }
+}
+
+} // namespace vitrane::app

@@ -1,0 +1,7 @@
+// The program vitrane: the kiosk application.
+#include "app/program/VitraneProgram.h"
+
+int main(int argc, char** argv)
+{
+    return vitrane::app::runVitraneProgram(argc, argv);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vitrane::app {
+
+// The program's run: takes the launch arguments into the standard defaults, creates the lifecycle
+// (which starts its first sequence), opens the application's window on the GTK host and runs
+// until the window closes, SIGTERM or SIGINT arrives, or the lifecycle ends the process. Returns
+// the exit status.
+int runVitraneProgram(int argc, char** argv);
+
+} // namespace vitrane::app
