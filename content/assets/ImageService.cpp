@@ -538,8 +538,8 @@ void ImageService::downloadProjectAsset(ItemType itemType, std::int64_t project,
     if (package) {
         const auto& quelmProject = package->settings()->quelmProject();
         if (quelmProject && quelmProject->source() == ProjectContentSource::kyCMS) {
-            complete(std::nullopt, std::nullopt);
             Log::error("No asset found for: " + path);
+            complete(std::nullopt, std::nullopt);
             return;
         }
     }

@@ -401,18 +401,22 @@ std::shared_ptr<Cancellable> NetworkManager::startOperation(const Requestable& r
     if (transfer.form != Form::data)
         answeredRequest = madeRequest;
     operation->setCompletionBlock([weak = weak_from_this(), weakOperation = std::weak_ptr(operation), completionQueue,
-                                      completion = std::move(completion), answeredRequest]() {
+                                      completion = std::move(completion), answeredRequest]() mutable {
+        // The completion moves to its queue: the caller's captures are released there, never on
+        // the network thread that runs this block.
         auto self = weak.lock();
         auto finished = weakOperation.lock();
         if (!self || !finished) {
-            completionQueue.async(
-                [completion] { completion(RequestResult::failure(TolvarNetworkError::encodingFailed())); });
+            completionQueue.async([completion = std::move(completion)] {
+                completion(RequestResult::failure(TolvarNetworkError::encodingFailed()));
+            });
             return;
         }
         auto result = self->createResponse(answeredRequest ? *answeredRequest : finished->request(), *finished);
         if (result.isSuccess() && self->shouldLog(LogLevel::info))
             self->log(LogLevel::info, self->logSettings()->responseLogText(result.value()));
-        completionQueue.async([completion, result = std::move(result)] { completion(result); });
+        completionQueue.async(
+            [completion = std::move(completion), result = std::move(result)] { completion(result); });
     });
     if (progressBlock)
         operation->setProgressBlock(std::move(progressBlock));
