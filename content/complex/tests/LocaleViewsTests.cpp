@@ -264,3 +264,42 @@ TEST_F(LocaleViews, AHoldingVariationColoursTheLayer)
     const LocaleOverlay overlay(node, LocaleOverlayModel::make(package, "language.name"), *data, provider);
     EXPECT_TRUE(sameColor(overlay.resolvedBackgroundColor(), pui::Color{0, 1, 0, 1}));
 }
+
+TEST_F(LocaleViews, AHeldVariationsColourShowsUnderTheName)
+{
+    const std::string green = R"({"backgroundColor": {"red": 0, "green": 1, "blue": 0, "alpha": 1,
+        "colorSelection": "RGB"}})";
+    const std::string shape = R"({"viewType": "custom", "content": "localeOverlay", "viewId": "overlay",
+        "width": 200, "height": 100, "dynamicTextKey": "language.name")";
+    auto node = testsupport::decodedNode(
+        shape + R"(, "variations": [)" + testsupport::variationJson(true, shape + "}") + "]}");
+    ASSERT_EQ(node->variations().size(), 1u);
+    node->variations().front().data->setGeneralData({green.begin(), green.end()});
+    const std::string none = "{}";
+    node->setGeneralData({none.begin(), none.end()});
+
+    show({toggleNode(), node});
+    const auto frame = *host->frame(pui::ViewId("overlay"));
+    const pui::Point middle{frame.midX(), frame.minY() + 10};
+    tap("toggle");
+    testsupport::ui::advanceClock(*host, 600ms);
+    EXPECT_TRUE(sameColor(pixelAt(middle), pui::Color{0, 1, 0, 1}, 0.05));
+    EXPECT_GT(namePixels(pui::Color{0, 1, 0, 1}), 20);
+}
+
+TEST_F(LocaleViews, AToggleWithoutChildrenDrawsAGlobeInItsColour)
+{
+    auto toggle = testsupport::decodedNode(R"({"viewType": "custom", "content": "localeToggle", "viewId": "toggle",
+        "width": 60, "height": 60, "color": {"colorSelection": "Hexadecimal", "hexValue": "0000FF"}})");
+    show({toggle});
+    const auto frame = *host->frame(pui::ViewId("toggle"));
+    const auto bitmap = host->render(1, pageRed);
+    int blue = 0;
+    for (int y = static_cast<int>(frame.minY()); y < static_cast<int>(frame.maxY()); ++y) {
+        for (int x = static_cast<int>(frame.minX()); x < static_cast<int>(frame.maxX()); ++x)
+            blue += sameColor(bitmap.pixel(x, y), pui::Color{0, 0, 1, 1}, 0.2) ? 1 : 0;
+    }
+    EXPECT_GT(blue, 20);
+    tap("toggle");
+    EXPECT_EQ(package->currentLocale(), "fr_FR");
+}
