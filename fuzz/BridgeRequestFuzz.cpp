@@ -21,6 +21,7 @@
 #include "webbridge/messages/ResponseObject.h"
 #include "webbridge/messages/Serializable.h"
 #include "webbridge/serving/ConcreteWebServingService.h"
+#include "webbridge/views/WebViewLoggingMessageHandler.h"
 
 namespace {
 
@@ -123,7 +124,14 @@ template <std::size_t... I> void checkRecordAt(std::size_t index, std::string_vi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input input(data, size);
-    if (input.byte() % 2 == 0) {
+    const auto selector = input.byte();
+    if (selector % 4 == 1) {
+        // A page's log line: any body is logged or dropped, never more.
+        vitrane::webbridge::WebViewLoggingMessageHandler::didReceive(
+            vitrane::webbridge::WebViewLoggingMessageHandler::name, input.rest());
+        return 0;
+    }
+    if (selector % 2 == 0) {
         checkBody(input.rest());
         return 0;
     }

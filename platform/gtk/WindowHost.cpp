@@ -17,6 +17,8 @@
 #include "platform/gtk/NativePlacement.h"
 #include "platform/gtk/NativeWidget.h"
 #include "platform/gtk/Textures.h"
+#include "platform/notifications/ApplicationNotifications.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/MainThread.h"
 
@@ -566,6 +568,19 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     static void onUnrealize(GtkWidget*, Impl* self) { self->stopCountingFrames(); }
 
+    // The window's focus is the application's activity: pages and the lifecycle hear of it.
+    static void onActiveChanged(GtkWindow* window, GParamSpec*, Impl*)
+    {
+        auto& center = NotificationCenter::defaultCenter();
+        if (gtk_window_is_active(window)) {
+            center.post(std::string(ApplicationNotification::willBecomeActive));
+            center.post(std::string(ApplicationNotification::didBecomeActive));
+        } else {
+            center.post(std::string(ApplicationNotification::willResignActive));
+            center.post(std::string(ApplicationNotification::didResignActive));
+        }
+    }
+
     static void onMap(GtkWidget* widget, Impl* self)
     {
 #ifdef GDK_WINDOWING_X11
@@ -617,6 +632,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     impl->connect(window, "realize", G_CALLBACK(Impl::onRealize));
     impl->connect(window, "unrealize", G_CALLBACK(Impl::onUnrealize));
     impl->connect(window, "map", G_CALLBACK(Impl::onMap));
+    impl->connect(window, "notify::is-active", G_CALLBACK(Impl::onActiveChanged));
     impl->viewHost->setDidUpdate([self] { self->viewsChanged(); });
     impl->viewsChanged();
     return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
@@ -662,6 +678,8 @@ void WindowHost::runUntilClosed()
     while (impl_->window) {
         g_main_context_iteration(nullptr, TRUE);
     }
+    // The window was the program's: its end is the application's.
+    NotificationCenter::defaultCenter().post(std::string(ApplicationNotification::willTerminate));
 }
 
 ui::Size WindowHost::size() const

@@ -345,6 +345,7 @@ struct WebHost::Impl {
     };
     std::list<Handler> handlers;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool closed = false;
 
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(view.get()); }
 
@@ -560,7 +561,25 @@ ui::View WebHost::view()
 void WebHost::load(const std::string& uri)
 {
     ui::requireMainThread("WebHost");
+    if (impl_->closed)
+        return;
     webkit_web_view_load_uri(impl_->webView(), uri.c_str());
+}
+
+void WebHost::close()
+{
+    ui::requireMainThread("WebHost");
+    if (impl_->closed)
+        return;
+    impl_->closed = true;
+    // The page goes for good: its scripts, media and timers stop with the blank page.
+    webkit_web_view_stop_loading(impl_->webView());
+    webkit_web_view_load_uri(impl_->webView(), "about:blank");
+}
+
+bool WebHost::isClosed() const
+{
+    return impl_->closed;
 }
 
 bool WebHost::loadFile(const std::filesystem::path& file, const std::filesystem::path& folder)
@@ -589,6 +608,8 @@ void WebHost::loadHtml(const std::string& html, const std::string& baseUri)
 
 void WebHost::reload()
 {
+    if (impl_->closed)
+        return;
     webkit_web_view_reload(impl_->webView());
 }
 

@@ -90,6 +90,9 @@ public:
     void loadHtml(const std::string& html, const std::string& baseUri);
     void reload();
     void stopLoading();
+    // Ends the page for good (a blank page replaces it); later loads do nothing.
+    void close();
+    bool isClosed() const;
     // The address shown now (empty before the first load).
     std::string uri() const;
     bool isLoading() const;

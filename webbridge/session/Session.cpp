@@ -142,6 +142,12 @@ std::vector<std::shared_ptr<SKWebView>> Session::webViews() const
     return webViews_;
 }
 
+void Session::releaseWebView(const SKWebView* webView)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(webViews_, [webView](const std::shared_ptr<SKWebView>& kept) { return kept.get() == webView; });
+}
+
 void Session::startAndConfigureSession(const SKConfiguration& configuration)
 {
     std::map<foundation::UUID, PreloadedWebView> released;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <filesystem>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "foundation/utilities/UUID.h"
+#include "webbridge/messages/Serializable.h"
 #include "webbridge/messages/WeakSlot.h"
 #include "webbridge/session/SKConfiguration.h"
 
@@ -100,9 +102,29 @@ public:
     std::size_t preloadedWebViewCount() const;
     void removePreloadedWebView(const foundation::UUID& identifier) override;
 
-    // The web views handed out, in order.
+    // The web views handed out, in order, each kept until released.
     void addHandedOutWebView(std::shared_ptr<SKWebView> webView);
     std::vector<std::shared_ptr<SKWebView>> webViews() const;
+    void releaseWebView(const SKWebView* webView);
+
+    // Web views (main thread). A web view built for an identifier is registered under it and
+    // starts loading its page; a second call for the identifier gives the same one. None without
+    // a display, or without a base folder (no configuration, or a root directory that forms no
+    // address): that web view would have neither handlers nor page.
+    std::shared_ptr<WKWebView> createWKWebView(const foundation::UUID& identifier, const std::string& rootDirectory,
+        const std::string& route, bool isInspectable, bool showsScrollIndicators);
+    std::shared_ptr<WKWebView> wkWebView(const foundation::UUID& identifier) const;
+    std::shared_ptr<ContentCoordinator> contentCoordinator(const foundation::UUID& identifier) const;
+    // "index.html" below the folder, relative to it: the preferred directory's first, else the
+    // whole folder's first.
+    std::optional<std::filesystem::path> retrieveIndexFileURL(const std::filesystem::path& baseURL) const;
+    void preload(WKWebView& webView, const std::filesystem::path& baseURL, const std::string& route) const;
+    // A web view for a page of the content; none while the session is inactive.
+    std::shared_ptr<SKWebView> webView(const std::string& directory, const std::optional<std::string>& route,
+        const std::optional<foundation::UUID>& preloadIdentifier, const std::string& webViewIdentifier,
+        bool isInspectable, bool showsScrollIndicators);
+    // Orders the message for the handed-out web views the option names.
+    void sendMessage(const SerializedData& message, const SessionMessageOption& option);
 
     // Empties the registry, takes the configuration and makes the session initialized.
     void startAndConfigureSession(const SKConfiguration& configuration) override;

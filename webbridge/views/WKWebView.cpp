@@ -1,0 +1,117 @@
+#include "webbridge/views/WKWebView.h"
+
+#include <atomic>
+#include <utility>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/web/WebHost.h"
+#include "webbridge/coordinator/ContentCoordinator.h"
+
+namespace vitrane::webbridge {
+
+namespace {
+
+std::uint64_t nextTaskHash()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+std::shared_ptr<WKWebView> WKWebView::make(const Options& options)
+{
+    auto host = platform::web::WebHost::create({
+        .inspectable = options.isInspectable,
+        .showsScrollIndicators = options.showsScrollIndicators,
+        .trustedOrigins = {},
+    });
+    if (!host)
+        return nullptr;
+    return std::make_shared<WKWebView>(std::move(host));
+}
+
+WKWebView::WKWebView(std::shared_ptr<platform::web::WebHost> host)
+    : host_(std::move(host))
+{
+}
+
+WKWebView::~WKWebView()
+{
+    if (const auto coordinator = coordinator_.lock()) {
+        for (const auto hash : runningTasks_)
+            coordinator->stop(hash);
+    }
+}
+
+void WKWebView::connect(
+    const std::shared_ptr<ContentCoordinator>& coordinator, const std::string& scriptName, const std::string& scheme)
+{
+    coordinator_ = coordinator;
+    const std::weak_ptr<ContentCoordinator> weakCoordinator = coordinator;
+    // Only pages of the bridge's scheme may post: the host refuses messages while its page is
+    // anything else (a page a link led to, say).
+    host_->addMessageHandler(scriptName, [weakCoordinator](const std::string& body, platform::web::MessageReply reply) {
+        const auto coordinator = weakCoordinator.lock();
+        if (!coordinator) {
+            reply.fail("The page's web view is gone.");
+            return;
+        }
+        coordinator->didReceive(body, [reply](std::optional<std::string> result, std::optional<std::string> error) {
+            // The page reads a reply as JSON text and an error as its text.
+            if (error)
+                reply.fail(*error);
+            else
+                reply.answer(result.value_or(""));
+        });
+    });
+    const std::weak_ptr<WKWebView> weakSelf = weak_from_this();
+    host_->registerScheme(scheme,
+        [weakCoordinator, weakSelf](const platform::web::SchemeRequest& request, platform::web::SchemeResponder respond) {
+            const auto coordinator = weakCoordinator.lock();
+            const auto self = weakSelf.lock();
+            if (!coordinator || !self) {
+                respond(platform::web::SchemeResponse::failure("The page's web view is gone."));
+                return;
+            }
+            // The host learns of a finished request when it answers; until then a close stops it.
+            const auto hash = nextTaskHash();
+            self->runningTasks_.insert(hash);
+            coordinator->start(SchemeTask{hash, request,
+                [weakSelf, hash, respond = std::move(respond)](platform::web::SchemeResponse response) {
+                    if (const auto owner = weakSelf.lock())
+                        owner->runningTasks_.erase(hash);
+                    respond(std::move(response));
+                }});
+        });
+}
+
+void WKWebView::load(const std::string& address, double timeoutSeconds)
+{
+    ++loads_;
+    host_->load(address);
+    const auto generation = loads_;
+    const std::weak_ptr<WKWebView> weakSelf = weak_from_this();
+    platform::DispatchQueue::main().asyncAfter(timeoutSeconds, [weakSelf, generation] {
+        const auto self = weakSelf.lock();
+        if (self && self->loads_ == generation && self->host_->isLoading())
+            self->host_->stopLoading();
+    });
+}
+
+void WKWebView::close()
+{
+    if (const auto coordinator = coordinator_.lock()) {
+        for (const auto hash : runningTasks_)
+            coordinator->stop(hash);
+    }
+    runningTasks_.clear();
+    host_->close();
+}
+
+bool WKWebView::isClosed() const
+{
+    return host_->isClosed();
+}
+
+} // namespace vitrane::webbridge

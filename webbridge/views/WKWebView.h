@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace platform::web {
+class WebHost;
+}
+
+namespace vitrane::webbridge {
+
+class ContentCoordinator;
+
+// A web view of the bridge: a web host whose page reaches a content coordinator (posted messages
+// under the configuration's script name, requests under its scheme), and what the bridge needs
+// to know of it besides. Main thread.
+class WKWebView final : public std::enable_shared_from_this<WKWebView> {
+public:
+    struct Options {
+        bool isInspectable = false;
+        bool showsScrollIndicators = true;
+    };
+    // Null without a display to make web views on.
+    static std::shared_ptr<WKWebView> make(const Options& options);
+
+    explicit WKWebView(std::shared_ptr<platform::web::WebHost> host);
+    ~WKWebView();
+    WKWebView(const WKWebView&) = delete;
+    WKWebView& operator=(const WKWebView&) = delete;
+
+    platform::web::WebHost& host() const { return *host_; }
+    const std::shared_ptr<platform::web::WebHost>& sharedHost() const { return host_; }
+
+    // Posted messages under `scriptName` and requests under `scheme` go to the coordinator, held
+    // weakly (its owner keeps it).
+    void connect(const std::shared_ptr<ContentCoordinator>& coordinator, const std::string& scriptName,
+        const std::string& scheme);
+
+    // Loads the address; a load still running after `timeoutSeconds` is stopped.
+    void load(const std::string& address, double timeoutSeconds = 60);
+    // How many loads were asked for.
+    std::uint64_t loadCount() const { return loads_; }
+
+    // Ends the page; the coordinator hears of the requests it was still serving.
+    void close();
+    bool isClosed() const;
+
+private:
+    std::shared_ptr<platform::web::WebHost> host_;
+    std::weak_ptr<ContentCoordinator> coordinator_;
+    std::set<std::uint64_t> runningTasks_;
+    std::uint64_t loads_ = 0;
+};
+
+} // namespace vitrane::webbridge

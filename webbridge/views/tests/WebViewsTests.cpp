@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/notifications/ApplicationNotifications.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/web/WebHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+#include "viewengine/web/WebEvents.h"
+#include "webbridge/messages/SKErrors.h"
+#include "webbridge/session/SKSessionMessageDelegate.h"
+#include "webbridge/session/Session.h"
+#include "webbridge/session/tests/SessionTestSupport.h"
+#include "webbridge/views/BridgeWebSession.h"
+#include "webbridge/views/SKWebView.h"
+#include "webbridge/views/WKWebView.h"
+#include "webbridge/views/WebViewLoggingMessageHandler.h"
+
+using namespace vitrane::webbridge;
+using platform::web::EvaluationResult;
+using testsupport::runMainLoopUntil;
+namespace ui = vitrane::ui;
+
+namespace {
+
+// Web processes start slowly under the sanitizers on a small machine.
+constexpr auto pageDeadline = std::chrono::seconds(60);
+
+void write(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+EvaluationResult evaluate(platform::web::WebHost& host, const std::string& script)
+{
+    std::optional<EvaluationResult> result;
+    host.evaluateJavaScript(script, [&](const EvaluationResult& r) { result = r; });
+    runMainLoopUntil([&] { return result.has_value(); }, pageDeadline);
+    return result.value_or(EvaluationResult{false, "", "no answer"});
+}
+
+// Evaluates `expression` until it gives `expected` (as JSON text).
+bool waitForValue(platform::web::WebHost& host, const std::string& expression, const std::string& expected)
+{
+    const auto end = std::chrono::steady_clock::now() + pageDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (evaluate(host, expression).json == expected)
+            return true;
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << expression << " is " << evaluate(host, expression).json << ", not " << expected;
+    return false;
+}
+
+class CollectingErrors final : public SKErrorDelegate {
+public:
+    void didReport(const ErrorObject& error) override { errors.push_back(error); }
+    std::vector<ErrorObject> errors;
+};
+
+// The page every test shows: blue, keeping what the application triggers in it.
+const char* const pageHtml = R"html(<!doctype html><html><body style="margin:0;background:rgb(0,128,255)">
+<script>
+window.received = [];
+window.SignKit = { trigger: function (message) { window.received.push(message); } };
+</script></body></html>)html";
+
+class WebViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        write(folder.path() / "web" / "dist" / "index.html", pageHtml);
+        Session::shared().setErrorDelegate(errors);
+        Session::shared().setMessageDelegate(delegate);
+        Session::shared().setLogDelegate(log);
+        start();
+    }
+    void TearDown() override
+    {
+        Session::shared().stopSession();
+        for (const auto& view : Session::shared().webViews())
+            Session::shared().releaseWebView(view.get());
+        testsupport::drainMainLoop();
+    }
+    void start(std::optional<std::string> preferred = std::nullopt, std::string base = {})
+    {
+        Session::shared().startAndConfigureSession(SKConfiguration{
+            .baseResourcePath = base.empty() ? "file://" + folder.path().string() : base,
+            .preferredIndexFileDirectory = std::move(preferred),
+            .scriptName = "SignKit",
+            .scheme = "signkit",
+        });
+    }
+    std::shared_ptr<SKWebView> handOut(std::optional<foundation::UUID> preload = std::nullopt,
+        std::optional<std::string> route = std::nullopt)
+    {
+        return Session::shared().webView("/web", std::move(route), preload, "WEB-1", false, true);
+    }
+    // Shows the web view in a window and waits for its page.
+    std::unique_ptr<platform::gtk::WindowHost> show(const std::shared_ptr<SKWebView>& view)
+    {
+        auto window = platform::gtk::WindowHost::create(
+            view->view().frame(200, 200), platform::gtk::WindowOptions{.size = platform::ui::Size{200, 200}});
+        EXPECT_TRUE(window);
+        if (!window)
+            return window;
+        EXPECT_TRUE(testsupport::gtk::presentAndWait(*window));
+        EXPECT_TRUE(runMainLoopUntil([&] { return view->wkWebView() != nullptr; }, pageDeadline));
+        if (view->wkWebView())
+            waitForValue(view->wkWebView()->host(), "Array.isArray(window.received)", "true");
+
+        return window;
+    }
+    static std::vector<std::string> receivedEvents(platform::web::WebHost& host)
+    {
+        const auto text = evaluate(host, "JSON.stringify(window.received.map(m => m.params.event))").json;
+        std::vector<std::string> events;
+        // A JSON text of a JSON text: strip the outer quoting the simple way.
+        std::string inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : "";
+        std::string::size_type at = 0;
+        while ((at = inner.find("\\\"", at)) != std::string::npos) {
+            const auto end = inner.find("\\\"", at + 2);
+            if (end == std::string::npos)
+                break;
+            events.push_back(inner.substr(at + 2, end - at - 2));
+            at = end + 2;
+        }
+        return events;
+    }
+
+    testsupport::TempFolder folder{"web-views"};
+    std::shared_ptr<CollectingErrors> errors = std::make_shared<CollectingErrors>();
+    std::shared_ptr<sessiontest::FakeMessageDelegate> delegate = std::make_shared<sessiontest::FakeMessageDelegate>();
+    std::shared_ptr<sessiontest::RecordingLog> log = std::make_shared<sessiontest::RecordingLog>();
+};
+
+} // namespace
+
+TEST_F(WebViews, APackagePageShowsThroughTheSchemeTalksToTheApplicationAndHearsItsEvents)
+{
+    write(folder.path() / "web" / "dist" / "index.html", std::string(pageHtml) + R"html(<script>
+window.webkit.messageHandlers.SignKit.postMessage({action: "getDeviceInfo"})
+    .then(reply => { document.title = "device:" + reply; }, error => { document.title = "failed:" + error; });
+</script>)html");
+    const auto view = handOut();
+    ASSERT_TRUE(view);
+    const auto window = show(view);
+    ASSERT_TRUE(window);
+    auto& host = view->wkWebView()->host();
+    EXPECT_EQ(host.uri(), "signkit:/dist/index.html");
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window,
+        [](const platform::ui::Bitmap& shot) {
+            return testsupport::ui::sameColor(shot.pixel(100, 100), platform::ui::Color::rgb(0, 128 / 255.0, 1), 0.03);
+        },
+        pageDeadline));
+    ASSERT_TRUE(runMainLoopUntil([&] { return evaluate(host, "document.title").json.rfind("\"device:", 0) == 0; },
+        pageDeadline))
+        << evaluate(host, "document.title").json;
+    EXPECT_NE(evaluate(host, "document.title").json.find("SERIAL-1"), std::string::npos)
+        << evaluate(host, "document.title").json;
+
+    const ui::LifecycleEvent event(ui::LifecycleEventModel{"viewDidAppear", std::nullopt});
+    Session::shared().sendMessage(*serializedData(event), SessionMessageOption::allWebViews());
+    EXPECT_TRUE(waitForValue(host, "window.received.length", "1"));
+    EXPECT_EQ(receivedEvents(host), std::vector<std::string>{"viewDidAppear"});
+}
+
+TEST_F(WebViews, OneIdentifierBuildsOneWebViewAndATakenOverPageIsNotLoadedAgain)
+{
+    const auto identifier = foundation::UUID::random();
+    auto& session = Session::shared();
+    const auto first = session.createWKWebView(identifier, "/web", "home", false, true);
+    ASSERT_TRUE(first);
+    const auto again = session.createWKWebView(identifier, "/web", "home", false, true);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first->loadCount(), 1u);
+    EXPECT_EQ(first->host().uri(), "signkit:/dist/index.html#/home");
+
+    // A view taking the preloaded page leaves it as it is.
+    const auto taking = handOut(identifier);
+    EXPECT_EQ(taking->wkWebView(), first);
+    EXPECT_TRUE(taking->viewModel()->action.get().isNone());
+    const auto window = show(taking);
+    testsupport::drainMainLoop();
+    EXPECT_EQ(first->loadCount(), 1u);
+
+    session.removePreloadedWebView(identifier);
+    const auto rebuilt = session.createWKWebView(identifier, "/web", "", false, true);
+    EXPECT_NE(rebuilt, first);
+    EXPECT_EQ(rebuilt->loadCount(), 1u);
+
+    // Without an identifier the web view comes at first display and loads then.
+    const auto plain = handOut();
+    EXPECT_FALSE(plain->wkWebView());
+    const auto shown = show(plain);
+    ASSERT_TRUE(plain->wkWebView());
+    EXPECT_EQ(plain->wkWebView()->loadCount(), 1u);
+}
+
+TEST_F(WebViews, RoutesBecomeFragmentsAndThePreferredIndexWins)
+{
+    struct Case {
+        const char* route;
+        const char* address;
+    };
+    for (const auto& c : {Case{"a", "signkit:/dist/index.html#/a"}, Case{"/a", "signkit:/dist/index.html#/a"},
+             Case{"", "signkit:/dist/index.html"}}) {
+        const auto webView = Session::shared().createWKWebView(foundation::UUID::random(), "web", c.route, false, true);
+        ASSERT_TRUE(webView);
+        EXPECT_EQ(webView->host().uri(), c.address) << c.route;
+    }
+
+    write(folder.path() / "web" / "index.html", pageHtml);
+    write(folder.path() / "web" / "preferred" / "index.html", pageHtml);
+    std::filesystem::create_directories(folder.path() / "web" / "empty");
+    Session::shared().stopSession();
+    start("preferred");
+    EXPECT_EQ(Session::shared().retrieveIndexFileURL(folder.path() / "web"), "preferred/index.html");
+    Session::shared().stopSession();
+    start("empty");
+    const auto fallback = Session::shared().retrieveIndexFileURL(folder.path() / "web");
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->filename(), "index.html");
+    EXPECT_NE(fallback->generic_string().rfind("empty", 0), 0u);
+    std::filesystem::remove_all(folder.path() / "web");
+    std::filesystem::create_directories(folder.path() / "web");
+    EXPECT_FALSE(Session::shared().retrieveIndexFileURL(folder.path() / "web"));
+}
+
+TEST_F(WebViews, OnlyTheLaterOfTwoOrdersRunsAndEachActivityReachesThePage)
+{
+    const auto view = handOut();
+    const auto window = show(view);
+    ASSERT_TRUE(window);
+    auto& host = view->wkWebView()->host();
+
+    const auto message = [](const char* text) {
+        return *serializedData(ui::LifecycleEvent(ui::LifecycleEventModel{text, std::nullopt}));
+    };
+    view->sendMessage(message("first"));
+    view->sendMessage(message("second"));
+    // A message arriving before a pending load leaves the load in place.
+    const auto fresh = handOut();
+    fresh->sendMessage(message("too early"));
+    EXPECT_TRUE(std::holds_alternative<WebViewAction::Load>(fresh->viewModel()->action.get().value));
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(waitForValue(host, "window.received.length", "1"));
+    EXPECT_EQ(receivedEvents(host), std::vector<std::string>{"second"});
+
+    using N = platform::ApplicationNotification;
+    for (const auto name : {N::willResignActive, N::didResignActive, N::didBecomeActive, N::willBecomeActive,
+             N::willTerminate}) {
+        platform::NotificationCenter::defaultCenter().post(std::string(name));
+        testsupport::drainMainLoop();
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waitForValue(host, "window.received.length", "6"));
+    EXPECT_EQ(receivedEvents(host),
+        (std::vector<std::string>{"second", "applicationWillResignActive", "applicationDidEnterBackground",
+            "applicationDidBecomeActive", "applicationWillEnterForeground", "applicationWillTerminate"}));
+}
+
+TEST(WebViewLogging, LevelWordsAreMatchedExactly)
+{
+    auto log = std::make_shared<sessiontest::RecordingLog>();
+    Session::shared().setLogDelegate(log);
+    struct Case {
+        const char* body;
+        std::optional<sessiontest::RecordingLog::Line> line;
+    };
+    using L = Logger::Level;
+    const std::vector<Case> cases{
+        {R"("WARN: x")", sessiontest::RecordingLog::Line{L::warning, "x"}},
+        {R"("warn: x")", std::nullopt},
+        {R"("no level word")", std::nullopt},
+        {R"("ERROR:x")", sessiontest::RecordingLog::Line{L::error, "ERROR:x"}},
+        {R"("LOG: a: b")", sessiontest::RecordingLog::Line{L::info, "a: b"}},
+        {R"("TRACE: t")", sessiontest::RecordingLog::Line{L::trace, "t"}},
+    };
+    for (const auto& c : cases) {
+        const auto before = log->lines().size();
+        WebViewLoggingMessageHandler::didReceive("SKErrorHandler", c.body);
+        WebViewLoggingMessageHandler::didReceive("other", c.body);
+        const auto lines = log->lines();
+        if (c.line) {
+            ASSERT_EQ(lines.size(), before + 1) << c.body;
+            EXPECT_EQ(lines.back(), *c.line) << c.body;
+        } else {
+            EXPECT_EQ(lines.size(), before) << c.body;
+        }
+    }
+    Session::shared().setLogDelegate(nullptr);
+}
+
+TEST_F(WebViews, TheScreensaverClosesASelfBuiltPageNotTheSessions)
+{
+    const auto identifier = foundation::UUID::random();
+    const auto preloaded = handOut(identifier);
+    const auto own = handOut();
+    const auto windowA = show(preloaded);
+    const auto windowB = show(own);
+    ASSERT_TRUE(preloaded->wkWebView() && own->wkWebView());
+    // Posted from another thread; the close happens on the main thread.
+    std::thread([] { platform::NotificationCenter::defaultCenter().post("QVA.screenSaverDidShow"); }).join();
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(own->wkWebView()->isClosed());
+    EXPECT_FALSE(preloaded->wkWebView()->isClosed());
+}
+
+TEST_F(WebViews, AFolderThatFormsNoAddressTellsTheErrorDelegateAndShowsNothing)
+{
+    Session::shared().stopSession();
+    Session::shared().setErrorDelegate(errors);
+    start(std::nullopt, "not a url");
+    const auto view = handOut();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->viewModel()->baseURL.get());
+    ASSERT_FALSE(errors->errors.empty());
+    EXPECT_EQ(errors->errors.back(), errorObject(SKErrors::Loading::invalidURL("not a url/web")));
+    platform::ui::ViewHost headless(view->view(), {100, 100});
+    EXPECT_EQ(headless.description().find("NativeHost"), std::string::npos);
+
+    // A folder leaving the package is refused the same way.
+    Session::shared().stopSession();
+    Session::shared().setErrorDelegate(errors);
+    start();
+    const auto outside = Session::shared().webView("/../elsewhere", std::nullopt, std::nullopt, "W", false, true);
+    EXPECT_FALSE(outside->viewModel()->baseURL.get());
+    EXPECT_EQ(errors->errors.back(), errorObject(SKErrors::Loading::invalidRootDirectory()));
+}
+
+TEST_F(WebViews, HandedOutWebViewsStayUntilReleased)
+{
+    BridgeWebSession bridge(Session::shared());
+    ui::WebViewRequest request;
+    request.directory = "/web";
+    request.webViewIdentifier = "NODE";
+    const auto first = bridge.webView(request);
+    const auto second = bridge.webView(request);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Session::shared().webViews().size(), 2u);
+    bridge.releaseWebView(first);
+    ASSERT_EQ(Session::shared().webViews().size(), 1u);
+    EXPECT_EQ(Session::shared().webViews().front(), BridgeWebSession::skWebView(*second));
+
+    // One presenter per identifier: the later takes over, and cancelling the earlier leaves it.
+    std::vector<std::string> heard;
+    auto early = bridge.registerNativeViewPresenter("NODE", [&](const std::string& tag, bool) { heard.push_back("early " + tag); });
+    auto late = bridge.registerNativeViewPresenter("NODE", [&](const std::string& tag, bool) { heard.push_back("late " + tag); });
+    early.cancel();
+    ASSERT_TRUE(bridge.presenter("NODE"));
+    bridge.presenter("NODE")("t", true);
+    EXPECT_EQ(heard, std::vector<std::string>{"late t"});
+    late.cancel();
+    EXPECT_FALSE(bridge.presenter("NODE"));
+
+    bridge.setSharedStoreValue("k", "v");
+    EXPECT_EQ(bridge.sharedStoreValue("k"), "v");
+
+    Session::shared().stopSession();
+    EXPECT_FALSE(bridge.webView(request)) << "an inactive session hands out nothing";
+}
