@@ -334,3 +334,23 @@ TEST(SharedLogManagerTest, RacingFirstUsesMakeOneManager)
     EXPECT_TRUE(foundation::logging::LogManager::shared()->logger(LogName(".analytics")));
     vitrane::app::setLogFolderLookup(nullptr);
 }
+
+TEST_F(LogManagerTest, OldConsoleFlushesGoAtSetUpAndArchivesStay)
+{
+    const auto old = flushed() / "Console~2026-11-01~00_00_00.000.log";
+    const auto archive = flushed() / "Analytics~2026-11-01~00_00_00.000.log.zip";
+    const auto recent = flushed() / "Events~2026-12-10~00_00_00.000.log";
+    for (const auto& file : {old, archive, recent}) {
+        writeFile(file, "x");
+        fs::last_write_time(file,
+            std::chrono::time_point_cast<fs::file_time_type::duration>(
+                std::chrono::file_clock::from_sys(clock_->now() - std::chrono::hours(24 * 20))));
+    }
+    fs::last_write_time(recent,
+        std::chrono::time_point_cast<fs::file_time_type::duration>(
+            std::chrono::file_clock::from_sys(clock_->now() - std::chrono::hours(24))));
+    makeManager();
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !fs::exists(old); }));
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(fs::exists(recent));
+}
