@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/complex/RuntimeURLGeneratorData.h"
+#include "content/complex/TextCollectionData.h"
 #include "content/customdata/VariableCustomDataAccessor.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/conditions/Condition.h"
@@ -39,6 +40,10 @@ template <> struct TextSetting<RuntimeURLGeneratorData> {
     static constexpr const char* key = "featureName";
     static constexpr auto member = &RuntimeURLGeneratorData::featureName;
 };
+template <> struct TextSetting<TextCollectionData> {
+    static constexpr const char* key = "dataIdentifier";
+    static constexpr auto member = &TextCollectionData::dataIdentifier;
+};
 
 std::shared_ptr<ViewData> nodeWithData(const std::string& json)
 {
@@ -49,7 +54,7 @@ std::shared_ptr<ViewData> nodeWithData(const std::string& json)
 
 template <typename Record> class RecordsWithVariations : public ::testing::Test {
 };
-using SettingsRecords = ::testing::Types<RuntimeURLGeneratorData>;
+using SettingsRecords = ::testing::Types<RuntimeURLGeneratorData, TextCollectionData>;
 TYPED_TEST_SUITE(RecordsWithVariations, SettingsRecords);
 
 } // namespace
