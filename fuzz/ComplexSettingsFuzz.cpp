@@ -1,9 +1,12 @@
-// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider)
+// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
+// runtime-URL generator, text collection) and the link generator's answer
 // read from arbitrary general data: whatever reads writes and reads back equal (and hashes alike), also in the
 // pretty-printed, key-sorted form that edits write into a node.
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/LocaleOverlayData.h"
+#include "content/complex/RuntimeURLGeneratorData.h"
+#include "content/complex/TextCollectionData.h"
 #include "content/offers/OfferProviderData.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -32,5 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::CollectionPickerData>(text);
     checkSettings<vitrane::core::LocaleOverlayData>(text);
     checkSettings<vitrane::core::OfferProviderData>(text);
+    checkSettings<vitrane::core::RuntimeURLGeneratorData>(text);
+    checkSettings<vitrane::core::TextCollectionData>(text);
+    // The back end's answer to a link request, read strictly.
+    fuzz::checkRoundTrip<vitrane::core::RuntimeURLGeneratorResponse>(text);
     return 0;
 }

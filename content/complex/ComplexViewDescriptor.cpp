@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/complex/CollectionPickerData.h"
+#include "content/complex/RuntimeURLGeneratorView.h"
 #include "foundation/coding/Coding.h"
 #include "viewengine/node/ViewData.h"
 
@@ -64,15 +65,6 @@ struct TradeInPickerDescriptor {
     static std::string_view displayTitle() { return displayName(); }
 };
 
-struct RuntimeURLGeneratorDescriptor {
-    static std::shared_ptr<ui::ViewData> templateViewData()
-    {
-        return complexTemplateNode(ComplexViewType::runtimeURLGenerator);
-    }
-    static std::string_view displayName() { return "Runtime URL Generator"; }
-    static std::string_view displayTitle() { return displayName(); }
-};
-
 } // namespace
 
 std::optional<ComplexViewDescriptor> complexViewDescriptor(ComplexViewType type)
@@ -87,7 +79,7 @@ std::optional<ComplexViewDescriptor> complexViewDescriptor(ComplexViewType type)
     case ComplexViewType::tradeInPicker:
         return ComplexViewDescriptor::of<TradeInPickerDescriptor>();
     case ComplexViewType::runtimeURLGenerator:
-        return ComplexViewDescriptor::of<RuntimeURLGeneratorDescriptor>();
+        return ComplexViewDescriptor::of<RuntimeURLGeneratorView>();
     default:
         return std::nullopt;
     }

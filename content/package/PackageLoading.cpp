@@ -3,6 +3,7 @@
 #include <boost/json/string.hpp>
 
 #include "content/complex/CollectionPickerManager.h"
+#include "content/complex/RuntimeURLGeneratorManager.h"
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
@@ -187,6 +188,7 @@ void Package::close()
         page->close();
     OfferProviderManager::removeManager(*this);
     CollectionPickerManager::removeManagers(*this);
+    RuntimeURLGeneratorManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

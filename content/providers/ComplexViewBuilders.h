@@ -63,6 +63,11 @@ public:
             managers_.erase(found);
     }
     void removeAll() { managers_.clear(); }
+    // Drops every manager the predicate picks (given the key and the manager).
+    template <typename Predicate> void removeIf(Predicate&& picks)
+    {
+        std::erase_if(managers_, [&](const auto& entry) { return picks(entry.first, *entry.second); });
+    }
     std::size_t size() const { return managers_.size(); }
 
 private:

@@ -9,6 +9,7 @@
 #include "content/complex/LocaleOverlayData.h"
 #include "content/complex/LocaleOverlayModel.h"
 #include "content/complex/Revealer.h"
+#include "content/complex/RuntimeURLGeneratorView.h"
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
@@ -183,9 +184,8 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         decision.customProvider = registerKindProvider(*kind, self, node);
         return standIn(std::move(decision));
     case ComplexViewType::runtimeURLGenerator:
-        // Made once from the first provider and kept: the generated links stay with it.
-        decision.manager = nodeManager<ComplexViewType::runtimeURLGenerator>(self, node, false);
-        return standIn(std::move(decision));
+        // Its manager is made once from the first provider and kept: the generated links stay with it.
+        return RuntimeURLGeneratorView::make(node, self);
     }
     return emptyView();
 }

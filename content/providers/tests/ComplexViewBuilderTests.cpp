@@ -13,6 +13,7 @@
 #include "content/complex/CollectionPickerView.h"
 #include "content/complex/LocaleOverlay.h"
 #include "content/complex/Revealer.h"
+#include "content/complex/RuntimeURLGeneratorManager.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
@@ -236,7 +237,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
         if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
-            || kind == ComplexViewType::collectionPicker)
+            || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -269,7 +270,18 @@ TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
     check({ComplexViewType::currentProductProvider, true}, std::type_identity<CurrentProductProviderManagerStandIn>{});
     check({ComplexViewType::syncedAccessoriesProvider, true},
         std::type_identity<SyncedAccessoriesProviderManagerStandIn>{});
-    check({ComplexViewType::runtimeURLGenerator, false}, std::type_identity<RuntimeURLGeneratorManagerStandIn>{});
+    // The runtime-URL generator has its own manager, which keeps its first provider.
+    const auto node = complexNode("runtimeURLGenerator");
+    build(node);
+    const auto manager = RuntimeURLGeneratorManager::registered(node->statePropertyKey());
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->provider(), provider_);
+    build(node, second);
+    EXPECT_EQ(RuntimeURLGeneratorManager::registered(node->statePropertyKey()), manager);
+    EXPECT_EQ(manager->provider(), provider_);
+    const auto otherNode = complexNode("runtimeURLGenerator");
+    build(otherNode);
+    EXPECT_NE(RuntimeURLGeneratorManager::registered(otherNode->statePropertyKey()), manager);
 }
 
 TEST_F(ComplexBuilders, ManagerTablesKeepOneManagerPerKeyAndType)
