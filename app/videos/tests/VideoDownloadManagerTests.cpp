@@ -342,9 +342,10 @@ TEST_F(VideoDownloadTest, ASecondMediaDownloadIsRefusedWhileOneRuns)
     const auto file = serve("a.webm", "a");
     server_.script("GET", updatePath,
         testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", std::nullopt, {file})}), .held = true});
-    std::optional<foundation::TaskOutcome> first;
+    // Held beyond the test's frame: a refusal that fails the test must not leave a dangling sink.
+    const auto first = std::make_shared<std::optional<foundation::TaskOutcome>>();
     downloader_->downloadVideos(VideoDownloadManager::NotifyUUID{"ZMM-1"},
-        [&](foundation::TaskOutcome result) { first.emplace(std::move(result)); });
+        [first](foundation::TaskOutcome result) { first->emplace(std::move(result)); });
     ASSERT_TRUE(server_.waitForRequests(1, updatePath));
 
     const auto other = makeManager();
@@ -363,8 +364,8 @@ TEST_F(VideoDownloadTest, ASecondMediaDownloadIsRefusedWhileOneRuns)
     EXPECT_EQ(server_.requests(listPath).size(), 0u);
 
     server_.release("GET", updatePath);
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return first.has_value(); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(first->isSuccess()) << first->error()->description();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return first->has_value(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE((*first)->isSuccess()) << (*first)->error()->description();
     server_.script("GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", std::nullopt, {file})})});
     EXPECT_TRUE(downloadForDeviceType().isSuccess()) << "free again once the first has ended";
 }
