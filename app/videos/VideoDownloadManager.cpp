@@ -91,8 +91,8 @@ struct VideoDownloadManager::Run {
 
 VideoDownloadManager::VideoDownloadManager(Collaborators collaborators)
     : collaborators_(std::move(collaborators))
-    , downloadArea_(collaborators_.downloadArea.empty() ? vitraneURL(AppFolder::videos, true)
-                                                        : collaborators_.downloadArea)
+    , downloadArea_(
+          collaborators_.downloadArea.empty() ? vitraneURL(AppFolder::videos, true) : collaborators_.downloadArea)
 {
     if (!collaborators_.productType)
         collaborators_.productType = systemProductType;
@@ -122,7 +122,8 @@ std::shared_ptr<platform::Progress> VideoDownloadManager::downloadVideos(
         completion(ItemsResult::failure(MediaDownloadInProgressError{}));
         return total;
     }
-    const auto storeNumber = collaborators_.session->userDefaults()->stringForKey(std::string(Session::Keys::storeNumber));
+    const auto storeNumber
+        = collaborators_.session->userDefaults()->stringForKey(std::string(Session::Keys::storeNumber));
     if (!storeNumber) {
         run->end();
         completion(ItemsResult::failure(QVAError(QVAError::Kind::storeNotSelected)));
@@ -240,13 +241,13 @@ void VideoDownloadManager::downloadZMMItems(
 
     auto addFile = [&](const fs::path& destination, const std::string& address,
                        const std::string& expectedHash) -> std::optional<AnyError> {
-        auto download = sequencer.registerTask(std::nullopt, {},
-            [cdn, address, destination, totalProgress](
-                auto done) { cdn->download(address, destination, totalProgress, std::move(done)); });
+        auto download = sequencer.registerTask(std::nullopt, {}, [cdn, address, destination, totalProgress](auto done) {
+            cdn->download(address, destination, totalProgress, std::move(done));
+        });
         if (download.isFailure())
             return AnyError(download.error());
-        auto verification = sequencer.registerTask(std::nullopt, {std::cref(download.value())},
-            [destination, expectedHash, totalProgress](auto done) {
+        auto verification = sequencer.registerTask(
+            std::nullopt, {std::cref(download.value())}, [destination, expectedHash, totalProgress](auto done) {
                 VastelCDNManager::verifyTask(destination, expectedHash, totalProgress, done);
             });
         if (verification.isFailure())
@@ -276,9 +277,8 @@ void VideoDownloadManager::downloadZMMItems(
                 + "% taskExecutable: " + task.description().value_or("nil");
         });
     };
-    auto cancelled = [] {
-        Log::info(*Log::logManager(), Log::name(), true, std::string("Cancelled sequence ") + sequenceName);
-    };
+    auto cancelled
+        = [] { Log::info(*Log::logManager(), Log::name(), true, std::string("Cancelled sequence ") + sequenceName); };
     auto finished = [sequencer, cdn, totalProgress, items, completion](
                         const foundation::TaskSequencer::SequenceReport& result) {
         if (result.outcome.isFailure()) {

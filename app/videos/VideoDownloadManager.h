@@ -105,10 +105,7 @@ public:
     bool isFailedWithNoVideoError() const { return isFailedWithNoVideoError_; }
     const std::filesystem::path& downloadArea() const { return downloadArea_; }
     // The media device type of the last device-type download.
-    const std::optional<std::string>& surrogateDeviceTypeForDownload() const
-    {
-        return surrogateDeviceTypeForDownload_;
-    }
+    const std::optional<std::string>& surrogateDeviceTypeForDownload() const { return surrogateDeviceTypeForDownload_; }
     // Nothing grants retries: a failed media download is not repeated.
     int remainingDownloadRetries() const { return remainingDownloadRetries_; }
 
@@ -118,8 +115,8 @@ private:
     std::shared_ptr<Run> beginRun();
     void handleDeviceTypeList(foundation::network::RequestResult result, const std::shared_ptr<Run>& run,
         const std::shared_ptr<platform::Progress>& total, const ItemsCompletion& completion);
-    void handleUpdateList(foundation::network::RequestResult result, const std::shared_ptr<Run>& run,
-        const Completion& completion);
+    void handleUpdateList(
+        foundation::network::RequestResult result, const std::shared_ptr<Run>& run, const Completion& completion);
 
     Collaborators collaborators_;
     std::filesystem::path downloadArea_;

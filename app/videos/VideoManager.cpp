@@ -187,8 +187,8 @@ void VideoManager::installVideos()
     std::error_code error;
     // The new videos are copied beside the installed ones first: a failed copy keeps the old.
     if (!fs::is_directory(downloadArea_, error))
-        return fail(std::make_error_code(std::errc::no_such_file_or_directory).message() + ": "
-            + downloadArea_.string());
+        return fail(
+            std::make_error_code(std::errc::no_such_file_or_directory).message() + ": " + downloadArea_.string());
     fs::create_directories(installedFolder_.parent_path(), error);
     if (error)
         return fail(error.message());

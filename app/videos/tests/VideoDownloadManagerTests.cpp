@@ -64,10 +64,10 @@ struct Listed {
 std::string fileJSON(const Listed& file, bool video)
 {
     if (video)
-        return R"({"zmmFileName":")" + file.name + R"(","zmmFileTotalSize":1,"cdnUrl":")" + file.url
-            + R"(","md5":")" + file.md5 + "\"}";
-    return R"({"playlistMetadataFileName":")" + file.name + R"(","cdnUrl":")" + file.url + R"(","md5":")"
-        + file.md5 + "\"}";
+        return R"({"zmmFileName":")" + file.name + R"(","zmmFileTotalSize":1,"cdnUrl":")" + file.url + R"(","md5":")"
+            + file.md5 + "\"}";
+    return R"({"playlistMetadataFileName":")" + file.name + R"(","cdnUrl":")" + file.url + R"(","md5":")" + file.md5
+        + "\"}";
 }
 
 std::string itemJSON(const std::string& type, std::optional<std::int64_t> expiry, const std::vector<Listed>& videos,
@@ -310,7 +310,8 @@ TEST_F(VideoDownloadTest, UnsafeNamesAndBadAddressesFailTheBatchBeforeAnyDownloa
         MediaListError::Kind kind;
     };
     const std::vector<Case> cases{
-        {"parent in a video name", itemJSON("CURRENT", std::nullopt, {good, {"../escape.webm", escape.url, escape.md5}}),
+        {"parent in a video name",
+            itemJSON("CURRENT", std::nullopt, {good, {"../escape.webm", escape.url, escape.md5}}),
             MediaListError::Kind::unsafeFileName},
         {"absolute playlist name",
             itemJSON("FALLBACK", std::nullopt, {good}, {{(temp_.path() / "p.json").string(), escape.url, escape.md5}}),
@@ -366,7 +367,8 @@ TEST_F(VideoDownloadTest, ASecondMediaDownloadIsRefusedWhileOneRuns)
     server_.release("GET", updatePath);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return first->has_value(); }, std::chrono::seconds(60)));
     ASSERT_TRUE((*first)->isSuccess()) << (*first)->error()->description();
-    server_.script("GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", std::nullopt, {file})})});
+    server_.script(
+        "GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", std::nullopt, {file})})});
     EXPECT_TRUE(downloadForDeviceType().isSuccess()) << "free again once the first has ended";
 }
 
@@ -386,7 +388,8 @@ TEST_F(VideoDownloadTest, TheExpiryOfTheFirstCurrentItemIsRecorded)
     };
     const std::vector<Case> cases{
         {"first current item's expiry",
-            {item(ZMMItem::ZMMType::fallback, 5), item(ZMMItem::ZMMType::current, 7), item(ZMMItem::ZMMType::current, 9)},
+            {item(ZMMItem::ZMMType::fallback, 5), item(ZMMItem::ZMMType::current, 7),
+                item(ZMMItem::ZMMType::current, 9)},
             7},
         {"current item without expiry removes the key", {item(ZMMItem::ZMMType::current, std::nullopt)}, std::nullopt},
         {"no current item leaves the key", {item(ZMMItem::ZMMType::fallback, 5)}, 42},

@@ -69,8 +69,9 @@ TEST_F(VideoManagerTest, APlaylistResolvesEachEntryToItsFileKeepingDurations)
 TEST_F(VideoManagerTest, EntriesTakeTheFileOfExactlyTheirNameBeforeAContainingOne)
 {
     const auto folder = temp_.path() / "list";
-    writeText(folder / "p.json", R"({"landscape": [{"fileName": "a.webm", "duration": 1},)"
-                                 R"( {"fileName": "clip", "duration": 2}, {"fileName": "a.webm", "duration": 3}]})");
+    writeText(folder / "p.json",
+        R"({"landscape": [{"fileName": "a.webm", "duration": 1},)"
+        R"( {"fileName": "clip", "duration": 2}, {"fileName": "a.webm", "duration": 3}]})");
     const auto playlist = parse(folder, {"aa.webm", "clip-1080.webm", "a.webm", "p.json"});
     ASSERT_TRUE(playlist.isSuccess()) << playlist.error().description();
     const auto& landscape = *playlist.value().landscape;

@@ -41,12 +41,16 @@ TEST(ZMMItemDecoding, AnyStrictRuleBrokenFailsTheWholeList)
         {"missing type", R"({"zmmFiles": [], "playlistMetadataFiles": []})"},
         {"missing files", R"({"type": "CURRENT", "playlistMetadataFiles": []})"},
         {"missing playlists", R"({"type": "CURRENT", "zmmFiles": []})"},
-        {"expiry as text", R"({"expirationDate": "1", "type": "CURRENT", "zmmFiles": [], "playlistMetadataFiles": []})"},
-        {"missing total size", R"({"type": "CURRENT", "playlistMetadataFiles": [], "zmmFiles": [)"
-                                   R"({"zmmFileName": "a", "cdnUrl": "https://x/a", "md5": "m"}]})"},
-        {"size as text", R"({"type": "CURRENT", "playlistMetadataFiles": [], "zmmFiles": [)"
-                             R"({"zmmFileName": "a", "zmmFileTotalSize": "1", "cdnUrl": "https://x/a", "md5": "m"}]})"},
-        {"playlist without md5", R"({"type": "CURRENT", "zmmFiles": [)" + file
+        {"expiry as text",
+            R"({"expirationDate": "1", "type": "CURRENT", "zmmFiles": [], "playlistMetadataFiles": []})"},
+        {"missing total size",
+            R"({"type": "CURRENT", "playlistMetadataFiles": [], "zmmFiles": [)"
+            R"({"zmmFileName": "a", "cdnUrl": "https://x/a", "md5": "m"}]})"},
+        {"size as text",
+            R"({"type": "CURRENT", "playlistMetadataFiles": [], "zmmFiles": [)"
+            R"({"zmmFileName": "a", "zmmFileTotalSize": "1", "cdnUrl": "https://x/a", "md5": "m"}]})"},
+        {"playlist without md5",
+            R"({"type": "CURRENT", "zmmFiles": [)" + file
                 + R"(], "playlistMetadataFiles": [{"playlistMetadataFileName": "p.json", "cdnUrl": "https://x/p"}]})"},
     };
     for (const auto& [name, item] : cases) {
