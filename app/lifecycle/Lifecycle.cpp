@@ -407,13 +407,13 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     if (!collaborators.configuration && collaborators.makeConfiguration) {
         // The configuration's production rule may answer from its background check: the switch
         // itself runs on the main queue.
-        collaborators.configuration = collaborators.makeConfiguration([weak = weak_from_this()](
-                                                                          EnvironmentType environment) {
-            platform::DispatchQueue::main().async([weak, environment] {
-                if (auto self = weak.lock())
-                    self->setEnvironment(environment);
-            });
-        });
+        collaborators.configuration
+            = collaborators.makeConfiguration([weak = weak_from_this()](EnvironmentType environment) {
+                  platform::DispatchQueue::main().async([weak, environment] {
+                      if (auto self = weak.lock())
+                          self->setEnvironment(environment);
+                  });
+              });
         if (collaborators.configuration)
             collaborators.configuration->refreshInstalledProfiles();
     }
@@ -429,8 +429,8 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         QVXEndpointAdapter::Collaborators adapter;
         adapter.configuration = configuration_;
         adapter.session = session_;
-        networkManager_ = vitrane::core::NetworkRequestManager::make(
-            std::make_shared<QVXEndpointAdapter>(std::move(adapter)), 120);
+        networkManager_
+            = vitrane::core::NetworkRequestManager::make(std::make_shared<QVXEndpointAdapter>(std::move(adapter)), 120);
     }
     localizationManager_ = std::make_shared<LocalizationManager>();
     locationManager_ = std::make_shared<LocationManager>(collaborators.locationProvider);
@@ -447,7 +447,8 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         };
         registrationManager_ = std::make_shared<RegistrationManager>(std::move(registration));
     }
-    videoDownloadManager_ = givenOrNull<LifecycleVideoDownloads, NullVideoDownloads>(collaborators.videoDownloadManager);
+    videoDownloadManager_
+        = givenOrNull<LifecycleVideoDownloads, NullVideoDownloads>(collaborators.videoDownloadManager);
     videoManager_ = givenOrNull<LifecycleVideos, NullVideos>(collaborators.videoManager);
     KeyloomBrimholdManager::Collaborators keyloom;
     keyloom.client = collaborators.signOnClient;
@@ -534,7 +535,8 @@ std::shared_ptr<BasePushManager> Lifecycle::pushManager()
     checkMainThread();
     if (!pushManager_) {
         const bool sarvo = configuration_ && configuration_->isSarvoPersistentStore();
-        const std::string text = std::string("Creating push manager. isSarvoPersistentStore=") + (sarvo ? "true" : "false");
+        const std::string text
+            = std::string("Creating push manager. isSarvoPersistentStore=") + (sarvo ? "true" : "false");
         writeUpdatesLog(text);
         sendLifecycleEvent(ui::SystemEventType::info, text);
         if (makePushManager_)
@@ -694,11 +696,17 @@ void Lifecycle::packageLocaleChanged()
     rootViewController_->recreatePreloadableWebViews();
 }
 
-void Lifecycle::configurationChanged() { }
+void Lifecycle::configurationChanged()
+{
+}
 
-void Lifecycle::beginScreenCapture(const platform::Notification&) { }
+void Lifecycle::beginScreenCapture(const platform::Notification&)
+{
+}
 
-void Lifecycle::sendLogItemToQVB(const platform::Notification&) { }
+void Lifecycle::sendLogItemToQVB(const platform::Notification&)
+{
+}
 
 void Lifecycle::cancelAllSequences()
 {

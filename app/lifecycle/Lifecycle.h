@@ -188,10 +188,7 @@ public:
     {
         return runtimePreviewSettingsManager_;
     }
-    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const
-    {
-        return builderPackageLoader_;
-    }
+    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const { return builderPackageLoader_; }
     // Made at the first read (null without a configuration), then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager();
     // Made at the first read by the push-manager choice, then kept.

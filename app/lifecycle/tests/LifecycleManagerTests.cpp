@@ -202,8 +202,8 @@ TEST_F(LifecycleManagers, LocaleChangesAreKeptAndRestartTheWebContent)
     ports_->package->url = temp_.path() / "shown.qvpkg";
     center.post(localeChanged);
     EXPECT_EQ(ports_->calls,
-        (std::vector<std::string>{
-            "stopAndCleanup", "startSession " + (temp_.path() / "shown.qvpkg").string() + " en_US", "recreateWebViews"}));
+        (std::vector<std::string>{"stopAndCleanup",
+            "startSession " + (temp_.path() / "shown.qvpkg").string() + " en_US", "recreateWebViews"}));
 
     lifecycle_->applyStoreDefaultLocale();
     EXPECT_EQ(standard_->stringForKey("bootstrappedLocale"), "fr_FR");
