@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
@@ -209,3 +211,16 @@ TEST_F(LifecycleManagers, LocaleChangesAreKeptAndRestartTheWebContent)
     EXPECT_EQ(standard_->stringForKey("bootstrappedLocale"), "fr_FR");
     EXPECT_EQ(ports_->package->currentLocale(), "fr_FR");
 }
+
+#ifndef NDEBUG
+TEST(LifecycleManagersDeathTest, OperationsOffTheMainThreadStopADebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto lifecycle = Lifecycle::make({});
+            std::thread([&] { lifecycle->startSequence(Lifecycle::Sequence::delivery, false); }).join();
+        },
+        "main thread");
+}
+#endif
