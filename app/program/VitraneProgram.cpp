@@ -8,6 +8,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/program/DevelopMenu.h"
+#include "app/program/ProgramScenes.h"
 #include "app/program/ScovelAppProxy.h"
 #include "app/program/SharedAppDelegate.h"
 #include "app/server/AnalyticsEvents.h"
@@ -22,7 +23,6 @@
 #include "foundation/logging/Log.h"
 #include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/system/UrlOpener.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
@@ -38,11 +38,9 @@ struct ProgramHost {
     int status = 0;
     std::shared_ptr<SharedAppDelegate> sharedAppDelegate;
     std::shared_ptr<ScovelZudMenuBarDelegate> menuBar = std::make_shared<ScovelZudMenuBarDelegate>();
-    GMenu* mainMenu = nullptr;
+    std::unique_ptr<ProgramScenes> scenes;
     guint developMenuTimer = 0;
     GtkWindow* mainWindow = nullptr;
-    GtkWindow* settingsWindow = nullptr;
-    GtkWindow* storeSearchWindow = nullptr;
 
     std::shared_ptr<Lifecycle> lifecycle() const { return sharedAppDelegate->lifecycle(); }
 };
@@ -72,72 +70,13 @@ gboolean quitOnSignal(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
-// A scene's window: made at its first opening, presented again afterwards.
-void presentSceneWindow(
-    ProgramHost& host, GtkWindow*& window, const char* title, int width, int height, int minimumWidth)
-{
-    if (!window) {
-        window = GTK_WINDOW(gtk_window_new());
-        gtk_window_set_application(window, host.application);
-        gtk_window_set_title(window, title);
-        gtk_window_set_default_size(window, width, height);
-        gtk_widget_set_size_request(GTK_WIDGET(window), minimumWidth, -1);
-        gtk_window_set_hide_on_close(window, TRUE);
-    }
-    gtk_window_present(window);
-}
-
-void openSettings(GSimpleAction*, GVariant*, gpointer data)
-{
-    auto& host = *static_cast<ProgramHost*>(data);
-    // Ideal width 400, at most 600: the window starts at its ideal width.
-    presentSceneWindow(host, host.settingsWindow, "Settings", 400, -1, -1);
-}
-
-void openStoreSearch(GSimpleAction*, GVariant*, gpointer data)
-{
-    auto& host = *static_cast<ProgramHost*>(data);
-    presentSceneWindow(host, host.storeSearchWindow, "storeSearch", 400, 600, 300);
-}
-
-void showLogs(GSimpleAction*, GVariant*, gpointer)
-{
-    DevelopMenu::showLogsAction(*platform::UrlOpener::system());
-}
-
-void showAnalytics(GSimpleAction*, GVariant*, gpointer)
-{
-    DevelopMenu::showAnalyticsAction(*platform::UrlOpener::system());
-}
-
 gboolean checkDevelopMenu(gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
     auto lifecycle = host.lifecycle();
-    if (host.mainMenu && lifecycle && lifecycle->configuration())
-        DevelopMenu::addIfNeeded(host.mainMenu, lifecycle->configuration()->installedProfiles());
+    if (host.scenes && lifecycle && lifecycle->configuration())
+        DevelopMenu::addIfNeeded(host.scenes->mainMenu(), lifecycle->configuration()->installedProfiles());
     return G_SOURCE_CONTINUE;
-}
-
-// The scenes' commands and the application menu, whose settings command answers Ctrl+comma.
-void installMenus(ProgramHost& host)
-{
-    const GActionEntry actions[] = {
-        {"settings", openSettings, nullptr, nullptr, nullptr, {}},
-        {"storeSearch", openStoreSearch, nullptr, nullptr, nullptr, {}},
-        {DevelopMenu::showLogsActionName.data(), showLogs, nullptr, nullptr, nullptr, {}},
-        {DevelopMenu::showAnalyticsActionName.data(), showAnalytics, nullptr, nullptr, nullptr, {}},
-    };
-    g_action_map_add_action_entries(G_ACTION_MAP(host.application), actions, G_N_ELEMENTS(actions), &host);
-    const char* settingsAccelerators[] = {"<Control>comma", nullptr};
-    gtk_application_set_accels_for_action(host.application, "app.settings", settingsAccelerators);
-
-    host.mainMenu = g_menu_new();
-    GMenu* applicationMenu = g_menu_new();
-    g_menu_append(applicationMenu, "Settings…", "app.settings");
-    g_menu_append_submenu(host.mainMenu, "VitraneApp", G_MENU_MODEL(applicationMenu));
-    g_object_unref(applicationMenu);
-    gtk_application_set_menubar(host.application, G_MENU_MODEL(host.mainMenu));
 }
 
 void applicationWillFinishLaunching(ProgramHost& host)
@@ -168,7 +107,7 @@ void applicationDidBecomeActive(ProgramHost& host)
 void startUp(GApplication*, gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
-    installMenus(host);
+    host.scenes = std::make_unique<ProgramScenes>(host.application);
     applicationWillFinishLaunching(host);
     applicationDidFinishLaunching(host);
 }
@@ -262,8 +201,7 @@ int runVitraneProgram(int argc, char** argv)
     vitrane::core::SystemDataService::shared()->configure(nullptr);
     vitrane::core::BindingBrowserService::shared()->configure(nullptr, nullptr);
     vitrane::core::ImageService::shared()->configure(nullptr, nullptr);
-    if (host.mainMenu)
-        g_object_unref(host.mainMenu);
+    host.scenes.reset();
     g_object_unref(host.application);
     defaults->synchronize();
     return runStatus != 0 ? runStatus : host.status;
