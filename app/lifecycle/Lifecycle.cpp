@@ -1,5 +1,6 @@
 #include "app/lifecycle/Lifecycle.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -7,9 +8,22 @@
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/LifecyclePorts.h"
+#include "app/localization/LocalizationManager.h"
+#include "app/location/LocationManager.h"
+#include "app/location/RootCertificateManager.h"
+#include "app/registration/RegistrationManager.h"
 #include "app/server/AuthTokenSettings.h"
+#include "app/server/AuthorizationManager.h"
+#include "app/server/KeyloomBrimholdManager.h"
+#include "app/server/QVXEndpointAdapter.h"
+#include "app/server/ServerReachabilityManager.h"
+#include "app/server/SignOnClient.h"
 #include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
+#include "app/updates/BasePushManager.h"
+#include "content/archive/PackageArchiveReader.h"
+#include "content/backend/NetworkRequestManager.h"
+#include "content/package/Package.h"
 #include "content/sealing/EncryptionKey.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/SystemLog.h"
@@ -61,7 +75,81 @@ public:
     void saveStoreHours(const vitrane::core::Store::StoreHours&) override { }
 };
 
+class NullRootView final : public LifecycleRootView {
+public:
+    std::shared_ptr<vitrane::core::Package> currentPackage() override { return nullptr; }
+    bool recreatePreloadableWebViews() override { return false; }
+};
+
+class NullWebContent final : public LifecycleWebContent {
+public:
+    void startSession(const std::string&, const std::string&) override { }
+    void stopAndCleanup() override { }
+};
+
+class NullLogTimers final : public LifecycleLogTimers {
+public:
+    void startAnalyticsUploadTimer() override { }
+    void startHealthCheckTimer() override { }
+    void startSystemEventUploadTimer() override { }
+    void installSystemEventLogger() override { }
+};
+
+class NullVideoDownloads final : public LifecycleVideoDownloads {
+public:
+    void downloadVideos(const std::string&, const std::string&, const std::string&,
+        std::function<void(std::optional<std::string>)> completion) override
+    {
+        completion(std::nullopt);
+    }
+};
+
+class NullVideos final : public LifecycleVideos {
+public:
+    void deleteZMMVideos() override { }
+    void installVideos() override { }
+    void removeExistingVideos() override { }
+};
+
+class NullPackageDownloads final : public LifecyclePackageDownloads { };
+class NullRuntimePreviewSettings final : public LifecycleRuntimePreviewSettings { };
+class NullBuilderPackageLoader final : public LifecycleBuilderPackageLoader { };
+
+class NullPushManager final : public BasePushManager {
+public:
+    void verifyContentStatus() override { }
+    void sendPushToken() override { }
+    void packageFlipDidFinish(bool) override { }
+};
+
+template <typename Port, typename Null> std::shared_ptr<Port> givenOrNull(std::shared_ptr<Port> given)
+{
+    return given ? std::move(given) : std::make_shared<Null>();
+}
+
+void writeUpdatesLog(const std::string& text)
+{
+    auto log = foundation::logging::SystemLog::current();
+    auto handle = log->handle("com.vastel.ozt.VitraneApp", "Updates");
+    if (log->isEnabled(*handle, foundation::logging::SystemLog::Type::defaultType))
+        log->write(*handle, foundation::logging::SystemLog::Type::defaultType, text);
+}
+
 } // namespace
+
+struct Lifecycle::Observers {
+    std::vector<platform::AnyCancellable> observations;
+};
+
+void Lifecycle::checkMainThread()
+{
+#ifndef NDEBUG
+    if (!platform::DispatchQueue::isMainThread()) {
+        Log::error("The lifecycle was used off the main thread");
+        assert(false && "Lifecycle is used on the main thread only");
+    }
+#endif
+}
 
 std::string_view Lifecycle::name(Sequence sequence)
 {
@@ -92,8 +180,20 @@ Lifecycle::Lifecycle(Options options)
     , contentController_(std::make_shared<NullContentController>())
     , storeStatusManager_(std::make_shared<NullStoreStatus>())
     , exit_([](int status) { std::exit(status); })
+    , videoDownloadManager_(std::make_shared<NullVideoDownloads>())
+    , videoManager_(std::make_shared<NullVideos>())
+    , downloadAndBootstrapManager_(std::make_shared<NullPackageDownloads>())
+    , signKitManager_(std::make_shared<NullWebContent>())
+    , logTimers_(std::make_shared<NullLogTimers>())
+    , rootViewController_(std::make_shared<NullRootView>())
+    , runtimePreviewSettingsManager_(std::make_shared<NullRuntimePreviewSettings>())
+    , builderPackageLoader_(std::make_shared<NullBuilderPackageLoader>())
+    , packageArchiveReader_(std::make_shared<vitrane::core::PackageArchiveReader>())
+    , observers_(std::make_unique<Observers>())
 {
 }
+
+Lifecycle::~Lifecycle() = default;
 
 TaskSequencer Lifecycle::sequencer(Sequence sequence) const
 {
@@ -252,6 +352,7 @@ std::optional<TaskSequencer::SequencerError> Lifecycle::executeReporting(
 
 void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
 {
+    checkMainThread();
     if (abortingCurrentSequence) {
         for (const auto other : allSequences) {
             if (other != sequence)
@@ -266,6 +367,7 @@ void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
 
 std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
 {
+    checkMainThread();
     auto defaults = collaborators.userDefaults ? collaborators.userDefaults : platform::UserDefaults::standard();
     collaborators.userDefaults = defaults;
     if (!collaborators.installedPackageURL)
@@ -282,7 +384,6 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
         lifecycle->builderPreviewPackageURL = *text;
     lifecycle->lastPackageLoaded = defaults->stringForKey("lastPackageLoaded").value_or("");
 
-    lifecycle->configuration_ = collaborators.configuration;
     lifecycle->credentialStore_ = collaborators.credentialStore;
     if (collaborators.contentController)
         lifecycle->contentController_ = collaborators.contentController;
@@ -290,17 +391,165 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
         lifecycle->storeStatusManager_ = collaborators.storeStatusManager;
     if (collaborators.exit)
         lifecycle->exit_ = collaborators.exit;
-    Session::Collaborators sessionCollaborators;
-    sessionCollaborators.packagesFolder = collaborators.packagesFolder;
-    sessionCollaborators.legacySecretStore = collaborators.legacySecretStore;
-    lifecycle->session_ = std::make_shared<Session>(
-        collaborators.configuration, defaults, collaborators.groupUserDefaults, std::move(sessionCollaborators));
+    lifecycle->makeManagers(collaborators);
 
     if (lifecycle->isBuilderPreviewMode)
         lifecycle->saveBuilderCredentials(*defaults);
     lifecycle->defineSequences();
+    lifecycle->registerObservers();
     lifecycle->startFirstSequence(collaborators);
+    lifecycle->scheduleLogTimers();
     return lifecycle;
+}
+
+void Lifecycle::makeManagers(Collaborators& collaborators)
+{
+    if (!collaborators.configuration && collaborators.makeConfiguration) {
+        // The configuration's production rule may answer from its background check: the switch
+        // itself runs on the main queue.
+        collaborators.configuration
+            = collaborators.makeConfiguration([weak = weak_from_this()](EnvironmentType environment) {
+                  platform::DispatchQueue::main().async([weak, environment] {
+                      if (auto self = weak.lock())
+                          self->setEnvironment(environment);
+                  });
+              });
+        if (collaborators.configuration)
+            collaborators.configuration->refreshInstalledProfiles();
+    }
+    configuration_ = collaborators.configuration;
+
+    Session::Collaborators sessionCollaborators;
+    sessionCollaborators.packagesFolder = collaborators.packagesFolder;
+    sessionCollaborators.legacySecretStore = collaborators.legacySecretStore;
+    session_ = std::make_shared<Session>(
+        configuration_, collaborators.userDefaults, collaborators.groupUserDefaults, std::move(sessionCollaborators));
+
+    if (configuration_) {
+        QVXEndpointAdapter::Collaborators adapter;
+        adapter.configuration = configuration_;
+        adapter.session = session_;
+        networkManager_
+            = vitrane::core::NetworkRequestManager::make(std::make_shared<QVXEndpointAdapter>(std::move(adapter)), 120);
+    }
+    localizationManager_ = std::make_shared<LocalizationManager>();
+    locationManager_ = std::make_shared<LocationManager>(collaborators.locationProvider);
+    if (networkManager_) {
+        RegistrationManager::Collaborators registration;
+        registration.session = session_;
+        registration.requestManager = networkManager_;
+        registration.packageArchiveReader = packageArchiveReader_;
+        registration.configuration = configuration_;
+        registration.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
+            if (const auto& current = location->currentLocation())
+                return current->coordinate;
+            return std::nullopt;
+        };
+        registrationManager_ = std::make_shared<RegistrationManager>(std::move(registration));
+    }
+    videoDownloadManager_
+        = givenOrNull<LifecycleVideoDownloads, NullVideoDownloads>(collaborators.videoDownloadManager);
+    videoManager_ = givenOrNull<LifecycleVideos, NullVideos>(collaborators.videoManager);
+    KeyloomBrimholdManager::Collaborators keyloom;
+    keyloom.client = collaborators.signOnClient;
+    keyloom.userDefaults = collaborators.userDefaults;
+    keyloomManager_ = std::make_shared<KeyloomBrimholdManager>(std::move(keyloom));
+    if (networkManager_)
+        serverReachability_ = ServerReachabilityManager::make({.requestManager = networkManager_, .pathMonitors = {}});
+    downloadAndBootstrapManager_
+        = givenOrNull<LifecyclePackageDownloads, NullPackageDownloads>(collaborators.downloadAndBootstrapManager);
+    certificateManager_ = std::make_shared<RootCertificateManager>();
+    signKitManager_ = givenOrNull<LifecycleWebContent, NullWebContent>(collaborators.signKitManager);
+
+    logTimers_ = givenOrNull<LifecycleLogTimers, NullLogTimers>(collaborators.logTimers);
+    rootViewController_ = givenOrNull<LifecycleRootView, NullRootView>(collaborators.rootViewController);
+    runtimePreviewSettingsManager_ = givenOrNull<LifecycleRuntimePreviewSettings, NullRuntimePreviewSettings>(
+        collaborators.runtimePreviewSettingsManager);
+    builderPackageLoader_
+        = givenOrNull<LifecycleBuilderPackageLoader, NullBuilderPackageLoader>(collaborators.builderPackageLoader);
+    makePushManager_ = collaborators.makePushManager;
+}
+
+void Lifecycle::registerObservers()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto weak = weak_from_this();
+    auto& observations = observers_->observations;
+    observations.push_back(center.observe(std::string(vitrane::core::Package::localeChangedNotification), {},
+        std::nullopt, [weak](const platform::Notification&) {
+            if (auto self = weak.lock())
+                self->packageLocaleChanged();
+        }));
+    observations.push_back(center.observe(std::string(LifecycleNotificationName::configurationDidChange), {},
+        std::nullopt, [weak](const platform::Notification&) {
+            if (auto self = weak.lock())
+                self->configurationChanged();
+        }));
+    observations.push_back(center.observe("CompositeSettings.exportChangesComplete", {}, std::nullopt,
+        [weak](const platform::Notification& notification) {
+            if (auto self = weak.lock())
+                self->beginScreenCapture(notification);
+        }));
+    observations.push_back(
+        center.observe("sendLogItemToQVB", {}, std::nullopt, [weak](const platform::Notification& notification) {
+            if (auto self = weak.lock())
+                self->sendLogItemToQVB(notification);
+        }));
+}
+
+void Lifecycle::scheduleLogTimers()
+{
+    platform::DispatchQueue::main().async([timers = logTimers_] {
+        timers->startAnalyticsUploadTimer();
+        timers->startHealthCheckTimer();
+        timers->startSystemEventUploadTimer();
+        timers->installSystemEventLogger();
+    });
+}
+
+std::shared_ptr<AuthorizationManager> Lifecycle::authorizationManager()
+{
+    checkMainThread();
+    if (!authorizationManager_ && networkManager_) {
+        AuthorizationManager::Collaborators collaborators;
+        collaborators.session = session_;
+        collaborators.requestManager = networkManager_;
+        collaborators.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
+            if (const auto& current = location->currentLocation())
+                return current->coordinate;
+            return std::nullopt;
+        };
+        collaborators.isBuilderPreview = [weak = weak_from_this()] {
+            auto self = weak.lock();
+            return self && self->isBuilderPreviewMode;
+        };
+        collaborators.environment = [configuration = configuration_] { return configuration->currentEnvironment(); };
+        collaborators.secretStore = credentialStore_;
+        authorizationManager_ = std::make_shared<AuthorizationManager>(std::move(collaborators));
+    }
+    return authorizationManager_;
+}
+
+std::shared_ptr<BasePushManager> Lifecycle::pushManager()
+{
+    checkMainThread();
+    if (!pushManager_) {
+        const bool sarvo = configuration_ && configuration_->isSarvoPersistentStore();
+        const std::string text
+            = std::string("Creating push manager. isSarvoPersistentStore=") + (sarvo ? "true" : "false");
+        writeUpdatesLog(text);
+        sendLifecycleEvent(ui::SystemEventType::info, text);
+        if (makePushManager_)
+            pushManager_ = makePushManager_(*this, sarvo);
+        if (!pushManager_)
+            pushManager_ = std::make_shared<NullPushManager>();
+    }
+    return pushManager_;
+}
+
+vitrane::core::PackageArchiveReader Lifecycle::packageArchiveReader() const
+{
+    return *packageArchiveReader_;
 }
 
 void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
@@ -342,11 +591,7 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
         return;
     }
     if (registered && collaborators.legacyInstalledPackageURL()) {
-        auto log = foundation::logging::SystemLog::current();
-        auto handle = log->handle("com.vastel.ozt.VitraneApp", "Updates");
-        if (log->isEnabled(*handle, foundation::logging::SystemLog::Type::defaultType))
-            log->write(*handle, foundation::logging::SystemLog::Type::defaultType,
-                "Legacy package detected. Will copy to new file system location.");
+        writeUpdatesLog("Legacy package detected. Will copy to new file system location.");
         platform::DispatchQueue::global(platform::QoS::userInitiated)
             .async([weak = weak_from_this(), copy = collaborators.copyLegacyItemsToNewLocation] {
                 if (weak.lock())
@@ -363,6 +608,7 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
 
 void Lifecycle::displayView(std::function<void()> completion)
 {
+    checkMainThread();
     isNormalMode = true;
     isFreshLaunch = false;
     if (session_ && session_->selectedStoreHours)
@@ -376,6 +622,7 @@ void Lifecycle::displayView(std::function<void()> completion)
 
 void Lifecycle::applyPendingContent(std::function<void()> completion)
 {
+    checkMainThread();
     auto done = [completion = std::move(completion)] {
         if (completion)
             completion();
@@ -410,6 +657,7 @@ void Lifecycle::setEnvironment(EnvironmentType environment)
 
 void Lifecycle::actualReconfigure()
 {
+    checkMainThread();
     Log::debug("Reconfigure Started");
     isNormalMode = false;
     isReconfigureInProgress = true;
@@ -421,6 +669,43 @@ void Lifecycle::simulatorStatusChanged(bool isActive)
     Log::info(*Log::logManager(), Log::name(), true,
         std::string("Simulator active status = ") + (isActive ? "true" : "false"));
     isActiveBuilderSimulator = isActive;
+}
+
+void Lifecycle::applyStoreDefaultLocale()
+{
+    checkMainThread();
+    auto package = rootViewController_->currentPackage();
+    if (!package || !session_)
+        return;
+    const std::string locale = package->store().defaultLocale;
+    session_->userDefaults()->set("bootstrappedLocale", locale);
+    package->setCurrentLocale(locale);
+}
+
+void Lifecycle::packageLocaleChanged()
+{
+    auto package = rootViewController_->currentPackage();
+    if (!package || !session_)
+        return;
+    const std::string locale = package->currentLocale();
+    session_->userDefaults()->set("bootstrappedLocale", locale);
+    if (!package->url)
+        return;
+    signKitManager_->stopAndCleanup();
+    signKitManager_->startSession(package->url->string(), locale);
+    rootViewController_->recreatePreloadableWebViews();
+}
+
+void Lifecycle::configurationChanged()
+{
+}
+
+void Lifecycle::beginScreenCapture(const platform::Notification&)
+{
+}
+
+void Lifecycle::sendLogItemToQVB(const platform::Notification&)
+{
 }
 
 void Lifecycle::cancelAllSequences()

@@ -12,17 +12,53 @@
 #include "foundation/sequencing/TaskSequencer.h"
 
 namespace platform {
+class LocationProvider;
 class SecretStore;
 class UserDefaults;
+struct Notification;
 } // namespace platform
+
+namespace vitrane::core {
+class NetworkRequestManager;
+struct PackageArchiveReader;
+} // namespace vitrane::core
 
 namespace vitrane::app {
 
+class AuthorizationManager;
+class BasePushManager;
 class Configuration;
+class KeyloomBrimholdManager;
+class LifecycleBuilderPackageLoader;
 class LifecycleContentController;
+class LifecycleLogTimers;
+class LifecyclePackageDownloads;
+class LifecycleRootView;
+class LifecycleRuntimePreviewSettings;
 class LifecycleStoreStatus;
+class LifecycleVideoDownloads;
+class LifecycleVideos;
+class LifecycleWebContent;
+class LocalizationManager;
+class LocationManager;
+class RegistrationManager;
+class RootCertificateManager;
+class ServerReachabilityManager;
 class Session;
+class SignOnClient;
 enum class EnvironmentType;
+
+// The application's notification names, posted on the default centre.
+struct LifecycleNotificationName {
+    static constexpr std::string_view packageChanged = "Lifecycle.packageChanged";
+    static constexpr std::string_view configurationDidChange = "QVA.configurationDidChange";
+    static constexpr std::string_view accessibilityElementFocus = "QVA.accessibilityElementFocus";
+    static constexpr std::string_view accessibilityElementDeFocus = "QVA.accessibilityElementDeFocus";
+    static constexpr std::string_view blackoutModeDidBegin = "QVA.blackoutModeDidBegin";
+    static constexpr std::string_view normalModeDidBegin = "QVA.normalModeDidBegin";
+    static constexpr std::string_view screenSaverDidShow = "QVA.screenSaverDidShow";
+    static constexpr std::string_view screenSaverDidHide = "QVA.screenSaverDidHide";
+};
 
 // The application's root object: it runs the device from launch to a displayed package, and back
 // through a reconfiguration, as named sequences of tasks on the main queue. Made shared (its task
@@ -52,8 +88,30 @@ public:
         std::shared_ptr<platform::UserDefaults> userDefaults;
         // Null when the group suite cannot be opened.
         std::shared_ptr<platform::UserDefaults> groupUserDefaults;
-        // Null leaves out what needs the configuration (tests of the launch rules).
+        // Null (and no factory below) leaves out what needs the configuration: the request
+        // manager and the managers sending requests (tests of the launch rules).
         std::shared_ptr<Configuration> configuration;
+        // Makes the configuration when none is given; its environment switch is to call the
+        // given hook, which reaches this lifecycle's setEnvironment on the main queue.
+        std::function<std::shared_ptr<Configuration>(std::function<void(EnvironmentType)> setEnvironment)>
+            makeConfiguration;
+        // The system's when null.
+        std::shared_ptr<platform::LocationProvider> locationProvider;
+        std::shared_ptr<SignOnClient> signOnClient;
+        // Makes the push manager at its first read, told whether the bootstrapped store keeps its
+        // data in the daemon's storage; a stand-in that does nothing when not given.
+        std::function<std::shared_ptr<BasePushManager>(Lifecycle& lifecycle, bool isSarvoPersistentStore)>
+            makePushManager;
+        // The managers of the display, update and logging layers; each a stand-in that does
+        // nothing (and completes at once) until its layer is installed.
+        std::shared_ptr<LifecycleRootView> rootViewController;
+        std::shared_ptr<LifecycleWebContent> signKitManager;
+        std::shared_ptr<LifecycleLogTimers> logTimers;
+        std::shared_ptr<LifecycleVideoDownloads> videoDownloadManager;
+        std::shared_ptr<LifecycleVideos> videoManager;
+        std::shared_ptr<LifecyclePackageDownloads> downloadAndBootstrapManager;
+        std::shared_ptr<LifecycleRuntimePreviewSettings> runtimePreviewSettingsManager;
+        std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader;
         std::function<std::filesystem::path()> packagesFolder;
         std::shared_ptr<platform::SecretStore> legacySecretStore;
         // Where the builder's credentials are saved: the program's secret store when null.
@@ -71,6 +129,7 @@ public:
     // The application's launch: reads the defaults, makes the session, saves the builder's
     // credentials in builder preview, defines the sequences and starts the first one.
     static std::shared_ptr<Lifecycle> launch(Collaborators collaborators);
+    ~Lifecycle();
     Lifecycle(const Lifecycle&) = delete;
     Lifecycle& operator=(const Lifecycle&) = delete;
 
@@ -106,6 +165,37 @@ public:
     const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
     const std::shared_ptr<Session>& session() const { return session_; }
 
+    // The managers made at launch; those sending requests are null without a configuration.
+    const std::shared_ptr<vitrane::core::NetworkRequestManager>& networkManager() const { return networkManager_; }
+    const std::shared_ptr<LocalizationManager>& localizationManager() const { return localizationManager_; }
+    const std::shared_ptr<RegistrationManager>& registrationManager() const { return registrationManager_; }
+    const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const { return videoDownloadManager_; }
+    const std::shared_ptr<LifecycleVideos>& videoManager() const { return videoManager_; }
+    const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<KeyloomBrimholdManager>& keyloomManager() const { return keyloomManager_; }
+    const std::shared_ptr<ServerReachabilityManager>& serverReachability() const { return serverReachability_; }
+    const std::shared_ptr<LifecyclePackageDownloads>& downloadAndBootstrapManager() const
+    {
+        return downloadAndBootstrapManager_;
+    }
+    const std::shared_ptr<RootCertificateManager>& certificateManager() const { return certificateManager_; }
+    const std::shared_ptr<LifecycleWebContent>& signKitManager() const { return signKitManager_; }
+    const std::shared_ptr<LifecycleLogTimers>& logTimers() const { return logTimers_; }
+    const std::shared_ptr<LifecycleRootView>& rootViewController() const { return rootViewController_; }
+    const std::shared_ptr<LifecycleContentController>& contentController() const { return contentController_; }
+    const std::shared_ptr<LifecycleStoreStatus>& storeStatusManager() const { return storeStatusManager_; }
+    const std::shared_ptr<LifecycleRuntimePreviewSettings>& runtimePreviewSettingsManager() const
+    {
+        return runtimePreviewSettingsManager_;
+    }
+    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const { return builderPackageLoader_; }
+    // Made at the first read (null without a configuration), then kept.
+    std::shared_ptr<AuthorizationManager> authorizationManager();
+    // Made at the first read by the push-manager choice, then kept.
+    std::shared_ptr<BasePushManager> pushManager();
+    // A value, handed out as a copy.
+    vitrane::core::PackageArchiveReader packageArchiveReader() const;
+
     // Marks the installed package as shown: hands the selected store's hours to the store-status
     // manager, refreshes the content and posts "Lifecycle.packageChanged".
     void displayView(std::function<void()> completion = {});
@@ -117,8 +207,18 @@ public:
     void setEnvironment(EnvironmentType environment);
     void actualReconfigure();
     void simulatorStatusChanged(bool isActive);
+    // Shows the shown package's store's default locale and keeps it as "bootstrappedLocale".
+    void applyStoreDefaultLocale();
+    // After the locale overlay changed the locale: keeps it as "bootstrappedLocale", restarts the
+    // web-content session for the package in that locale and re-creates its pre-loaded web views.
+    void packageLocaleChanged();
+    // Observed, without effect: the configuration's readers re-read it themselves, and no builder
+    // bridge exists to take screen captures or log items.
+    void configurationChanged();
+    void beginScreenCapture(const platform::Notification& notification);
+    void sendLogItemToQVB(const platform::Notification& notification);
 
-    static constexpr std::string_view packageChangedNotification = "Lifecycle.packageChanged";
+    static constexpr std::string_view packageChangedNotification = LifecycleNotificationName::packageChanged;
 
     // Runs a sequencer with the sequences' reports: debug reports per task, an info event when
     // cancelled, an error event on failure, a forced info log on completion. Refusals come back.
@@ -134,6 +234,11 @@ private:
     void runTask(const std::string& taskName, foundation::TaskCompletion completion);
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);
+    void makeManagers(Collaborators& collaborators);
+    void registerObservers();
+    void scheduleLogTimers();
+    // Launch and the operations run on the main thread; debug builds stop on a call from another.
+    static void checkMainThread();
 
     std::shared_ptr<Configuration> configuration_;
     std::shared_ptr<Session> session_;
@@ -141,6 +246,28 @@ private:
     std::shared_ptr<LifecycleContentController> contentController_;
     std::shared_ptr<LifecycleStoreStatus> storeStatusManager_;
     std::function<void(int)> exit_;
+
+    std::shared_ptr<vitrane::core::NetworkRequestManager> networkManager_;
+    std::shared_ptr<LocalizationManager> localizationManager_;
+    std::shared_ptr<RegistrationManager> registrationManager_;
+    std::shared_ptr<LifecycleVideoDownloads> videoDownloadManager_;
+    std::shared_ptr<LifecycleVideos> videoManager_;
+    std::shared_ptr<LocationManager> locationManager_;
+    std::shared_ptr<KeyloomBrimholdManager> keyloomManager_;
+    std::shared_ptr<ServerReachabilityManager> serverReachability_;
+    std::shared_ptr<LifecyclePackageDownloads> downloadAndBootstrapManager_;
+    std::shared_ptr<RootCertificateManager> certificateManager_;
+    std::shared_ptr<LifecycleWebContent> signKitManager_;
+    std::shared_ptr<LifecycleLogTimers> logTimers_;
+    std::shared_ptr<LifecycleRootView> rootViewController_;
+    std::shared_ptr<LifecycleRuntimePreviewSettings> runtimePreviewSettingsManager_;
+    std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader_;
+    std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader_;
+    std::shared_ptr<AuthorizationManager> authorizationManager_;
+    std::shared_ptr<BasePushManager> pushManager_;
+    std::function<std::shared_ptr<BasePushManager>(Lifecycle&, bool)> makePushManager_;
+    struct Observers;
+    std::unique_ptr<Observers> observers_;
 
     std::array<foundation::TaskSequencer, 5> sequencers_;
     std::array<std::vector<std::string>, 5> taskNames_;

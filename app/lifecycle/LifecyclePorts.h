@@ -1,8 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "content/dataservices/Store.h"
+
+namespace vitrane::core {
+class Package;
+}
 
 namespace vitrane::app {
 
@@ -23,6 +30,73 @@ public:
     virtual ~LifecycleStoreStatus() = default;
     // Keeps the selected store's opening hours and re-evaluates the store timers.
     virtual void saveStoreHours(const vitrane::core::Store::StoreHours& hours) = 0;
+};
+
+// What the lifecycle asks of the root view controller about the shown document.
+class LifecycleRootView {
+public:
+    virtual ~LifecycleRootView() = default;
+    // The package of the shown document; null while no document is open.
+    virtual std::shared_ptr<vitrane::core::Package> currentPackage() = 0;
+    // Creates the shown document's pre-loadable web views again with its view's content provider
+    // and inspectability; false when no document view is shown.
+    virtual bool recreatePreloadableWebViews() = 0;
+};
+
+// The shared web-content session (the web-content bridge manager).
+class LifecycleWebContent {
+public:
+    virtual ~LifecycleWebContent() = default;
+    virtual void startSession(const std::string& packageAddress, const std::string& locale) = 0;
+    virtual void stopAndCleanup() = 0;
+};
+
+// The upload timers of the analytics and system-event log managers, started once the launch has
+// returned.
+class LifecycleLogTimers {
+public:
+    virtual ~LifecycleLogTimers() = default;
+    virtual void startAnalyticsUploadTimer() = 0;
+    virtual void startHealthCheckTimer() = 0;
+    virtual void startSystemEventUploadTimer() = 0;
+    // Makes the system-event log manager the logger of the shared system-event sink.
+    virtual void installSystemEventLogger() = 0;
+};
+
+// The attract-loop video managers and the on-device preview's bootstrap; their operations are
+// called by the launch tasks.
+class LifecycleVideoDownloads {
+public:
+    virtual ~LifecycleVideoDownloads() = default;
+    // Reports once to the completion: an error text on failure, nothing on success.
+    virtual void downloadVideos(const std::string& storeNumber, const std::string& productType,
+        const std::string& zmmDeviceType, std::function<void(std::optional<std::string> error)> completion)
+        = 0;
+};
+
+class LifecycleVideos {
+public:
+    virtual ~LifecycleVideos() = default;
+    virtual void deleteZMMVideos() = 0;
+    virtual void installVideos() = 0;
+    virtual void removeExistingVideos() = 0;
+};
+
+class LifecyclePackageDownloads {
+public:
+    virtual ~LifecyclePackageDownloads() = default;
+};
+
+// The builder-preview side: the runtime preview settings of the shown preview package and the
+// loader of builder packages.
+class LifecycleRuntimePreviewSettings {
+public:
+    virtual ~LifecycleRuntimePreviewSettings() = default;
+};
+
+class LifecycleBuilderPackageLoader {
+public:
+    virtual ~LifecycleBuilderPackageLoader() = default;
 };
 
 } // namespace vitrane::app

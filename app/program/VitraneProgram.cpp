@@ -4,38 +4,131 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/program/DevelopMenu.h"
+#include "app/program/ProgramScenes.h"
+#include "app/program/ScovelAppProxy.h"
 #include "app/program/SharedAppDelegate.h"
+#include "app/server/AnalyticsEvents.h"
+#include "app/session/Session.h"
+#include "content/assets/ImageService.h"
+#include "content/backend/QVXHeader.h"
+#include "content/dataservices/BindingBrowserService.h"
+#include "content/dataservices/SystemDataService.h"
 #include "content/support/LaunchArguments.h"
+#include "foundation/core/ResourceFolders.h"
+#include "foundation/featureflags/CertificateManager.h"
 #include "foundation/logging/Log.h"
+#include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
+#include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
 
 namespace {
 
-struct ProgramState {
+using foundation::logging::Log;
+
+// The application as the GTK host runs it: the delegates, the main menu and the windows of its
+// scenes.
+struct ProgramHost {
     GtkApplication* application = nullptr;
     int status = 0;
+    std::shared_ptr<SharedAppDelegate> sharedAppDelegate;
+    std::shared_ptr<ScovelZudMenuBarDelegate> menuBar = std::make_shared<ScovelZudMenuBarDelegate>();
+    std::unique_ptr<ProgramScenes> scenes;
+    guint developMenuTimer = 0;
+    GtkWindow* mainWindow = nullptr;
+
+    std::shared_ptr<Lifecycle> lifecycle() const { return sharedAppDelegate->lifecycle(); }
 };
+
+// The installed configuration profiles: those whose certificates, shipped in the core's resource
+// bundle, this computer trusts. Without that bundle no profile can be recognised, so none counts
+// as installed (and the run is in production) instead of the program stopping.
+Configuration::Profiles checkInstalledProfiles()
+{
+    const auto bundleFolder = vitrane::core::findCoreResourceBundle(foundation::resourceSearchFolders(
+        vitrane::core::coreResourceBundleOverride, std::filesystem::path(VITRANE_INSTALL_PREFIX) / "share"));
+    if (!bundleFolder) {
+        Log::error("No core resource bundle: no configuration profile can be recognised");
+        return {};
+    }
+    const foundation::featureflags::CertificateManager<vitrane::core::ConfigurationProfile> manager;
+    return manager.installedProfiles(std::make_shared<foundation::network::DirectoryBundle>(*bundleFolder))
+        .peek()
+        .value_or(Configuration::Profiles{});
+}
 
 gboolean quitOnSignal(gpointer data)
 {
-    auto* state = static_cast<ProgramState*>(data);
-    foundation::logging::Log::info("Ending on a signal");
-    g_application_quit(G_APPLICATION(state->application));
+    auto* host = static_cast<ProgramHost*>(data);
+    Log::info("Ending on a signal");
+    g_application_quit(G_APPLICATION(host->application));
     return G_SOURCE_CONTINUE;
 }
 
-void openWindow(GtkApplication* application, gpointer)
+gboolean checkDevelopMenu(gpointer data)
 {
-    if (gtk_application_get_active_window(application))
-        return;
-    GtkWidget* window = gtk_application_window_new(application);
-    gtk_window_set_title(GTK_WINDOW(window), "VitraneApp");
-    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-    gtk_window_present(GTK_WINDOW(window));
+    auto& host = *static_cast<ProgramHost*>(data);
+    auto lifecycle = host.lifecycle();
+    if (host.scenes && lifecycle && lifecycle->configuration())
+        DevelopMenu::addIfNeeded(host.scenes->mainMenu(), lifecycle->configuration()->installedProfiles());
+    return G_SOURCE_CONTINUE;
+}
+
+void applicationWillFinishLaunching(ProgramHost& host)
+{
+    ui::Module::setSharedApplicationProxy(std::make_shared<ScovelAppProxy>(ui::RenderingMode::app));
+    // The builder's preview badge needs an icon tile, which this desktop does not offer.
+    if (auto lifecycle = host.lifecycle(); lifecycle && lifecycle->networkManager()) {
+        vitrane::core::SystemDataService::shared()->configure(lifecycle->networkManager());
+        vitrane::core::SystemDataService::shared()->fetchCountries();
+    }
+    if (auto analytics = AnalyticsEvents::shared())
+        analytics->logEvent("session-start", "touchend", {});
+}
+
+void applicationDidFinishLaunching(ProgramHost& host)
+{
+    host.sharedAppDelegate->didFinishLaunching();
+    host.developMenuTimer = g_timeout_add_seconds(1, checkDevelopMenu, &host);
+}
+
+void applicationDidBecomeActive(ProgramHost& host)
+{
+    ui::SystemEventManager::shared()->send(ui::SystemEventType::info, "Scovel app did become active");
+    if (auto lifecycle = host.lifecycle(); lifecycle && lifecycle->configuration())
+        lifecycle->configuration()->enforceProductionWithoutProfiles();
+}
+
+void startUp(GApplication*, gpointer data)
+{
+    auto& host = *static_cast<ProgramHost*>(data);
+    host.scenes = std::make_unique<ProgramScenes>(host.application);
+    applicationWillFinishLaunching(host);
+    applicationDidFinishLaunching(host);
+}
+
+void windowActiveChanged(GObject* window, GParamSpec*, gpointer data)
+{
+    if (gtk_window_is_active(GTK_WINDOW(window)))
+        applicationDidBecomeActive(*static_cast<ProgramHost*>(data));
+}
+
+void activate(GtkApplication* application, gpointer data)
+{
+    auto& host = *static_cast<ProgramHost*>(data);
+    if (!host.mainWindow) {
+        host.mainWindow = GTK_WINDOW(gtk_application_window_new(application));
+        gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(host.mainWindow), TRUE);
+        gtk_window_set_title(host.mainWindow, "VitraneApp");
+        gtk_window_set_default_size(host.mainWindow, 1280, 800);
+        g_signal_connect(host.mainWindow, "notify::is-active", G_CALLBACK(windowActiveChanged), &host);
+    }
+    gtk_window_present(host.mainWindow);
 }
 
 } // namespace
@@ -47,37 +140,71 @@ int runVitraneProgram(int argc, char** argv)
     // "-key value" pairs answer before what is stored and are never written.
     defaults->setArgumentDomain(platform::UserDefaults::argumentDomain(core::LaunchArguments::arguments()));
 
-    ProgramState state;
-    state.application = gtk_application_new("com.vastel.ozt.VitraneApp", G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(state.application, "activate", G_CALLBACK(openWindow), nullptr);
-    const guint termination = g_unix_signal_add(SIGTERM, quitOnSignal, &state);
-    const guint interruption = g_unix_signal_add(SIGINT, quitOnSignal, &state);
+    ProgramHost host;
+    host.application = gtk_application_new("com.vastel.ozt.VitraneApp", G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(host.application, "startup", G_CALLBACK(startUp), &host);
+    g_signal_connect(host.application, "activate", G_CALLBACK(activate), &host);
+    const guint termination = g_unix_signal_add(SIGTERM, quitOnSignal, &host);
+    const guint interruption = g_unix_signal_add(SIGINT, quitOnSignal, &host);
 
-    std::shared_ptr<Lifecycle> lifecycle;
-    {
+    // The lifecycle's configuration names the bootstrapped store through the lifecycle's session.
+    auto launched = std::make_shared<std::weak_ptr<Lifecycle>>();
+    SharedAppDelegate::Collaborators delegate;
+    delegate.userDefaults = defaults;
+    delegate.version = VITRANE_APP_VERSION;
+    delegate.makeLifecycle = [&host, defaults, launched] {
         Lifecycle::Collaborators collaborators;
         collaborators.userDefaults = defaults;
         collaborators.groupUserDefaults = platform::UserDefaults::suite(std::string(applicationGroupIdentifier));
-        // The environment switch ends the run from the main queue with its status.
-        collaborators.exit = [&state](int status) {
-            state.status = status;
-            g_application_quit(G_APPLICATION(state.application));
+        collaborators.makeConfiguration = [defaults, launched](std::function<void(EnvironmentType)> setEnvironment) {
+            Configuration::Settings settings;
+            settings.packagesFolder = vitraneURL(AppFolder::packages, false);
+            settings.defaults = defaults;
+            settings.profileCheck = checkInstalledProfiles;
+            settings.setEnvironment = std::move(setEnvironment);
+            settings.appVersion = VITRANE_APP_VERSION;
+            settings.bootstrappedStoreNumber = [launched]() -> std::optional<std::string> {
+                auto lifecycle = launched->lock();
+                if (!lifecycle || !lifecycle->session())
+                    return std::nullopt;
+                if (auto store = lifecycle->session()->bootstrappedStore())
+                    return store->storeNumber;
+                return std::nullopt;
+            };
+            return std::make_shared<Configuration>(std::move(settings));
         };
-        lifecycle = Lifecycle::launch(std::move(collaborators));
-    }
-
-    SharedAppDelegate::postAppVersionAnalytics(VITRANE_APP_VERSION, *defaults);
+        // The environment switch ends the run from the main queue with its status.
+        collaborators.exit = [&host](int status) {
+            host.status = status;
+            g_application_quit(G_APPLICATION(host.application));
+        };
+        auto lifecycle = Lifecycle::launch(std::move(collaborators));
+        *launched = lifecycle;
+        return lifecycle;
+    };
+    host.sharedAppDelegate = std::make_shared<SharedAppDelegate>(std::move(delegate));
+    // The lifecycle exists, and has chosen its first sequence, before the host starts launching.
+    host.sharedAppDelegate->lifecycle();
 
     // The launch arguments are the defaults' business, not GTK's: only the program name goes on.
     char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    const int runStatus = g_application_run(G_APPLICATION(state.application), argc > 0 ? 1 : 0, programOnly);
+    const int runStatus = g_application_run(G_APPLICATION(host.application), argc > 0 ? 1 : 0, programOnly);
 
-    lifecycle->cancelAllSequences();
+    host.lifecycle()->cancelAllSequences();
+    if (host.developMenuTimer)
+        g_source_remove(host.developMenuTimer);
     g_source_remove(termination);
     g_source_remove(interruption);
-    g_object_unref(state.application);
+    UserNotificationCenter::current()->setDelegate(nullptr);
+    // The process-wide services let go of the managers the launch gave them while the queues
+    // their configuration's lock uses still exist.
+    vitrane::core::SystemDataService::shared()->configure(nullptr);
+    vitrane::core::BindingBrowserService::shared()->configure(nullptr, nullptr);
+    vitrane::core::ImageService::shared()->configure(nullptr, nullptr);
+    host.scenes.reset();
+    g_object_unref(host.application);
     defaults->synchronize();
-    return runStatus != 0 ? runStatus : state.status;
+    return runStatus != 0 ? runStatus : host.status;
 }
 
 } // namespace vitrane::app

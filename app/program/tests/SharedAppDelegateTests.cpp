@@ -4,7 +4,9 @@
 
 #include "app/program/SharedAppDelegate.h"
 #include "app/server/AnalyticsEvents.h"
+#include "content/backend/QVXHeader.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "testsupport/TempFolder.h"
 
 using namespace vitrane::app;
@@ -38,4 +40,41 @@ TEST(SharedAppDelegate, VersionAnalyticsTellFirstLaunchAndChangedVersionOnly)
     EXPECT_EQ(
         analytics->types, (std::vector<std::string>{"isFirstLaunch app-lifecycle", "appVersionChanged app-lifecycle"}));
     EXPECT_EQ(defaults.stringForKey("appVersionNumber"), "1.1");
+}
+
+TEST(SharedAppDelegate, PresentedNotificationIsAnnouncedWithItsUserInfoAndShownInFull)
+{
+    testsupport::TempFolder folder("app-notifications");
+    auto center = UserNotificationCenter::current();
+    SharedAppDelegate::Collaborators collaborators;
+    collaborators.userDefaults = std::make_shared<platform::UserDefaults>("standard", folder.path());
+    collaborators.notificationCenter = center;
+    collaborators.version = "1.0";
+    auto delegate = std::make_shared<SharedAppDelegate>(std::move(collaborators));
+    delegate->didFinishLaunching();
+    EXPECT_EQ(center->notificationCategories(), std::vector<std::string>{"PERSONALIZED_COMPARE"});
+
+    std::vector<std::string> announced;
+    auto observation = platform::NotificationCenter::defaultCenter().observe(
+        std::string(vitrane::core::remotePushNotificationReceived), {}, std::nullopt,
+        [&](const platform::Notification& notification) {
+            EXPECT_EQ(notification.object.get<SharedAppDelegate>(), delegate.get());
+            announced.push_back(notification.string("productID").value_or("none"));
+        });
+    UserNotificationCenter::Request request;
+    request.identifier = "compare-1";
+    request.categoryIdentifier = "PERSONALIZED_COMPARE";
+    request.userInfo["productID"] = std::string("P100%");
+    unsigned options = 0;
+    int completions = 0;
+    delegate->willPresent(request, [&](unsigned chosen) {
+        options = chosen;
+        ++completions;
+    });
+    delegate->didReceive(request, [&] { ++completions; });
+    center->setDelegate(nullptr);
+
+    EXPECT_EQ(announced, std::vector<std::string>{"P100%"});
+    EXPECT_EQ(options, UserNotificationCenter::banner | UserNotificationCenter::list | UserNotificationCenter::sound);
+    EXPECT_EQ(completions, 2);
 }

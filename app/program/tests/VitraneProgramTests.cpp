@@ -70,6 +70,10 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     const std::string text = programOutput(output);
     EXPECT_TRUE(delivered) << text;
     EXPECT_NE(text.find("starting task: resetLifecycle"), std::string::npos);
+    // The host's launch order: a first launch, the window's activation, no sanitizer finding.
+    EXPECT_NE(text.find("App launch first time"), std::string::npos) << text;
+    EXPECT_NE(text.find("Scovel app did become active"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/configuration/Configuration.h"
+#include "app/folders/AppFolder.h"
+#include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/LifecyclePorts.h"
+#include "app/registration/RegistrationManager.h"
+#include "app/server/AuthorizationManager.h"
+#include "app/server/QVXEndpointAdapter.h"
+#include "app/server/ServerReachabilityManager.h"
+#include "app/session/Session.h"
+#include "app/updates/BasePushManager.h"
+#include "content/backend/NetworkRequestManager.h"
+#include "content/package/Package.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/secrets/SecretStore.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/location/ScriptedLocationProvider.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
+
+using namespace vitrane::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what the lifecycle asks of the layers it holds through ports.
+struct ManagerPortRecorder final : LifecycleLogTimers, LifecycleRootView, LifecycleWebContent {
+    std::vector<std::string> calls;
+    std::shared_ptr<vitrane::core::Package> package;
+    bool documentView = true;
+
+    void startAnalyticsUploadTimer() override { calls.push_back("analyticsUpload"); }
+    void startHealthCheckTimer() override { calls.push_back("healthCheck"); }
+    void startSystemEventUploadTimer() override { calls.push_back("systemEventUpload"); }
+    void installSystemEventLogger() override { calls.push_back("systemEventLogger"); }
+    std::shared_ptr<vitrane::core::Package> currentPackage() override { return package; }
+    bool recreatePreloadableWebViews() override
+    {
+        calls.push_back("recreateWebViews");
+        return documentView;
+    }
+    void startSession(const std::string& address, const std::string& locale) override
+    {
+        calls.push_back("startSession " + address + " " + locale);
+    }
+    void stopAndCleanup() override { calls.push_back("stopAndCleanup"); }
+};
+
+struct CountingPushManager final : BasePushManager {
+    void verifyContentStatus() override { }
+    void sendPushToken() override { }
+    void packageFlipDidFinish(bool) override { }
+};
+
+class LifecycleManagers : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (lifecycle_)
+            lifecycle_->cancelAllSequences();
+        lifecycle_.reset();
+        testsupport::drainMainLoop();
+    }
+
+    Lifecycle::Collaborators collaborators()
+    {
+        Lifecycle::Collaborators collaborators;
+        collaborators.userDefaults = standard_;
+        collaborators.groupUserDefaults = group_;
+        collaborators.packagesFolder = [this] { return temp_.path() / "packages"; };
+        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(temp_.path() / "legacy-secrets");
+        collaborators.credentialStore = platform::SecretStore::makeFileStore(temp_.path() / "credentials");
+        collaborators.installedPackageURL = [] { return std::optional<fs::path>(); };
+        collaborators.legacyInstalledPackageURL = [] { return std::optional<fs::path>(); };
+        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
+        collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
+        collaborators.logTimers = ports_;
+        collaborators.rootViewController = ports_;
+        collaborators.signKitManager = ports_;
+        collaborators.exit = [this](int status) { exitStatuses_.push_back(status); };
+        collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
+            productionHook_ = setEnvironment;
+            Configuration::Settings settings;
+            settings.packagesFolder = temp_.path() / "packages";
+            settings.defaults = standard_;
+            settings.profileCheck = [] { return Configuration::Profiles{}; };
+            settings.bootstrappedStoreNumber = [this] { return storeNumber_; };
+            settings.setEnvironment = std::move(setEnvironment);
+            return std::make_shared<Configuration>(std::move(settings));
+        };
+        return collaborators;
+    }
+
+    testsupport::TempFolder temp_{"app-lifecycle-managers"};
+    std::shared_ptr<platform::UserDefaults> standard_
+        = std::make_shared<platform::UserDefaults>("standard", temp_.path() / "defaults");
+    std::shared_ptr<platform::UserDefaults> group_
+        = std::make_shared<platform::UserDefaults>(std::string(applicationGroupIdentifier), temp_.path() / "defaults");
+    std::shared_ptr<ManagerPortRecorder> ports_ = std::make_shared<ManagerPortRecorder>();
+    std::function<void(EnvironmentType)> productionHook_;
+    std::optional<std::string> storeNumber_;
+    std::vector<int> exitStatuses_;
+    std::shared_ptr<Lifecycle> lifecycle_;
+};
+
+} // namespace
+
+TEST_F(LifecycleManagers, LaunchMakesTheManagersOverItsConfigurationAndStartsTheLogTimersAfterwards)
+{
+    lifecycle_ = Lifecycle::launch(collaborators());
+    // The timers wait for the main queue: the launch has returned first.
+    EXPECT_TRUE(ports_->calls.empty());
+    ASSERT_TRUE(lifecycle_->configuration());
+    ASSERT_TRUE(lifecycle_->networkManager());
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVXEndpointAdapter>(lifecycle_->networkManager()->endpointAdapter()));
+    EXPECT_TRUE(lifecycle_->registrationManager());
+    EXPECT_TRUE(lifecycle_->serverReachability());
+    EXPECT_TRUE(lifecycle_->localizationManager());
+    EXPECT_TRUE(lifecycle_->locationManager());
+    EXPECT_TRUE(lifecycle_->keyloomManager());
+    EXPECT_TRUE(lifecycle_->certificateManager());
+    EXPECT_TRUE(lifecycle_->runtimePreviewSettingsManager());
+    EXPECT_TRUE(lifecycle_->builderPackageLoader());
+    auto authorization = lifecycle_->authorizationManager();
+    ASSERT_TRUE(authorization);
+    EXPECT_EQ(lifecycle_->authorizationManager(), authorization);
+
+    testsupport::drainMainLoop();
+    EXPECT_EQ(ports_->calls,
+        (std::vector<std::string>{"analyticsUpload", "healthCheck", "systemEventUpload", "systemEventLogger"}));
+}
+
+TEST_F(LifecycleManagers, PushManagerIsChosenOnceByTheStoresPersistence)
+{
+    struct Case {
+        std::optional<std::string> store;
+        bool sarvo;
+    };
+    for (const Case c : {Case{std::nullopt, false}, Case{"R095", true}}) {
+        TearDown();
+        storeNumber_ = c.store;
+        std::vector<bool> asked;
+        auto made = std::make_shared<CountingPushManager>();
+        auto given = collaborators();
+        given.makePushManager = [&](Lifecycle&, bool sarvo) {
+            asked.push_back(sarvo);
+            return made;
+        };
+        lifecycle_ = Lifecycle::launch(std::move(given));
+        auto events = testsupport::SystemEventRecorder::install();
+
+        EXPECT_EQ(lifecycle_->pushManager(), made);
+        EXPECT_EQ(lifecycle_->pushManager(), made);
+        EXPECT_EQ(asked, std::vector<bool>{c.sarvo});
+        EXPECT_EQ(events->messages(),
+            std::vector<std::string>{
+                std::string("Creating push manager. isSarvoPersistentStore=") + (c.sarvo ? "true" : "false")});
+    }
+}
+
+TEST_F(LifecycleManagers, ProductionHookEndsTheRunThroughTheEnvironmentSwitch)
+{
+    lifecycle_ = Lifecycle::launch(collaborators());
+    lifecycle_->cancelAllSequences();
+    ASSERT_TRUE(productionHook_);
+    productionHook_(EnvironmentType::qa2);
+    EXPECT_TRUE(exitStatuses_.empty());
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !exitStatuses_.empty(); }));
+    EXPECT_EQ(exitStatuses_, std::vector<int>{0});
+    EXPECT_EQ(standard_->stringForKey("selectedEnvironment"), "QA2");
+}
+
+TEST_F(LifecycleManagers, LocaleChangesAreKeptAndRestartTheWebContent)
+{
+    lifecycle_ = Lifecycle::launch(collaborators());
+    lifecycle_->cancelAllSequences();
+    testsupport::drainMainLoop();
+    ports_->calls.clear();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const std::string localeChanged(vitrane::core::Package::localeChangedNotification);
+
+    // No document: nothing is stored.
+    center.post(localeChanged);
+    lifecycle_->applyStoreDefaultLocale();
+    EXPECT_FALSE(standard_->objectForKey("bootstrappedLocale"));
+    EXPECT_TRUE(ports_->calls.empty());
+
+    ports_->package = vitrane::core::Package::make();
+    vitrane::core::Store store;
+    store.storeNumber = "R001";
+    store.defaultLocale = "fr_FR";
+    store.supportedLocales = {"fr_FR", "en_US"};
+    ports_->package->setStore(store);
+    ports_->package->setCurrentLocale("en_US");
+    // A package without an address: the locale is kept, the web content left alone.
+    center.post(localeChanged);
+    EXPECT_EQ(standard_->stringForKey("bootstrappedLocale"), "en_US");
+    EXPECT_TRUE(ports_->calls.empty());
+
+    ports_->package->url = temp_.path() / "shown.qvpkg";
+    center.post(localeChanged);
+    EXPECT_EQ(ports_->calls,
+        (std::vector<std::string>{"stopAndCleanup",
+            "startSession " + (temp_.path() / "shown.qvpkg").string() + " en_US", "recreateWebViews"}));
+
+    lifecycle_->applyStoreDefaultLocale();
+    EXPECT_EQ(standard_->stringForKey("bootstrappedLocale"), "fr_FR");
+    EXPECT_EQ(ports_->package->currentLocale(), "fr_FR");
+}
+
+#ifndef NDEBUG
+TEST(LifecycleManagersDeathTest, OperationsOffTheMainThreadStopADebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto lifecycle = Lifecycle::make({});
+            std::thread([&] { lifecycle->startSequence(Lifecycle::Sequence::delivery, false); }).join();
+        },
+        "main thread");
+}
+#endif

@@ -1,0 +1,96 @@
+#include "app/program/ProgramScenes.h"
+
+#include <gtk/gtk.h>
+#include <string>
+
+#include "app/program/DevelopMenu.h"
+#include "platform/system/UrlOpener.h"
+
+namespace vitrane::app {
+
+namespace {
+
+void settingsActivated(GSimpleAction*, GVariant*, gpointer data)
+{
+    static_cast<ProgramScenes*>(data)->openSettings();
+}
+
+void storeSearchActivated(GSimpleAction*, GVariant*, gpointer data)
+{
+    static_cast<ProgramScenes*>(data)->openStoreSearch();
+}
+
+void showLogsActivated(GSimpleAction*, GVariant*, gpointer)
+{
+    DevelopMenu::showLogsAction(*platform::UrlOpener::system());
+}
+
+void showAnalyticsActivated(GSimpleAction*, GVariant*, gpointer)
+{
+    DevelopMenu::showAnalyticsAction(*platform::UrlOpener::system());
+}
+
+void presentSceneWindow(
+    GtkApplication* application, GtkWindow*& window, const char* title, int width, int height, int minimumWidth)
+{
+    if (!window) {
+        window = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_application(window, application);
+        gtk_window_set_title(window, title);
+        gtk_window_set_default_size(window, width, height);
+        gtk_widget_set_size_request(GTK_WIDGET(window), minimumWidth, -1);
+        // Closing hides it: the next opening presents the same window.
+        gtk_window_set_hide_on_close(window, TRUE);
+    }
+    gtk_window_present(window);
+}
+
+} // namespace
+
+ProgramScenes::ProgramScenes(GtkApplication* application)
+    : application_(application)
+{
+    const std::string showLogs(DevelopMenu::showLogsActionName);
+    const std::string showAnalytics(DevelopMenu::showAnalyticsActionName);
+    const GActionEntry actions[] = {
+        {"settings", settingsActivated, nullptr, nullptr, nullptr, {}},
+        {"storeSearch", storeSearchActivated, nullptr, nullptr, nullptr, {}},
+        {showLogs.c_str(), showLogsActivated, nullptr, nullptr, nullptr, {}},
+        {showAnalytics.c_str(), showAnalyticsActivated, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(application_), actions, G_N_ELEMENTS(actions), this);
+    const char* settingsAccelerators[] = {"<Control>comma", nullptr};
+    gtk_application_set_accels_for_action(application_, "app.settings", settingsAccelerators);
+
+    mainMenu_ = g_menu_new();
+    GMenu* applicationMenu = g_menu_new();
+    g_menu_append(applicationMenu, "Settings…", "app.settings");
+    g_menu_append_submenu(mainMenu_, "VitraneApp", G_MENU_MODEL(applicationMenu));
+    g_object_unref(applicationMenu);
+    gtk_application_set_menubar(application_, G_MENU_MODEL(mainMenu_));
+}
+
+ProgramScenes::~ProgramScenes()
+{
+    for (const char* name : {"settings", "storeSearch", DevelopMenu::showLogsActionName.data(),
+             DevelopMenu::showAnalyticsActionName.data()})
+        g_action_map_remove_action(G_ACTION_MAP(application_), name);
+    for (GtkWindow* window : {settingsWindow_, storeSearchWindow_}) {
+        if (window)
+            gtk_window_destroy(window);
+    }
+    g_object_unref(mainMenu_);
+}
+
+void ProgramScenes::openSettings()
+{
+    // Ideal width 400 (at most 600): the window starts at its ideal width.
+    presentSceneWindow(application_, settingsWindow_, "Settings", 400, -1, -1);
+}
+
+void ProgramScenes::openStoreSearch()
+{
+    presentSceneWindow(application_, storeSearchWindow_, "storeSearch", 400, 600, 300);
+}
+
+} // namespace vitrane::app
