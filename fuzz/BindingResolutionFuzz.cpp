@@ -10,10 +10,10 @@
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
-#include "platform/ui/description/View.h"
 #include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/ui/description/View.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataBindings.h"
 #include "viewengine/properties/BindingConfiguration.h"
@@ -126,9 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vitrane::core::EnvironmentContentProvider::provider(fixture.package)->handles(identifier);
     for (const auto& name : {std::string("offer_content_provider"), fixture.currentProduct}) {
         const auto& custom = fixture.package->customContentProviders().at(name);
-        const auto entry = custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier());
-        fuzz::check(custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier())
-                == entry,
+        const auto entry
+            = custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier());
+        fuzz::check(
+            custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier()) == entry,
             "custom providers answer alike when asked again");
         custom->rebasedIdentifiers(identifier);
         custom->contentDictionary();

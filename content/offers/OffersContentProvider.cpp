@@ -60,8 +60,8 @@ std::string removingEvery(std::string_view text, std::string_view part)
 std::string lowercased(std::string_view text)
 {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
 }
 
@@ -139,8 +139,8 @@ std::optional<std::string> OffersContentProvider::text(
         if (!item)
             return nullptr;
         const auto& offers = m.allFilteredOffers().get();
-        const auto found = std::find_if(
-            offers.begin(), offers.end(), [&](const OfferPlan& plan) { return plan.offerId == *item; });
+        const auto found
+            = std::find_if(offers.begin(), offers.end(), [&](const OfferPlan& plan) { return plan.offerId == *item; });
         return found == offers.end() ? nullptr : &*found;
     };
     switch (kind) {
@@ -180,8 +180,8 @@ std::optional<std::string> OffersContentProvider::text(
         if (!item)
             return "0";
         const auto& sorted = m.allFilteredOffersSorted();
-        const auto found = std::find_if(
-            sorted.begin(), sorted.end(), [&](const OfferPlan& plan) { return plan.offerId == *item; });
+        const auto found
+            = std::find_if(sorted.begin(), sorted.end(), [&](const OfferPlan& plan) { return plan.offerId == *item; });
         return std::to_string(found == sorted.end() ? 0 : (found - sorted.begin()) + 1);
     }
     case Case::payInFullPrice: {
@@ -255,8 +255,7 @@ std::optional<std::string> OffersContentProvider::paymentTypeLabel(const std::op
     const auto data = ui::decodedGeneralData<OfferProviderData>(*viewData_).value_or(OfferProviderData::defaultValue());
     const bool inFull = *item == "payInFull";
     const auto identifier = ui::resolvedValue(
-        data,
-        [inFull](const OfferProviderData& d) { return inFull ? d.payInFullLabel : d.payMonthlyLabel; },
+        data, [inFull](const OfferProviderData& d) { return inFull ? d.payInFullLabel : d.payMonthlyLabel; },
         *std::const_pointer_cast<const PackageContentProvider>(provider)->contentProvider());
     const auto content = this->content();
     const auto found = content->entriesByID.find(identifier);
@@ -315,7 +314,8 @@ std::optional<ContentDataEntry> OffersContentProvider::contentEntry(std::string_
 {
     if (const auto entry = OffersContentEntry::make(identifier)) {
         if (auto answer = text(entry->kind(), bindingIdentifier, productIdentifier))
-            return ContentDataEntry("public.text", entry->key(), entry->identifier(), std::move(answer), title(), false);
+            return ContentDataEntry(
+                "public.text", entry->key(), entry->identifier(), std::move(answer), title(), false);
     }
     if (identifier.starts_with(defualtTradeInIdentiferPrefix))
         return tradeInEntry(identifier, defualtTradeInIdentiferPrefix, manager_->defaultTradeInIdentifier());
@@ -329,9 +329,9 @@ std::optional<ContentDataEntry> OffersContentProvider::contentEntry(std::string_
         return std::nullopt;
     const auto& offers = manager_->allFilteredOffers().get();
     const auto& groups = manager_->sortedGroupNames().get();
-    const bool known = std::any_of(offers.begin(), offers.end(),
-                           [&](const OfferPlan& plan) { return plan.offerId == *bindingIdentifier; })
-        || std::find(groups.begin(), groups.end(), *bindingIdentifier) != groups.end();
+    const bool known = std::any_of(offers.begin(), offers.end(), [&](const OfferPlan& plan) {
+        return plan.offerId == *bindingIdentifier;
+    }) || std::find(groups.begin(), groups.end(), *bindingIdentifier) != groups.end();
     if (!known)
         return std::nullopt;
     return offerSpecificEntry(identifier, *bindingIdentifier);

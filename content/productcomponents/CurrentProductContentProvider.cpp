@@ -113,14 +113,15 @@ ContentDataDictionary CurrentProductContentProvider::contentDictionary() const
         compare.value = "Compare to device";
         compare.title = "";
         compare.identifier = key + "_compare";
-        compare.dictionaries = std::vector<ContentDataDictionary>{prefixingIdentifiers(*device, compareIdentiferPrefix)};
+        compare.dictionaries
+            = std::vector<ContentDataDictionary>{prefixingIdentifiers(*device, compareIdentiferPrefix)};
         dictionary.dictionaries->push_back(std::move(compare));
     }
     return dictionary;
 }
 
-std::optional<ContentDataEntry> CurrentProductContentProvider::contentEntry(
-    std::string_view identifier, const std::optional<std::string>& bindingIdentifier, const std::optional<std::string>&) const
+std::optional<ContentDataEntry> CurrentProductContentProvider::contentEntry(std::string_view identifier,
+    const std::optional<std::string>& bindingIdentifier, const std::optional<std::string>&) const
 {
     if (!identifier.starts_with(compareIdentiferPrefix))
         return std::nullopt;

@@ -30,9 +30,8 @@ bool CurrentProductProviderData::operator==(const CurrentProductProviderData& ot
 {
     // Binding identifiers compare by their identifier alone; their names count here too.
     const auto sameBindings = std::equal(bindingIdentifiers.begin(), bindingIdentifiers.end(),
-        other.bindingIdentifiers.begin(), other.bindingIdentifiers.end(), [](const auto& a, const auto& b) {
-            return a.displayName == b.displayName && a.identifier == b.identifier;
-        });
+        other.bindingIdentifiers.begin(), other.bindingIdentifiers.end(),
+        [](const auto& a, const auto& b) { return a.displayName == b.displayName && a.identifier == b.identifier; });
     return sameBindings && productsIdentifier == other.productsIdentifier
         && currentProductIdentifier == other.currentProductIdentifier && variations == other.variations;
 }
@@ -45,7 +44,8 @@ std::size_t CurrentProductProviderData::hashValue() const
         bindingTexts.push_back(binding.displayName);
         bindingTexts.push_back(binding.identifier);
     }
-    return ui::hashOf(static_cast<std::int64_t>(bindingIdentifiers.size()), bindingTexts, productsIdentifier, currentProductIdentifier, variations);
+    return ui::hashOf(static_cast<std::int64_t>(bindingIdentifiers.size()), bindingTexts, productsIdentifier,
+        currentProductIdentifier, variations);
 }
 
 const foundation::coding::RecordCoding<CurrentProductProviderData>& CurrentProductProviderData::coding()

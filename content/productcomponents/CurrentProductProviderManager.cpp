@@ -115,18 +115,18 @@ CurrentProductProviderManager::CurrentProductProviderManager(
 void CurrentProductProviderManager::subscribe()
 {
     const std::weak_ptr<CurrentProductProviderManager> weak = weak_from_this();
-    cancellables_.push_back(platform::NotificationCenter::defaultCenter().observe(
-        std::string(ui::customContentUpdatedNotification), {}, std::nullopt,
-        [weak](const platform::Notification& notification) {
-            if (const auto manager = weak.lock())
-                manager->handleCustomContentUpdate(notification);
-        }));
+    cancellables_.push_back(
+        platform::NotificationCenter::defaultCenter().observe(std::string(ui::customContentUpdatedNotification), {},
+            std::nullopt, [weak](const platform::Notification& notification) {
+                if (const auto manager = weak.lock())
+                    manager->handleCustomContentUpdate(notification);
+            }));
 }
 
 CurrentProductProviderData CurrentProductProviderManager::data() const
 {
-    return ui::decodedGeneralData<CurrentProductProviderData>(*viewData_).value_or(
-        CurrentProductProviderData::defaultValue());
+    return ui::decodedGeneralData<CurrentProductProviderData>(*viewData_)
+        .value_or(CurrentProductProviderData::defaultValue());
 }
 
 const ui::ContentProvider& CurrentProductProviderManager::face() const
@@ -230,8 +230,8 @@ void CurrentProductProviderManager::handleCustomContentUpdate(const platform::No
     } else if (!identifier.starts_with(*info->updatedContentPrefix)) {
         return;
     }
-    platform::NotificationCenter::defaultCenter().post(std::string(ui::contentProviderUpdatedNotification),
-        platform::AnyObject::value(viewData_->statePropertyKey()));
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(ui::contentProviderUpdatedNotification), platform::AnyObject::value(viewData_->statePropertyKey()));
 }
 
 } // namespace vitrane::core

@@ -2,8 +2,8 @@
 
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/providers/PackageContentProvider.h"
-#include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/node/ViewData.h"
 

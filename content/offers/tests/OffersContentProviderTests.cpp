@@ -14,13 +14,13 @@ using vitrane::ui::ViewData;
 
 ContentDataEntry textEntry(const std::string& identifier, std::optional<std::string> value, std::string title = "")
 {
-    return ContentDataEntry("public.plain-text", title.empty() ? identifier : title, identifier, std::move(value), "",
-        false);
+    return ContentDataEntry(
+        "public.plain-text", title.empty() ? identifier : title, identifier, std::move(value), "", false);
 }
 
 // One capacity item: its sub-entries by title (a missing value stays absent).
-ContentDataEntry capacityItem(const std::string& identifier,
-    const std::vector<std::pair<std::string, std::optional<std::string>>>& fields)
+ContentDataEntry capacityItem(
+    const std::string& identifier, const std::vector<std::pair<std::string, std::optional<std::string>>>& fields)
 {
     ContentDataEntry item("public.collectionItem", identifier, identifier, std::nullopt, "", false);
     std::vector<ContentDataEntry> entries;
@@ -155,8 +155,8 @@ TEST_F(OffersContent, BindingsOfTheNodesChildrenResolveThroughTheProvider)
     EXPECT_EQ(bound("offers.selectedTradeInDevice"), "");
     EXPECT_EQ(provider().contentEntry("offers.selectedTradeInDevice", std::nullopt, std::nullopt), std::nullopt);
     // A node outside the component does not consult it.
-    EXPECT_EQ(PackageContentProvider::make(world_.package(), "M128")->text("offers.payMonthlyPrice", ViewData(), {}),
-        "");
+    EXPECT_EQ(
+        PackageContentProvider::make(world_.package(), "M128")->text("offers.payMonthlyPrice", ViewData(), {}), "");
 
     const auto entry = provider().contentEntry("payMonthlyPrice", "M128", std::nullopt);
     ASSERT_TRUE(entry);
@@ -301,10 +301,11 @@ TEST_F(OffersContent, OfferSpecificKeysAreSearchedOnceInContentOrder)
     EXPECT_EQ(entry("any$$footnote", "F128")->value, "first now");
 
     EXPECT_EQ(provider().rebasedIdentifiers("x$$footnote"),
-        (std::set<std::string>{"0.$$F128$$footnote", "a.$$F128$$footnote", "b.$$M128$$footnote", "z.$$F128$$footnote"}));
+        (std::set<std::string>{
+            "0.$$F128$$footnote", "a.$$F128$$footnote", "b.$$M128$$footnote", "z.$$F128$$footnote"}));
     EXPECT_EQ(provider().rebasedIdentifiers("x$$"),
-        (std::set<std::string>{"$$F128b$$", "$$M128$$", "$$T1F$$", "$$T1M$$", "$$F256$$", "$$T1F64$$",
-            "card.$$F128$$"}));
+        (std::set<std::string>{
+            "$$F128b$$", "$$M128$$", "$$T1F$$", "$$T1M$$", "$$F256$$", "$$T1F64$$", "card.$$F128$$"}));
     EXPECT_TRUE(provider().rebasedIdentifiers("plain").empty());
     EXPECT_TRUE(provider().rebasedIdentifiers("").empty());
 }

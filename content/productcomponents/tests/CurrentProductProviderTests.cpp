@@ -17,9 +17,9 @@
 #include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/node/ViewData.h"
+#include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/ViewTreeEnvironment.h"
-#include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 
 namespace {
@@ -76,8 +76,8 @@ public:
             productDictionary("phones", "Phones", {}, std::move(phones)),
             productDictionary("brellan.brellan11", "top level"),
             productDictionary("brellan", "Brellan", {},
-                {productDictionary("brellan.brellan11", "Compare phone",
-                     {productEntry("brellan.brellan11.title", "Brellan 11")}),
+                {productDictionary(
+                     "brellan.brellan11", "Compare phone", {productEntry("brellan.brellan11.title", "Brellan 11")}),
                     productDictionary("brellan.brellan12", "Other")})});
         auto writer = Package::make();
         writer->contentDataForAllLocales()["en_US"] = content;
@@ -165,8 +165,8 @@ TEST(CurrentProductProviderData, OnlyCurrentProductNodesNameTheirTwoIdentifiers)
 TEST(CurrentProductManager, TheBoundTextNamesTheProductAndTheProductsListTheIdentifier)
 {
     const ProductPackage world;
-    const auto manager
-        = CurrentProductProviderManager::shared(world.provider(), currentProductNode(settingsFor("phones", "current.product")));
+    const auto manager = CurrentProductProviderManager::shared(
+        world.provider(), currentProductNode(settingsFor("phones", "current.product")));
     const auto product = manager->currentProduct();
     ASSERT_TRUE(product);
     EXPECT_EQ(product->customClassCode, "aa");
