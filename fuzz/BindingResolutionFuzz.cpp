@@ -1,6 +1,7 @@
 // Binding, item and product identifiers against a fixture package: resolution, collections and
 // environment recognition never crash, answer the same when asked again, and every asset file
-// they find lies inside the package's folder.
+// they find lies inside the package's folder. The package has an offers provider and a
+// current-product node, so "$$", prefixed and dotted identifiers reach their providers too.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,8 +13,10 @@
 #include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/ui/description/View.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataBindings.h"
+#include "viewengine/properties/BindingConfiguration.h"
 
 namespace {
 
@@ -48,18 +51,47 @@ struct Fixture {
         vitrane::core::ContentDataDictionary sub;
         sub.identifier = "root.sub";
         sub.value = "Sub";
+        vitrane::core::ContentDataDictionary compare;
+        compare.identifier = "brellan.brellan11";
+        compare.entries = std::vector<ContentDataEntry>{fixtureEntry("brellan.brellan11.title", "Brellan")};
+        vitrane::core::ContentDataDictionary brellan;
+        brellan.identifier = "brellan";
+        brellan.dictionaries = std::vector<vitrane::core::ContentDataDictionary>{compare};
         vitrane::core::ContentDataDictionary root;
         root.identifier = "root";
         root.dictionaries = std::vector<vitrane::core::ContentDataDictionary>{sub};
         root.entries = std::vector<ContentDataEntry>{fixtureEntry("a.b", "ab"), fixtureEntry("a.b.c", "abc"),
             fixtureEntry("p.q.c", "pqc"), alias, fixtureEntry("link", "a.b", "public.link"),
             fixtureEntry("loop", "loop", "public.link"), list, fixtureEntry("img.one", "1.png", "public.image"),
-            fixtureEntry("img.outside", "outside.png", "public.image"), fixtureEntry("img.up", "../../outside.png")};
+            fixtureEntry("img.outside", "outside.png", "public.image"), fixtureEntry("img.up", "../../outside.png"),
+            fixtureEntry("a.$$o1$$note", "note"), fixtureEntry("current", "root.sub")};
         auto content = std::make_shared<vitrane::core::ContentData>();
-        content->loadData({root});
+        content->loadData({root, brellan});
         package->contentDataForAllLocales()[package->currentLocale()] = content;
         vitrane::ui::setFallbackBinding(*node, "a.b", "missing");
+
+        // Built as a page builds them: the node then consults the offers provider, and names the
+        // current-product node as its product provider.
+        const auto builder = vitrane::core::PackageContentProvider::make(package);
+        for (const auto* kind : {"offersProvider", "currentProductProvider"}) {
+            auto component = std::make_shared<vitrane::ui::ViewData>();
+            component->setViewType(vitrane::ui::ViewType::custom);
+            component->setContent(kind);
+            const std::string settings = R"({"productsIdentifier": "root", "currentProductIdentifier": "current",
+                "capacityCollectionEntryIdentifier": "list", "payInFullLabel": "a.b"})";
+            component->setGeneralData({settings.begin(), settings.end()});
+            component->setViews({node});
+            builder->customView(component, nullptr, nullptr);
+            if (std::string_view(kind) == "currentProductProvider") {
+                currentProduct = component->statePropertyKey();
+                vitrane::ui::BindingConfiguration binding;
+                binding.productProviderIdentifier = currentProduct;
+                node->setBindingConfiguration(binding);
+            }
+        }
+        node->setCustomContentProviders({"offer_content_provider"});
     }
+    std::string currentProduct;
 };
 
 } // namespace
@@ -92,5 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             == (identifier.find(".collection.") != std::string::npos),
         "the collection test is the marker");
     vitrane::core::EnvironmentContentProvider::provider(fixture.package)->handles(identifier);
+    for (const auto& name : {std::string("offer_content_provider"), fixture.currentProduct}) {
+        const auto& custom = fixture.package->customContentProviders().at(name);
+        const auto entry
+            = custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier());
+        fuzz::check(
+            custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier()) == entry,
+            "custom providers answer alike when asked again");
+        custom->rebasedIdentifiers(identifier);
+        custom->contentDictionary();
+    }
     return 0;
 }

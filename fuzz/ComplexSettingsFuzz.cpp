@@ -1,5 +1,5 @@
 // The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
-// runtime-URL generator, text collection) and the link generator's answer
+// runtime-URL generator, text collection, current product) and the link generator's answer
 // read from arbitrary general data: whatever reads writes and reads back equal (and hashes alike), also in the
 // pretty-printed, key-sorted form that edits write into a node.
 #include "content/complex/CarouselData.h"
@@ -8,6 +8,7 @@
 #include "content/complex/RuntimeURLGeneratorData.h"
 #include "content/complex/TextCollectionData.h"
 #include "content/offers/OfferProviderData.h"
+#include "content/productcomponents/CurrentProductProviderData.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -39,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::TextCollectionData>(text);
     // The back end's answer to a link request, read strictly.
     fuzz::checkRoundTrip<vitrane::core::RuntimeURLGeneratorResponse>(text);
+    checkSettings<vitrane::core::CurrentProductProviderData>(text);
     return 0;
 }

@@ -6,8 +6,10 @@
 #include "content/components/Component.h"
 #include "content/contentdata/ContentData.h"
 #include "content/contentdata/ContentDataEntry.h"
+#include "content/offers/OffersContentProvider.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
+#include "content/productcomponents/CurrentProductContentProvider.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/support/ActivityProgress.h"
@@ -335,9 +337,14 @@ std::optional<CustomContentProviderFactory> InventoryProviderKinds::factory(Comp
     auto& kinds = providerKinds();
     const std::scoped_lock lock(kinds.mutex);
     const auto found = kinds.factories.find(type);
-    if (found == kinds.factories.end())
-        return std::nullopt;
-    return found->second;
+    if (found != kinds.factories.end())
+        return found->second;
+    // The kinds whose providers are built in make their own.
+    if (type == ComplexViewType::offersProvider)
+        return CustomContentProviderFactory(&OffersContentProvider::provider);
+    if (type == ComplexViewType::currentProductProvider)
+        return CustomContentProviderFactory(&CurrentProductContentProvider::provider);
+    return std::nullopt;
 }
 
 void InventoryProviderKinds::setCurrentProductCheck(std::function<bool(const CustomContentProvider&)> check)
@@ -355,7 +362,9 @@ bool InventoryProviderKinds::isCurrentProduct(const CustomContentProvider& provi
         const std::scoped_lock lock(kinds.mutex);
         check = kinds.isCurrentProduct;
     }
-    return check && check(provider);
+    if (check)
+        return check(provider);
+    return dynamic_cast<const CurrentProductContentProvider*>(&provider) != nullptr;
 }
 
 std::vector<std::string> collectionItemIdentifiers(Package& package, const std::string& binding)

@@ -36,7 +36,9 @@ struct ViewDataIdentifiers {
 std::optional<std::size_t> entryIndex(const std::vector<ViewDataIdentifiers>& entries, const ui::ViewData& viewData);
 
 // The custom content providers the inventory makes for complex views of the three provider kinds
-// (offers, current product, synced accessories); their subsystems register their factories here.
+// (offers, current product, synced accessories). A factory installed here wins; otherwise the
+// offers and current-product kinds make their own providers, and current-product providers are
+// recognised by their type.
 class InventoryProviderKinds {
 public:
     static void setFactory(ComplexViewType type, CustomContentProviderFactory factory);

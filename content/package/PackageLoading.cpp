@@ -13,6 +13,7 @@
 #include "content/package/PackageAssets.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
+#include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/AttachmentManager.h"
@@ -189,6 +190,7 @@ void Package::close()
     OfferProviderManager::removeManager(*this);
     CollectionPickerManager::removeManagers(*this);
     RuntimeURLGeneratorManager::removeManagers(*this);
+    CurrentProductProviderManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

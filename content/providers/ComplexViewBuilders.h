@@ -112,8 +112,9 @@ using SyncedAccessoriesProviderManagerStandIn = ComplexManagerStandIn<ComplexVie
 using RuntimeURLGeneratorManagerStandIn = ComplexManagerStandIn<ComplexViewType::runtimeURLGenerator>;
 
 // The makers of the custom content providers that complex kinds register for their nodes
-// (offersProvider, currentProductProvider, syncedAccessoriesProvider, personalizedCompare): a
-// kind whose provider type is not installed registers nothing. Main thread only.
+// (offersProvider, currentProductProvider, syncedAccessoriesProvider, personalizedCompare): one
+// installed here wins; otherwise the offers and current-product kinds make their own providers,
+// and any other kind registers nothing. Main thread only.
 void setComplexCustomProviderFactory(ComplexViewType kind, CustomContentProviderFactory factory);
 CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind);
 

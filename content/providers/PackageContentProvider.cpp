@@ -11,6 +11,8 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/pages/PageSettings.h"
+#include "content/productcomponents/CurrentProductContentProvider.h"
+#include "content/productcomponents/CurrentProductProviderData.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProviderConformance.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/description/View.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataBindings.h"
+#include "viewengine/properties/BindingConfiguration.h"
 #include "viewengine/properties/WebViewInfo.h"
 
 namespace vitrane::core {
@@ -259,6 +262,10 @@ bool PackageContentProvider::usesCustomContent(
         if (passes(identifier))
             return true;
     }
+    for (const auto& identifier : currentProductProviderIdentifiers(viewData)) {
+        if (passes(identifier))
+            return true;
+    }
     return false;
 }
 
@@ -294,9 +301,19 @@ std::string PackageContentProvider::bindingIdentifierOrEmpty() const
     return bindingIdentifier_.value_or(std::string());
 }
 
-std::optional<std::string> PackageContentProvider::productIdentifierFor(const ui::ViewData&) const
+std::optional<std::string> PackageContentProvider::productIdentifierFor(const ui::ViewData& viewData) const
 {
-    // A current-product provider named by the node answers first where such providers exist.
+    const auto& named = viewData.bindingConfiguration().productProviderIdentifier;
+    if (named && package_) {
+        const auto& providers = package_->customContentProviders();
+        const auto found = providers.find(*named);
+        if (found != providers.end()) {
+            if (const auto* current = dynamic_cast<const CurrentProductContentProvider*>(found->second.get())) {
+                if (auto identifier = current->currentProductIdentifier(); identifier && !identifier->empty())
+                    return identifier;
+            }
+        }
+    }
     return productIdentifier_;
 }
 

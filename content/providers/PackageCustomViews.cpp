@@ -12,7 +12,11 @@
 #include "content/complex/RuntimeURLGeneratorView.h"
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
+#include "content/offers/OffersContentProvider.h"
 #include "content/package/Package.h"
+#include "content/productcomponents/CurrentProductContentProvider.h"
+#include "content/productcomponents/CurrentProductProviderManager.h"
+#include "content/productcomponents/CurrentProductProviderView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/CustomContentProvider.h"
@@ -175,10 +179,11 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
     case ComplexViewType::offersDisplay:
     case ComplexViewType::tradeInPicker:
         return standIn(std::move(decision));
-    case ComplexViewType::currentProductProvider:
-        decision.manager = nodeManager<ComplexViewType::currentProductProvider>(self, node, true);
-        decision.customProvider = registerKindProvider(*kind, self, node);
-        return standIn(std::move(decision));
+    case ComplexViewType::currentProductProvider: {
+        auto manager = CurrentProductProviderManager::shared(self, node);
+        registerKindProvider(*kind, self, node);
+        return platform::ui::makeView<CurrentProductProviderView>(std::move(manager), node, self);
+    }
     case ComplexViewType::syncedAccessoriesProvider:
         decision.manager = nodeManager<ComplexViewType::syncedAccessoriesProvider>(self, node, true);
         decision.customProvider = registerKindProvider(*kind, self, node);
@@ -439,8 +444,16 @@ void setComplexCustomProviderFactory(ComplexViewType kind, CustomContentProvider
 CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind)
 {
     const auto& factories = customProviderFactories();
-    const auto found = factories.find(kind);
-    return found == factories.end() ? CustomContentProviderFactory() : found->second;
+    if (const auto found = factories.find(kind); found != factories.end())
+        return found->second;
+    switch (kind) {
+    case ComplexViewType::offersProvider:
+        return &OffersContentProvider::provider;
+    case ComplexViewType::currentProductProvider:
+        return &CurrentProductContentProvider::provider;
+    default:
+        return {};
+    }
 }
 
 } // namespace vitrane::core

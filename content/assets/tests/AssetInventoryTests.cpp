@@ -190,3 +190,29 @@ TEST(AssetInventory, EntryIndexComparesNodeIdentifiersOnly)
     EXPECT_EQ(entryIndex(entries, *other), 0u);
     EXPECT_EQ(entryIndex(entries, *node(ui::ViewType::image, "a")), std::nullopt);
 }
+
+TEST(AssetInventory, ImagesBelowACurrentProductNodeCountUnderEveryProduct)
+{
+    InventoryPackage fixture;
+    auto products = node(ui::ViewType::custom, "currentProductProvider");
+    const std::string settings = R"({"productsIdentifier": "phones"})";
+    products->setGeneralData({settings.begin(), settings.end()});
+    auto picture = node(ui::ViewType::image, "zz.yy.image");
+    fixture.page->setDecodedViewData(stack({products, picture}));
+    ContentDataDictionary phones;
+    phones.identifier = "phones";
+    ContentDataDictionary first;
+    first.identifier = "aa.bb";
+    ContentDataDictionary second;
+    second.identifier = "aa.cc";
+    phones.dictionaries = std::vector<ContentDataDictionary>{first, second};
+    for (const auto& [locale, content] : fixture.package->contentDataForAllLocales())
+        content->loadData({phones});
+    Country country;
+    country.countryName = "France";
+    country.locales = std::vector<std::string>{"en_US"};
+    const auto result = waitForValue(inventoryAssets(fixture.package, nullptr, {country}, nullptr));
+    const std::set<std::string> found(result.begin(), result.end());
+    EXPECT_TRUE(found.contains("aa.bb.image") && found.contains("aa.cc.image")) << testing::PrintToString(found);
+    fixture.package->close();
+}

@@ -18,6 +18,7 @@
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
+#include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
@@ -237,7 +238,8 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
         if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
-            || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator)
+            || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator
+            || kind == ComplexViewType::currentProductProvider)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -267,7 +269,15 @@ TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
         // Another node gets a manager of its own.
         EXPECT_NE(standIn(build(complexNode(std::string(rawValue(c.kind)))))->manager<Manager>(), first);
     };
-    check({ComplexViewType::currentProductProvider, true}, std::type_identity<CurrentProductProviderManagerStandIn>{});
+    // The current-product view keeps its node's manager in that manager's own table.
+    const auto node = complexNode("currentProductProvider");
+    build(node);
+    const auto first = CurrentProductProviderManager::registered(node->statePropertyKey());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->contentProvider(), provider_);
+    build(node, second);
+    EXPECT_EQ(CurrentProductProviderManager::registered(node->statePropertyKey()), first);
+    EXPECT_EQ(first->contentProvider(), second);
     check({ComplexViewType::syncedAccessoriesProvider, true},
         std::type_identity<SyncedAccessoriesProviderManagerStandIn>{});
     // The runtime-URL generator has its own manager, which keeps its first provider.
@@ -317,10 +327,13 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         const auto node = complexNode(std::string(rawValue(kind)), 2);
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
-        const auto shown = standIn(view);
-        ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
         const auto key = node->statePropertyKey();
-        EXPECT_EQ(shown->decision().customProvider->identifier(), key);
+        // The current-product view is no stand-in: the package's table shows what it registered.
+        if (kind != ComplexViewType::currentProductProvider) {
+            const auto shown = standIn(view);
+            ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
+            EXPECT_EQ(shown->decision().customProvider->identifier(), key);
+        }
         EXPECT_EQ(package_->customContentProviders().count(key), 1u) << rawValue(kind);
         for (const auto& child : node->views())
             EXPECT_EQ(child->customContentProviders(), std::set<std::string>{key}) << rawValue(kind);
