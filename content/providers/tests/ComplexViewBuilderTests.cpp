@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/complex/Carousel.h"
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerManager.h"
 #include "content/complex/CollectionPickerView.h"
@@ -236,7 +237,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
         if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
-            || kind == ComplexViewType::collectionPicker)
+            || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::carousel)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -336,10 +337,14 @@ TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
     ASSERT_TRUE(itemView(item, "list.collectionItem1"));
 
     // The carousel's item builder too.
-    const auto carouselItems
-        = ComplexViewStandIn::from(provider->customView(complexNode("carousel"), settings_, nullptr))
-              ->decision()
-              .itemView;
+    Carousel::ItemBuilder carouselItems;
+    {
+        // The carousel itself keeps the provider; its builder alone does not.
+        const auto carouselView = provider->customView(complexNode("carousel"), settings_, nullptr);
+        const auto* carousel = componentIn<Carousel>(carouselView);
+        ASSERT_TRUE(carousel);
+        carouselItems = carousel->content();
+    }
     ASSERT_TRUE(carouselItems(item, "list.collectionItem1"));
 
     view.reset();
