@@ -593,3 +593,19 @@ TEST_F(CarouselView, LandscapeMarginsFallBackToThePortraitOnes)
     pump();
     EXPECT_NEAR(frame("item0")->minY(), 30, 1e-6) << "the carousel follows the orientation";
 }
+
+TEST_F(CarouselView, DelayedStepsComingDueAfterTheViewHasGoneDoNothing)
+{
+    show(carouselSettings(2, R"("fullScreenAnimationDuration": 1, "collapseActionBuffer": 2)"));
+    tap("item0");
+    advance(1000ms);
+    pump();
+    tap("close.item0");
+    host.reset();
+    testsupport::drainMainLoop();
+    // The enabling and narrowing steps come due with no carousel left.
+    clock.advance(3s);
+    testsupport::drainMainLoop();
+    show(carouselSettings(2));
+    EXPECT_TRUE(described("PageControl(pages: 2, current: 0)"));
+}

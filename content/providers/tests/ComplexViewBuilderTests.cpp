@@ -353,6 +353,39 @@ TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
     EXPECT_FALSE(carouselItems(item, "list.collectionItem1"));
 }
 
+TEST_F(ComplexBuilders, CarouselsShowTheirSettingsReboundToTheHeroProducts)
+{
+    auto item = builderEntry("phones.collectionItem1", "Pro");
+    item.collectionItemBinding = "phones.part1";
+    auto phones = builderEntry("phones", "Phones");
+    phones.collection = std::vector<ContentDataEntry>{item};
+    giveContent(*package_, {phones, builderEntry("phones.part1", "MPN-1")});
+    package_->setHeroProducts({heroProduct("A", "MPN-1")});
+    auto node = complexNode("carousel", 2);
+    node->setButtonViews({std::make_shared<ViewData>()});
+    const std::string settings
+        = R"({"collectionEntryIdentifier": "phones", "bindingIdentifiers": [{"displayName": "Own", "identifier": "own"}]})";
+    node->setGeneralData({settings.begin(), settings.end()});
+
+    const auto view = build(node);
+    const auto* carousel = componentIn<Carousel>(view);
+    ASSERT_TRUE(carousel);
+    const auto& bindings = carousel->customData().bindingIdentifiers;
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings.front().identifier, "phones.collectionItem1");
+    EXPECT_EQ(bindings.front().displayName, "Pro");
+    EXPECT_EQ(&carousel->viewData(), node->views().front().get()) << "the first item template";
+    EXPECT_EQ(&carousel->contentProvider(), provider_->contentProvider().get());
+    // Items of the table and others both get a view.
+    EXPECT_TRUE(carousel->content()(node->views().front(), "phones.collectionItem1"));
+    EXPECT_TRUE(carousel->content()(node->views().front(), "elsewhere"));
+
+    // A carousel without templates builds from blank ones.
+    const auto bare = build(complexNode("carousel"));
+    ASSERT_TRUE(componentIn<Carousel>(bare));
+    EXPECT_EQ(componentIn<Carousel>(bare)->viewData().childCount(), 0u);
+}
+
 TEST_F(ComplexBuilders, TextCollectionItemsUseTheInstalledBuilderElseANewItemProvider)
 {
     std::vector<std::string> asked;
