@@ -273,6 +273,10 @@ public:
     // A countdown from the package's visible reset length, in the package's current locale.
     platform::ui::View resetCountdownView(const std::shared_ptr<ui::ViewData>& viewData) const;
     platform::ui::View revealerView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    // The carousel of the node's settings rebound to the hero products, its items built from the
+    // first item and button templates with one item provider per bound identifier; empty when the
+    // settings cannot be read.
+    platform::ui::View carouselView(const std::shared_ptr<ui::ViewData>& viewData) const;
     platform::ui::View textCollectionView(const std::shared_ptr<ui::ViewData>& viewData) const;
     platform::ui::View selfCheckoutView(const std::shared_ptr<ui::ViewData>& viewData) const;
     platform::ui::View personalizedCompareView(const std::shared_ptr<ui::ViewData>& viewData) const;

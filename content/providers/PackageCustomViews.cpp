@@ -3,6 +3,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "content/complex/Carousel.h"
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerView.h"
 #include "content/complex/LocaleOverlay.h"
@@ -134,21 +135,8 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
     case ComplexViewType::resetCountdown:
         return resetCountdownView(node);
 
-    case ComplexViewType::carousel: {
-        if (!ui::decodedGeneralData<CarouselData>(*node))
-            return emptyView();
-        decision.nodes = {{"item", firstOrBlank(node->views())}, {"button", firstOrBlank(node->buttonViews())}};
-        // The item builder holds the building provider weakly: once the page lets it go, items
-        // show nothing rather than content of a stale provider.
-        decision.itemView = [weak = weak_from_this()](const NodePointer& item,
-                                const std::string& identifier) -> std::optional<platform::ui::View> {
-            const auto provider = weak.lock();
-            if (!provider)
-                return std::nullopt;
-            return provider->carouselItemView(item, identifier, nullptr);
-        };
-        return standIn(std::move(decision));
-    }
+    case ComplexViewType::carousel:
+        return carouselView(node);
     case ComplexViewType::collectionPicker:
         return CollectionPickerView::make(node, self, viewContext, settings);
     case ComplexViewType::pluralView:
@@ -265,6 +253,34 @@ platform::ui::View PackageContentProvider::revealerView(const std::shared_ptr<ui
     return platform::ui::makeView<Revealer>(false, false, nullptr,
         std::const_pointer_cast<PackageContentProvider>(shared_from_this()), firstOrBlank(node->buttonViews()),
         firstOrBlank(node->views()), node);
+}
+
+platform::ui::View PackageContentProvider::carouselView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node)
+        return emptyView();
+    const auto decoded = ui::decodedGeneralData<CarouselData>(*node);
+    if (!decoded)
+        return emptyView();
+    auto settings = resolvedCarouselData(*this, *decoded);
+    // One provider per bound identifier, made with this build; a repeated identifier keeps the last.
+    auto providers = std::make_shared<std::map<std::string, std::shared_ptr<PackageContentProvider>>>();
+    for (const auto& binding : settings.bindingIdentifiers)
+        (*providers)[binding.identifier] = itemProvider(binding.identifier);
+    // The builder holds the building provider weakly: once the page lets it go, items show nothing
+    // rather than content of a stale provider.
+    Carousel::ItemBuilder items = [weak = weak_from_this(), providers](const NodePointer& item,
+                                      const std::string& identifier) -> std::optional<platform::ui::View> {
+        const auto provider = weak.lock();
+        if (!provider)
+            return std::nullopt;
+        const auto found = providers->find(identifier);
+        return provider->carouselItemView(item, identifier, found == providers->end() ? nullptr : found->second);
+    };
+    auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    // The page's settings come from the environment the carousel is drawn in.
+    return platform::ui::makeView<Carousel>(nullptr, 0, false, false, false, nullptr, std::move(settings),
+        self->contentProvider(), firstOrBlank(node->views()), firstOrBlank(node->buttonViews()), nullptr, items, items);
 }
 
 platform::ui::View PackageContentProvider::textCollectionView(const std::shared_ptr<ui::ViewData>& node) const

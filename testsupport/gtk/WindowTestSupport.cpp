@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -191,6 +192,27 @@ void pressKey(platform::gtk::WindowHost& window, unsigned long keysym)
     XTestFakeKeyEvent(t.display, code, True, CurrentTime);
     XTestFakeKeyEvent(t.display, code, False, CurrentTime);
     XFlush(t.display);
+}
+
+void drag(platform::gtk::WindowHost& window, platform::ui::Point from, platform::ui::Point to, int steps)
+{
+    Target start = locate(window, from);
+    if (!start.display) {
+        return;
+    }
+    XTestFakeMotionEvent(start.display, -1, start.x, start.y, CurrentTime);
+    XTestFakeButtonEvent(start.display, 1, True, CurrentTime);
+    XFlush(start.display);
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(30));
+    for (int step = 1; step <= std::max(steps, 1); ++step) {
+        double part = static_cast<double>(step) / std::max(steps, 1);
+        Target t = locate(window, {from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part});
+        XTestFakeMotionEvent(t.display, -1, t.x, t.y, CurrentTime);
+        XFlush(t.display);
+        runMainLoopUntil([] { return false; }, std::chrono::milliseconds(30));
+    }
+    XTestFakeButtonEvent(start.display, 1, False, CurrentTime);
+    XFlush(start.display);
 }
 
 } // namespace testsupport::gtk

@@ -32,5 +32,8 @@ bool waitForScreenshot(platform::gtk::WindowHost& window, const std::function<bo
 void click(platform::gtk::WindowHost& window, platform::ui::Point point);
 void wheel(platform::gtk::WindowHost& window, platform::ui::Point point, bool down);
 void pressKey(platform::gtk::WindowHost& window, unsigned long keysym);
+// A press at `from`, the pointer moved in `steps` even steps to `to` (the main loop runs between
+// them, so the window sees each move) and a release there.
+void drag(platform::gtk::WindowHost& window, platform::ui::Point from, platform::ui::Point to, int steps = 8);
 
 } // namespace testsupport::gtk

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/complex/Carousel.h"
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerManager.h"
 #include "content/complex/CollectionPickerView.h"
@@ -239,7 +240,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
             || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator
-            || kind == ComplexViewType::currentProductProvider)
+            || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -361,16 +362,53 @@ TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
     ASSERT_TRUE(itemView(item, "list.collectionItem1"));
 
     // The carousel's item builder too.
-    const auto carouselItems
-        = ComplexViewStandIn::from(provider->customView(complexNode("carousel"), settings_, nullptr))
-              ->decision()
-              .itemView;
+    Carousel::ItemBuilder carouselItems;
+    {
+        // The carousel itself keeps the provider; its builder alone does not.
+        const auto carouselView = provider->customView(complexNode("carousel"), settings_, nullptr);
+        const auto* carousel = componentIn<Carousel>(carouselView);
+        ASSERT_TRUE(carousel);
+        carouselItems = carousel->content();
+    }
     ASSERT_TRUE(carouselItems(item, "list.collectionItem1"));
 
     view.reset();
     provider.reset();
     EXPECT_FALSE(itemView(item, "list.collectionItem1"));
     EXPECT_FALSE(carouselItems(item, "list.collectionItem1"));
+}
+
+TEST_F(ComplexBuilders, CarouselsShowTheirSettingsReboundToTheHeroProducts)
+{
+    auto item = builderEntry("phones.collectionItem1", "Pro");
+    item.collectionItemBinding = "phones.part1";
+    auto phones = builderEntry("phones", "Phones");
+    phones.collection = std::vector<ContentDataEntry>{item};
+    giveContent(*package_, {phones, builderEntry("phones.part1", "MPN-1")});
+    package_->setHeroProducts({heroProduct("A", "MPN-1")});
+    auto node = complexNode("carousel", 2);
+    node->setButtonViews({std::make_shared<ViewData>()});
+    const std::string settings
+        = R"({"collectionEntryIdentifier": "phones", "bindingIdentifiers": [{"displayName": "Own", "identifier": "own"}]})";
+    node->setGeneralData({settings.begin(), settings.end()});
+
+    const auto view = build(node);
+    const auto* carousel = componentIn<Carousel>(view);
+    ASSERT_TRUE(carousel);
+    const auto& bindings = carousel->customData().bindingIdentifiers;
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings.front().identifier, "phones.collectionItem1");
+    EXPECT_EQ(bindings.front().displayName, "Pro");
+    EXPECT_EQ(&carousel->viewData(), node->views().front().get()) << "the first item template";
+    EXPECT_EQ(&carousel->contentProvider(), provider_->contentProvider().get());
+    // Items of the table and others both get a view.
+    EXPECT_TRUE(carousel->content()(node->views().front(), "phones.collectionItem1"));
+    EXPECT_TRUE(carousel->content()(node->views().front(), "elsewhere"));
+
+    // A carousel without templates builds from blank ones.
+    const auto bare = build(complexNode("carousel"));
+    ASSERT_TRUE(componentIn<Carousel>(bare));
+    EXPECT_EQ(componentIn<Carousel>(bare)->viewData().childCount(), 0u);
 }
 
 TEST_F(ComplexBuilders, TextCollectionItemsUseTheInstalledBuilderElseANewItemProvider)
