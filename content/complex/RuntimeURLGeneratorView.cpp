@@ -11,6 +11,7 @@
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/node/GeneralData.h"

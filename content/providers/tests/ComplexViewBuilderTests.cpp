@@ -282,13 +282,13 @@ TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
     check({ComplexViewType::syncedAccessoriesProvider, true},
         std::type_identity<SyncedAccessoriesProviderManagerStandIn>{});
     // The runtime-URL generator has its own manager, which keeps its first provider.
-    const auto node = complexNode("runtimeURLGenerator");
-    build(node);
-    const auto manager = RuntimeURLGeneratorManager::registered(node->statePropertyKey());
+    const auto generatorNode = complexNode("runtimeURLGenerator");
+    build(generatorNode);
+    const auto manager = RuntimeURLGeneratorManager::registered(generatorNode->statePropertyKey());
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->provider(), provider_);
-    build(node, second);
-    EXPECT_EQ(RuntimeURLGeneratorManager::registered(node->statePropertyKey()), manager);
+    build(generatorNode, second);
+    EXPECT_EQ(RuntimeURLGeneratorManager::registered(generatorNode->statePropertyKey()), manager);
     EXPECT_EQ(manager->provider(), provider_);
     const auto otherNode = complexNode("runtimeURLGenerator");
     build(otherNode);
