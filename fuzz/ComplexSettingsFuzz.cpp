@@ -1,10 +1,12 @@
-// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider)
-// read from arbitrary general data: whatever reads writes and reads back equal (and hashes alike), also in the
-// pretty-printed, key-sorted form that edits write into a node.
+// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
+// personalised compare) read from arbitrary general data: whatever reads writes and reads back
+// equal (and hashes alike), also in the pretty-printed, key-sorted form that edits write into a
+// node.
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/LocaleOverlayData.h"
 #include "content/offers/OfferProviderData.h"
+#include "content/productcomponents/PersonalizedCompareData.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -32,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::CollectionPickerData>(text);
     checkSettings<vitrane::core::LocaleOverlayData>(text);
     checkSettings<vitrane::core::OfferProviderData>(text);
+    checkSettings<vitrane::core::PersonalizedCompareData>(text);
     return 0;
 }

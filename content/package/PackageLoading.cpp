@@ -12,6 +12,7 @@
 #include "content/package/PackageAssets.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
+#include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/AttachmentManager.h"
@@ -187,6 +188,7 @@ void Package::close()
         page->close();
     OfferProviderManager::removeManager(*this);
     CollectionPickerManager::removeManagers(*this);
+    PersonalizedCompareManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

@@ -17,6 +17,8 @@
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
+#include "content/productcomponents/PersonalizedCompareManager.h"
+#include "content/productcomponents/PersonalizedCompareView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
@@ -119,6 +121,7 @@ protected:
     {
         for (auto kind : allComplexViewTypes())
             setComplexCustomProviderFactory(kind, nullptr);
+        PersonalizedCompareManager::removeManagers(*package_);
         testsupport::drainMainLoop();
     }
 
@@ -184,14 +187,18 @@ TEST_F(ComplexBuilders, BlankNodesStandInForMissingChildren)
 
     const auto compare = complexNode("personalizedCompare", 1);
     const auto compareView = build(compare);
-    const auto compared = standIn(compareView);
+    const auto* compared = componentIn<PersonalizedCompareView>(compareView);
     ASSERT_TRUE(compared);
-    EXPECT_EQ(compared->node("ready"), compare->views().front());
-    for (const char* role : {"loading", "error"}) {
-        ASSERT_TRUE(compared->node(role)) << role;
-        EXPECT_NE(compared->node(role), compare->views().front()) << role;
+    EXPECT_EQ(compared->readyViewData(), compare->views().front());
+    for (const auto& node : {compared->loadingViewData(), compared->errorViewData()}) {
+        ASSERT_TRUE(node);
+        EXPECT_NE(node, compare->views().front());
     }
-    EXPECT_NE(compared->node("loading"), compared->node("error"));
+    EXPECT_NE(compared->loadingViewData(), compared->errorViewData());
+    // The node keeps its manager while its view is built again.
+    EXPECT_EQ(compared->manager(), PersonalizedCompareManager::registered(compare->statePropertyKey()));
+    EXPECT_EQ(componentIn<PersonalizedCompareView>(build(compare))->manager(), compared->manager());
+    PersonalizedCompareManager::removeManagers(*package_);
 }
 
 TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
@@ -237,6 +244,8 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
             || kind == ComplexViewType::collectionPicker)
+            continue;
+        if (kind == ComplexViewType::personalizedCompare)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -305,10 +314,15 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         const auto node = complexNode(std::string(rawValue(kind)), 2);
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
-        const auto shown = standIn(view);
-        ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
         const auto key = node->statePropertyKey();
-        EXPECT_EQ(shown->decision().customProvider->identifier(), key);
+        // The compare kind is a view of its own; the others still hand over what they decided.
+        if (kind != ComplexViewType::personalizedCompare) {
+            const auto shown = standIn(view);
+            ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
+            EXPECT_EQ(shown->decision().customProvider->identifier(), key);
+        } else {
+            EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
+        }
         EXPECT_EQ(package_->customContentProviders().count(key), 1u) << rawValue(kind);
         for (const auto& child : node->views())
             EXPECT_EQ(child->customContentProviders(), std::set<std::string>{key}) << rawValue(kind);
