@@ -1,7 +1,7 @@
 // The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
-// runtime-URL generator, text collection, current product) and the link generator's answer
-// read from arbitrary general data: whatever reads writes and reads back equal (and hashes alike), also in the
-// pretty-printed, key-sorted form that edits write into a node.
+// runtime-URL generator, text collection, current product, personalised compare) and the link
+// generator's answer read from arbitrary general data: whatever reads writes and reads back equal (and
+// hashes alike), also in the pretty-printed, key-sorted form that edits write into a node.
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/LocaleOverlayData.h"
@@ -9,6 +9,7 @@
 #include "content/complex/TextCollectionData.h"
 #include "content/offers/OfferProviderData.h"
 #include "content/productcomponents/CurrentProductProviderData.h"
+#include "content/productcomponents/PersonalizedCompareData.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -41,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The back end's answer to a link request, read strictly.
     fuzz::checkRoundTrip<vitrane::core::RuntimeURLGeneratorResponse>(text);
     checkSettings<vitrane::core::CurrentProductProviderData>(text);
+    checkSettings<vitrane::core::PersonalizedCompareData>(text);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
+#include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/AttachmentManager.h"
@@ -191,6 +192,7 @@ void Package::close()
     CollectionPickerManager::removeManagers(*this);
     RuntimeURLGeneratorManager::removeManagers(*this);
     CurrentProductProviderManager::removeManagers(*this);
+    PersonalizedCompareManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

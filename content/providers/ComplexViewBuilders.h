@@ -106,7 +106,6 @@ private:
     std::shared_ptr<NetworkRequestManager> network_;
 };
 
-using PersonalizedCompareManagerStandIn = ComplexManagerStandIn<ComplexViewType::personalizedCompare>;
 using CurrentProductProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::currentProductProvider>;
 using SyncedAccessoriesProviderManagerStandIn = ComplexManagerStandIn<ComplexViewType::syncedAccessoriesProvider>;
 using RuntimeURLGeneratorManagerStandIn = ComplexManagerStandIn<ComplexViewType::runtimeURLGenerator>;

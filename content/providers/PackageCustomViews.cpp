@@ -18,6 +18,8 @@
 #include "content/productcomponents/CurrentProductContentProvider.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/productcomponents/CurrentProductProviderView.h"
+#include "content/productcomponents/PersonalizedCompareManager.h"
+#include "content/productcomponents/PersonalizedCompareView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/CustomContentProvider.h"
@@ -328,27 +330,16 @@ platform::ui::View PackageContentProvider::personalizedCompareView(const std::sh
     if (!node)
         return emptyView();
     auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
-    Decision decision;
-    decision.kind = ComplexViewType::personalizedCompare;
-    decision.viewData = node;
-    decision.contentProvider = self;
-    const auto manager = nodeManager<ComplexViewType::personalizedCompare>(self, node, false);
-    decision.manager = manager;
+    const auto manager = PersonalizedCompareManager::shared(network_, package_, node);
     // Registered under the key of the manager's node; the children then consult it alone.
-    decision.customProvider = registerKindProvider(ComplexViewType::personalizedCompare, self, node);
-    if (decision.customProvider) {
+    if (registerKindProvider(ComplexViewType::personalizedCompare, self, node)) {
         const auto key = manager->viewData()->statePropertyKey();
         for (const auto& child : node->views()) {
             if (child)
                 child->setCustomContentProviders({key});
         }
     }
-    const auto& children = node->views();
-    const auto childOrBlank = [&](std::size_t position) {
-        return children.size() > position && children[position] ? children[position] : std::make_shared<ui::ViewData>();
-    };
-    decision.nodes = {{"ready", childOrBlank(0)}, {"loading", childOrBlank(1)}, {"error", childOrBlank(2)}};
-    return standIn(std::move(decision));
+    return PersonalizedCompareView::make(node, self);
 }
 
 std::shared_ptr<PackageContentProvider> PackageContentProvider::itemProvider(const std::string& identifier) const

@@ -20,6 +20,8 @@
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
+#include "content/productcomponents/PersonalizedCompareManager.h"
+#include "content/productcomponents/PersonalizedCompareView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
@@ -122,6 +124,7 @@ protected:
     {
         for (auto kind : allComplexViewTypes())
             setComplexCustomProviderFactory(kind, nullptr);
+        PersonalizedCompareManager::removeManagers(*package_);
         testsupport::drainMainLoop();
     }
 
@@ -187,14 +190,18 @@ TEST_F(ComplexBuilders, BlankNodesStandInForMissingChildren)
 
     const auto compare = complexNode("personalizedCompare", 1);
     const auto compareView = build(compare);
-    const auto compared = standIn(compareView);
+    const auto* compared = componentIn<PersonalizedCompareView>(compareView);
     ASSERT_TRUE(compared);
-    EXPECT_EQ(compared->node("ready"), compare->views().front());
-    for (const char* role : {"loading", "error"}) {
-        ASSERT_TRUE(compared->node(role)) << role;
-        EXPECT_NE(compared->node(role), compare->views().front()) << role;
+    EXPECT_EQ(compared->readyViewData(), compare->views().front());
+    for (const auto& node : {compared->loadingViewData(), compared->errorViewData()}) {
+        ASSERT_TRUE(node);
+        EXPECT_NE(node, compare->views().front());
     }
-    EXPECT_NE(compared->node("loading"), compared->node("error"));
+    EXPECT_NE(compared->loadingViewData(), compared->errorViewData());
+    // The node keeps its manager while its view is built again.
+    EXPECT_EQ(compared->manager(), PersonalizedCompareManager::registered(compare->statePropertyKey()));
+    EXPECT_EQ(componentIn<PersonalizedCompareView>(build(compare))->manager(), compared->manager());
+    PersonalizedCompareManager::removeManagers(*package_);
 }
 
 TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
@@ -241,6 +248,8 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
             || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator
             || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel)
+            continue;
+        if (kind == ComplexViewType::personalizedCompare)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
@@ -329,8 +338,11 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
         const auto key = node->statePropertyKey();
-        // The current-product view is no stand-in: the package's table shows what it registered.
-        if (kind != ComplexViewType::currentProductProvider) {
+        // The current-product and compare kinds are views of their own; the others still hand over
+        // what they decided.
+        if (kind == ComplexViewType::personalizedCompare) {
+            EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
+        } else if (kind != ComplexViewType::currentProductProvider) {
             const auto shown = standIn(view);
             ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
             EXPECT_EQ(shown->decision().customProvider->identifier(), key);
