@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/coding/Codable.h"
 #include "content/complex/LoadableViewState.h"
+#include "foundation/coding/Codable.h"
 #include "foundation/coding/RawValues.h"
 #include "viewengine/actions/Action.h"
 #include "viewengine/node/Variation.h"
