@@ -1,10 +1,13 @@
-// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider)
+// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
+// self-checkout, plural view)
 // read from arbitrary general data: whatever reads writes and reads back equal (and hashes alike), also in the
 // pretty-printed, key-sorted form that edits write into a node.
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/LocaleOverlayData.h"
 #include "content/offers/OfferProviderData.h"
+#include "content/productcomponents/PluralViewData.h"
+#include "content/productcomponents/SelfCheckoutData.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -32,5 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::CollectionPickerData>(text);
     checkSettings<vitrane::core::LocaleOverlayData>(text);
     checkSettings<vitrane::core::OfferProviderData>(text);
+    checkSettings<vitrane::core::SelfCheckoutData>(text);
+    checkSettings<vitrane::core::PluralViewData>(text);
     return 0;
 }

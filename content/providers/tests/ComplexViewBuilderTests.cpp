@@ -17,6 +17,8 @@
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
+#include "content/productcomponents/PluralView.h"
+#include "content/productcomponents/SelfCheckoutView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
@@ -223,7 +225,7 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
     };
     for (const auto& c : cases) {
         const auto view = build(c.node);
-        EXPECT_EQ(standIn(view) != nullptr, c.shown) << c.what;
+        EXPECT_EQ(standIn(view) != nullptr || componentIn<SelfCheckoutView>(view) != nullptr, c.shown) << c.what;
         if (!c.shown) {
             EXPECT_EQ(view.node().kind, pui::ViewKind::empty) << c.what;
         }
@@ -236,7 +238,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
         if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
-            || kind == ComplexViewType::collectionPicker)
+            || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::pluralView)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
