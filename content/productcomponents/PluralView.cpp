@@ -25,8 +25,8 @@ platform::ui::View PluralView::body(platform::ui::BodyContext& context) const
         return platform::ui::EmptyView();
     const std::size_t position = isPlural_ ? 1 : 0;
     const auto& children = viewData_->views();
-    auto chosen = children.size() > position && children[position] ? children[position]
-                                                                    : std::make_shared<ui::ViewData>();
+    auto chosen
+        = children.size() > position && children[position] ? children[position] : std::make_shared<ui::ViewData>();
     return ui::compositeView(std::move(chosen), contentProvider_->contentProvider());
 }
 

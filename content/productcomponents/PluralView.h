@@ -18,8 +18,8 @@ class PackageContentProvider;
 // builder makes the view. A chosen child that does not exist shows as a blank node.
 class PluralView final : public platform::ui::Component {
 public:
-    PluralView(std::shared_ptr<ui::ViewData> viewData, std::shared_ptr<PackageContentProvider> contentProvider,
-        bool isPlural);
+    PluralView(
+        std::shared_ptr<ui::ViewData> viewData, std::shared_ptr<PackageContentProvider> contentProvider, bool isPlural);
 
     const std::shared_ptr<ui::ViewData>& viewData() const { return viewData_; }
     const std::shared_ptr<PackageContentProvider>& contentProvider() const { return contentProvider_; }

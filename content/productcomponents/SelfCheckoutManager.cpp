@@ -65,8 +65,8 @@ struct SelfCheckoutManager::PendingCheck {
     bool cancelled = false;
 };
 
-SelfCheckoutManager::SelfCheckoutManager(
-    std::vector<std::string> partNumbers, std::shared_ptr<Package> package, std::shared_ptr<NetworkRequestManager> network)
+SelfCheckoutManager::SelfCheckoutManager(std::vector<std::string> partNumbers, std::shared_ptr<Package> package,
+    std::shared_ptr<NetworkRequestManager> network)
     : partNumbers_(std::move(partNumbers))
     , package_(std::move(package))
     , network_(std::move(network))

@@ -30,8 +30,8 @@ public:
     using StatusResult = foundation::Result<SelfCheckoutStatus, foundation::network::TolvarNetworkError>;
 
     // Made with std::make_shared (the scheduled check holds the manager weakly).
-    SelfCheckoutManager(
-        std::vector<std::string> partNumbers, std::shared_ptr<Package> package, std::shared_ptr<NetworkRequestManager> network);
+    SelfCheckoutManager(std::vector<std::string> partNumbers, std::shared_ptr<Package> package,
+        std::shared_ptr<NetworkRequestManager> network);
     ~SelfCheckoutManager() override;
 
     const std::shared_ptr<SelfCheckoutModel>& model() const { return model_; }

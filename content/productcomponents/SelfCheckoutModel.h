@@ -17,8 +17,8 @@ public:
     enum class State { available, unavailable, loading, empty };
     friend constexpr auto rawValues(State)
     {
-        return foundation::rawValueTable<State>({{State::available, "available"},
-            {State::unavailable, "unavailable"}, {State::loading, "loading"}, {State::empty, "empty"}});
+        return foundation::rawValueTable<State>({{State::available, "available"}, {State::unavailable, "unavailable"},
+            {State::loading, "loading"}, {State::empty, "empty"}});
     }
 
     platform::Published<std::string> qrCodeURL{this, std::string()};

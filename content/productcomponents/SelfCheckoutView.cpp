@@ -79,8 +79,8 @@ View SelfCheckoutView::body(platform::ui::BodyContext& context) const
     context.dependOn(manager->model()->qrCodeURL);
 
     const auto face = contentProvider_->contentProvider();
-    const auto slideFromBottom = platform::ui::Transition::move(platform::ui::Edge::bottom)
-                                     .animation(platform::ui::Animation::standard());
+    const auto slideFromBottom
+        = platform::ui::Transition::move(platform::ui::Edge::bottom).animation(platform::ui::Animation::standard());
     // Each state's child has an identity of its own, so a change of state removes one child and
     // inserts the other.
     const auto child = [&](const std::shared_ptr<ui::ViewData>& node, const char* id) {
@@ -118,21 +118,20 @@ void SelfCheckoutView::appeared(const std::shared_ptr<ui::ViewData>& node,
         delay = ui::resolvedValue(
             settings, [](const SelfCheckoutData& s) { return s.delayBeforeDispalay; }, *provider->contentProvider());
     // The view value may be gone when the answer comes: the completion keeps what it reports with.
-    manager->checkAvailability(settings, delay,
-        [node, provider, weakManager = std::weak_ptr(manager)](State state) {
-            if (state != State::available && state != State::unavailable)
-                return;
-            const auto& events = node->userEvents();
-            const auto event = std::find_if(events.begin(), events.end(),
-                [](const ui::UserEvent& e) { return e.eventTrigger == ui::UserEventTrigger::displayedQRCode; });
-            if (event == events.end())
-                return;
-            const auto manager = weakManager.lock();
-            const auto guid = manager ? manager->model()->qrCodeGuid.value_or(std::string()) : std::string();
-            struct Reporter final : ui::Interactable {};
-            Reporter().trackUserEvent(
-                *event, std::map<std::string, std::string>{{"guid", guid}}, *node, *provider->contentProvider());
-        });
+    manager->checkAvailability(settings, delay, [node, provider, weakManager = std::weak_ptr(manager)](State state) {
+        if (state != State::available && state != State::unavailable)
+            return;
+        const auto& events = node->userEvents();
+        const auto event = std::find_if(events.begin(), events.end(),
+            [](const ui::UserEvent& e) { return e.eventTrigger == ui::UserEventTrigger::displayedQRCode; });
+        if (event == events.end())
+            return;
+        const auto manager = weakManager.lock();
+        const auto guid = manager ? manager->model()->qrCodeGuid.value_or(std::string()) : std::string();
+        struct Reporter final : ui::Interactable { };
+        Reporter().trackUserEvent(
+            *event, std::map<std::string, std::string>{{"guid", guid}}, *node, *provider->contentProvider());
+    });
 }
 
 } // namespace vitrane::core

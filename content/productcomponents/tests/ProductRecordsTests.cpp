@@ -100,8 +100,8 @@ TEST(ProductRecords, PluralSettingsAreLenientAndWriteAllThreeKeys)
     EXPECT_TRUE(empty.value().variations.empty());
     EXPECT_EQ(writtenKeys(empty.value()),
         (std::vector<std::string>{"bindingIdentifiers", "collectionEntryIdentifier", "variations"}));
-    EXPECT_EQ(encode(empty.value()).value(),
-        R"({"bindingIdentifiers":[],"collectionEntryIdentifier":"","variations":[]})");
+    EXPECT_EQ(
+        encode(empty.value()).value(), R"({"bindingIdentifiers":[],"collectionEntryIdentifier":"","variations":[]})");
 
     const auto numbered = decode<PluralViewData>(
         R"({"collectionEntryIdentifier": 5, "bindingIdentifiers": [{"displayName": "A", "identifier": "a"}]})");

@@ -175,7 +175,8 @@ TEST_F(SelfCheckoutManagerTest, TheRequestCarriesTheSixKeysAndTheStoreHeader)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto manager = makeManager(cases[i].partNumbers);
         std::vector<State> heard;
-        manager->fetchSelfCheckoutStatus(managerSettings(cases[i].settings), [&](State state) { heard.push_back(state); });
+        manager->fetchSelfCheckoutStatus(
+            managerSettings(cases[i].settings), [&](State state) { heard.push_back(state); });
         ASSERT_TRUE(answered(heard, 1)) << i;
         const auto requests = server.requests(statusPath);
         ASSERT_EQ(requests.size(), i + 1);
@@ -209,8 +210,9 @@ TEST_F(SelfCheckoutManagerTest, AnswersMapToStatesByTheSettingsFlags)
         data.isSelfCheckoutEnabled = c.selfCheckout;
         data.isInventoryCheckEnabled = c.inventory;
         std::vector<State> heard;
-        manager->handleStatusResult(SelfCheckoutManager::StatusResult::success({c.storeStatus, c.inventoryStatus, "u", {}}),
-            data, [&](State state) { heard.push_back(state); });
+        manager->handleStatusResult(
+            SelfCheckoutManager::StatusResult::success({c.storeStatus, c.inventoryStatus, "u", {}}), data,
+            [&](State state) { heard.push_back(state); });
         const auto what = std::to_string(c.selfCheckout) + std::to_string(c.inventory) + std::to_string(c.storeStatus)
             + std::to_string(c.inventoryStatus);
         EXPECT_EQ(manager->state(), c.expected) << what;
@@ -242,7 +244,8 @@ TEST_F(SelfCheckoutManagerTest, FailuresAreReportedInOrderAndClearTheLink)
     };
     const std::vector<Case> cases{
         {"no url", statusAnswer(R"({"storeSelfCheckoutStatus": true, "inventoryStatus": true, "guid": "G"})")},
-        {"server error", statusAnswer(R"({"storeSelfCheckoutStatus": true, "inventoryStatus": true, "url": "u"})", 500)},
+        {"server error",
+            statusAnswer(R"({"storeSelfCheckoutStatus": true, "inventoryStatus": true, "url": "u"})", 500)},
     };
     for (const auto& c : cases) {
         server.script("POST", statusPath, c.answer);
@@ -265,8 +268,8 @@ TEST_F(SelfCheckoutManagerTest, FailuresAreReportedInOrderAndClearTheLink)
         EXPECT_TRUE(messages[0].starts_with(
             R"(Failed in response get product self checkout status for part numbers ["MPN-1", "MPN-2"]: )"))
             << messages[0];
-        EXPECT_TRUE(
-            messages[1].starts_with(R"(Failed to get product self checkout status for part numbers ["MPN-1", "MPN-2"]: )"))
+        EXPECT_TRUE(messages[1].starts_with(
+            R"(Failed to get product self checkout status for part numbers ["MPN-1", "MPN-2"]: )"))
             << messages[1];
         EXPECT_TRUE(log.contains(messages[0]) && log.contains(messages[1])) << c.what;
     }
@@ -278,7 +281,8 @@ TEST_F(SelfCheckoutManagerTest, TheSameStateIsNotPublishedAgainButGuidAndLinkAre
     std::vector<State> published;
     auto watching = manager->statePublished().publisher().sink([&](State state) { published.push_back(state); });
     std::vector<std::string> links;
-    auto linkWatch = manager->model()->qrCodeURL.publisher().sink([&](const std::string& link) { links.push_back(link); });
+    auto linkWatch
+        = manager->model()->qrCodeURL.publisher().sink([&](const std::string& link) { links.push_back(link); });
     const SelfCheckoutData data;
     const auto answer = [&](std::string url, std::optional<std::string> guid) {
         manager->handleStatusResult(

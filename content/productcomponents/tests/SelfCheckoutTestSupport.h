@@ -81,10 +81,7 @@ public:
     {
     }
     std::string baseURL() const override { return base_; }
-    vitrane::core::Endpoint::HeaderFields headerFields(foundation::network::RequestMode) const override
-    {
-        return {};
-    }
+    vitrane::core::Endpoint::HeaderFields headerFields(foundation::network::RequestMode) const override { return {}; }
 
 private:
     std::string base_;

@@ -198,7 +198,8 @@ TEST_F(SelfCheckoutViewTest, AHoldingVariationsDelayMakesTheFirstCheckWait)
 {
     server.script("POST", statusPath, statusAnswer(R"({"storeSelfCheckoutStatus": true, "inventoryStatus": true,
         "url": "u"})"));
-    auto node = checkoutNode("{}", testsupport::variationJson(true, R"({"viewType": "custom", "content": "selfCheckout"})"));
+    auto node
+        = checkoutNode("{}", testsupport::variationJson(true, R"({"viewType": "custom", "content": "selfCheckout"})"));
     ASSERT_EQ(node->variations().size(), 1u);
     const std::string slower = R"({"delayBeforeDispalay": 2})";
     node->variations().front().data->setGeneralData({slower.begin(), slower.end()});
@@ -215,10 +216,11 @@ TEST_F(SelfCheckoutViewTest, ShowingAgainAfterAnAnswerChecksAtOnceAndReportsAgai
     server.script("POST", statusPath, statusAnswer(R"({"storeSelfCheckoutStatus": true, "inventoryStatus": true,
         "url": "https://qr.test/again", "guid": "G7"})"));
     // A lazy list keeps the entry (and its manager) while it is scrolled out of view and back.
-    const pui::View list = pui::ScrollView(pui::LazyVStack(pui::HorizontalAlignment::center, 0, {},
-                                               {vitrane::ui::compositeView(checkoutNode("{}"), provider->contentProvider()),
-                                                   pui::View(pui::Color::white()).frame(200, 1000)}))
-                               .id(pui::ViewId("scroller"));
+    const pui::View list
+        = pui::ScrollView(pui::LazyVStack(pui::HorizontalAlignment::center, 0, {},
+                              {vitrane::ui::compositeView(checkoutNode("{}"), provider->contentProvider()),
+                                  pui::View(pui::Color::white()).frame(200, 1000)}))
+              .id(pui::ViewId("scroller"));
     host = std::make_unique<pui::ViewHost>(
         list, pui::Size{300, 300}, pui::EnvironmentValues().with<vitrane::ui::CompositeSettingsKey>(settings));
     ASSERT_TRUE(testsupport::ui::pumpUntilIdle(*host));
