@@ -1,12 +1,14 @@
-// The messages of a compare session read from arbitrary bytes: the server's link and poll answers
-// (what reads writes back equal) and a notification's payload from JSON turned into user
-// information (found only with the compare category and both texts in "push").
+// The product components' messages read from arbitrary bytes: the server's compare link and poll
+// answers and self-checkout status (what reads writes back equal), and a compare notification's
+// payload from JSON turned into user information (found only with the compare category and both
+// texts in "push").
 #include <optional>
 #include <string>
 
 #include <boost/json/parse.hpp>
 
 #include "content/productcomponents/PersonalizedCompareRecords.h"
+#include "content/productcomponents/SelfCheckoutStatus.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto text = fuzz::text(data, size);
     fuzz::checkRoundTrip<CompareUrlResponse>(text);
     fuzz::checkRoundTrip<PersonalizedComparePollResponse>(text);
+    fuzz::checkRoundTrip<SelfCheckoutStatus>(text);
 
     const auto info = userInfoFromJSON(text);
     if (!info)

@@ -1,7 +1,8 @@
 // The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
-// runtime-URL generator, text collection, current product, personalised compare) and the link
-// generator's answer read from arbitrary general data: whatever reads writes and reads back equal (and
-// hashes alike), also in the pretty-printed, key-sorted form that edits write into a node.
+// runtime-URL generator, text collection, current product, personalised compare, self-checkout,
+// plural view) and the link generator's answer read from arbitrary general data: whatever reads
+// writes and reads back equal (and hashes alike), also in the pretty-printed, key-sorted form that
+// edits write into a node.
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/LocaleOverlayData.h"
@@ -10,6 +11,8 @@
 #include "content/offers/OfferProviderData.h"
 #include "content/productcomponents/CurrentProductProviderData.h"
 #include "content/productcomponents/PersonalizedCompareData.h"
+#include "content/productcomponents/PluralViewData.h"
+#include "content/productcomponents/SelfCheckoutData.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -43,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkRoundTrip<vitrane::core::RuntimeURLGeneratorResponse>(text);
     checkSettings<vitrane::core::CurrentProductProviderData>(text);
     checkSettings<vitrane::core::PersonalizedCompareData>(text);
+    checkSettings<vitrane::core::SelfCheckoutData>(text);
+    checkSettings<vitrane::core::PluralViewData>(text);
     return 0;
 }

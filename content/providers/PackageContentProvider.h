@@ -278,7 +278,13 @@ public:
     // settings cannot be read.
     platform::ui::View carouselView(const std::shared_ptr<ui::ViewData>& viewData) const;
     platform::ui::View textCollectionView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    // The view of the node's state child with a manager, made on first render, for the part
+    // numbers of its settings' collection entry; nothing for settings that do not decode or a
+    // node with fewer than three children.
     platform::ui::View selfCheckoutView(const std::shared_ptr<ui::ViewData>& viewData) const;
+    // The node's singular or plural child by isPlural() of its settings; nothing for settings that
+    // do not decode.
+    platform::ui::View pluralView(const std::shared_ptr<ui::ViewData>& viewData) const;
     platform::ui::View personalizedCompareView(const std::shared_ptr<ui::ViewData>& viewData) const;
     // The view of one item of a carousel: the node through a CompositeView with the given
     // provider, or with a new item provider for the identifier when none is given.

@@ -20,6 +20,11 @@
 #include "content/productcomponents/CurrentProductProviderView.h"
 #include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/productcomponents/PersonalizedCompareView.h"
+#include "content/productcomponents/PluralView.h"
+#include "content/productcomponents/PluralViewData.h"
+#include "content/productcomponents/SelfCheckoutData.h"
+#include "content/productcomponents/SelfCheckoutManager.h"
+#include "content/productcomponents/SelfCheckoutView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/CustomContentProvider.h"
@@ -142,9 +147,7 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
     case ComplexViewType::collectionPicker:
         return CollectionPickerView::make(node, self, viewContext, settings);
     case ComplexViewType::pluralView:
-        if (!holdsSettingsRecord(*node))
-            return emptyView();
-        return standIn(std::move(decision));
+        return pluralView(node);
     case ComplexViewType::localeOverlay: {
         const auto settings = ui::decodedGeneralData<LocaleOverlayData>(*node);
         if (!settings || !package_)
@@ -310,19 +313,33 @@ platform::ui::View PackageContentProvider::textCollectionView(const std::shared_
 
 platform::ui::View PackageContentProvider::selfCheckoutView(const std::shared_ptr<ui::ViewData>& node) const
 {
-    if (!node || !holdsSettingsRecord(*node))
+    if (!node)
+        return emptyView();
+    const auto settings = ui::decodedGeneralData<SelfCheckoutData>(*node);
+    if (!settings)
         return emptyView();
     // The view needs its available, unavailable and loading nodes; without all three it has
     // nothing it could show.
     const auto& children = node->views();
     if (children.size() < 3 || !children[0] || !children[1] || !children[2])
         return emptyView();
-    Decision decision;
-    decision.kind = ComplexViewType::selfCheckout;
-    decision.viewData = node;
-    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
-    decision.nodes = {{"available", children[0]}, {"unavailable", children[1]}, {"loading", children[2]}};
-    return standIn(std::move(decision));
+    auto partNumbers = selfCheckoutPartNumbers(settings->collectionEntryIdentifier);
+    auto factory = [partNumbers = std::move(partNumbers), package = package_, network = network_] {
+        return std::make_shared<SelfCheckoutManager>(partNumbers, package, network);
+    };
+    return platform::ui::makeView<SelfCheckoutView>(node, children[0], children[1], children[2],
+        std::const_pointer_cast<PackageContentProvider>(shared_from_this()), std::move(factory));
+}
+
+platform::ui::View PackageContentProvider::pluralView(const std::shared_ptr<ui::ViewData>& node) const
+{
+    if (!node)
+        return emptyView();
+    const auto settings = ui::decodedGeneralData<PluralViewData>(*node);
+    if (!settings)
+        return emptyView();
+    return platform::ui::makeView<PluralView>(
+        node, std::const_pointer_cast<PackageContentProvider>(shared_from_this()), isPlural(*this, *settings));
 }
 
 platform::ui::View PackageContentProvider::personalizedCompareView(const std::shared_ptr<ui::ViewData>& node) const

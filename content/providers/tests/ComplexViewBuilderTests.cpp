@@ -22,6 +22,8 @@
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/productcomponents/PersonalizedCompareView.h"
+#include "content/productcomponents/PluralView.h"
+#include "content/productcomponents/SelfCheckoutView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
@@ -233,7 +235,7 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
     };
     for (const auto& c : cases) {
         const auto view = build(c.node);
-        EXPECT_EQ(standIn(view) != nullptr, c.shown) << c.what;
+        EXPECT_EQ(standIn(view) != nullptr || componentIn<SelfCheckoutView>(view) != nullptr, c.shown) << c.what;
         if (!c.shown) {
             EXPECT_EQ(view.node().kind, pui::ViewKind::empty) << c.what;
         }
@@ -247,7 +249,8 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
             || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator
-            || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel)
+            || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel
+            || kind == ComplexViewType::pluralView)
             continue;
         if (kind == ComplexViewType::personalizedCompare)
             continue;
