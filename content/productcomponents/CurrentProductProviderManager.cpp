@@ -19,7 +19,7 @@ namespace {
 
 // Managers by their node's state key. Used from the main thread only, where views are built and
 // packages close.
-std::map<std::string, std::shared_ptr<CurrentProductProviderManager>, std::less<>>& registry()
+std::map<std::string, std::shared_ptr<CurrentProductProviderManager>, std::less<>>& currentProductRegistry()
 {
     static std::map<std::string, std::shared_ptr<CurrentProductProviderManager>, std::less<>> managers;
     return managers;
@@ -76,7 +76,7 @@ std::shared_ptr<CurrentProductProviderManager> CurrentProductProviderManager::sh
 {
     auto node = viewData ? viewData : std::make_shared<ui::ViewData>();
     auto key = node->statePropertyKey();
-    auto& managers = registry();
+    auto& managers = currentProductRegistry();
     if (const auto found = managers.find(key); found != managers.end()) {
         found->second->contentProvider_ = contentProvider;
         return found->second;
@@ -90,19 +90,19 @@ std::shared_ptr<CurrentProductProviderManager> CurrentProductProviderManager::sh
 void CurrentProductProviderManager::removeManagers(const Package& package)
 {
     std::vector<std::string> keys;
-    for (const auto& [key, manager] : registry()) {
+    for (const auto& [key, manager] : currentProductRegistry()) {
         const auto& provider = manager->contentProvider_;
         if (provider && provider->package() && provider->package()->identifier() == package.identifier())
             keys.push_back(manager->viewData_->statePropertyKey());
     }
     for (const auto& key : keys)
-        registry().erase(key);
+        currentProductRegistry().erase(key);
 }
 
 std::shared_ptr<CurrentProductProviderManager> CurrentProductProviderManager::registered(const std::string& key)
 {
-    const auto found = registry().find(key);
-    return found == registry().end() ? nullptr : found->second;
+    const auto found = currentProductRegistry().find(key);
+    return found == currentProductRegistry().end() ? nullptr : found->second;
 }
 
 CurrentProductProviderManager::CurrentProductProviderManager(

@@ -27,11 +27,11 @@ namespace vitrane::core {
 
 namespace {
 
-using Registry = std::map<std::string, std::shared_ptr<PersonalizedCompareManager>, std::less<>>;
+using CompareRegistry = std::map<std::string, std::shared_ptr<PersonalizedCompareManager>, std::less<>>;
 
-Registry& registry()
+CompareRegistry& compareRegistry()
 {
-    static Registry managers;
+    static CompareRegistry managers;
     return managers;
 }
 
@@ -120,7 +120,7 @@ std::shared_ptr<PersonalizedCompareManager> PersonalizedCompareManager::shared(
     if (!viewData)
         viewData = std::make_shared<ui::ViewData>();
     auto key = viewData->statePropertyKey();
-    auto& managers = registry();
+    auto& managers = compareRegistry();
     if (const auto found = managers.find(key); found != managers.end())
         return found->second;
     auto made = std::make_shared<PersonalizedCompareManager>(
@@ -132,19 +132,19 @@ std::shared_ptr<PersonalizedCompareManager> PersonalizedCompareManager::shared(
 void PersonalizedCompareManager::removeManagers(const Package& package)
 {
     std::vector<std::string> keys;
-    for (const auto& [key, manager] : registry()) {
+    for (const auto& [key, manager] : compareRegistry()) {
         if (manager->package_ && manager->package_->manifest.identifier == package.manifest.identifier)
             keys.push_back(key);
     }
     for (const auto& key : keys)
-        registry().erase(key);
+        compareRegistry().erase(key);
     globallySelectedDeviceSubject().send(std::nullopt);
 }
 
 std::shared_ptr<PersonalizedCompareManager> PersonalizedCompareManager::registered(std::string_view key)
 {
-    const auto found = registry().find(key);
-    return found == registry().end() ? nullptr : found->second;
+    const auto found = compareRegistry().find(key);
+    return found == compareRegistry().end() ? nullptr : found->second;
 }
 
 const platform::CurrentValueSubject<std::optional<std::string>>&
