@@ -67,31 +67,47 @@ std::string MultipartUpload::makeBoundary()
 Result<std::vector<std::uint8_t>, TolvarNetworkError> MultipartUpload::body() const
 {
     std::vector<std::uint8_t> body;
+    // Sized once: each file is read straight into the body, so an upload holds its files once.
+    std::size_t expected = boundary_.size() + 8;
+    for (const auto& part : multipartFormDataList_) {
+        expected += 3 * boundary_.size() + part.fieldName.size() + part.name.size() + 128;
+        if (const auto* bytes = part.formDataType.bytes()) {
+            expected += bytes->size();
+        } else if (const auto* path = part.formDataType.filePath()) {
+            std::error_code error;
+            if (const auto size = std::filesystem::file_size(*path, error); !error)
+                expected += static_cast<std::size_t>(size);
+        }
+    }
+    body.reserve(expected);
     std::vector<std::string> failedFieldNames;
     for (const auto& part : multipartFormDataList_) {
-        std::optional<std::vector<std::uint8_t>> content;
         auto type = part.mimeType;
-        if (const auto* bytes = part.formDataType.bytes()) {
-            content = *bytes;
-        } else if (const auto* path = part.formDataType.filePath()) {
-            content = detail::fileContents(*path);
-            if (!type) {
-                const auto extension = path->extension().string();
-                type = mimeType(extension.empty() ? extension : extension.substr(1));
-            }
+        const auto* bytes = part.formDataType.bytes();
+        const auto* path = part.formDataType.filePath();
+        if (path && !type) {
+            const auto extension = path->extension().string();
+            type = mimeType(extension.empty() ? extension : extension.substr(1));
         }
-        if (!content || !fitsPartHeader(part.fieldName, true) || !fitsPartHeader(part.name, true)
+        if ((!bytes && !path) || !fitsPartHeader(part.fieldName, true) || !fitsPartHeader(part.name, true)
             || (type && !fitsPartHeader(*type, false))) {
             failedFieldNames.push_back(part.fieldName);
             continue;
         }
+        const auto partStart = body.size();
         append(body, "--" + boundary_ + "\r\n");
         append(body,
             "Content-Disposition: form-data; name=\"" + part.fieldName + "\"; filename=\"" + part.name + "\"\r\n");
         if (type)
             append(body, "Content-Type: " + *type + "\r\n");
         append(body, "\r\n");
-        body.insert(body.end(), content->begin(), content->end());
+        if (bytes) {
+            body.insert(body.end(), bytes->begin(), bytes->end());
+        } else if (!detail::appendFileContents(*path, body)) {
+            body.resize(partStart);
+            failedFieldNames.push_back(part.fieldName);
+            continue;
+        }
         append(body, "\r\n");
     }
     if (!failedFieldNames.empty()) {
