@@ -9,6 +9,7 @@
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
+#include "foundation/extensions/StringExtensions.h"
 #include "viewengine/node/GeneralData.h"
 #include "viewengine/node/ViewData.h"
 
@@ -43,19 +44,6 @@ constexpr std::array<std::pair<Case, std::string_view>, 20> caseNames{{
     {Case::cashDiscountPercentage, "cashDiscountPercentage"},
 }};
 
-std::string removingEvery(std::string_view text, std::string_view part)
-{
-    std::string result;
-    std::size_t start = 0;
-    while (true) {
-        const auto found = text.find(part, start);
-        result.append(text.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start));
-        if (found == std::string_view::npos)
-            break;
-        start = found + part.size();
-    }
-    return result;
-}
 
 std::string lowercased(std::string_view text)
 {
@@ -89,7 +77,7 @@ const std::array<Case, 20>& OffersContentEntry::allCases()
 
 std::optional<OffersContentEntry> OffersContentEntry::make(std::string_view identifier)
 {
-    const auto name = removingEvery(identifier, "offers.");
+    const auto name = foundation::replacingOccurrences(identifier, "offers.", "");
     for (const auto& [kind, raw] : caseNames) {
         if (raw == name)
             return OffersContentEntry(kind);
@@ -303,7 +291,7 @@ std::optional<ContentEntryValue> OffersContentProvider::value(std::string_view i
 std::optional<ContentDataEntry> OffersContentProvider::tradeInEntry(
     std::string_view identifier, std::string_view prefix, const std::string& device) const
 {
-    const auto rebased = rebasedIdentifier(removingEvery(identifier, prefix), device);
+    const auto rebased = rebasedIdentifier(foundation::replacingOccurrences(identifier, prefix, ""), device);
     const auto content = this->content();
     const auto found = content->entriesByID.find(rebased);
     return found == content->entriesByID.end() ? PackageContentProvider::emptyContentDataEntry() : found->second;

@@ -4,6 +4,7 @@
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/providers/PackageContentProvider.h"
+#include "foundation/extensions/StringExtensions.h"
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::core {
@@ -24,19 +25,6 @@ std::vector<std::string_view> dotParts(std::string_view text)
     return parts;
 }
 
-std::string removingEvery(std::string_view text, std::string_view part)
-{
-    std::string result;
-    std::size_t start = 0;
-    while (true) {
-        const auto found = text.find(part, start);
-        result.append(text.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start));
-        if (found == std::string_view::npos)
-            break;
-        start = found + part.size();
-    }
-    return result;
-}
 
 } // namespace
 
@@ -125,7 +113,7 @@ std::optional<ContentDataEntry> CurrentProductContentProvider::contentEntry(std:
 {
     if (!identifier.starts_with(compareIdentiferPrefix))
         return std::nullopt;
-    auto rest = removingEvery(identifier, compareIdentiferPrefix);
+    auto rest = foundation::replacingOccurrences(identifier, compareIdentiferPrefix, "");
     if (bindingIdentifier)
         rest = rebasedIdentifier(rest, *bindingIdentifier);
     rest = rebasedIdentifier(rest, manager_->compareToDevice());
