@@ -8,32 +8,7 @@
 
 namespace vitrane::app {
 
-using foundation::logging::Level;
 using vitrane::ui::LogType;
-
-namespace {
-
-Level levelFor(LogType type)
-{
-    switch (type) {
-    case LogType::verbose:
-        return Level::verbose;
-    case LogType::info:
-        return Level::info;
-    case LogType::warning:
-        return Level::warning;
-    case LogType::error:
-        return Level::error;
-    case LogType::debug:
-    case LogType::event:
-    case LogType::track:
-    case LogType::systemEvent:
-        break;
-    }
-    return Level::debug;
-}
-
-} // namespace
 
 QVUILogger::QVUILogger(std::shared_ptr<foundation::logging::LogManager> logManager)
     : logManager_(logManager ? std::move(logManager) : foundation::logging::LogManager::shared())
@@ -55,7 +30,7 @@ void QVUILogger::log(
     // The call site's texts only live for this call; the entry copies them.
     const std::string fileText(file);
     const std::string functionText(function);
-    root->log(levelFor(type), false, text, foundation::logging::CallSite(fileText, functionText, line));
+    root->log(vitrane::ui::logLevel(type), false, text, foundation::logging::CallSite(fileText, functionText, line));
 }
 
 } // namespace vitrane::app

@@ -40,6 +40,31 @@ std::string_view baseName(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+} // namespace
+
+foundation::logging::Level logLevel(LogType type)
+{
+    using foundation::logging::Level;
+    switch (type) {
+    case LogType::verbose:
+        return Level::verbose;
+    case LogType::info:
+        return Level::info;
+    case LogType::warning:
+        return Level::warning;
+    case LogType::error:
+    case LogType::systemEvent:
+        return Level::error;
+    case LogType::debug:
+    case LogType::event:
+    case LogType::track:
+        break;
+    }
+    return Level::debug;
+}
+
+namespace {
+
 class FoundationSink final : public Loggable {
 public:
     void log(LogType type, std::string_view message, std::string_view function, std::int64_t line,
@@ -51,24 +76,7 @@ public:
             SystemEventManager::shared()->send(SystemEventType::error, std::string(message));
             return;
         }
-        const auto level = [&] {
-            switch (type) {
-            case LogType::verbose:
-                return Level::verbose;
-            case LogType::info:
-                return Level::info;
-            case LogType::warning:
-                return Level::warning;
-            case LogType::error:
-            case LogType::systemEvent:
-                return Level::error;
-            case LogType::debug:
-            case LogType::event:
-            case LogType::track:
-                break;
-            }
-            return Level::debug;
-        }();
+        const auto level = logLevel(type);
         const auto manager = Log::logManager();
         Log::log(level, *manager, Log::name(), false, message, foundation::logging::CallSite(file, function, line));
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "foundation/coding/RawValues.h"
+#include "foundation/logging/Level.h"
 
 namespace vitrane::ui {
 
@@ -18,6 +19,10 @@ constexpr auto rawValues(LogType)
         {{T::debug, "debug"}, {T::verbose, "verbose"}, {T::event, "event"}, {T::track, "track"}, {T::info, "info"},
             {T::warning, "warning"}, {T::error, "error"}, {T::systemEvent, "systemEvent"}});
 }
+
+// The log level an engine message of that type is written at (system events go elsewhere, at
+// error where they are written at all).
+foundation::logging::Level logLevel(LogType type);
 
 // Where the engine's diagnostics go. Called from any thread, once per message: the operation
 // that logs, the line of the call and the base name of its source file.

@@ -140,7 +140,7 @@ TEST_F(LifecycleManagers, PushManagerIsChosenOnceByTheStoresPersistence)
         std::optional<std::string> store;
         bool sarvo;
     };
-    for (const Case c : {Case{std::nullopt, false}, Case{"R095", true}}) {
+    for (const Case& c : {Case{std::nullopt, false}, Case{"R095", true}}) {
         TearDown();
         storeNumber_ = c.store;
         std::vector<bool> asked;

@@ -393,8 +393,8 @@ TEST_F(RuntimeURLGenerator, TheBuilderFillsOnlyEmptyValues)
     const auto body = [&](bool builder) {
         std::optional<platform::ScopedAppIdentity> identity;
         if (builder)
-            identity.emplace(
-                platform::AppIdentity{.bundleIdentifier = RuntimeURLGeneratorManager::builderBundleIdentifier});
+            identity.emplace(platform::AppIdentity{.bundleIdentifier = RuntimeURLGeneratorManager::builderBundleIdentifier,
+                .name = "VitraneApp", .version = "", .build = ""});
         EXPECT_FALSE(cycle(*managerOf(generatorNode("{}"))).failed);
         return lastBody();
     };
@@ -418,7 +418,8 @@ TEST_F(RuntimeURLGenerator, TheBuilderFillsOnlyEmptyValues)
     store.storeNumber = "R777";
     package->setStore(store);
     std::optional<platform::ScopedAppIdentity> identity;
-    identity.emplace(platform::AppIdentity{.bundleIdentifier = RuntimeURLGeneratorManager::builderBundleIdentifier});
+    identity.emplace(platform::AppIdentity{.bundleIdentifier = RuntimeURLGeneratorManager::builderBundleIdentifier,
+        .name = "VitraneApp", .version = "", .build = ""});
     EXPECT_FALSE(cycle(*managerOf(generatorNode(R"({"featureName": "own"})"))).failed);
     const auto kept = lastBody();
     EXPECT_EQ(kept.at("featureName"), "own");
