@@ -1,14 +1,18 @@
 // Log archive upload: 100 MB of flushed log text (a hundred 1 MiB files, as the appender rotates
 // them) zipped and uploaded as one multipart archive to a loopback server, beside its peer: zlib's
-// deflate of the same bytes into a file and one plain POST of it. The peak resident memory a run
-// adds is reported: zipping streams through a fixed buffer and the upload streams the file, so it
-// must stay below twice the archive.
+// deflate of the same bytes into a file and one plain POST of it. The peak resident memory each
+// benchmark adds is reported: zipping streams through a fixed buffer and the upload streams the
+// file, so it must stay below twice the archive. The server runs in a child process, so its own
+// copies of the received body are not counted against the client.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <httplib.h>
 #include <zlib.h>
 
-#include <sys/resource.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -37,38 +41,74 @@ namespace fs = std::filesystem;
 constexpr std::size_t fileSize = 1024 * 1024;
 constexpr int fileCount = 100;
 
-// Takes every POST and answers 200; the bytes received are counted.
+// A child process that takes every POST and answers 200; GET "/received" answers the size of
+// the last body taken, and DELETE "/received" forgets it. Started before the benchmark library
+// or GLib makes any thread.
 class UploadServer {
 public:
-    UploadServer()
+    void start()
     {
-        const auto take = [this](const httplib::Request& request, httplib::Response& response) {
+        int ports[2];
+        if (::pipe(ports) != 0)
+            std::abort();
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::close(ports[0]);
+            serve(ports[1]);
+            ::_exit(0);
+        }
+        ::close(ports[1]);
+        if (::read(ports[0], &port_, sizeof(port_)) != static_cast<ssize_t>(sizeof(port_)))
+            std::abort();
+        ::close(ports[0]);
+    }
+    void stop()
+    {
+        if (child_ <= 0)
+            return;
+        ::kill(child_, SIGTERM);
+        ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::size_t received() const
+    {
+        httplib::Client client("127.0.0.1", port_);
+        const auto answer = client.Get("/received");
+        return answer && answer->status == 200 ? std::stoull(answer->body) : 0;
+    }
+    void reset() const
+    {
+        httplib::Client client("127.0.0.1", port_);
+        client.Delete("/received");
+    }
+
+private:
+    static void serve(int portPipe)
+    {
+        httplib::Server server;
+        std::atomic<std::size_t> received{0};
+        server.Post(R"(/.*)", [&](const httplib::Request& request, httplib::Response& response) {
             std::size_t size = request.body.size();
             for (const auto& [name, file] : request.files)
                 size += file.content.size();
-            received_ = size;
+            received = size;
             response.status = 200;
-        };
-        server_.Post(R"(/.*)", take);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
+        });
+        server.Get("/received", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::to_string(received.load()), "text/plain");
+        });
+        server.Delete("/received", [&](const httplib::Request&, httplib::Response&) { received = 0; });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        if (::write(portPipe, &port, sizeof(port)) != static_cast<ssize_t>(sizeof(port)))
+            return;
+        ::close(portPipe);
+        server.listen_after_bind();
     }
-    ~UploadServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::size_t received() const { return received_; }
-    void reset() { received_ = 0; }
 
-private:
-    httplib::Server server_;
+    pid_t child_ = -1;
     int port_ = 0;
-    std::thread thread_;
-    std::atomic<std::size_t> received_{0};
 };
 
 UploadServer& server()
@@ -115,11 +155,28 @@ std::vector<fs::path> writeFlushedFiles()
     return files;
 }
 
+// This process's resident and peak resident size from /proc/self/status, in KiB.
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+// Starts a fresh peak: the kernel sets the peak resident size back to the current one.
+long resetPeakResidentKiB()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKiB("VmRSS");
+}
+
 long peakResidentKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM");
 }
 
 void pumpUntil(const std::function<bool()>& done)
@@ -166,7 +223,7 @@ void BM_ArchiveAndUpload(benchmark::State& state)
     if (!device)
         device = std::make_unique<Device>();
     std::uintmax_t archiveBytes = 0;
-    const long before = peakResidentKiB();
+    const long before = resetPeakResidentKiB();
     for (auto _ : state) {
         state.PauseTiming();
         const auto files = writeFlushedFiles();
@@ -219,7 +276,7 @@ void BM_DeflateAndPost(benchmark::State& state)
 {
     auto manager = std::make_shared<foundation::network::NetworkManager>();
     std::uintmax_t archiveBytes = 0;
-    const long before = peakResidentKiB();
+    const long before = resetPeakResidentKiB();
     for (auto _ : state) {
         state.PauseTiming();
         const auto files = writeFlushedFiles();
@@ -249,10 +306,12 @@ BENCHMARK(BM_ArchiveAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
+    server().start();
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ArchiveAndUpload", "BM_DeflateAndPost");
     const int status = bench::runBenchmarks(argc, argv, reporter);
     device.reset();
+    server().stop();
     fs::remove_all(benchFolder());
     return status;
 }
