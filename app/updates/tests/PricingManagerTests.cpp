@@ -79,12 +79,6 @@ std::string readText(const fs::path& path)
     return text.str();
 }
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 const std::string priceAnswer
     = R"([{"locale":"de_CH","products":[{"title":"Price","identifier":"P1","value":"CHF 999"}],)"
       R"("accessories":[{"title":"Case","identifier":"A"}]}])";
