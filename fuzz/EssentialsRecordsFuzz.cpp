@@ -9,6 +9,7 @@
 #include "app/essentials/GeoLocale.h"
 #include "app/essentials/ProductSet.h"
 #include "app/server/StoreEndpoints.h"
+#include "app/store/StoreHoursFile.h"
 #include "content/dataservices/StoreHours.h"
 #include "foundation/coding/Coding.h"
 
@@ -72,6 +73,12 @@ void storeHours(std::string_view text)
         std::abort();
     const auto again = foundation::coding::decode<Hours>(written.value());
     if (again.isFailure() || !(again.value() == hours.value()))
+        std::abort();
+    const auto file = vitrane::app::StoreHoursFile::text(hours.value());
+    if (file.isFailure())
+        std::abort();
+    const auto read = vitrane::app::StoreHoursFile::fromText(file.value());
+    if (read.isFailure() || !(read.value() == hours.value()))
         std::abort();
 }
 
