@@ -166,17 +166,43 @@ TEST_F(TextCollectionPage, ItemsFillTheColumnsInItemOrder)
 
 TEST_F(TextCollectionPage, DescribesALeadingColumnOrATopAlignedRowOfColumns)
 {
+    const std::string item1 = R"(
+            id("a:i1")
+              frame(width: 100, height: 20, alignment: center)
+                Color(#ff3b30))";
+    const std::string item2 = R"(
+            id("a:i2")
+              frame(width: 100, height: 20, alignment: center)
+                Color(#34c759))";
+    const std::string top = R"(frame(width: 400, height: 300, alignment: topLeading)
+  TextCollection
+    OnDisclaimerChange
+      Group)";
+    const auto indented = [](std::string text) {
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            text.insert(at + 1, "  ");
+        return text;
+    };
+
     show(R"({"objectSpacing": 4})", {collectionChild("a")}, 2);
-    const auto oneColumn = host_->description();
-    EXPECT_NE(oneColumn.find("TextCollection"), std::string::npos) << oneColumn;
-    EXPECT_NE(oneColumn.find("VStack(alignment: leading, spacing: 4"), std::string::npos) << oneColumn;
-    EXPECT_EQ(oneColumn.find("HStack"), std::string::npos) << oneColumn;
-    EXPECT_EQ(oneColumn.find("Lazy"), std::string::npos) << oneColumn;
+    EXPECT_EQ(host_->description(),
+        top + R"(
+        VStack(alignment: leading, spacing: 4)
+          VStack(alignment: center))"
+            + item1 + R"(
+          VStack(alignment: center))"
+            + item2 + "\n");
 
     show(R"({"columns": 2, "objectSpacing": 4})", {collectionChild("a")}, 2);
-    const auto columns = host_->description();
-    EXPECT_NE(columns.find("HStack(alignment: top, spacing: 0"), std::string::npos) << columns;
-    EXPECT_NE(columns.find("VStack(alignment: leading, spacing: 4"), std::string::npos) << columns;
+    EXPECT_EQ(host_->description(),
+        top + R"(
+        HStack(alignment: top, spacing: 0)
+          VStack(alignment: leading, spacing: 4)
+            VStack(alignment: center))"
+            + indented(item1) + R"(
+          VStack(alignment: leading, spacing: 4)
+            VStack(alignment: center))"
+            + indented(item2) + "\n");
 }
 
 TEST_F(TextCollectionPage, ThreeColumnsShowTheirItemsInPlace)
