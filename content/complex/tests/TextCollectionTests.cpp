@@ -17,6 +17,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
+#include "viewengine/conditions/Condition.h"
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
 #include "viewengine/modifiers/CascadeAnimationModifier.h"
 #include "viewengine/node/ViewData.h"
@@ -303,4 +304,32 @@ TEST(TextCollectionView, KeepsTheReadMoreFieldsAndCountsTheCurrentItems)
     node->setGeneralData({'['});
     EXPECT_EQ(collection.customData(), TextCollectionData::defaultValue());
     EXPECT_EQ(collection.itemsPerColumn(), (std::map<std::int64_t, std::int64_t>{{0, 2}}));
+}
+
+TEST(TextCollectionView, ReadsSettingsAndItemCascadesThroughVariations)
+{
+    const auto nodeWithData = [](const std::string& settings) {
+        auto node = std::make_shared<ViewData>(vitrane::ui::ViewType::custom);
+        node->setGeneralData({settings.begin(), settings.end()});
+        return node;
+    };
+    using vitrane::ui::Condition;
+    auto node = nodeWithData(R"({"columns": 3, "numberOfItemsPerColumn": {"1": 5}})");
+    node->setVariations({vitrane::ui::ViewDataVariation("never", Condition::never(), nodeWithData(R"({"columns": 5})")),
+        vitrane::ui::ViewDataVariation("always", Condition::any(), nodeWithData(R"({"columns": 2})"))});
+
+    vitrane::ui::CascadeAnimationInfo cascade;
+    cascade.isEnabled = true;
+    auto cascading = collectionChild("variation");
+    cascading->setCascadeAnimationInfo(cascade);
+    auto child = collectionChild("a");
+    child->setVariations({vitrane::ui::ViewDataVariation("always", Condition::any(), cascading)});
+
+    const TextCollection collection(
+        {}, node, testsupport::FixedContentProvider::make(), [] { return collectionItems(7); },
+        vitrane::ui::CascadeAnimationController::make(0), nullptr);
+    // The holding variation's columns; its counts equal the default's, so the node's own stand.
+    EXPECT_EQ(collection.itemsPerColumn(), (std::map<std::int64_t, std::int64_t>{{0, 2}, {1, 5}}));
+    EXPECT_TRUE(collection.itemCascade(*child).cascadeAnimationInfo().isEnabled);
+    EXPECT_FALSE(collection.itemCascade(*collectionChild("plain")).cascadeAnimationInfo().isEnabled);
 }
