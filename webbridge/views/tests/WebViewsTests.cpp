@@ -16,6 +16,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/media/VideoClips.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/web/WebEvents.h"
 #include "webbridge/messages/SKErrors.h"
@@ -372,4 +373,34 @@ TEST_F(WebViews, HandedOutWebViewsStayUntilReleased)
 
     Session::shared().stopSession();
     EXPECT_FALSE(bridge.webView(request)) << "an inactive session hands out nothing";
+}
+
+// The media player reads no custom scheme: a package's clip plays through the loopback relay,
+// which the scheme's own handler answers, and seeks with its byte ranges.
+TEST_F(WebViews, APackageVideoPlaysAndSeeksThroughTheBridge)
+{
+    testsupport::media::encodeVideo(folder.path() / "web" / "dist", "clip", 3.0, "red");
+    write(folder.path() / "web" / "dist" / "index.html", std::string(pageHtml) + R"html(
+<video id="clip" src="clip.webm" muted autoplay width="160" height="120"></video>
+<script>
+window.clip = document.getElementById("clip");
+window.seeks = 0;
+clip.addEventListener("seeked", () => { window.seeks += 1; });
+</script>)html");
+    const auto view = handOut();
+    const auto window = show(view);
+    ASSERT_TRUE(window);
+    auto& host = view->wkWebView()->host();
+    if (evaluate(host, R"(clip.canPlayType('video/webm; codecs="vp8"'))").json == "\"\"")
+        GTEST_SKIP() << "no VP8 decoder for web pages on this machine";
+
+    EXPECT_TRUE(waitForValue(host, "clip.error === null && clip.readyState >= 2 && !clip.paused", "true"))
+        << evaluate(host, "clip.error && clip.error.code").json;
+    EXPECT_EQ(evaluate(host, "clip.currentSrc.startsWith('http://127.0.0.1:')").json, "true")
+        << evaluate(host, "clip.currentSrc").json;
+    EXPECT_TRUE(waitForValue(host, "clip.duration > 2.9 && clip.seekable.length === 1 && clip.seekable.end(0) > 2.9", "true"));
+    evaluate(host, "clip.pause(); clip.currentTime = 2.5");
+    EXPECT_TRUE(waitForValue(host, "window.seeks === 1 && clip.readyState >= 2 && Math.abs(clip.currentTime - 2.5) < 0.1", "true"))
+        << evaluate(host, "clip.currentTime").json;
+    EXPECT_EQ(evaluate(host, "clip.error === null").json, "true");
 }
