@@ -57,8 +57,8 @@ std::string pathOf(const std::string& base)
     return base.substr(base.find('/', base.find("//") + 2));
 }
 
-std::string get(const std::string& host, const std::string& path, const std::string& extra = {},
-    const std::string& method = "GET")
+std::string get(
+    const std::string& host, const std::string& path, const std::string& extra = {}, const std::string& method = "GET")
 {
     return method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + extra + "\r\n";
 }
@@ -112,7 +112,8 @@ TEST_F(MediaRelay, ServesTheSchemesFilesWholeAndByRangesOnlyUnderItsToken)
     // The media player asks from a position to the end; closed ranges pass as they are.
     for (const auto& c : {Case{"bytes=4-", "bytes 4-9/10", "456789"}, Case{"bytes=2-3", "bytes 2-3/10", "23"},
              Case{"bytes=8-20", "bytes 8-9/10", "89"}}) {
-        const auto part = askRelay(port, get(host, token + "/dist/clip.webm", std::string("Range: ") + c.range + "\r\n"));
+        const auto part
+            = askRelay(port, get(host, token + "/dist/clip.webm", std::string("Range: ") + c.range + "\r\n"));
         EXPECT_EQ(part.rfind("HTTP/1.1 206", 0), 0u) << c.range << "\n" << part;
         EXPECT_NE(part.find(std::string("Content-Range: ") + c.contentRange), std::string::npos) << part;
         EXPECT_NE(part.find("Content-Length: " + std::to_string(std::string(c.body).size())), std::string::npos)
@@ -142,7 +143,8 @@ TEST_F(MediaRelay, LargeFilesAreStreamedInFull)
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>('a' + i % 23);
     std::ofstream(folder.path() / "dist" / "big.webm", std::ios::binary) << big;
-    const auto answer = askRelay(portOf(relay->baseAddress()), get(host, token + "/dist/big.webm", "Range: bytes=1000-\r\n"));
+    const auto answer
+        = askRelay(portOf(relay->baseAddress()), get(host, token + "/dist/big.webm", "Range: bytes=1000-\r\n"));
     const auto bodyStart = answer.find("\r\n\r\n");
     ASSERT_NE(bodyStart, std::string::npos);
     EXPECT_EQ(answer.substr(bodyStart + 4), big.substr(1000));

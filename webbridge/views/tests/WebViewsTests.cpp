@@ -104,8 +104,8 @@ protected:
             .scheme = "signkit",
         });
     }
-    std::shared_ptr<SKWebView> handOut(std::optional<foundation::UUID> preload = std::nullopt,
-        std::optional<std::string> route = std::nullopt)
+    std::shared_ptr<SKWebView> handOut(
+        std::optional<foundation::UUID> preload = std::nullopt, std::optional<std::string> route = std::nullopt)
     {
         return Session::shared().webView("/web", std::move(route), preload, "WEB-1", false, true);
     }
@@ -167,8 +167,8 @@ window.webkit.messageHandlers.SignKit.postMessage({action: "getDeviceInfo"})
             return testsupport::ui::sameColor(shot.pixel(100, 100), platform::ui::Color::rgb(0, 128 / 255.0, 1), 0.03);
         },
         pageDeadline));
-    ASSERT_TRUE(runMainLoopUntil([&] { return evaluate(host, "document.title").json.rfind("\"device:", 0) == 0; },
-        pageDeadline))
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] { return evaluate(host, "document.title").json.rfind("\"device:", 0) == 0; }, pageDeadline))
         << evaluate(host, "document.title").json;
     EXPECT_NE(evaluate(host, "document.title").json.find("SERIAL-1"), std::string::npos)
         << evaluate(host, "document.title").json;
@@ -262,8 +262,8 @@ TEST_F(WebViews, OnlyTheLaterOfTwoOrdersRunsAndEachActivityReachesThePage)
     EXPECT_EQ(receivedEvents(host), std::vector<std::string>{"second"});
 
     using N = platform::ApplicationNotification;
-    for (const auto name : {N::willResignActive, N::didResignActive, N::didBecomeActive, N::willBecomeActive,
-             N::willTerminate}) {
+    for (const auto name :
+        {N::willResignActive, N::didResignActive, N::didBecomeActive, N::willBecomeActive, N::willTerminate}) {
         platform::NotificationCenter::defaultCenter().post(std::string(name));
         testsupport::drainMainLoop();
         runMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
@@ -359,8 +359,10 @@ TEST_F(WebViews, HandedOutWebViewsStayUntilReleased)
 
     // One presenter per identifier: the later takes over, and cancelling the earlier leaves it.
     std::vector<std::string> heard;
-    auto early = bridge.registerNativeViewPresenter("NODE", [&](const std::string& tag, bool) { heard.push_back("early " + tag); });
-    auto late = bridge.registerNativeViewPresenter("NODE", [&](const std::string& tag, bool) { heard.push_back("late " + tag); });
+    auto early = bridge.registerNativeViewPresenter(
+        "NODE", [&](const std::string& tag, bool) { heard.push_back("early " + tag); });
+    auto late = bridge.registerNativeViewPresenter(
+        "NODE", [&](const std::string& tag, bool) { heard.push_back("late " + tag); });
     early.cancel();
     ASSERT_TRUE(bridge.presenter("NODE"));
     bridge.presenter("NODE")("t", true);
@@ -398,9 +400,11 @@ clip.addEventListener("seeked", () => { window.seeks += 1; });
         << evaluate(host, "clip.error && clip.error.code").json;
     EXPECT_EQ(evaluate(host, "clip.currentSrc.startsWith('http://127.0.0.1:')").json, "true")
         << evaluate(host, "clip.currentSrc").json;
-    EXPECT_TRUE(waitForValue(host, "clip.duration > 2.9 && clip.seekable.length === 1 && clip.seekable.end(0) > 2.9", "true"));
+    EXPECT_TRUE(
+        waitForValue(host, "clip.duration > 2.9 && clip.seekable.length === 1 && clip.seekable.end(0) > 2.9", "true"));
     evaluate(host, "clip.pause(); clip.currentTime = 2.5");
-    EXPECT_TRUE(waitForValue(host, "window.seeks === 1 && clip.readyState >= 2 && Math.abs(clip.currentTime - 2.5) < 0.1", "true"))
+    EXPECT_TRUE(waitForValue(
+        host, "window.seeks === 1 && clip.readyState >= 2 && Math.abs(clip.currentTime - 2.5) < 0.1", "true"))
         << evaluate(host, "clip.currentTime").json;
     EXPECT_EQ(evaluate(host, "clip.error === null").json, "true");
 }
