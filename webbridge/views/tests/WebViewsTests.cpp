@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gst/gst.h>
+
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -381,6 +383,13 @@ TEST_F(WebViews, HandedOutWebViewsStayUntilReleased)
 // which the scheme's own handler answers, and seeks with its byte ranges.
 TEST_F(WebViews, APackageVideoPlaysAndSeeksThroughTheBridge)
 {
+    gst_init(nullptr, nullptr);
+    for (const char* element : {"vp8enc", "webmmux"}) {
+        if (GstElementFactory* factory = gst_element_factory_find(element))
+            gst_object_unref(factory);
+        else
+            GTEST_SKIP() << "no " << element << " to make the clip with on this machine";
+    }
     testsupport::media::encodeVideo(folder.path() / "web" / "dist", "clip", 3.0, "red");
     write(folder.path() / "web" / "dist" / "index.html", std::string(pageHtml) + R"html(
 <video id="clip" src="clip.webm" muted autoplay width="160" height="120"></video>
