@@ -6,6 +6,7 @@
 
 #include "examples/sample/ExamplePackage.h"
 #include "examples/sample/PageDisplay.h"
+#include "examples/web/ExampleWebSession.h"
 #include "platform/gtk/WindowHost.h"
 
 namespace vitrane::examples {
@@ -111,7 +112,10 @@ std::unique_ptr<platform::gtk::WindowHost> openKioskWindow(const KioskOptions& o
 
 int runKiosk(const KioskOptions& options)
 {
+    // Web-content nodes show the package's web sites through the bridge's session.
+    const ExampleWebSession webSession(options.package);
     const PageDisplay display = displayPackagePage(options.package, options.page, options.locale);
+    webSession.preload(display);
     if (display.error)
         std::cerr << "showroom: " << *display.error << "\n";
     auto window = openKioskWindow(options, display);

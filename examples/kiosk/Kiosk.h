@@ -46,8 +46,9 @@ std::string kioskUsage();
 // field being edited) close it. Null when no display can be opened.
 std::unique_ptr<platform::gtk::WindowHost> openKioskWindow(const KioskOptions& options, const PageDisplay& display);
 
-// Shows the page until the window closes; the program's exit status: 1 when an error page was
-// shown (or no window could be opened), else 0.
+// Shows the page until the window closes, with the package's web session (ExampleWebSession)
+// started for it; the program's exit status: 1 when an error page was shown (or no window could
+// be opened), else 0.
 int runKiosk(const KioskOptions& options);
 
 } // namespace vitrane::examples

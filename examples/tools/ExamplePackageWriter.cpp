@@ -47,6 +47,8 @@ const PageSource pageSources[] = {
     {*UUID::fromString("F3B1C2D4-5E6F-4A7B-8C9D-0E1F2A3B4C50"), "Home", true},
     {*UUID::fromString("C7D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E50"), "Cards", false},
     {*UUID::fromString("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C60"), "About", true},
+    // The package's web site (websites/welcome) in a web-content node.
+    {*UUID::fromString("8876A0B3-0B75-43B0-93ED-DEA0BC38D6A1"), "Web", false},
 };
 
 const char* const locales[] = {"en_CA", "fr_CA"};
@@ -113,7 +115,8 @@ std::shared_ptr<core::Package> makePackage(const fs::path& sources)
     package->assignStatus(core::PackageStatus::local);
     auto settings = package->settings();
     settings->setPackageName("Example");
-    settings->setDescription("Three pages and a shared banner: texts and pictures from the package's content.");
+    settings->setDescription(
+        "Four pages and a shared banner: texts and pictures from the package's content, and its web site.");
     settings->setCountries({canada()});
     settings->setLandingPage(pageSources[0].identifier);
     // A fixed date: settings read without one take the time of reading.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes examples/Example.qvpkg and examples/Example.rtps from the sources in examples/tools/example:
 # the package through the package model's own writers (example_package_writer, which also reads
-# the folder back and checks it), its pictures drawn by make_pictures.py. BUILD is a configured
-# build folder (default build/debug).
+# the folder back and checks it), its pictures drawn by make_pictures.py, its web sites copied from
+# example/websites. BUILD is a configured build folder (default build/debug).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/debug}"
@@ -12,3 +12,5 @@ package="$root/examples/Example.qvpkg"
 find "$package" -mindepth 1 -maxdepth 1 ! -name assets -exec rm -rf {} + 2>/dev/null || true
 "$build/examples/example_package_writer" "$root/examples/tools/example" "$package"
 python3 "$root/examples/tools/make_pictures.py" "$package/assets"
+mkdir -p "$package/websites"
+cp -R "$root/examples/tools/example/websites/." "$package/websites/"

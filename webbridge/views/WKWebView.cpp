@@ -6,6 +6,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/web/WebHost.h"
 #include "webbridge/coordinator/ContentCoordinator.h"
+#include "webbridge/messages/Logger.h"
+#include "webbridge/serving/LoopbackMediaRelay.h"
 
 namespace vitrane::webbridge {
 
@@ -66,24 +68,34 @@ void WKWebView::connect(
         });
     });
     const std::weak_ptr<WKWebView> weakSelf = weak_from_this();
-    host_->registerScheme(scheme,
-        [weakCoordinator, weakSelf](const platform::web::SchemeRequest& request, platform::web::SchemeResponder respond) {
-            const auto coordinator = weakCoordinator.lock();
-            const auto self = weakSelf.lock();
-            if (!coordinator || !self) {
-                respond(platform::web::SchemeResponse::failure("The page's web view is gone."));
-                return;
-            }
-            // The host learns of a finished request when it answers; until then a close stops it.
-            const auto hash = nextTaskHash();
-            self->runningTasks_.insert(hash);
-            coordinator->start(SchemeTask{hash, request,
-                [weakSelf, hash, respond = std::move(respond)](platform::web::SchemeResponse response) {
-                    if (const auto owner = weakSelf.lock())
-                        owner->runningTasks_.erase(hash);
-                    respond(std::move(response));
-                }});
-        });
+    const platform::web::SchemeHandler serve
+        = [weakSelf](const platform::web::SchemeRequest& request, platform::web::SchemeResponder respond) {
+              const auto self = weakSelf.lock();
+              const auto coordinator = self ? self->coordinator_.lock() : nullptr;
+              if (!coordinator) {
+                  respond(platform::web::SchemeResponse::failure("The page's web view is gone."));
+                  return;
+              }
+              // The host learns of a finished request when it answers; until then a close stops it.
+              const auto hash = nextTaskHash();
+              self->runningTasks_.insert(hash);
+              coordinator->start(SchemeTask{hash, request,
+                  [weakSelf, hash, respond = std::move(respond)](platform::web::SchemeResponse response) {
+                      if (const auto owner = weakSelf.lock())
+                          owner->runningTasks_.erase(hash);
+                      respond(std::move(response));
+                  }});
+          };
+    host_->registerScheme(scheme, serve);
+    // The page's media reach the same handler through the relay (the media player reads no
+    // custom scheme). Without a relay, media under the scheme stay unplayable; the rest works.
+    if (!mediaRelay_) {
+        mediaRelay_ = LoopbackMediaRelay::start(scheme, serve);
+        if (mediaRelay_)
+            host_->addUserScript(mediaRelay_->pageScript(), platform::web::WebHost::InjectionTime::documentStart, true);
+        else
+            Logger::error("No loopback port for the page's media: videos under " + scheme + ": cannot play.");
+    }
 }
 
 void WKWebView::load(const std::string& address, double timeoutSeconds)

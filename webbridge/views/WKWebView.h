@@ -12,6 +12,7 @@ class WebHost;
 namespace vitrane::webbridge {
 
 class ContentCoordinator;
+class LoopbackMediaRelay;
 
 // A web view of the bridge: a web host whose page reaches a content coordinator (posted messages
 // under the configuration's script name, requests under its scheme), and what the bridge needs
@@ -34,7 +35,7 @@ public:
     const std::shared_ptr<platform::web::WebHost>& sharedHost() const { return host_; }
 
     // Posted messages under `scriptName` and requests under `scheme` go to the coordinator, held
-    // weakly (its owner keeps it).
+    // weakly (its owner keeps it); so do the page's media requests, through a loopback relay.
     void connect(const std::shared_ptr<ContentCoordinator>& coordinator, const std::string& scriptName,
         const std::string& scheme);
 
@@ -50,6 +51,8 @@ public:
 private:
     std::shared_ptr<platform::web::WebHost> host_;
     std::weak_ptr<ContentCoordinator> coordinator_;
+    // Serves the page's media elements (started with the first connection).
+    std::unique_ptr<LoopbackMediaRelay> mediaRelay_;
     std::set<std::uint64_t> runningTasks_;
     std::uint64_t loads_ = 0;
 };

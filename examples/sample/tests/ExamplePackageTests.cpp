@@ -316,7 +316,7 @@ TEST(ExamplePackage, APackageThatDoesNotOpenShowsAnErrorPageNamingTheFolderAndTh
     const auto package = copyOfExample(folder);
     const auto missingPage = displayPackagePage(package, std::string("Nowhere"));
     ASSERT_TRUE(missingPage.error);
-    EXPECT_NE(missingPage.error->find("There is no page named \"Nowhere\". The pages are: Home, Cards, About."),
+    EXPECT_NE(missingPage.error->find("There is no page named \"Nowhere\". The pages are: Home, Cards, About, Web."),
         std::string::npos)
         << *missingPage.error;
     // By identifier, in either letter case.

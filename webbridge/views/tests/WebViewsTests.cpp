@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gst/gst.h>
+
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/media/VideoClips.h"
 #include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/web/WebEvents.h"
 #include "webbridge/messages/SKErrors.h"
@@ -103,8 +106,8 @@ protected:
             .scheme = "signkit",
         });
     }
-    std::shared_ptr<SKWebView> handOut(std::optional<foundation::UUID> preload = std::nullopt,
-        std::optional<std::string> route = std::nullopt)
+    std::shared_ptr<SKWebView> handOut(
+        std::optional<foundation::UUID> preload = std::nullopt, std::optional<std::string> route = std::nullopt)
     {
         return Session::shared().webView("/web", std::move(route), preload, "WEB-1", false, true);
     }
@@ -166,8 +169,8 @@ window.webkit.messageHandlers.SignKit.postMessage({action: "getDeviceInfo"})
             return testsupport::ui::sameColor(shot.pixel(100, 100), platform::ui::Color::rgb(0, 128 / 255.0, 1), 0.03);
         },
         pageDeadline));
-    ASSERT_TRUE(runMainLoopUntil([&] { return evaluate(host, "document.title").json.rfind("\"device:", 0) == 0; },
-        pageDeadline))
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] { return evaluate(host, "document.title").json.rfind("\"device:", 0) == 0; }, pageDeadline))
         << evaluate(host, "document.title").json;
     EXPECT_NE(evaluate(host, "document.title").json.find("SERIAL-1"), std::string::npos)
         << evaluate(host, "document.title").json;
@@ -261,8 +264,8 @@ TEST_F(WebViews, OnlyTheLaterOfTwoOrdersRunsAndEachActivityReachesThePage)
     EXPECT_EQ(receivedEvents(host), std::vector<std::string>{"second"});
 
     using N = platform::ApplicationNotification;
-    for (const auto name : {N::willResignActive, N::didResignActive, N::didBecomeActive, N::willBecomeActive,
-             N::willTerminate}) {
+    for (const auto name :
+        {N::willResignActive, N::didResignActive, N::didBecomeActive, N::willBecomeActive, N::willTerminate}) {
         platform::NotificationCenter::defaultCenter().post(std::string(name));
         testsupport::drainMainLoop();
         runMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
@@ -358,8 +361,10 @@ TEST_F(WebViews, HandedOutWebViewsStayUntilReleased)
 
     // One presenter per identifier: the later takes over, and cancelling the earlier leaves it.
     std::vector<std::string> heard;
-    auto early = bridge.registerNativeViewPresenter("NODE", [&](const std::string& tag, bool) { heard.push_back("early " + tag); });
-    auto late = bridge.registerNativeViewPresenter("NODE", [&](const std::string& tag, bool) { heard.push_back("late " + tag); });
+    auto early = bridge.registerNativeViewPresenter(
+        "NODE", [&](const std::string& tag, bool) { heard.push_back("early " + tag); });
+    auto late = bridge.registerNativeViewPresenter(
+        "NODE", [&](const std::string& tag, bool) { heard.push_back("late " + tag); });
     early.cancel();
     ASSERT_TRUE(bridge.presenter("NODE"));
     bridge.presenter("NODE")("t", true);
@@ -372,4 +377,43 @@ TEST_F(WebViews, HandedOutWebViewsStayUntilReleased)
 
     Session::shared().stopSession();
     EXPECT_FALSE(bridge.webView(request)) << "an inactive session hands out nothing";
+}
+
+// The media player reads no custom scheme: a package's clip plays through the loopback relay,
+// which the scheme's own handler answers, and seeks with its byte ranges.
+TEST_F(WebViews, APackageVideoPlaysAndSeeksThroughTheBridge)
+{
+    gst_init(nullptr, nullptr);
+    for (const char* element : {"vp8enc", "webmmux"}) {
+        if (GstElementFactory* factory = gst_element_factory_find(element))
+            gst_object_unref(factory);
+        else
+            GTEST_SKIP() << "no " << element << " to make the clip with on this machine";
+    }
+    testsupport::media::encodeVideo(folder.path() / "web" / "dist", "clip", 3.0, "red");
+    write(folder.path() / "web" / "dist" / "index.html", std::string(pageHtml) + R"html(
+<video id="clip" src="clip.webm" muted autoplay width="160" height="120"></video>
+<script>
+window.clip = document.getElementById("clip");
+window.seeks = 0;
+clip.addEventListener("seeked", () => { window.seeks += 1; });
+</script>)html");
+    const auto view = handOut();
+    const auto window = show(view);
+    ASSERT_TRUE(window);
+    auto& host = view->wkWebView()->host();
+    if (evaluate(host, R"(clip.canPlayType('video/webm; codecs="vp8"'))").json == "\"\"")
+        GTEST_SKIP() << "no VP8 decoder for web pages on this machine";
+
+    EXPECT_TRUE(waitForValue(host, "clip.error === null && clip.readyState >= 2 && !clip.paused", "true"))
+        << evaluate(host, "clip.error && clip.error.code").json;
+    EXPECT_EQ(evaluate(host, "clip.currentSrc.startsWith('http://127.0.0.1:')").json, "true")
+        << evaluate(host, "clip.currentSrc").json;
+    EXPECT_TRUE(
+        waitForValue(host, "clip.duration > 2.9 && clip.seekable.length === 1 && clip.seekable.end(0) > 2.9", "true"));
+    evaluate(host, "clip.pause(); clip.currentTime = 2.5");
+    EXPECT_TRUE(waitForValue(
+        host, "window.seeks === 1 && clip.readyState >= 2 && Math.abs(clip.currentTime - 2.5) < 0.1", "true"))
+        << evaluate(host, "clip.currentTime").json;
+    EXPECT_EQ(evaluate(host, "clip.error === null").json, "true");
 }
