@@ -14,7 +14,7 @@ namespace vitrane::core {
 
 namespace {
 
-using Table = ManagerTable<SyncedAccessoriesProviderManager>;
+using AccessoriesTable = ManagerTable<SyncedAccessoriesProviderManager>;
 
 } // namespace
 
@@ -26,7 +26,7 @@ std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManag
     if (!contentProvider)
         contentProvider = PackageContentProvider::make(nullptr);
     auto key = viewData->statePropertyKey();
-    auto& table = Table::shared();
+    auto& table = AccessoriesTable::shared();
     if (auto existing = table.find(key)) {
         existing->contentProvider_ = std::move(contentProvider);
         existing->observeAccessories();
@@ -42,7 +42,7 @@ std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManag
 void SyncedAccessoriesProviderManager::removeManagers(const Package& package)
 {
     // By the key each manager was stored under: a node renamed since still leaves the table.
-    Table::shared().removeIf([&](const std::string&, const SyncedAccessoriesProviderManager& manager) {
+    AccessoriesTable::shared().removeIf([&](const std::string&, const SyncedAccessoriesProviderManager& manager) {
         const auto& provider = manager.contentProvider_;
         return provider && provider->package() && provider->package()->identifier() == package.identifier();
     });
@@ -50,7 +50,7 @@ void SyncedAccessoriesProviderManager::removeManagers(const Package& package)
 
 std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManager::registered(const std::string& key)
 {
-    return Table::shared().find(key);
+    return AccessoriesTable::shared().find(key);
 }
 
 SyncedAccessoriesProviderManager::SyncedAccessoriesProviderManager(

@@ -32,16 +32,16 @@ static_assert(VariableCustomDataAccessor<SyncedAccessoriesProviderManager>);
 
 namespace {
 
-using Data = SyncedAccessoriesProviderData;
+using AccessoriesSettings = SyncedAccessoriesProviderData;
 
-pui::EdgeInsets edgeInsets(const ui::CodableEdgeInsets& inset)
+pui::EdgeInsets accessoriesInsets(const ui::CodableEdgeInsets& inset)
 {
     return {inset.top, inset.leading, inset.bottom, inset.trailing};
 }
 
 // Larger means strictly later among the twelve sizes; a current size outside them is larger than
 // every threshold, a threshold outside them is never exceeded.
-bool exceeds(pui::ContentSizeCategory current, const std::optional<pui::ContentSizeCategory>& threshold)
+bool sizeExceeds(pui::ContentSizeCategory current, const std::optional<pui::ContentSizeCategory>& threshold)
 {
     if (!threshold
         || ui::sizeCategoryRank(*threshold)
@@ -99,9 +99,9 @@ pui::View SyncedAccessoriesProviderView::body(pui::BodyContext& context) const
         return pui::EmptyView();
     const auto& children = viewData_->views();
     auto header = !children.empty() && children.front() ? children.front() : std::make_shared<ui::ViewData>();
-    const auto inset = resolvedValue(*manager_, &Data::contentInset);
+    const auto inset = resolvedValue(*manager_, &AccessoriesSettings::contentInset);
     auto headerView = ui::compositeView(std::move(header), manager_->packageContentProvider()->contentProvider())
-                          .padding(edgeInsets(inset));
+                          .padding(accessoriesInsets(inset));
     return pui::VStack(pui::HorizontalAlignment::center, std::nullopt,
         {std::move(headerView), arrangement(partNumbers, context.environment<pui::SizeCategoryKey>())});
 }
@@ -127,9 +127,9 @@ pui::View SyncedAccessoriesProviderView::arrangement(
     };
     const auto node = [&](auto member) { return ui::resolvedValue(*viewData_, member, *face); };
     const auto setting = [&](auto member) { return resolvedValue(*manager_, member); };
-    const auto inset = setting(&Data::contentInset);
-    const auto spacing = setting(&Data::spacing);
-    const auto isLazy = setting(&Data::isLazy);
+    const auto inset = setting(&AccessoriesSettings::contentInset);
+    const auto spacing = setting(&AccessoriesSettings::spacing);
+    const auto isLazy = setting(&AccessoriesSettings::isLazy);
 
     const auto vertical = [&] {
         std::vector<pui::View> content;
@@ -159,23 +159,25 @@ pui::View SyncedAccessoriesProviderView::arrangement(
             .padding(pui::EdgeSet::of(pui::Edge::bottom), inset.bottom);
     };
 
-    switch (setting(&Data::layout)) {
-    case Data::Layout::vertical:
+    switch (setting(&AccessoriesSettings::layout)) {
+    case AccessoriesSettings::Layout::vertical:
         return vertical();
-    case Data::Layout::horizontal:
+    case AccessoriesSettings::Layout::horizontal:
         return horizontal();
-    case Data::Layout::grid: {
-        if (exceeds(sizeCategory, node(&ui::ViewData::layoutVerticallyForSizeCategoryLargerThan)))
+    case AccessoriesSettings::Layout::grid: {
+        if (sizeExceeds(sizeCategory, node(&ui::ViewData::layoutVerticallyForSizeCategoryLargerThan)))
             return vertical();
-        if (exceeds(sizeCategory, node(&ui::ViewData::scrollForSizeCategoryLargerThan)))
+        if (sizeExceeds(sizeCategory, node(&ui::ViewData::scrollForSizeCategoryLargerThan)))
             return horizontal();
-        const std::vector<pui::GridItem> columns(
-            syncedAccessoriesGridColumns(setting(&Data::columns)), pui::GridItem::flexible(10).withSpacing(spacing));
-        return pui::LazyVGrid(columns, {items()}, pui::HorizontalAlignment::center, setting(&Data::rowSpacing), {})
-            .padding(edgeInsets(inset));
+        const std::vector<pui::GridItem> columns(syncedAccessoriesGridColumns(setting(&AccessoriesSettings::columns)),
+            pui::GridItem::flexible(10).withSpacing(spacing));
+        return pui::LazyVGrid(
+            columns, {items()}, pui::HorizontalAlignment::center, setting(&AccessoriesSettings::rowSpacing), {})
+            .padding(accessoriesInsets(inset));
     }
-    case Data::Layout::scroll: {
-        const bool alongX = setting(&Data::scrollLayout) == Data::ScrollLayout::horizontal;
+    case AccessoriesSettings::Layout::scroll: {
+        const bool alongX
+            = setting(&AccessoriesSettings::scrollLayout) == AccessoriesSettings::ScrollLayout::horizontal;
         pui::View stack;
         if (alongX)
             stack = isLazy ? pui::View(pui::LazyHStack(pui::VerticalAlignment::center, spacing, {}, {items()}))
@@ -186,7 +188,7 @@ pui::View SyncedAccessoriesProviderView::arrangement(
         stack = ScrollTargetLayoutModifier<PackageContentProvider>(viewData_, provider).body(stack);
         pui::View scroll
             = pui::ScrollView(stack, alongX ? pui::AxisSet::onlyHorizontal() : pui::AxisSet::onlyVertical(), true);
-        scroll = pui::contentMargins(scroll, edgeInsets(inset), pui::ContentMarginPlacement::automatic);
+        scroll = pui::contentMargins(scroll, accessoriesInsets(inset), pui::ContentMarginPlacement::automatic);
         if (!node(&ui::ViewData::scrollClipsContent))
             scroll = pui::scrollClipDisabled(scroll, true);
         return ScrollTargetModifier<PackageContentProvider>(viewData_, provider).body(scroll);
