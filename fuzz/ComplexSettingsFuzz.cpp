@@ -1,6 +1,6 @@
 // The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
 // runtime-URL generator, text collection, current product, personalised compare, self-checkout,
-// plural view) and the link generator's answer read from arbitrary general data: whatever reads
+// plural view, synced accessories) and the link generator's answer read from arbitrary general data: whatever reads
 // writes and reads back equal (and hashes alike), also in the pretty-printed, key-sorted form that
 // edits write into a node.
 #include "content/complex/CarouselData.h"
@@ -13,6 +13,7 @@
 #include "content/productcomponents/PersonalizedCompareData.h"
 #include "content/productcomponents/PluralViewData.h"
 #include "content/productcomponents/SelfCheckoutData.h"
+#include "content/productcomponents/SyncedAccessoriesProviderData.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -48,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::PersonalizedCompareData>(text);
     checkSettings<vitrane::core::SelfCheckoutData>(text);
     checkSettings<vitrane::core::PluralViewData>(text);
+    checkSettings<vitrane::core::SyncedAccessoriesProviderData>(text);
     return 0;
 }

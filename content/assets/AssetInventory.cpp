@@ -10,6 +10,7 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/productcomponents/CurrentProductContentProvider.h"
+#include "content/productcomponents/SyncedAccessoriesContentProvider.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/support/ActivityProgress.h"
@@ -344,7 +345,7 @@ std::optional<CustomContentProviderFactory> InventoryProviderKinds::factory(Comp
         return CustomContentProviderFactory(&OffersContentProvider::provider);
     if (type == ComplexViewType::currentProductProvider)
         return CustomContentProviderFactory(&CurrentProductContentProvider::provider);
-    return std::nullopt;
+    return CustomContentProviderFactory(&SyncedAccessoriesContentProvider::provider);
 }
 
 void InventoryProviderKinds::setCurrentProductCheck(std::function<bool(const CustomContentProvider&)> check)

@@ -36,9 +36,8 @@ struct ViewDataIdentifiers {
 std::optional<std::size_t> entryIndex(const std::vector<ViewDataIdentifiers>& entries, const ui::ViewData& viewData);
 
 // The custom content providers the inventory makes for complex views of the three provider kinds
-// (offers, current product, synced accessories). A factory installed here wins; otherwise the
-// offers and current-product kinds make their own providers, and current-product providers are
-// recognised by their type.
+// (offers, current product, synced accessories). A factory installed here wins; otherwise each
+// kind makes its own providers, and current-product providers are recognised by their type.
 class InventoryProviderKinds {
 public:
     static void setFactory(ComplexViewType type, CustomContentProviderFactory factory);

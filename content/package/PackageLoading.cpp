@@ -15,6 +15,7 @@
 #include "content/pages/Page.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/productcomponents/PersonalizedCompareManager.h"
+#include "content/productcomponents/SyncedAccessoriesProviderManager.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/AttachmentManager.h"
@@ -193,6 +194,7 @@ void Package::close()
     RuntimeURLGeneratorManager::removeManagers(*this);
     CurrentProductProviderManager::removeManagers(*this);
     PersonalizedCompareManager::removeManagers(*this);
+    SyncedAccessoriesProviderManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

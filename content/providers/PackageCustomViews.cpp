@@ -25,6 +25,8 @@
 #include "content/productcomponents/SelfCheckoutData.h"
 #include "content/productcomponents/SelfCheckoutManager.h"
 #include "content/productcomponents/SelfCheckoutView.h"
+#include "content/productcomponents/SyncedAccessoriesContentProvider.h"
+#include "content/productcomponents/SyncedAccessoriesProviderView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/CustomContentProvider.h"
@@ -85,24 +87,6 @@ std::shared_ptr<CustomContentProvider> registerKindProvider(
     if (!factory)
         return nullptr;
     return registerCustomContentProvider(factory, contentProvider, node);
-}
-
-// The node's manager of a kind: found under the node's key and then pointed at this provider
-// when `repoint`, else made for this provider.
-template <ComplexViewType Kind>
-std::shared_ptr<ComplexManagerStandIn<Kind>> nodeManager(
-    const std::shared_ptr<PackageContentProvider>& provider, const NodePointer& node, bool repoint)
-{
-    using Manager = ComplexManagerStandIn<Kind>;
-    auto& table = ManagerTable<Manager>::shared();
-    const auto key = node->statePropertyKey();
-    if (auto existing = table.find(key)) {
-        if (repoint)
-            existing->setContentProvider(provider);
-        return existing;
-    }
-    return table.manager(
-        key, [&] { return std::make_shared<Manager>(provider, node, provider->package(), provider->network()); });
 }
 
 } // namespace
@@ -178,9 +162,7 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         return platform::ui::makeView<CurrentProductProviderView>(std::move(manager), node, self);
     }
     case ComplexViewType::syncedAccessoriesProvider:
-        decision.manager = nodeManager<ComplexViewType::syncedAccessoriesProvider>(self, node, true);
-        decision.customProvider = registerKindProvider(*kind, self, node);
-        return standIn(std::move(decision));
+        return SyncedAccessoriesProviderView::make(node, self);
     case ComplexViewType::runtimeURLGenerator:
         // Its manager is made once from the first provider and kept: the generated links stay with it.
         return RuntimeURLGeneratorView::make(node, self);
@@ -475,6 +457,8 @@ CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind)
         return &OffersContentProvider::provider;
     case ComplexViewType::currentProductProvider:
         return &CurrentProductContentProvider::provider;
+    case ComplexViewType::syncedAccessoriesProvider:
+        return &SyncedAccessoriesContentProvider::provider;
     default:
         return {};
     }

@@ -24,6 +24,8 @@
 #include "content/productcomponents/PersonalizedCompareView.h"
 #include "content/productcomponents/PluralView.h"
 #include "content/productcomponents/SelfCheckoutView.h"
+#include "content/productcomponents/SyncedAccessoriesProviderManager.h"
+#include "content/productcomponents/SyncedAccessoriesProviderView.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
@@ -250,7 +252,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
             || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator
             || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel
-            || kind == ComplexViewType::pluralView)
+            || kind == ComplexViewType::pluralView || kind == ComplexViewType::syncedAccessoriesProvider)
             continue;
         if (kind == ComplexViewType::personalizedCompare)
             continue;
@@ -265,23 +267,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
 
 TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
 {
-    struct Case {
-        ComplexViewType kind;
-        bool followsNewerProvider;
-    };
     const auto second = PackageContentProvider::make(package_);
-    const auto check = [&](const Case& c, auto managerType) {
-        using Manager = typename decltype(managerType)::type;
-        const auto node = complexNode(std::string(rawValue(c.kind)));
-        const auto first = standIn(build(node))->manager<Manager>();
-        ASSERT_TRUE(first) << rawValue(c.kind);
-        EXPECT_EQ(first->contentProvider(), provider_);
-        const auto again = standIn(build(node, second))->manager<Manager>();
-        EXPECT_EQ(again, first) << rawValue(c.kind) << ": one manager per node";
-        EXPECT_EQ(again->contentProvider(), c.followsNewerProvider ? second : provider_) << rawValue(c.kind);
-        // Another node gets a manager of its own.
-        EXPECT_NE(standIn(build(complexNode(std::string(rawValue(c.kind)))))->manager<Manager>(), first);
-    };
     // The current-product view keeps its node's manager in that manager's own table.
     const auto node = complexNode("currentProductProvider");
     build(node);
@@ -291,8 +277,18 @@ TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
     build(node, second);
     EXPECT_EQ(CurrentProductProviderManager::registered(node->statePropertyKey()), first);
     EXPECT_EQ(first->contentProvider(), second);
-    check({ComplexViewType::syncedAccessoriesProvider, true},
-        std::type_identity<SyncedAccessoriesProviderManagerStandIn>{});
+    // So does the synced-accessories view.
+    const auto accessoriesNode = complexNode("syncedAccessoriesProvider");
+    build(accessoriesNode);
+    const auto accessories = SyncedAccessoriesProviderManager::registered(accessoriesNode->statePropertyKey());
+    ASSERT_TRUE(accessories);
+    EXPECT_EQ(accessories->packageContentProvider(), provider_);
+    build(accessoriesNode, second);
+    EXPECT_EQ(SyncedAccessoriesProviderManager::registered(accessoriesNode->statePropertyKey()), accessories);
+    EXPECT_EQ(accessories->packageContentProvider(), second);
+    const auto otherAccessories = complexNode("syncedAccessoriesProvider");
+    build(otherAccessories);
+    EXPECT_NE(SyncedAccessoriesProviderManager::registered(otherAccessories->statePropertyKey()), accessories);
     // The runtime-URL generator has its own manager, which keeps its first provider.
     const auto generatorNode = complexNode("runtimeURLGenerator");
     build(generatorNode);
@@ -345,6 +341,8 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         // what they decided.
         if (kind == ComplexViewType::personalizedCompare) {
             EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
+        } else if (kind == ComplexViewType::syncedAccessoriesProvider) {
+            EXPECT_TRUE(componentIn<SyncedAccessoriesProviderView>(view));
         } else if (kind != ComplexViewType::currentProductProvider) {
             const auto shown = standIn(view);
             ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
