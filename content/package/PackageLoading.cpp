@@ -8,6 +8,7 @@
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
 #include "content/offers/OfferProviderManager.h"
+#include "content/offers/TradeInPickerManager.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
@@ -193,6 +194,7 @@ void Package::close()
     RuntimeURLGeneratorManager::removeManagers(*this);
     CurrentProductProviderManager::removeManagers(*this);
     PersonalizedCompareManager::removeManagers(*this);
+    TradeInPickerManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 
