@@ -411,3 +411,64 @@ TEST_F(TradeInPickerViewTest, RestoringScrollsToTheChoiceAsTheFlagsSay)
         }
     }
 }
+
+TEST_F(TradeInPickerViewTest, TheSectionEntersInACascade)
+{
+    platform::ScopedClock clock(testsupport::ui::manualClock());
+    const auto linear = R"({"capacityPickerAnimation": {"animationType": "linear", "duration": 1},
+        "capacityPickerCascadeAnimationDelay": 0.1})";
+    pui::ViewHost host(picker(node(linear)), {200, 400});
+    testsupport::ui::pumpUntilIdle(host);
+    tap(host, "tradein.modelA");
+    testsupport::ui::advanceClock(host, std::chrono::milliseconds(500));
+    const auto title = host.frame("Capacity title: tradein.modelA");
+    const auto first = host.frame(TradeInPickerView::capacityOptionId(a128));
+    const auto second = host.frame(TradeInPickerView::capacityOptionId(a256));
+    ASSERT_TRUE(title && first && second) << testsupport::ui::framesById(host);
+    const auto bitmap = host.render();
+    const auto at = [&](const pui::Rect& frame) {
+        return bitmap.pixel(frame.origin.x + frame.size.width / 2, frame.origin.y + 20);
+    };
+    // Half a second in: the title is half faded in, each option one delay step behind (over white).
+    EXPECT_NEAR(at(*title).b, 0.5, 0.06);
+    EXPECT_NEAR(at(*first).r, 0.6, 0.06);
+    EXPECT_NEAR(at(*second).r, 0.7, 0.06);
+    testsupport::ui::advanceClock(host, std::chrono::seconds(1));
+    EXPECT_TRUE(testsupport::ui::sameColor(colourOf(host, TradeInPickerView::capacityOptionId(a256)), optionCyan));
+}
+
+TEST_F(TradeInPickerViewTest, AnOptionWithoutCapacityReopensTheSection)
+{
+    const auto sized = device("X", "64GB", 1);
+    const auto bare = device("X", std::nullopt, 1);
+    useContent(tradeInContent({sized, bare}));
+    choose(sized);
+    pui::ViewHost host(picker(node()), {200, 400});
+    testsupport::ui::pumpUntilIdle(host);
+    events_->names.clear();
+    tap(host, TradeInPickerView::capacityOptionId(bare));
+    // The re-open path: no option selected, the offer state kept, the presentation open.
+    EXPECT_EQ(events_->names, std::vector<std::string>{"Picked X"});
+    EXPECT_EQ(chosenCapacity(), std::optional<std::string>("64GB"));
+    EXPECT_TRUE(presented_);
+    EXPECT_TRUE(testsupport::ui::sameColor(colourOf(host, TradeInPickerView::capacityOptionId(bare)), optionCyan));
+    EXPECT_TRUE(testsupport::ui::sameColor(colourOf(host, TradeInPickerView::capacityOptionId(sized)), optionCyan));
+}
+
+TEST_F(TradeInPickerViewTest, GridPaddingAndANodeWithoutEvents)
+{
+    const auto padded = node(R"({"gridPadding": {"allAroundPadding": 10}, "numberOfColumns": 0})");
+    padded->setUserEvents({});
+    pui::ViewHost host(picker(padded), {200, 400});
+    testsupport::ui::pumpUntilIdle(host);
+    const auto none = host.frame("none");
+    const auto modelA = host.frame("tradein.modelA");
+    ASSERT_TRUE(none && modelA) << testsupport::ui::framesById(host);
+    EXPECT_DOUBLE_EQ(none->origin.y, 10);
+    // No columns count as one: A goes below "none", one row spacing further down.
+    EXPECT_DOUBLE_EQ(modelA->origin.y, none->origin.y + 55);
+    tap(host, "tradein.modelB");
+    EXPECT_TRUE(events_->names.empty());
+    EXPECT_EQ(chosenId(), std::optional<std::string>("tradein.modelB"));
+    EXPECT_FALSE(presented_);
+}
