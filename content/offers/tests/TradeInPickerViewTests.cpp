@@ -84,7 +84,11 @@ protected:
         testsupport::drainMainLoop();
     }
 
-    void useContent(const ContentData& content) { world_ = std::make_unique<OfferPackage>(content); }
+    void useContent(const ContentData& content)
+    {
+        TradeInPickerManager::removeManagers(*world_->package());
+        world_ = std::make_unique<OfferPackage>(content);
+    }
 
     // A picker node with coloured templates and both device events.
     std::shared_ptr<vui::ViewData> node(const std::string& settings = "{}")
