@@ -1,6 +1,6 @@
 // The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
 // runtime-URL generator, text collection, current product, personalised compare, self-checkout,
-// plural view, synced accessories) and the link generator's answer read from arbitrary general data: whatever reads
+// plural view, synced accessories, trade-in picker) and the link generator's answer read from arbitrary general data: whatever reads
 // writes and reads back equal (and hashes alike), also in the pretty-printed, key-sorted form that
 // edits write into a node.
 #include "content/complex/CarouselData.h"
@@ -9,6 +9,7 @@
 #include "content/complex/RuntimeURLGeneratorData.h"
 #include "content/complex/TextCollectionData.h"
 #include "content/offers/OfferProviderData.h"
+#include "content/offers/TradeInPickerViewData.h"
 #include "content/productcomponents/CurrentProductProviderData.h"
 #include "content/productcomponents/PersonalizedCompareData.h"
 #include "content/productcomponents/PluralViewData.h"
@@ -50,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::SelfCheckoutData>(text);
     checkSettings<vitrane::core::PluralViewData>(text);
     checkSettings<vitrane::core::SyncedAccessoriesProviderData>(text);
+    checkSettings<vitrane::core::TradeInPickerViewData>(text);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/RuntimeURLGeneratorView.h"
+#include "content/offers/TradeInPickerView.h"
 #include "foundation/coding/Coding.h"
 #include "viewengine/node/ViewData.h"
 
@@ -56,15 +57,6 @@ struct OffersFilterDescriptor {
     static std::string_view displayTitle() { return displayName(); }
 };
 
-struct TradeInPickerDescriptor {
-    static std::shared_ptr<ui::ViewData> templateViewData()
-    {
-        return complexTemplateNode(ComplexViewType::tradeInPicker);
-    }
-    static std::string_view displayName() { return "Trade-In Picker"; }
-    static std::string_view displayTitle() { return displayName(); }
-};
-
 } // namespace
 
 std::optional<ComplexViewDescriptor> complexViewDescriptor(ComplexViewType type)
@@ -77,7 +69,7 @@ std::optional<ComplexViewDescriptor> complexViewDescriptor(ComplexViewType type)
     case ComplexViewType::offersFilter:
         return ComplexViewDescriptor::of<OffersFilterDescriptor>();
     case ComplexViewType::tradeInPicker:
-        return ComplexViewDescriptor::of<TradeInPickerDescriptor>();
+        return ComplexViewDescriptor::of<TradeInPickerView>();
     case ComplexViewType::runtimeURLGenerator:
         return ComplexViewDescriptor::of<RuntimeURLGeneratorView>();
     default:

@@ -8,6 +8,7 @@
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
 #include "content/offers/OfferProviderManager.h"
+#include "content/offers/TradeInPickerManager.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
@@ -195,6 +196,7 @@ void Package::close()
     CurrentProductProviderManager::removeManagers(*this);
     PersonalizedCompareManager::removeManagers(*this);
     SyncedAccessoriesProviderManager::removeManagers(*this);
+    TradeInPickerManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

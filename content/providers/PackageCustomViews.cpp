@@ -14,6 +14,7 @@
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/offers/OffersContentProvider.h"
+#include "content/offers/TradeInPickerView.h"
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductContentProvider.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
@@ -154,8 +155,9 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         return standIn(std::move(decision));
     }
     case ComplexViewType::offersDisplay:
-    case ComplexViewType::tradeInPicker:
         return standIn(std::move(decision));
+    case ComplexViewType::tradeInPicker:
+        return TradeInPickerView::make(node, self);
     case ComplexViewType::currentProductProvider: {
         auto manager = CurrentProductProviderManager::shared(self, node);
         registerKindProvider(*kind, self, node);

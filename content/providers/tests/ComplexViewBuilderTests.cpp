@@ -18,6 +18,8 @@
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
+#include "content/offers/TradeInPickerManager.h"
+#include "content/offers/TradeInPickerView.h"
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/productcomponents/PersonalizedCompareManager.h"
@@ -208,6 +210,21 @@ TEST_F(ComplexBuilders, BlankNodesStandInForMissingChildren)
     PersonalizedCompareManager::removeManagers(*package_);
 }
 
+TEST_F(ComplexBuilders, TheTradeInPickerShowsItsPickerWithTheNodesManager)
+{
+    const auto picker = complexNode("tradeInPicker");
+    const auto view = build(picker);
+    const auto* shown = componentIn<TradeInPickerView>(view);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(&shown->viewData(), picker.get());
+    EXPECT_EQ(shown->manager(), TradeInPickerManager::registered(picker->statePropertyKey()));
+    EXPECT_EQ(shown->manager()->packageContentProvider(), provider_);
+    const auto again = build(picker);
+    ASSERT_TRUE(componentIn<TradeInPickerView>(again));
+    EXPECT_EQ(componentIn<TradeInPickerView>(again)->manager(), shown->manager());
+    TradeInPickerManager::removeManagers(*package_);
+}
+
 TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
 {
     struct Case {
@@ -254,7 +271,7 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel
             || kind == ComplexViewType::pluralView || kind == ComplexViewType::syncedAccessoriesProvider)
             continue;
-        if (kind == ComplexViewType::personalizedCompare)
+        if (kind == ComplexViewType::personalizedCompare || kind == ComplexViewType::tradeInPicker)
             continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
