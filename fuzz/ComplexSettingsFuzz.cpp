@@ -1,4 +1,4 @@
-// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
+// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider and filter,
 // runtime-URL generator, text collection, current product, personalised compare, self-checkout,
 // plural view) and the link generator's answer read from arbitrary general data: whatever reads
 // writes and reads back equal (and hashes alike), also in the pretty-printed, key-sorted form that
@@ -9,6 +9,7 @@
 #include "content/complex/RuntimeURLGeneratorData.h"
 #include "content/complex/TextCollectionData.h"
 #include "content/offers/OfferProviderData.h"
+#include "content/offers/OffersFilterData.h"
 #include "content/productcomponents/CurrentProductProviderData.h"
 #include "content/productcomponents/PersonalizedCompareData.h"
 #include "content/productcomponents/PluralViewData.h"
@@ -48,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::PersonalizedCompareData>(text);
     checkSettings<vitrane::core::SelfCheckoutData>(text);
     checkSettings<vitrane::core::PluralViewData>(text);
+    checkSettings<vitrane::core::OffersFilterData>(text);
     return 0;
 }
