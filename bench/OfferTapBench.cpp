@@ -151,6 +151,13 @@ struct OfferPageFixture {
         host->update();
         benchmark::DoNotOptimize(host->render(1));
     }
+    std::size_t count(const std::string& id) const
+    {
+        std::size_t found = 0;
+        for (const auto& [viewId, rect] : host->frames())
+            found += viewId == pui::ViewId(id);
+        return found;
+    }
     std::optional<pui::Rect> unselectedPayment() const
     {
         for (const auto& [id, rect] : host->frames()) {
@@ -180,6 +187,8 @@ void BM_OfferPaymentTapFrames(benchmark::State& state)
         page.host->tap({target->midX(), target->midY()});
         page.frame();
     }
+    // What the last frame showed: the cards of the chosen payment type.
+    state.counters["cards"] = static_cast<double>(page.count("price"));
 }
 BENCHMARK(BM_OfferPaymentTapFrames)->Unit(benchmark::kMillisecond);
 
