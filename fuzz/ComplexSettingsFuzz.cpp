@@ -1,14 +1,15 @@
-// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider,
-// runtime-URL generator, text collection, current product, personalised compare, self-checkout,
-// plural view, synced accessories, trade-in picker) and the link generator's answer read from arbitrary general data: whatever reads
-// writes and reads back equal (and hashes alike), also in the pretty-printed, key-sorted form that
-// edits write into a node.
+// The settings of complex nodes (carousel, collection picker, locale overlay, offers provider and
+// filter, runtime-URL generator, text collection, current product, personalised compare,
+// self-checkout, plural view, synced accessories, trade-in picker) and the link generator's answer
+// read from arbitrary general data: whatever reads writes and reads back equal (and hashes alike),
+// also in the pretty-printed, key-sorted form that edits write into a node.
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/LocaleOverlayData.h"
 #include "content/complex/RuntimeURLGeneratorData.h"
 #include "content/complex/TextCollectionData.h"
 #include "content/offers/OfferProviderData.h"
+#include "content/offers/OffersFilterData.h"
 #include "content/offers/TradeInPickerViewData.h"
 #include "content/productcomponents/CurrentProductProviderData.h"
 #include "content/productcomponents/PersonalizedCompareData.h"
@@ -52,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings<vitrane::core::PluralViewData>(text);
     checkSettings<vitrane::core::SyncedAccessoriesProviderData>(text);
     checkSettings<vitrane::core::TradeInPickerViewData>(text);
+    checkSettings<vitrane::core::OffersFilterData>(text);
     return 0;
 }

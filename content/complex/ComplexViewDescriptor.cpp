@@ -5,6 +5,8 @@
 
 #include "content/complex/CollectionPickerData.h"
 #include "content/complex/RuntimeURLGeneratorView.h"
+#include "content/offers/OffersDisplayView.h"
+#include "content/offers/OffersFilterView.h"
 #include "content/offers/TradeInPickerView.h"
 #include "foundation/coding/Coding.h"
 #include "viewengine/node/ViewData.h"
@@ -40,19 +42,13 @@ struct CollectionPickerDescriptor {
 
 struct OffersDisplayDescriptor {
     // Its general data stays at the node's default.
-    static std::shared_ptr<ui::ViewData> templateViewData()
-    {
-        return complexTemplateNode(ComplexViewType::offersDisplay);
-    }
+    static std::shared_ptr<ui::ViewData> templateViewData() { return OffersDisplayView::templateViewData(); }
     static std::string_view displayName() { return "Offers Display"; }
     static std::string_view displayTitle() { return displayName(); }
 };
 
 struct OffersFilterDescriptor {
-    static std::shared_ptr<ui::ViewData> templateViewData()
-    {
-        return complexTemplateNode(ComplexViewType::offersFilter);
-    }
+    static std::shared_ptr<ui::ViewData> templateViewData() { return OffersFilterView::templateViewData(); }
     static std::string_view displayName() { return "Offers Filter"; }
     static std::string_view displayTitle() { return displayName(); }
 };

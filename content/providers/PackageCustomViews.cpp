@@ -14,6 +14,9 @@
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/offers/OffersContentProvider.h"
+#include "content/offers/OffersDisplayView.h"
+#include "content/offers/OffersFilterView.h"
+#include "content/offers/OffersProviderView.h"
 #include "content/offers/TradeInPickerView.h"
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductContentProvider.h"
@@ -109,10 +112,6 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         return ui::compositeView(root, self->contentProvider());
     }
 
-    Decision decision;
-    decision.kind = *kind;
-    decision.viewData = node;
-    decision.contentProvider = self;
     switch (*kind) {
     case ComplexViewType::textCollection:
         return textCollectionView(node);
@@ -144,18 +143,16 @@ platform::ui::View PackageContentProvider::customView(const std::shared_ptr<ui::
         if (!package_ || package_->store().supportedLocales.size() <= 1)
             return emptyView();
         return platform::ui::makeView<LocaleToggle>(node, firstOrBlank(node->views()), self);
-    case ComplexViewType::offersProvider:
-    case ComplexViewType::offersFilter: {
-        // One offers manager per package, shared by every node of either kind.
-        decision.manager = OfferProviderManager::shared(self);
-        if (*kind == ComplexViewType::offersProvider) {
-            decision.customProvider = registerKindProvider(*kind, self, node);
-            decision.nodes = {{"content", firstOrBlank(node->views())}};
-        }
-        return standIn(std::move(decision));
+    // One offers manager per package, shared by every offer component.
+    case ComplexViewType::offersProvider: {
+        auto manager = OfferProviderManager::shared(self);
+        registerKindProvider(*kind, self, node);
+        return platform::ui::makeView<OffersProviderView>(std::move(manager), node, firstOrBlank(node->views()), self);
     }
+    case ComplexViewType::offersFilter:
+        return platform::ui::makeView<OffersFilterView>(OfferProviderManager::shared(self), node, self);
     case ComplexViewType::offersDisplay:
-        return standIn(std::move(decision));
+        return platform::ui::makeView<OffersDisplayView>(node, self);
     case ComplexViewType::tradeInPicker:
         return TradeInPickerView::make(node, self);
     case ComplexViewType::currentProductProvider: {

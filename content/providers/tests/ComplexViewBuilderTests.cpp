@@ -18,6 +18,9 @@
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
+#include "content/offers/OffersDisplayView.h"
+#include "content/offers/OffersFilterView.h"
+#include "content/offers/OffersProviderView.h"
 #include "content/offers/TradeInPickerManager.h"
 #include "content/offers/TradeInPickerView.h"
 #include "content/package/Package.h"
@@ -273,6 +276,10 @@ TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
             continue;
         if (kind == ComplexViewType::personalizedCompare || kind == ComplexViewType::tradeInPicker)
             continue;
+        // The offer components are views of their own.
+        if (kind == ComplexViewType::offersProvider || kind == ComplexViewType::offersFilter
+            || kind == ComplexViewType::offersDisplay)
+            continue;
         const auto node = complexNode(std::string(rawValue(kind)));
         const auto view = build(node);
         const auto shown = standIn(view);
@@ -354,12 +361,16 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
         const auto key = node->statePropertyKey();
-        // The current-product and compare kinds are views of their own; the others still hand over
-        // what they decided.
+        // The offers, current-product and compare kinds are views of their own; the others still
+        // hand over what they decided.
         if (kind == ComplexViewType::personalizedCompare) {
             EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
         } else if (kind == ComplexViewType::syncedAccessoriesProvider) {
             EXPECT_TRUE(componentIn<SyncedAccessoriesProviderView>(view));
+        } else if (kind == ComplexViewType::offersProvider) {
+            const auto* shown = componentIn<OffersProviderView>(view);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->contentViewData(), node->views().front());
         } else if (kind != ComplexViewType::currentProductProvider) {
             const auto shown = standIn(view);
             ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
@@ -372,11 +383,15 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
     // The filter shares the offers manager but registers nothing.
     setComplexCustomProviderFactory(ComplexViewType::offersFilter,
         [](const auto&, const NodePtr&) { return std::make_shared<SilentCustomProvider>("filter"); });
-    const auto filterView = build(complexNode("offersFilter"));
-    const auto filter = standIn(filterView);
-    EXPECT_FALSE(filter->decision().customProvider);
-    EXPECT_EQ(filter->manager<OfferProviderManager>(),
-        standIn(build(complexNode("offersProvider")))->manager<OfferProviderManager>());
+    const auto filterNode = complexNode("offersFilter");
+    const auto filterView = build(filterNode);
+    const auto* filter = componentIn<OffersFilterView>(filterView);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(package_->customContentProviders().count(filterNode->statePropertyKey()), 0u);
+    const auto providerView = build(complexNode("offersProvider"));
+    const auto displayView = build(complexNode("offersDisplay"));
+    EXPECT_EQ(filter->manager(), componentIn<OffersProviderView>(providerView)->manager());
+    EXPECT_EQ(filter->manager(), componentIn<OffersDisplayView>(displayView)->manager());
 }
 
 TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
