@@ -7,29 +7,47 @@
 
 namespace vitrane::app {
 
+namespace {
+
+// Asks the source's configuration anew at each read.
+class SourcedConfiguration final : public ConfigurationGetValueProtocol {
+public:
+    explicit SourcedConfiguration(AppLogTimers::ConfigurationSource source)
+        : source_(std::move(source))
+    {
+    }
+    std::optional<PropertyListValue> getValue(std::string_view keyPath) const override
+    {
+        const auto configuration = source_ ? source_() : nullptr;
+        return configuration ? configuration->getValue(keyPath) : std::nullopt;
+    }
+
+private:
+    const AppLogTimers::ConfigurationSource source_;
+};
+
+} // namespace
+
 AppLogTimers::AppLogTimers(ConfigurationSource configuration)
-    : configuration_(std::move(configuration))
+    : configuration_(std::make_shared<SourcedConfiguration>(std::move(configuration)))
 {
 }
 
 void AppLogTimers::startAnalyticsUploadTimer()
 {
-    if (auto configuration = configuration_ ? configuration_() : nullptr)
-        QVALogManager::shared()->setConfiguration(std::move(configuration));
+    QVALogManager::shared()->setConfiguration(configuration_);
     QVALogManager::shared()->startAnalyticsUploadTimer();
 }
 
 void AppLogTimers::startHealthCheckTimer()
 {
-    if (auto configuration = configuration_ ? configuration_() : nullptr)
-        QVALogManager::shared()->setConfiguration(std::move(configuration));
+    QVALogManager::shared()->setConfiguration(configuration_);
     QVALogManager::shared()->startHealthCheckTimer();
 }
 
 void AppLogTimers::startSystemEventUploadTimer()
 {
-    if (auto configuration = configuration_ ? configuration_() : nullptr)
-        SystemEventLogManager::shared()->setConfiguration(std::move(configuration));
+    SystemEventLogManager::shared()->setConfiguration(configuration_);
     SystemEventLogManager::shared()->startSystemEventUploadTimer();
 }
 

@@ -9,12 +9,14 @@ namespace vitrane::app {
 
 class ConfigurationGetValueProtocol;
 
-// The lifecycle's log timers over the process's log managers: each start hands them the
-// configuration in force first, and the system-event log becomes the system-event sink's logger.
+// The lifecycle's log timers over the process's log managers, which read their intervals from
+// the configuration the source gives at each read (so the process-wide managers never keep the
+// configuration alive past the program's teardown); the system-event log becomes the
+// system-event sink's logger.
 class AppLogTimers final : public LifecycleLogTimers {
 public:
     using ConfigurationSource = std::function<std::shared_ptr<const ConfigurationGetValueProtocol>()>;
-    // Null configurations leave the managers' defaults.
+    // A null configuration leaves the managers' defaults.
     explicit AppLogTimers(ConfigurationSource configuration);
 
     void startAnalyticsUploadTimer() override;
@@ -23,7 +25,7 @@ public:
     void installSystemEventLogger() override;
 
 private:
-    ConfigurationSource configuration_;
+    std::shared_ptr<const ConfigurationGetValueProtocol> configuration_;
 };
 
 } // namespace vitrane::app
