@@ -698,6 +698,8 @@ void Lifecycle::packageLocaleChanged()
 
 void Lifecycle::configurationChanged()
 {
+    logTimers_->startSystemEventUploadTimer();
+    logTimers_->installSystemEventLogger();
 }
 
 void Lifecycle::beginScreenCapture(const platform::Notification&)

@@ -21,6 +21,7 @@ struct Notification;
 namespace vitrane::core {
 class NetworkRequestManager;
 struct PackageArchiveReader;
+class SimulatorBridge;
 } // namespace vitrane::core
 
 namespace vitrane::app {
@@ -160,6 +161,8 @@ public:
     bool isFreshLaunch = true;
     bool isDirectPackageLoad = false;
     bool isActiveBuilderSimulator = false;
+    // The builder's mailbox while one is open; analytics records are copied to it.
+    std::shared_ptr<vitrane::core::SimulatorBridge> simulatorBridge;
 
     // Null for a lifecycle made by make().
     const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
@@ -212,9 +215,10 @@ public:
     // After the locale overlay changed the locale: keeps it as "bootstrappedLocale", restarts the
     // web-content session for the package in that locale and re-creates its pre-loaded web views.
     void packageLocaleChanged();
-    // Observed, without effect: the configuration's readers re-read it themselves, and no builder
-    // bridge exists to take screen captures or log items.
+    // Observed: the system-event upload timer restarts and the system-event log becomes the
+    // system-event sink's logger again (the configuration's readers re-read it themselves).
     void configurationChanged();
+    // No builder bridge exists to take screen captures or log items: without effect.
     void beginScreenCapture(const platform::Notification& notification);
     void sendLogItemToQVB(const platform::Notification& notification);
 

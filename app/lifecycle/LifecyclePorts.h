@@ -22,6 +22,8 @@ public:
     virtual void refreshViews(std::function<void()> completion) = 0;
     // Swaps in the prepared package; at its end the lifecycle's flip and pricing flags are clear.
     virtual void flipContent(std::function<void()> completion) = 0;
+    // What the display shows, as analytics records name it; nothing while no page is shown.
+    virtual std::optional<std::string> currentPageName() { return std::nullopt; }
 };
 
 // What the lifecycle asks of the store-status manager.

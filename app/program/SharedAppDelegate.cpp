@@ -52,7 +52,7 @@ void SharedAppDelegate::didFinishLaunching()
 {
     postAppVersionAnalytics(collaborators_.version, *collaborators_.userDefaults);
     if (auto analytics = AnalyticsEvents::shared())
-        analytics->logEvent("appDidLaunch", "app-lifecycle", {});
+        analytics->logEvent("app-lifecycle", "appDidLaunch", {});
 
     // Two managers of their own, apart from the lifecycle's: the services' requests never share
     // a queue with the launch's.
@@ -79,12 +79,12 @@ void SharedAppDelegate::postAppVersionAnalytics(const std::string& currentVersio
     defaults.set("appVersionNumber", currentVersion);
     if (!previous) {
         Log::info("App launch first time");
-        AnalyticsEvents::shared()->logEvent("isFirstLaunch", "app-lifecycle", {});
+        AnalyticsEvents::shared()->logEvent("app-lifecycle", "isFirstLaunch", {});
     } else if (*previous == currentVersion) {
         Log::info("Same app version");
     } else {
         Log::info("App version is different");
-        AnalyticsEvents::shared()->logEvent("appVersionChanged", "app-lifecycle", {});
+        AnalyticsEvents::shared()->logEvent("app-lifecycle", "appVersionChanged", {});
     }
 }
 

@@ -4,15 +4,18 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include "app/analytics/AnalyticsManager.h"
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/logging/AppLogTimers.h"
 #include "app/program/DevelopMenu.h"
 #include "app/program/ProgramScenes.h"
 #include "app/program/ScovelAppProxy.h"
 #include "app/program/SharedAppDelegate.h"
 #include "app/server/AnalyticsEvents.h"
 #include "app/session/Session.h"
+#include "app/settings/SystemInformation.h"
 #include "content/assets/ImageService.h"
 #include "content/backend/QVXHeader.h"
 #include "content/dataservices/BindingBrowserService.h"
@@ -88,7 +91,7 @@ void applicationWillFinishLaunching(ProgramHost& host)
         vitrane::core::SystemDataService::shared()->fetchCountries();
     }
     if (auto analytics = AnalyticsEvents::shared())
-        analytics->logEvent("session-start", "touchend", {});
+        analytics->logEvent("touchend", "session-start", {});
 }
 
 void applicationDidFinishLaunching(ProgramHost& host)
@@ -140,6 +143,9 @@ int runVitraneProgram(int argc, char** argv)
     // "-key value" pairs answer before what is stored and are never written.
     defaults->setArgumentDomain(platform::UserDefaults::argumentDomain(core::LaunchArguments::arguments()));
 
+    // Every analytics event of the run is written by the analytics writer.
+    AnalyticsEvents::setShared(AnalyticsManager::shared());
+
     ProgramHost host;
     host.application = gtk_application_new("com.vastel.ozt.VitraneApp", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(host.application, "startup", G_CALLBACK(startUp), &host);
@@ -173,6 +179,12 @@ int runVitraneProgram(int argc, char** argv)
             };
             return std::make_shared<Configuration>(std::move(settings));
         };
+        // The log timers read the configuration in force at each start.
+        collaborators.logTimers = std::make_shared<AppLogTimers>([launched] {
+            const auto lifecycle = launched->lock();
+            return lifecycle ? std::shared_ptr<const ConfigurationGetValueProtocol>(lifecycle->configuration())
+                             : nullptr;
+        });
         // The environment switch ends the run from the main queue with its status.
         collaborators.exit = [&host](int status) {
             host.status = status;
@@ -180,6 +192,7 @@ int runVitraneProgram(int argc, char** argv)
         };
         auto lifecycle = Lifecycle::launch(std::move(collaborators));
         *launched = lifecycle;
+        SystemInformation::setApplicationLifecycle(lifecycle);
         return lifecycle;
     };
     host.sharedAppDelegate = std::make_shared<SharedAppDelegate>(std::move(delegate));

@@ -40,7 +40,7 @@ void AnalyticsEvents::setShared(std::shared_ptr<AnalyticsEvents> events)
 
 void logAppErrorEvent(const std::string& error)
 {
-    AnalyticsEvents::shared()->logEvent("AppError", "app-error", {{"AppError", error}});
+    AnalyticsEvents::shared()->logEvent("app-error", "AppError", {{"AppError", error}});
 }
 
 } // namespace vitrane::app

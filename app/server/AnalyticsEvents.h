@@ -7,8 +7,8 @@
 
 namespace vitrane::app {
 
-// Where the application's analytics events go. None are recorded until the analytics side
-// installs its recorder; tests install their own.
+// Where the application's analytics events go. None are recorded until the program installs
+// the analytics writer (AnalyticsManager); tests install their own.
 class AnalyticsEvents {
 public:
     using Values = std::vector<std::pair<std::string, std::string>>;
@@ -23,7 +23,7 @@ public:
     static void setShared(std::shared_ptr<AnalyticsEvents> events);
 };
 
-// The application error event: type "AppError", name "app-error", one value "AppError".
+// The application error event: type "app-error", name "AppError", one value "AppError".
 void logAppErrorEvent(const std::string& error);
 
 } // namespace vitrane::app

@@ -38,7 +38,7 @@ TEST(SharedAppDelegate, VersionAnalyticsTellFirstLaunchAndChangedVersionOnly)
     AnalyticsEvents::setShared(nullptr);
 
     EXPECT_EQ(
-        analytics->types, (std::vector<std::string>{"isFirstLaunch app-lifecycle", "appVersionChanged app-lifecycle"}));
+        analytics->types, (std::vector<std::string>{"app-lifecycle isFirstLaunch", "app-lifecycle appVersionChanged"}));
     EXPECT_EQ(defaults.stringForKey("appVersionNumber"), "1.1");
 }
 

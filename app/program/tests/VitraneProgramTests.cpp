@@ -15,12 +15,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string programOutput(const fs::path& file)
+std::string fileText(const fs::path& file)
 {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// What the program wrote to its streams (in a file beside its home's folders), then what its
+// root logger wrote to "Console.log" once logging was set up.
+std::string programOutput(const fs::path& file)
+{
+    std::string text = fileText(file);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(file.parent_path() / "Documents/PLNPersistentData/logs", error))
+        if (entry.path().filename().string().starts_with("Console"))
+            text += fileText(entry.path());
+    return text;
 }
 
 // The program with a home of its own, its output (both streams) into a file.

@@ -65,7 +65,7 @@ TEST_F(PackageDownloadTest, AMismatchRemovesTheFileAndLeavesNoArchive)
     EXPECT_FALSE(fs::exists(downloads() / "p.zip"));
     EXPECT_FALSE(registration_->cachedPackageFileURL().has_value());
     const server_tests::AnalyticsRecorder::Event event{
-        "AppError", "app-error", {{"AppError", "package download error"}}};
+        "app-error", "AppError", {{"AppError", "package download error"}}};
     EXPECT_EQ(std::ranges::count(analytics_->events(), event), 1);
 }
 

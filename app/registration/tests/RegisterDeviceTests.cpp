@@ -156,7 +156,7 @@ TEST_F(RegisterDeviceTest, RefusingStatusesBecomeServerErrorsOrUnknown)
         EXPECT_EQ(events_->count("Register device failed with error code: " + std::to_string(answer.status)), 1u);
     }
     const server_tests::AnalyticsRecorder::Event event{
-        "AppError", "app-error", {{"AppError", "device registration error"}}};
+        "app-error", "AppError", {{"AppError", "device registration error"}}};
     EXPECT_EQ(std::ranges::count(analytics_->events(), event), 2);
 }
 

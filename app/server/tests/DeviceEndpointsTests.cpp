@@ -203,7 +203,7 @@ TEST_F(DeviceEndpointTest, PlanogramAnswerPassesTheBodyOrFails)
     EXPECT_TRUE(messages[0].ends_with(" TXN ID: ")) << messages[0];
     EXPECT_EQ(analytics_->events(),
         (std::vector<server_tests::AnalyticsRecorder::Event>{
-            {"AppError", "app-error", {{"AppError", "fetch plano error"}}}}));
+            {"app-error", "AppError", {{"AppError", "fetch plano error"}}}}));
 }
 
 TEST(CoordinateText, ShortestFormWithAFractionForWholeNumbers)

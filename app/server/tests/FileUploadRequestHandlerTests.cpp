@@ -84,7 +84,7 @@ TEST_F(FileUploadTest, RefusedUploadKeepsTheArchiveAndIsTold)
     EXPECT_EQ(events_->messages(), std::vector<std::string>{"Upload log file error: " + outcome.error->description()});
     EXPECT_EQ(analytics_->events(),
         (std::vector<server_tests::AnalyticsRecorder::Event>{
-            {"AppError", "app-error", {{"AppError", "logs upload error"}}}}));
+            {"app-error", "AppError", {{"AppError", "logs upload error"}}}}));
 }
 
 TEST_F(FileUploadTest, AnswerStatusDecidesWhetherTheArchiveGoes)
