@@ -204,7 +204,7 @@ protected:
 };
 
 const server_tests::AnalyticsRecorder::Event fetchPricingError{
-    "AppError", "app-error", {{"AppError", "fetch pricing error"}}};
+    "app-error", "AppError", {{"AppError", "fetch pricing error"}}};
 
 TEST_F(PricingManagerTest, SavedPricesOfThePackageApplyWithoutARequest)
 {
