@@ -127,9 +127,11 @@ struct DocumentViewComponent : platform::ui::Component {
                 willExport.set(false);
                 platform::DispatchQueue::main().asyncAfter(DocumentViewNames::exportAcknowledgementDelay, [weakSettings] {
                     const auto store = weakSettings.lock();
+                    // The request is the object of the notification that began the export.
                     platform::AnyObject object;
-                    if (store && store->screenCaptureRequest().has_value())
-                        object = platform::AnyObject::value(store->screenCaptureRequest());
+                    if (const auto* request
+                        = store ? std::any_cast<platform::AnyObject>(&store->screenCaptureRequest()) : nullptr)
+                        object = *request;
                     platform::NotificationCenter::defaultCenter().post(
                         ui::CompositeSettings::exportChangesCompleteNotification(), std::move(object));
                 });
