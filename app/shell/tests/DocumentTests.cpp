@@ -24,6 +24,8 @@
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/WebViewInfo.h"
+#include "webbridge/session/Session.h"
+#include "webbridge/views/WKWebView.h"
 
 using namespace vitrane::app;
 using vitrane::core::Product;
@@ -339,4 +341,36 @@ TEST_F(DocumentConfiguration, PreloadingFollowsTheVariationThatAppliesAndCountsA
         (std::vector<std::shared_ptr<ui::ViewData>>{applying, notApplying, own}));
     EXPECT_EQ(log.messages(foundation::logging::Level::debug),
         (std::vector<std::string>{"Web: allPreLoadableWebViews count=2", "SignKit: allWebViews count=3"}));
+}
+
+TEST_F(DocumentConfiguration, CreatingTheWebViewsTwiceGivesTheSameWebViews)
+{
+    const auto document = open();
+    ASSERT_TRUE(document);
+    const auto provider = vitrane::core::PackageContentProvider::make(document->package());
+    const auto root = document->package()->pages().front()->decodedViewData();
+    ASSERT_TRUE(root);
+    const auto preloading = webNode(std::nullopt, true);
+    auto children = root->children(ui::ViewData::ChildList::views);
+    children.insert(children.end(), {preloading, webNode(false)});
+    root->setChildren(ui::ViewData::ChildList::views, children);
+
+    vitrane::webbridge::Session session;
+    session.startAndConfigureSession(vitrane::webbridge::SKConfiguration{
+        .baseResourcePath = "file://" + fs::absolute(folder_).string(),
+        .preferredIndexFileDirectory = std::string("en_CA"),
+        .scriptName = "SignKit",
+        .scheme = "signkit",
+    });
+    const auto nodes = Document::allPreLoadableWebViews(*document->package(), *provider->contentProvider());
+    ASSERT_EQ(nodes.size(), 1u);
+    const auto first = Document::createWKWebViews(nodes, *provider->contentProvider(), false, &session);
+    const auto second = Document::createWKWebViews(
+        Document::allWebViews(*document->package(), *provider->contentProvider()), *provider->contentProvider(), false,
+        &session);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(session.wkWebView(preloading->identifier()), first.front());
+    session.stopSession();
+    testsupport::drainMainLoop();
 }
