@@ -16,11 +16,11 @@
 #include "app/shell/SelectedPageFile.h"
 #include "app/updates/PricingManager.h"
 #include "content/archive/PackageArchiveReader.h"
-#include "content/files/JSONCoding.h"
 #include "content/components/Component.h"
+#include "content/files/JSONCoding.h"
 #include "content/package/Package.h"
-#include "content/pages/Page.h"
 #include "content/package/RuntimePreviewSettings.h"
+#include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
@@ -76,8 +76,7 @@ std::vector<Product> heroProductsFrom(const std::vector<Product>& products)
 std::vector<Product> accessoriesFrom(const std::vector<Product>& products)
 {
     std::vector<Product> mapped;
-    for (const auto& product : products)
-        {
+    for (const auto& product : products) {
         Product accessory;
         accessory.manufacturerPartNumber = product.manufacturerPartNumber;
         mapped.push_back(std::move(accessory));
@@ -214,8 +213,8 @@ foundation::Future<Document::Opened> Document::open(
                 return;
             }
             std::shared_ptr<Document> document(new Document(loaded.value(), packageURL, std::move(collaborators)));
-            Log::info("Document init with package " + document->package_->identifierString() + " at "
-                + packageURL.string());
+            Log::info(
+                "Document init with package " + document->package_->identifierString() + " at " + packageURL.string());
             opened.complete(std::move(document));
         });
     return opened;
@@ -240,8 +239,7 @@ void Document::configure(Lifecycle& lifecycle, bool loadPricing)
     webContent_ = lifecycle.signKitManager();
     if (webContent_) {
         if (package_->url)
-            webContent_->startSession(
-                "file://" + fs::absolute(*package_->url).string(), package_->currentLocale());
+            webContent_->startSession("file://" + fs::absolute(*package_->url).string(), package_->currentLocale());
         else
             webContent_->stopAndCleanup();
     }
@@ -250,14 +248,14 @@ void Document::configure(Lifecycle& lifecycle, bool loadPricing)
     // Weak both ways: the document's owner decides its life, and the lifecycle outlives it.
     const std::weak_ptr<Document> weakDocument = weak_from_this();
     const std::weak_ptr<Lifecycle> weakLifecycle = lifecycle.weak_from_this();
-    configurationChangedToken_ = platform::NotificationCenter::defaultCenter().observe(
-        std::string(configurationDidChangeNotification), {}, platform::DispatchQueue::main(),
-        [weakDocument, weakLifecycle](const platform::Notification&) {
-            const auto document = weakDocument.lock();
-            const auto owner = weakLifecycle.lock();
-            if (document && owner)
-                document->applyPollingInterval(*owner);
-        });
+    configurationChangedToken_
+        = platform::NotificationCenter::defaultCenter().observe(std::string(configurationDidChangeNotification), {},
+            platform::DispatchQueue::main(), [weakDocument, weakLifecycle](const platform::Notification&) {
+                const auto document = weakDocument.lock();
+                const auto owner = weakLifecycle.lock();
+                if (document && owner)
+                    document->applyPollingInterval(*owner);
+            });
 
     if (loadPricing) {
         auto completion = [](PricingManager::Outcome outcome) { handleDynamicFeedLoad(outcome); };
@@ -283,7 +281,8 @@ void Document::bindToDevice(Lifecycle& lifecycle)
     auto heroes = heroProductsFrom(session->bootstrappedHeroProducts().value_or(std::vector<Product>{}));
     if (session->userDefaults()->boolForKey(std::string(uiTestArgument)))
         heroes = {uiTestHeroProduct(*session->userDefaults())};
-    package_->setAccessories(accessoriesFrom(session->bootstrappedAccessoryProducts().value_or(std::vector<Product>{})));
+    package_->setAccessories(
+        accessoriesFrom(session->bootstrappedAccessoryProducts().value_or(std::vector<Product>{})));
     package_->setHeroProducts(std::move(heroes));
     if (auto store = session->bootstrappedStore())
         package_->setStore(std::move(*store));
@@ -300,8 +299,8 @@ void Document::bindToBuilder(Lifecycle& lifecycle)
     }
     const auto folder = *package_->url;
 
-    auto settings = collaborators_.appliedRuntimePreviewSettings ? collaborators_.appliedRuntimePreviewSettings()
-                                                                 : std::nullopt;
+    auto settings
+        = collaborators_.appliedRuntimePreviewSettings ? collaborators_.appliedRuntimePreviewSettings() : std::nullopt;
     if (!settings) {
         const auto bytes = readWholeFile(packageSideFile(folder, runtimePreviewSettingsExtension));
         if (bytes) {
@@ -330,9 +329,8 @@ void Document::bindToBuilder(Lifecycle& lifecycle)
 void Document::applyPollingInterval(Lifecycle& lifecycle)
 {
     const auto& configuration = lifecycle.configuration();
-    package_->personalizedComparePollingInterval = configuration
-        ? configuration->real(pollingIntervalKey, defaultPollingInterval)
-        : defaultPollingInterval;
+    package_->personalizedComparePollingInterval
+        = configuration ? configuration->real(pollingIntervalKey, defaultPollingInterval) : defaultPollingInterval;
 }
 
 void Document::close()

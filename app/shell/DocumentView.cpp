@@ -125,16 +125,17 @@ struct DocumentViewComponent : platform::ui::Component {
                 if (!exporting)
                     return;
                 willExport.set(false);
-                platform::DispatchQueue::main().asyncAfter(DocumentViewNames::exportAcknowledgementDelay, [weakSettings] {
-                    const auto store = weakSettings.lock();
-                    // The request is the object of the notification that began the export.
-                    platform::AnyObject object;
-                    if (const auto* request
-                        = store ? std::any_cast<platform::AnyObject>(&store->screenCaptureRequest()) : nullptr)
-                        object = *request;
-                    platform::NotificationCenter::defaultCenter().post(
-                        ui::CompositeSettings::exportChangesCompleteNotification(), std::move(object));
-                });
+                platform::DispatchQueue::main().asyncAfter(
+                    DocumentViewNames::exportAcknowledgementDelay, [weakSettings] {
+                        const auto store = weakSettings.lock();
+                        // The request is the object of the notification that began the export.
+                        platform::AnyObject object;
+                        if (const auto* request
+                            = store ? std::any_cast<platform::AnyObject>(&store->screenCaptureRequest()) : nullptr)
+                            object = *request;
+                        platform::NotificationCenter::defaultCenter().post(
+                            ui::CompositeSettings::exportChangesCompleteNotification(), std::move(object));
+                    });
             }));
 
         return platform::ui::ZStack(platform::ui::Alignment::center(), std::vector<View>{content});
@@ -143,7 +144,8 @@ struct DocumentViewComponent : platform::ui::Component {
 
 } // namespace
 
-View documentView(std::shared_ptr<DocumentViewDisplayModel> displayModel, std::shared_ptr<ui::CompositeSettings> settings)
+View documentView(
+    std::shared_ptr<DocumentViewDisplayModel> displayModel, std::shared_ptr<ui::CompositeSettings> settings)
 {
     return platform::ui::makeView<DocumentViewComponent>(std::move(displayModel), std::move(settings));
 }

@@ -36,7 +36,7 @@ LocalContentPreviewContentProvider::LocalContentPreviewContentProvider(Key key, 
     std::optional<std::string> bindingIdentifier, std::optional<std::string> productIdentifier,
     std::shared_ptr<core::NetworkRequestManager> network, std::optional<std::string> qrCodeUrl)
     : PackageContentProvider(key, std::move(package), std::move(bindingIdentifier), std::move(productIdentifier),
-          std::move(network), std::move(qrCodeUrl))
+        std::move(network), std::move(qrCodeUrl))
 {
 }
 
@@ -55,21 +55,21 @@ std::shared_ptr<LocalContentPreviewContentProvider> LocalContentPreviewContentPr
 
 void LocalContentPreviewContentProvider::subscribe()
 {
-    cancellables_.push_back(platform::NotificationCenter::defaultCenter().observe(
-        std::string(addTemporaryPreviewItemNotification), {}, platform::DispatchQueue::main(),
-        [](const platform::Notification& notification) {
-            const auto* entry = notification.object.get<ContentDataEntry>();
-            if (!entry)
-                return;
-            auto& table = previewTable();
-            const auto found = table.find(entry->identifier);
-            const std::optional<std::string> held = found == table.end() ? std::nullopt : found->second.value;
-            if (held == entry->value)
-                return;
-            table.insert_or_assign(entry->identifier, *entry);
-            platform::NotificationCenter::defaultCenter().post(
-                std::string(core::Package::contentRefreshedNotification));
-        }));
+    cancellables_.push_back(
+        platform::NotificationCenter::defaultCenter().observe(std::string(addTemporaryPreviewItemNotification), {},
+            platform::DispatchQueue::main(), [](const platform::Notification& notification) {
+                const auto* entry = notification.object.get<ContentDataEntry>();
+                if (!entry)
+                    return;
+                auto& table = previewTable();
+                const auto found = table.find(entry->identifier);
+                const std::optional<std::string> held = found == table.end() ? std::nullopt : found->second.value;
+                if (held == entry->value)
+                    return;
+                table.insert_or_assign(entry->identifier, *entry);
+                platform::NotificationCenter::defaultCenter().post(
+                    std::string(core::Package::contentRefreshedNotification));
+            }));
 
     // Nested text collections show their items through providers of this kind too.
     const std::weak_ptr<const PackageContentProvider> weak = weak_from_this();
@@ -136,7 +136,8 @@ std::optional<ContentDataEntry> LocalContentPreviewContentProvider::previewMerge
     return merged;
 }
 
-std::optional<ContentDataEntry> LocalContentPreviewContentProvider::mergedPackageEntry(std::string_view identifier) const
+std::optional<ContentDataEntry> LocalContentPreviewContentProvider::mergedPackageEntry(
+    std::string_view identifier) const
 {
     const auto content = package() ? package()->currentContentData() : nullptr;
     if (!content)

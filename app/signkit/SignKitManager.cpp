@@ -82,10 +82,10 @@ void SignKitManager::subscribe()
         };
     };
     auto& center = *collaborators_.notificationCenter;
-    cancellables_.push_back(center.observe(std::string(LifecycleNotificationName::screenSaverDidShow), {},
-        std::nullopt, forward("didPresentScreensaver")));
-    cancellables_.push_back(center.observe(std::string(LifecycleNotificationName::screenSaverDidHide), {},
-        std::nullopt, forward("didDismissScreensaver")));
+    cancellables_.push_back(center.observe(std::string(LifecycleNotificationName::screenSaverDidShow), {}, std::nullopt,
+        forward("didPresentScreensaver")));
+    cancellables_.push_back(center.observe(std::string(LifecycleNotificationName::screenSaverDidHide), {}, std::nullopt,
+        forward("didDismissScreensaver")));
 }
 
 void SignKitManager::sendLifecycleEvent(const std::string& event) const

@@ -69,7 +69,7 @@ protected:
         collaborators.copyLegacyItemsToNewLocation = [] { return false; };
         collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
         collaborators.signKitManager = web_;
-        collaborators.exit = [](int) { };
+        collaborators.exit = [](int) {};
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             Configuration::Settings settings;
             settings.packagesFolder = temp_.path() / "packages";
@@ -99,8 +99,8 @@ protected:
     std::shared_ptr<Document> open(Document::Collaborators collaborators = {})
     {
         if (!collaborators.loadPricing)
-            collaborators.loadPricing = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
-                                            Document::PricingCompletion) { };
+            collaborators.loadPricing
+                = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
         document_ = shelltests::openDocument(folder_, std::move(collaborators));
         return document_;
     }
@@ -149,9 +149,9 @@ TEST_F(DocumentConfiguration, TheDeviceBindingMapsProductsAndTakesStoreAndLocale
         bool hasStore;
         std::optional<std::string> locale;
     };
-    for (const auto& c : {Case{"device", false, false, true, "fr_CA"},
-             Case{"direct preview load", true, true, true, "fr_CA"},
-             Case{"no store, no locale", false, false, false, std::nullopt}}) {
+    for (const auto& c :
+        {Case{"device", false, false, true, "fr_CA"}, Case{"direct preview load", true, true, true, "fr_CA"},
+            Case{"no store, no locale", false, false, false, std::nullopt}}) {
         SCOPED_TRACE(c.name);
         lifecycle_->isBuilderPreviewMode = c.builderPreview;
         lifecycle_->isDirectPackageLoad = c.directLoad;
@@ -180,7 +180,8 @@ TEST_F(DocumentConfiguration, TheDeviceBindingMapsProductsAndTakesStoreAndLocale
         for (auto i = before; i < events_->events().size(); ++i)
             if (!isReachabilityEvent(events_->events()[i].message))
                 sent.push_back(events_->events()[i].message);
-        EXPECT_EQ(sent, c.hasStore ? std::vector<std::string>{} : std::vector<std::string>{"Can't set store for package"});
+        EXPECT_EQ(
+            sent, c.hasStore ? std::vector<std::string>{} : std::vector<std::string>{"Can't set store for package"});
         EXPECT_EQ(web_->calls,
             std::vector<std::string>{"start file://" + fs::absolute(folder_).string() + " " + package.currentLocale()});
         document->close();
@@ -220,8 +221,9 @@ TEST_F(DocumentConfiguration, TheBuilderBindingPrefersAppliedSettingsAndReadsThe
     EXPECT_EQ(document->package()->store().storeNumber, "APPLIED-1");
     EXPECT_FALSE(lifecycle_->isActiveBuilderSimulator);
     EXPECT_FALSE(document->selectedPage());
-    EXPECT_EQ(errorEvents(), std::vector<std::string>{
-                                 "Can't decode the selected page settings for " + document->package()->identifierString()});
+    EXPECT_EQ(errorEvents(),
+        std::vector<std::string>{
+            "Can't decode the selected page settings for " + document->package()->identifierString()});
     document->close();
 
     // Without applied settings an unreadable file sends its event and leaves the package's own.
@@ -268,8 +270,10 @@ TEST_F(DocumentConfiguration, PricesLoadedReportTheFeedAndRefreshTheContent)
         [&](const platform::Notification&) { ++refreshes; });
     std::vector<Document::PricingCompletion> pending;
     Document::Collaborators collaborators;
-    collaborators.loadPricing = [&](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
-                                    Document::PricingCompletion completion) { pending.push_back(std::move(completion)); };
+    collaborators.loadPricing
+        = [&](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion completion) {
+              pending.push_back(std::move(completion));
+          };
     const auto document = open(collaborators);
     ASSERT_TRUE(document);
     document->configure(*lifecycle_, false);
@@ -365,12 +369,44 @@ TEST_F(DocumentConfiguration, CreatingTheWebViewsTwiceGivesTheSameWebViews)
     const auto nodes = Document::allPreLoadableWebViews(*document->package(), *provider->contentProvider());
     ASSERT_EQ(nodes.size(), 1u);
     const auto first = Document::createWKWebViews(nodes, *provider->contentProvider(), false, &session);
-    const auto second = Document::createWKWebViews(
-        Document::allWebViews(*document->package(), *provider->contentProvider()), *provider->contentProvider(), false,
-        &session);
+    const auto second
+        = Document::createWKWebViews(Document::allWebViews(*document->package(), *provider->contentProvider()),
+            *provider->contentProvider(), false, &session);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(second, first);
     EXPECT_EQ(session.wkWebView(preloading->identifier()), first.front());
     session.stopSession();
     testsupport::drainMainLoop();
+}
+
+TEST_F(DocumentConfiguration, TheUserInterfaceTestLaunchTakesItsOneProductFromTheCodeTable)
+{
+    const auto table = temp_.path() / "codes.plist";
+    writeText(table, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>D1</key><dict><key>CustomSubClassCode</key><string>SUB-7</string><key>CustomPPNCode</key><string>PPN-7</string></dict>
+<key>D2</key><dict><key>CustomSubClassCode</key><integer>7</integer></dict>
+</dict></plist>)");
+    session().setBootstrappedHeroProducts(std::vector<Product>{product("Phone", "MPN-1", "H")});
+    standard_->set(std::string(Document::uiTestArgument), true);
+    standard_->set("heroProductCode", "file://" + table.string());
+
+    struct Case {
+        std::optional<std::string> device;
+        Product expected;
+    };
+    for (const auto& c : {Case{"D1", Product{"", "", "brellan", "SUB-7", "PPN-7"}},
+             Case{"D2", Product{"", "", "brellan", "", ""}}, Case{std::nullopt, Product{"", "", "brellan", "", ""}}}) {
+        SCOPED_TRACE(c.device.value_or("no device"));
+        if (c.device)
+            standard_->set("device", *c.device);
+        else
+            standard_->removeObject("device");
+        const auto document = open();
+        ASSERT_TRUE(document);
+        document->configure(*lifecycle_, false);
+        EXPECT_EQ(document->package()->heroProducts(), std::vector<Product>{c.expected});
+        document->close();
+        document_.reset();
+    }
 }

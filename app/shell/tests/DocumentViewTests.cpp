@@ -93,7 +93,8 @@ TEST_F(DocumentViewTest, AChangedBoundTextIsShownAfterTheRefreshWithTheSameModel
     host.update();
     EXPECT_TRUE(showsText(host, "Evening Light"));
 
-    platform::NotificationCenter::defaultCenter().post(std::string(vitrane::core::Package::contentRefreshedNotification));
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(vitrane::core::Package::contentRefreshedNotification));
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] {
         host.update();
         return showsText(host, "Morning Mist");
@@ -171,8 +172,7 @@ TEST_F(DocumentViewTest, PageLoadsNameTheInterstitialPageOnlyWhenItIsTheSelected
             host.update();
             return showsText(host, "Preview Title");
         }));
-        EXPECT_EQ(tracker->events,
-            (std::vector<std::pair<std::string, std::string>>{{"Page Load", c.expected}}));
+        EXPECT_EQ(tracker->events, (std::vector<std::pair<std::string, std::string>>{{"Page Load", c.expected}}));
         document_->close();
         document_.reset();
         LocalContentPreviewContentProvider::clearTemporaryPreviewItems();

@@ -48,10 +48,11 @@ TEST_F(SignKitManagerStartStop, StartConfiguresTheSessionForThePackageAndStopCle
     manager->startSession("file:///packages/Demo.qvpkg", "fr_CA");
     EXPECT_FALSE(hasRoute());
     ASSERT_TRUE(session.configuration().has_value());
-    EXPECT_EQ(*session.configuration(), (webbridge::SKConfiguration{.baseResourcePath = "file:///packages/Demo.qvpkg",
-                                            .preferredIndexFileDirectory = "fr_CA",
-                                            .scriptName = "SignKit",
-                                            .scheme = "SignKit"}));
+    EXPECT_EQ(*session.configuration(),
+        (webbridge::SKConfiguration{.baseResourcePath = "file:///packages/Demo.qvpkg",
+            .preferredIndexFileDirectory = "fr_CA",
+            .scriptName = "SignKit",
+            .scheme = "SignKit"}));
     EXPECT_EQ(session.sessionStatus(), webbridge::SKSessionStatus::initialized);
     EXPECT_EQ(session.messageDelegate().get(), manager.get());
     EXPECT_EQ(session.errorDelegate().get(), manager.get());
