@@ -5,9 +5,11 @@
 //   '2' a message made from a type byte and the rest as content bytes and as text: its file reads
 //       back equal, and text content is one JSON string holding the text;
 //   '3' the rest as a runtime preview settings payload: what reads is written with every key,
-//       reads back equal, and travels in a message whose content reads back the same settings.
+//       reads back equal, and travels in a message whose content reads back the same settings;
+//   '4' the rest as a selected-page side file: a page that reads is written and reads back equal.
 #include <boost/json.hpp>
 
+#include "app/shell/SelectedPageFile.h"
 #include "content/builder/BridgeMessage.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/RuntimePreviewSettings.h"
@@ -83,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(carried.isSuccess() && carried.value() == *settings, "the carried settings read back equal");
         break;
     }
+    case '4':
+        if (const auto page = vitrane::app::SelectedPageFile::decode(rest)) {
+            const auto written = vitrane::app::SelectedPageFile::encode(*page);
+            fuzz::check(vitrane::app::SelectedPageFile::decode(written) == page, "a selected page reads back equal");
+        }
+        break;
     default:
         break;
     }
