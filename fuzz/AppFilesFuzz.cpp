@@ -80,8 +80,8 @@ void translationsAnswer(std::string_view bytes)
         return;
     fuzz::check(!LocalizationManager::saveTable(folder, "xx_XX", *table), "a table from the answer is saved");
     const LocalizationManager next(group, std::nullopt);
-    fuzz::check(next.localizations().size() == 1 && next.localizations().at("xx_XX") == *table,
-        "a saved answer loads equal");
+    fuzz::check(
+        next.localizations().size() == 1 && next.localizations().at("xx_XX") == *table, "a saved answer loads equal");
 }
 
 void secretFile(std::string_view bytes)
