@@ -101,11 +101,15 @@ std::error_code LocalizationManager::saveTable(const fs::path& folder, const std
     boost::json::object object;
     for (const auto& [key, text] : table)
         object[key] = text;
+    const auto bytes = boost::json::serialize(object);
+    // A file the next start would not read is not written.
+    if (bytes.size() > maxTableBytes)
+        return std::make_error_code(std::errc::file_too_large);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
         return error;
-    return platform::writeFileAtomically(folder / (locale + ".json"), boost::json::serialize(object), {.mode = 0644});
+    return platform::writeFileAtomically(folder / (locale + ".json"), bytes, {.mode = 0644});
 }
 
 LocalizationManager::LocalizationManager()

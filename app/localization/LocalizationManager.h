@@ -49,7 +49,8 @@ public:
     // answer); nothing for anything else.
     static std::optional<Table> decodeTable(std::string_view bytes);
     // Writes the table as "<locale>.json" in the folder (made when missing), atomically, so that
-    // the next start reads it; a locale that is no plain file name is refused.
+    // the next start reads it; a locale that is no plain file name, or a table larger than a
+    // start reads, is refused.
     static std::error_code saveTable(
         const std::filesystem::path& folder, const std::string& locale, const Table& table);
 

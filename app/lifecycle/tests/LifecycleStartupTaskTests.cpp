@@ -243,7 +243,7 @@ TEST_F(StartupTasks, AConfigurationFailureParksOnlyDeliveryAndShowsWhy)
     startAfresh();
     {
         Session::Collaborators sessionCollaborators;
-        sessionCollaborators.packagesFolder = [this] { return packages(); };
+        sessionCollaborators.packagesFolder = [folder = packages()] { return folder; };
         Session earlier(nullptr, standard_, group_, std::move(sessionCollaborators));
         earlier.setDeviceSharedSecretKey("secret");
         testsupport::drainMainLoop();
@@ -299,4 +299,36 @@ TEST_F(StartupTasks, TranslationsAreFetchedSavedForTheNextStartAndAlwaysComplete
         EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_write, fs::perms::none);
         EXPECT_FALSE(readWhole(file).empty());
     }
+}
+
+TEST(StartupAlertTexts, AreLookedUpByKeyWithTheirDefaultTexts)
+{
+    testsupport::TempFolder folder("app-lifecycle-alert-texts");
+    ASSERT_FALSE(LocalizationManager::saveTable(folder.path() / std::string(LocalizationManager::localePath), "fr_FR",
+        {{"QVA.Download.Error.Title", "Erreur de téléchargement"}, {"QVA.OK.Title", "D'accord"}}));
+    const LocalizationManager texts(folder.path(), std::nullopt);
+    struct Case {
+        StartupAlert alert;
+        StartupAlert expected;
+    };
+    const Case cases[] = {
+        {startupalerts::downloadFailed(texts, "timed out"),
+            {"Download Error", "The file failed to download. Please try again.\n\nError: timed out", "OK"}},
+        {startupalerts::pricesFailed(texts, "no prices"),
+            {"Error Fetching Prices",
+                "Setup incomplete due to an error fetching prices and accessory data. Please try again and file a "
+                "ticket if this continues.\n\nError: no prices",
+                "OK"}},
+        {startupalerts::configurationFetchFailed(texts, "2.1", true, EnvironmentType::qa),
+            {"Error", "Configuration fetch failed\n\nVersion 2.1\nQA environment", "OK"}},
+        {startupalerts::configurationFetchFailed(texts, "2.1", true, EnvironmentType::production),
+            {"Error", "Configuration fetch failed\n\nVersion 2.1", "OK"}},
+        {startupalerts::signOnFailed(texts, SignOnError{"KeyloomErrorDomain", 7, "refused"}),
+            {"Error", "refused", "OK"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.alert, c.expected) << c.expected.message;
+    // A locale with a table answers from it.
+    EXPECT_EQ(texts.localizedString("QVA.Download.Error.Title", "Download Error", std::string("fr_FR")),
+        "Erreur de téléchargement");
 }

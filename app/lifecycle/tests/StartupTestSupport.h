@@ -119,7 +119,8 @@ protected:
         Lifecycle::Collaborators collaborators;
         collaborators.userDefaults = standard_;
         collaborators.groupUserDefaults = group_;
-        collaborators.packagesFolder = [this] { return packages(); };
+        // Values, not the fixture: an answer of a request still under way may arrive after it.
+        collaborators.packagesFolder = [folder = packages()] { return folder; };
         collaborators.legacySecretStore = platform::SecretStore::makeFileStore(temp_.path() / "legacy-secrets");
         collaborators.credentialStore = credentials_;
         collaborators.installedPackageURL = [this] { return installed_; };
@@ -131,9 +132,10 @@ protected:
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             Configuration::Settings settings;
             settings.packagesFolder = packages();
+            // Made at launch, while the fixture is there.
             settings.resourcesFolder = temp_.path() / "resources";
             settings.defaults = standard_;
-            settings.profileCheck = [this] { return profiles_; };
+            settings.profileCheck = [profiles = profiles_] { return profiles; };
             settings.setEnvironment = std::move(setEnvironment);
             return std::make_shared<Configuration>(std::move(settings));
         };
