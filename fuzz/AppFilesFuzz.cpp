@@ -1,7 +1,9 @@
-// The application's own files as outside input, the first byte picking which (modulo 3): 0, a
+// The application's own files as outside input, the first byte picking which (modulo 4): 0, a
 // translation file (a table that loads is written as a file again and loads equal); 1, the
 // device shared-secret file (a secret that reads is stored and reads back equal); 2, a test
-// package archive unzipped into a folder of its own (nothing lands outside it, no link inside).
+// package archive unzipped into a folder of its own (nothing lands outside it, no link inside);
+// 3, the server's translations answer (a table it gives is saved and loads equal at the next
+// start).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,21 @@ void translationFile(std::string_view bytes)
     fuzz::check(second.localizations() == first.localizations(), "a table written again loads equal");
 }
 
+void translationsAnswer(std::string_view bytes)
+{
+    const auto group = workFolder() / "answer-group";
+    const auto folder = group / std::string(LocalizationManager::localePath);
+    std::error_code error;
+    fs::remove_all(group, error);
+    const auto table = LocalizationManager::decodeTable(bytes);
+    if (!table)
+        return;
+    fuzz::check(!LocalizationManager::saveTable(folder, "xx_XX", *table), "a table from the answer is saved");
+    const LocalizationManager next(group, std::nullopt);
+    fuzz::check(
+        next.localizations().size() == 1 && next.localizations().at("xx_XX") == *table, "a saved answer loads equal");
+}
+
 void secretFile(std::string_view bytes)
 {
     const auto packages = workFolder() / "packages";
@@ -110,15 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         translationFile(bytes);
         break;
     case 1:
         secretFile(bytes);
         break;
-    default:
+    case 2:
         testPackageArchive(bytes);
+        break;
+    default:
+        translationsAnswer(bytes);
         break;
     }
     return 0;

@@ -6,20 +6,25 @@
 #include <utility>
 
 #include "app/configuration/Configuration.h"
+#include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
+#include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/LifecyclePorts.h"
+#include "app/lifecycle/PermissionProvider.h"
 #include "app/localization/LocalizationManager.h"
 #include "app/location/LocationManager.h"
 #include "app/location/RootCertificateManager.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/server/AuthorizationManager.h"
+#include "app/server/DeviceFacts.h"
 #include "app/server/KeyloomBrimholdManager.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/server/ServerReachabilityManager.h"
 #include "app/server/SignOnClient.h"
 #include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
+#include "app/support/AppResources.h"
 #include "app/updates/BasePushManager.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/backend/NetworkRequestManager.h"
@@ -30,6 +35,7 @@
 #include "foundation/network/URL.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/folders/StandardFolders.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -210,13 +216,23 @@ void Lifecycle::setTaskBody(const std::string& taskName, TaskBody body)
     taskBodies_[taskName] = std::move(body);
 }
 
-void Lifecycle::runTask(const std::string& taskName, foundation::TaskCompletion completion)
+void Lifecycle::runTask(Sequence sequence, const std::string& taskName, foundation::TaskCompletion completion)
 {
-    Log::info("starting task: " + taskName);
     if (auto found = taskBodies_.find(taskName); found != taskBodies_.end() && found->second) {
-        found->second(*this, std::move(completion));
+        Log::info("starting task: " + taskName);
+        auto body = found->second;
+        body(*this, std::move(completion));
         return;
     }
+    if (auto found = builtInBodies_.find(taskName); found != builtInBodies_.end()) {
+        // The application's own bodies log their start themselves; they start here,
+        // synchronously, so they may ask which sequence started them.
+        startingSequence_ = sequence;
+        (this->*(found->second))(std::move(completion));
+        startingSequence_.reset();
+        return;
+    }
+    Log::info("starting task: " + taskName);
     completion(foundation::TaskOutcome::success());
 }
 
@@ -232,10 +248,10 @@ void Lifecycle::defineSequence(Sequence sequence, const char* fieldName,
             if (auto found = registered.find(dependency); found != registered.end())
                 dependencies.push_back(std::cref(found->second));
         }
-        auto task = sequencer.registerTask(
-            taskName, dependencies, [weak = weak_from_this(), taskName](foundation::TaskCompletion completion) {
+        auto task = sequencer.registerTask(taskName, dependencies,
+            [weak = weak_from_this(), sequence, taskName](foundation::TaskCompletion completion) {
                 if (auto self = weak.lock())
-                    self->runTask(taskName, std::move(completion));
+                    self->runTask(sequence, taskName, std::move(completion));
             });
         if (task.isFailure()) {
             sendLifecycleEvent(
@@ -396,6 +412,7 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     if (lifecycle->isBuilderPreviewMode)
         lifecycle->saveBuilderCredentials(*defaults);
     lifecycle->defineSequences();
+    lifecycle->installTaskBodies();
     lifecycle->registerObservers();
     lifecycle->startFirstSequence(collaborators);
     lifecycle->scheduleLogTimers();
@@ -429,10 +446,23 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         QVXEndpointAdapter::Collaborators adapter;
         adapter.configuration = configuration_;
         adapter.session = session_;
-        networkManager_
-            = vitrane::core::NetworkRequestManager::make(std::make_shared<QVXEndpointAdapter>(std::move(adapter)), 120);
+        if (collaborators.deviceFacts)
+            adapter.deviceFacts = *collaborators.deviceFacts;
+        auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
+        networkManager_ = collaborators.makeNetworkManager
+            ? collaborators.makeNetworkManager(std::move(endpointAdapter))
+            : vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
     }
-    localizationManager_ = std::make_shared<LocalizationManager>();
+    groupContainer_ = collaborators.groupContainer ? collaborators.groupContainer
+                                                   : platform::groupContainerFolder(applicationGroupIdentifier);
+    localizationManager_ = std::make_shared<LocalizationManager>(groupContainer_, appResourcesFolder());
+    permissionProvider_
+        = collaborators.permissionProvider ? collaborators.permissionProvider : PermissionProvider::makeDefault();
+    demodManager_ = collaborators.demodManager ? collaborators.demodManager : QVADemodManager::sharedManager();
+    alertPresenter_
+        = collaborators.alertPresenter ? collaborators.alertPresenter : std::make_shared<WindowAlertPresenter>();
+    invokedIdleBySystem_ = collaborators.invokedIdleBySystem;
+    deviceFacts_ = collaborators.deviceFacts;
     locationManager_ = std::make_shared<LocationManager>(collaborators.locationProvider);
     if (networkManager_) {
         RegistrationManager::Collaborators registration;
@@ -450,15 +480,20 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     videoDownloadManager_
         = givenOrNull<LifecycleVideoDownloads, NullVideoDownloads>(collaborators.videoDownloadManager);
     videoManager_ = givenOrNull<LifecycleVideos, NullVideos>(collaborators.videoManager);
+    signOnClient_ = collaborators.signOnClient ? collaborators.signOnClient : SignOnClient::makeDefault();
     KeyloomBrimholdManager::Collaborators keyloom;
-    keyloom.client = collaborators.signOnClient;
+    keyloom.client = signOnClient_;
     keyloom.userDefaults = collaborators.userDefaults;
+    keyloom.presentError = [presenter = alertPresenter_, texts = localizationManager_](const SignOnError& error) {
+        presenter->present(startupalerts::signOnFailed(*texts, error));
+    };
     keyloomManager_ = std::make_shared<KeyloomBrimholdManager>(std::move(keyloom));
     if (networkManager_)
         serverReachability_ = ServerReachabilityManager::make({.requestManager = networkManager_, .pathMonitors = {}});
     downloadAndBootstrapManager_
         = givenOrNull<LifecyclePackageDownloads, NullPackageDownloads>(collaborators.downloadAndBootstrapManager);
-    certificateManager_ = std::make_shared<RootCertificateManager>();
+    certificateManager_ = collaborators.certificateManager ? collaborators.certificateManager
+                                                           : std::make_shared<RootCertificateManager>();
     signKitManager_ = givenOrNull<LifecycleWebContent, NullWebContent>(collaborators.signKitManager);
 
     logTimers_ = givenOrNull<LifecycleLogTimers, NullLogTimers>(collaborators.logTimers);
@@ -525,6 +560,8 @@ std::shared_ptr<AuthorizationManager> Lifecycle::authorizationManager()
         };
         collaborators.environment = [configuration = configuration_] { return configuration->currentEnvironment(); };
         collaborators.secretStore = credentialStore_;
+        if (deviceFacts_)
+            collaborators.deviceFacts = *deviceFacts_;
         authorizationManager_ = std::make_shared<AuthorizationManager>(std::move(collaborators));
     }
     return authorizationManager_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/server/AuthTokenSettings.h"
 #include "foundation/sequencing/TaskSequencer.h"
 
 namespace platform {
@@ -26,8 +27,11 @@ class SimulatorBridge;
 
 namespace vitrane::app {
 
+class AlertPresenter;
 class AuthorizationManager;
 class BasePushManager;
+class DemodInterface;
+struct DeviceFacts;
 class Configuration;
 class KeyloomBrimholdManager;
 class LifecycleBuilderPackageLoader;
@@ -42,6 +46,8 @@ class LifecycleVideos;
 class LifecycleWebContent;
 class LocalizationManager;
 class LocationManager;
+class PermissionProvider;
+class QVXEndpointAdapter;
 class RegistrationManager;
 class RootCertificateManager;
 class ServerReachabilityManager;
@@ -126,6 +132,26 @@ public:
         // Ends the process with a status, called from the main queue; the program's exit when
         // not given.
         std::function<void(int status)> exit;
+
+        // What the start-up tasks reach; each the program's own when not given.
+        // The platform's permissions (Bluetooth always allowed here).
+        std::shared_ptr<PermissionProvider> permissionProvider;
+        // The store-demo daemon's facade.
+        std::shared_ptr<DemodInterface> demodManager;
+        // The corporate roots' check.
+        std::shared_ptr<RootCertificateManager> certificateManager;
+        // Shows the start-up alerts: a window of its own above the front window.
+        std::shared_ptr<AlertPresenter> alertPresenter;
+        // The request manager over the endpoint adapter (120 s requests on the default session).
+        std::function<std::shared_ptr<vitrane::core::NetworkRequestManager>(
+            std::shared_ptr<QVXEndpointAdapter> adapter)>
+            makeNetworkManager;
+        // The device's facts for the requests; the system's when null.
+        std::shared_ptr<const DeviceFacts> deviceFacts;
+        // The application group's container, where the translations are read and saved.
+        std::optional<std::filesystem::path> groupContainer;
+        // Whether the system launched the program to show the screensaver; nothing sets it yet.
+        std::function<bool()> invokedIdleBySystem;
     };
     // The application's launch: reads the defaults, makes the session, saves the builder's
     // credentials in builder preview, defines the sequences and starts the first one.
@@ -146,8 +172,8 @@ public:
     // The task names of a sequence's definition, in registration order, as registered.
     const std::vector<std::string>& taskNames(Sequence sequence) const;
 
-    // The body run for a task name, in every sequence that has it. A task without one logs its
-    // start and completes.
+    // The body run for a task name, in every sequence that has it, in place of the application's
+    // own (installed by launch()). A task without either logs its start and completes.
     void setTaskBody(const std::string& taskName, TaskBody body);
 
     bool isBuilderPreviewMode = false;
@@ -192,12 +218,37 @@ public:
         return runtimePreviewSettingsManager_;
     }
     const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const { return builderPackageLoader_; }
+    const std::shared_ptr<AlertPresenter>& alertPresenter() const { return alertPresenter_; }
     // Made at the first read (null without a configuration), then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager();
     // Made at the first read by the push-manager choice, then kept.
     std::shared_ptr<BasePushManager> pushManager();
     // A value, handed out as a copy.
     vitrane::core::PackageArchiveReader packageArchiveReader() const;
+
+    // The start-up task bodies, installed for their task names by launch().
+    void resetLifecycleTask(foundation::TaskCompletion completion);
+    void validateDeviceHeartbeatTask(foundation::TaskCompletion completion);
+    void cameraAuthTask(foundation::TaskCompletion completion);
+    void userNotificationsAuthTask(foundation::TaskCompletion completion);
+    void localNetworkAuthTask(foundation::TaskCompletion completion);
+    void bluetoothAuthTask(foundation::TaskCompletion completion);
+    void locationAuthTask(foundation::TaskCompletion completion);
+    void checkFreezeStatusTask(foundation::TaskCompletion completion);
+    void checkForRootCertificates(foundation::TaskCompletion completion);
+    void checkIfLaunchedForScreenSaverTask(foundation::TaskCompletion completion);
+    void checkSavedAuthDataTask(foundation::TaskCompletion completion);
+    void keyloomTask(foundation::TaskCompletion completion);
+    void updateLocationTask(foundation::TaskCompletion completion);
+    void authorizationTask(foundation::TaskCompletion completion);
+    void liteAuthorizationTask(foundation::TaskCompletion completion);
+    void fetchConfigurationTask(foundation::TaskCompletion completion);
+    void updatePushTokenTask(foundation::TaskCompletion completion);
+    void fetchLocalizationsTask(foundation::TaskCompletion completion);
+    void showAdminUITask(foundation::TaskCompletion completion);
+
+    // Credentials saved in builder preview, read by "checkSavedAuthData".
+    std::optional<AuthTokenSettings> savedAuthData;
 
     // Marks the installed package as shown: hands the selected store's hours to the store-status
     // manager, refreshes the content and posts "Lifecycle.packageChanged".
@@ -235,11 +286,15 @@ private:
     void defineSequences();
     void defineSequence(Sequence sequence, const char* fieldName,
         const std::vector<std::pair<std::string, std::vector<std::string>>>& table);
-    void runTask(const std::string& taskName, foundation::TaskCompletion completion);
+    void runTask(Sequence sequence, const std::string& taskName, foundation::TaskCompletion completion);
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);
     void makeManagers(Collaborators& collaborators);
     void registerObservers();
+    void installTaskBodies();
+    void completeAtOnce(foundation::TaskCompletion completion);
+    // The folder the translations are saved in; none without a group container.
+    std::optional<std::filesystem::path> translationsFolder() const;
     void scheduleLogTimers();
     // Launch and the operations run on the main thread; debug builds stop on a call from another.
     static void checkMainThread();
@@ -276,6 +331,17 @@ private:
     std::array<foundation::TaskSequencer, 5> sequencers_;
     std::array<std::vector<std::string>, 5> taskNames_;
     std::map<std::string, TaskBody> taskBodies_;
+    std::map<std::string, void (Lifecycle::*)(foundation::TaskCompletion)> builtInBodies_;
+    // The sequence whose task runTask is starting (bodies start synchronously there).
+    std::optional<Sequence> startingSequence_;
+
+    std::shared_ptr<PermissionProvider> permissionProvider_;
+    std::shared_ptr<DemodInterface> demodManager_;
+    std::shared_ptr<AlertPresenter> alertPresenter_;
+    std::shared_ptr<SignOnClient> signOnClient_;
+    std::optional<std::filesystem::path> groupContainer_;
+    std::function<bool()> invokedIdleBySystem_;
+    std::shared_ptr<const DeviceFacts> deviceFacts_;
 };
 
 } // namespace vitrane::app

@@ -26,12 +26,24 @@ public:
     virtual std::optional<std::string> currentPageName() { return std::nullopt; }
 };
 
+// The idle-device manager of the store-status manager, as the start-up reads it.
+class LifecycleIdleDevice {
+public:
+    virtual ~LifecycleIdleDevice() = default;
+    // Seconds since the last user input as the system counts it; nothing when unreadable.
+    virtual std::optional<double> systemIdleTime() = 0;
+    // Records the idle time and starts the idle handling (screensaver or interstitial) at once.
+    virtual void markDeviceIdle(double idleTime) = 0;
+};
+
 // What the lifecycle asks of the store-status manager.
 class LifecycleStoreStatus {
 public:
     virtual ~LifecycleStoreStatus() = default;
     // Keeps the selected store's opening hours and re-evaluates the store timers.
     virtual void saveStoreHours(const vitrane::core::Store::StoreHours& hours) = 0;
+    // Null until the display layer gives the manager one.
+    virtual LifecycleIdleDevice* idleDeviceManager() { return nullptr; }
 };
 
 // What the lifecycle asks of the root view controller about the shown document.

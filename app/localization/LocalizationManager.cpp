@@ -1,5 +1,6 @@
 #include "app/localization/LocalizationManager.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/support/AppResources.h"
 #include "foundation/logging/Log.h"
 #include "platform/folders/StandardFolders.h"
+#include "platform/support/AtomicFile.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/support/JSONParsing.h"
 #include "platform/support/NoDestructor.h"
@@ -51,22 +53,6 @@ std::optional<std::string> readSmallFile(const fs::path& path, std::uintmax_t li
     return bytes;
 }
 
-// One JSON object whose members are all texts; anything else fails the whole table.
-std::optional<LocalizationManager::Table> decodeTable(std::string_view bytes)
-{
-    boost::json::error_code error;
-    auto value = platform::parseJSON(bytes, error, {}, 2);
-    if (error || !value.is_object())
-        return std::nullopt;
-    LocalizationManager::Table table;
-    for (const auto& member : value.get_object()) {
-        if (!member.value().is_string())
-            return std::nullopt;
-        table.insert_or_assign(std::string(member.key()), std::string(member.value().get_string()));
-    }
-    return table;
-}
-
 std::string fileAddress(const fs::path& path)
 {
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -87,6 +73,44 @@ std::string describeFiles(const std::vector<fs::path>& files)
 }
 
 } // namespace
+
+std::optional<LocalizationManager::Table> LocalizationManager::decodeTable(std::string_view bytes)
+{
+    boost::json::error_code error;
+    auto value = platform::parseJSON(bytes, error, {}, 2);
+    if (error || !value.is_object())
+        return std::nullopt;
+    Table table;
+    for (const auto& member : value.get_object()) {
+        if (!member.value().is_string())
+            return std::nullopt;
+        table.insert_or_assign(std::string(member.key()), std::string(member.value().get_string()));
+    }
+    return table;
+}
+
+std::error_code LocalizationManager::saveTable(const fs::path& folder, const std::string& locale, const Table& table)
+{
+    const bool plainName
+        = !locale.empty() && locale.size() <= 64 && std::all_of(locale.begin(), locale.end(), [](char c) {
+              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+                  || c == '?';
+          });
+    if (!plainName)
+        return std::make_error_code(std::errc::invalid_argument);
+    boost::json::object object;
+    for (const auto& [key, text] : table)
+        object[key] = text;
+    const auto bytes = boost::json::serialize(object);
+    // A file the next start would not read is not written.
+    if (bytes.size() > maxTableBytes)
+        return std::make_error_code(std::errc::file_too_large);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return error;
+    return platform::writeFileAtomically(folder / (locale + ".json"), bytes, {.mode = 0644});
+}
 
 LocalizationManager::LocalizationManager()
     : LocalizationManager(platform::groupContainerFolder(applicationGroupIdentifier), appResourcesFolder())

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vitrane::app {
 
@@ -43,6 +44,15 @@ public:
 
     // Language and region of the process's locale, "??" for either when it has none ("en_??").
     static std::string currentLocaleIdentifier();
+
+    // One JSON object whose members are all texts (a translation file, the server's translations
+    // answer); nothing for anything else.
+    static std::optional<Table> decodeTable(std::string_view bytes);
+    // Writes the table as "<locale>.json" in the folder (made when missing), atomically, so that
+    // the next start reads it; a locale that is no plain file name, or a table larger than a
+    // start reads, is refused.
+    static std::error_code saveTable(
+        const std::filesystem::path& folder, const std::string& locale, const Table& table);
 
     // Makes the manager answer the application's text lookup (`localizedString` of the errors).
     static void installLookup(std::shared_ptr<const LocalizationManager> manager);

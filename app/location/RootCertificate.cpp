@@ -44,4 +44,12 @@ std::string displayNames(const std::vector<RootCertificate>& certificates)
     return names;
 }
 
+std::string CertificateError::description() const
+{
+    std::string text = "Root certificates not installed: ";
+    for (std::size_t index = 0; index < certificates.size(); ++index)
+        text += (index > 0 ? ", " : "") + std::string(displayName(certificates[index]));
+    return text;
+}
+
 } // namespace vitrane::app

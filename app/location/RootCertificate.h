@@ -35,6 +35,8 @@ struct CertificateError {
         return {Kind::notInstalled, std::move(certificates)};
     }
     bool operator==(const CertificateError&) const = default;
+    // "Root certificates not installed: " and the display names, comma separated.
+    std::string description() const;
 };
 
 } // namespace vitrane::app

@@ -45,6 +45,7 @@ public:
         completion(SignOnResponse{
             .error = SignOnError{std::string(signOnErrorDomain), -1, "no sign-on service is available"}});
     }
+    bool isServiceAvailable() const override { return false; }
 };
 
 } // namespace

@@ -49,6 +49,8 @@ public:
     virtual ~SignOnClient() = default;
     // The completion is called once, on a thread of the client's choice.
     virtual void authenticate(const SignOnRequest& request, Completion completion) = 0;
+    // False when no sign-on service exists, so every request fails at once.
+    virtual bool isServiceAvailable() const { return true; }
 
     // No sign-on service exists on this platform: the program's client answers every request at
     // once with an error of the service's domain.

@@ -223,7 +223,7 @@ TEST_F(LifecycleLaunch, EnvironmentChangeClearsTheRegistrationAndEndsWithStatusZ
 
     lifecycle_->setEnvironment(EnvironmentType::production);
     testsupport::drainMainLoop();
-    EXPECT_EQ(events->messages().size(), before);
+    EXPECT_EQ(events->messages().size(), before) << (events->messages().empty() ? "" : events->messages().back());
     EXPECT_TRUE(fs::exists(secretFile));
     EXPECT_TRUE(exitStatuses_.empty());
 

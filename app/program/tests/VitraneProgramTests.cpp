@@ -75,13 +75,18 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, {"-isPreviewingPackage", "YES"});
     ASSERT_GT(program, 0);
-    const bool delivered = waitForOutput(output, "Completed sequence delivery", std::chrono::seconds(60));
+    // Delivery runs up to the staff sign-on; no sign-on service exists here, so it waits there
+    // (the alert says why) instead of starting again.
+    const bool delivered
+        = waitForOutput(output, "No sign-on service: the start-up waits at the sign-on", std::chrono::seconds(60));
     kill(program, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(program, &status, 0), program);
     const std::string text = programOutput(output);
     EXPECT_TRUE(delivered) << text;
     EXPECT_NE(text.find("starting task: resetLifecycle"), std::string::npos);
+    EXPECT_NE(text.find("Presenting alert: Error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Cancelled sequence delivery"), std::string::npos) << text;
     // The host's launch order: a first launch, the window's activation, no sanitizer finding.
     EXPECT_NE(text.find("App launch first time"), std::string::npos) << text;
     EXPECT_NE(text.find("Scovel app did become active"), std::string::npos) << text;

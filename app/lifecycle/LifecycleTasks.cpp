@@ -1,0 +1,403 @@
+// The start-up task bodies of the lifecycle's sequences: permissions, device state, certificates,
+// sign-on, authorisation, configuration, push token, translations and the administration state.
+#include <string>
+#include <utility>
+
+#include "app/configuration/Configuration.h"
+#include "app/daemon/DemodInterface.h"
+#include "app/errors/QVAError.h"
+#include "app/lifecycle/AlertPresenter.h"
+#include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/LifecyclePorts.h"
+#include "app/lifecycle/PermissionProvider.h"
+#include "app/localization/LocalizationManager.h"
+#include "app/location/LocationManager.h"
+#include "app/location/RootCertificateManager.h"
+#include "app/server/AuthorizationManager.h"
+#include "app/server/DeviceEndpoints.h"
+#include "app/server/KeyloomBrimholdConfig.h"
+#include "app/server/KeyloomBrimholdManager.h"
+#include "app/server/SignOnClient.h"
+#include "app/session/Session.h"
+#include "app/updates/BasePushManager.h"
+#include "content/backend/NetworkRequestManager.h"
+#include "foundation/logging/Log.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "viewengine/engine/SystemEvent.h"
+
+#ifndef VITRANE_APP_VERSION
+#define VITRANE_APP_VERSION "0"
+#endif
+
+namespace vitrane::app {
+
+using foundation::TaskCompletion;
+using foundation::TaskOutcome;
+using foundation::logging::Log;
+
+namespace {
+
+void logTaskStart(std::string_view body)
+{
+    Log::debug("starting task: " + std::string(body));
+}
+
+void sendTaskEvent(ui::SystemEventType type, std::string message)
+{
+    ui::SystemEventManager::shared()->send(type, std::move(message));
+}
+
+void completeTask(const TaskCompletion& completion)
+{
+    completion(TaskOutcome::success());
+}
+
+const char* trueOrFalse(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// A failure has been reported by the request manager; the sequence waits.
+void authorizeThenComplete(const std::shared_ptr<AuthorizationManager>& manager, TaskCompletion completion)
+{
+    if (!manager)
+        return;
+    manager->authorize([completion = std::move(completion)](auto result) {
+        if (result.isSuccess())
+            completeTask(completion);
+    });
+}
+
+class AllowingPermissionProvider final : public PermissionProvider {
+public:
+    int bluetoothAuthorization() const override { return bluetoothAllowedAlways; }
+};
+
+} // namespace
+
+std::shared_ptr<PermissionProvider> PermissionProvider::makeDefault()
+{
+    return std::make_shared<AllowingPermissionProvider>();
+}
+
+void Lifecycle::installTaskBodies()
+{
+    using Member = void (Lifecycle::*)(TaskCompletion);
+    const std::pair<const char*, Member> bodies[] = {
+        {"resetLifecycle", &Lifecycle::resetLifecycleTask},
+        {"validateDeviceHeartbeat", &Lifecycle::validateDeviceHeartbeatTask},
+        {"cameraAuth", &Lifecycle::cameraAuthTask},
+        {"userNotificationsAuth", &Lifecycle::userNotificationsAuthTask},
+        {"localNetworkAuth", &Lifecycle::localNetworkAuthTask},
+        {"bluetoothAuth", &Lifecycle::bluetoothAuthTask},
+        {"locationAuth", &Lifecycle::locationAuthTask},
+        {"checkFreezeStatus", &Lifecycle::checkFreezeStatusTask},
+        {"checkCertificates", &Lifecycle::checkForRootCertificates},
+        {"checkIfLaunchedForScreenSaver", &Lifecycle::checkIfLaunchedForScreenSaverTask},
+        {"checkSavedAuthData", &Lifecycle::checkSavedAuthDataTask},
+        {"keyloom", &Lifecycle::keyloomTask},
+        {"updateLocation", &Lifecycle::updateLocationTask},
+        {"auth", &Lifecycle::authorizationTask},
+        {"liteAuth", &Lifecycle::liteAuthorizationTask},
+        {"fetchConfiguration", &Lifecycle::fetchConfigurationTask},
+        {"updatePushToken", &Lifecycle::updatePushTokenTask},
+        {"fetchLocalizations", &Lifecycle::fetchLocalizationsTask},
+        {"showAdminUI", &Lifecycle::showAdminUITask},
+    };
+    for (const auto& [name, member] : bodies)
+        builtInBodies_[name] = member;
+    // Steps with nothing to do on this platform: no log of their own.
+    for (const char* name : {"fetchDeviceConfiguration", "startKioskModeIfRequired"})
+        builtInBodies_[name] = &Lifecycle::completeAtOnce;
+}
+
+void Lifecycle::completeAtOnce(TaskCompletion completion)
+{
+    completeTask(completion);
+}
+
+std::optional<std::filesystem::path> Lifecycle::translationsFolder() const
+{
+    if (!groupContainer_)
+        return std::nullopt;
+    return *groupContainer_ / std::string(LocalizationManager::localePath);
+}
+
+void Lifecycle::resetLifecycleTask(TaskCompletion completion)
+{
+    logTaskStart("resetLifecycleTask");
+    completeTask(completion);
+}
+
+void Lifecycle::validateDeviceHeartbeatTask(TaskCompletion completion)
+{
+    logTaskStart("validateDeviceHeartbeatTask");
+    completeTask(completion);
+}
+
+void Lifecycle::cameraAuthTask(TaskCompletion completion)
+{
+    logTaskStart("cameraAuthTask");
+    completeTask(completion);
+}
+
+void Lifecycle::userNotificationsAuthTask(TaskCompletion completion)
+{
+    logTaskStart("userNotificationsAuthTask");
+    completeTask(completion);
+}
+
+void Lifecycle::localNetworkAuthTask(TaskCompletion completion)
+{
+    logTaskStart("localNetworkAuthTask");
+    completeTask(completion);
+}
+
+void Lifecycle::bluetoothAuthTask(TaskCompletion completion)
+{
+    if (isBuilderPreviewMode) {
+        completeTask(completion);
+        return;
+    }
+    logTaskStart("bluetoothAuthTask");
+    const int authorization = permissionProvider_->bluetoothAuthorization();
+    sendTaskEvent(ui::SystemEventType::info, "Current bluetooth authorization: " + std::to_string(authorization));
+    if (authorization == PermissionProvider::bluetoothAllowedAlways) {
+        completeTask(completion);
+        return;
+    }
+    sendTaskEvent(ui::SystemEventType::info, "Sending request for Extension to trigger bluetooth auth prompt");
+    platform::DispatchQueue::main().asyncAfter(1.0, [completion = std::move(completion)] { completeTask(completion); });
+}
+
+void Lifecycle::locationAuthTask(TaskCompletion completion)
+{
+    logTaskStart("locationAuthTask");
+    // The sequence reaches this body through a weak reference: a lifecycle that has gone starts
+    // no task at all.
+    if (!isBuilderPreviewMode)
+        locationManager_->requestAuthorizationIfNeeded();
+    completeTask(completion);
+}
+
+void Lifecycle::checkFreezeStatusTask(TaskCompletion completion)
+{
+    logTaskStart("checkFreezeStatusTask");
+    const bool managed = demodManager_->isManaged();
+    const bool frozen = demodManager_->isFrozen();
+    sendTaskEvent(ui::SystemEventType::info,
+        std::string("DeviceDetails: isManaged=") + trueOrFalse(managed) + " isFrozen=" + trueOrFalse(frozen)
+            + " isLindrelDevice=" + trueOrFalse(session_->isLindrelDevice()));
+    if (session_->isLindrelDevice())
+        demodManager_->wakeDemod();
+    completeTask(completion);
+}
+
+void Lifecycle::checkForRootCertificates(TaskCompletion completion)
+{
+    if (!configuration_ || configuration_->currentEnvironment() == EnvironmentType::production
+        || isBuilderPreviewMode) {
+        completeTask(completion);
+        return;
+    }
+    logTaskStart("checkForRootCertificates");
+    certificateManager_->checkRootCertificates(
+        [weak = weak_from_this(), completion = std::move(completion)](RootCertificateManager::CheckResult result) {
+            if (result.isSuccess()) {
+                completeTask(completion);
+                return;
+            }
+            if (auto self = weak.lock())
+                self->alertPresenter_->present(
+                    startupalerts::certificatesRequired(*self->localizationManager_, result.error().certificates));
+            completion(TaskOutcome::failure(result.error()));
+        });
+}
+
+void Lifecycle::checkIfLaunchedForScreenSaverTask(TaskCompletion completion)
+{
+    logTaskStart("checkIfLaunchedForScreenSaverTask");
+    if (invokedIdleBySystem_ && invokedIdleBySystem_()) {
+        if (auto* idle = storeStatusManager_->idleDeviceManager())
+            idle->markDeviceIdle(idle->systemIdleTime().value_or(0));
+    }
+    completeTask(completion);
+}
+
+void Lifecycle::checkSavedAuthDataTask(TaskCompletion completion)
+{
+    if (isBuilderPreviewMode) {
+        // Kept in the secret store, where the launch saved them; missing or unreadable ones are
+        // passed over.
+        if (auto saved = loadAuthTokenSettings(credentialStore_))
+            savedAuthData = std::move(*saved);
+    }
+    completeTask(completion);
+}
+
+void Lifecycle::keyloomTask(TaskCompletion completion)
+{
+    logTaskStart("keyloomTask");
+    if (!configuration_) {
+        completeTask(completion);
+        return;
+    }
+    const auto environment = configuration_->currentEnvironment();
+    if (isBuilderPreviewMode && savedAuthData && savedAuthData->isValid(environment)) {
+        Log::debug("Using savedAuthData, don't do Keyloom");
+        completeTask(completion);
+        return;
+    }
+    const auto config = KeyloomBrimholdConfig::forEnvironment(environment, isReconfigureInProgress);
+    keyloomManager_->authenticate(config,
+        [weak = weak_from_this(), completion = std::move(completion)](
+            bool success, std::optional<std::string> ticket, std::optional<std::string> userName) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (success) {
+                sendTaskEvent(ui::SystemEventType::info, "Logged in to Keyloom as: " + userName.value_or("?"));
+                self->session_->authServiceTicket = std::move(ticket);
+                completeTask(completion);
+                return;
+            }
+            if (self->isReconfigureInProgress) {
+                self->isReconfigureInProgress = false;
+                self->isNormalMode = true;
+                self->isFreshLaunch = false;
+                self->cancelAllSequences();
+                completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
+                return;
+            }
+            if (self->isFreshLaunch) {
+                // Without a sign-on service every request fails at once: starting again would
+                // loop. The failure's alert says why; the sequence waits.
+                if (!self->signOnClient_->isServiceAvailable()) {
+                    Log::error("No sign-on service: the start-up waits at the sign-on");
+                    return;
+                }
+                platform::DispatchQueue::main().async([weak] {
+                    if (auto lifecycle = weak.lock())
+                        lifecycle->restartRunningDeliverySequence();
+                });
+            }
+        });
+}
+
+void Lifecycle::updateLocationTask(TaskCompletion completion)
+{
+    logTaskStart("updateLocationTask");
+    if (isBuilderPreviewMode || session_->userDefaults()->boolForKey("isPreviewingPackage")) {
+        locationManager_->updateLocation([](bool) {});
+        completeTask(completion);
+        return;
+    }
+    locationManager_->updateLocation([completion = std::move(completion)](bool) { completeTask(completion); });
+}
+
+void Lifecycle::authorizationTask(TaskCompletion completion)
+{
+    logTaskStart("authorizationTask");
+    if (configuration_ && isBuilderPreviewMode && savedAuthData
+        && savedAuthData->isValid(configuration_->currentEnvironment())) {
+        Log::debug("Using savedAuthData for authorization.");
+        session_->qvxAuthToken = savedAuthData->qvxAuthToken;
+        session_->setDeviceSharedSecretKey(savedAuthData->deviceSharedSecretKey);
+        session_->setDeviceID(savedAuthData->deviceID);
+        completeTask(completion);
+        return;
+    }
+    authorizeThenComplete(authorizationManager(), std::move(completion));
+}
+
+void Lifecycle::liteAuthorizationTask(TaskCompletion completion)
+{
+    logTaskStart("liteAuthorizationTask");
+    authorizeThenComplete(authorizationManager(), std::move(completion));
+}
+
+void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
+{
+    sendTaskEvent(ui::SystemEventType::info, "starting task: fetchConfigurationTask");
+    const bool preview = isBuilderPreviewMode;
+    const bool forDelivery = startingSequence_ == Sequence::delivery;
+    if (preview)
+        completeTask(completion);
+    if (!configuration_) {
+        if (!preview)
+            completeTask(completion);
+        return;
+    }
+    configuration_->fetchAppConfiguration(networkManager_, std::nullopt,
+        [weak = weak_from_this(), preview, forDelivery, completion = std::move(completion)](
+            std::optional<ConfigurationFetchError> error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (error) {
+                sendTaskEvent(ui::SystemEventType::error, "app configuration fetch failed");
+                // Only the first launch's delivery waits on the configuration; the other
+                // sequences carry on with the one they have.
+                if (forDelivery && self->sequencer(Sequence::delivery).isRunning()) {
+                    if (!preview) {
+                        const auto profiles = self->configuration_->installedProfiles();
+                        self->alertPresenter_->present(
+                            startupalerts::configurationFetchFailed(*self->localizationManager_, VITRANE_APP_VERSION,
+                                profiles && !profiles->empty(), self->configuration_->currentEnvironment()));
+                    }
+                    return;
+                }
+            }
+            if (!preview)
+                completeTask(completion);
+        });
+}
+
+void Lifecycle::updatePushTokenTask(TaskCompletion completion)
+{
+    logTaskStart("updatePushTokenTask");
+    if (!isBuilderPreviewMode)
+        pushManager()->sendPushToken();
+    completeTask(completion);
+}
+
+void Lifecycle::fetchLocalizationsTask(TaskCompletion completion)
+{
+    logTaskStart("fetchLocalizationsTask");
+    if (isBuilderPreviewMode || !networkManager_) {
+        completeTask(completion);
+        return;
+    }
+    const std::string locale = LocalizationManager::currentLocaleIdentifier();
+    // Read at the next start (the tables are fixed once read); every outcome completes the task.
+    networkManager_->request(endpoints::translations(locale), platform::DispatchQueue::main(), false, {},
+        [folder = translationsFolder(), locale, completion = std::move(completion)](
+            foundation::network::RequestResult result) {
+            if (result.isFailure()) {
+                Log::error("Translations request for " + locale + " failed: " + result.error().description());
+            } else {
+                const auto& data = result.value().data();
+                const auto table = LocalizationManager::decodeTable(
+                    std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+                if (!table) {
+                    Log::error("Translations answer for " + locale + " is no JSON object of texts");
+                } else if (!folder) {
+                    Log::error("No application group container to save the translations in");
+                } else if (auto failed = LocalizationManager::saveTable(*folder, locale, *table)) {
+                    Log::error("Saving the translations for " + locale + " failed: " + failed.message());
+                } else {
+                    Log::info("Saved " + std::to_string(table->size()) + " translations for " + locale);
+                }
+            }
+            completeTask(completion);
+        });
+}
+
+void Lifecycle::showAdminUITask(TaskCompletion)
+{
+    logTaskStart("showAdminUITask");
+    // The sequence stays here while the staff use the administration window.
+    isNormalMode = false;
+}
+
+} // namespace vitrane::app
