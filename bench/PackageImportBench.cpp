@@ -17,10 +17,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <glib.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 
@@ -161,11 +165,36 @@ const Generated& generated()
     return made;
 }
 
+// Puts the copy's files and folders on the disk, so that writing them back does not run into the
+// timed work: the import waits for the disk (for what it unpacked), the peer does not.
+void flushCopy(const fs::path& work)
+{
+    std::vector<std::pair<fs::path, int>> items{{work, O_DIRECTORY}, {work.parent_path(), O_DIRECTORY}};
+    for (const auto& item : fs::recursive_directory_iterator(work))
+        items.emplace_back(item.path(), item.is_directory() ? O_DIRECTORY : 0);
+    // Side by side, so the file system gathers them into few commits; files before folders.
+    std::stable_partition(items.begin(), items.end(), [](const auto& item) { return item.second == 0; });
+    std::atomic<std::size_t> next = 0;
+    const auto flush = [&] {
+        for (std::size_t index; (index = next++) < items.size();) {
+            const int descriptor = ::open(items[index].first.c_str(), O_RDONLY | O_CLOEXEC | items[index].second);
+            if (descriptor < 0)
+                continue;
+            (void)::fsync(descriptor);
+            ::close(descriptor);
+        }
+    };
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back(flush);
+}
+
 fs::path freshCopy()
 {
     const auto work = generated().root / "work";
     fs::remove_all(work);
     fs::copy(generated().unpacked, work, fs::copy_options::recursive);
+    flushCopy(work);
     return work;
 }
 

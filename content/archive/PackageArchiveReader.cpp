@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "content/archive/PackageManager.h"
 #include "content/components/Component.h"
@@ -26,6 +32,7 @@
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "platform/support/FileDescriptor.h"
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::core {
@@ -213,22 +220,104 @@ Failure loadPagesOf(const Loading& loading, Package& package, const EncryptionKe
     return std::nullopt;
 }
 
-// Reads the sealed file's hexadecimal text into bytes, opens them with the key (content that does
-// not verify under a real key is refused, never taken as plain bytes) and unpacks the archive from
-// memory, adding what it wrote to `written`. When unpacking fails the archive is kept as ".zip" in
-// the sealed file's place (written atomically and flushed; a failed write keeps the ".txt"). On
-// success the sealed file stays until what was unpacked from it is on the disk.
+// A content file's box, decoded from its hexadecimal text as the text is read: tens of megabytes
+// of text are never held whole, and the box is not cleared first, since every byte of it is
+// written before it is read. The same bytes and failures as hexData(readPackageFile(file)): text
+// with a character that is no digit gives an empty box.
+class ContentBox {
+public:
+    static foundation::Result<ContentBox, AnyError> read(const fs::path& path)
+    {
+        using Outcome = foundation::Result<ContentBox, AnyError>;
+        const auto failure = [](std::error_code error) { return Outcome::failure(AnyError(error)); };
+        const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (!file)
+            return failure(std::error_code(errno, std::generic_category()));
+        struct stat status { };
+        if (::fstat(file.get(), &status) != 0)
+            return failure(std::error_code(errno, std::generic_category()));
+        if (!S_ISREG(status.st_mode))
+            return failure(std::make_error_code(std::errc::invalid_argument));
+        if (static_cast<std::uintmax_t>(status.st_size) > maximumPackageFileBytes)
+            return failure(std::make_error_code(std::errc::file_too_large));
+        ContentBox box;
+        box.reserve((static_cast<std::size_t>(status.st_size) + 1) / 2);
+        const auto chunk = std::make_unique_for_overwrite<char[]>(chunkBytes);
+        std::size_t held = 0;
+        std::size_t total = 0;
+        bool prefixChecked = false;
+        for (;;) {
+            const auto count = ::read(file.get(), chunk.get() + held, chunkBytes - held);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failure(std::error_code(errno, std::generic_category()));
+            }
+            const bool end = count == 0;
+            held += static_cast<std::size_t>(count);
+            total += static_cast<std::size_t>(count);
+            // The file may have grown since it was measured.
+            if (total > maximumPackageFileBytes)
+                return failure(std::make_error_code(std::errc::file_too_large));
+            std::size_t start = 0;
+            if (!prefixChecked) {
+                if (held < 2 && !end)
+                    continue;
+                prefixChecked = true;
+                if (held >= 2 && chunk[0] == '0' && chunk[1] == 'x')
+                    start = 2;
+            }
+            // Digits are paired from the start: an odd one waits for the next read unless the
+            // text ends with it.
+            const auto digits = end ? held - start : (held - start) & ~std::size_t{1};
+            box.reserve(box.size_ + (digits + 1) / 2);
+            if (!foundation::decodeHexDigits(std::string_view(chunk.get() + start, digits), box.end()))
+                return Outcome::success(ContentBox());
+            box.size_ += (digits + 1) / 2;
+            if (end)
+                break;
+            held -= start + digits;
+            std::memmove(chunk.get(), chunk.get() + start + digits, held);
+        }
+        return Outcome::success(std::move(box));
+    }
+
+    std::span<std::uint8_t> bytes() { return {bytes_.get(), size_}; }
+
+private:
+    static constexpr std::size_t chunkBytes = 256 * 1024;
+
+    std::uint8_t* end() { return bytes_.get() + size_; }
+    void reserve(std::size_t capacity)
+    {
+        if (capacity <= capacity_)
+            return;
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(std::max(capacity, capacity_ * 2));
+        std::copy_n(bytes_.get(), size_, grown.get());
+        bytes_ = std::move(grown);
+        capacity_ = std::max(capacity, capacity_ * 2);
+    }
+
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Reads the sealed file's hexadecimal text into bytes, opens them with the key where they lie
+// (content that does not verify under a real key is refused, never taken as plain bytes) and
+// unpacks the archive from memory, adding what it wrote to `written`. When unpacking fails the
+// archive is kept as ".zip" in the sealed file's place (written atomically and flushed; a failed
+// write keeps the ".txt"). On success the sealed file stays until what was unpacked from it is on
+// the disk.
 Failure unpackContentDataFile(const fs::path& file, const EncryptionKey& key, const fs::path& destination,
     const ArchiveLimits& limits, ExtractedItems& written)
 {
-    auto text = readPackageFile(file);
-    if (text.isFailure())
-        return text.error();
-    auto archive = key.openChecked(hexData(text.value()));
+    auto box = ContentBox::read(file);
+    if (box.isFailure())
+        return box.error();
+    auto archive = key.openInPlace(box.value().bytes());
     if (archive.isFailure())
         return AnyError(archive.error());
-    text.value().clear();
-    text.value().shrink_to_fit();
 
     const std::string_view bytes(reinterpret_cast<const char*>(archive.value().data()), archive.value().size());
     if (auto failure = extractZipArchive(bytes, destination, limits, written)) {

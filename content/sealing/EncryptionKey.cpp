@@ -112,18 +112,31 @@ foundation::Result<Data, SealingError> EncryptionKey::openChecked(std::span<cons
 
 foundation::Result<Data, SealingError> EncryptionKey::openChecked(Data&& box) const
 {
+    auto opened = openInPlace(box);
+    if (opened.isFailure())
+        return DataResult::failure(opened.error());
     if (passThrough_)
         return DataResult::success(std::move(box));
-    if (box.size() < chachapoly::boxOverhead)
-        return DataResult::failure({SealingError::Kind::notABox});
-    const auto size = box.size() - chachapoly::boxOverhead;
-    // The cipher may write over the ciphertext it reads; the nonce before it and the tag after
-    // it stay as they are until it is done.
-    if (!chachapoly::open(key_, box, noAssociatedData, std::span(box).subspan(chachapoly::nonceSize, size)))
-        return DataResult::failure({SealingError::Kind::authenticationFailed});
+    const auto size = opened.value().size();
     box.erase(box.begin(), box.begin() + chachapoly::nonceSize);
     box.resize(size);
     return DataResult::success(std::move(box));
+}
+
+foundation::Result<std::span<const std::uint8_t>, SealingError> EncryptionKey::openInPlace(
+    std::span<std::uint8_t> box) const
+{
+    using Opened = foundation::Result<std::span<const std::uint8_t>, SealingError>;
+    if (passThrough_)
+        return Opened::success(box);
+    if (box.size() < chachapoly::boxOverhead)
+        return Opened::failure({SealingError::Kind::notABox});
+    // The cipher may write over the ciphertext it reads; the nonce before it and the tag after
+    // it stay as they are until it is done.
+    const auto plaintext = box.subspan(chachapoly::nonceSize, box.size() - chachapoly::boxOverhead);
+    if (!chachapoly::open(key_, box, noAssociatedData, plaintext))
+        return Opened::failure({SealingError::Kind::authenticationFailed});
+    return Opened::success(plaintext);
 }
 
 Data EncryptionKey::open(std::span<const std::uint8_t> bytes) const

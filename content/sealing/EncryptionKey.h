@@ -56,6 +56,9 @@ public:
     // The same, opening in the box's own buffer: a content file of tens of megabytes is held
     // once, not twice (`key.openChecked(hexBytes(text))`).
     foundation::Result<foundation::Data, SealingError> openChecked(foundation::Data&& box) const;
+    // The same, where the box lies: the plaintext is the part of `box` the answer names. A box that
+    // does not verify leaves zeros where its plaintext would be. The pass-through key names all of it.
+    foundation::Result<std::span<const std::uint8_t>, SealingError> openInPlace(std::span<std::uint8_t> box) const;
 
     // "EncryptionKey(pass-through)" or "EncryptionKey(256-bit)", for logs and test output.
     std::string description() const;

@@ -67,30 +67,36 @@ constexpr char upperDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
-std::vector<std::uint8_t> hexBytes(std::string_view text)
+bool decodeHexDigits(std::string_view text, std::uint8_t* out)
 {
-    if (text.starts_with("0x"))
-        text.remove_prefix(2);
-    std::vector<std::uint8_t> bytes((text.size() + 1) / 2);
-    std::uint8_t* out = bytes.data();
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8, out += 4) {
         if (!decodeEight(loadLittleEndian(text.data() + at), out))
-            return {};
+            return false;
     }
     for (; at + 2 <= text.size(); at += 2) {
         const auto high = digitValues[static_cast<unsigned char>(text[at])];
         const auto low = digitValues[static_cast<unsigned char>(text[at + 1])];
         if (high == notADigit || low == notADigit)
-            return {};
+            return false;
         *out++ = static_cast<std::uint8_t>(high << 4 | low);
     }
     if (at < text.size()) {
         const auto last = digitValues[static_cast<unsigned char>(text[at])];
         if (last == notADigit)
-            return {};
+            return false;
         *out = last;
     }
+    return true;
+}
+
+std::vector<std::uint8_t> hexBytes(std::string_view text)
+{
+    if (text.starts_with("0x"))
+        text.remove_prefix(2);
+    std::vector<std::uint8_t> bytes((text.size() + 1) / 2);
+    if (!decodeHexDigits(text, bytes.data()))
+        return {};
     return bytes;
 }
 

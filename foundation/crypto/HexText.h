@@ -17,6 +17,11 @@ namespace foundation {
 // AB 0C). Any other character anywhere gives no bytes at all.
 std::vector<std::uint8_t> hexBytes(std::string_view text);
 Data hexData(std::string_view text);
+// The digits alone (no "0x"), as hexBytes reads them, into `out`, which holds
+// (digits.size() + 1) / 2 bytes; false when a character is not a digit (`out` is then of no
+// use). `out` may be the digits' own bytes: each byte is written after the digits it comes from
+// are read. Text read in pieces decodes piece by piece when every piece but the last is even.
+bool decodeHexDigits(std::string_view digits, std::uint8_t* out);
 // Each byte as two upper-case digits ("%02X"), in order.
 std::vector<std::string> hexByteStrings(std::span<const std::uint8_t> bytes);
 // Those digits joined: hexString(bytes, LetterCase::upper) of Data.h.

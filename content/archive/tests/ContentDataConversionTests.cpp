@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -48,6 +49,30 @@ TEST_F(ContentDataConversionTest, SealedFilesOpenAndUnpackWhateverTheCaseOfTheir
             (std::map<std::string, std::string>{
                 {"en_US.json", R"({"title":"Hello"})"}, {"de_DE.json", R"({"title":"Hallo"})"}, {"notes.md", "kept"}}))
             << name;
+    }
+}
+
+// Files of megabytes are read in pieces: every piece, and the prefix, read as the whole text would.
+TEST_F(ContentDataConversionTest, LargeSealedFilesOpenWhateverTheirPrefixAndCase)
+{
+    std::string large(700 * 1024, '\0');
+    std::uint64_t state = 88172645463325252ULL;
+    for (auto& byte : large) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state);
+    }
+    const auto sealed = sealedContent(makeZip({{"large.bin", large}, {"en_US.json", "{}"}}));
+    ASSERT_GT(sealed.size(), 1024U * 1024U);
+    std::string lower = sealed;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const auto& text : {sealed, "0x" + lower}) {
+        fs::remove_all(contentData());
+        writeFile(contentData() / "large.txt", text);
+        const auto failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());
+        ASSERT_FALSE(failure) << failure->description();
+        EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"large.bin", large}, {"en_US.json", "{}"}}));
     }
 }
 
@@ -122,7 +147,10 @@ TEST_F(ContentDataConversionTest, ContentThatDoesNotVerifyUnderTheKeyIsRefused)
         {Case{"plain archive", hexString(foundation::bytesOf(archive)), SealingError::Kind::authenticationFailed},
             Case{"other key", sealedContent(archive, otherKey()), SealingError::Kind::authenticationFailed},
             Case{"damaged", damaged, SealingError::Kind::authenticationFailed},
-            Case{"not hexadecimal", "not hexadecimal", SealingError::Kind::notABox}}) {
+            Case{"not hexadecimal", "not hexadecimal", SealingError::Kind::notABox},
+            Case{"a stray character far in", std::string(3 * 1024 * 1024, 'a') + "g" + sealedContent(archive),
+                SealingError::Kind::notABox},
+            Case{"empty", "", SealingError::Kind::notABox}, Case{"prefix only", "0x", SealingError::Kind::notABox}}) {
         fs::remove_all(contentData());
         writeFile(contentData() / "en_US.txt", text);
         const auto failure = PackageArchiveReader::convertContentData(folder_.path(), testKey());

@@ -172,6 +172,19 @@ TEST(EncryptionKey, FailedBoxIsLoggedWithoutKeyOrValueAndReportedByTheCheckedOpe
     const auto inPlace = key.openChecked(hexBytes(hexString(box)));
     ASSERT_TRUE(inPlace.isSuccess());
     EXPECT_EQ(inPlace.value(), opened.value());
+    // Where the box lies: the plaintext is the part between nonce and tag; a forged box leaves
+    // zeros there, never unverified plaintext.
+    Data lying = box;
+    const auto span = key.openInPlace(lying);
+    ASSERT_TRUE(span.isSuccess());
+    EXPECT_EQ(span.value().data(), lying.data() + 12);
+    EXPECT_EQ(Data(span.value().begin(), span.value().end()), opened.value());
+    Data forgedLying = box;
+    forgedLying[13] ^= 0x01;
+    EXPECT_EQ(key.openInPlace(forgedLying).error().kind, SealingError::Kind::authenticationFailed);
+    EXPECT_EQ(Data(forgedLying.begin() + 12, forgedLying.end() - 16), Data(opened.value().size(), 0));
+    EXPECT_EQ(key.openInPlace(std::span(lying).first(27)).error().kind, SealingError::Kind::notABox);
+    EXPECT_EQ(EncryptionKey::shared().openInPlace(lying).value().size(), lying.size());
 }
 
 TEST(EncryptionKey, MadeOnlyFromStrictBase64OfThirtyTwoBytes)

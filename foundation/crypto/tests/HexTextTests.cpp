@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/crypto/HexText.h"
@@ -75,4 +76,29 @@ TEST(HexText, WritesTwoUpperCaseDigitsPerByte)
         all[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(hexBytes(hexString(all, LetterCase::upper)), all);
     EXPECT_EQ(hexBytes(hexString(all)), all);
+}
+
+TEST(HexText, DigitsDecodeInPiecesAndInTheirOwnBuffer)
+{
+    std::vector<std::uint8_t> all(301);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    // An odd last digit, as hexBytes reads it.
+    const auto text = hexString(all, LetterCase::upper) + "a";
+    const auto expected = hexBytes(text);
+    ASSERT_EQ(expected.size(), all.size() + 1);
+    for (const std::size_t piece : {2U, 8U, 10U, 64U, 602U}) {
+        std::vector<std::uint8_t> bytes((text.size() + 1) / 2);
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            ASSERT_TRUE(decodeHexDigits(std::string_view(text).substr(at, piece), bytes.data() + at / 2)) << piece;
+        EXPECT_EQ(bytes, expected) << piece;
+    }
+    std::string inPlace = text;
+    ASSERT_TRUE(decodeHexDigits(inPlace, reinterpret_cast<std::uint8_t*>(inPlace.data())));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(inPlace.begin(), inPlace.begin() + static_cast<long>(expected.size())), expected);
+    std::uint8_t out[8];
+    EXPECT_FALSE(decodeHexDigits("0x12", out));
+    EXPECT_FALSE(decodeHexDigits("0123456789abcdeG", out));
+    EXPECT_TRUE(decodeHexDigits("", out));
 }
