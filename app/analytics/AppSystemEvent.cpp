@@ -1,6 +1,7 @@
 #include "app/analytics/AppSystemEvent.h"
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/analytics/AnalyticsRecordCoding.h"
 #include "foundation/extensions/Characters.h"
 #include "platform/support/UTF8.h"
 #include "viewengine/analytics/Event.h"
@@ -64,17 +65,7 @@ std::optional<std::string> analyticsRecordLine(const vitrane::ui::ScovelUserEven
 
 const foundation::coding::RecordCoding<AppSystemEvent>& AppSystemEvent::coding()
 {
-    using namespace foundation::coding;
-    using E = AppSystemEvent;
-    static const RecordCoding<E> table(required("eventType", &E::eventType), required("eventName", &E::eventName),
-        required("eventAttributes", &E::eventAttributes), required("locale", &E::locale),
-        required("storeNumber", &E::storeNumber), required("packageId", &E::packageId),
-        required("packageName", &E::packageName), required("packageVersion", &E::packageVersion),
-        required("pageName", &E::pageName), required("sessionID", &E::sessionID),
-        required("isSimulator", &E::isSimulator), required("zudAddress", &E::zudAddress),
-        required("productName", &E::productName), required("productType", &E::productType),
-        required("serialNumber", &E::serialNumber), required("timestamp", &E::timestamp),
-        required("timeZone", &E::timeZone));
+    static const auto table = vitrane::ui::analyticsRecordCoding<AppSystemEvent>();
     return table;
 }
 

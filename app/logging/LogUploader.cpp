@@ -279,6 +279,22 @@ void LogUploader::checkPendingUploads(
     }
 }
 
+void archiveFlushedFilesInBackground(const std::vector<fs::path>& files, const fs::path& destination,
+    std::string_view what, LogUploadType uploadType, const foundation::logging::FileFlusherDelegate::Completion& completion)
+{
+    Log::debug([&] {
+        std::string names;
+        for (const auto& file : files)
+            names += (names.empty() ? "" : ", ") + file.filename().string();
+        return "Did flush " + std::string(what) + " files [" + names + "] into " + destination.string();
+    });
+    if (files.empty())
+        return;
+    completion(foundation::logging::FileFlusherAction::none);
+    platform::DispatchQueue::global(platform::QoS::background).async(
+        [files, uploadType] { archiveFlushedFiles(files, uploadType); });
+}
+
 void archiveFlushedFiles(const std::vector<fs::path>& files, LogUploadType uploadType)
 {
     if (files.empty())

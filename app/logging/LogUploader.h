@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/server/FileUploadRequestHandler.h"
+#include "foundation/logging/LogFileFlusher.h"
 
 namespace platform {
 class UserDefaults;
@@ -97,5 +98,12 @@ public:
 // removed (the archive holds them); when zipping fails they stay and an error event is sent.
 // Run on a background queue.
 void archiveFlushedFiles(const std::vector<std::filesystem::path>& files, LogUploadType uploadType);
+
+// A flush delegate's answer to flushed files: logs their names ("Did flush <what> files [...] into
+// <destination>"), answers that they stay (the archive removes them once it is complete) and
+// archives them on a background queue. Nothing when no file was flushed.
+void archiveFlushedFilesInBackground(const std::vector<std::filesystem::path>& files,
+    const std::filesystem::path& destination, std::string_view what, LogUploadType uploadType,
+    const foundation::logging::FileFlusherDelegate::Completion& completion);
 
 } // namespace vitrane::app

@@ -364,18 +364,7 @@ void QVALogManager::logSystemError(std::string_view message)
 void QVALogManager::didFlush(foundation::logging::FileFlusher&, const std::vector<fs::path>& files,
     const fs::path& destination, Completion completion)
 {
-    Log::debug([&] {
-        std::string names;
-        for (const auto& file : files)
-            names += (names.empty() ? "" : ", ") + file.filename().string();
-        return "Did flush log files [" + names + "] into " + destination.string();
-    });
-    if (files.empty())
-        return;
-    completion(foundation::logging::FileFlusherAction::none);
-    platform::DispatchQueue::global(platform::QoS::background).async([files] {
-        archiveFlushedFiles(files, LogUploadType::analytics);
-    });
+    archiveFlushedFilesInBackground(files, destination, "log", LogUploadType::analytics, completion);
 }
 
 void QVALogManager::didFailToFlushFiles(foundation::logging::FileFlusher&, const std::optional<fs::path>&)

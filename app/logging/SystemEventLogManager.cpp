@@ -203,18 +203,7 @@ void SystemEventLogManager::log(const std::string& eventName, const std::string&
 void SystemEventLogManager::didFlush(foundation::logging::FileFlusher&, const std::vector<fs::path>& files,
     const fs::path& destination, Completion completion)
 {
-    Log::debug([&] {
-        std::string names;
-        for (const auto& file : files)
-            names += (names.empty() ? "" : ", ") + file.filename().string();
-        return "Did flush erro log files [" + names + "] into " + destination.string();
-    });
-    if (files.empty())
-        return;
-    completion(foundation::logging::FileFlusherAction::none);
-    platform::DispatchQueue::global(platform::QoS::background).async([files] {
-        archiveFlushedFiles(files, LogUploadType::error);
-    });
+    archiveFlushedFilesInBackground(files, destination, "erro log", LogUploadType::error, completion);
 }
 
 void SystemEventLogManager::didFailToFlushFiles(foundation::logging::FileFlusher&, const std::optional<fs::path>&)

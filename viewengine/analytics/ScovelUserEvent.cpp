@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/analytics/AnalyticsRecordCoding.h"
 #include "viewengine/analytics/Event.h"
 #include "viewengine/properties/Hasher.h"
 
@@ -103,17 +104,7 @@ std::size_t ScovelUserEvent::hashValue() const
 
 const foundation::coding::RecordCoding<ScovelUserEvent>& ScovelUserEvent::coding()
 {
-    using namespace foundation::coding;
-    using E = ScovelUserEvent;
-    static const RecordCoding<E> table(required("eventType", &E::eventType), required("eventName", &E::eventName),
-        required("eventAttributes", &E::eventAttributes), required("locale", &E::locale),
-        required("storeNumber", &E::storeNumber), required("packageId", &E::packageId),
-        required("packageName", &E::packageName), required("packageVersion", &E::packageVersion),
-        required("pageName", &E::pageName), required("sessionID", &E::sessionID),
-        required("isSimulator", &E::isSimulator), required("zudAddress", &E::zudAddress),
-        required("productName", &E::productName), required("productType", &E::productType),
-        required("serialNumber", &E::serialNumber), required("timestamp", &E::timestamp),
-        required("timeZone", &E::timeZone));
+    static const auto table = vitrane::ui::analyticsRecordCoding<ScovelUserEvent>();
     return table;
 }
 
