@@ -251,8 +251,7 @@ void ExtensionLogger::event(std::int64_t type, const std::string& name, const bo
             foundation::logging::Log::error("TamselKitLogger event error: " + failure);
             return;
         }
-        events->log(Level::info, true, std::move(*line),
-            CallSite(__FILE__, "event(type:name:attributes:)", __LINE__));
+        events->log(Level::info, true, std::move(*line), CallSite(__FILE__, "event(type:name:attributes:)", __LINE__));
     } catch (const std::exception& error) {
         // Nothing leaves the sink: TamselKit's callers do not expect to fail.
         foundation::logging::Log::error(std::string("TamselKitLogger event error: ") + error.what());
@@ -306,7 +305,7 @@ std::string ExtensionLogger::timestamp()
 {
     const auto seconds = std::chrono::system_clock::to_time_t(
         std::chrono::floor<std::chrono::seconds>(platform::Clock::current().now()));
-    std::tm parts {};
+    std::tm parts{};
     if (!gmtime_r(&seconds, &parts))
         return "1970-01-01T00:00:00Z";
     char text[32];

@@ -82,7 +82,7 @@ private:
     Settings settings_;
     mutable std::mutex snapshotMutex_;
     ExtensionLoggerSnapshot snapshot_;
-    std::atomic<bool> refreshPending_ { false };
+    std::atomic<bool> refreshPending_{false};
 };
 
 class SystemInformation;

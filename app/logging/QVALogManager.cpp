@@ -209,8 +209,7 @@ void QVALogManager::setUpLogging()
         Log::error(text, foundation::logging::CallSite(__FILE__, "setupLogging()", __LINE__));
     }
 
-    if (settings_.installsTamselKitSink)
-    {
+    if (settings_.installsTamselKitSink) {
         ExtensionLogger::Settings sink;
         sink.logManager = logManager_;
         tamselkit::Tamsel::setLogger(ExtensionLogger::make(std::move(sink)));

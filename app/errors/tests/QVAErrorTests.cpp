@@ -58,7 +58,8 @@ TEST(ServerErrorResponse, UserMessageIsTheDisplayMessage)
         {503, "", 1, "/p", "", std::nullopt},
         {503, "", 1, "/p", "", "untranslated"},
     };
-    const std::vector<std::string> expected{"Store closed (translated)", "Closed", "Status Code: 503", "Status Code: 503"};
+    const std::vector<std::string> expected{
+        "Store closed (translated)", "Closed", "Status Code: 503", "Status Code: 503"};
     for (std::size_t index = 0; index < table.size(); ++index) {
         EXPECT_EQ(table[index].userMessage(), expected[index]) << index;
         EXPECT_EQ(table[index].userMessage(), table[index].displayMessage()) << index;

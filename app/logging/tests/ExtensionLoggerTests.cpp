@@ -74,18 +74,18 @@ protected:
         = std::make_shared<foundation::logging::EntryListAppender>();
     std::shared_ptr<foundation::logging::EntryListAppender> events_
         = std::make_shared<foundation::logging::EntryListAppender>();
-    platform::ManualClock clock_ { platform::ManualClock::WallTime(std::chrono::seconds(1'777'886'100)) };
-    platform::ScopedClock scopedClock_ { clock_ };
+    platform::ManualClock clock_{platform::ManualClock::WallTime(std::chrono::seconds(1'777'886'100))};
+    platform::ScopedClock scopedClock_{clock_};
 };
 
 TEST_F(ExtensionLoggerTest, SeveritiesMapOntoLevelsWithTheGivenOrigin)
 {
     const auto sink = makeSink();
-    const std::vector<std::pair<std::int64_t, Level>> table{{0, Level::verbose}, {1, Level::trace},
-        {2, Level::debug}, {3, Level::info}, {4, Level::warning}, {5, Level::error}, {7, Level::verbose},
-        {-1, Level::verbose}};
+    const std::vector<std::pair<std::int64_t, Level>> table{{0, Level::verbose}, {1, Level::trace}, {2, Level::debug},
+        {3, Level::info}, {4, Level::warning}, {5, Level::error}, {7, Level::verbose}, {-1, Level::verbose}};
     for (const auto& [severity, level] : table)
-        sink->logWithSeverity(severity, "line " + std::to_string(severity), "save(_:)", "Keychain.swift", 40 + severity);
+        sink->logWithSeverity(
+            severity, "line " + std::to_string(severity), "save(_:)", "Keychain.swift", 40 + severity);
     const auto entries = root_->currentEntries();
     ASSERT_EQ(entries.size(), table.size());
     for (std::size_t index = 0; index < table.size(); ++index) {
@@ -97,7 +97,6 @@ TEST_F(ExtensionLoggerTest, SeveritiesMapOntoLevelsWithTheGivenOrigin)
         EXPECT_EQ(entries[index]->context().line, 40 + table[index].first);
     }
     EXPECT_TRUE(eventLines().empty());
-
 }
 
 TEST_F(ExtensionLoggerTest, EventLineCarriesTheWrapperAndTheInnerMembers)
@@ -131,8 +130,8 @@ TEST_F(ExtensionLoggerTest, AttributesLessTheExcludedKeysAndTypesOutsideTheTable
     };
     const std::vector<Row> table{
         {"all excluded", 0,
-            tamselkit::Attributes{{"zudAddress", std::string("aa")}, {"longitude", 2.0},
-                {"wifiSSID", std::string("n")}, {"ipAddress", std::string("1.2.3.4")}},
+            tamselkit::Attributes{{"zudAddress", std::string("aa")}, {"longitude", 2.0}, {"wifiSSID", std::string("n")},
+                {"ipAddress", std::string("1.2.3.4")}},
             "UserEvent", json::object{}},
         {"none given", 1, std::nullopt, "SystemEvent", std::nullopt},
         {"kinds kept", 3, tamselkit::Attributes{{"n", std::int64_t(7)}, {"ok", true}}, "TirrowEvent",
