@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using foundation::logging::LogName;
     static const auto events = std::make_shared<foundation::logging::EntryListAppender>(nullptr, 4);
+    static const auto logs = foundation::logging::LogManager::make();
     static const auto sink = [] {
-        auto logs = foundation::logging::LogManager::make();
         logs->updateLogger(LogName(".events"),
             foundation::logging::Configuration::make(foundation::logging::Level::info, {events}),
             foundation::logging::MutexPolicy::lock(std::make_shared<std::mutex>()));
         vitrane::app::ExtensionLogger::Settings settings;
-        settings.logManager = std::move(logs);
+        settings.logManager = logs;
         settings.snapshot = [] { return vitrane::app::ExtensionLoggerSnapshot{"S\xff", std::nullopt}; };
         settings.device = [] { return vitrane::app::ExtensionLogger::DeviceFacts{"SER", "", "Model\xc3"}; };
         return vitrane::app::ExtensionLogger::make(std::move(settings));

@@ -166,8 +166,8 @@ std::shared_ptr<ExtensionLogger> ExtensionLogger::make(Settings settings)
 ExtensionLogger::ExtensionLogger(Private, Settings settings)
     : settings_(std::move(settings))
 {
-    if (!settings_.logManager)
-        settings_.logManager = foundation::logging::LogManager::shared();
+    logManager_ = settings_.logManager ? settings_.logManager : foundation::logging::LogManager::shared();
+    settings_.logManager.reset();
     if (!settings_.snapshot)
         settings_.snapshot = applicationLoggerSnapshot;
     if (!settings_.device) {
@@ -186,7 +186,10 @@ unsigned ExtensionLogger::capabilities() const
 void ExtensionLogger::logWithSeverity(std::int64_t severity, const std::string& message, const std::string& function,
     const std::string& filePath, std::int64_t fileLine)
 {
-    if (const auto root = settings_.logManager->logger(LogName::root()))
+    const auto logManager = logManager_.lock();
+    if (!logManager)
+        return;
+    if (const auto root = logManager->logger(LogName::root()))
         root->log(levelOfSeverity(severity), false, std::string(message), CallSite(filePath, function, fileLine));
 }
 
@@ -219,7 +222,8 @@ void ExtensionLogger::event(std::int64_t type, const std::string& name, const bo
         const auto device = settings_.device();
         if (device.serialNumber.empty())
             return;
-        const auto events = settings_.logManager->logger(LogName(".events"));
+        const auto logManager = logManager_.lock();
+        const auto events = logManager ? logManager->logger(LogName(".events")) : nullptr;
         if (!events)
             return;
         refreshSnapshot();

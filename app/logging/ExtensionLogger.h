@@ -39,6 +39,8 @@ public:
     };
     struct Settings {
         // Where the root and "events" loggers are looked up; the shared log manager when null.
+        // Held weakly: TamselKit keeps its sink until the process's static teardown, which must
+        // not be where a manager's file appenders end.
         std::shared_ptr<foundation::logging::LogManager> logManager;
         // Read on the main thread only; the application's session when empty.
         std::function<ExtensionLoggerSnapshot()> snapshot;
@@ -80,6 +82,7 @@ private:
     void refreshNow();
 
     Settings settings_;
+    std::weak_ptr<foundation::logging::LogManager> logManager_;
     mutable std::mutex snapshotMutex_;
     ExtensionLoggerSnapshot snapshot_;
     std::atomic<bool> refreshPending_{false};
