@@ -19,6 +19,7 @@
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "testsupport/logging/LogRecorder.h"
 
@@ -47,7 +48,11 @@ protected:
     {
         ExtensionLogger::Settings settings;
         settings.logManager = logs ? std::move(logs) : logs_;
-        settings.snapshot = [snapshot] { return snapshot; };
+        // The session belongs to the main thread: it is never read from TamselKit's threads.
+        settings.snapshot = [snapshot] {
+            EXPECT_TRUE(platform::DispatchQueue::isMainThread());
+            return snapshot;
+        };
         settings.device = [] { return ExtensionLogger::DeviceFacts{"SER1", "Model_1", "Model_1"}; };
         return ExtensionLogger::make(std::move(settings));
     }
