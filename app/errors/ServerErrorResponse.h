@@ -20,6 +20,8 @@ struct ServerErrorResponse {
     // The translation of "QVX." + localizationKey when there is one, else the message, else the
     // error, else "Status Code: " and the status.
     std::string displayMessage() const;
+    // The text that shows staff the server's refusal: the same rule under its other name.
+    std::string userMessage() const { return displayMessage(); }
 
     bool operator==(const ServerErrorResponse&) const = default;
 

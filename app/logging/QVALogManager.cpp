@@ -6,6 +6,7 @@
 #include "app/configuration/BaseConfiguration.h"
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
+#include "app/logging/ExtensionLogger.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
 #include "app/logging/QVUILogger.h"
@@ -24,6 +25,8 @@
 #include "platform/identity/AppIdentity.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "viewengine/engine/SystemEvent.h"
+
+#include <tamselkit/TMKLogger.h>
 
 namespace vitrane::app {
 
@@ -206,6 +209,11 @@ void QVALogManager::setUpLogging()
         Log::error(text, foundation::logging::CallSite(__FILE__, "setupLogging()", __LINE__));
     }
 
+    if (settings_.installsTamselKitSink) {
+        ExtensionLogger::Settings sink;
+        sink.logManager = logManager_;
+        tamselkit::Tamsel::setLogger(ExtensionLogger::make(std::move(sink)));
+    }
     if (settings_.installsViewEngineSink)
         vitrane::ui::Logger::setLoggable(std::make_shared<QVUILogger>(logManager_));
     setUpAnalyticsLogger();

@@ -45,6 +45,8 @@ public:
         FlushedLogRetention retention;
         // Makes the new manager's sink the view engine's.
         bool installsViewEngineSink = true;
+        // Makes an ExtensionLogger of the new manager TamselKit's sink, kept for the process.
+        bool installsTamselKitSink = true;
     };
 
     // The process's manager, made (with the whole set-up) by the first call from any thread.

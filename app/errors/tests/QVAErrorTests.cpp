@@ -49,6 +49,23 @@ TEST(ServerErrorResponse, DisplayMessageTakesTheFirstTextThatIsThere)
     }
 }
 
+TEST(ServerErrorResponse, UserMessageIsTheDisplayMessage)
+{
+    const Translations translations;
+    const std::vector<ServerErrorResponse> table{
+        {400, "Closed", 1, "/p", "Gone", "store.closed"},
+        {400, "Closed", 1, "/p", "Gone", "untranslated"},
+        {503, "", 1, "/p", "", std::nullopt},
+        {503, "", 1, "/p", "", "untranslated"},
+    };
+    const std::vector<std::string> expected{
+        "Store closed (translated)", "Closed", "Status Code: 503", "Status Code: 503"};
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        EXPECT_EQ(table[index].userMessage(), expected[index]) << index;
+        EXPECT_EQ(table[index].userMessage(), table[index].displayMessage()) << index;
+    }
+}
+
 TEST(ServerErrorResponse, DecodesOnlyWithEveryRequiredKeyAndReadsBackEqual)
 {
     const auto decoded = foundation::coding::decode<ServerErrorResponse>(
