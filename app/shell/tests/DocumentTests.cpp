@@ -312,6 +312,18 @@ std::shared_ptr<ui::ViewData> webNode(std::optional<bool> variationHolds, bool o
     return node;
 }
 
+// Takes every web-view node out of the tree.
+void removeWebViews(const std::shared_ptr<ui::ViewData>& node)
+{
+    if (!node)
+        return;
+    auto children = node->children(ui::ViewData::ChildList::views);
+    std::erase_if(children, [](const auto& child) { return child && child->viewType() == ui::ViewType::localWebView; });
+    node->setChildren(ui::ViewData::ChildList::views, children);
+    for (const auto& child : children)
+        removeWebViews(child);
+}
+
 } // namespace
 
 TEST_F(DocumentConfiguration, PreloadingFollowsTheVariationThatAppliesAndCountsAreLogged)
@@ -320,6 +332,9 @@ TEST_F(DocumentConfiguration, PreloadingFollowsTheVariationThatAppliesAndCountsA
     ASSERT_TRUE(document);
     const auto& package = *document->package();
     const auto provider = vitrane::core::PackageContentProvider::make(document->package());
+    // The example's own web page aside, a package without web views.
+    for (const auto& page : package.pages())
+        removeWebViews(page->decodedViewData());
     {
         testsupport::LogRecorder log;
         EXPECT_TRUE(Document::allPreLoadableWebViews(package, *provider->contentProvider()).empty());
