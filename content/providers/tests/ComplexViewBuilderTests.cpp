@@ -13,6 +13,7 @@
 #include "content/complex/CollectionPickerManager.h"
 #include "content/complex/CollectionPickerView.h"
 #include "content/complex/LocaleOverlay.h"
+#include "content/complex/LocaleOverlayModel.h"
 #include "content/complex/Revealer.h"
 #include "content/complex/RuntimeURLGeneratorManager.h"
 #include "content/complex/TextCollection.h"
@@ -504,6 +505,42 @@ TEST_F(ComplexBuilders, TextCollectionsShowTheirItemsWithTheirThreeNodes)
     // Each build paces its items with a controller of its own.
     EXPECT_NE(componentIn<TextCollection>(build(node))->cascadeAnimationController(),
         collection->cascadeAnimationController());
+}
+
+TEST_F(ComplexBuilders, LocaleOverlaysNeedARecordAndMakeANewModelPerBuild)
+{
+    auto node = complexNode("localeOverlay");
+    const std::string list = "[1]";
+    node->setGeneralData({list.begin(), list.end()});
+    EXPECT_EQ(build(node).node().kind, pui::ViewKind::empty);
+
+    node = complexNode("localeOverlay");
+    std::optional<pui::View> first = build(node);
+    const auto second = build(node);
+    ASSERT_TRUE(componentIn<LocaleOverlay>(*first) && componentIn<LocaleOverlay>(second));
+    std::weak_ptr<LocaleOverlayModel> firstModel = componentIn<LocaleOverlay>(*first)->model();
+    EXPECT_NE(firstModel.lock(), componentIn<LocaleOverlay>(second)->model());
+    // Nothing else keeps the older model: it goes (and stops listening) with its view.
+    first.reset();
+    EXPECT_TRUE(firstModel.expired());
+}
+
+TEST_F(ComplexBuilders, SyncedAccessoriesTellTheirChildrenAtOnceAndDescendantsOnTheNextTurn)
+{
+    const auto node = complexNode("syncedAccessoriesProvider", 2);
+    node->views().front()->setCustomContentProviders({"older"});
+    const auto grandchild = std::make_shared<ViewData>();
+    node->views().back()->setViews({grandchild});
+    const auto key = node->statePropertyKey();
+    const auto view = build(node);
+    ASSERT_TRUE(componentIn<SyncedAccessoriesProviderView>(view));
+    ASSERT_EQ(package_->customContentProviders().count(key), 1u);
+    for (const auto& child : node->views())
+        EXPECT_EQ(child->customContentProviders(), std::set<std::string>{key});
+    EXPECT_TRUE(grandchild->customContentProviders().empty()) << "not before the main queue's next turn";
+    testsupport::drainMainLoop();
+    EXPECT_EQ(grandchild->customContentProviders(), std::set<std::string>{key});
+    SyncedAccessoriesProviderManager::removeManagers(*package_);
 }
 
 TEST_F(ComplexBuilders, TextCollectionItemsUseTheInstalledBuilderElseANewItemProvider)
