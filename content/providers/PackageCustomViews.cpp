@@ -271,17 +271,20 @@ platform::ui::View PackageContentProvider::textCollectionView(const std::shared_
     readMore.showLessData = node->footerViews().front();
     readMore.wordCountCutoff = 1211;
     // Asked at every drawing, so the items follow the content of the moment.
-    TextCollection::Items items = [weak = weak_from_this(), dataIdentifier = settings->dataIdentifier,
-                                      node = std::weak_ptr<ui::ViewData>(node)] {
-        std::vector<BindingIdentifier> identifiers;
-        const auto provider = weak.lock();
-        const auto viewData = node.lock();
-        if (!provider || !viewData)
-            return identifiers;
-        for (auto& [title, identifier] : provider->textCollectionItems(dataIdentifier, *viewData))
-            identifiers.push_back({std::move(title), std::move(identifier)});
-        return identifiers;
-    };
+    TextCollection::Items items
+        = [weak = weak_from_this(), settings = *settings, node = std::weak_ptr<ui::ViewData>(node)] {
+              std::vector<BindingIdentifier> identifiers;
+              const auto provider = weak.lock();
+              const auto viewData = node.lock();
+              if (!provider || !viewData)
+                  return identifiers;
+              // The data identifier after the settings' variations, as the view reads it.
+              const auto dataIdentifier
+                  = ui::resolvedValue(settings, &TextCollectionData::dataIdentifier, *provider->contentProvider());
+              for (auto& [title, identifier] : provider->textCollectionItems(dataIdentifier, *viewData))
+                  identifiers.push_back({std::move(title), std::move(identifier)});
+              return identifiers;
+          };
     // Held weakly: the view keeps the provider; its items must not keep it beyond the page.
     TextCollection::ItemView itemView
         = [weak = weak_from_this()](const NodePointer& item, const std::string& identifier) -> platform::ui::View {
