@@ -1,7 +1,8 @@
 // Binding, item and product identifiers against a fixture package: resolution, collections and
 // environment recognition never crash, answer the same when asked again, and every asset file
 // they find lies inside the package's folder. The package has an offers provider and a
-// current-product node, so "$$", prefixed and dotted identifiers reach their providers too.
+// current-product node, so "$$", prefixed and dotted identifiers reach their providers too, and a
+// personalised-compare node, whose provider reads "personalizedCompare." identifiers.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
+#include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "fuzz/FuzzSupport.h"
@@ -89,9 +91,20 @@ struct Fixture {
                 node->setBindingConfiguration(binding);
             }
         }
-        node->setCustomContentProviders({"offer_content_provider"});
+        // A compare node with a link and a guid (no server is asked); the node consults it as well.
+        auto compareNode = std::make_shared<vitrane::ui::ViewData>();
+        compareNode->setViewType(vitrane::ui::ViewType::custom);
+        compareNode->setContent("personalizedCompare");
+        compareNode->setName("compare");
+        compareNode->setViews({node});
+        builder->customView(compareNode, nullptr, nullptr);
+        personalizedCompare = compareNode->statePropertyKey();
+        if (const auto manager = vitrane::core::PersonalizedCompareManager::registered(personalizedCompare))
+            manager->compareLinkReceived("https://example.com/compare?expires=4102444800", "fuzz-guid");
+        node->setCustomContentProviders({"offer_content_provider", personalizedCompare});
     }
     std::string currentProduct;
+    std::string personalizedCompare;
 };
 
 } // namespace
@@ -124,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             == (identifier.find(".collection.") != std::string::npos),
         "the collection test is the marker");
     vitrane::core::EnvironmentContentProvider::provider(fixture.package)->handles(identifier);
-    for (const auto& name : {std::string("offer_content_provider"), fixture.currentProduct}) {
+    for (const auto& name :
+        {std::string("offer_content_provider"), fixture.currentProduct, fixture.personalizedCompare}) {
         const auto& custom = fixture.package->customContentProviders().at(name);
         const auto entry
             = custom->contentEntry(identifier, provider->bindingIdentifier(), provider->productIdentifier());
@@ -133,6 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "custom providers answer alike when asked again");
         custom->rebasedIdentifiers(identifier);
         custom->contentDictionary();
+        const auto value = custom->value(identifier, provider->bindingIdentifier(), provider->productIdentifier());
+        if (name == fixture.personalizedCompare) {
+            if (const auto descriptor = custom->entryDescriptor(identifier)) {
+                fuzz::check(custom->entryDescriptor(descriptor->identifier())->key() == descriptor->key(),
+                    "a descriptor's identifier names it again");
+                fuzz::check(value.has_value(), "every entry has a value");
+            }
+        }
+        fuzz::check(custom->value(identifier, provider->bindingIdentifier(), provider->productIdentifier()) == value,
+            "custom values answer alike when asked again");
     }
     return 0;
 }

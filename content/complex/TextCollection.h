@@ -56,6 +56,9 @@ public:
         std::shared_ptr<ui::CascadeAnimationController> cascadeAnimationController, ItemView content);
 
     const TextCollectionReadMore& readMore() const { return readMore_; }
+    // The current items and the view of one item, as the collection asks them.
+    std::vector<BindingIdentifier> bindingIdentifiers() const { return bindingIdentifiers_(); }
+    const ItemView& itemView() const { return content_; }
     const std::shared_ptr<ui::CascadeAnimationController>& cascadeAnimationController() const
     {
         return cascadeAnimationController_;

@@ -117,6 +117,13 @@ using RuntimeURLGeneratorManagerStandIn = ComplexManagerStandIn<ComplexViewType:
 void setComplexCustomProviderFactory(ComplexViewType kind, CustomContentProviderFactory factory);
 CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind);
 
+// The custom provider that serves a node, made with the help of the given provider: for a custom
+// node of the personalised-compare, offers-provider, current-product or synced-accessories kind,
+// a new provider of its kind over the node's (shared) manager, which is pointed at the given
+// provider where the kind does that; none for any other node.
+std::shared_ptr<CustomContentProvider> customContentProvider(
+    const std::shared_ptr<ui::ViewData>& viewData, const std::shared_ptr<PackageContentProvider>& contentProvider);
+
 // An item view of a complex view: the view of one item node for an item identifier, or none.
 using ComplexItemViewBuilder = std::function<std::optional<platform::ui::View>(
     const std::shared_ptr<ui::ViewData>& viewData, const std::string& identifier)>;

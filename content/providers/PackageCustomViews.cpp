@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <map>
 
-#include <boost/json/parse.hpp>
-
 #include "content/complex/Carousel.h"
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerView.h"
@@ -11,6 +9,8 @@
 #include "content/complex/LocaleOverlayModel.h"
 #include "content/complex/Revealer.h"
 #include "content/complex/RuntimeURLGeneratorView.h"
+#include "content/complex/TextCollection.h"
+#include "content/complex/TextCollectionData.h"
 #include "content/contentdata/ContentData.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/offers/OffersContentProvider.h"
@@ -36,6 +36,7 @@
 #include "content/providers/CustomContentProvider.h"
 #include "content/providers/HeroProductRebinding.h"
 #include "content/providers/PackageContentProvider.h"
+#include "content/providers/PersonalizedCompareContentProvider.h"
 #include "content/timers/ResetCountdownView.h"
 #include "content/timers/TimerSettings.h"
 #include "content/timers/VisibleResetTimer.h"
@@ -50,12 +51,13 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataLayout.h"
 #include "viewengine/node/ViewDataTypes.h"
+#include "viewengine/page/CascadeAnimationController.h"
+#include "viewengine/properties/CascadeAnimationInfo.h"
 
 namespace vitrane::core {
 
 namespace {
 
-using Decision = ComplexViewStandIn::Decision;
 using NodePointer = std::shared_ptr<ui::ViewData>;
 
 // The first node of a list, else a new blank node.
@@ -64,22 +66,6 @@ NodePointer firstOrBlank(const ui::ViewDataList& nodes)
     if (!nodes.empty() && nodes.front())
         return nodes.front();
     return std::make_shared<ui::ViewData>();
-}
-
-// Whether the node's general data can be a settings record: records are read key by key, so
-// only data that is no JSON object fails as a whole.
-bool holdsSettingsRecord(const ui::ViewData& node)
-{
-    const auto& bytes = node.generalData();
-    boost::system::error_code error;
-    const auto value = boost::json::parse(
-        boost::json::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
-    return !error && value.is_object();
-}
-
-platform::ui::View standIn(Decision decision)
-{
-    return platform::ui::makeView<ComplexViewStandIn>(std::move(decision));
 }
 
 // Each evaluation makes and registers a fresh provider of the kind under the same key; the
@@ -271,25 +257,44 @@ platform::ui::View PackageContentProvider::carouselView(const std::shared_ptr<ui
 
 platform::ui::View PackageContentProvider::textCollectionView(const std::shared_ptr<ui::ViewData>& node) const
 {
-    if (!node || !holdsSettingsRecord(*node))
+    if (!node)
+        return emptyView();
+    const auto settings = ui::decodedGeneralData<TextCollectionData>(*node);
+    if (!settings)
         return emptyView();
     if (node->views().empty() || node->buttonViews().empty() || node->footerViews().empty())
         return emptyView();
-    Decision decision;
-    decision.kind = ComplexViewType::textCollection;
-    decision.viewData = node;
-    decision.contentProvider = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
-    decision.nodes = {{"titleBar", node->views().front()}, {"readMore", node->buttonViews().front()},
-        {"showLess", node->footerViews().front()}};
+    auto self = std::const_pointer_cast<PackageContentProvider>(shared_from_this());
+    TextCollectionReadMore readMore;
+    readMore.titleBarViewData = node->views().front();
+    readMore.readMoreData = node->buttonViews().front();
+    readMore.showLessData = node->footerViews().front();
+    readMore.wordCountCutoff = 1211;
+    // Asked at every drawing, so the items follow the content of the moment.
+    TextCollection::Items items
+        = [weak = weak_from_this(), settings = *settings, node = std::weak_ptr<ui::ViewData>(node)] {
+              std::vector<BindingIdentifier> identifiers;
+              const auto provider = weak.lock();
+              const auto viewData = node.lock();
+              if (!provider || !viewData)
+                  return identifiers;
+              // The data identifier after the settings' variations, as the view reads it.
+              const auto dataIdentifier
+                  = ui::resolvedValue(settings, &TextCollectionData::dataIdentifier, *provider->contentProvider());
+              for (auto& [title, identifier] : provider->textCollectionItems(dataIdentifier, *viewData))
+                  identifiers.push_back({std::move(title), std::move(identifier)});
+              return identifiers;
+          };
     // Held weakly: the view keeps the provider; its items must not keep it beyond the page.
-    decision.itemView = [weak = weak_from_this()](const NodePointer& item,
-                            const std::string& identifier) -> std::optional<platform::ui::View> {
+    TextCollection::ItemView itemView
+        = [weak = weak_from_this()](const NodePointer& item, const std::string& identifier) -> platform::ui::View {
         const auto provider = weak.lock();
         if (!provider)
-            return std::nullopt;
+            return platform::ui::EmptyView();
         return provider->textCollectionItemView(item, identifier);
     };
-    return standIn(std::move(decision));
+    return platform::ui::makeView<TextCollection>(std::move(readMore), node, self->contentProvider(), std::move(items),
+        ui::CascadeAnimationController::make(node->cascadeAnimationInfo().delay), std::move(itemView));
 }
 
 platform::ui::View PackageContentProvider::selfCheckoutView(const std::shared_ptr<ui::ViewData>& node) const
@@ -458,8 +463,31 @@ CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind)
         return &CurrentProductContentProvider::provider;
     case ComplexViewType::syncedAccessoriesProvider:
         return &SyncedAccessoriesContentProvider::provider;
+    case ComplexViewType::personalizedCompare:
+        return &PersonalizedCompareContentProvider::provider;
     default:
         return {};
+    }
+}
+
+std::shared_ptr<CustomContentProvider> customContentProvider(
+    const std::shared_ptr<ui::ViewData>& viewData, const std::shared_ptr<PackageContentProvider>& contentProvider)
+{
+    if (!viewData || !contentProvider)
+        return nullptr;
+    const auto kind = complexViewType(*viewData);
+    if (!kind)
+        return nullptr;
+    switch (*kind) {
+    case ComplexViewType::personalizedCompare:
+    case ComplexViewType::offersProvider:
+    case ComplexViewType::currentProductProvider:
+    case ComplexViewType::syncedAccessoriesProvider:
+        if (const auto factory = complexCustomProviderFactory(*kind))
+            return factory(contentProvider, viewData);
+        return nullptr;
+    default:
+        return nullptr;
     }
 }
 

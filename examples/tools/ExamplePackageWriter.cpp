@@ -49,6 +49,9 @@ const PageSource pageSources[] = {
     {*UUID::fromString("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C60"), "About", true},
     // The package's web site (websites/welcome) in a web-content node.
     {*UUID::fromString("8876A0B3-0B75-43B0-93ED-DEA0BC38D6A1"), "Web", false},
+    // One component of each kind the content builds: carousel, pickers, revealer, locale toggle and
+    // overlay, offers, current product, text collection, synced accessories.
+    {*UUID::fromString("7D6E5F4A-3B2C-4D1E-9F8A-7B6C5D4E3F20"), "Kinds", false},
 };
 
 const char* const locales[] = {"en_CA", "fr_CA"};
@@ -116,7 +119,8 @@ std::shared_ptr<core::Package> makePackage(const fs::path& sources)
     auto settings = package->settings();
     settings->setPackageName("Example");
     settings->setDescription(
-        "Four pages and a shared banner: texts and pictures from the package's content, and its web site.");
+        "Five pages and a shared banner: texts and pictures from the package's content, its web site and one "
+        "component of each kind.");
     settings->setCountries({canada()});
     settings->setLandingPage(pageSources[0].identifier);
     // A fixed date: settings read without one take the time of reading.

@@ -13,8 +13,10 @@
 #include "content/complex/CollectionPickerManager.h"
 #include "content/complex/CollectionPickerView.h"
 #include "content/complex/LocaleOverlay.h"
+#include "content/complex/LocaleOverlayModel.h"
 #include "content/complex/Revealer.h"
 #include "content/complex/RuntimeURLGeneratorManager.h"
+#include "content/complex/TextCollection.h"
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
@@ -48,6 +50,7 @@
 #include "viewengine/graphics/QRCodeView.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
+#include "viewengine/page/CascadeAnimationController.h"
 #include "viewengine/page/CompositeSettings.h"
 #include "viewengine/page/PublishedValuesManager.h"
 #include "viewengine/page/ViewTreeEnvironment.h"
@@ -246,10 +249,13 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
     auto notARecord = complexNode("carousel");
     const std::string list = "[1]";
     notARecord->setGeneralData({list.begin(), list.end()});
+    auto textNotARecord = textCollection(true, true);
+    textNotARecord->setGeneralData({list.begin(), list.end()});
     const std::vector<Case> cases{
         {"text collection without read-more", textCollection(false, true), false},
         {"text collection without show-less", textCollection(true, false), false},
         {"text collection with all three", textCollection(true, true), true},
+        {"text collection settings that are no record", textNotARecord, false},
         {"self-checkout with two children", complexNode("selfCheckout", 2), false},
         {"self-checkout with three children", complexNode("selfCheckout", 3), true},
         {"carousel settings that are no record", notARecord, false},
@@ -257,36 +263,34 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
     };
     for (const auto& c : cases) {
         const auto view = build(c.node);
-        EXPECT_EQ(standIn(view) != nullptr || componentIn<SelfCheckoutView>(view) != nullptr, c.shown) << c.what;
+        EXPECT_EQ(
+            componentIn<TextCollection>(view) != nullptr || componentIn<SelfCheckoutView>(view) != nullptr, c.shown)
+            << c.what;
         if (!c.shown) {
             EXPECT_EQ(view.node().kind, pui::ViewKind::empty) << c.what;
         }
     }
 }
 
-TEST_F(ComplexBuilders, EveryKindOfAStandInNamesItsKindAndNode)
+TEST_F(ComplexBuilders, NoKindShowsAStandIn)
 {
+    auto store = Store::defaultStore();
+    store.supportedLocales = {"en_US", "fr_FR"};
+    package_->setStore(store);
     for (auto kind : allComplexViewTypes()) {
-        if (kind == ComplexViewType::qr || kind == ComplexViewType::resetCountdown || kind == ComplexViewType::revealer
-            || kind == ComplexViewType::localeToggle || kind == ComplexViewType::localeOverlay
-            || kind == ComplexViewType::textCollection || kind == ComplexViewType::selfCheckout
-            || kind == ComplexViewType::collectionPicker || kind == ComplexViewType::runtimeURLGenerator
-            || kind == ComplexViewType::currentProductProvider || kind == ComplexViewType::carousel
-            || kind == ComplexViewType::pluralView || kind == ComplexViewType::syncedAccessoriesProvider)
-            continue;
-        if (kind == ComplexViewType::personalizedCompare || kind == ComplexViewType::tradeInPicker)
-            continue;
-        // The offer components are views of their own.
-        if (kind == ComplexViewType::offersProvider || kind == ComplexViewType::offersFilter
-            || kind == ComplexViewType::offersDisplay)
-            continue;
-        const auto node = complexNode(std::string(rawValue(kind)));
+        const auto node = complexNode(std::string(rawValue(kind)), 3);
+        node->setButtonViews({std::make_shared<ViewData>()});
+        node->setFooterViews({std::make_shared<ViewData>()});
         const auto view = build(node);
-        const auto shown = standIn(view);
-        ASSERT_TRUE(shown) << rawValue(kind);
-        EXPECT_EQ(shown->decision().kind, kind);
-        EXPECT_EQ(shown->decision().viewData, node);
+        EXPECT_FALSE(standIn(view)) << rawValue(kind);
+        EXPECT_NE(view.node().kind, pui::ViewKind::empty) << rawValue(kind);
     }
+    PersonalizedCompareManager::removeManagers(*package_);
+    SyncedAccessoriesProviderManager::removeManagers(*package_);
+    CurrentProductProviderManager::removeManagers(*package_);
+    TradeInPickerManager::removeManagers(*package_);
+    CollectionPickerManager::removeManagers(*package_);
+    RuntimeURLGeneratorManager::removeManagers(*package_);
 }
 
 TEST_F(ComplexBuilders, PerNodeManagersAreSharedAndPointAtTheRightProvider)
@@ -401,10 +405,11 @@ TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
     node->setFooterViews({std::make_shared<ViewData>()});
     auto provider = PackageContentProvider::make(package_);
     std::optional<pui::View> view = provider->customView(node, settings_, nullptr);
-    const auto itemView = ComplexViewStandIn::from(*view)->decision().itemView;
+    ASSERT_TRUE(componentIn<TextCollection>(*view));
+    const auto itemView = componentIn<TextCollection>(*view)->itemView();
     ASSERT_TRUE(itemView);
     const auto item = std::make_shared<ViewData>();
-    ASSERT_TRUE(itemView(item, "list.collectionItem1"));
+    ASSERT_NE(itemView(item, "list.collectionItem1").node().kind, pui::ViewKind::empty);
 
     // The carousel's item builder too.
     Carousel::ItemBuilder carouselItems;
@@ -419,7 +424,7 @@ TEST_F(ComplexBuilders, ItemViewsHoldTheProviderWeakly)
 
     view.reset();
     provider.reset();
-    EXPECT_FALSE(itemView(item, "list.collectionItem1"));
+    EXPECT_EQ(itemView(item, "list.collectionItem1").node().kind, pui::ViewKind::empty);
     EXPECT_FALSE(carouselItems(item, "list.collectionItem1"));
 }
 
@@ -454,6 +459,88 @@ TEST_F(ComplexBuilders, CarouselsShowTheirSettingsReboundToTheHeroProducts)
     const auto bare = build(complexNode("carousel"));
     ASSERT_TRUE(componentIn<Carousel>(bare));
     EXPECT_EQ(componentIn<Carousel>(bare)->viewData().childCount(), 0u);
+}
+
+TEST_F(ComplexBuilders, TextCollectionsShowTheirItemsWithTheirThreeNodes)
+{
+    auto list = builderEntry("list", "List");
+    list.collection = std::vector<ContentDataEntry>{
+        builderEntry("list.collectionItem1", "First"), builderEntry("list.collectionItem2", "Second")};
+    giveContent(*package_, {list});
+    auto node = complexNode("textCollection", 1);
+    node->setButtonViews({std::make_shared<ViewData>()});
+    node->setFooterViews({std::make_shared<ViewData>()});
+    const std::string settings = R"({"dataIdentifier": "list"})";
+    node->setGeneralData({settings.begin(), settings.end()});
+    auto cascade = node->cascadeAnimationInfo();
+    cascade.delay = 0.25;
+    node->setCascadeAnimationInfo(cascade);
+
+    const auto view = build(node);
+    const auto* collection = componentIn<TextCollection>(view);
+    ASSERT_TRUE(collection);
+    const auto& readMore = collection->readMore();
+    EXPECT_EQ(readMore.wordCountCutoff, 1211);
+    EXPECT_EQ(readMore.titleBarViewData, node->views().front());
+    EXPECT_EQ(readMore.readMoreData, node->buttonViews().front());
+    EXPECT_EQ(readMore.showLessData, node->footerViews().front());
+    EXPECT_EQ(readMore.nonVisibleKeys, std::vector<std::string>{"key"});
+    EXPECT_TRUE(readMore.shouldShowText);
+    EXPECT_FALSE(readMore.showReadMore);
+    EXPECT_FALSE(readMore.isCutOff);
+    EXPECT_EQ(readMore.currentCutOffMultiplier, 1);
+    EXPECT_EQ(&collection->viewData(), node.get());
+    EXPECT_EQ(collection->cascadeAnimationController()->delayBetweenTasks(), 0.25);
+    const auto identifiers = [&] {
+        std::vector<std::string> found;
+        for (const auto& item : collection->bindingIdentifiers())
+            found.push_back(item.identifier);
+        return found;
+    };
+    EXPECT_EQ(identifiers(), (std::vector<std::string>{"list.collectionItem1", "list.collectionItem2"}));
+    // Asked afresh: a third item shows up without building the view again.
+    list.collection->push_back(builderEntry("list.collectionItem3", "Third"));
+    giveContent(*package_, {list});
+    EXPECT_EQ(identifiers().size(), 3u);
+    // Each build paces its items with a controller of its own.
+    EXPECT_NE(componentIn<TextCollection>(build(node))->cascadeAnimationController(),
+        collection->cascadeAnimationController());
+}
+
+TEST_F(ComplexBuilders, LocaleOverlaysNeedARecordAndMakeANewModelPerBuild)
+{
+    auto node = complexNode("localeOverlay");
+    const std::string list = "[1]";
+    node->setGeneralData({list.begin(), list.end()});
+    EXPECT_EQ(build(node).node().kind, pui::ViewKind::empty);
+
+    node = complexNode("localeOverlay");
+    std::optional<pui::View> first = build(node);
+    const auto second = build(node);
+    ASSERT_TRUE(componentIn<LocaleOverlay>(*first) && componentIn<LocaleOverlay>(second));
+    std::weak_ptr<LocaleOverlayModel> firstModel = componentIn<LocaleOverlay>(*first)->model();
+    EXPECT_NE(firstModel.lock(), componentIn<LocaleOverlay>(second)->model());
+    // Nothing else keeps the older model: it goes (and stops listening) with its view.
+    first.reset();
+    EXPECT_TRUE(firstModel.expired());
+}
+
+TEST_F(ComplexBuilders, SyncedAccessoriesTellTheirChildrenAtOnceAndDescendantsOnTheNextTurn)
+{
+    const auto node = complexNode("syncedAccessoriesProvider", 2);
+    node->views().front()->setCustomContentProviders({"older"});
+    const auto grandchild = std::make_shared<ViewData>();
+    node->views().back()->setViews({grandchild});
+    const auto key = node->statePropertyKey();
+    const auto view = build(node);
+    ASSERT_TRUE(componentIn<SyncedAccessoriesProviderView>(view));
+    ASSERT_EQ(package_->customContentProviders().count(key), 1u);
+    for (const auto& child : node->views())
+        EXPECT_EQ(child->customContentProviders(), std::set<std::string>{key});
+    EXPECT_TRUE(grandchild->customContentProviders().empty()) << "not before the main queue's next turn";
+    testsupport::drainMainLoop();
+    EXPECT_EQ(grandchild->customContentProviders(), std::set<std::string>{key});
+    SyncedAccessoriesProviderManager::removeManagers(*package_);
 }
 
 TEST_F(ComplexBuilders, TextCollectionItemsUseTheInstalledBuilderElseANewItemProvider)

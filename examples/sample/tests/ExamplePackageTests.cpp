@@ -104,7 +104,7 @@ TEST(ExamplePackage, EveryPageShowsItsBoundTextsAndPicturesInBothLocales)
     for (const char* locale : {"en_CA", "fr_CA"}) {
         std::set<std::string> bindings;
         std::set<std::string> templateBindings;
-        for (const char* name : {"Home", "Cards", "About"}) {
+        for (const char* name : {"Home", "Cards", "About", "Kinds"}) {
             const auto display = displayPackagePage(examplePackageFolder(), std::string(name), std::string(locale));
             ASSERT_FALSE(display.error) << *display.error;
             ASSERT_EQ(display.package->currentLocale(), locale);
@@ -151,6 +151,12 @@ TEST(ExamplePackage, EveryPageShowsItsBoundTextsAndPicturesInBothLocales)
         for (const auto& place : places)
             for (const auto& field : templateBindings)
                 bindings.insert(place + "." + field);
+        // The text collection of the kinds page shows the items of its collection entry.
+        bindings.insert("kinds.notes");
+        const auto notes = provider->textCollectionItems("kinds.notes", ViewData(ViewType::text));
+        EXPECT_EQ(notes.size(), 3u);
+        for (const auto& note : notes)
+            bindings.insert(note.second);
         // Every entry of the locale's content is shown somewhere: a binding with a typo, or a
         // subtree that failed to decode, shows here.
         std::set<std::string> entries;
@@ -316,7 +322,7 @@ TEST(ExamplePackage, APackageThatDoesNotOpenShowsAnErrorPageNamingTheFolderAndTh
     const auto package = copyOfExample(folder);
     const auto missingPage = displayPackagePage(package, std::string("Nowhere"));
     ASSERT_TRUE(missingPage.error);
-    EXPECT_NE(missingPage.error->find("There is no page named \"Nowhere\". The pages are: Home, Cards, About, Web."),
+    EXPECT_NE(missingPage.error->find("There is no page named \"Nowhere\". The pages are: Home, Cards, About, Web, Kinds."),
         std::string::npos)
         << *missingPage.error;
     // By identifier, in either letter case.
