@@ -9,6 +9,7 @@
 #include "app/logging/ExtensionLogger.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
+#include "app/logging/MainQueueTimer.h"
 #include "app/logging/QVUILogger.h"
 #include "foundation/logging/BasicEntryFormatter.h"
 #include "foundation/logging/Configuration.h"
@@ -266,16 +267,10 @@ void QVALogManager::startAnalyticsUploadTimer()
         analyticsUploadTimer_->cancel();
     const double interval = configuredInterval(
         Configuration::Keys::userTrackingUploadDuration, Configuration::Keys::defaultUserTrackingUploadDuration);
-    const double offset = settings_.random() * interval;
-    platform::DispatchSourceTimer timer(platform::DispatchQueue::main());
-    timer.setEventHandler([weak = weak_from_this()] {
+    analyticsUploadTimer_ = startMainQueueTimer(settings_.random() * interval, interval, [weak = weak_from_this()] {
         if (const auto self = weak.lock())
             self->uploadLogs();
     });
-    timer.schedule(platform::DispatchTime::now() + platform::secondsToNanoseconds(offset),
-        platform::secondsToNanoseconds(interval));
-    timer.resume();
-    analyticsUploadTimer_ = std::move(timer);
 }
 
 void QVALogManager::startHealthCheckTimer()
@@ -293,15 +288,10 @@ void QVALogManager::startHealthCheckTimer()
         return;
     const double interval = configuredInterval(
         Configuration::Keys::periodicHealthReportFrequency, Configuration::Keys::defaultPeriodicHealthReportFrequency);
-    platform::DispatchSourceTimer timer(platform::DispatchQueue::main());
-    timer.setEventHandler([weak = weak_from_this()] {
+    healthStatusCheckTimer_ = startMainQueueTimer(interval, interval, [weak = weak_from_this()] {
         if (const auto self = weak.lock())
             self->sendHealthEventPing();
     });
-    const auto every = platform::secondsToNanoseconds(interval);
-    timer.schedule(platform::DispatchTime::now() + every, every);
-    timer.resume();
-    healthStatusCheckTimer_ = std::move(timer);
 }
 
 void QVALogManager::appConfigChanged()

@@ -10,6 +10,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
+#include "app/logging/MainQueueTimer.h"
 #include "app/settings/SystemInformation.h"
 #include "foundation/logging/BasicEntryFormatter.h"
 #include "foundation/logging/Configuration.h"
@@ -152,16 +153,10 @@ void SystemEventLogManager::startSystemEventUploadTimer()
     if (systemEventUploadTimer_)
         systemEventUploadTimer_->cancel();
     const double interval = uploadInterval();
-    const double offset = settings_.random() * interval;
-    platform::DispatchSourceTimer timer(platform::DispatchQueue::main());
-    timer.setEventHandler([weak = weak_from_this()] {
+    systemEventUploadTimer_ = startMainQueueTimer(settings_.random() * interval, interval, [weak = weak_from_this()] {
         if (const auto self = weak.lock())
             self->uploadLogs();
     });
-    timer.schedule(platform::DispatchTime::now() + platform::secondsToNanoseconds(offset),
-        platform::secondsToNanoseconds(interval));
-    timer.resume();
-    systemEventUploadTimer_ = std::move(timer);
 }
 
 void SystemEventLogManager::uploadLogs()

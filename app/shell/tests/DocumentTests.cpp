@@ -367,6 +367,8 @@ TEST_F(DocumentConfiguration, CreatingTheWebViewsTwiceGivesTheSameWebViews)
     const auto document = open();
     ASSERT_TRUE(document);
     const auto provider = vitrane::core::PackageContentProvider::make(document->package());
+    for (const auto& page : document->package()->pages())
+        removeWebViews(page->decodedViewData());
     const auto root = document->package()->pages().front()->decodedViewData();
     ASSERT_TRUE(root);
     const auto preloading = webNode(std::nullopt, true);
