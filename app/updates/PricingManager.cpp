@@ -271,8 +271,16 @@ PricingManager::Failure PricingManager::save(const PricingData& pricingData)
         (void)removePricingFileIfPresent(pending);
         return pricingFileError(written, pending);
     }
-    // A failed backup does not stop the save.
-    (void)backupPricingData();
+    // The old prices are copied to the backup while "pricing.json" stays in place until one rename
+    // replaces it, so a kill at any moment leaves prices on disk. A failed backup does not stop the save.
+    if (fs::exists(fs::symlink_status(pricingFile(), code))) {
+        const auto staged = fs::path(backupFile().string() + ".pending");
+        fs::copy_file(pricingFile(), staged, fs::copy_options::overwrite_existing, code);
+        if (!code)
+            fs::rename(staged, backupFile(), code);
+        if (code)
+            (void)removePricingFileIfPresent(staged);
+    }
     fs::rename(pending, pricingFile(), code);
     if (code) {
         (void)removePricingFileIfPresent(pending);
