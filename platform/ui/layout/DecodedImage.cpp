@@ -315,9 +315,36 @@ Probe probe(const std::uint8_t* data, std::size_t size)
     return result;
 }
 
-Result decodeRaster(const std::uint8_t* data, std::size_t size)
+// The gdk-pixbuf loader named for a format the header recognised, else none.
+const char* loaderName(PictureFormat format)
 {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    switch (format) {
+    case PictureFormat::png:
+        return "png";
+    case PictureFormat::jpeg:
+        return "jpeg";
+    case PictureFormat::gif:
+        return "gif";
+    case PictureFormat::webp:
+        return "webp";
+    case PictureFormat::other:
+        break;
+    }
+    return nullptr;
+}
+
+// A format recognised by its header goes straight to its loader: an untyped loader sniffs the
+// bytes against every format and the content-type database first, which costs several times
+// the decoding of a small picture. Others (or a loader that is not installed) are sniffed.
+Result decodeRaster(const std::uint8_t* data, std::size_t size, PictureFormat format)
+{
+    GdkPixbufLoader* loader = nullptr;
+    if (const char* name = loaderName(format)) {
+        loader = gdk_pixbuf_loader_new_with_type(name, nullptr);
+    }
+    if (!loader) {
+        loader = gdk_pixbuf_loader_new();
+    }
     // The header was checked; should the loader announce more after all, it stops there.
     Announcement a;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &a);
@@ -382,7 +409,7 @@ Result decodeImage(const std::uint8_t* data, std::size_t size)
             return DecodedImage::failed(ImageError::tooLarge);
         }
     }
-    return decodeRaster(data, size);
+    return decodeRaster(data, size, header.format);
 }
 
 } // namespace platform::ui
