@@ -237,6 +237,15 @@ void StoreStatusManager::saveStoreHours(const Store::StoreHours& hours)
 {
     if (const auto error = StoreHoursFile::write(storeHoursFile(), hours))
         sendEvent(vitrane::ui::SystemEventType::error, "Save store hours error: " + error.message());
+    // The file is written on the caller's thread; the refresh changes the manager's state, which
+    // lives on the main thread.
+    if (!platform::DispatchQueue::isMainThread()) {
+        platform::DispatchQueue::main().async([weak = weak_from_this()] {
+            if (const auto self = weak.lock())
+                self->refreshStoreHours();
+        });
+        return;
+    }
     refreshStoreHours();
 }
 

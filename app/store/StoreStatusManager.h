@@ -155,7 +155,8 @@ public:
 
     // --- The port of the lifecycle.
 
-    // Writes "storeHours.json" atomically (an error event when that fails), then refreshes.
+    // Writes "storeHours.json" atomically (an error event when that fails), then refreshes (on the
+    // main queue when called from another thread).
     void saveStoreHours(const vitrane::core::Store::StoreHours& hours) override;
     LifecycleIdleDevice* idleDeviceManager() override { return idleDeviceManager_.get(); }
 

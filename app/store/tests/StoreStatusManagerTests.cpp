@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/configuration/BaseConfiguration.h"
@@ -654,6 +655,17 @@ TEST_F(StoreStatusManagerTest, FileFailuresAreReportedAndChangeNothing)
     EXPECT_TRUE(events->messages().back().starts_with("StoreStatusManager: Error deleting file "))
         << events->messages().back();
     EXPECT_EQ(localMap->map().at(ContentAssetID::storeHours), "bad_asset");
+}
+
+TEST_F(StoreStatusManagerTest, HoursSavedFromAnotherThreadAreReadOnTheMainQueue)
+{
+    auto manager = makeManager();
+    std::thread([&] { manager->saveStoreHours(openTenToNine()); }).join();
+    EXPECT_TRUE(std::filesystem::exists(hoursFile()));
+    EXPECT_FALSE(manager->storeHours);
+    settle();
+    EXPECT_EQ(manager->storeHours, openTenToNine());
+    EXPECT_EQ(manager->storeOpenTime, at(june15, 10));
 }
 
 // 1 November 2026 in Toronto has 25 hours: at 23:30 the clock is past midnight + 86400 while
