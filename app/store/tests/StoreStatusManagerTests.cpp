@@ -447,7 +447,7 @@ TEST_F(StoreStatusManagerTest, APreviewOnTheDeviceIsNeverBlackedOut)
     idle->started();
     settle();
     EXPECT_EQ(manager->statusMode, Mode::normal);
-    EXPECT_EQ(root->calls.back(), "normal");
+    EXPECT_EQ(root->calls, std::vector<std::string>{"normal"});
 
     defaults_->set("isPreviewingPackage", false);
     builderPreview = true;
