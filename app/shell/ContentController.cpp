@@ -5,6 +5,7 @@
 
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/analytics/UserEventsSession.h"
+#include "app/folders/PackageLookup.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentControllerPorts.h"
@@ -207,13 +208,13 @@ void ContentController::startObservingCountdown()
     stopObservingCountdown();
     auto& center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<ContentController> weak = weak_from_this();
-    interruptedToken_ = center.addObserver(std::string(core::resetCountdownInterruptedNotification), {},
-        std::nullopt, [weak](const platform::Notification& notification) {
+    interruptedToken_ = center.addObserver(std::string(core::resetCountdownInterruptedNotification), {}, std::nullopt,
+        [weak](const platform::Notification& notification) {
             if (const auto self = weak.lock())
                 self->countdownInterrupted(notification);
         });
-    completedToken_ = center.addObserver(
-        std::string(core::resetCountdownCompletedNotification), {}, std::nullopt, [weak](const platform::Notification&) {
+    completedToken_ = center.addObserver(std::string(core::resetCountdownCompletedNotification), {}, std::nullopt,
+        [weak](const platform::Notification&) {
             if (const auto self = weak.lock())
                 self->countdownCompleted();
         });

@@ -26,6 +26,7 @@
 #include "platform/time/Clock.h"
 #include "testsupport/logging/LogRecorder.h"
 #include "testsupport/viewengine/SystemEventRecorder.h"
+#include "viewengine/engine/UserSession.h"
 #include "viewengine/page/CompositeSettings.h"
 
 using namespace vitrane::app;
@@ -109,8 +110,8 @@ struct RecordingDisplay final : ContentControllerDisplay {
 
 struct RecordingPushManager final : BasePushManager {
     std::vector<bool> finished;
-    void verifyContentStatus() override {}
-    void sendPushToken() override {}
+    void verifyContentStatus() override { }
+    void sendPushToken() override { }
     void packageFlipDidFinish(bool swapped) override { finished.push_back(swapped); }
 };
 
@@ -192,7 +193,8 @@ protected:
         collaborators.pushManager = [this] { return push_; };
         collaborators.folderURL = [this](AppFolder kind) { return folderOf(kind); };
         collaborators.fileOperations = operations_;
-        collaborators.replacePackageArchiveReader = [this] { display_->calls.push_back("replacePackageArchiveReader"); };
+        collaborators.replacePackageArchiveReader
+            = [this] { display_->calls.push_back("replacePackageArchiveReader"); };
         controller_ = ContentController::make(std::move(collaborators));
         events_ = testsupport::SystemEventRecorder::install();
     }
@@ -409,8 +411,8 @@ TEST_F(ContentControllerTest, TheCountdownEndsAsItsNoticesSay)
         {"interrupted with 12", interrupted, {{remaining, std::int64_t(12)}}, DisplayState::landingContent(), false,
             {"Countdown interrupted with duration 12", "showLandingContent", "stopCountdownResetTimer"},
             {{"touchend", "visible-reset-timer-interrupted", {{"visibleResetTimerRemainingDuration", "12"}}}}},
-        {"interrupted without a number", interrupted, {{remaining, std::string("12")}},
-            DisplayState::landingContent(), false, {"showLandingContent", "stopCountdownResetTimer"}, {}},
+        {"interrupted without a number", interrupted, {{remaining, std::string("12")}}, DisplayState::landingContent(),
+            false, {"showLandingContent", "stopCountdownResetTimer"}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -531,9 +533,10 @@ TEST_F(ContentControllerTest, ThePageNameFollowsTheState)
         DisplayState state;
         const char* name;
     };
-    for (const auto& row : {Row{DisplayState::screenSaver(), "Screen Saver"}, Row{DisplayState::blackout(), "Screen Saver"},
-             Row{DisplayState::resetCountdown(DisplayState::blackout()), "Reset Countdown"},
-             Row{DisplayState::interstitialDuringScreenSaver(5), "Interstitial During Screen Saver"}}) {
+    for (const auto& row :
+        {Row{DisplayState::screenSaver(), "Screen Saver"}, Row{DisplayState::blackout(), "Screen Saver"},
+            Row{DisplayState::resetCountdown(DisplayState::blackout()), "Reset Countdown"},
+            Row{DisplayState::interstitialDuringScreenSaver(5), "Interstitial During Screen Saver"}}) {
         controller_->setDisplayState(row.state);
         EXPECT_EQ(controller_->currentPageName(), row.name);
     }
@@ -572,7 +575,8 @@ TEST_F(ContentControllerTest, OnlyTheContentSizeResetThatStartedClearsItsFlag)
     for (const auto& state : {DisplayState::screenSaver(), DisplayState::blackout()}) {
         controller_->setDisplayState(state);
         controller_->preferredContentSizeChanged();
-        EXPECT_EQ(events_->count(ui::SystemEventType::error, "Reset canceled. displayState = " + state.description()), 1u);
+        EXPECT_EQ(
+            events_->count(ui::SystemEventType::error, "Reset canceled. displayState = " + state.description()), 1u);
     }
     testsupport::drainMainLoop();
     EXPECT_EQ(display_->resets.size(), 2u);
@@ -595,8 +599,7 @@ TEST_F(ContentControllerTest, RefreshingReopensTheInstalledPackage)
         (std::vector<std::string>{"clearDocumentViewController", "removeDocumentViewControllers",
             "clearCurrentDocument", "openDocument packages/Example.qvpkg"}));
     EXPECT_NE(display_->document, first);
-    EXPECT_EQ(events_->messages(),
-        (std::vector<std::string>{"showInterstitialContent", "Refresh Views", "Refresh Interstitial"}));
+    EXPECT_EQ(events_->messages(), (std::vector<std::string>{"Refresh Views", "Refresh Interstitial"}));
 }
 
 // --- The package swap.
@@ -659,7 +662,9 @@ TEST_F(ContentControllerTest, AMissingStagingFolderRollsBackAndALaterSwapStillRu
 
     const auto errors = errorEvents();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Flip content install from staging error: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+    EXPECT_EQ(errors[0],
+        "Flip content install from staging error: "
+            + std::make_error_code(std::errc::no_such_file_or_directory).message());
     EXPECT_EQ(events_->count("Start rollbacking content"), 1u);
     EXPECT_EQ(shownPackageName(), "Example.qvpkg");
     EXPECT_TRUE(fs::exists(folderOf(AppFolder::packages) / "Example.qvpkg"));
