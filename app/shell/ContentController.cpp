@@ -29,18 +29,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void sendEvent(SystemEventType type, std::string message)
+void sendDisplayEvent(SystemEventType type, std::string message)
 {
     ui::SystemEventManager::shared()->send(type, std::move(message));
 }
 
-void post(std::string_view name)
+void postDisplayNotice(std::string_view name)
 {
     platform::NotificationCenter::defaultCenter().post(std::string(name));
 }
 
 // The top page of the model's page stack: "default" when the stack is empty.
-std::optional<std::string> topPageName(const std::shared_ptr<DocumentViewDisplayModel>& model)
+std::optional<std::string> shownTopPageName(const std::shared_ptr<DocumentViewDisplayModel>& model)
 {
     if (!model || !model->settings())
         return std::nullopt;
@@ -130,7 +130,7 @@ void ContentController::setDisplayState(DisplayState state)
         showLandingContent();
         break;
     case Case::interstitialContent:
-        sendEvent(SystemEventType::info, "showInterstitialContent");
+        sendDisplayEvent(SystemEventType::info, "showInterstitialContent");
         break;
     case Case::screenSaver:
         showScreenSaver();
@@ -149,7 +149,7 @@ void ContentController::setDisplayState(DisplayState state)
 
 void ContentController::showLandingContent()
 {
-    sendEvent(SystemEventType::info, "showLandingContent");
+    sendDisplayEvent(SystemEventType::info, "showLandingContent");
     stopCountdown();
     stopObservingCountdown();
     const auto document = display_->currentDocument();
@@ -171,12 +171,12 @@ void ContentController::showLandingContent()
 
 void ContentController::showScreenSaver()
 {
-    sendEvent(SystemEventType::info, "showScreenSaver");
+    sendDisplayEvent(SystemEventType::info, "showScreenSaver");
     if (const auto current = session(); current && current->userEventsSession)
         current->userEventsSession->markEndOfSession();
     display_->showScreenSavers();
     screenSaverStartTime_ = platform::Clock::current().now();
-    post(LifecycleNotificationName::screenSaverDidShow);
+    postDisplayNotice(LifecycleNotificationName::screenSaverDidShow);
 }
 
 void ContentController::leaveScreenSaver()
@@ -190,13 +190,13 @@ void ContentController::leaveScreenSaver()
         logAppEvent(AnalyticsAppEvent::exitAttractLoop(seconds));
     }
     screenSaverStartTime_.reset();
-    post(LifecycleNotificationName::screenSaverDidHide);
+    postDisplayNotice(LifecycleNotificationName::screenSaverDidHide);
 }
 
 void ContentController::stopCountdown()
 {
-    sendEvent(SystemEventType::info, "stopCountdownResetTimer");
-    post(core::resetCountdownStopNotification);
+    sendDisplayEvent(SystemEventType::info, "stopCountdownResetTimer");
+    postDisplayNotice(core::resetCountdownStopNotification);
 }
 
 // --- The reset countdown's handshake.
@@ -240,13 +240,13 @@ void ContentController::countdownReady()
     if (readyToken_)
         platform::NotificationCenter::defaultCenter().removeObserver(readyToken_);
     readyToken_ = {};
-    post(core::resetCountdownActivateNotification);
+    postDisplayNotice(core::resetCountdownActivateNotification);
 }
 
 void ContentController::countdownCompleted()
 {
     logAppEvent(AnalyticsAppEvent(AnalyticsAppEvent::Case::visibleResetTimerCompleted));
-    sendEvent(SystemEventType::info, "Countdown completed");
+    sendDisplayEvent(SystemEventType::info, "Countdown completed");
     if (const auto* afterwards = displayState_.stateAfterwards())
         setDisplayState(DisplayState(*afterwards));
 }
@@ -254,7 +254,7 @@ void ContentController::countdownCompleted()
 void ContentController::countdownInterrupted(const platform::Notification& notification)
 {
     if (const auto remaining = notification.integer(std::string(core::resetCountdownRemainingTimeKey))) {
-        sendEvent(SystemEventType::info, "Countdown interrupted with duration " + std::to_string(*remaining));
+        sendDisplayEvent(SystemEventType::info, "Countdown interrupted with duration " + std::to_string(*remaining));
         logAppEvent(AnalyticsAppEvent::visibleResetTimerInterrupted(static_cast<double>(*remaining)));
     }
     setDisplayState(DisplayState::landingContent());
@@ -296,9 +296,9 @@ std::optional<std::string> ContentController::currentPageName()
     case DisplayState::Case::blackout:
         return std::string(screenSaverPageName);
     case DisplayState::Case::interstitialContent:
-        return topPageName(displayModel_);
+        return shownTopPageName(displayModel_);
     case DisplayState::Case::landingContent:
-        return topPageName(display_->displayModel());
+        return shownTopPageName(display_->displayModel());
     }
     return std::nullopt;
 }
@@ -311,10 +311,10 @@ foundation::Future<std::monostate> ContentController::refreshViews()
     const auto self = shared_from_this();
     const auto url = installedPackageIn(folder(AppFolder::packages));
     if (!url) {
-        sendEvent(SystemEventType::info, "Refresh Views (no package URL to refresh)");
+        sendDisplayEvent(SystemEventType::info, "Refresh Views (no package URL to refresh)");
         co_return std::monostate{};
     }
-    sendEvent(SystemEventType::info, "Refresh Views");
+    sendDisplayEvent(SystemEventType::info, "Refresh Views");
     if (const auto document = display_->currentDocument()) {
         display_->clearDocumentViewController();
         display_->removeDocumentViewControllers();
@@ -323,7 +323,7 @@ foundation::Future<std::monostate> ContentController::refreshViews()
     }
     co_await display_->openDocument(*url, std::nullopt).resumingOn(foundation::Dispatch::main);
     if (displayState_.is(DisplayState::Case::interstitialContent))
-        sendEvent(SystemEventType::info, "Refresh Interstitial");
+        sendDisplayEvent(SystemEventType::info, "Refresh Interstitial");
     co_return std::monostate{};
 }
 
@@ -349,7 +349,7 @@ foundation::Future<std::monostate> ContentController::flipContent()
     const fs::path backup = folder(AppFolder::packagesBackup);
     const fs::path staging = folder(AppFolder::packagesStaging);
 
-    sendEvent(SystemEventType::info, "Start flipping package");
+    sendDisplayEvent(SystemEventType::info, "Start flipping package");
     Log::debug("currentDocumentURL = " + document->fileURL().string());
     isPackageFlipInProgress_ = true;
     display_->closeDocument(document);
@@ -359,7 +359,7 @@ foundation::Future<std::monostate> ContentController::flipContent()
         (void)fileOperations_->remove(backup);
 
     if (const auto error = fileOperations_->move(packages, backup)) {
-        sendEvent(SystemEventType::error, "Flip content backup error: " + error.message());
+        sendDisplayEvent(SystemEventType::error, "Flip content backup error: " + error.message());
         setPackageFlipPrepared(false);
         // The installed package is unchanged but its document was closed: show it again rather
         // than leave the screen blank until some later refresh.
@@ -371,7 +371,7 @@ foundation::Future<std::monostate> ContentController::flipContent()
     }
 
     if (const auto error = fileOperations_->move(staging, packages)) {
-        sendEvent(SystemEventType::error, "Flip content install from staging error: " + error.message());
+        sendDisplayEvent(SystemEventType::error, "Flip content install from staging error: " + error.message());
         setPackageFlipPrepared(false);
         // The new package is not installed: the push manager must not keep it as applied.
         if (const auto manager = pushManager())
@@ -407,16 +407,16 @@ void ContentController::flipContent(std::function<void()> completion)
 foundation::Future<std::monostate> ContentController::rollbackContent()
 {
     const auto self = shared_from_this();
-    sendEvent(SystemEventType::info, "Start rollbacking content");
+    sendDisplayEvent(SystemEventType::info, "Start rollbacking content");
     const fs::path packages = folder(AppFolder::packages);
     const fs::path backup = folder(AppFolder::packagesBackup);
     if (!fileOperations_->exists(backup)) {
-        sendEvent(SystemEventType::error, "Rollback content error. No backup dir exists");
+        sendDisplayEvent(SystemEventType::error, "Rollback content error. No backup dir exists");
         co_return std::monostate{};
     }
     (void)fileOperations_->remove(packages);
     if (const auto error = fileOperations_->move(backup, packages)) {
-        sendEvent(SystemEventType::error, "Rollback content applying backup error: " + error.message());
+        sendDisplayEvent(SystemEventType::error, "Rollback content applying backup error: " + error.message());
         if (const auto owner = lifecycle())
             owner->startSequence(Lifecycle::Sequence::restartDelivery, true);
         co_return std::monostate{};
@@ -439,7 +439,7 @@ void ContentController::resetContentForAX(std::function<void()> completion)
     const bool refused = isContentResetForAxSizeInProgress_ || displayState_.is(DisplayState::Case::screenSaver)
         || displayState_.is(DisplayState::Case::blackout);
     if (refused) {
-        sendEvent(SystemEventType::error, "Reset canceled. displayState = " + displayState_.description());
+        sendDisplayEvent(SystemEventType::error, "Reset canceled. displayState = " + displayState_.description());
         // The reset that runs keeps its flag: only its own end clears it.
         if (completion)
             completion();

@@ -8,7 +8,7 @@ namespace vitrane::app {
 namespace {
 
 // The shortest text that reads back as the same number, with ".0" on whole numbers.
-std::string numberText(double value)
+std::string displayStateNumberText(double value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -61,7 +61,7 @@ std::string DisplayState::description() const
     case Case::resetCountdown:
         return "resetCountdown(stateAfterwards: " + stateAfterwards_->description() + ")";
     case Case::interstitialDuringScreenSaver:
-        return "interstitialDuringScreenSaver(for: " + numberText(duration_) + ")";
+        return "interstitialDuringScreenSaver(for: " + displayStateNumberText(duration_) + ")";
     case Case::landingContent:
         return "landingContent";
     case Case::interstitialContent:
