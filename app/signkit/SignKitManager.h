@@ -75,18 +75,19 @@ public:
         // The default centre when null.
         platform::NotificationCenter* notificationCenter = nullptr;
         // The screen (the root view controller); none answers as while nothing is shown.
-        std::shared_ptr<SignKitDisplay> display;
+        std::shared_ptr<SignKitDisplay> display{};
         // Where tracked page events go; the installed recorder when null.
-        std::shared_ptr<AnalyticsEvents> analytics;
+        std::shared_ptr<AnalyticsEvents> analytics{};
         // What the device query reads besides the session's prices, each asked on the main
-        // thread. Left out: not in builder preview, no package, no bootstrapped store or hero
-        // products, the serial number of the device facts.
-        std::function<bool()> isBuilderPreviewMode;
-        // The package opened last as a document, while it lives (the analytics manager's).
-        std::function<std::shared_ptr<core::Package>()> lastOpenedPackage;
-        std::function<std::optional<core::Store>()> bootstrappedStore;
-        std::function<std::optional<std::vector<core::Product>>()> bootstrappedHeroProducts;
-        std::function<std::string()> serialNumber;
+        // thread. Left out: not in builder preview, no bootstrapped store or hero products, the
+        // serial number of the device facts.
+        std::function<bool()> isBuilderPreviewMode{};
+        // The package opened last as a document, while it lives; the analytics manager's when
+        // left out.
+        std::function<std::shared_ptr<core::Package>()> lastOpenedPackage{};
+        std::function<std::optional<core::Store>()> bootstrappedStore{};
+        std::function<std::optional<std::vector<core::Product>>()> bootstrappedHeroProducts{};
+        std::function<std::string()> serialNumber{};
     };
     // Subscribes to the two screensaver notifications at once, for its whole life.
     static std::shared_ptr<SignKitManager> make(Collaborators collaborators);

@@ -3,6 +3,8 @@
 // query, analytics, page launches, the locale and the content reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -211,8 +213,10 @@ TEST_F(SignKitMessages, TheDeviceQueryGathersPricesSerialStoreHeroAndLocales)
     store.storeNumber = "R042";
     store.defaultLocale = "en_US";
     store.supportedLocales = {"fr_FR", "en_US", "de_DE"};
-    make({.bootstrappedStore = [store] { return std::optional(store); },
-        .bootstrappedHeroProducts = [] { return std::optional(std::vector{hero("A", "B"), hero("C", "D")}); }});
+    SignKitManager::Collaborators collaborators;
+    collaborators.bootstrappedStore = [store] { return std::optional(store); };
+    collaborators.bootstrappedHeroProducts = [] { return std::optional(std::vector{hero("A", "B"), hero("C", "D")}); };
+    make(std::move(collaborators));
 
     // No prices stored: empty texts, no failure.
     auto device = deviceOf(post(R"({"action":"getDeviceInfo"})"));
@@ -252,8 +256,10 @@ TEST_F(SignKitMessages, WithoutStoreTheDefaultsNumberAndNoLocalesInBuilderPrevie
 
     openExample();
     document->package()->setHeroProducts({hero("P", "Q")});
-    make({.isBuilderPreviewMode = [] { return true; },
-        .lastOpenedPackage = [this] { return document->package(); }});
+    SignKitManager::Collaborators preview;
+    preview.isBuilderPreviewMode = [] { return true; };
+    preview.lastOpenedPackage = [this] { return document->package(); };
+    make(std::move(preview));
     device = deviceOf(post(R"({"action":"getDeviceInfo"})"));
     EXPECT_EQ(device.storeNumber, document->package()->store().storeNumber);
     EXPECT_EQ(device.deviceClass, "P");
@@ -402,19 +408,21 @@ TEST_F(SignKitMessages, ResetMessagesAreDecodedStrictly)
         {noParams, decodingErrorOf(noParams)},
         {noContent, decodingErrorOf(noContent)},
         {R"({"action":"reloadEverything","params":{"content":"all"}})", invalidAction},
-        {R"({"action":7,"params":{"content":"all"}})", invalidAction},
     };
     for (const auto& c : cases) {
         const auto reply = post(c.body);
         EXPECT_FALSE(reply.result) << c.body;
         EXPECT_EQ(reply.error, c.error) << c.body;
-        EXPECT_NE(reply.error, invalidAction == c.error ? std::optional<std::string>() : invalidAction) << c.body;
     }
     // The handler itself refuses what the bridge never forwards.
-    for (const std::string text : {"", "{", "[]", "{}", "42"}) {
+    for (const std::string text : {"", "{", "[]", "{}", "42", R"({"action":7,"params":{"content":"all"}})"}) {
         const auto handled = manager->handle(text);
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return handled.isCompleted(); })) << text;
-        EXPECT_TRUE(handled.peek()->isFailure()) << text;
+        ASSERT_TRUE(handled.peek()->isFailure()) << text;
+        const bool parses = text != "" && text != "{";
+        EXPECT_EQ(handled.peek()->error() == webbridge::errorObject(webbridge::SKErrors::Serializable::invalidAction),
+            parses)
+            << text;
     }
     EXPECT_EQ(screen->resets, 0);
 }
