@@ -20,7 +20,6 @@
 #include "app/signkit/SignKitManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/defaults/UserDefaults.h"
-#include "webbridge/session/Session.h"
 #include "viewengine/web/WebEvents.h"
 #include "webbridge/coordinator/ContentCoordinator.h"
 #include "webbridge/coordinator/UIWebView.h"
@@ -29,6 +28,7 @@
 #include "webbridge/messages/ResponseObject.h"
 #include "webbridge/messages/Serializable.h"
 #include "webbridge/serving/ConcreteWebServingService.h"
+#include "webbridge/session/Session.h"
 #include "webbridge/views/WebViewLoggingMessageHandler.h"
 
 namespace {
@@ -105,8 +105,8 @@ void checkHandled(std::string_view body)
     const auto answer = handled.peek();
     fuzz::check(answer.has_value(), "the reset handler answers");
     if (answer->isSuccess()) {
-        fuzz::check(answer->value() == std::pair<std::string, bool>(R"({"success":true})", true),
-            "a reset answers success");
+        fuzz::check(
+            answer->value() == std::pair<std::string, bool>(R"({"success":true})", true), "a reset answers success");
     } else {
         fuzz::check(!answer->error().domain.empty(), "a refused message fails with an error");
         fuzz::check(errorReplyText(answer->error()).has_value(), "and the page can be told");

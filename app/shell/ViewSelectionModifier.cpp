@@ -51,10 +51,9 @@ View selectionContent(const DocumentViewDisplayModel& model, const foundation::U
     overlay.origin = bounds.origin - proxy.globalFrame.origin;
     overlay.offset = found->second.offset;
     overlay.name = selectionLabel(model);
-    return overlay.body()
-        .frame(platform::ui::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
-                   .maxHeight = std::numeric_limits<double>::infinity()},
-            platform::ui::Alignment::topLeading());
+    return overlay.body().frame(platform::ui::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
+                                    .maxHeight = std::numeric_limits<double>::infinity()},
+        platform::ui::Alignment::topLeading());
 }
 
 class ViewSelectionComponent final : public platform::ui::Component {
@@ -79,12 +78,13 @@ public:
                 return selectionContent(*model, selected, reports.get(), proxy);
             }).allowsHitTesting(false);
         return content_
-            .onPreferenceChange<ui::ViewBoundsPreferenceKey>([reports](const ui::ViewBoundsPreferenceKey::Value& value) {
-                ReportedBoundsMap places;
-                for (const auto& [id, record] : value)
-                    places.emplace(id, ReportedBounds{record.bounds, {record.offset.x, record.offset.y}});
-                reports.set(std::move(places));
-            })
+            .onPreferenceChange<ui::ViewBoundsPreferenceKey>(
+                [reports](const ui::ViewBoundsPreferenceKey::Value& value) {
+                    ReportedBoundsMap places;
+                    for (const auto& [id, record] : value)
+                        places.emplace(id, ReportedBounds{record.bounds, {record.offset.x, record.offset.y}});
+                    reports.set(std::move(places));
+                })
             .overlay(reader);
     }
 

@@ -22,7 +22,10 @@ struct SignKitManagerErrors {
         enum class Case { invalidIdentifier, packageNotFound, contentProviderNotFound, webViewsNotFound };
 
         // The text is kept as the page sent it.
-        static Reset invalidIdentifier(std::string identifier) { return Reset(Case::invalidIdentifier, std::move(identifier)); }
+        static Reset invalidIdentifier(std::string identifier)
+        {
+            return Reset(Case::invalidIdentifier, std::move(identifier));
+        }
         static Reset packageNotFound() { return Reset(Case::packageNotFound); }
         static Reset contentProviderNotFound() { return Reset(Case::contentProviderNotFound); }
         static Reset webViewsNotFound() { return Reset(Case::webViewsNotFound); }

@@ -151,7 +151,8 @@ DelegateAnswer<bool> SignKitManager::didReceiveMessageAnalyticsTrackState(const 
     return answerFlag(trackEvent(std::string(trackStateEventType), state.state, state.data));
 }
 
-DelegateAnswer<bool> SignKitManager::didReceiveMessageLaunchAppWithBundleId(const webbridge::LaunchAppWithBundleIdModel&)
+DelegateAnswer<bool> SignKitManager::didReceiveMessageLaunchAppWithBundleId(
+    const webbridge::LaunchAppWithBundleIdModel&)
 {
     return answerFlag(false);
 }
@@ -169,10 +170,9 @@ DelegateAnswer<bool> SignKitManager::didReceiveMessageLaunchCamera(const webbrid
 DelegateAnswer<bool> SignKitManager::didReceiveMessageLaunchPage(
     const webbridge::LaunchPageModel& page, const std::string& webViewIdentifier)
 {
-    return DelegateAnswer<bool>::run(foundation::Dispatch::main,
-        [self = shared_from_this(), page, webViewIdentifier] {
-            return FlagAnswer::success(self->launchPage(page, webViewIdentifier));
-        });
+    return DelegateAnswer<bool>::run(foundation::Dispatch::main, [self = shared_from_this(), page, webViewIdentifier] {
+        return FlagAnswer::success(self->launchPage(page, webViewIdentifier));
+    });
 }
 
 bool SignKitManager::launchPage(const webbridge::LaunchPageModel& page, const std::string& webViewIdentifier)

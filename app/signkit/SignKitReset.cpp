@@ -113,8 +113,8 @@ foundation::Future<HandleResult> SignKitManager::handle(const std::string& jsonM
     case Kind::webView: {
         // The page may name itself in its parameters; otherwise the bridge's identifier of the
         // web view that posted the message stands.
-        const auto identifier = message.params.webViewIdentifier ? message.params.webViewIdentifier
-                                                                 : message.webViewIdentifier;
+        const auto identifier
+            = message.params.webViewIdentifier ? message.params.webViewIdentifier : message.webViewIdentifier;
         if (!identifier) {
             Log::error(signKitLine("Reset Content message did not include a `webViewIdentifier`. This identifier is "
                                    "injected by SignKit: ContentCoordinator.inject(webViewIdentifierInto:)"));

@@ -20,8 +20,8 @@
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
-#include "content/providers/PackageContentProvider.h"
 #include "content/pages/Page.h"
+#include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -52,8 +52,8 @@ class PostingView final : public webbridge::UIWebView {
 public:
     std::string webViewIdentifier() const override { return identifier; }
     std::string identifier = askingView;
-    void setActionNone() override {}
-    void setError(const webbridge::ErrorObject&) override {}
+    void setActionNone() override { }
+    void setError(const webbridge::ErrorObject&) override { }
 };
 
 struct Tracked {
@@ -272,12 +272,12 @@ TEST_F(SignKitMessages, TrackingWritesTheCataloguesTypeNamedByThePage)
 {
     make();
     EXPECT_EQ(post(R"({"action":"trackAction","params":{"action":"tap-buy","data":{}}})").result, successText(true));
-    EXPECT_EQ(post(R"({"action":"trackState","params":{"state":"colours","data":{"colour":"blue","size":"L"}}})")
-                  .result,
+    EXPECT_EQ(
+        post(R"({"action":"trackState","params":{"state":"colours","data":{"colour":"blue","size":"L"}}})").result,
         successText(true));
     EXPECT_EQ(analytics->events,
-        (std::vector<Tracked>{{"SignKit-action", "tap-buy", {}},
-            {"SignKit-state", "colours", {{"colour", "blue"}, {"size", "L"}}}}));
+        (std::vector<Tracked>{
+            {"SignKit-action", "tap-buy", {}}, {"SignKit-state", "colours", {{"colour", "blue"}, {"size", "L"}}}}));
 }
 
 TEST_F(SignKitMessages, LaunchesOfAppsAddressesAndCameraAnswerFalseTheOthersKeepNotConfigured)
@@ -285,10 +285,10 @@ TEST_F(SignKitMessages, LaunchesOfAppsAddressesAndCameraAnswerFalseTheOthersKeep
     make();
     EXPECT_EQ(post(R"({"action":"openAppWithBundleId","params":{"bundleId":"x"}})").result, successText(false));
     EXPECT_EQ(post(R"({"action":"openUrlWithPath","params":{"path":"/x"}})").result, successText(false));
-    EXPECT_EQ(post(R"({"action":"launchCamera","params":{"deviceMode":"a","cameraMode":"b"}})").result,
-        successText(false));
-    EXPECT_EQ(post(R"({"action":"LaunchCamera","params":{"deviceMode":"a","cameraMode":"b"}})").result,
-        successText(false));
+    EXPECT_EQ(
+        post(R"({"action":"launchCamera","params":{"deviceMode":"a","cameraMode":"b"}})").result, successText(false));
+    EXPECT_EQ(
+        post(R"({"action":"LaunchCamera","params":{"deviceMode":"a","cameraMode":"b"}})").result, successText(false));
     EXPECT_EQ(post(R"({"action":"disableAutoRefresh"})").error,
         errorText(webbridge::errorObject(webbridge::SKErrors::Session::notConfigured(
             "SKSessionMessageDelegate.didReceiveMessageDisableAutoRefresh()"))));
@@ -301,8 +301,8 @@ TEST_F(SignKitMessages, OpenPageUsesTheAskingViewsPresenterOnTheMainQueue)
 {
     make();
     // No presenter for the asking web view: false, nothing shown.
-    EXPECT_EQ(post(R"({"action":"openPage","params":{"pageName":"Details","present":true}})").result,
-        successText(false));
+    EXPECT_EQ(
+        post(R"({"action":"openPage","params":{"pageName":"Details","present":true}})").result, successText(false));
 
     std::vector<std::pair<std::string, bool>> presented;
     screen->presenters[askingView] = [&](const std::string& name, bool present) {
@@ -311,10 +311,9 @@ TEST_F(SignKitMessages, OpenPageUsesTheAskingViewsPresenterOnTheMainQueue)
     };
     screen->presenters["someone else"] = [](const std::string&, bool) { ADD_FAILURE() << "not the asking view"; };
     // Without a shown page there is nothing to follow, and the page is presented all the same.
-    EXPECT_EQ(post(R"({"action":"openPage","params":{"pageName":"Details","present":true}})").result,
-        successText(true));
-    EXPECT_EQ(post(R"({"action":"openPage","params":{"pageName":"Specs","present":false}})").result,
-        successText(true));
+    EXPECT_EQ(
+        post(R"({"action":"openPage","params":{"pageName":"Details","present":true}})").result, successText(true));
+    EXPECT_EQ(post(R"({"action":"openPage","params":{"pageName":"Specs","present":false}})").result, successText(true));
     testsupport::runMainLoopUntil([&] { return presented.size() == 2; });
     EXPECT_EQ(presented, (std::vector<std::pair<std::string, bool>>{{"Details", true}, {"Specs", false}}));
 }
@@ -323,7 +322,8 @@ TEST_F(SignKitMessages, ARefusedLocaleLeavesTheRouteAndWithoutDocumentTheRouteIs
 {
     make();
     // No document: success, a non-empty route stored, an empty one leaves it.
-    EXPECT_EQ(post(R"({"action":"setLocaleForWebview","params":{"locale":"fr_FR","dir":"ltr","url":"fr/home"}})").result,
+    EXPECT_EQ(
+        post(R"({"action":"setLocaleForWebview","params":{"locale":"fr_FR","dir":"ltr","url":"fr/home"}})").result,
         successText(true));
     EXPECT_EQ(defaults->stringForKey(routeKey), "fr/home");
     EXPECT_EQ(post(R"({"action":"setLocaleForWebview","params":{"locale":"fr_FR","dir":"ltr","url":""}})").result,
@@ -332,7 +332,8 @@ TEST_F(SignKitMessages, ARefusedLocaleLeavesTheRouteAndWithoutDocumentTheRouteIs
 
     openExample();
     const auto store = document->package()->store();
-    const auto refused = post(R"({"action":"setLocaleForWebview","params":{"locale":"xx_XX","dir":"ltr","url":"xx/home"}})");
+    const auto refused
+        = post(R"({"action":"setLocaleForWebview","params":{"locale":"xx_XX","dir":"ltr","url":"xx/home"}})");
     EXPECT_FALSE(refused.result);
     EXPECT_EQ(refused.error,
         errorText(webbridge::errorObject(
@@ -341,8 +342,9 @@ TEST_F(SignKitMessages, ARefusedLocaleLeavesTheRouteAndWithoutDocumentTheRouteIs
 
     ASSERT_FALSE(store.supportedLocales.empty());
     const auto target = store.supportedLocales.back();
-    EXPECT_EQ(post(R"({"action":"setLocaleForWebview","params":{"locale":")" + target + R"(","dir":"ltr","url":"x/y"}})")
-                  .result,
+    EXPECT_EQ(
+        post(R"({"action":"setLocaleForWebview","params":{"locale":")" + target + R"(","dir":"ltr","url":"x/y"}})")
+            .result,
         successText(true));
     EXPECT_EQ(document->package()->currentLocale(), target);
     EXPECT_EQ(defaults->stringForKey(routeKey), "x/y");
@@ -381,7 +383,8 @@ struct Announcements {
     {
         for (const auto& node : nodes) {
             counts[node.get()] = 0;
-            subscriptions.push_back(node->objectWillChange().sink([this, key = node.get()](const platform::Void&) { ++counts[key]; }));
+            subscriptions.push_back(
+                node->objectWillChange().sink([this, key = node.get()](const platform::Void&) { ++counts[key]; }));
         }
     }
     std::map<const ui::ViewData*, int> counts;
@@ -420,8 +423,8 @@ TEST_F(SignKitMessages, ResetMessagesAreDecodedStrictly)
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return handled.isCompleted(); })) << text;
         ASSERT_TRUE(handled.peek()->isFailure()) << text;
         const bool parses = text != "" && text != "{";
-        EXPECT_EQ(handled.peek()->error() == webbridge::errorObject(webbridge::SKErrors::Serializable::invalidAction),
-            parses)
+        EXPECT_EQ(
+            handled.peek()->error() == webbridge::errorObject(webbridge::SKErrors::Serializable::invalidAction), parses)
             << text;
     }
     EXPECT_EQ(screen->resets, 0);
@@ -497,7 +500,8 @@ TEST_F(SignKitMessages, SelfRebuildsOnlyTheMatchingNodeByIdentifierValue)
     };
     // In the parameters in lower case, or only where the bridge put it: the asking view.
     const Case cases[] = {
-        {R"({"action":"resetContent","params":{"content":"self","webViewIdentifier":")" + lower + R"("}})", "lower case"},
+        {R"({"action":"resetContent","params":{"content":"self","webViewIdentifier":")" + lower + R"("}})",
+            "lower case"},
         {R"({"action":"resetContent","params":{"content":"self"}})", "top level"},
     };
     for (const auto& c : cases) {
@@ -516,7 +520,8 @@ TEST_F(SignKitMessages, SelfRebuildsOnlyTheMatchingNodeByIdentifierValue)
 
     // A view the page tree does not hold: nothing re-rendered, success.
     view->identifier = askingView;
-    EXPECT_EQ(post(R"({"action":"resetContent","params":{"content":"self"}})").result, jsonReply(R"({"success":true})"));
+    EXPECT_EQ(
+        post(R"({"action":"resetContent","params":{"content":"self"}})").result, jsonReply(R"({"success":true})"));
 
     const auto invalid = SignKitManagerErrors::Reset::invalidIdentifier("x");
     EXPECT_EQ(invalid.code(), 1000);
@@ -526,8 +531,8 @@ TEST_F(SignKitMessages, SelfRebuildsOnlyTheMatchingNodeByIdentifierValue)
         errorText(invalid.errorObject()));
 
     screen->document = nullptr;
-    EXPECT_EQ(post(R"({"action":"resetContent","params":{"content":"self","webViewIdentifier":")" + lower + R"("}})")
-                  .error,
+    EXPECT_EQ(
+        post(R"({"action":"resetContent","params":{"content":"self","webViewIdentifier":")" + lower + R"("}})").error,
         errorText(SignKitManagerErrors::Reset::packageNotFound().errorObject()));
 }
 

@@ -106,7 +106,8 @@ TEST(SignKitPage, APagesLaunchesAreFollowedByItsDismissalsAndItsOwnResetNamesIts
     screen->presenterOfPage = [&](const std::string& name, bool present) {
         presented.push_back(name + (present ? " presented" : " dismissed"));
     };
-    screen->model = std::make_shared<DocumentViewDisplayModel>(document, landing->decodedViewData(), firstPage, lifecycle);
+    screen->model
+        = std::make_shared<DocumentViewDisplayModel>(document, landing->decodedViewData(), firstPage, lifecycle);
     SignKitManager::Collaborators collaborators;
     collaborators.userDefaults = std::make_shared<platform::UserDefaults>("standard", folder.path() / "defaults");
     collaborators.display = screen;
