@@ -31,26 +31,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto webDeadline = std::chrono::seconds(60);
+constexpr auto pageDeadline = std::chrono::seconds(60);
 const std::string pageView = "0C7A1E52-3B8D-4F60-A1B2-C3D4E5F60718";
 
-std::string evaluated(platform::web::WebHost& host, const std::string& script)
+std::string pageEvaluated(platform::web::WebHost& host, const std::string& script)
 {
     std::optional<platform::web::EvaluationResult> result;
     host.evaluateJavaScript(script, [&](const platform::web::EvaluationResult& r) { result = r; });
-    testsupport::runMainLoopUntil([&] { return result.has_value(); }, webDeadline);
+    testsupport::runMainLoopUntil([&] { return result.has_value(); }, pageDeadline);
     return result ? result->json : std::string();
 }
 
-bool becomes(platform::web::WebHost& host, const std::string& expression, const std::string& expected)
+bool pageBecomes(platform::web::WebHost& host, const std::string& expression, const std::string& expected)
 {
-    const auto end = std::chrono::steady_clock::now() + webDeadline;
+    const auto end = std::chrono::steady_clock::now() + pageDeadline;
     while (std::chrono::steady_clock::now() < end) {
-        if (evaluated(host, expression) == expected)
+        if (pageEvaluated(host, expression) == expected)
             return true;
         testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << expression << " is " << evaluated(host, expression) << ", not " << expected;
+    ADD_FAILURE() << expression << " is " << pageEvaluated(host, expression) << ", not " << expected;
     return false;
 }
 
@@ -92,7 +92,7 @@ TEST(SignKitPage, APagesLaunchesAreFollowedByItsDismissalsAndItsOwnResetNamesIts
     fs::copy(VITRANE_EXAMPLE_PACKAGE, examples, fs::copy_options::recursive);
     const vitrane::core::PackageArchiveReader reader;
     const auto opened = Document::open(reader, examples, {});
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return opened.isCompleted(); }, webDeadline));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return opened.isCompleted(); }, pageDeadline));
     const auto document = *opened.peek();
     ASSERT_TRUE(document);
     const auto landing = document->package()->page(document->package()->settings()->landingPage());
@@ -121,31 +121,31 @@ TEST(SignKitPage, APagesLaunchesAreFollowedByItsDismissalsAndItsOwnResetNamesIts
         view->view().frame(200, 200), platform::gtk::WindowOptions{.size = platform::ui::Size{200, 200}});
     ASSERT_TRUE(window);
     ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return view->wkWebView() != nullptr; }, webDeadline));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return view->wkWebView() != nullptr; }, pageDeadline));
     auto& host = view->wkWebView()->host();
-    ASSERT_TRUE(becomes(host, "Array.isArray(window.received)", "true"));
+    ASSERT_TRUE(pageBecomes(host, "Array.isArray(window.received)", "true"));
 
-    evaluated(host, posting("first", R"({action: "openPage", params: {pageName: "Details", present: true}})"));
-    ASSERT_TRUE(becomes(host, "window.replies.first", "\"ok:{\\\"success\\\":true}\""));
+    pageEvaluated(host, posting("first", R"({action: "openPage", params: {pageName: "Details", present: true}})"));
+    ASSERT_TRUE(pageBecomes(host, "window.replies.first", "\"ok:{\\\"success\\\":true}\""));
     screen->model
         = std::make_shared<DocumentViewDisplayModel>(document, landing->decodedViewData(), secondPage, lifecycle);
-    evaluated(host, posting("second", R"({action: "openPage", params: {pageName: "Specs", present: true}})"));
-    ASSERT_TRUE(becomes(host, "window.replies.second", "\"ok:{\\\"success\\\":true}\""));
-    testsupport::runMainLoopUntil([&] { return presented.size() == 2; }, webDeadline);
+    pageEvaluated(host, posting("second", R"({action: "openPage", params: {pageName: "Specs", present: true}})"));
+    ASSERT_TRUE(pageBecomes(host, "window.replies.second", "\"ok:{\\\"success\\\":true}\""));
+    testsupport::runMainLoopUntil([&] { return presented.size() == 2; }, pageDeadline);
     EXPECT_EQ(presented, (std::vector<std::string>{"Details presented", "Specs presented"}));
 
     // Only the page shown at the last launch is followed.
     firstPage->viewDismissalPublisher.send("Details");
     secondPage->viewDismissalPublisher.send("Specs");
-    EXPECT_TRUE(becomes(host, "JSON.stringify(window.received)", "\"[\\\"didDismissPage:Specs\\\"]\""));
+    EXPECT_TRUE(pageBecomes(host, "JSON.stringify(window.received)", "\"[\\\"didDismissPage:Specs\\\"]\""));
 
     // The page's own reset names the page's web view although its parameters do not: with no
     // document open the reset fails for want of a package, not for want of an identifier.
     screen->document = nullptr;
-    evaluated(host, posting("reset", R"({action: "resetContent", params: {content: "self"}})"));
+    pageEvaluated(host, posting("reset", R"({action: "resetContent", params: {content: "self"}})"));
     EXPECT_TRUE(testsupport::runMainLoopUntil(
-        [&] { return evaluated(host, "window.replies.reset || ''") != "\"\""; }, webDeadline));
-    const auto reset = evaluated(host, "window.replies.reset");
+        [&] { return pageEvaluated(host, "window.replies.reset || ''") != "\"\""; }, pageDeadline));
+    const auto reset = pageEvaluated(host, "window.replies.reset");
     EXPECT_NE(reset.find("error:"), std::string::npos) << reset;
     EXPECT_NE(reset.find("1001"), std::string::npos) << reset;
     EXPECT_NE(reset.find("Package not found."), std::string::npos) << reset;
