@@ -151,7 +151,8 @@ TEST_F(ViewSelection, TheBoxCoversTheNodeAndTheLabelSitsJustAbove)
     };
     for (const auto& probe : probes)
         EXPECT_TRUE(testsupport::ui::sameColor(bitmap.pixel(probe.x, probe.y), probe.expected, 0.03))
-            << probe.what << " at " << probe.x << "," << probe.y;
+            << probe.what << " at " << probe.x << "," << probe.y << ": " << bitmap.pixel(probe.x, probe.y).r << " "
+            << bitmap.pixel(probe.x, probe.y).g << " " << bitmap.pixel(probe.x, probe.y).b;
 }
 
 TEST_F(ViewSelection, AnEmptyNodeGetsAMinimalBoxAndALabelOfNoWidth)

@@ -114,7 +114,8 @@ protected:
     {
         if (document)
             document->close();
-        manager->stopAndCleanup();
+        if (manager)
+            manager->stopAndCleanup();
         testsupport::drainMainLoop();
     }
 
