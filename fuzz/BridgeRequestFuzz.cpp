@@ -2,7 +2,8 @@
 //  '0' the rest is a posted body: it reads as a command, an unknown action or a coding error,
 //      never anything else; a command written back in the posted form reads equal, and its
 //      case-name form reads as an unknown action; a web view's coordinator receiving it answers
-//      it exactly once;
+//      it exactly once; the application's content-reset handler answers it {"success":true} or
+//      fails with an error;
 //  '1' the second byte picks a bridge record ('a' the first, 'b' the next, ...; see `records`)
 //      and the rest is read, written and read back equal; serializedString() writes the same text.
 #include <atomic>
@@ -12,7 +13,13 @@
 #include <tuple>
 #include <variant>
 
+#include <filesystem>
+
+#include <glib.h>
+
+#include "app/signkit/SignKitManager.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/defaults/UserDefaults.h"
 #include "viewengine/web/WebEvents.h"
 #include "webbridge/coordinator/ContentCoordinator.h"
 #include "webbridge/coordinator/UIWebView.h"
@@ -21,6 +28,7 @@
 #include "webbridge/messages/ResponseObject.h"
 #include "webbridge/messages/Serializable.h"
 #include "webbridge/serving/ConcreteWebServingService.h"
+#include "webbridge/session/Session.h"
 #include "webbridge/views/WebViewLoggingMessageHandler.h"
 
 namespace {
@@ -72,9 +80,43 @@ void checkReceived(std::string_view body)
     fuzz::check(*replies == 1, "every body is answered exactly once");
 }
 
+// A manager over a session of its own, with nothing shown: a reset stops and restarts nothing
+// that matters, so the handler's answer depends on the text alone.
+vitrane::app::SignKitManager& resetHandler()
+{
+    static Session session;
+    static const auto manager = [] {
+        vitrane::app::SignKitManager::Collaborators collaborators;
+        collaborators.session = &session;
+        const auto folder = std::filesystem::temp_directory_path() / "bridge-request-fuzz";
+        collaborators.userDefaults = std::make_shared<platform::UserDefaults>("standard", folder / "defaults");
+        return vitrane::app::SignKitManager::make(std::move(collaborators));
+    }();
+    return *manager;
+}
+
+void checkHandled(std::string_view body)
+{
+    const auto handled = resetHandler().handle(std::string(body));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Its main-queue steps run here, on the thread of the main context.
+    while (!handled.isCompleted() && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, FALSE);
+    const auto answer = handled.peek();
+    fuzz::check(answer.has_value(), "the reset handler answers");
+    if (answer->isSuccess()) {
+        fuzz::check(
+            answer->value() == std::pair<std::string, bool>(R"({"success":true})", true), "a reset answers success");
+    } else {
+        fuzz::check(!answer->error().domain.empty(), "a refused message fails with an error");
+        fuzz::check(errorReplyText(answer->error()).has_value(), "and the page can be told");
+    }
+}
+
 void checkBody(std::string_view body)
 {
     checkReceived(body);
+    checkHandled(body);
     const auto read = DataRequestObject::decode(body);
     if (read.isFailure()) {
         const auto error = errorObject(read.error());

@@ -1,4 +1,5 @@
 #include "app/shell/DocumentView.h"
+#include "app/shell/ViewSelectionModifier.h"
 
 #include <string>
 #include <utility>
@@ -98,6 +99,7 @@ struct DocumentViewComponent : platform::ui::Component {
                       .environment<platform::ui::LocaleKey>(package->currentLocale())
                       .environment<ui::ViewContextAdapterKey>(ui::ViewContextAdapter::defaultAdapter())
                       .id(*generation);
+        content = viewSelectionModifier(content, displayModel);
 
         auto& center = platform::NotificationCenter::defaultCenter();
         const auto rerender = [store = settings, generation](const platform::Notification&) {

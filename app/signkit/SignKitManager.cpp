@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/analytics/AnalyticsManager.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
@@ -67,6 +68,8 @@ SignKitManager::SignKitManager(Collaborators collaborators)
         collaborators_.userDefaults = platform::UserDefaults::standard();
     if (!collaborators_.notificationCenter)
         collaborators_.notificationCenter = &platform::NotificationCenter::defaultCenter();
+    if (!collaborators_.lastOpenedPackage)
+        collaborators_.lastOpenedPackage = [] { return AnalyticsManager::shared()->package(); };
 }
 
 SignKitManager::~SignKitManager() = default;
