@@ -69,6 +69,14 @@ PropertyListValue propertyListValue(const platform::DefaultsValue& value)
     return {};
 }
 
+// The values stored in the suite, without the launch arguments and the registered defaults: a
+// reader of its own over the suite's file, once everything set is on disk, sees nothing else.
+platform::UserDefaults::Dictionary storedValues(platform::UserDefaults& defaults)
+{
+    defaults.synchronize();
+    return platform::UserDefaults(defaults.suiteName(), defaults.filePath().parent_path()).dictionaryRepresentation();
+}
+
 } // namespace
 
 const std::vector<std::string>& PushManager::credentialKeys()
@@ -130,7 +138,7 @@ bool PushManager::persistUserDefaults()
     const auto& defaults = collaborators_.session->userDefaults();
     PropertyListValue::Dictionary stored;
     if (defaults) {
-        for (const auto& [name, value] : defaults->persistentValues()) {
+        for (const auto& [name, value] : storedValues(*defaults)) {
             if (std::ranges::find(credentialKeys(), name) == credentialKeys().end())
                 stored.emplace(name, propertyListValue(value));
         }

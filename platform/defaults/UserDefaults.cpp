@@ -718,12 +718,6 @@ UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
     return all;
 }
 
-UserDefaults::Dictionary UserDefaults::persistentValues() const
-{
-    std::lock_guard lock(storage_->mutex);
-    return storage_->values;
-}
-
 void UserDefaults::setArgumentDomain(Dictionary arguments)
 {
     std::lock_guard lock(storage_->mutex);

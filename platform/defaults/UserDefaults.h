@@ -90,8 +90,6 @@ public:
 
     // Arguments over stored values over registered ones.
     Dictionary dictionaryRepresentation() const;
-    // The stored values alone: no argument and no registered value.
-    Dictionary persistentValues() const;
 
     // Writes what is pending and waits until it is on disk; false while a
     // change is not (it stays pending and is tried again).
