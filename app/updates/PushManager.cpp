@@ -1,5 +1,7 @@
 #include "app/updates/PushManager.h"
 
+#include <algorithm>
+#include <mutex>
 #include <random>
 #include <utility>
 

@@ -1,5 +1,7 @@
 // The quiet period after the last update, the hand-off of the application's data to the daemon's
 // persistent storage and the report of the applied notify UUIDs to the server.
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "app/configuration/Configuration.h"

@@ -1,5 +1,6 @@
 // Applying the pending updates: each kind fetches its content with the announced notify UUID,
 // applies it and records the notify UUID; every answer hops to the main queue first.
+#include <filesystem>
 #include <utility>
 
 #include "app/configuration/Configuration.h"
@@ -159,7 +160,6 @@ void PushManager::updatePricing(const std::string& notifyUUID, ContentAssetID as
 void PushManager::forcePricingUpdate(const std::shared_ptr<vitrane::core::Package>& package,
     const std::string& notifyUUID, std::function<void(bool)> completion)
 {
-    const auto owner = lifecycle();
     auto pricingManager = std::make_shared<PricingManager>(PricingManager::Collaborators{
         .isBuilderPreviewMode = [weak = collaborators_.lifecycle] {
             const auto lifecycle = weak.lock();

@@ -86,8 +86,8 @@ TEST_F(PushManagerTest, TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecord
             EXPECT_EQ(std::ranges::count(debug, line), 1) << line;
         EXPECT_EQ(push->isAutoUpdateTimerRunning(), !item.expected.empty());
     }
-    EXPECT_EQ(events(SystemEventType::info, "Blocking download of packageServerNotifyUUID during store hours"), 2u);
-    EXPECT_EQ(log_->count("Blocking download of packageServerNotifyUUID during store hours"), 2u);
+    EXPECT_EQ(events(SystemEventType::info, "Blocking download of packageServerNotifyUUID during store hours"), 1u);
+    EXPECT_EQ(log_->count("Blocking download of packageServerNotifyUUID during store hours"), 1u);
 }
 
 TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)

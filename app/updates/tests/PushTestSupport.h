@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <optional>
