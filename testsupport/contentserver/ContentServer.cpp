@@ -78,6 +78,7 @@ const std::map<std::pair<std::string, std::string>, ScriptedAnswer>& ContentServ
         {{"POST", "/api/v1/device/compare/register"}, json("{}")},
         {{"POST", "/api/v1/device/update/price"}, json("{}")},
         {{"POST", "/api/v1/device/register/price"}, json("{}")},
+        {{"GET", "/api/v1/device/status"}, json("{}")},
         {{"POST", "/api/v1/device/status"}, json("{}")},
         {{"POST", "/api/v1/device/register"}, json("{}")},
         {{"GET", "/api/v1/stores/countries"}, json("[]")},
