@@ -231,9 +231,9 @@ std::shared_ptr<DocumentViewController> RootViewController::makeDocumentViewCont
     auto controller = std::make_shared<DocumentViewController>(displayModel, settings);
     displayModel_ = displayModel;
 
-    const auto& provider = *displayModel->packageContentProvider();
+    const auto provider = displayModel->packageContentProvider()->contentProvider();
     Document::createWKWebViews(
-        Document::allPreLoadableWebViews(*package, provider), provider, settings->isWebViewInspectable.get());
+        Document::allPreLoadableWebViews(*package, *provider), *provider, settings->isWebViewInspectable.get());
     return controller;
 }
 
@@ -343,8 +343,8 @@ bool RootViewController::recreatePreloadableWebViews()
     if (!document || !displayModel_ || !documentViewController_) {
         return false;
     }
-    const auto& provider = *displayModel_->packageContentProvider();
-    Document::createWKWebViews(Document::allPreLoadableWebViews(*document->package(), provider), provider,
+    const auto provider = displayModel_->packageContentProvider()->contentProvider();
+    Document::createWKWebViews(Document::allPreLoadableWebViews(*document->package(), *provider), *provider,
         displayModel_->settings()->isWebViewInspectable.get());
     return true;
 }

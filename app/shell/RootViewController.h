@@ -49,27 +49,27 @@ public:
     static constexpr std::string_view uiTestArgument = "setupForPackageCanLoadUITest";
 
     struct Collaborators {
-        std::weak_ptr<Lifecycle> lifecycle;
-        std::shared_ptr<WindowManager> windowManager;
+        std::weak_ptr<Lifecycle> lifecycle{};
+        std::shared_ptr<WindowManager> windowManager{};
         // The process arguments (without the program).
-        std::vector<std::string> arguments;
+        std::vector<std::string> arguments{};
         // The test package opened under the UI-test argument; the folders' test package when not
         // given.
-        std::function<std::optional<std::filesystem::path>()> testPackageURL;
+        std::function<std::optional<std::filesystem::path>()> testPackageURL{};
         // The bundled "Landing" test package opened when the view loads under the UI-test
         // argument; none when not given.
-        std::function<std::optional<std::filesystem::path>()> bundledLandingPackage;
+        std::function<std::optional<std::filesystem::path>()> bundledLandingPackage{};
         // Answers (later, on the main queue) whether at least one configuration profile is
         // installed; the configuration's installed profiles when not given.
-        std::function<void(std::function<void(bool)>)> checkInstalledProfiles;
+        std::function<void(std::function<void(bool)>)> checkInstalledProfiles{};
         // Told of the runtime preview settings of each document's package.
-        std::function<void(const core::RuntimePreviewSettings&)> setAppliedRuntimePreviewSettings;
+        std::function<void(const core::RuntimePreviewSettings&)> setAppliedRuntimePreviewSettings{};
         // The documents' own collaborators.
-        Document::Collaborators documentCollaborators;
+        Document::Collaborators documentCollaborators{};
         // Looks up the quiet-hours message; its default text when not given.
-        OverlayView::Localizer localizer;
+        OverlayView::Localizer localizer{};
         // The main screen's size; mainScreenSize() when not given.
-        std::function<std::optional<platform::ui::Size>()> mainScreenSize;
+        std::function<std::optional<platform::ui::Size>()> mainScreenSize{};
         // Whether covers open windows of their own (false: the view is made, no window).
         bool showsOverlayWindows = true;
         // The notification centre posted to; the default centre when not given.

@@ -124,8 +124,8 @@ void ScovelWindowController::showWindow()
     for (int step = 1; step <= fadeSteps; ++step) {
         const double opacity = static_cast<double>(step) / fadeSteps;
         platform::DispatchQueue::main().asyncAfter(fadeDuration * opacity, [this, alive, opacity] {
-            if (alive.lock() && window()) {
-                window()->setContentOpacity(opacity);
+            if (alive.lock() && this->window()) {
+                this->window()->setContentOpacity(opacity);
             }
         });
     }
@@ -136,6 +136,24 @@ void ScovelWindowController::close()
     if (auto* window = this->window()) {
         window->close();
     }
+}
+
+pui::View roundedRectShadowView(const pui::View& content)
+{
+    // The light appearance's window background.
+    constexpr pui::Color windowBackground{0.925, 0.925, 0.925, 1};
+    return content.background(pui::View(windowBackground))
+        .clipShape(pui::Shape::roundedRectangle(roundedWindowCornerRadius))
+        .shadow(pui::Color{0, 0, 0, 0.5}, 5, 0, 2)
+        .padding(roundedWindowShadowMargin);
+}
+
+std::unique_ptr<platform::gtk::WindowHost> makeContinuousCornersWindow(
+    const pui::View& content, platform::gtk::WindowOptions options)
+{
+    options.background = pui::Color::clear();
+    options.decorated = false;
+    return platform::gtk::WindowHost::create(roundedRectShadowView(content), std::move(options));
 }
 
 } // namespace vitrane::app

@@ -7,9 +7,12 @@
 
 #include "platform/ui/graphics/Geometry.h"
 
+#include "platform/ui/description/View.h"
+
 namespace platform::gtk {
 class WindowHost;
-}
+struct WindowOptions;
+} // namespace platform::gtk
 namespace vitrane::core {
 class Page;
 }
@@ -66,5 +69,14 @@ private:
     std::unique_ptr<platform::gtk::WindowHost> window_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The rounded-corner window: a clear, see-through window whose content is `content` on the
+// window-background colour, clipped to corners of radius 10 and casting a black shadow (opacity
+// 0.5, radius 5, 2 points down). The shadow needs room: the content is inset by that margin.
+inline constexpr double roundedWindowCornerRadius = 10;
+inline constexpr double roundedWindowShadowMargin = 8;
+platform::ui::View roundedRectShadowView(const platform::ui::View& content);
+std::unique_ptr<platform::gtk::WindowHost> makeContinuousCornersWindow(
+    const platform::ui::View& content, platform::gtk::WindowOptions options);
 
 } // namespace vitrane::app

@@ -51,15 +51,15 @@ public:
     static constexpr double screenSaverReopenDelay = 0.5;
 
     struct Collaborators {
-        std::weak_ptr<Lifecycle> lifecycle;
+        std::weak_ptr<Lifecycle> lifecycle{};
         // Whether the content controller's display state is the screensaver or the blackout:
         // then a closed landing window stays closed. False when not given.
-        std::function<bool()> isScreenSaverOrBlackout;
+        std::function<bool()> isScreenSaverOrBlackout{};
         // The frame, in X11 screen coordinates, of the built-in display or else the primary one;
         // none: windows are not placed. The first monitor when not given.
-        std::function<std::optional<platform::ui::Rect>()> screenFrame;
+        std::function<std::optional<platform::ui::Rect>()> screenFrame{};
         // Records a window analytics event; the installed analytics recorder when not given.
-        std::function<void(const AnalyticsAppEvent&)> logEvent;
+        std::function<void(const AnalyticsAppEvent&)> logEvent{};
         // The notification centre followed; the default centre when not given.
         platform::NotificationCenter* notificationCenter = nullptr;
     };

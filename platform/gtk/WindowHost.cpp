@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
+// After Xlib, which gdkx.h brings.
+#include <X11/Xutil.h>
 #endif
 
 #include <algorithm>

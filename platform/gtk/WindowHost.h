@@ -29,7 +29,7 @@ struct WindowOptions {
     // Windows of a size of their own (page and overlay windows).
     // The top-left corner on the screen in X11 coordinates; absent: where the window manager
     // puts it.
-    std::optional<ui::Point> position;
+    std::optional<ui::Point> position = std::nullopt;
     // The opacity of the whole window, 0 to 1.
     double alpha = 1;
     // A title bar and frame drawn by the window manager, a close button in it, and resizing by
@@ -38,8 +38,8 @@ struct WindowOptions {
     bool closable = true;
     bool resizable = true;
     // The limits of the user's resizing, in points.
-    std::optional<ui::Size> minimumSize;
-    std::optional<ui::Size> maximumSize;
+    std::optional<ui::Size> minimumSize = std::nullopt;
+    std::optional<ui::Size> maximumSize = std::nullopt;
 };
 
 // A key press or release as the toolkit reports it, after the input method.

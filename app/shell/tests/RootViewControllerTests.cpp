@@ -13,6 +13,8 @@
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
 #include "app/shell/WindowManager.h"
+#include "app/analytics/AnalyticsAppEvent.h"
+#include "viewengine/page/CompositeSettings.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
@@ -20,6 +22,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/description/Primitives.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/node/ViewData.h"
 
 using namespace vitrane::app;
@@ -44,10 +47,12 @@ protected:
     {
         ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
         folder_ = shelltests::copyExamplePackage(temp_.path());
-        manager_ = WindowManager::make({.lifecycle = lifecycle_,
-            .screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); },
-            .logEvent = [](const AnalyticsAppEvent&) {},
-            .notificationCenter = &center_});
+        WindowManager::Collaborators windows;
+        windows.lifecycle = lifecycle_;
+        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
+        windows.logEvent = [](const AnalyticsAppEvent&) {};
+        windows.notificationCenter = &center_;
+        manager_ = WindowManager::make(std::move(windows));
         for (const auto* name : {StoreModeNotificationName::blackoutModeDidBegin.data(),
                  StoreModeNotificationName::normalModeDidBegin.data()}) {
             observers_.push_back(center_.observe(std::string(name), {}, std::nullopt,
@@ -68,14 +73,16 @@ protected:
 
     void makeRoot(std::vector<std::string> arguments = {})
     {
-        root_ = RootViewController::make({.lifecycle = lifecycle_,
-            .windowManager = manager_,
-            .arguments = std::move(arguments),
-            .testPackageURL = [] { return std::optional<fs::path>(); },
-            .checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(true); },
-            .documentCollaborators = shelltests::quietDocumentCollaborators(),
-            .localizer = [](std::string_view, std::string_view fallback) { return std::string(fallback); },
-            .notificationCenter = &center_});
+        RootViewController::Collaborators root;
+        root.lifecycle = lifecycle_;
+        root.windowManager = manager_;
+        root.arguments = std::move(arguments);
+        root.testPackageURL = [] { return std::optional<fs::path>(); };
+        root.checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(true); };
+        root.documentCollaborators = shelltests::quietDocumentCollaborators();
+        root.localizer = [](std::string_view, std::string_view fallback) { return std::string(fallback); };
+        root.notificationCenter = &center_;
+        root_ = RootViewController::make(std::move(root));
     }
 
     std::shared_ptr<Document> open()
@@ -143,7 +150,7 @@ TEST_F(RootView, OpeningThePackageShowsItsLandingWindowAndEndsTheFreshLaunch)
 
 TEST_F(RootView, APackageWithoutItsLandingPageShowsTheFirstPagesTreeAndOpensNoWindow)
 {
-    replaceLandingPage(vitrane::foundation::UUID::random().uuidString());
+    replaceLandingPage(foundation::UUID::random().uuidString());
     makeRoot();
     const auto document = open();
     ASSERT_TRUE(document);
@@ -215,8 +222,10 @@ TEST_F(RootView, StoreModesReplaceTheCoverAndPostTheirNotifications)
                            "QVA.normalModeDidBegin", "QVA.normalModeDidBegin"}));
 
     // Without a main screen there is no cover; the blackout is still posted.
-    auto screenless = RootViewController::make({.mainScreenSize = [] { return std::optional<platform::ui::Size>(); },
-        .notificationCenter = &center_});
+    RootViewController::Collaborators withoutScreen;
+    withoutScreen.mainScreenSize = [] { return std::optional<platform::ui::Size>(); };
+    withoutScreen.notificationCenter = &center_;
+    auto screenless = RootViewController::make(std::move(withoutScreen));
     screenless->beginBlackoutMode();
     screenless->beginQuietMode();
     EXPECT_FALSE(screenless->overlayView());

@@ -36,15 +36,19 @@ protected:
     {
         ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
         folder_ = shelltests::copyExamplePackage(temp_.path());
-        manager_ = WindowManager::make({.lifecycle = lifecycle_,
-            .isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; },
-            .screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); },
-            .logEvent = [this](const AnalyticsAppEvent& event) { events_.emplace_back(event.eventName()); },
-            .notificationCenter = &center_});
-        root_ = RootViewController::make({.lifecycle = lifecycle_,
-            .windowManager = manager_,
-            .checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(false); },
-            .documentCollaborators = shelltests::quietDocumentCollaborators()});
+        WindowManager::Collaborators windows;
+        windows.lifecycle = lifecycle_;
+        windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
+        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
+        windows.logEvent = [this](const AnalyticsAppEvent& event) { events_.emplace_back(event.eventName()); };
+        windows.notificationCenter = &center_;
+        manager_ = WindowManager::make(std::move(windows));
+        RootViewController::Collaborators root;
+        root.lifecycle = lifecycle_;
+        root.windowManager = manager_;
+        root.checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(false); };
+        root.documentCollaborators = shelltests::quietDocumentCollaborators();
+        root_ = RootViewController::make(std::move(root));
         document_ = shelltests::openDocument(folder_, shelltests::quietDocumentCollaborators());
         ASSERT_TRUE(document_);
         const auto& package = document_->package();
@@ -177,7 +181,7 @@ TEST_F(PageWindows, PresentAndDismissWindowFollowTheUUIDTheyCarry)
         platform::AnyObject::value(identifier.uuidString()));
     center_.post(std::string(WindowManagerNotificationName::presentWindow), {});
     center_.post(std::string(WindowManagerNotificationName::presentWindow),
-        platform::AnyObject::value(vitrane::foundation::UUID::random()));
+        platform::AnyObject::value(foundation::UUID::random()));
     EXPECT_TRUE(manager_->windowControllers().empty());
 
     center_.post(std::string(WindowManagerNotificationName::presentWindow), platform::AnyObject::value(identifier));
