@@ -9,19 +9,19 @@
 
 namespace vitrane::app {
 
-namespace ui = platform::ui;
+namespace pui = platform::ui;
 
 namespace {
 // Label text on the dark appearance: white, slightly see-through.
-constexpr ui::Color lightLabel{1, 1, 1, 0.85};
+constexpr pui::Color lightLabel{1, 1, 1, 0.85};
 } // namespace
 
-std::shared_ptr<OverlayView> OverlayView::make(Mode mode, ui::Rect frame, Localizer localizer)
+std::shared_ptr<OverlayView> OverlayView::make(Mode mode, pui::Rect frame, Localizer localizer)
 {
     return std::shared_ptr<OverlayView>(new OverlayView(mode, frame, std::move(localizer)));
 }
 
-OverlayView::OverlayView(Mode mode, ui::Rect frame, Localizer localizer)
+OverlayView::OverlayView(Mode mode, pui::Rect frame, Localizer localizer)
     : mode_(mode)
     , frame_(frame)
     , localizer_(std::move(localizer))
@@ -39,21 +39,21 @@ const std::string& OverlayView::quietHoursField()
     return *quietHoursField_;
 }
 
-ui::View OverlayView::body()
+pui::View OverlayView::body()
 {
-    std::vector<ui::View> layers{ui::View(ui::Color::black())};
+    std::vector<pui::View> layers{pui::View(pui::Color::black())};
     if (mode_ == Mode::quietHours) {
-        layers.push_back(ui::Text(quietHoursField())
-                .font(ui::Font::system(messageFontSize))
+        layers.push_back(pui::Text(quietHoursField())
+                .font(pui::Font::system(messageFontSize))
                 .foregroundColor(lightLabel)
-                .multilineTextAlignment(ui::TextAlignment::center)
+                .multilineTextAlignment(pui::TextAlignment::center)
                 .fixedSize());
     }
     // The window closes after the tap's handling has finished with it.
     std::weak_ptr<OverlayView> weak = weak_from_this();
-    return ui::ZStack(std::move(layers))
+    return pui::ZStack(std::move(layers))
         .frame(frame_.size.width, frame_.size.height)
-        .contentShape(ui::Shape::rectangle())
+        .contentShape(pui::Shape::rectangle())
         .onTapGesture([weak] {
             platform::DispatchQueue::main().async([weak] {
                 if (auto self = weak.lock()) {
@@ -70,7 +70,7 @@ bool OverlayView::showInWindow()
     options.title = "Overlay";
     options.keepAbove = true;
     options.refuseClose = true;
-    options.background = ui::Color::black();
+    options.background = pui::Color::black();
     window_ = platform::gtk::WindowHost::create(body(), options);
     if (!window_) {
         return false;
@@ -94,17 +94,17 @@ void OverlayView::closeWindow()
     closing->close();
 }
 
-ui::View dockIconOverlay()
+pui::View dockIconOverlay()
 {
-    return ui::ZStack({
-        ui::ShapeView(ui::Shape::circle())
-            .fill(ui::Color::green())
-            .frame(ui::FrameBounds{.minWidth = 0, .maxWidth = ui::infinity, .minHeight = 0, .maxHeight = ui::infinity}),
-        ui::View(ui::Image::symbol("play.fill").resizable())
-            .aspectRatio(std::nullopt, ui::ContentMode::fit)
-            .frame(ui::FrameBounds{.minWidth = 16, .idealWidth = 16, .maxWidth = 16})
-            .foregroundColor(ui::Color::white())
-            .font(ui::Font::system(12))
+    return pui::ZStack({
+        pui::ShapeView(pui::Shape::circle())
+            .fill(pui::Color::green())
+            .frame(pui::FrameBounds{.minWidth = 0, .maxWidth = pui::infinity, .minHeight = 0, .maxHeight = pui::infinity}),
+        pui::View(pui::Image::symbol("play.fill").resizable())
+            .aspectRatio(std::nullopt, pui::ContentMode::fit)
+            .frame(pui::FrameBounds{.minWidth = 16, .idealWidth = 16, .maxWidth = 16})
+            .foregroundColor(pui::Color::white())
+            .font(pui::Font::system(12))
             .offset(2, 0),
     });
 }

@@ -62,10 +62,13 @@ protected:
 
     void TearDown() override
     {
+        // The windows go before the document they show.
+        if (manager_) {
+            manager_->closeAllWindows();
+            manager_->setDocument(nullptr);
+        }
         if (root_)
             root_->closeCurrentDocument();
-        if (manager_)
-            manager_->closeAllWindows();
         root_.reset();
         manager_.reset();
         testsupport::drainMainLoop();
@@ -138,6 +141,7 @@ TEST_F(RootView, OpeningThePackageShowsItsLandingWindowAndEndsTheFreshLaunch)
     EXPECT_TRUE(root_->displayModel()->settings()->isWebViewInspectable.get());
     EXPECT_TRUE(root_->recreatePreloadableWebViews());
 
+    manager_->closeAllWindows();
     root_->closeCurrentDocument();
     EXPECT_FALSE(root_->currentDocument());
     EXPECT_FALSE(root_->documentViewController());
@@ -182,6 +186,7 @@ TEST_F(RootView, ResetContentReopensThePackageAndWithoutADocumentDoesNothing)
 
     const auto first = open();
     ASSERT_TRUE(first);
+    manager_->closeAllWindows();
     auto reset = root_->resetContent();
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return reset.isCompleted(); }, std::chrono::seconds(60)));
     const auto second = *reset.peek();

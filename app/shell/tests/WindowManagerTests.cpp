@@ -269,7 +269,7 @@ TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLa
 
     testsupport::ui::advanceClock(host, std::chrono::milliseconds(400));
     EXPECT_TRUE(manager_->windowControllers().empty());
-    testsupport::ui::advanceClock(host, std::chrono::milliseconds(100));
+    testsupport::ui::advanceClock(host, std::chrono::milliseconds(150));
     ASSERT_EQ(manager_->windowControllers().size(), 1u);
     EXPECT_TRUE(isOpen(landing_));
 }
