@@ -221,7 +221,7 @@ TEST_F(PageWindows, APageWindowTakesItsSizeAlphaDecorationsAndPlaceAndFadesInOve
     ASSERT_TRUE(shown && shown->window());
     auto& window = *shown->window();
     EXPECT_EQ(window.size(), (Size{800, 600}));
-    EXPECT_DOUBLE_EQ(window.alpha(), 0.5);
+    EXPECT_NEAR(window.alpha(), 0.5, 0.01); // the toolkit keeps 8 bits
     EXPECT_DOUBLE_EQ(window.contentOpacity(), 0);
     auto* gtkWindow = GTK_WINDOW(window.nativeWindow());
     EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
@@ -236,7 +236,7 @@ TEST_F(PageWindows, APageWindowTakesItsSizeAlphaDecorationsAndPlaceAndFadesInOve
     EXPECT_LT(window.contentOpacity(), 0.7);
     testsupport::ui::advanceClock(window.viewHost(), std::chrono::milliseconds(150));
     EXPECT_DOUBLE_EQ(window.contentOpacity(), 1);
-    EXPECT_DOUBLE_EQ(window.alpha(), 0.5);
+    EXPECT_NEAR(window.alpha(), 0.5, 0.01); // the toolkit keeps 8 bits
 
     // Titled, closable and resizable give a decorated window the user can close and resize,
     // within the description's limits.
