@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
+// After Xlib, which gdkx.h brings.
+#include <X11/Xutil.h>
 #endif
 
 #include <algorithm>
@@ -83,6 +85,49 @@ void keepAboveOnX11(GtkWindow* window)
 }
 #endif
 
+#ifdef GDK_WINDOWING_X11
+// Puts the window at its position and tells the window manager its size limits (GTK 4 has
+// neither for toplevels).
+void placeOnX11(GtkWindow* window, const WindowOptions& options)
+{
+    if (!options.position && !options.minimumSize && !options.maximumSize) {
+        return;
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return;
+    }
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const Window xid = gdk_x11_surface_get_xid(surface);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    XGetWMNormalHints(xdisplay, xid, hints, &supplied);
+    if (options.position) {
+        hints->flags |= USPosition | PPosition;
+        hints->x = static_cast<int>(std::lround(options.position->x * scale));
+        hints->y = static_cast<int>(std::lround(options.position->y * scale));
+    }
+    if (options.minimumSize) {
+        hints->flags |= PMinSize;
+        hints->min_width = static_cast<int>(std::lround(options.minimumSize->width * scale));
+        hints->min_height = static_cast<int>(std::lround(options.minimumSize->height * scale));
+    }
+    if (options.maximumSize) {
+        hints->flags |= PMaxSize;
+        hints->max_width = static_cast<int>(std::lround(options.maximumSize->width * scale));
+        hints->max_height = static_cast<int>(std::lround(options.maximumSize->height * scale));
+    }
+    XSetWMNormalHints(xdisplay, xid, hints);
+    XFree(hints);
+    if (options.position) {
+        XMoveWindow(xdisplay, xid, static_cast<int>(std::lround(options.position->x * scale)),
+            static_cast<int>(std::lround(options.position->y * scale)));
+    }
+    XFlush(xdisplay);
+}
+#endif
+
 } // namespace
 
 // One piece of native content the window shows.
@@ -131,6 +176,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<bool(const KeyEvent&)> keyHandler;
     std::function<void(const std::string&)> textHandler;
     std::function<void()> closeRequestHandler;
+    std::function<void()> closedHandler;
 
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -551,8 +597,14 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     static void onDestroy(GtkWidget*, Impl* self)
     {
-        // Closed: by us, by the window manager, or by GTK going away.
+        // Closed: by us, by the window manager, or by GTK going away. The handler may destroy
+        // the host: nothing of ours is touched after it.
+        auto closed = std::move(self->closedHandler);
+        self->closedHandler = nullptr;
         self->forgetWindow();
+        if (closed) {
+            closed();
+        }
     }
 
     static void onAfterPaint(GdkFrameClock*, Impl* self) { ++self->frames; }
@@ -584,6 +636,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     static void onMap(GtkWidget* widget, Impl* self)
     {
 #ifdef GDK_WINDOWING_X11
+        placeOnX11(GTK_WINDOW(widget), self->options);
         if (self->options.keepAbove) {
             keepAboveOnX11(GTK_WINDOW(widget));
         }
@@ -609,7 +662,10 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     impl->window = GTK_WINDOW(gtk_window_new());
     GtkWindow* window = impl->window;
     gtk_window_set_title(window, impl->options.title.c_str());
-    gtk_window_set_decorated(window, FALSE);
+    gtk_window_set_decorated(window, impl->options.decorated ? TRUE : FALSE);
+    gtk_window_set_deletable(window, impl->options.closable ? TRUE : FALSE);
+    gtk_window_set_resizable(window, impl->options.resizable ? TRUE : FALSE);
+    gtk_widget_set_opacity(GTK_WIDGET(window), std::clamp(impl->options.alpha, 0.0, 1.0));
     gtk_window_set_default_size(window, static_cast<int>(size.width), static_cast<int>(size.height));
     if (!impl->options.size) {
         gtk_window_fullscreen(window);
@@ -621,6 +677,10 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
 
     impl->canvasHold = GObjectPtr<GtkWidget>::adopt(canvasNew(self));
     impl->canvas = impl->canvasHold.get();
+    if (impl->options.minimumSize) {
+        gtk_widget_set_size_request(impl->canvas, static_cast<int>(impl->options.minimumSize->width),
+            static_cast<int>(impl->options.minimumSize->height));
+    }
     gtk_window_set_child(window, impl->canvas);
     impl->setUpInput();
     impl->accessibility = std::make_unique<AccessibleLayer>(impl->canvas, *impl->viewHost);
@@ -636,6 +696,26 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     impl->viewHost->setDidUpdate([self] { self->viewsChanged(); });
     impl->viewsChanged();
     return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+}
+
+std::optional<ui::Rect> WindowHost::firstMonitorFrame()
+{
+    if (!initializeGtk()) {
+        return std::nullopt;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) {
+        return std::nullopt;
+    }
+    GListModel* monitors = gdk_display_get_monitors(display);
+    if (g_list_model_get_n_items(monitors) == 0) {
+        return std::nullopt;
+    }
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    g_object_unref(monitor);
+    return ui::Rect(geometry.x, geometry.y, geometry.width, geometry.height);
 }
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl)
@@ -705,6 +785,67 @@ void WindowHost::setTextHandler(std::function<void(const std::string&)> handler)
 void WindowHost::setCloseRequestHandler(std::function<void()> handler)
 {
     impl_->closeRequestHandler = std::move(handler);
+}
+
+void WindowHost::setClosedHandler(std::function<void()> handler)
+{
+    impl_->closedHandler = std::move(handler);
+}
+
+double WindowHost::alpha() const
+{
+    return impl_->window ? gtk_widget_get_opacity(GTK_WIDGET(impl_->window)) : impl_->options.alpha;
+}
+
+void WindowHost::setAlpha(double alpha)
+{
+    impl_->options.alpha = std::clamp(alpha, 0.0, 1.0);
+    if (impl_->window) {
+        gtk_widget_set_opacity(GTK_WIDGET(impl_->window), impl_->options.alpha);
+    }
+}
+
+double WindowHost::contentOpacity() const
+{
+    return impl_->canvas ? gtk_widget_get_opacity(impl_->canvas) : 1;
+}
+
+void WindowHost::setContentOpacity(double opacity)
+{
+    if (impl_->canvas) {
+        gtk_widget_set_opacity(impl_->canvas, std::clamp(opacity, 0.0, 1.0));
+    }
+}
+
+void WindowHost::raise()
+{
+    ui::requireMainThread("WindowHost");
+    if (impl_->window) {
+        gtk_window_present(impl_->window);
+    }
+}
+
+std::optional<ui::Point> WindowHost::positionOnScreen() const
+{
+#ifdef GDK_WINDOWING_X11
+    if (!impl_->window || !gtk_widget_get_mapped(GTK_WIDGET(impl_->window))) {
+        return std::nullopt;
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(impl_->window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return std::nullopt;
+    }
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), gdk_x11_display_get_xrootwindow(display), 0,
+        0, &x, &y, &child);
+    const double scale = gdk_surface_get_scale_factor(surface);
+    return ui::Point{x / scale, y / scale};
+#else
+    return std::nullopt;
+#endif
 }
 
 std::uint64_t WindowHost::framesDrawn() const

@@ -25,6 +25,21 @@ struct WindowOptions {
     bool refuseClose = false;
     // What shows where no view draws.
     ui::Color background = ui::Color::white();
+
+    // Windows of a size of their own (page and overlay windows).
+    // The top-left corner on the screen in X11 coordinates; absent: where the window manager
+    // puts it.
+    std::optional<ui::Point> position = std::nullopt;
+    // The opacity of the whole window, 0 to 1.
+    double alpha = 1;
+    // A title bar and frame drawn by the window manager, a close button in it, and resizing by
+    // the user.
+    bool decorated = false;
+    bool closable = true;
+    bool resizable = true;
+    // The limits of the user's resizing, in points.
+    std::optional<ui::Size> minimumSize = std::nullopt;
+    std::optional<ui::Size> maximumSize = std::nullopt;
 };
 
 // A key press or release as the toolkit reports it, after the input method.
@@ -49,6 +64,9 @@ class WindowHost {
 public:
     // Opens a window for `root`; null when no display can be opened.
     static std::unique_ptr<WindowHost> create(const ui::View& root, WindowOptions options = {});
+    // The frame of the first monitor (the primary one on X11) in screen coordinates; none
+    // without a display or a monitor.
+    static std::optional<ui::Rect> firstMonitorFrame();
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -77,6 +95,20 @@ public:
     void setTextHandler(std::function<void(const std::string&)> handler);
     // Told when the window manager asks to close a window that refuses it.
     void setCloseRequestHandler(std::function<void()> handler);
+    // Told once when the window has closed, whoever closed it. The handler may destroy this
+    // host.
+    void setClosedHandler(std::function<void()> handler);
+
+    // The opacity of the whole window (0 to 1) as the toolkit holds it.
+    double alpha() const;
+    void setAlpha(double alpha);
+    // The opacity of the drawn content (0 to 1), for fading it in over the window's background.
+    double contentOpacity() const;
+    void setContentOpacity(double opacity);
+    // Brings the window in front of the program's other windows.
+    void raise();
+    // The window's top-left corner on the screen (X11 coordinates); absent when not shown.
+    std::optional<ui::Point> positionOnScreen() const;
 
     // How many frames the window has drawn, and how many of them painted the
     // views again (the others only moved or refreshed native content).

@@ -38,3 +38,16 @@ inline std::shared_ptr<vitrane::app::Document> openDocument(
 }
 
 } // namespace shelltests
+
+namespace shelltests {
+
+// Document collaborators that load no prices (nothing to ask a server for).
+inline vitrane::app::Document::Collaborators quietDocumentCollaborators()
+{
+    vitrane::app::Document::Collaborators collaborators;
+    collaborators.loadPricing = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+                                    vitrane::app::Document::PricingCompletion) {};
+    return collaborators;
+}
+
+} // namespace shelltests

@@ -3,6 +3,7 @@
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "platform/gtk/GObjectPtr.h"
@@ -366,4 +367,67 @@ TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
     EXPECT_EQ(keys, (std::vector<std::string>{"+Escape", "-Escape"}));
     EXPECT_EQ(text, "");
     EXPECT_EQ(name.value.get(), "helloяé");
+}
+
+TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
+{
+    WindowOptions options = sized(300, 200);
+    options.position = Point{120, 80};
+    options.alpha = 0.5;
+    options.decorated = false;
+    options.closable = false;
+    options.resizable = false;
+    options.minimumSize = Size{200, 150};
+    options.maximumSize = Size{600, 400};
+    auto window = WindowHost::create(View(Color::red()), options);
+    ASSERT_TRUE(window);
+    int closed = 0;
+    window->setClosedHandler([&] { ++closed; });
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+
+    auto* gtkWindow = GTK_WINDOW(window->nativeWindow());
+    EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
+    EXPECT_FALSE(gtk_window_get_deletable(gtkWindow));
+    EXPECT_FALSE(gtk_window_get_resizable(gtkWindow));
+    EXPECT_DOUBLE_EQ(window->alpha(), 0.5);
+    EXPECT_EQ(window->size(), (Size{300, 200}));
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
+
+    // The window manager is told the limits.
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+        gdk_x11_surface_get_xid(surface), &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(hints.max_width, 600);
+    EXPECT_EQ(hints.min_height, 150);
+
+    window->setContentOpacity(0.25);
+    EXPECT_DOUBLE_EQ(window->contentOpacity(), 0.25);
+    window->setAlpha(1);
+    EXPECT_DOUBLE_EQ(window->alpha(), 1);
+
+    window->close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_FALSE(window->positionOnScreen());
+    window.reset();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(WindowHost, TheClosedHandlerMayDestroyTheHost)
+{
+    auto window = WindowHost::create(View(Color::green()), sized(120, 90));
+    ASSERT_TRUE(window);
+    bool closed = false;
+    window->setClosedHandler([&] {
+        closed = true;
+        window.reset();
+    });
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    gtk_window_destroy(GTK_WINDOW(window->nativeWindow()));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(window);
 }

@@ -1,0 +1,275 @@
+// Page windows of the example package on the private display: one window per window identifier,
+// the landing window reopened when closed outside the screensaver and blackout, close handling of
+// foreign identifiers, the window notifications, size, opacity, place and fade of a window, and
+// the screensaver's close-and-reopen sequence on the manual clock.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include "app/analytics/AnalyticsAppEvent.h"
+#include "app/lifecycle/Lifecycle.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/ScovelWindowController.h"
+#include "app/shell/WindowManager.h"
+#include "app/shell/tests/ShellTestSupport.h"
+#include "content/package/PackageSettings.h"
+#include "content/pages/Page.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/host/ViewHost.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+
+using namespace vitrane::app;
+using platform::ui::Point;
+using platform::ui::Size;
+using Style = vitrane::ui::WindowData::WindowStyle;
+using Alignment = vitrane::ui::WindowData::Alignment;
+
+namespace {
+
+class PageWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+        folder_ = shelltests::copyExamplePackage(temp_.path());
+        WindowManager::Collaborators windows;
+        windows.lifecycle = lifecycle_;
+        windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
+        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
+        windows.logEvent = [this](const AnalyticsAppEvent& event) { events_.emplace_back(event.eventName()); };
+        windows.notificationCenter = &center_;
+        manager_ = WindowManager::make(std::move(windows));
+        RootViewController::Collaborators root;
+        root.lifecycle = lifecycle_;
+        root.windowManager = manager_;
+        root.checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(false); };
+        root.documentCollaborators = shelltests::quietDocumentCollaborators();
+        root_ = RootViewController::make(std::move(root));
+        document_ = shelltests::openDocument(folder_, shelltests::quietDocumentCollaborators());
+        ASSERT_TRUE(document_);
+        const auto& package = document_->package();
+        landing_ = package->page(package->settings()->landingPage());
+        ASSERT_TRUE(landing_);
+        ASSERT_GE(package->pages().size(), 3u);
+        for (const auto& page : package->pages()) {
+            if (page != landing_)
+                others_.push_back(page);
+        }
+        // Small windows, so that they fit on the display side by side.
+        for (const auto& page : package->pages()) {
+            auto& frame = page->settings->windowData.appearance.frame;
+            frame.width = 400;
+            frame.height = 300;
+            frame.minWidth = 200;
+            frame.minHeight = 200;
+        }
+        manager_->setDocument(document_);
+    }
+
+    void TearDown() override
+    {
+        manager_->closeAllWindows();
+        manager_.reset();
+        root_.reset();
+        if (document_)
+            document_->close();
+        testsupport::drainMainLoop();
+    }
+
+    std::string idText(const std::shared_ptr<vitrane::core::Page>& page) const
+    {
+        return page->settings->windowData.id.uuidString();
+    }
+    std::shared_ptr<ScovelWindowController> controller(const std::shared_ptr<vitrane::core::Page>& page) const
+    {
+        auto found = manager_->windowControllers().find(page->settings->windowData.id);
+        return found == manager_->windowControllers().end() ? nullptr : found->second;
+    }
+    bool isOpen(const std::shared_ptr<vitrane::core::Page>& page) const
+    {
+        auto shown = controller(page);
+        return shown && shown->window();
+    }
+
+    testsupport::TempFolder temp_{"shell-windows"};
+    std::filesystem::path folder_;
+    platform::NotificationCenter center_;
+    std::shared_ptr<Lifecycle> lifecycle_ = Lifecycle::make({});
+    std::shared_ptr<WindowManager> manager_;
+    std::shared_ptr<RootViewController> root_;
+    std::shared_ptr<Document> document_;
+    std::shared_ptr<vitrane::core::Page> landing_;
+    std::vector<std::shared_ptr<vitrane::core::Page>> others_;
+    bool screenSaverOrBlackout_ = false;
+    std::vector<std::string> events_;
+};
+
+} // namespace
+
+TEST_F(PageWindows, TwoShowPageCallsForOneWindowIdentifierOpenOneWindow)
+{
+    others_[1]->settings->windowData.id = others_[0]->settings->windowData.id;
+    manager_->showPage(others_[0]);
+    manager_->showPage(others_[1]);
+    manager_->showPage(others_[0]);
+    ASSERT_EQ(manager_->windowControllers().size(), 1u);
+    EXPECT_EQ(controller(others_[0])->page(), others_[0]);
+    EXPECT_EQ(manager_->currentPage(), others_[0]);
+    EXPECT_EQ(controller(others_[0])->window()->size(), (Size{400, 300}));
+    // The window carries the description's id in upper case.
+    EXPECT_EQ(controller(others_[0])->identifier(), idText(others_[0]));
+}
+
+TEST_F(PageWindows, ClosingTheLandingWindowReopensItAtOnceOutsideTheScreenSaverAndTheBlackout)
+{
+    for (bool suppressed : {false, true}) {
+        SCOPED_TRACE(suppressed ? "screensaver or blackout" : "landing content");
+        screenSaverOrBlackout_ = suppressed;
+        events_.clear();
+        manager_->showPage(landing_);
+        ASSERT_TRUE(isOpen(landing_));
+        const auto first = controller(landing_);
+        first->window()->close();
+        EXPECT_EQ(events_, std::vector<std::string>{"window-closed"});
+        if (suppressed) {
+            EXPECT_FALSE(controller(landing_));
+            EXPECT_TRUE(manager_->windowControllers().empty());
+        } else {
+            ASSERT_TRUE(isOpen(landing_));
+            EXPECT_NE(controller(landing_), first);
+            EXPECT_EQ(manager_->windowControllers().size(), 1u);
+        }
+        manager_->closeAllWindows();
+        EXPECT_TRUE(manager_->windowControllers().empty());
+    }
+}
+
+TEST_F(PageWindows, ClosingAnotherWindowForgetsItAndLeavesTheLandingWindowAlone)
+{
+    manager_->showPage(landing_);
+    manager_->showPage(others_[0]);
+    const auto landingController = controller(landing_);
+    controller(others_[0])->window()->close();
+    EXPECT_FALSE(controller(others_[0]));
+    EXPECT_EQ(controller(landing_), landingController);
+    EXPECT_EQ(events_, std::vector<std::string>{"window-closed"});
+}
+
+TEST_F(PageWindows, ACloseOfAWindowWhoseIdentifierIsNoUUIDLeavesTheMapUnchanged)
+{
+    manager_->showPage(others_[0]);
+    manager_->showPage(landing_);
+    for (const std::optional<std::string>& identifier :
+        {std::optional<std::string>("landing"), std::optional<std::string>(), std::optional<std::string>("")}) {
+        manager_->windowWillClose(identifier);
+        EXPECT_EQ(manager_->windowControllers().size(), 2u);
+        EXPECT_TRUE(isOpen(others_[0]));
+        EXPECT_TRUE(isOpen(landing_));
+    }
+    // The analytics event is written for every close all the same.
+    EXPECT_EQ(events_.size(), 3u);
+}
+
+TEST_F(PageWindows, PresentAndDismissWindowFollowTheUUIDTheyCarry)
+{
+    const auto identifier = others_[1]->settings->windowData.id;
+    center_.post(std::string(WindowManagerNotificationName::presentWindow),
+        platform::AnyObject::value(identifier.uuidString()));
+    center_.post(std::string(WindowManagerNotificationName::presentWindow), {});
+    center_.post(std::string(WindowManagerNotificationName::presentWindow),
+        platform::AnyObject::value(foundation::UUID::random()));
+    EXPECT_TRUE(manager_->windowControllers().empty());
+
+    center_.post(std::string(WindowManagerNotificationName::presentWindow), platform::AnyObject::value(identifier));
+    EXPECT_TRUE(isOpen(others_[1]));
+
+    center_.post(std::string(WindowManagerNotificationName::dismissWindow),
+        platform::AnyObject::value(identifier.uuidString()));
+    EXPECT_TRUE(isOpen(others_[1]));
+    center_.post(std::string(WindowManagerNotificationName::dismissWindow), platform::AnyObject::value(identifier));
+    EXPECT_TRUE(manager_->windowControllers().empty());
+}
+
+TEST_F(PageWindows, DemoContentChangedClosesEveryWindow)
+{
+    manager_->showPage(landing_);
+    manager_->showPage(others_[0]);
+    manager_->showPage(others_[1]);
+    ASSERT_EQ(manager_->windowControllers().size(), 3u);
+    center_.post(std::string(WindowManagerNotificationName::demoContentChanged));
+    EXPECT_TRUE(manager_->windowControllers().empty());
+}
+
+TEST_F(PageWindows, APageWindowTakesItsSizeAlphaDecorationsAndPlaceAndFadesInOverThreeTenthsOfASecond)
+{
+    platform::ScopedClock clock(testsupport::ui::manualClock());
+    auto& data = others_[0]->settings->windowData;
+    data.appearance.frame = {};
+    data.appearance.frame.width = 800;
+    data.appearance.frame.height = 600;
+    data.appearance.frame.alignment = Alignment::topLeading;
+    data.appearance.frame.offsetX = 40;
+    data.appearance.frame.offsetY = 16;
+    data.appearance.alpha = 0.5;
+    data.appearance.style = {Style::borderless};
+    manager_->showPage(others_[0]);
+    const auto shown = controller(others_[0]);
+    ASSERT_TRUE(shown && shown->window());
+    auto& window = *shown->window();
+    EXPECT_EQ(window.size(), (Size{800, 600}));
+    EXPECT_NEAR(window.alpha(), 0.5, 0.01); // the toolkit keeps 8 bits
+    EXPECT_DOUBLE_EQ(window.contentOpacity(), 0);
+    auto* gtkWindow = GTK_WINDOW(window.nativeWindow());
+    EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
+    EXPECT_FALSE(gtk_window_get_resizable(gtkWindow));
+    // Top-leading on the 1920 x 1080 screen, 40 right and 16 + 24 down.
+    EXPECT_EQ(shown->placement(), (Point{40, 40}));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return window.positionOnScreen().has_value(); }));
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return window.positionOnScreen() == Point{40, 40}; }));
+
+    testsupport::ui::advanceClock(window.viewHost(), std::chrono::milliseconds(150));
+    EXPECT_GT(window.contentOpacity(), 0.3);
+    EXPECT_LT(window.contentOpacity(), 0.7);
+    testsupport::ui::advanceClock(window.viewHost(), std::chrono::milliseconds(150));
+    EXPECT_DOUBLE_EQ(window.contentOpacity(), 1);
+    EXPECT_NEAR(window.alpha(), 0.5, 0.01); // the toolkit keeps 8 bits
+
+    // Titled, closable and resizable give a decorated window the user can close and resize,
+    // within the description's limits.
+    auto& decorated = others_[1]->settings->windowData.appearance;
+    decorated.style = {Style::titled, Style::closable, Style::resizable, Style::fullSizeContentView};
+    manager_->showPage(others_[1]);
+    ASSERT_TRUE(isOpen(others_[1]));
+    auto* second = GTK_WINDOW(controller(others_[1])->window()->nativeWindow());
+    EXPECT_TRUE(gtk_window_get_decorated(second));
+    EXPECT_TRUE(gtk_window_get_deletable(second));
+    EXPECT_TRUE(gtk_window_get_resizable(second));
+    EXPECT_EQ(controller(others_[1])->styleMask(), 0x8000u | 1 | 2 | 8);
+    EXPECT_EQ(manager_->windowWillResize({100, 5000}, {400, 300}), (Size{200, 1000}));
+    EXPECT_EQ(WindowManager::fullScreenPresentationOptions(0xffff), 0u);
+}
+
+TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLandingWindowHalfASecondAfter)
+{
+    platform::ScopedClock clock(testsupport::ui::manualClock());
+    manager_->showPage(landing_);
+    manager_->showPage(others_[0]);
+    // A host of its own moves the clock: the windows' hosts go with their windows.
+    platform::ui::ViewHost host(platform::ui::View(), {10, 10});
+    center_.post(std::string(WindowManagerNotificationName::screenSaverDidShow));
+
+    testsupport::ui::advanceClock(host, std::chrono::milliseconds(1900));
+    EXPECT_EQ(manager_->windowControllers().size(), 2u);
+    testsupport::ui::advanceClock(host, std::chrono::milliseconds(150));
+    EXPECT_TRUE(manager_->windowControllers().empty());
+
+    testsupport::ui::advanceClock(host, std::chrono::milliseconds(400));
+    EXPECT_TRUE(manager_->windowControllers().empty());
+    testsupport::ui::advanceClock(host, std::chrono::milliseconds(150));
+    ASSERT_EQ(manager_->windowControllers().size(), 1u);
+    EXPECT_TRUE(isOpen(landing_));
+}
