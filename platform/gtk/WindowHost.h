@@ -25,6 +25,28 @@ struct WindowOptions {
     bool refuseClose = false;
     // What shows where no view draws.
     ui::Color background = ui::Color::white();
+    // Full screen on this display (a DisplayProvider identifier) when no size is given; absent,
+    // or a display that is not connected: the toolkit's choice.
+    std::optional<std::uint32_t> monitor = std::nullopt;
+};
+
+// What kind of input reached a window, as a whole-program observer sees it.
+enum class InputEventKind {
+    pointerMotion, // with or without a button held (a drag)
+    buttonPress,
+    buttonRelease,
+    keyPress,
+    keyRelease,
+    modifierChange, // a modifier key (Shift, Control, ...) pressed or released alone
+    scroll,
+    gesture, // a touchpad pinch, swipe or hold, at its beginning, update or end
+    touch,
+    pointerEnter,
+    pointerLeave,
+};
+
+struct InputEvent {
+    InputEventKind kind = InputEventKind::pointerMotion;
 };
 
 // A key press or release as the toolkit reports it, after the input method.
@@ -77,6 +99,9 @@ public:
     void setTextHandler(std::function<void(const std::string&)> handler);
     // Told when the window manager asks to close a window that refuses it.
     void setCloseRequestHandler(std::function<void()> handler);
+    // Told of every input event the window receives, before anything in it handles the event
+    // (which then goes on as usual). Empty: nothing is told.
+    void setInputObserver(std::function<void(const InputEvent&)> observer);
 
     // How many frames the window has drawn, and how many of them painted the
     // views again (the others only moved or refreshed native content).
