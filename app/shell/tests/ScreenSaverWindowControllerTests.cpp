@@ -32,8 +32,8 @@ using vitrane::app::ZMMItem;
 
 bool near(const Color& a, const Color& b, double tolerance = 0.2)
 {
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance
-        && std::abs(a.blue - b.blue) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance
+        && std::abs(a.b - b.b) <= tolerance;
 }
 
 bool black(const Color& c)
