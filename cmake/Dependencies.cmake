@@ -4,7 +4,8 @@
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
-#   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XTST (tests: synthesised input)
+#   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
+#   PkgConfig::XTST (tests: synthesised input)
 #   PkgConfig::ZBAR (tests: QR codes read back)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
@@ -24,6 +25,7 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0
   gstreamer-pbutils-1.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver)
 if(VITRANE_TESTS)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   # Tests only: reads drawn QR codes back to check that they scan.

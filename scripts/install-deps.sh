@@ -39,6 +39,8 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev webp-pixbuf-loader
   # windows, web content, video
   libgtk-4-dev libwebkitgtk-6.0-dev
+  # the X server's idle time (screen-saver extension)
+  libxss-dev
   # the desktop's accessibility settings (screen reader, animations)
   gsettings-desktop-schemas
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

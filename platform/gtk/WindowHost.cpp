@@ -14,6 +14,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/AccessibleLayer.h"
 #include "platform/gtk/CanvasWidget.h"
+#include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/Gtk.h"
 #include "platform/gtk/NativePlacement.h"
@@ -177,6 +178,8 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void(const std::string&)> textHandler;
     std::function<void()> closeRequestHandler;
     std::function<void()> closedHandler;
+    std::function<void(const InputEvent&)> inputObserver;
+    std::optional<ui::Point> monitorOrigin; // where a window full screen on a chosen monitor goes
 
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -633,12 +636,64 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
+    static std::optional<InputEventKind> kindOf(GdkEvent* event)
+    {
+        switch (gdk_event_get_event_type(event)) {
+        case GDK_MOTION_NOTIFY:
+            return InputEventKind::pointerMotion;
+        case GDK_BUTTON_PRESS:
+            return InputEventKind::buttonPress;
+        case GDK_BUTTON_RELEASE:
+            return InputEventKind::buttonRelease;
+        case GDK_KEY_PRESS:
+            return gdk_key_event_is_modifier(event) ? InputEventKind::modifierChange : InputEventKind::keyPress;
+        case GDK_KEY_RELEASE:
+            return gdk_key_event_is_modifier(event) ? InputEventKind::modifierChange : InputEventKind::keyRelease;
+        case GDK_SCROLL:
+            return InputEventKind::scroll;
+        case GDK_TOUCHPAD_SWIPE:
+        case GDK_TOUCHPAD_PINCH:
+        case GDK_TOUCHPAD_HOLD:
+            return InputEventKind::gesture;
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+            return InputEventKind::touch;
+        case GDK_ENTER_NOTIFY:
+            return InputEventKind::pointerEnter;
+        case GDK_LEAVE_NOTIFY:
+            return InputEventKind::pointerLeave;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    static gboolean onAnyEvent(GtkEventControllerLegacy*, GdkEvent* event, Impl* self)
+    {
+        if (self->inputObserver) {
+            if (auto kind = kindOf(event)) {
+                auto observer = self->inputObserver;
+                observer(InputEvent{*kind});
+            }
+        }
+        return GDK_EVENT_PROPAGATE;
+    }
+
     static void onMap(GtkWidget* widget, Impl* self)
     {
 #ifdef GDK_WINDOWING_X11
         placeOnX11(GTK_WINDOW(widget), self->options);
         if (self->options.keepAbove) {
             keepAboveOnX11(GTK_WINDOW(widget));
+        }
+        // Without a window manager nothing moves the window onto its monitor.
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+        if (self->monitorOrigin && surface && GDK_IS_X11_SURFACE(surface)) {
+            Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+            const int scale = gdk_surface_get_scale_factor(surface);
+            XMoveWindow(xdisplay, gdk_x11_surface_get_xid(surface), static_cast<int>(self->monitorOrigin->x * scale),
+                static_cast<int>(self->monitorOrigin->y * scale));
+            XFlush(xdisplay);
         }
 #else
         (void)widget;
@@ -656,6 +711,15 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     Impl* self = impl.get();
     impl->options = std::move(options);
     ui::Size size = impl->options.size ? *impl->options.size : firstMonitorSize();
+    auto* monitor = impl->options.monitor && !impl->options.size
+        ? static_cast<GdkMonitor*>(nativeMonitor(*impl->options.monitor))
+        : nullptr;
+    if (monitor) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(monitor, &geometry);
+        size = {static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
+        impl->monitorOrigin = ui::Point{static_cast<double>(geometry.x), static_cast<double>(geometry.y)};
+    }
     impl->viewHost = std::make_unique<ui::ViewHost>(root, size);
     impl->displayList = impl->viewHost->displayList();
 
@@ -667,7 +731,9 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     gtk_window_set_resizable(window, impl->options.resizable ? TRUE : FALSE);
     gtk_widget_set_opacity(GTK_WIDGET(window), std::clamp(impl->options.alpha, 0.0, 1.0));
     gtk_window_set_default_size(window, static_cast<int>(size.width), static_cast<int>(size.height));
-    if (!impl->options.size) {
+    if (monitor) {
+        gtk_window_fullscreen_on_monitor(window, monitor);
+    } else if (!impl->options.size) {
         gtk_window_fullscreen(window);
     }
     impl->blankCursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name("none", nullptr));
@@ -683,6 +749,11 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     }
     gtk_window_set_child(window, impl->canvas);
     impl->setUpInput();
+    // Sees every event first, for the input observer; lets each one go on.
+    GtkEventController* everything = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(everything, GTK_PHASE_CAPTURE);
+    impl->connect(everything, "event", G_CALLBACK(Impl::onAnyEvent));
+    gtk_widget_add_controller(GTK_WIDGET(window), everything);
     impl->accessibility = std::make_unique<AccessibleLayer>(impl->canvas, *impl->viewHost);
     // Focus moving onto an element's widget inside the canvas leaves the input method unfocused.
     impl->accessibility->setFocusMoved([self] { gtk_im_context_focus_in(self->inputMethod.get()); });
@@ -846,6 +917,9 @@ std::optional<ui::Point> WindowHost::positionOnScreen() const
 #else
     return std::nullopt;
 #endif
+void WindowHost::setInputObserver(std::function<void(const InputEvent&)> observer)
+{
+    impl_->inputObserver = std::move(observer);
 }
 
 std::uint64_t WindowHost::framesDrawn() const

@@ -40,6 +40,28 @@ struct WindowOptions {
     // The limits of the user's resizing, in points.
     std::optional<ui::Size> minimumSize = std::nullopt;
     std::optional<ui::Size> maximumSize = std::nullopt;
+    // Full screen on this display (a DisplayProvider identifier) when no size is given; absent,
+    // or a display that is not connected: the toolkit's choice.
+    std::optional<std::uint32_t> monitor = std::nullopt;
+};
+
+// What kind of input reached a window, as a whole-program observer sees it.
+enum class InputEventKind {
+    pointerMotion, // with or without a button held (a drag)
+    buttonPress,
+    buttonRelease,
+    keyPress,
+    keyRelease,
+    modifierChange, // a modifier key (Shift, Control, ...) pressed or released alone
+    scroll,
+    gesture, // a touchpad pinch, swipe or hold, at its beginning, update or end
+    touch,
+    pointerEnter,
+    pointerLeave,
+};
+
+struct InputEvent {
+    InputEventKind kind = InputEventKind::pointerMotion;
 };
 
 // A key press or release as the toolkit reports it, after the input method.
@@ -109,6 +131,9 @@ public:
     void raise();
     // The window's top-left corner on the screen (X11 coordinates); absent when not shown.
     std::optional<ui::Point> positionOnScreen() const;
+    // Told of every input event the window receives, before anything in it handles the event
+    // (which then goes on as usual). Empty: nothing is told.
+    void setInputObserver(std::function<void(const InputEvent&)> observer);
 
     // How many frames the window has drawn, and how many of them painted the
     // views again (the others only moved or refreshed native content).

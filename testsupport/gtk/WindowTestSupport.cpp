@@ -215,4 +215,49 @@ void drag(platform::gtk::WindowHost& window, platform::ui::Point from, platform:
     XFlush(start.display);
 }
 
+namespace {
+
+// A connection of the tests' own to the display, kept for the process. Keys held down do not
+// repeat on it, so a key held across a step sends one press.
+Display* inputDisplay()
+{
+    static Display* display = [] {
+        Display* opened = XOpenDisplay(nullptr);
+        if (opened) {
+            XAutoRepeatOff(opened);
+            XFlush(opened);
+        }
+        return opened;
+    }();
+    return display;
+}
+
+} // namespace
+
+bool movePointerTo(int x, int y)
+{
+    Display* display = inputDisplay();
+    if (!display) {
+        return false;
+    }
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+bool sendKey(unsigned long keysym, bool press)
+{
+    Display* display = inputDisplay();
+    if (!display) {
+        return false;
+    }
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code == 0) {
+        return false;
+    }
+    XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
 } // namespace testsupport::gtk

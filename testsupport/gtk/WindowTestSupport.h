@@ -36,4 +36,11 @@ void pressKey(platform::gtk::WindowHost& window, unsigned long keysym);
 // them, so the window sees each move) and a release there.
 void drag(platform::gtk::WindowHost& window, platform::ui::Point from, platform::ui::Point to, int steps = 8);
 
+// Input to the private display as a whole, wherever the pointer is and whether or not a window
+// is there: the pointer moved to a point of the screen, a key (an X key symbol) pressed or
+// released alone (keys do not repeat while held). Sent on a connection of its own; false when the
+// display cannot be reached.
+bool movePointerTo(int x, int y);
+bool sendKey(unsigned long keysym, bool press);
+
 } // namespace testsupport::gtk

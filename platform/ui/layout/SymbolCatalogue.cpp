@@ -186,6 +186,16 @@ std::map<std::string, std::string> makeCatalogue()
     for (const auto& drawing : drawings()) {
         catalogue[drawing.name] = document(lines(drawing.content));
     }
+    // A folder with a question mark: the folder solid, the mark cut out of it, a little lower.
+    for (const auto& shape : shapes()) {
+        if (std::string(shape.name) == "folder") {
+            const std::string question
+                = "<g transform='translate(12 14) scale(0.5) translate(-12 -12)'>"
+                + lines(path("M7.5 8.5a4.5 4.5 0 1 1 6.2 4.2c-1.1.5-1.7 1.3-1.7 2.4V16") + dot(12, 20.5, 1.6), 4)
+                + "</g>";
+            catalogue["questionmark.folder.fill"] = document(cutOut(shape.silhouette, question));
+        }
+    }
     // The warning sign keeps its colours: a yellow triangle, its mark in black with a gap around it.
     const std::string mark = path("M12 9v5") + dot(12, 17, 1.3);
     catalogue["exclamationmark.triangle.fill"]

@@ -1,0 +1,263 @@
+#include "app/shell/ScreenSaverWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/shell/tests/ScreenSaverTestSupport.h"
+#include "app/videos/VideoManager.h"
+#include "app/videos/tests/VideoTestSupport.h"
+#include "platform/notifications/DistributedNotificationCenter.h"
+#include "platform/notifications/SessionBusNotificationTransport.h"
+#include "platform/ui/render/Bitmap.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/media/VideoClips.h"
+
+namespace shelltests {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::gtk::DisplayID;
+using platform::ui::Bitmap;
+using platform::ui::Color;
+using vitrane::app::ScreenSaverWindowController;
+using vitrane::app::VideoManager;
+using vitrane::app::ZMMItem;
+
+bool near(const Color& a, const Color& b, double tolerance = 0.2)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance
+        && std::abs(a.b - b.b) <= tolerance;
+}
+
+bool black(const Color& c)
+{
+    return near(c, Color::black(), 0.05);
+}
+
+class ScreenSaverWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+        displays_->active = std::vector<DisplayID>{1, 2};
+        displays_->screenList = {TableDisplayProvider::screen(1), TableDisplayProvider::screen(2)};
+    }
+    void TearDown() override
+    {
+        for (auto& controller : made_)
+            controller->closeWindow();
+    }
+
+    // Clips of the given patterns and lengths installed as the current landscape videos.
+    void installVideos(const std::vector<std::pair<std::string, double>>& clips, int width = 160, int height = 120)
+    {
+        const auto folder = VideoManager::typeFolder(temp_.path() / "videos", ZMMItem::ZMMType::current);
+        std::filesystem::create_directories(folder);
+        std::string list;
+        for (const auto& [pattern, seconds] : clips) {
+            testsupport::media::encodeVideo(folder, pattern, seconds, pattern, width, height);
+            list += std::string(list.empty() ? "" : ", ") + R"({"fileName": ")" + pattern + R"(.webm", "duration": )"
+                + std::to_string(seconds) + "}";
+        }
+        videos_tests::writeText(folder / "playlist.json", R"({"landscape": [)" + list + "]}");
+    }
+
+    std::shared_ptr<ScreenSaverWindowController> make(DisplayID id, bool profiles = false)
+    {
+        ScreenSaverWindowController::Collaborators collaborators;
+        collaborators.displays = displays_;
+        collaborators.distributedCenter = &center_;
+        collaborators.downloadedPlaylist
+            = [manager = videoManager_] { return manager->downloadedPlaylist(ZMMItem::ZMMType::current); };
+        collaborators.hasInstalledProfiles = [profiles] { return profiles; };
+        auto controller = ScreenSaverWindowController::make(id, collaborators);
+        if (controller)
+            made_.push_back(controller);
+        return controller;
+    }
+
+    // Shows the window and waits until it has drawn and faded in.
+    static void show(ScreenSaverWindowController& controller)
+    {
+        controller.showWindow();
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return controller.window().framesDrawn() > 0; }, 20s));
+    }
+
+    testsupport::TempFolder temp_{"app-shell-screensaver"};
+    std::shared_ptr<vitrane::app::Session> session_ = videos_tests::makeSession(temp_.path());
+    std::shared_ptr<VideoManager> videoManager_
+        = std::make_shared<VideoManager>(VideoManager::Collaborators{session_, temp_.path() / "videos", temp_.path() / "cache"});
+    std::shared_ptr<TableDisplayProvider> displays_ = std::make_shared<TableDisplayProvider>();
+    platform::DistributedNotificationCenter center_;
+    std::vector<std::shared_ptr<ScreenSaverWindowController>> made_;
+};
+
+TEST_F(ScreenSaverWindowControllerTest, AFourThirdsClipFillsASixteenNinthsScreenWithThePointerHidden)
+{
+    installVideos({{"red", 3}});
+    auto controller = make(1);
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->player());
+    EXPECT_TRUE(controller->hidesPointer());
+    show(*controller);
+    auto& window = controller->window();
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(window, [](const Bitmap& shot) {
+        if (shot.width() < 100 || shot.height() < 100)
+            return false;
+        const int w = shot.width(), h = shot.height();
+        // Every corner shows the clip: cropped to fill, not letterboxed in black.
+        for (auto [x, y] : {std::pair{4, 4}, {w - 5, 4}, {4, h - 5}, {w - 5, h - 5}, {w / 2, h / 2}}) {
+            if (!near(shot.pixel(x, y), Color::rgb(1, 0, 0)))
+                return false;
+        }
+        return true;
+    }));
+}
+
+TEST_F(ScreenSaverWindowControllerTest, ATwoClipPlaylistPlaysTheSecondAfterTheFirst)
+{
+    installVideos({{"red", 1}, {"blue", 1}});
+    auto controller = make(1);
+    ASSERT_TRUE(controller && controller->player());
+    show(*controller);
+    auto& window = controller->window();
+    // The loop starts where the wall clock puts it: whichever clip shows first, the other follows.
+    Color first;
+    ASSERT_TRUE(testsupport::gtk::waitForScreenshot(window, [&](const Bitmap& shot) {
+        if (shot.width() < 10)
+            return false;
+        first = shot.pixel(shot.width() / 2, shot.height() / 2);
+        return near(first, Color::rgb(1, 0, 0)) || near(first, Color::rgb(0, 0, 1));
+    }));
+    const Color second = near(first, Color::rgb(1, 0, 0)) ? Color::rgb(0, 0, 1) : Color::rgb(1, 0, 0);
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(window, [&](const Bitmap& shot) {
+        return shot.width() > 10 && near(shot.pixel(shot.width() / 2, shot.height() / 2), second);
+    }));
+}
+
+TEST_F(ScreenSaverWindowControllerTest, WithoutVideosTheWindowIsBlackWithTheMarkerOnlyWhenProfilesAreInstalled)
+{
+    for (bool profiles : {false, true}) {
+        auto controller = make(1, profiles);
+        ASSERT_TRUE(controller);
+        EXPECT_FALSE(controller->player());
+        EXPECT_FALSE(controller->hidesPointer()) << "the pointer stays visible without videos";
+        EXPECT_EQ(controller->showsNoContentMarker(), profiles);
+        show(*controller);
+        // Once faded in: white marker pixels only in the 50-point square 10 points from the lower left.
+        const auto markerPixels = [](const Bitmap& shot, bool inside) {
+            int count = 0;
+            const int h = shot.height();
+            for (int y = 0; y < h; y += 2) {
+                for (int x = 0; x < shot.width(); x += 2) {
+                    const bool inMarker = x >= 10 && x < 60 && y >= h - 60 && y < h - 10;
+                    if (inMarker == inside && !black(shot.pixel(x, y)))
+                        ++count;
+                }
+            }
+            return count;
+        };
+        EXPECT_TRUE(testsupport::gtk::waitForScreenshot(controller->window(), [&](const Bitmap& shot) {
+            if (shot.width() < 100 || markerPixels(shot, false) != 0)
+                return false;
+            const int marker = markerPixels(shot, true);
+            return profiles ? marker > 50 : marker == 0;
+        })) << (profiles ? "with profiles" : "without profiles");
+        controller->closeWindow();
+    }
+}
+
+// Every dismissal closes every screensaver window; a key release alone does not.
+TEST_F(ScreenSaverWindowControllerTest, InputOfTheDismissingKindsClosesEveryWindow)
+{
+    installVideos({{"red", 2}});
+    struct Case {
+        const char* name;
+        std::function<void(platform::gtk::WindowHost&)> input;
+    };
+    const std::vector<Case> cases{
+        {"key press", [](auto& window) { testsupport::gtk::pressKey(window, XK_a); }},
+        // Where the pointer already is, so that no motion comes with it.
+        {"click", [](auto& window) { testsupport::gtk::click(window, {20, 20}); }},
+        {"pointer motion", [](auto&) { testsupport::gtk::movePointerTo(700, 500); }},
+        {"scroll", [](auto& window) { testsupport::gtk::wheel(window, {20, 20}, true); }},
+    };
+    for (const auto& test : cases) {
+        testsupport::gtk::movePointerTo(20, 20);
+        testsupport::drainMainLoop();
+        auto one = make(1);
+        auto two = make(2);
+        ASSERT_TRUE(one && two) << test.name;
+        show(*one);
+        show(*two);
+        testsupport::runMainLoopUntil([] { return false; }, 300ms);
+        ASSERT_TRUE(one->window().isOpen() && two->window().isOpen()) << test.name;
+        test.input(two->window());
+        EXPECT_TRUE(testsupport::runMainLoopUntil(
+            [&] { return !one->window().isOpen() && !two->window().isOpen(); }, 5s))
+            << test.name;
+        EXPECT_FALSE(one->hidesPointer()) << test.name << ": the pointer shows again";
+        EXPECT_FALSE(one->isMonitoring()) << test.name;
+    }
+}
+
+TEST_F(ScreenSaverWindowControllerTest, AKeyReleaseAloneLeavesTheWindowOpen)
+{
+    testsupport::gtk::movePointerTo(20, 20);
+    ASSERT_TRUE(testsupport::gtk::sendKey(XK_b, true));
+    testsupport::drainMainLoop();
+    auto controller = make(1);
+    ASSERT_TRUE(controller);
+    show(*controller);
+    testsupport::runMainLoopUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(testsupport::gtk::sendKey(XK_b, false));
+    testsupport::runMainLoopUntil([] { return false; }, 700ms);
+    EXPECT_TRUE(controller->window().isOpen());
+    EXPECT_TRUE(controller->isMonitoring());
+}
+
+TEST_F(ScreenSaverWindowControllerTest, TheSystemNotificationOnTheSessionBusClosesTheWindows)
+{
+    center_.setTransport(platform::makeSessionBusNotificationTransport());
+    auto one = make(1);
+    auto two = make(2);
+    ASSERT_TRUE(one && two);
+    show(*one);
+    show(*two);
+    ASSERT_TRUE(platform::sendSessionBusNotification(
+        platform::Notification{std::string(ScreenSaverWindowController::screenSaverDidStopNotification), {}, {}}));
+    EXPECT_TRUE(
+        testsupport::runMainLoopUntil([&] { return !one->window().isOpen() && !two->window().isOpen(); }, 10s));
+    center_.setTransport(nullptr);
+}
+
+TEST_F(ScreenSaverWindowControllerTest, ClosingTwiceIsHarmlessAndADisplayWithoutAScreenGetsABareWindow)
+{
+    installVideos({{"red", 2}});
+    auto controller = make(1);
+    ASSERT_TRUE(controller);
+    show(*controller);
+    controller->closeWindow();
+    EXPECT_FALSE(controller->window().isOpen());
+    EXPECT_FALSE(controller->hidesPointer());
+    controller->closeWindow();
+    EXPECT_FALSE(controller->window().isOpen());
+
+    auto bare = make(42);
+    ASSERT_TRUE(bare) << "a display without a screen still gets its window";
+    EXPECT_FALSE(bare->player());
+    EXPECT_FALSE(bare->isMonitoring()) << "but no content and no triggers";
+
+    displays_->screenList.clear();
+    EXPECT_FALSE(make(1)) << "no main screen, no controller";
+}
+
+} // namespace
+} // namespace shelltests
