@@ -106,7 +106,7 @@ View SelectionOverlay::body() const
                            .padding(platform::ui::EdgeInsets{4, 8, 4, 8})
                            .frame(std::nullopt, titleBoxHeight)
                            .background(View(borderColor).padding(platform::ui::EdgeInsets{1, 0, 0, 0}))
-                           .frame(FrameBounds{.maxWidth = std::max(size.width, 0.0)})
+                           .frame(FrameBounds{.maxWidth = std::max(size.width, 0.0)}, platform::ui::Alignment::leading())
                            .id("selectionLabel");
     const View box = View(borderColor.opacity(0.01))
                          .overlay(platform::ui::ShapeView(platform::ui::Shape::rectangle())

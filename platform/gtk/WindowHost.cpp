@@ -917,6 +917,8 @@ std::optional<ui::Point> WindowHost::positionOnScreen() const
 #else
     return std::nullopt;
 #endif
+}
+
 void WindowHost::setInputObserver(std::function<void(const InputEvent&)> observer)
 {
     impl_->inputObserver = std::move(observer);
