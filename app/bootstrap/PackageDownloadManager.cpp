@@ -305,8 +305,12 @@ void PackageDownloadManager::startVideoDownload()
     if (state.get() != DownloadState::videos || !progress)
         return;
     downloadProgress = progress;
-    cancellable_ = progress->fractionCompletedPublisher()
-                       .debounce(fractionDebounceInterval, platform::DispatchQueue::main())
+    observeFraction(progress->fractionCompletedPublisher());
+}
+
+void PackageDownloadManager::observeFraction(platform::AnyPublisher<double, platform::Never> fraction)
+{
+    cancellable_ = fraction.debounce(fractionDebounceInterval, platform::DispatchQueue::main())
                        .sink([weak = weakSelf()](const double& value) {
                            if (const auto self = weak.lock())
                                self->fractionCompleted = clampedFraction(value);

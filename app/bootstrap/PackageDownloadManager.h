@@ -11,6 +11,7 @@
 #include "foundation/core/AnyError.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
+#include "platform/reactive/Publisher.h"
 
 namespace platform {
 class Progress;
@@ -107,6 +108,9 @@ public:
     static constexpr double fractionDebounceInterval = 1.0 / 24.0;
     // A fraction as published: at most 1, not-a-number as 1.
     static double clampedFraction(double value);
+    // Follows a download's fraction into fractionCompleted, debounced on the main queue and
+    // clamped; replaces the fraction followed before (the video step follows its download).
+    void observeFraction(platform::AnyPublisher<double, platform::Never> fraction);
 
 private:
     void setState(DownloadState newState);
