@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -96,22 +97,28 @@ protected:
     // One current media item of one served video, expiring well after the manual clock's today.
     void scriptOneVideo()
     {
-        const auto file = temp_.path() / "served" / "loop.mp4";
+        const auto file = temp_.path() / "served" / "loop.webm";
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << "video bytes";
-        server_.serveFile("/cdn/loop.mp4", file);
+        server_.serveFile("/cdn/loop.webm", file);
         server_.script("GET", zmmListPath,
-            testsupport::ScriptedAnswer{.body = R"([{"type":"current","expirationDate":1900000000,"zmmFiles":[)"
-                                                R"({"zmmFileName":"loop.mp4","zmmFileTotalSize":1,"cdnUrl":")"
-                    + server_.baseURL() + R"(/cdn/loop.mp4","md5":")"
+            testsupport::ScriptedAnswer{.body = R"([{"type":"CURRENT","expirationDate":1900000000,"zmmFiles":[)"
+                                                R"({"zmmFileName":"loop.webm","zmmFileTotalSize":1,"cdnUrl":")"
+                    + server_.baseURL() + R"(/cdn/loop.webm","md5":")"
                     + vitrane::app::md5HexDigest(file).value() + R"("}],"playlistMetadataFiles":[]}])"});
     }
 
-    bool runUntilState(State wanted, State previous)
+    ::testing::AssertionResult runUntilState(State wanted, State previous)
     {
-        return testsupport::runMainLoopUntil(
-            [&] { return manager_->state.get() == wanted && manager_->previousState() == previous; },
-            std::chrono::seconds(60));
+        if (testsupport::runMainLoopUntil(
+                [&] { return manager_->state.get() == wanted && manager_->previousState() == previous; },
+                std::chrono::seconds(60)))
+            return ::testing::AssertionSuccess();
+        const auto& error = manager_->downloadError.get();
+        return ::testing::AssertionFailure()
+            << "state " << PackageDownloadManager::rawValue(manager_->state.get()) << " after "
+            << PackageDownloadManager::rawValue(manager_->previousState()) << ", error "
+            << (error ? error->description() : std::string("none"));
     }
 
     void advance(std::chrono::nanoseconds delta)
@@ -120,11 +127,13 @@ protected:
         testsupport::drainMainLoop();
     }
 
+    // The bootstrap's own info events, in order (the download layers add theirs).
     std::vector<std::string> infoMessages() const
     {
+        static const std::set<std::string> own{"Register device success", "Start package download", "Bootstrap started"};
         std::vector<std::string> texts;
         for (const auto& event : allEvents_->events())
-            if (event.eventType == vitrane::ui::SystemEventType::info)
+            if (event.eventType == vitrane::ui::SystemEventType::info && own.count(event.message))
                 texts.push_back(event.message);
         return texts;
     }
