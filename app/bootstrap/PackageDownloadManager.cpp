@@ -271,7 +271,16 @@ void PackageDownloadManager::startVideoDownload()
 {
     setState(DownloadState::videos);
     fractionCompleted = 0.0;
-    videoDownloadManager_ = collaborators_.makeVideoDownloadManager();
+    videoDownloadManager_ = collaborators_.makeVideoDownloadManager ? collaborators_.makeVideoDownloadManager() : nullptr;
+    if (!videoDownloadManager_) {
+        // Nothing can fetch the videos: the bootstrap goes on without them.
+        setState(DownloadState::failed);
+        platform::DispatchQueue::main().asyncAfter(handOverDelay, [weak = weakSelf()] {
+            if (const auto self = weak.lock())
+                self->startRegistrationSequence();
+        });
+        return;
+    }
     auto progress = videoDownloadManager_->downloadVideos(VideoDownloadManager::ZMMDeviceType{zmmDeviceType_},
         [weak = weakSelf(), manager = videoDownloadManager_](VideoDownloadManager::ItemsResult result) {
             const auto self = weak.lock();

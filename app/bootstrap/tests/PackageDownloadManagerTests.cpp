@@ -82,7 +82,7 @@ protected:
     fs::path videoArea() const { return temp_.path() / "cache" / "videos"; }
 
     // A registration answer naming a served package archive and the media device type "Desk".
-    void scriptRegistration()
+    void scriptRegistration(const std::string& extraMembers = {})
     {
         session_->selectedStore = registration_tests::testStore();
         session_->selectedProductSet = registration_tests::testProductSet(std::string("PKG-1"));
@@ -91,7 +91,7 @@ protected:
             testsupport::ScriptedAnswer{.body = R"({"vastelCDNPackageURL":")" + server_.baseURL()
                     + R"(/cdn/PKG-1.zip","vastelCDNPackageMD5":")" + digest
                     + R"(","packageId":"PKG-1","targetDeviceCode":"J1","customClassCode":"CC",)"
-                      R"("zmmDeviceType":"Desk"})"});
+                      R"("zmmDeviceType":"Desk")" + extraMembers + "}"});
     }
 
     // One current media item of one served video, expiring well after the manual clock's today.
@@ -200,6 +200,29 @@ TEST_F(BootstrapTest, ASuccessfulBootstrapPassesEveryStepAndHandsOverHalfASecond
                            State::idle, State::idle}));
     EXPECT_EQ(infoMessages(),
         (std::vector<std::string>{"Register device success", "Start package download", "Bootstrap started"}));
+}
+
+TEST_F(BootstrapTest, TheRegisterSuccessLineLeavesTheKeyOutAndTheSessionTakesIt)
+{
+    const std::string key = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
+    scriptRegistration(R"(,"encryptionKey":")" + key + "\"");
+    server_.script("GET", zmmListPath, testsupport::ScriptedAnswer{.body = "[]"});
+    testsupport::LogRecorder logs;
+    manager_->registerAndDownloadAndBootstrap(false, std::nullopt);
+
+    ASSERT_TRUE(runUntilState(State::noVideoPublishedFailure, State::videos));
+    EXPECT_FALSE(session_->encryptionKey().isPassThrough());
+    bool sawSuccessLine = false;
+    for (const auto& [level, text] : logs.entries()) {
+        EXPECT_EQ(text.find(key), std::string::npos) << text;
+        if (text.rfind("register success: ", 0) == 0) {
+            sawSuccessLine = true;
+            EXPECT_EQ(level, foundation::logging::Level::debug);
+        }
+    }
+    EXPECT_TRUE(sawSuccessLine);
+    advance(halfSecond);
+    EXPECT_EQ(registrationSequences_, 1);
 }
 
 TEST_F(BootstrapTest, ARegistrationFailureKeepsTheErrorAndDownloadsNothing)
