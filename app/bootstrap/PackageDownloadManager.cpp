@@ -120,50 +120,48 @@ void PackageDownloadManager::startBootstrap(const vitrane::core::OnDevicePreview
     // main queue, so everything after the answer hops there.
     collaborators_.requestManager->request<std::vector<Store>>(endpoint, vitrane::core::networkResponseHandlerQueue(),
         foundation::coding::DecodeOptions{}, false, nullptr,
-        std::function<void(std::optional<std::vector<Store>>)>(
-            [weak = weakSelf(), settings](std::optional<std::vector<Store>> stores) {
-                if (!stores)
+        std::function<void(std::optional<std::vector<Store>>)>([weak = weakSelf(), settings](
+                                                                   std::optional<std::vector<Store>> stores) {
+            if (!stores)
+                return;
+            platform::DispatchQueue::main().async([weak, settings, stores = std::move(*stores)] {
+                const auto self = weak.lock();
+                if (!self)
                     return;
-                platform::DispatchQueue::main().async([weak, settings, stores = std::move(*stores)] {
-                    const auto self = weak.lock();
-                    if (!self)
-                        return;
-                    const Store* found = nullptr;
-                    for (const auto& store : stores)
-                        if (store.storeNumber == settings.storeNumber) {
-                            found = &store;
-                            break;
-                        }
-                    if (!found) {
-                        sendError("Could not resolve store: " + settings.storeNumber);
-                        logAppErrorEvent("store not found");
-                        return;
+                const Store* found = nullptr;
+                for (const auto& store : stores)
+                    if (store.storeNumber == settings.storeNumber) {
+                        found = &store;
+                        break;
                     }
-                    auto& session = *self->collaborators_.session;
-                    session.setBootstrappedStore(std::nullopt);
-                    session.selectedStore = *found;
-                    std::vector<essentials::Product> accessories;
-                    for (const auto& partNumber : settings.accessories)
-                        accessories.push_back(partNumberOnly(partNumber));
-                    session.selectedProductSet = essentials::ProductSet(partNumberOnly(settings.heroProductMPN),
-                        std::move(accessories), std::nullopt, settings.packageID.uuidString(), settings.isLindrel,
-                        {});
-                    session.selectedPlanogramID.reset();
-                    platform::DispatchQueue::main().asyncAfter(
-                        handOverDelay, [weak, archive = settings.previewArchiveID] {
-                            if (const auto self = weak.lock())
-                                self->registerAndDownloadAndBootstrap(true, archive);
-                        });
+                if (!found) {
+                    sendError("Could not resolve store: " + settings.storeNumber);
+                    logAppErrorEvent("store not found");
+                    return;
+                }
+                auto& session = *self->collaborators_.session;
+                session.setBootstrappedStore(std::nullopt);
+                session.selectedStore = *found;
+                std::vector<essentials::Product> accessories;
+                for (const auto& partNumber : settings.accessories)
+                    accessories.push_back(partNumberOnly(partNumber));
+                session.selectedProductSet = essentials::ProductSet(partNumberOnly(settings.heroProductMPN),
+                    std::move(accessories), std::nullopt, settings.packageID.uuidString(), settings.isLindrel, {});
+                session.selectedPlanogramID.reset();
+                platform::DispatchQueue::main().asyncAfter(handOverDelay, [weak, archive = settings.previewArchiveID] {
+                    if (const auto self = weak.lock())
+                        self->registerAndDownloadAndBootstrap(true, archive);
                 });
-            }));
+            });
+        }));
 }
 
 void PackageDownloadManager::registerAndDownloadAndBootstrap(
     bool asDevicePreview, std::optional<std::string> previewArchiveID)
 {
     setState(DownloadState::registration);
-    collaborators_.registrationManager->registerDevice(asDevicePreview, std::move(previewArchiveID),
-        [weak = weakSelf()](RegistrationManager::RegisterResult result) {
+    collaborators_.registrationManager->registerDevice(
+        asDevicePreview, std::move(previewArchiveID), [weak = weakSelf()](RegistrationManager::RegisterResult result) {
             if (const auto self = weak.lock())
                 self->handleRegistration(std::move(result));
         });
@@ -215,8 +213,8 @@ void PackageDownloadManager::fetchSupportedLocalizations()
     const auto current = collaborators_.currentLocaleIdentifier ? collaborators_.currentLocaleIdentifier()
                                                                 : LocalizationManager::currentLocaleIdentifier();
     Log::debug([&] {
-        return "Fetch supported localizations after device register : " + joined(store->supportedLocales)
-            + " (current " + current + ")";
+        return "Fetch supported localizations after device register : " + joined(store->supportedLocales) + " (current "
+            + current + ")";
     });
 }
 
@@ -252,7 +250,8 @@ void PackageDownloadManager::startPackageDownload()
 void PackageDownloadManager::handlePackageOutcome(TaskOutcome outcome)
 {
     Log::debug([&] {
-        return std::string("result = ") + (outcome.isSuccess() ? "success" : "failure(" + outcome.error()->description() + ")");
+        return std::string("result = ")
+            + (outcome.isSuccess() ? "success" : "failure(" + outcome.error()->description() + ")");
     });
     cancellable_.cancel();
     cancellable_ = {};
@@ -271,7 +270,8 @@ void PackageDownloadManager::startVideoDownload()
 {
     setState(DownloadState::videos);
     fractionCompleted = 0.0;
-    videoDownloadManager_ = collaborators_.makeVideoDownloadManager ? collaborators_.makeVideoDownloadManager() : nullptr;
+    videoDownloadManager_
+        = collaborators_.makeVideoDownloadManager ? collaborators_.makeVideoDownloadManager() : nullptr;
     if (!videoDownloadManager_) {
         // Nothing can fetch the videos: the bootstrap goes on without them.
         setState(DownloadState::failed);

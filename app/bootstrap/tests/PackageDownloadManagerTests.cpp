@@ -91,7 +91,8 @@ protected:
             testsupport::ScriptedAnswer{.body = R"({"vastelCDNPackageURL":")" + server_.baseURL()
                     + R"(/cdn/PKG-1.zip","vastelCDNPackageMD5":")" + digest
                     + R"(","packageId":"PKG-1","targetDeviceCode":"J1","customClassCode":"CC",)"
-                      R"("zmmDeviceType":"Desk")" + extraMembers + "}"});
+                      R"("zmmDeviceType":"Desk")"
+                    + extraMembers + "}"});
     }
 
     // One current media item of one served video, expiring well after the manual clock's today.
@@ -104,8 +105,8 @@ protected:
         server_.script("GET", zmmListPath,
             testsupport::ScriptedAnswer{.body = R"([{"type":"CURRENT","expirationDate":1900000000,"zmmFiles":[)"
                                                 R"({"zmmFileName":"loop.webm","zmmFileTotalSize":1,"cdnUrl":")"
-                    + server_.baseURL() + R"(/cdn/loop.webm","md5":")"
-                    + vitrane::app::md5HexDigest(file).value() + R"("}],"playlistMetadataFiles":[]}])"});
+                    + server_.baseURL() + R"(/cdn/loop.webm","md5":")" + vitrane::app::md5HexDigest(file).value()
+                    + R"("}],"playlistMetadataFiles":[]}])"});
     }
 
     ::testing::AssertionResult runUntilState(State wanted, State previous)
@@ -115,10 +116,9 @@ protected:
                 std::chrono::seconds(60)))
             return ::testing::AssertionSuccess();
         const auto& error = manager_->downloadError.get();
-        return ::testing::AssertionFailure()
-            << "state " << PackageDownloadManager::rawValue(manager_->state.get()) << " after "
-            << PackageDownloadManager::rawValue(manager_->previousState()) << ", error "
-            << (error ? error->description() : std::string("none"));
+        return ::testing::AssertionFailure() << "state " << PackageDownloadManager::rawValue(manager_->state.get())
+                                             << " after " << PackageDownloadManager::rawValue(manager_->previousState())
+                                             << ", error " << (error ? error->description() : std::string("none"));
     }
 
     void advance(std::chrono::nanoseconds delta)
@@ -130,7 +130,8 @@ protected:
     // The bootstrap's own info events, in order (the download layers add theirs).
     std::vector<std::string> infoMessages() const
     {
-        static const std::set<std::string> own{"Register device success", "Start package download", "Bootstrap started"};
+        static const std::set<std::string> own{
+            "Register device success", "Start package download", "Bootstrap started"};
         std::vector<std::string> texts;
         for (const auto& event : allEvents_->events())
             if (event.eventType == vitrane::ui::SystemEventType::info && own.count(event.message))
@@ -196,8 +197,9 @@ TEST_F(BootstrapTest, ASuccessfulBootstrapPassesEveryStepAndHandsOverHalfASecond
     advance(std::chrono::milliseconds(1));
     EXPECT_EQ(registrationSequences_, 1);
 
-    EXPECT_EQ(states_, (std::vector<State>{State::registration, State::package, State::videos, State::videos,
-                           State::idle, State::idle}));
+    EXPECT_EQ(states_,
+        (std::vector<State>{
+            State::registration, State::package, State::videos, State::videos, State::idle, State::idle}));
     EXPECT_EQ(infoMessages(),
         (std::vector<std::string>{"Register device success", "Start package download", "Bootstrap started"}));
 }
@@ -239,8 +241,9 @@ TEST_F(BootstrapTest, ARegistrationFailureKeepsTheErrorAndDownloadsNothing)
     EXPECT_FALSE(hasMessage("Start package download"));
     EXPECT_TRUE(server_.requests("/cdn/PKG-1.zip").empty());
     const auto analytics = analytics_->events();
-    EXPECT_NE(std::find(analytics.begin(), analytics.end(),
-                  server_tests::AnalyticsRecorder::Event{"app-error", "AppError", {{"AppError", "package download error"}}}),
+    EXPECT_NE(
+        std::find(analytics.begin(), analytics.end(),
+            server_tests::AnalyticsRecorder::Event{"app-error", "AppError", {{"AppError", "package download error"}}}),
         analytics.end());
     advance(std::chrono::seconds(1));
     EXPECT_EQ(registrationSequences_, 0);
@@ -260,9 +263,8 @@ TEST_F(BootstrapTest, WithoutAPublishedVideoTheRegistrationSequenceStartsAllTheS
         ASSERT_TRUE(runUntilState(State::noVideoPublishedFailure, State::videos));
         EXPECT_EQ(manager_->downloadError.get().has_value(), !builderPreview);
         const auto messages = allEvents_->messages();
-        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& text) {
-            return text.rfind("Video Download failed. Error - Optional(\"", 0) == 0;
-        }));
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+            [](const std::string& text) { return text.rfind("Video Download failed. Error - Optional(\"", 0) == 0; }));
         advance(halfSecond);
         EXPECT_EQ(registrationSequences_, 1);
         EXPECT_EQ(manager_->state.get(), State::idle);
@@ -297,7 +299,8 @@ TEST_F(BootstrapTest, TheFractionIsDebouncedAndClamped)
 
 TEST_F(BootstrapTest, APreviewOfAnUnlistedStoreStopsWithoutAState)
 {
-    server_.script("GET", storesPath, testsupport::ScriptedAnswer{.body = "[" + storeJSON(registration_tests::testStore("R123")) + "]"});
+    server_.script("GET", storesPath,
+        testsupport::ScriptedAnswer{.body = "[" + storeJSON(registration_tests::testStore("R123")) + "]"});
     vitrane::core::OnDevicePreviewSettings settings;
     settings.countryCode2L = "CH";
     settings.storeNumber = "R999";
@@ -321,7 +324,7 @@ TEST_F(BootstrapTest, APreviewSelectsItsStoreAndProductsAndRegistersHalfASecondL
 {
     server_.script("GET", storesPath,
         testsupport::ScriptedAnswer{.body = "[" + storeJSON(registration_tests::testStore("R100")) + ","
-            + storeJSON(registration_tests::testStore("R123")) + "]"});
+                + storeJSON(registration_tests::testStore("R123")) + "]"});
     server_.script("POST", registerPath, testsupport::ScriptedAnswer{.status = 500, .body = "{}"});
     vitrane::core::OnDevicePreviewSettings settings;
     settings.packageID = foundation::UUID::random();
@@ -334,8 +337,8 @@ TEST_F(BootstrapTest, APreviewSelectsItsStoreAndProductsAndRegistersHalfASecondL
     session_->selectedPlanogramID = "PLANO-OLD";
     manager_->startBootstrap(settings);
 
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return session_->selectedStore.get().has_value(); },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return session_->selectedStore.get().has_value(); }, std::chrono::seconds(30)));
     EXPECT_EQ(session_->selectedStore.get()->storeNumber, "R123");
     ASSERT_TRUE(session_->selectedProductSet.get());
     const auto& set = *session_->selectedProductSet.get();
