@@ -94,12 +94,13 @@ struct DocumentViewComponent : platform::ui::Component {
         settings->setNamespace(*viewNamespace);
         const auto root = model.pageViewData.get();
         View content = root ? ui::compositeView(root, provider->contentProvider()) : View(platform::ui::EmptyView());
+        // The selected node's highlight, rebuilt with the content at every refresh.
+        content = viewSelectionModifier(content, displayModel);
         content = content.environment<ui::CompositeSettingsKey>(settings)
                       .environment<platform::ui::LayoutDirectionKey>(layoutDirection(package->currentLocale()))
                       .environment<platform::ui::LocaleKey>(package->currentLocale())
                       .environment<ui::ViewContextAdapterKey>(ui::ViewContextAdapter::defaultAdapter())
                       .id(*generation);
-        content = viewSelectionModifier(content, displayModel);
 
         auto& center = platform::NotificationCenter::defaultCenter();
         const auto rerender = [store = settings, generation](const platform::Notification&) {
