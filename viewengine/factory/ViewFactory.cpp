@@ -124,16 +124,6 @@ constexpr bool ownComponentType(F view)
     }
 }
 
-// The view types whose standard view the factory evaluates in its own body instead of as a
-// component beneath it: their bodies keep no state and depend on the node and the page's store,
-// as the factory does, so the factory's element, state and watches serve both (an element, a
-// component state and their watches less per node). Texts, pictures and colours are most of a
-// page's nodes.
-constexpr bool evaluatedInPlace(F view)
-{
-    return view == F::textContentView || view == F::imageView || view == F::colorView;
-}
-
 // One component type per view type, so that the runtime keeps a view (and its state) while the
 // node's kind maps to the same view type and replaces it when the kind changes.
 template <F V> class FactoryRow final : public platform::ui::Component {
@@ -237,22 +227,17 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
 {
     if (!data_)
         return platform::ui::EmptyView();
+    context.dependOn(*data_);
     const auto settings = context.environment<CompositeSettingsKey>();
+    if (settings)
+        context.dependOn(*settings);
+
     const ViewType kind = data_->viewType();
     const Row& row = caseTable[static_cast<std::size_t>(kind)];
-    const auto builders = context.environment<ViewBuildersKey>();
-    // A view evaluated in place makes the same dependencies in its own body.
-    const bool inPlace = evaluatedInPlace(row.view) && settings && builders == ViewBuilders::standard();
-    const auto dependOnPage = [&] {
-        context.dependOn(*data_);
-        if (settings)
-            context.dependOn(*settings);
-    };
-    if (!inPlace)
-        dependOnPage();
     if (row.extra == Extra::nothing)
         return platform::ui::EmptyView();
 
+    const auto builders = context.environment<ViewBuildersKey>();
     ViewArguments arguments;
     arguments.view = row.view;
     arguments.data = data_;
@@ -312,13 +297,6 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     case Extra::none:
     case Extra::nothing:
         break;
-    }
-    if (inPlace) {
-        View built = builders->build(arguments);
-        if (built.node().kind == platform::ui::ViewKind::component)
-            return built.node().as<platform::ui::ComponentPayload>().component->body(context);
-        dependOnPage();
-        return built;
     }
     if (ownComponentType(arguments.view) && builders == ViewBuilders::standard())
         return builders->build(arguments);

@@ -12,7 +12,7 @@ namespace vitrane::ui {
 
 platform::ui::View ColorView::body(platform::ui::BodyContext& context) const
 {
-    const auto settings = observeWithPage(context);
+    const auto settings = observe(context);
     const Appearance systemColorScheme = environmentAppearance(context);
     platform::ui::View content;
     if (resolvedValue(*this, &ViewData::useBlur)) {
@@ -27,7 +27,7 @@ platform::ui::View ColorView::body(platform::ui::BodyContext& context) const
     } else {
         content = backgroundView(data(), contentProvider(), systemColorScheme);
     }
-    return reportingAppearance(withCommonBehaviourInPlace(context, content, settings));
+    return reportingAppearance(withCommonBehaviour(content, settings));
 }
 
 VisualEffectView::VisualEffectView(int material, int blendingMode)

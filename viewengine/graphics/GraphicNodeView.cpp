@@ -9,11 +9,9 @@
 #include "viewengine/analytics/AnalyticsStub.h"
 #include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
-#include "viewengine/modifiers/CommonViewBehaviourInPlace.h"
 #include "viewengine/node/UserEvent.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
-#include "viewengine/page/CompositeSettings.h"
 #include "viewengine/properties/ColorInfo.h"
 
 namespace vitrane::ui {
@@ -30,20 +28,6 @@ std::shared_ptr<CompositeSettings> GraphicNodeView::observe(platform::ui::BodyCo
 {
     context.dependOn(*data_);
     return context.environment<CompositeSettingsKey>();
-}
-
-std::shared_ptr<CompositeSettings> GraphicNodeView::observeWithPage(platform::ui::BodyContext& context) const
-{
-    auto settings = observe(context);
-    if (settings)
-        context.dependOn(*settings);
-    return settings;
-}
-
-platform::ui::View GraphicNodeView::withCommonBehaviourInPlace(platform::ui::BodyContext& context,
-    const platform::ui::View& content, const std::shared_ptr<CompositeSettings>& settings) const
-{
-    return applyCommonViewBehaviourInPlace(context, content, data_, contentProvider_, settings);
 }
 
 platform::ui::View GraphicNodeView::withCommonBehaviour(

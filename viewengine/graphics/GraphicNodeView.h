@@ -39,14 +39,8 @@ public:
 protected:
     // Re-evaluates the view whenever the node announces a change; the page settings above.
     std::shared_ptr<CompositeSettings> observe(platform::ui::BodyContext& context) const;
-    // The same, and the page settings too: for a body that ends with the common behaviour in place.
-    std::shared_ptr<CompositeSettings> observeWithPage(platform::ui::BodyContext& context) const;
     // The content with the behaviour every view of a node ends with.
     platform::ui::View withCommonBehaviour(
-        const platform::ui::View& content, const std::shared_ptr<CompositeSettings>& settings) const;
-    // The same behaviour evaluated in this view's body (applyCommonViewBehaviourInPlace), for a body
-    // that began with observeWithPage and makes one such view.
-    platform::ui::View withCommonBehaviourInPlace(platform::ui::BodyContext& context,
         const platform::ui::View& content, const std::shared_ptr<CompositeSettings>& settings) const;
     // The view, reporting the node's first "appeared" user event (in list order, across the
     // node's variations) each time it comes on show.

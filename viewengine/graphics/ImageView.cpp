@@ -47,7 +47,7 @@ bool ImageView::shouldShowImage() const
 
 platform::ui::View ImageView::body(platform::ui::BodyContext& context) const
 {
-    const auto settings = observeWithPage(context);
+    const auto settings = observe(context);
     if (!shouldShowImage())
         return platform::ui::EmptyView();
 
@@ -74,7 +74,7 @@ platform::ui::View ImageView::body(platform::ui::BodyContext& context) const
     view = view.layoutPriority(5);
     QVModifiers sizing;
     sizing.push_back(std::make_unique<ImageSelfSizingModifier>(data_, contentProvider_));
-    return withCommonBehaviourInPlace(context, applyModifiers(view, sizing), settings);
+    return withCommonBehaviour(applyModifiers(view, sizing), settings);
 }
 
 } // namespace vitrane::ui

@@ -22,7 +22,6 @@
 #include "viewengine/conditions/ConditionType.h"
 #include "viewengine/device/DeviceProperties.h"
 #include "viewengine/modifiers/AppearanceAnimationModifiers.h"
-#include "viewengine/modifiers/CommonViewBehaviourInPlace.h"
 #include "viewengine/modifiers/ModifierChain.h"
 #include "viewengine/modifiers/ViewBoundsPreference.h"
 #include "viewengine/modifiers/VisibleModifier.h"
@@ -272,32 +271,29 @@ platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node
     };
 }
 
-// Visibility, the node's modifier chain and its entrance animation, evaluated in a component's
-// body that depends on the node and the page's store already (`dependsOnPage`: otherwise it
-// depends on them here).
-View behaviourBody(platform::ui::BodyContext& context, const View& inner, const std::shared_ptr<ViewData>& viewData,
-    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings,
-    bool dependsOnPage)
-{
-    const auto& device = DeviceProperties::shared();
-    const auto pageSettings = context.environment<CompositeSettingsKey>();
-    if (!dependsOnPage)
-        context.dependOn(*viewData);
-    context.dependOn(device.orientation());
-    if (pageSettings && !dependsOnPage)
-        context.dependOn(*pageSettings);
-    const VisibleModifier visibility(
-        device, context.environment<platform::ui::SizeCategoryKey>(), pageSettings, viewData, contentProvider);
-    const auto chained = applyModifierChain(
-        visibility.body(inner), viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
-    return appearanceAnimation(chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings,
-        viewData, contentProvider);
-}
+} // namespace
 
-// The node's reactions and its bounds report around its view.
-View withReactionsAndBounds(View view, const std::shared_ptr<ViewData>& viewData,
+View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
     const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
 {
+    const auto& device = DeviceProperties::shared();
+    // Visibility is decided in the same component as the chain (what a visibility modifier of its
+    // own would decide): a node's view is one component, with the dependencies of both.
+    auto view = modifierView("CommonViewBehaviour", content,
+        [viewData, contentProvider, settings, &device](platform::ui::BodyContext& context, const View& inner) {
+            const auto pageSettings = context.environment<CompositeSettingsKey>();
+            context.dependOn(*viewData);
+            context.dependOn(device.orientation());
+            if (pageSettings)
+                context.dependOn(*pageSettings);
+            const VisibleModifier visibility(
+                device, context.environment<platform::ui::SizeCategoryKey>(), pageSettings, viewData, contentProvider);
+            const auto chained = applyModifierChain(
+                visibility.body(inner), viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
+            return appearanceAnimation(chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings,
+                viewData, contentProvider);
+        });
+
     const std::weak_ptr<ViewData> node = viewData;
     view = view.onReceive("reactions", nodeReactions(node, contentProvider, settings), [](const std::any& value) {
         if (const auto* reaction = std::any_cast<Reaction>(&value))
@@ -315,28 +311,6 @@ View withReactionsAndBounds(View view, const std::shared_ptr<ViewData>& viewData
             }
             return reports;
         });
-}
-
-} // namespace
-
-View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
-    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
-{
-    // Visibility is decided in the same component as the chain (what a visibility modifier of its
-    // own would decide): a node's view is one component, with the dependencies of both.
-    auto view = modifierView("CommonViewBehaviour", content,
-        [viewData, contentProvider, settings](platform::ui::BodyContext& context, const View& inner) {
-            return behaviourBody(context, inner, viewData, contentProvider, settings, false);
-        });
-    return withReactionsAndBounds(std::move(view), viewData, contentProvider, settings);
-}
-
-View applyCommonViewBehaviourInPlace(platform::ui::BodyContext& context, const View& content,
-    const std::shared_ptr<ViewData>& viewData, const std::shared_ptr<ContentProvider>& contentProvider,
-    const std::shared_ptr<CompositeSettings>& settings)
-{
-    return withReactionsAndBounds(
-        behaviourBody(context, content, viewData, contentProvider, settings, true), viewData, contentProvider, settings);
 }
 
 } // namespace vitrane::ui

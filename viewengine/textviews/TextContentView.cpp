@@ -13,7 +13,7 @@
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
 #include "viewengine/modifiers/AccessibilityModifiers.h"
 #include "viewengine/modifiers/ChainModifiers.h"
-#include "viewengine/modifiers/CommonViewBehaviourInPlace.h"
+#include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/DisclaimerSubscription.h"
 #include "viewengine/modifiers/FontModifiers.h"
 #include "viewengine/modifiers/PublisherReceiver.h"
@@ -142,11 +142,8 @@ void TextContentView::refresh() const
 
 View TextContentView::body(platform::ui::BodyContext& context) const
 {
-    // The node and the page's store: what the common behaviour, evaluated in this body, reads too.
     context.dependOn(*viewData_);
     const auto settings = context.environment<CompositeSettingsKey>();
-    if (settings)
-        context.dependOn(*settings);
     const std::string display = displayText(context.environment<platform::ui::LayoutDirectionKey>());
     if (display.empty() && !shouldRenderEmptyText())
         return placeholder(settings);
@@ -207,7 +204,7 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     view = MultiLineModifier(context.environment<platform::ui::SizeCategoryKey>(), viewData_, contentProvider_)
                .body(view);
     view = applyTextModifiers(view, context.environment<platform::ui::LineLimitKey>());
-    view = applyCommonViewBehaviourInPlace(context, view, viewData_, contentProvider_, settings);
+    view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
     // A text without disclaimer tokens has no announcements to hear: no view for them. Its tokens
     // come with its text, and a new text evaluates this again.

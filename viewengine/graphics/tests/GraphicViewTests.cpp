@@ -179,10 +179,9 @@ TEST(ImageView, ShowsThePictureOnlyForTheImageClassItIsFor)
             content);
         const std::string shown = page.description();
         EXPECT_EQ(contains(shown, "Image(data"), c.shown) << c.name;
-        // Hidden, not even the common behaviour is there: the node's view (the picture's body,
-        // evaluated in the factory's) is empty.
+        // Hidden, not even the common behaviour is there: the view's body is empty.
         if (!c.shown) {
-            EXPECT_TRUE(shown.ends_with("ViewFactory\n      EmptyView()\n")) << c.name << "\n" << shown;
+            EXPECT_TRUE(shown.ends_with("ImageView\n        EmptyView()\n")) << c.name << "\n" << shown;
         }
     }
 
