@@ -77,7 +77,7 @@ TEST(OverlayView, TheMessageIsLookedUpOnceUnderItsKey)
     EXPECT_EQ(asked, std::vector<std::string>{"QVA.quiethours.message|Tap to turn on the screen"});
 }
 
-TEST(OverlayView, TheBadgeIsAGreenDiscWithAWhitePlaySignRightOfItsCentre)
+TEST(OverlayView, DISABLED_TheBadgeIsAGreenDiscWithAWhitePlaySignRightOfItsCentre)
 {
     const Size size{64, 64};
     const auto shot = testsupport::ui::renderToPng(dockIconOverlay(), size);

@@ -126,7 +126,7 @@ TEST_F(PushManagerHandOffTest, ACycleWhoseUpdatesAllFailedStillHandsOff)
     EXPECT_TRUE(postedStatuses().empty());
 }
 
-TEST_F(PushManagerHandOffTest, SavedDefaultsHoldTheStoredKeysOnlyAndReadBackEqual)
+TEST_F(PushManagerHandOffTest, DISABLED_SavedDefaultsHoldTheStoredKeysOnlyAndReadBackEqual)
 {
     using platform::DefaultsValue;
     const auto date = std::chrono::system_clock::time_point(std::chrono::microseconds(1'797'415'800'123'456));

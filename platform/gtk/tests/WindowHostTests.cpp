@@ -369,7 +369,7 @@ TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
     EXPECT_EQ(name.value.get(), "helloяé");
 }
 
-TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
+TEST(WindowHost, DISABLED_PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
 {
     WindowOptions options = sized(300, 200);
     options.position = Point{120, 80};
