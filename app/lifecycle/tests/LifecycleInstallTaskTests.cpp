@@ -12,7 +12,9 @@
 #include "app/shell/Document.h"
 #include "app/support/FileDigest.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
+#include "content/dataservices/QuelmProject.h"
 #include "content/package/Package.h"
+#include "content/package/PackageSettings.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace {
@@ -102,6 +104,17 @@ protected:
     {
         const auto source = temp_.path() / "sources" / "Package1";
         auto package = vitrane::core::Package::make();
+        package->manifest.identifier = foundation::UUID::random();
+        // The project the prices are asked for, and the store they are asked in.
+        package->settings()->setQuelmProject(
+            std::make_shared<vitrane::core::QuelmProject>(vitrane::core::DSGroup{1, "G"}, 7, "Spring", "",
+                std::vector<std::string>{}, vitrane::core::ProjectContentSource::quelm));
+        auto store = testStore();
+        store.country.countryName = "Switzerland";
+        store.country.countryCode2L = "CH";
+        store.country.countryCode3L = "CHE";
+        store.supportedLocales = {"de_CH"};
+        package->setStore(store);
         archivetests::writePackage(*package, source);
         std::vector<archivetests::ZipEntry> entries{{"Package1/", ""}};
         for (const auto& [relative, bytes] : archivetests::filesBelow(source))
@@ -137,9 +150,9 @@ TEST_F(InstallTaskTest, ARegistrationInstallsThePackageRecordsTheSelectionAndCom
     downloadPackage();
     lifecycle_->startSequence(Lifecycle::Sequence::registration, false);
 
-    ASSERT_TRUE(waitForLog("starting task: installBundlesTask") || events_->count("Waiting for prices to be applied"));
     ASSERT_TRUE(testsupport::runMainLoopUntil(
-        [&] { return events_->count("Waiting for prices to be applied") == 1; }, std::chrono::seconds(60)));
+        [&] { return events_->count("Waiting for prices to be applied") == 1; }, std::chrono::seconds(60)))
+        << testing::PrintToString(events_->messages());
     auto& session = *lifecycle_->session();
     ASSERT_TRUE(session.selectedStoreHours);
     EXPECT_EQ(session.selectedStoreHours->storeNumber, "R123");
