@@ -15,7 +15,9 @@
 #include "content/dataservices/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
+#include "platform/gtk/WindowHost.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "testsupport/gtk/WindowTestSupport.h"
 
 namespace {
 
@@ -317,6 +319,33 @@ TEST_F(InstallTaskTest, LaunchedForThePackageUITestTheTestPackageIsOpened)
     ASSERT_TRUE(opened->isSuccess()) << opened->error().description();
     EXPECT_EQ(opened->value()->fileURL(), testPackage);
     opened->value()->close();
+}
+
+} // namespace
+
+namespace {
+
+// The failed installation's alert is drawn: its title and the error's text are on show.
+TEST_F(InstallTaskTest, TheDownloadErrorAlertShowsItsTitleAndTheErrorText)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    auto presenter = std::make_shared<vitrane::app::WindowAlertPresenter>();
+    auto given = installCollaborators();
+    given.alertPresenter = presenter;
+    launch(std::move(given));
+    lifecycle_->cancelAllSequences();
+    lifecycle_->session()->selectedStore = testStore();
+    downloadPackage();
+    refuseMovesOf_ = "packages-staging";
+
+    const auto outcome = installBundles();
+    ASSERT_TRUE(outcome.isFailure());
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return presenter->openWindows().size() == 1; }));
+    auto& window = *presenter->openWindows()[0];
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
+    const auto description = window.viewHost().description();
+    EXPECT_NE(description.find("Download Error"), std::string::npos) << description;
+    EXPECT_NE(description.find("Permission denied"), std::string::npos) << description;
 }
 
 } // namespace
