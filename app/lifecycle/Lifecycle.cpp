@@ -196,6 +196,14 @@ Lifecycle::Lifecycle(Options options)
     , builderPackageLoader_(std::make_shared<NullBuilderPackageLoader>())
     , packageArchiveReader_(std::make_shared<vitrane::core::PackageArchiveReader>())
     , observers_(std::make_unique<Observers>())
+    , folder_([](AppFolder kind) { return vitraneURL(kind); })
+    , installedPackageURL_([] { return installedPackageURL(); })
+    , testPackageURL_([] { return testPackageURL(); })
+    , moveItem_([](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::error_code error;
+        std::filesystem::rename(from, to, error);
+        return error;
+    })
 {
 }
 
@@ -435,6 +443,15 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
             collaborators.configuration->refreshInstalledProfiles();
     }
     configuration_ = collaborators.configuration;
+    if (collaborators.folder)
+        folder_ = collaborators.folder;
+    if (collaborators.installedPackageURL)
+        installedPackageURL_ = collaborators.installedPackageURL;
+    if (collaborators.testPackageURL)
+        testPackageURL_ = collaborators.testPackageURL;
+    if (collaborators.moveItem)
+        moveItem_ = collaborators.moveItem;
+    makeStoreManager_ = collaborators.makeStoreManager;
 
     Session::Collaborators sessionCollaborators;
     sessionCollaborators.packagesFolder = collaborators.packagesFolder;
@@ -470,6 +487,9 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         registration.requestManager = networkManager_;
         registration.packageArchiveReader = packageArchiveReader_;
         registration.configuration = configuration_;
+        registration.folder = folder_;
+        if (collaborators.cdnConfiguration)
+            registration.cdnConfiguration = *collaborators.cdnConfiguration;
         registration.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
             if (const auto& current = location->currentLocation())
                 return current->coordinate;

@@ -8,9 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/server/AuthTokenSettings.h"
+#include "app/server/StoreEndpoints.h"
+#include "foundation/network/Session.h"
 #include "foundation/sequencing/TaskSequencer.h"
+#include "platform/dispatch/DispatchGroup.h"
+#include "platform/notifications/NotificationCenter.h"
 
 namespace platform {
 class LocationProvider;
@@ -33,6 +38,7 @@ class BasePushManager;
 class DemodInterface;
 struct DeviceFacts;
 class Configuration;
+class Document;
 class KeyloomBrimholdManager;
 class LifecycleBuilderPackageLoader;
 class LifecycleContentController;
@@ -53,6 +59,8 @@ class RootCertificateManager;
 class ServerReachabilityManager;
 class Session;
 class SignOnClient;
+class StoreManager;
+enum class AppFolder;
 enum class EnvironmentType;
 
 // The application's notification names, posted on the default centre.
@@ -152,6 +160,19 @@ public:
         std::optional<std::filesystem::path> groupContainer;
         // Whether the system launched the program to show the screensaver; nothing sets it yet.
         std::function<bool()> invokedIdleBySystem;
+
+        // What the registration's installation reaches; each the program's own when not given.
+        // The application folders (vitraneURL).
+        std::function<std::filesystem::path(AppFolder)> folder;
+        // The test package named by "pacakgeURL", unzipped (testPackageURL).
+        std::function<std::optional<std::filesystem::path>()> testPackageURL;
+        // Renames a folder in one step (std::filesystem::rename): the live package swap.
+        std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> moveItem;
+        // A store manager for the store-hours request, made at each request; one over this
+        // lifecycle's request manager when not given.
+        std::function<std::shared_ptr<StoreManager>()> makeStoreManager;
+        // The session configuration of the package downloads; the default one when not given.
+        std::optional<foundation::network::SessionConfiguration> cdnConfiguration;
     };
     // The application's launch: reads the defaults, makes the session, saves the builder's
     // credentials in builder preview, defines the sequences and starts the first one.
@@ -246,6 +267,34 @@ public:
     void updatePushTokenTask(foundation::TaskCompletion completion);
     void fetchLocalizationsTask(foundation::TaskCompletion completion);
     void showAdminUITask(foundation::TaskCompletion completion);
+
+    // The registration's and the recovery's task bodies: store hours, installation, prices and
+    // the first display.
+    void fetchStoreHoursTask(foundation::TaskCompletion completion);
+    void handleStoreHoursResult(const StoreHoursUpdateResult& result, const foundation::TaskCompletion& completion);
+    void installBundlesTask(foundation::TaskCompletion completion);
+    void beginObservingForPricesTask(foundation::TaskCompletion completion);
+    void waitForPricesTask(foundation::TaskCompletion completion);
+    void displayViewTask(foundation::TaskCompletion completion);
+    void postInstallTask(foundation::TaskCompletion completion);
+
+    using InstallCompletion = std::function<void(foundation::TaskOutcome)>;
+    // Puts the downloaded package in place of the live "packages" folder, records the bootstrap
+    // selection, opens the package and fetches its prices; completes once on the main queue.
+    void installBundles(InstallCompletion completion);
+    using DocumentCompletion
+        = std::function<void(foundation::Result<std::shared_ptr<Document>, foundation::AnyError>)>;
+    // Opens the installed package (the test package when launched for the package UI test).
+    void loadInstalledPackageDocument(DocumentCompletion completion);
+    // Starts a new user-events session and writes the bootstrap record of the chosen store,
+    // planogram, time zone and product set.
+    void saveBootstrappedSelection();
+    // The document opened by the last installation; null before.
+    const std::shared_ptr<Document>& installedDocument() const { return installedDocument_; }
+
+    // The prices-applied hand-over between "beginObservingForPrices" and "waitForPrices".
+    std::optional<platform::DispatchGroup> waitForPricesGroup;
+    platform::NotificationObserverToken waitForPricesObserverToken;
 
     // Credentials saved in builder preview, read by "checkSavedAuthData".
     std::optional<AuthTokenSettings> savedAuthData;
@@ -342,6 +391,13 @@ private:
     std::optional<std::filesystem::path> groupContainer_;
     std::function<bool()> invokedIdleBySystem_;
     std::shared_ptr<const DeviceFacts> deviceFacts_;
+
+    std::function<std::filesystem::path(AppFolder)> folder_;
+    std::function<std::optional<std::filesystem::path>()> installedPackageURL_;
+    std::function<std::optional<std::filesystem::path>()> testPackageURL_;
+    std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> moveItem_;
+    std::function<std::shared_ptr<StoreManager>()> makeStoreManager_;
+    std::shared_ptr<Document> installedDocument_;
 };
 
 } // namespace vitrane::app

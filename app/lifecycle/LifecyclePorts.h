@@ -24,6 +24,8 @@ public:
     virtual void flipContent(std::function<void()> completion) = 0;
     // What the display shows, as analytics records name it; nothing while no page is shown.
     virtual std::optional<std::string> currentPageName() { return std::nullopt; }
+    // Starts a new user-events session (a newly installed package begins one of its own).
+    virtual void resetUserEventsSession() { }
 };
 
 // The idle-device manager of the store-status manager, as the start-up reads it.
@@ -34,6 +36,10 @@ public:
     virtual std::optional<double> systemIdleTime() = 0;
     // Records the idle time and starts the idle handling (screensaver or interstitial) at once.
     virtual void markDeviceIdle(double idleTime) = 0;
+    // Records a user interaction at the given media time (seconds of the monotonic clock).
+    virtual void setLastUserInteraction(double mediaTime) { (void)mediaTime; }
+    // Checks the idle time against the configured limit and starts the idle handling when due.
+    virtual void validateIdleTime() { }
 };
 
 // What the lifecycle asks of the store-status manager.

@@ -103,6 +103,12 @@ void Lifecycle::installTaskBodies()
         {"updatePushToken", &Lifecycle::updatePushTokenTask},
         {"fetchLocalizations", &Lifecycle::fetchLocalizationsTask},
         {"showAdminUI", &Lifecycle::showAdminUITask},
+        {"fetchStoreHours", &Lifecycle::fetchStoreHoursTask},
+        {"installBundles", &Lifecycle::installBundlesTask},
+        {"beginObservingForPrices", &Lifecycle::beginObservingForPricesTask},
+        {"waitForPrices", &Lifecycle::waitForPricesTask},
+        {"displayView", &Lifecycle::displayViewTask},
+        {"postInstall", &Lifecycle::postInstallTask},
     };
     for (const auto& [name, member] : bodies)
         builtInBodies_[name] = member;

@@ -250,7 +250,8 @@ TEST_F(StartupTasks, AConfigurationFailureParksOnlyDeliveryAndShowsWhy)
     }
     installed_ = packages() / "package.qvpkg";
     launch();
-    ASSERT_TRUE(waitForLog("starting task: beginObservingForPrices", std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return events_->count("starting task: beginObservingForPricesTask") == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(alerts_->alerts.size(), 1u);
 }
 

@@ -1,0 +1,333 @@
+// The task bodies of registration and of the recovery's display: the store's hours, the
+// installation of the downloaded package in place of the live one, the bootstrap record, the
+// price fetch and the hand-over between the first display and the arrival of the prices.
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/errors/QVAError.h"
+#include "app/folders/AppFolder.h"
+#include "app/lifecycle/AlertPresenter.h"
+#include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/LifecyclePorts.h"
+#include "app/localization/LocalizationManager.h"
+#include "app/registration/RegistrationManager.h"
+#include "app/session/Session.h"
+#include "app/shell/Document.h"
+#include "app/store/StoreManager.h"
+#include "app/updates/PricingManager.h"
+#include "content/archive/PackageArchiveReader.h"
+#include "content/assets/ImageService.h"
+#include "content/package/Package.h"
+#include "foundation/logging/Log.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/time/Clock.h"
+#include "viewengine/engine/SystemEvent.h"
+
+namespace vitrane::app {
+
+using foundation::TaskCompletion;
+using foundation::TaskOutcome;
+using foundation::logging::Log;
+
+namespace {
+
+void sendInstallEvent(ui::SystemEventType type, std::string message)
+{
+    ui::SystemEventManager::shared()->send(type, std::move(message));
+}
+
+// The folder the live package folder is set aside as while the new one is renamed into place.
+std::filesystem::path setAsideFolder(const std::filesystem::path& live)
+{
+    auto aside = live;
+    aside += ".replaced";
+    return aside;
+}
+
+// The bootstrap record keeps products in the package's product form.
+vitrane::core::Product packageProduct(const essentials::Product& product)
+{
+    vitrane::core::Product converted;
+    converted.name = product.name;
+    converted.manufacturerPartNumber = product.partNumber;
+    converted.customClassCode = product.customClassCode.value_or("");
+    converted.customSubClassCode = product.customSubClassCode.value_or("");
+    converted.customPPNCode = product.customItemParameterCode.value_or("");
+    return converted;
+}
+
+std::vector<vitrane::core::Product> packageProducts(const std::vector<essentials::Product>& products)
+{
+    std::vector<vitrane::core::Product> converted;
+    converted.reserve(products.size());
+    for (const auto& product : products)
+        converted.push_back(packageProduct(product));
+    return converted;
+}
+
+} // namespace
+
+void Lifecycle::fetchStoreHoursTask(TaskCompletion completion)
+{
+    Log::debug("starting task: fetchStoreHoursTask");
+    std::optional<vitrane::core::Store> store;
+    if (session_)
+        store = session_->selectedStore.get();
+    if (!store) {
+        completion(TaskOutcome::failure(QVAError(QVAError::Kind::storeNotSelected)));
+        return;
+    }
+    std::shared_ptr<StoreManager> manager;
+    if (makeStoreManager_)
+        manager = makeStoreManager_();
+    if (!manager) {
+        manager = std::make_shared<StoreManager>(StoreManager::Collaborators{
+            .networkManager = [network = networkManager_] { return network; }, .systemDataService = nullptr});
+    }
+    manager->fetchStoreHours(*store,
+        [weak = weak_from_this(), completion = std::move(completion)](const StoreHoursUpdateResult& result) {
+            if (auto self = weak.lock())
+                self->handleStoreHoursResult(result, completion);
+        });
+}
+
+void Lifecycle::handleStoreHoursResult(const StoreHoursUpdateResult& result, const TaskCompletion& completion)
+{
+    if (result.isFailure()) {
+        sendInstallEvent(ui::SystemEventType::error, "Store hours fetch failed");
+        Log::error(std::string("fetchStoreHoursTask()") + " failed, aborting sequence.");
+        cancelAllSequences();
+        return;
+    }
+    if (session_)
+        session_->selectedStoreHours = result.value();
+    completion(TaskOutcome::success());
+}
+
+void Lifecycle::installBundlesTask(TaskCompletion completion)
+{
+    sendInstallEvent(ui::SystemEventType::info, "starting task: installBundlesTask");
+    installBundles([completion = std::move(completion)](TaskOutcome outcome) { completion(std::move(outcome)); });
+}
+
+void Lifecycle::installBundles(InstallCompletion completion)
+{
+    checkMainThread();
+    isReconfigureInProgress = false;
+    isNormalMode = false;
+    const auto archive = registrationManager_ ? registrationManager_->cachedPackageFileURL() : std::nullopt;
+    if (!archive) {
+        completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
+        return;
+    }
+    vitrane::core::ImageService::shared()->setAllowDownloadingProjectAssets(false);
+    sendInstallEvent(ui::SystemEventType::info, "Installing package: " + archive->string());
+
+    auto weak = weak_from_this();
+    auto finish = [completion = std::move(completion)](TaskOutcome outcome) {
+        // Some failures are found on the calling thread; the completion always runs on the main queue.
+        platform::DispatchQueue::main().async([completion, outcome = std::move(outcome)] { completion(outcome); });
+    };
+    auto downloadFailed = [weak](const foundation::AnyError& error) {
+        if (auto self = weak.lock())
+            self->alertPresenter_->present(startupalerts::downloadFailed(*self->localizationManager_, error.description()));
+    };
+    registrationManager_->installPackage([weak, finish, downloadFailed](TaskOutcome installed) {
+        platform::DispatchQueue::main().async([weak, finish, downloadFailed, installed = std::move(installed)] {
+            auto self = weak.lock();
+            if (!self)
+                return finish(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
+            if (installed.isFailure()) {
+                downloadFailed(*installed.error());
+                return finish(installed);
+            }
+
+            // The live folder is set aside, not deleted, until the new one is in place: a failed
+            // rename puts it back, so the device keeps its package, secret and configuration.
+            const auto live = self->folder_(AppFolder::packages);
+            const auto staging = self->folder_(AppFolder::packagesStaging);
+            const auto aside = setAsideFolder(live);
+            std::error_code ignored;
+            std::filesystem::remove_all(aside, ignored);
+            bool setAside = false;
+            std::error_code moved;
+            if (std::filesystem::exists(live, ignored)) {
+                moved = self->moveItem_(live, aside);
+                setAside = !moved;
+            }
+            if (!moved)
+                moved = self->moveItem_(staging, live);
+            if (moved) {
+                if (setAside) {
+                    if (auto restored = self->moveItem_(aside, live))
+                        Log::error("The live packages folder could not be put back: " + restored.message());
+                }
+                const foundation::AnyError error(std::system_error(moved, "moving the staged package into place"));
+                sendInstallEvent(ui::SystemEventType::error, "Installing package error: " + error.description());
+                downloadFailed(error);
+                return finish(TaskOutcome::failure(error));
+            }
+            if (setAside)
+                std::filesystem::remove_all(aside, ignored);
+
+            self->isPackageFlipPrepared = false;
+            self->saveBootstrappedSelection();
+            self->videoManager_->installVideos();
+            self->loadInstalledPackageDocument([weak, finish, downloadFailed](auto opened) {
+                auto self = weak.lock();
+                if (!self)
+                    return finish(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
+                if (opened.isFailure()) {
+                    downloadFailed(opened.error());
+                    return finish(TaskOutcome::failure(opened.error()));
+                }
+                auto document = opened.value();
+                self->installedDocument_ = document;
+                document->configure(*self, false);
+
+                auto pricingFailed = [weak, finish, document](const foundation::AnyError& error) {
+                    sendInstallEvent(ui::SystemEventType::error, "Pricing failed");
+                    if (auto self = weak.lock())
+                        self->alertPresenter_->present(
+                            startupalerts::pricesFailed(*self->localizationManager_, error.description()));
+                    std::error_code ignored;
+                    std::filesystem::remove_all(document->fileURL(), ignored);
+                    finish(TaskOutcome::failure(error));
+                };
+                PricingManager pricing(PricingManager::Collaborators{
+                    .isBuilderPreviewMode = [weak] {
+                        auto self = weak.lock();
+                        return self && self->isBuilderPreviewMode;
+                    },
+                    .networkManager = self->networkManager_,
+                    .userDefaults = self->session_->userDefaults(),
+                    .packagesFolder = self->folder_(AppFolder::packages),
+                    .writeFile = {},
+                });
+                // A package preview on the device never shows saved prices.
+                if (self->session_->userDefaults()->boolForKey(std::string(PricingManager::isPreviewingPackageKey))) {
+                    if (auto failure = pricing.deletePricingFiles())
+                        return pricingFailed(*failure);
+                }
+                pricing.fetchPricingData(document->package(), [finish, pricingFailed](PricingManager::Outcome outcome) {
+                    platform::DispatchQueue::main().async([finish, pricingFailed, outcome = std::move(outcome)] {
+                        if (outcome.isFailure())
+                            return pricingFailed(outcome.error());
+                        finish(TaskOutcome::success());
+                    });
+                });
+            });
+        });
+    });
+}
+
+void Lifecycle::loadInstalledPackageDocument(DocumentCompletion completion)
+{
+    checkMainThread();
+    using Opened = foundation::Result<std::shared_ptr<Document>, foundation::AnyError>;
+    const bool uiTest = session_ && session_->userDefaults()->boolForKey(std::string(Document::uiTestArgument));
+    const auto packageURL = uiTest ? testPackageURL_() : installedPackageURL_();
+    if (!packageURL) {
+        completion(Opened::failure(QVAError(QVAError::Kind::unknown)));
+        return;
+    }
+    Document::open(*packageArchiveReader_, *packageURL, {})
+        .onCompleteOnMain([completion = std::move(completion)](const std::shared_ptr<Document>& document) {
+            if (!document)
+                return completion(Opened::failure(QVAError(QVAError::Kind::unknown)));
+            completion(Opened::success(document));
+        });
+}
+
+void Lifecycle::saveBootstrappedSelection()
+{
+    contentController_->resetUserEventsSession();
+    if (!session_)
+        return;
+    auto& session = *session_;
+    session.setBootstrappedTimezone(session.timezone);
+    session.setSavedPlanogramID(session.selectedPlanogramID);
+    session.userDefaults()->removeObject(std::string(Session::Keys::bootstrappedVitraneBundlePosition));
+    session.setBootstrappedStore(session.selectedStore.get());
+    const auto& productSet = session.selectedProductSet.get();
+    if (productSet) {
+        session.setBootstrappedLindrelApps(productSet->lindrelApps);
+        session.setBootstrappedHeroProducts(std::vector<vitrane::core::Product>{packageProduct(productSet->heroProduct)});
+        session.setBootstrappedAccessoryProducts(packageProducts(productSet->otherProducts));
+    } else {
+        session.setBootstrappedLindrelApps(std::nullopt);
+        session.userDefaults()->removeObject(std::string(Session::Keys::bootstrappedHeroProducts));
+        session.setBootstrappedAccessoryProducts(std::nullopt);
+    }
+}
+
+void Lifecycle::beginObservingForPricesTask(TaskCompletion completion)
+{
+    sendInstallEvent(ui::SystemEventType::info, "starting task: beginObservingForPricesTask");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (waitForPricesObserverToken)
+        center.removeObserver(waitForPricesObserverToken);
+    waitForPricesGroup.emplace();
+    waitForPricesGroup->enter();
+    // The group this observer leaves: a later "beginObservingForPrices" makes a new one.
+    waitForPricesObserverToken = center.addObserver(std::string(vitrane::core::Package::contentRefreshedNotification),
+        {}, platform::DispatchQueue::main(), [weak = weak_from_this()](const platform::Notification&) {
+            sendInstallEvent(
+                ui::SystemEventType::info, "Received contentRefreshed notification that prices have been applied");
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (self->waitForPricesGroup)
+                self->waitForPricesGroup->leave();
+            if (self->waitForPricesObserverToken) {
+                platform::NotificationCenter::defaultCenter().removeObserver(self->waitForPricesObserverToken);
+                self->waitForPricesObserverToken = {};
+            }
+        });
+    completion(TaskOutcome::success());
+}
+
+void Lifecycle::waitForPricesTask(TaskCompletion completion)
+{
+    sendInstallEvent(ui::SystemEventType::info, "starting task: waitForPricesTask");
+    if (waitForPricesGroup) {
+        waitForPricesGroup->notify(platform::DispatchQueue::main(),
+            [weak = weak_from_this(), completion = std::move(completion)] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (self->waitForPricesObserverToken)
+                    platform::NotificationCenter::defaultCenter().removeObserver(self->waitForPricesObserverToken);
+                self->waitForPricesObserverToken = {};
+                self->waitForPricesGroup.reset();
+                sendInstallEvent(ui::SystemEventType::info, "Continuing now that prices have been applied");
+                completion(TaskOutcome::success());
+            });
+    }
+    sendInstallEvent(ui::SystemEventType::info, "Waiting for prices to be applied");
+}
+
+void Lifecycle::displayViewTask(TaskCompletion completion)
+{
+    sendInstallEvent(ui::SystemEventType::info, "starting task: displayViewTask");
+    platform::DispatchQueue::main().async([weak = weak_from_this(), completion = std::move(completion)] {
+        if (auto self = weak.lock())
+            self->displayView([completion] { completion(TaskOutcome::success()); });
+    });
+}
+
+void Lifecycle::postInstallTask(TaskCompletion completion)
+{
+    sendInstallEvent(ui::SystemEventType::info, "starting task: postInstallTask");
+    if (auto* idle = storeStatusManager_->idleDeviceManager()) {
+        const auto uptime = platform::Clock::current().uptime();
+        idle->setLastUserInteraction(std::chrono::duration<double>(uptime).count());
+        idle->validateIdleTime();
+    }
+    completion(TaskOutcome::success());
+}
+
+} // namespace vitrane::app
