@@ -23,6 +23,7 @@
 #include "app/registration/RegistrationManager.h"
 #include "app/session/Session.h"
 #include "app/support/FileDigest.h"
+#include "bench/BenchSupport.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"
 #include "platform/defaults/UserDefaults.h"
@@ -36,19 +37,11 @@ constexpr std::size_t payloadSize = 200u * 1024 * 1024;
 
 fs::path installFolder()
 {
-    static const auto folder = [] {
-        auto path = fs::temp_directory_path() / ("package-install-bench-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
+    static const auto folder = benchsupport::processFolder("package-install-bench");
     return folder;
 }
 
-void pumpUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        g_main_context_iteration(nullptr, TRUE);
-}
+using benchsupport::pumpUntil;
 
 long peakResidentKiB()
 {

@@ -30,6 +30,7 @@
 #include "app/updates/PushManager.h"
 #include "app/videos/VideoDownloadManager.h"
 #include "app/videos/VideoManager.h"
+#include "bench/BenchSupport.h"
 #include "bench/PeerRatio.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/backend/NetworkRequestManager.h"
@@ -55,19 +56,11 @@ constexpr std::size_t videoSize = 2u * 1024 * 1024;
 
 fs::path benchFolder()
 {
-    static const auto folder = [] {
-        auto path = fs::temp_directory_path() / ("update-cycle-bench-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
+    static const auto folder = benchsupport::processFolder("update-cycle-bench");
     return folder;
 }
 
-void pumpUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        g_main_context_iteration(nullptr, TRUE);
-}
+using benchsupport::pumpUntil;
 
 void writeBytes(const fs::path& file, std::size_t size, unsigned seed)
 {
