@@ -84,15 +84,18 @@ void checkReceived(std::string_view body)
 // that matters, so the handler's answer depends on the text alone.
 vitrane::app::SignKitManager& resetHandler()
 {
-    static Session session;
-    static const auto manager = [] {
+    // Kept for the whole process and never destroyed: the dispatch queues its defaults use are
+    // gone by the time static objects are destroyed.
+    static auto* session = new Session;
+    static auto* manager = [] {
         vitrane::app::SignKitManager::Collaborators collaborators;
-        collaborators.session = &session;
+        collaborators.session = session;
         const auto folder = std::filesystem::temp_directory_path() / "bridge-request-fuzz";
         collaborators.userDefaults = std::make_shared<platform::UserDefaults>("standard", folder / "defaults");
-        return vitrane::app::SignKitManager::make(std::move(collaborators));
+        return new std::shared_ptr<vitrane::app::SignKitManager>(
+            vitrane::app::SignKitManager::make(std::move(collaborators)));
     }();
-    return *manager;
+    return **manager;
 }
 
 void checkHandled(std::string_view body)
