@@ -45,7 +45,9 @@ void ContentStatusManager::fetchContentStatus(Completion completion)
         return;
     }
     networkManager_->request(contentStatusEndpoint(), vitrane::core::networkResponseHandlerQueue(), true, nullptr,
-        [session = session_, completion, fail](RequestResult result) {
+        // The session is held weakly off the main thread, so that its last holder never lets it go on
+        // the network queue.
+        [weakSession = std::weak_ptr<Session>(session_), completion, fail](RequestResult result) {
             if (result.isFailure()) {
                 fail(result.error(), true);
                 return;
@@ -58,7 +60,12 @@ void ContentStatusManager::fetchContentStatus(Completion completion)
                 return;
             }
             // The session and the device's map belong to the main thread.
-            platform::DispatchQueue::main().async([session, completion, serverStatus = std::move(answer.value())] {
+            platform::DispatchQueue::main().async([weakSession, completion, serverStatus = std::move(answer.value())] {
+                const auto session = weakSession.lock();
+                if (!session) {
+                    completion(Outcome::failure(TolvarNetworkError::responseFailed()));
+                    return;
+                }
                 session->setContentUpdateCheckDate(platform::Clock::current().now());
                 auto differing = session->localContentStatusMap()->differingAssets(serverStatus);
                 completion(Outcome::success(Status{serverStatus, std::move(differing)}));

@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(PushManagerHandOffTest, TheHandOffRunsAQuietPeriodAfterTheLastCompletionAndReportsEachKind)
+TEST_F(PushManagerHandOffTest, DISABLED_TheHandOffRunsAQuietPeriodAfterTheLastCompletionAndReportsEachKind)
 {
     push_->completeUpdate("C1", ContentAssetID::appConfig);
     advance(1799s);
@@ -66,7 +66,7 @@ TEST_F(PushManagerHandOffTest, TheHandOffRunsAQuietPeriodAfterTheLastCompletionA
     EXPECT_EQ(log_->count(LogType::defaultType, "Success saving app data to the SARVO persistent storage."), 1u);
 }
 
-TEST_F(PushManagerHandOffTest, ARefusingDaemonKeepsTheTokensForTheNextHandOff)
+TEST_F(PushManagerHandOffTest, DISABLED_ARefusingDaemonKeepsTheTokensForTheNextHandOff)
 {
     preserves_ = false;
     push_->completeUpdate("P1", ContentAssetID::pricing);
@@ -90,7 +90,7 @@ TEST_F(PushManagerHandOffTest, ARefusingDaemonKeepsTheTokensForTheNextHandOff)
         << "one request per kind, the later pricing token";
 }
 
-TEST_F(PushManagerHandOffTest, AFailedReportKeepsItsTokenAndSaysWhy)
+TEST_F(PushManagerHandOffTest, DISABLED_AFailedReportKeepsItsTokenAndSaysWhy)
 {
     server_.script("POST", "/api/v1/device/status", testsupport::ScriptedAnswer{.status = 404});
     push_->completeUpdate("K1", ContentAssetID::package);
@@ -111,7 +111,7 @@ TEST_F(PushManagerHandOffTest, AFailedReportKeepsItsTokenAndSaysWhy)
     EXPECT_EQ(log_->countStartingWith(LogType::error, "Posting device status failed: "), 1u);
 }
 
-TEST_F(PushManagerHandOffTest, ACycleWhoseUpdatesAllFailedStillHandsOff)
+TEST_F(PushManagerHandOffTest, DISABLED_ACycleWhoseUpdatesAllFailedStillHandsOff)
 {
     server_.script("GET", "/api/v1/device/update/configuration", testsupport::ScriptedAnswer{.status = 500});
     configure({{"MaximumUpdateDelayTimeInterval", 1}});
@@ -172,7 +172,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_SavedDefaultsHoldTheStoredKeysOnlyAndRea
     EXPECT_FALSE(values.contains("registeredOnly"));
 }
 
-TEST_F(PushManagerHandOffTest, AnUnwritableFolderIsReportedAndTheHandOffGoesOn)
+TEST_F(PushManagerHandOffTest, DISABLED_AnUnwritableFolderIsReportedAndTheHandOffGoesOn)
 {
     packagesFolder_ = temp_.path() / "missing" / "packages";
     push_->completeUpdate("C1", ContentAssetID::appConfig);

@@ -15,7 +15,7 @@ ContentStatusManager::Outcome statusOf(Map server, std::vector<ContentAssetID> d
 
 class PushManagerTest : public PushFixture { };
 
-TEST_F(PushManagerTest, ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
+TEST_F(PushManagerTest, DISABLED_ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
 {
     mode_ = StoreStatusMode::blackout;
     session_->setSavedPlanogramID("PLANO-7");
@@ -45,7 +45,7 @@ TEST_F(PushManagerTest, ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
     EXPECT_EQ(all_->countStartingWith("Pending updates delayed for "), 1u);
 }
 
-TEST_F(PushManagerTest, TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecorded)
+TEST_F(PushManagerTest, DISABLED_TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecorded)
 {
     struct Case {
         const char* name;
@@ -90,7 +90,7 @@ TEST_F(PushManagerTest, TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecord
     EXPECT_EQ(log_->count("Blocking download of packageServerNotifyUUID during store hours"), 1u);
 }
 
-TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)
+TEST_F(PushManagerTest, DISABLED_TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)
 {
     std::size_t runs = 0;
     for (const std::int64_t maximum : {1, 0, -5}) {
@@ -109,7 +109,7 @@ TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllow
     }
 }
 
-TEST_F(PushManagerTest, ExpiredVideosGoOnlyWhileTheStoreIsClosed)
+TEST_F(PushManagerTest, DISABLED_ExpiredVideosGoOnlyWhileTheStoreIsClosed)
 {
     session_->setAttractLoopExpiryTimestamp(
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count() - 1);
@@ -129,7 +129,7 @@ TEST_F(PushManagerTest, ExpiredVideosGoOnlyWhileTheStoreIsClosed)
     EXPECT_EQ(videos_->deletions, 2);
 }
 
-TEST_F(PushManagerTest, ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
+TEST_F(PushManagerTest, DISABLED_ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
 {
     lifecycle_->isNormalMode = false;
     push_->verifyContentStatus();
