@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include <glib.h>
+#include <zip.h>
 #include <unistd.h>
 
 namespace benchsupport {
@@ -23,6 +25,18 @@ inline void pumpUntil(const std::function<bool()>& done)
 {
     while (!done())
         g_main_context_iteration(nullptr, TRUE);
+}
+
+// Adds a file to the zip in 1 MB pieces, stored as it is.
+inline void addEntry(zipFile zip, const std::string& name, const std::filesystem::path& from)
+{
+    zip_fileinfo information{};
+    zipOpenNewFileInZip64(zip, name.c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1);
+    std::ifstream in(from, std::ios::binary);
+    std::string buffer(1 << 20, '\0');
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        zipWriteInFileInZip(zip, buffer.data(), static_cast<unsigned>(in.gcount()));
+    zipCloseFileInZip(zip);
 }
 
 } // namespace benchsupport

@@ -50,17 +50,7 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
-// Adds a file to the zip in 1 MB pieces, stored as it is.
-void addEntry(zipFile zip, const std::string& name, const fs::path& from)
-{
-    zip_fileinfo information{};
-    zipOpenNewFileInZip64(zip, name.c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1);
-    std::ifstream in(from, std::ios::binary);
-    std::string buffer(1 << 20, '\0');
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        zipWriteInFileInZip(zip, buffer.data(), static_cast<unsigned>(in.gcount()));
-    zipCloseFileInZip(zip);
-}
+using benchsupport::addEntry;
 
 // The archive N.zip: a written package folder N with "payload.bin" beside its files.
 const fs::path& archive()

@@ -73,16 +73,7 @@ void writeBytes(const fs::path& file, std::size_t size, unsigned seed)
         out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), size - done)));
 }
 
-void addEntry(zipFile zip, const std::string& name, const fs::path& from)
-{
-    zip_fileinfo information{};
-    zipOpenNewFileInZip64(zip, name.c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1);
-    std::ifstream in(from, std::ios::binary);
-    std::string buffer(1 << 20, '\0');
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        zipWriteInFileInZip(zip, buffer.data(), static_cast<unsigned>(in.gcount()));
-    zipCloseFileInZip(zip);
-}
+using benchsupport::addEntry;
 
 // Answers the preservation at once: the daemon's own work is not what is measured.
 class ImmediateDemod final : public vitrane::app::DemodInterface {
