@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testsupport/DBusStandIn.h"
+#include "testsupport/PrivateBus.h"
 
 namespace testsupport {
 
@@ -44,8 +45,7 @@ public:
     static Device mouseDevice() { return {mouse, 5, false, 0.5, 1.0, 1.0, 2u, std::nullopt}; }
 
     explicit UPowerStandIn(std::vector<Device> devices)
-        : bus_(g_test_dbus_new(G_TEST_DBUS_NONE), BusDown{DBusStandIn::sessionBusAddress()})
-        , service_("org.freedesktop.UPower", introspection())
+        : service_("org.freedesktop.UPower", introspection())
         , listed_(std::make_shared<Listed>())
     {
         service_.addObject("/org/freedesktop/UPower", "org.freedesktop.UPower");
@@ -64,14 +64,13 @@ public:
                     g_variant_builder_add(&builder, "o", path.c_str());
                 return g_variant_new("(ao)", &builder);
             });
-        g_test_dbus_up(bus_.get());
         ok_ = service_.start(address());
     }
 
     // Whether it owns UPower's name on its bus.
     bool ok() const { return ok_; }
     // The address of its bus.
-    std::string address() const { return g_test_dbus_get_bus_address(bus_.get()); }
+    std::string address() const { return bus_.address(); }
 
     // Lists these devices, in this order, with these properties.
     void setDevices(std::vector<Device> devices)
@@ -86,18 +85,6 @@ public:
     }
 
 private:
-    // Starting and stopping the bus set and clear the session bus address of the process; the
-    // test's own comes back afterwards.
-    struct BusDown {
-        std::string session;
-        void operator()(GTestDBus* bus) const
-        {
-            g_test_dbus_down(bus);
-            g_object_unref(bus);
-            if (!session.empty())
-                g_setenv("DBUS_SESSION_BUS_ADDRESS", session.c_str(), TRUE);
-        }
-    };
     struct Listed {
         std::mutex mutex;
         std::vector<std::string> paths;
@@ -137,7 +124,7 @@ private:
             path, interface, "Online", device.online ? g_variant_new_boolean(*device.online) : nullptr);
     }
 
-    std::unique_ptr<GTestDBus, BusDown> bus_; // outlives the service on it
+    PrivateBus bus_; // outlives the service on it
     DBusStandIn service_;
     std::shared_ptr<Listed> listed_;
     bool ok_ = false;

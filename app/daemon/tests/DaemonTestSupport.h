@@ -8,35 +8,14 @@
 #include <gio/gio.h>
 
 #include "foundation/logging/SystemLog.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace daemon_tests {
 
-// A message bus of the test's own (a dbus-daemon started for it): the services' names are fixed,
-// so suites running side by side must not meet each other's stand-ins.
-class OwnBus {
-public:
-    OwnBus()
-        : bus_(g_test_dbus_new(G_TEST_DBUS_NONE))
-    {
-        g_test_dbus_up(bus_);
-        const gchar* address = g_test_dbus_get_bus_address(bus_);
-        address_ = address ? address : "";
-    }
-    ~OwnBus()
-    {
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
-    }
-    OwnBus(const OwnBus&) = delete;
-    OwnBus& operator=(const OwnBus&) = delete;
-
-    const std::string& address() const { return address_; }
-
-private:
-    GTestDBus* bus_;
-    std::string address_;
-};
+// A message bus of the test's own: the services' names are fixed, so suites running side by side
+// must not meet each other's stand-ins.
+using OwnBus = testsupport::PrivateBus;
 
 // Keeps the system log's lines of one category while installed.
 class RecordingSystemLog final : public foundation::logging::SystemLog {

@@ -5,7 +5,7 @@
 
 #include "content/planogram/SKRBluetoothCommunicator.h"
 #include "content/planogram/tests/BlueZStandIn.h"
-#include "content/planogram/tests/PrivateBus.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/MainLoop.h"
 
 namespace vitrane::core {
@@ -77,7 +77,7 @@ protected:
         testsupport::runMainLoopUntil([] { return false; }, 100ms);
     }
 
-    testing::PrivateBus bus;
+    ::testsupport::PrivateBus bus;
 };
 
 TEST_F(BeamOverBlueZ, AClosePeripheralIsReadAtOffsetsReportedAndLetGo)

@@ -9,7 +9,7 @@
 
 #include "content/planogram/SKRMultipeerSession.h"
 #include "content/planogram/tests/AvahiStandIn.h"
-#include "content/planogram/tests/PrivateBus.h"
+#include "testsupport/PrivateBus.h"
 #include "platform/peers/PeerFrame.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/time/Clock.h"
@@ -46,7 +46,7 @@ struct Completions {
 
 class PeerLinkOverTheBus : public ::testing::Test {
 protected:
-    testing::PrivateBus bus;
+    ::testsupport::PrivateBus bus;
 };
 
 TEST_F(PeerLinkOverTheBus, AdvertisingCommitsOneEntryGroupThatStoppingFrees)

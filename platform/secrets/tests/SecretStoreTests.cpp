@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempFolder.h"
 
 #include <glib.h>
@@ -154,51 +155,7 @@ TEST(FileSecretStore, AnUnreadableItemIsAnErrorNotAMissingItem)
 
 namespace {
 
-// A private session bus of this test alone, without service activation, so
-// that nothing but what the test starts answers on it.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        config_ = temp_.path() / "bus.conf";
-        std::ofstream(config_) << "<busconfig><type>session</type><listen>unix:dir=" << temp_.path().string()
-                               << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                  "<allow own=\"*\"/></policy></busconfig>";
-        std::string configArg = "--config-file=" + config_.string();
-        const char* argv[] = {"dbus-daemon", configArg.c_str(), "--nofork", "--print-address=1", nullptr};
-        gint out = -1;
-        GError* error = nullptr;
-        if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                nullptr, &pid_, nullptr, &out, nullptr, &error)) {
-            g_clear_error(&error);
-            return;
-        }
-        char buffer[512];
-        std::string line;
-        ssize_t n = 0;
-        while (line.find('\n') == std::string::npos && (n = ::read(out, buffer, sizeof buffer)) > 0) {
-            line.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(out);
-        address_ = line.substr(0, line.find('\n'));
-    }
-    ~PrivateBus()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& address() const { return address_; }
-    const fs::path& folder() const { return temp_.path(); }
-
-private:
-    TempFolder temp_;
-    fs::path config_;
-    GPid pid_ = -1;
-    std::string address_;
-};
+using testsupport::PrivateBus;
 
 } // namespace
 
