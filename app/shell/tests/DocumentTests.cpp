@@ -12,6 +12,7 @@
 #include "app/session/Session.h"
 #include "app/shell/SelectedPageFile.h"
 #include "app/shell/tests/ShellTestSupport.h"
+#include "app/shell/tests/WebViewNodes.h"
 #include "content/package/RuntimePreviewSettings.h"
 #include "content/pages/Page.h"
 #include "content/providers/PackageContentProvider.h"
@@ -312,18 +313,6 @@ std::shared_ptr<ui::ViewData> webNode(std::optional<bool> variationHolds, bool o
     return node;
 }
 
-// Takes every web-view node out of the tree.
-void removeWebViews(const std::shared_ptr<ui::ViewData>& node)
-{
-    if (!node)
-        return;
-    auto children = node->children(ui::ViewData::ChildList::views);
-    std::erase_if(children, [](const auto& child) { return child && child->viewType() == ui::ViewType::localWebView; });
-    node->setChildren(ui::ViewData::ChildList::views, children);
-    for (const auto& child : children)
-        removeWebViews(child);
-}
-
 } // namespace
 
 TEST_F(DocumentConfiguration, PreloadingFollowsTheVariationThatAppliesAndCountsAreLogged)
@@ -334,7 +323,7 @@ TEST_F(DocumentConfiguration, PreloadingFollowsTheVariationThatAppliesAndCountsA
     const auto provider = vitrane::core::PackageContentProvider::make(document->package());
     // The example's own web page aside, a package without web views.
     for (const auto& page : package.pages())
-        removeWebViews(page->decodedViewData());
+        shelltests::removeWebViewNodes(page->decodedViewData());
     {
         testsupport::LogRecorder log;
         EXPECT_TRUE(Document::allPreLoadableWebViews(package, *provider->contentProvider()).empty());
@@ -368,7 +357,7 @@ TEST_F(DocumentConfiguration, CreatingTheWebViewsTwiceGivesTheSameWebViews)
     ASSERT_TRUE(document);
     const auto provider = vitrane::core::PackageContentProvider::make(document->package());
     for (const auto& page : document->package()->pages())
-        removeWebViews(page->decodedViewData());
+        shelltests::removeWebViewNodes(page->decodedViewData());
     const auto root = document->package()->pages().front()->decodedViewData();
     ASSERT_TRUE(root);
     const auto preloading = webNode(std::nullopt, true);

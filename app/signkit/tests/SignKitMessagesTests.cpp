@@ -17,6 +17,7 @@
 #include "app/signkit/SignKitManager.h"
 #include "app/signkit/SignKitManagerErrors.h"
 #include "app/signkit/WebViewResetContentMessage.h"
+#include "app/shell/tests/WebViewNodes.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
@@ -367,17 +368,6 @@ std::string decodingErrorOf(const std::string& body)
     return read.isFailure() ? errorText(webbridge::errorObject(read.error())) : std::string();
 }
 
-void removeWebViewNodes(const std::shared_ptr<ui::ViewData>& node)
-{
-    if (!node)
-        return;
-    auto children = node->children(ui::ViewData::ChildList::views);
-    std::erase_if(children, [](const auto& child) { return child && child->viewType() == ui::ViewType::localWebView; });
-    node->setChildren(ui::ViewData::ChildList::views, children);
-    for (const auto& child : children)
-        removeWebViewNodes(child);
-}
-
 // Counts the announcements of each node.
 struct Announcements {
     explicit Announcements(const std::vector<std::shared_ptr<ui::ViewData>>& nodes)
@@ -470,7 +460,7 @@ TEST_F(SignKitMessages, AllWebViewsRestartsTheSessionAndReRendersEveryWebViewNod
 
     // Without web views: restarted, nothing re-rendered, success.
     for (const auto& page : document->package()->pages())
-        removeWebViewNodes(page->decodedViewData());
+        shelltests::removeWebViewNodes(page->decodedViewData());
     ASSERT_TRUE(webNodes().empty());
     Announcements none(nodes);
     EXPECT_EQ(post(R"({"action":"resetContent","params":{"content":"allWebViews"}})").result,
