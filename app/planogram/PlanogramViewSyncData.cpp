@@ -87,8 +87,9 @@ void PlanogramViewSyncData::setPlanogramErrorMessage(std::optional<std::string> 
 {
     planogramErrorMessage_ = std::move(message);
     if (planogramErrorMessage_) {
-        syncState = PlanoState::holdPlanoDeviceNearby;
+        // The error is in place before the state announces itself, so observers see both.
         planoError_ = PlanoSyncError::retry;
+        syncState = PlanoState::holdPlanoDeviceNearby;
     } else {
         planoError_ = std::nullopt;
     }
