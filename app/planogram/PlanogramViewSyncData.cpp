@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "app/analytics/AppSystemEvent.h"
 #include "app/bootstrap/PackageDownloadManager.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/analytics/AppSystemEvent.h"
 #include "app/session/Session.h"
 #include "app/settings/SystemInformation.h"
 #include "content/planogram/SKRMultipeerSession.h"

@@ -124,8 +124,8 @@ public:
     // latest request's answer is applied. The state stays as it is until the answer.
     void requestPlanogramDetails(const std::string& planogramID);
     // The answer of a details request for the identifier asked for.
-    void handlePlanogramDetails(bool success, const std::optional<std::vector<std::uint8_t>>& data,
-        const std::string& askedPlanogramID);
+    void handlePlanogramDetails(
+        bool success, const std::optional<std::vector<std::uint8_t>>& data, const std::string& askedPlanogramID);
     // done once the details answered without an error message.
     void updateSyncStateIfDone();
     // The products and the Lindrel flag of the selected set (none without one).

@@ -215,8 +215,8 @@ TEST_F(PlanogramSyncTest, StartsListeningAtTheThresholdWithoutAdvertising)
 
 TEST_F(PlanogramSyncTest, ABeamStopsListeningAsksTheServerAndAdvertisesForTenSeconds)
 {
-    server_.script("GET", syncPath, testsupport::ScriptedAnswer{.body = planogram_tests::productSetBody("0123"),
-        .held = true});
+    server_.script(
+        "GET", syncPath, testsupport::ScriptedAnswer{.body = planogram_tests::productSetBody("0123"), .held = true});
     central_->beamed = "0123";
     central_->tabletNearby();
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return model_->syncState.get() == PlanoState::beaming; }));

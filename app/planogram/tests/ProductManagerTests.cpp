@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/planogram/ProductManager.h"
-#include "app/server/DeviceEndpoints.h"
 #include "app/planogram/tests/PlanogramTestSupport.h"
+#include "app/server/DeviceEndpoints.h"
 #include "app/server/PlanogramAnswer.h"
 #include "content/backend/QVXHeader.h"
 #include "foundation/network/URL.h"
@@ -23,7 +23,7 @@ protected:
         std::optional<ProductManager::Body> body;
     };
 
-    // Runs the request; `returned` says whether the completion had run when the call returned.
+    // Runs the request; `completedInside` tells whether the completion ran before the call returned.
     Outcome fetch(const std::string& planogramID, bool* completedInside = nullptr)
     {
         Outcome outcome;
