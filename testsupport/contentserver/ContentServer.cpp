@@ -280,6 +280,12 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers)
         response.set_header(name, value);
+    if (answer.dropConnection) {
+        const auto announced = std::max<std::size_t>(answer.body.size(), 1);
+        response.set_content_provider(announced, answer.contentType.empty() ? "text/plain" : answer.contentType,
+            [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return;
+    }
     if (!answer.body.empty())
         response.set_content(answer.body, answer.contentType.empty() ? "text/plain" : answer.contentType);
 }

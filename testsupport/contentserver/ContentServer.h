@@ -62,6 +62,9 @@ struct ScriptedAnswer {
     std::chrono::milliseconds delay{0};
     // Not answered until the test releases the route (or the server stops); then the delay.
     bool held = false;
+    // The status line and headers go out, announcing the body, then the connection is closed
+    // before any of it: the client sees the connection drop mid-answer.
+    bool dropConnection = false;
 };
 
 // The content server as the application's tests meet it: HTTPS on 127.0.0.1 at a port the system

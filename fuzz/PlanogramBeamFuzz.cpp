@@ -1,0 +1,77 @@
+// Bytes beamed by any nearby device as the planogram identifier: they are read as UTF-8 with
+// ill-formed sequences replaced, and that text goes to the server only as the encoded
+// "planoID" query value. The repaired text is valid UTF-8 and repairs to itself, the request
+// can always be made, and its query holds exactly one "planoID" that decodes to the text.
+#include <cstdint>
+#include <string>
+
+#include "app/analytics/AppSystemEvent.h"
+#include "app/server/DeviceEndpoints.h"
+#include "foundation/network/Endpoint.h"
+#include "foundation/network/TolvarNetworkError.h"
+#include "foundation/network/URL.h"
+#include "foundation/network/URLRequest.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The escapes of a query value undone; nothing when one is broken.
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto identifier = vitrane::app::repairedUTF8(bytes);
+    fuzz::check(vitrane::app::repairedUTF8(identifier) == identifier, "the repaired text repairs to itself");
+    if (bytes.size() == identifier.size())
+        fuzz::check(bytes == identifier || identifier.find("\xEF\xBF\xBD") != std::string::npos,
+            "only ill-formed bytes change");
+
+    const auto endpoint = vitrane::app::endpoints::planogramSync(identifier, "R123");
+    const foundation::network::Endpoint resolved("https://device.invalid" + endpoint.path(), endpoint.method(),
+        endpoint.task(), endpoint.cachePolicy(), std::nullopt);
+    const auto request = resolved.urlRequest();
+    fuzz::check(request.isSuccess(), "the request can be made for any identifier");
+    const auto& url = request.value().url();
+    fuzz::check(url.has_value(), "the request has an address");
+    const auto query = url->percentEncodedQuery();
+    fuzz::check(query.has_value(), "the address has a query");
+    fuzz::check(query->find('&') == std::string::npos && query->find('#') == std::string::npos,
+        "the identifier cannot add parameters or a fragment");
+    fuzz::check(query->starts_with("planoID="), "the query is the one parameter");
+    const auto value = percentDecoded(std::string_view(*query).substr(8));
+    fuzz::check(value.has_value(), "the value's escapes are whole");
+    fuzz::check(*value == identifier, "planoID reads back the repaired text");
+    return 0;
+}
