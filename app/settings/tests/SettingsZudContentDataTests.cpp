@@ -40,6 +40,23 @@ std::string storeJSON(const std::string& number)
         + R"("storeHourExist":false,"defaultLocale":"de_AT","supportedLocales":["de_AT"]})";
 }
 
+vitrane::core::Country country(const std::string& name, const std::string& code)
+{
+    vitrane::core::Country made;
+    made.countryName = name;
+    made.countryCode2L = code;
+    made.countryCode3L = code + "X";
+    return made;
+}
+
+vitrane::core::Store store(const std::string& number)
+{
+    vitrane::core::Store made;
+    made.storeName = "Store " + number;
+    made.storeNumber = number;
+    return made;
+}
+
 std::string list(const std::vector<std::string>& items)
 {
     std::string text = "[";
@@ -155,7 +172,7 @@ TEST_F(ContentDataTest, AFailedRegionRequestKeepsListAndSelection)
 TEST_F(ContentDataTest, StoresOfTheRegionAreSortedAsTextAndTheFirstIsSelectedAndStored)
 {
     makeData();
-    data_->selectedRegion = vitrane::core::Country{.countryName = "Austria", .countryCode2L = "AT", .countryCode3L = "AUT"};
+    data_->selectedRegion = country("Austria", "AT");
     location = platform::Coordinate{48.2, 16.37};
     server_.script("GET", storesPath, ScriptedAnswer{.body = list({storeJSON("999"), storeJSON("1000"), storeJSON("R12")})});
     loadStores();
@@ -186,14 +203,14 @@ TEST_F(ContentDataTest, StoresAreLoadedOnlyIntoAnEmptyListOfAChosenRegion)
     data_->loadStores();
     EXPECT_FALSE(data_->loadingStores.get());
 
-    data_->selectedRegion = vitrane::core::Country{.countryName = "Austria", .countryCode2L = "AT", .countryCode3L = "AUT"};
+    data_->selectedRegion = country("Austria", "AT");
     server_.script("GET", storesPath, ScriptedAnswer{.body = list({storeJSON("7")})});
     loadStores();
     EXPECT_FALSE(server_.requests(storesPath)[0].parameter("latitude"));
     ASSERT_EQ(server_.requests(storesPath).size(), 1u);
 
     // Another region with stores listed: nothing is sent and nothing changes.
-    data_->selectedRegion = vitrane::core::Country{.countryName = "Belgium", .countryCode2L = "BE", .countryCode3L = "BEL"};
+    data_->selectedRegion = country("Belgium", "BE");
     data_->loadStores();
     EXPECT_FALSE(data_->loadingStores.get());
     EXPECT_EQ(lifecycle_->session()->selectedCountry.get()->countryCode2L, "AT");
@@ -204,7 +221,7 @@ TEST_F(ContentDataTest, StoresAreLoadedOnlyIntoAnEmptyListOfAChosenRegion)
 TEST_F(ContentDataTest, AFailedStoreRequestKeepsListAndSelection)
 {
     makeData();
-    data_->selectedRegion = vitrane::core::Country{.countryName = "Austria", .countryCode2L = "AT", .countryCode3L = "AUT"};
+    data_->selectedRegion = country("Austria", "AT");
     server_.script("GET", storesPath, ScriptedAnswer{.body = list({storeJSON("7"), storeJSON("8")})});
     loadStores();
     for (const auto& [name, answer] : {std::pair{"server error", ScriptedAnswer{.status = 500, .body = "{}"}},
@@ -237,9 +254,9 @@ TEST_F(ContentDataTest, ThePlanogramSyncNeedsRegionStoreAndExternalPower)
 
     upower.setDevices({UPowerStandIn::mainsDevice(true), UPowerStandIn::batteryDevice(40, 50, 1)});
     EXPECT_FALSE(data_->canSyncPlanogram()) << "no region";
-    data_->selectedRegion = vitrane::core::Country{.countryName = "Austria", .countryCode2L = "AT", .countryCode3L = "AUT"};
+    data_->selectedRegion = country("Austria", "AT");
     EXPECT_FALSE(data_->canSyncPlanogram()) << "no store";
-    data_->selectedStore = vitrane::core::Store{.storeName = "Wien", .storeNumber = "R1"};
+    data_->selectedStore = store("R1");
 
     struct Row {
         const char* name;
