@@ -1,17 +1,21 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "content/dataservices/Store.h"
+#include "foundation/utilities/UUID.h"
 
 namespace vitrane::core {
 class Package;
 }
 
 namespace vitrane::app {
+
+class Lifecycle;
 
 // What the lifecycle asks of the content controller; the display layer installs the real one.
 // Each call ends by calling its completion once, on the main queue.
@@ -117,6 +121,15 @@ public:
 class LifecycleBuilderPackageLoader {
 public:
     virtual ~LifecycleBuilderPackageLoader() = default;
+    // Opens the package folder, under the given identifier, as the displayed content through the
+    // lifecycle; returns at once. Called on the main thread. Without a loader nothing opens.
+    virtual void load(const foundation::UUID& packageID, const std::filesystem::path& packageURL,
+        const std::shared_ptr<Lifecycle>& lifecycle)
+    {
+        (void)packageID;
+        (void)packageURL;
+        (void)lifecycle;
+    }
 };
 
 } // namespace vitrane::app
