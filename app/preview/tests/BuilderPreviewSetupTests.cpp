@@ -11,6 +11,7 @@
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/host/ViewHost.h"
 
 using namespace vitrane::app;
 using preview_tests::PreviewFixture;
@@ -60,6 +61,11 @@ TEST_F(BuilderPreview, DirectPreviewShowsThePackageWithItsSettingsAndFetchesItsA
     ASSERT_EQ(windows_->windowControllers().size(), 1u);
     EXPECT_EQ(windows_->windowControllers().begin()->second->page(),
         package->page(package->settings()->landingPage()));
+    platform::ui::ViewHost host(root_->view(), {1024, 768});
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] {
+        host.update();
+        return host.description().find("Evening Light") != std::string::npos;
+    })) << host.description();
 
     // The ".rtps" store and device type are in the package and the session.
     EXPECT_EQ(package->store().storeNumber, "C101");
