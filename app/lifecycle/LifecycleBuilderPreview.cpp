@@ -36,7 +36,7 @@ void sendPreviewEvent(ui::SystemEventType type, std::string message)
     ui::SystemEventManager::shared()->send(type, std::move(message));
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path)
+std::optional<std::string> readRuntimeSettingsFile(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -56,7 +56,7 @@ void Lifecycle::loadRuntimePreviewSettings(vitrane::core::Package& package)
     auto settingsFile = *package.url;
     settingsFile.replace_extension(".rtps");
     std::optional<vitrane::core::RuntimePreviewSettings> settings;
-    if (const auto bytes = readWholeFile(settingsFile)) {
+    if (const auto bytes = readRuntimeSettingsFile(settingsFile)) {
         if (auto decoded = vitrane::core::decodeJSON<vitrane::core::RuntimePreviewSettings>(*bytes);
             decoded.isSuccess())
             settings = std::move(decoded).value();

@@ -28,17 +28,17 @@ using vitrane::core::BridgeMessageType;
 
 namespace {
 
-void sendError(std::string message)
+void sendHandlerError(std::string message)
 {
     ui::SystemEventManager::shared()->send(ui::SystemEventType::error, std::move(message));
 }
 
-void messageError(const BridgeMessage& message)
+void sendMessageError(const BridgeMessage& message)
 {
-    sendError("Message error: " + message.description());
+    sendHandlerError("Message error: " + message.description());
 }
 
-template <typename T> std::optional<T> payload(const BridgeMessage& message)
+template <typename T> std::optional<T> decodedPayload(const BridgeMessage& message)
 {
     auto decoded = vitrane::core::decodeJSON<T>(message.messageContent);
     if (decoded.isFailure())
@@ -63,13 +63,13 @@ void updateRuntimePreviewSettings(Lifecycle& lifecycle, const BridgeMessage& mes
     } else {
         return;
     }
-    sendError("Failed to update Runtime Preview Settings.");
-    sendError(failure);
+    sendHandlerError("Failed to update Runtime Preview Settings.");
+    sendHandlerError(failure);
 }
 
 void removeLocalPreviewItem(const BridgeMessage& message)
 {
-    if (const auto entry = payload<vitrane::core::ContentDataEntry>(message)) {
+    if (const auto entry = decodedPayload<vitrane::core::ContentDataEntry>(message)) {
         LocalContentPreviewContentProvider::removeTemporaryPreviewItem(entry->identifier);
         postContentRefreshed();
         return;
@@ -80,7 +80,7 @@ void removeLocalPreviewItem(const BridgeMessage& message)
         postContentRefreshed();
         return;
     }
-    messageError(message);
+    sendMessageError(message);
 }
 
 } // namespace
@@ -107,19 +107,19 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
     case BridgeMessageType::selectedViewData:
         break;
     case BridgeMessageType::exportContent: {
-        const auto text = payload<std::string>(message);
+        const auto text = decodedPayload<std::string>(message);
         if (!text || (*text != "Screen" && *text != "Full Page"))
-            messageError(message);
+            sendMessageError(message);
         break;
     }
     case BridgeMessageType::loadContentData:
-        if (!payload<foundation::UUID>(message))
-            messageError(message);
+        if (!decodedPayload<foundation::UUID>(message))
+            sendMessageError(message);
         break;
     case BridgeMessageType::loadPackage: {
-        const auto identifier = payload<foundation::UUID>(message);
+        const auto identifier = decodedPayload<foundation::UUID>(message);
         if (!identifier) {
-            messageError(message);
+            sendMessageError(message);
             break;
         }
         lifecycle.loadPackage(*identifier, [weak = lifecycle.weak_from_this()] {
@@ -129,13 +129,13 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
         break;
     }
     case BridgeMessageType::presentActivityMessage:
-        if (!payload<vitrane::core::PresentActivityBridgeMessage>(message))
-            messageError(message);
+        if (!decodedPayload<vitrane::core::PresentActivityBridgeMessage>(message))
+            sendMessageError(message);
         break;
     case BridgeMessageType::previewPackage: {
-        auto settings = payload<vitrane::core::OnDevicePreviewSettings>(message);
+        auto settings = decodedPayload<vitrane::core::OnDevicePreviewSettings>(message);
         if (!settings) {
-            messageError(message);
+            sendMessageError(message);
             break;
         }
         if (lifecycle.lastDirectPreview && *lifecycle.lastDirectPreview == *settings)
@@ -152,7 +152,7 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
         break;
     case BridgeMessageType::addLocalPreviewItem: {
         // A malformed item, or one outside builder preview, is dropped without a word.
-        auto entry = payload<vitrane::core::ContentDataEntry>(message);
+        auto entry = decodedPayload<vitrane::core::ContentDataEntry>(message);
         if (!entry || !lifecycle.isBuilderPreviewMode)
             break;
         lifecycle.touchIdleTimer();
@@ -167,7 +167,7 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
     case BridgeMessageType::updateViewData:
         // Only read: the builder's tree is not shown from here.
         if (vitrane::core::decodeViewDataOnLargeStack(message.messageContent).isFailure()) {
-            messageError(message);
+            sendMessageError(message);
             break;
         }
         lifecycle.touchIdleTimer();
