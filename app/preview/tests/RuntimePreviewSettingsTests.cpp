@@ -123,3 +123,14 @@ TEST_F(RuntimeSettings, AnUnreadableSettingsFileIsReportedAndTheAttractLoopsStil
     EXPECT_EQ(package_->zmmDeviceType(), "Desk") << "the package keeps its selections";
     EXPECT_EQ(refreshes(), 1u);
 }
+
+TEST_F(RuntimeSettings, APackageWithoutALocationIsLeftAlone)
+{
+    const auto unsaved = vitrane::core::Package::make();
+    ASSERT_FALSE(unsaved->url);
+    lifecycle_->session()->selectedStore = std::nullopt;
+    lifecycle_->loadRuntimePreviewSettings(*unsaved);
+    EXPECT_EQ(events_->countStartingWith("Can't get the runtime preview settings"), 0u);
+    EXPECT_FALSE(lifecycle_->session()->selectedStore.get().has_value());
+    EXPECT_EQ(lifecycle_->session()->lastPreviewAttractLoops, selection_);
+}
