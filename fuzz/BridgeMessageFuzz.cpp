@@ -6,12 +6,19 @@
 //       back equal, and text content is one JSON string holding the text;
 //   '3' the rest as a runtime preview settings payload: what reads is written with every key,
 //       reads back equal, and travels in a message whose content reads back the same settings;
-//   '4' the rest as a selected-page side file: a page that reads is written and reads back equal.
+//   '4' the rest as a selected-page side file: a page that reads is written and reads back equal;
+//   '5' a message made from a type byte (its high bit: builder preview) and the rest as content,
+//       handed to the application's message handler: it never fails outward, and a package
+//       preview that reads becomes the last one asked for.
 #include <boost/json.hpp>
+#include <glib.h>
 
+#include "app/lifecycle/Lifecycle.h"
+#include "app/preview/BridgeMessageHandler.h"
 #include "app/shell/SelectedPageFile.h"
 #include "content/builder/BridgeMessage.h"
 #include "content/files/JSONCoding.h"
+#include "content/package/OnDevicePreviewSettings.h"
 #include "content/package/RuntimePreviewSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/support/UTF8.h"
@@ -38,6 +45,31 @@ void checkWritten(const BridgeMessage& message)
     if (message.replyingToMessageIdentifier)
         expected += ", replyingTo: " + message.replyingToMessageIdentifier->uuidString();
     fuzz::check(text == expected, "the text form names type, size and identities");
+}
+
+// One lifecycle for the whole process, as in the application.
+vitrane::app::Lifecycle& handlingLifecycle()
+{
+    static auto* lifecycle = new std::shared_ptr<vitrane::app::Lifecycle>(vitrane::app::Lifecycle::make({}));
+    return **lifecycle;
+}
+
+void checkHandled(BridgeMessageType type, bool preview, std::string_view content)
+{
+    auto& lifecycle = handlingLifecycle();
+    lifecycle.isBuilderPreviewMode = preview;
+    lifecycle.lastDirectPreview.reset();
+    vitrane::app::BridgeMessageHandler::shared().handleBridgeMessage(lifecycle, BridgeMessage(type, std::string(content)));
+    // Its main-queue steps run here, on the thread of the main context.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (type == BridgeMessageType::previewPackage) {
+        const auto settings = vitrane::core::decodeJSON<vitrane::core::OnDevicePreviewSettings>(content);
+        fuzz::check(settings.isSuccess() == lifecycle.lastDirectPreview.has_value(),
+            "a package preview that reads is the last one asked for");
+        if (settings.isSuccess())
+            fuzz::check(*lifecycle.lastDirectPreview == settings.value(), "the last preview is the one read");
+    }
 }
 
 } // namespace
@@ -91,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(vitrane::app::SelectedPageFile::decode(written) == page, "a selected page reads back equal");
         }
         break;
+    case '5': {
+        const auto cases = foundation::allCases<BridgeMessageType>();
+        fuzz::Input parts(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+        const auto pick = parts.byte();
+        checkHandled(cases[pick % cases.size()], (pick & 0x80) != 0, parts.rest());
+        break;
+    }
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include "app/localization/LocalizationManager.h"
 #include "app/location/LocationManager.h"
 #include "app/location/RootCertificateManager.h"
+#include "app/preview/RuntimePreviewSettingsManager.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/server/AuthorizationManager.h"
@@ -119,6 +120,7 @@ public:
 
 class NullPackageDownloads final : public LifecyclePackageDownloads { };
 class NullRuntimePreviewSettings final : public LifecycleRuntimePreviewSettings { };
+// Until the display layer gives one: a load is only reported as started.
 class NullBuilderPackageLoader final : public LifecycleBuilderPackageLoader { };
 
 class NullPushManager final : public BasePushManager {
@@ -518,8 +520,10 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
 
     logTimers_ = givenOrNull<LifecycleLogTimers, NullLogTimers>(collaborators.logTimers);
     rootViewController_ = givenOrNull<LifecycleRootView, NullRootView>(collaborators.rootViewController);
-    runtimePreviewSettingsManager_ = givenOrNull<LifecycleRuntimePreviewSettings, NullRuntimePreviewSettings>(
-        collaborators.runtimePreviewSettingsManager);
+    // The lifecycle's own, answering to it, unless one is given.
+    runtimePreviewSettingsManager_ = collaborators.runtimePreviewSettingsManager
+        ? collaborators.runtimePreviewSettingsManager
+        : std::make_shared<RuntimePreviewSettingsManager>(weak_from_this());
     builderPackageLoader_
         = givenOrNull<LifecycleBuilderPackageLoader, NullBuilderPackageLoader>(collaborators.builderPackageLoader);
     makePushManager_ = collaborators.makePushManager;

@@ -12,6 +12,7 @@
 
 #include "app/server/AuthTokenSettings.h"
 #include "app/server/StoreEndpoints.h"
+#include "content/package/OnDevicePreviewSettings.h"
 #include "foundation/network/Session.h"
 #include "foundation/sequencing/TaskSequencer.h"
 #include "platform/dispatch/DispatchGroup.h"
@@ -26,6 +27,7 @@ struct Notification;
 
 namespace vitrane::core {
 class NetworkRequestManager;
+class Package;
 struct PackageArchiveReader;
 class SimulatorBridge;
 } // namespace vitrane::core
@@ -310,6 +312,37 @@ public:
     void setEnvironment(EnvironmentType environment);
     void actualReconfigure();
     void simulatorStatusChanged(bool isActive);
+
+    // ---- Builder preview.
+    // The on-device preview the builder last asked for; only compared with its next request.
+    std::optional<vitrane::core::OnDevicePreviewSettings> lastDirectPreview;
+    // Told why the builder preview could not be set up (no package address, a package name that
+    // is no identifier, an unreadable preview settings file); the set-up task waits all the same.
+    std::function<void(const std::string& reason)> reportStartupFailure;
+    // The last task of delivery in builder preview: the on-device preview's bootstrap, or the
+    // builder's package shown directly. Completes on the main queue; never on its error paths.
+    void setupBuilderPreviewPackageTask(foundation::TaskCompletion completion);
+    // Applies the runtime preview settings saved beside the package (its ".rtps" file), then
+    // refreshes the attract loops for it. A package without a location is left alone.
+    void loadRuntimePreviewSettings(vitrane::core::Package& package);
+    // Selects the package's store in the session and downloads the attract loops of its store
+    // and media device type, once per package, store and device type.
+    void updateAttractLoops(vitrane::core::Package& package);
+    // The attract-loop download's end: installs the videos, or reports the failure (and removes
+    // the installed videos in builder preview).
+    void handleAttractLoopsDownload(const std::optional<std::string>& error, const std::string& packageName);
+    // A builder-bridge notification: its message goes to the bridge-message handler.
+    void monitorMessages(const platform::Notification& notification);
+    // A performed content action, sent to the builder through the bridge when one is open.
+    void performContentAction(const platform::Notification& notification);
+    // Screen captures go nowhere without a bridge.
+    void imageCaptureComplete(const platform::Notification& notification);
+    // Shows the bridge's package of that identifier; without a bridge or that package nothing
+    // happens. `completion` (when given) runs on the main queue once the load has been started
+    // or given up.
+    void loadPackage(const foundation::UUID& packageID, std::function<void()> completion = {});
+    // Records a user interaction now with the idle-device manager, when there is one.
+    void touchIdleTimer();
     // Shows the shown package's store's default locale and keeps it as "bootstrappedLocale".
     void applyStoreDefaultLocale();
     // After the locale overlay changed the locale: keeps it as "bootstrappedLocale", restarts the

@@ -7,10 +7,15 @@
 #include <string>
 
 #include "content/dataservices/Store.h"
-#include "foundation/utilities/UUID.h"
 
 namespace vitrane::core {
 class Package;
+struct OnDevicePreviewSettings;
+struct RuntimePreviewSettings;
+} // namespace vitrane::core
+
+namespace foundation {
+class UUID;
 }
 
 namespace vitrane::app {
@@ -109,26 +114,49 @@ public:
 class LifecyclePackageDownloads {
 public:
     virtual ~LifecyclePackageDownloads() = default;
+    // The on-device preview's bootstrap: resolves the preview's store, then registers, downloads
+    // and hands over to the registration sequence on its own. Returns at once; main queue.
+    virtual void startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings) { (void)settings; }
 };
+
+// Why runtime preview settings were refused.
+enum class RuntimePreviewSettingsManagerError { settingsIdentical };
+inline std::string localizedDescription(RuntimePreviewSettingsManagerError)
+{
+    return "The runtime preview settings are the ones already applied.";
+}
 
 // The builder-preview side: the runtime preview settings of the shown preview package and the
 // loader of builder packages.
 class LifecycleRuntimePreviewSettings {
 public:
     virtual ~LifecycleRuntimePreviewSettings() = default;
+    // Applies the settings later on the main queue and then calls the completion (when given);
+    // refuses at once, starting nothing, settings equal to the applied ones.
+    virtual std::optional<RuntimePreviewSettingsManagerError> applyRuntimePreviewSettings(
+        const vitrane::core::RuntimePreviewSettings& settings, std::function<void()> completion)
+    {
+        (void)settings;
+        if (completion)
+            completion();
+        return std::nullopt;
+    }
 };
 
 class LifecycleBuilderPackageLoader {
 public:
     virtual ~LifecycleBuilderPackageLoader() = default;
-    // Opens the package folder, under the given identifier, as the displayed content through the
-    // lifecycle; returns at once. Called on the main thread. Without a loader nothing opens.
+    // Remembers the package as the last one loaded and starts showing it in place of the shown
+    // document. `started` runs once on the main queue when the load has been started (before the
+    // package is shown).
     virtual void load(const foundation::UUID& packageID, const std::filesystem::path& packageURL,
-        const std::shared_ptr<Lifecycle>& lifecycle)
+        std::shared_ptr<Lifecycle> lifecycle, std::function<void()> started)
     {
         (void)packageID;
         (void)packageURL;
         (void)lifecycle;
+        if (started)
+            started();
     }
 };
 

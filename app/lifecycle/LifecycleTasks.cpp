@@ -1,5 +1,8 @@
 // The start-up task bodies of the lifecycle's sequences: permissions, device state, certificates,
 // sign-on, authorisation, configuration, push token, translations and the administration state.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -21,7 +24,12 @@
 #include "app/session/Session.h"
 #include "app/updates/BasePushManager.h"
 #include "content/backend/NetworkRequestManager.h"
+#include "content/files/JSONCoding.h"
+#include "content/package/OnDevicePreviewSettings.h"
+#include "foundation/logging/FileAdditions.h"
 #include "foundation/logging/Log.h"
+#include "foundation/network/URL.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "viewengine/engine/SystemEvent.h"
 
@@ -68,6 +76,36 @@ void authorizeThenComplete(const std::shared_ptr<AuthorizationManager>& manager,
     });
 }
 
+// The identifier a builder names its preview package by: the last path component without its
+// extension.
+std::optional<foundation::UUID> previewPackageIdentifier(const std::filesystem::path& packageURL)
+{
+    return foundation::UUID::fromString(packageURL.stem().string());
+}
+
+// The on-device preview settings at a "previewSettingsURL": only a file address is read (another
+// scheme fails like a file that cannot be read).
+foundation::Result<vitrane::core::OnDevicePreviewSettings, std::string> readOnDevicePreviewSettings(
+    const foundation::network::URL& url)
+{
+    using Outcome = foundation::Result<vitrane::core::OnDevicePreviewSettings, std::string>;
+    const auto& text = url.absoluteString();
+    const auto path = text.starts_with("file:") ? foundation::logging::pathFromFileURLText(text) : std::nullopt;
+    if (!path)
+        return Outcome::failure("The preview settings address " + text + " names no local file.");
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        return Outcome::failure("The preview settings file " + path->string() + " could not be read.");
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return Outcome::failure("The preview settings file " + path->string() + " could not be read.");
+    auto decoded = vitrane::core::decodeJSON<vitrane::core::OnDevicePreviewSettings>(bytes);
+    if (decoded.isFailure())
+        return Outcome::failure("The preview settings file " + path->string()
+            + " is not in the correct format: " + decoded.error().description());
+    return Outcome::success(std::move(decoded).value());
+}
+
 class AllowingPermissionProvider final : public PermissionProvider {
 public:
     int bluetoothAuthorization() const override { return bluetoothAllowedAlways; }
@@ -103,6 +141,7 @@ void Lifecycle::installTaskBodies()
         {"updatePushToken", &Lifecycle::updatePushTokenTask},
         {"fetchLocalizations", &Lifecycle::fetchLocalizationsTask},
         {"showAdminUI", &Lifecycle::showAdminUITask},
+        {"setupBuilderPreviewPackage", &Lifecycle::setupBuilderPreviewPackageTask},
         {"fetchStoreHours", &Lifecycle::fetchStoreHoursTask},
         {"installBundles", &Lifecycle::installBundlesTask},
         {"beginObservingForPrices", &Lifecycle::beginObservingForPricesTask},
@@ -396,6 +435,66 @@ void Lifecycle::fetchLocalizationsTask(TaskCompletion completion)
                 }
             }
             completeTask(completion);
+        });
+}
+
+void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
+{
+    sendTaskEvent(ui::SystemEventType::info, "starting task: setupBuilderPreviewPackageTask");
+    const auto fail = [this](const std::string& reason) {
+        if (reportStartupFailure)
+            reportStartupFailure(reason);
+    };
+    if (!builderPreviewPackageURL) {
+        Log::error("Unable to Load QVB Preview");
+        fail("No builder preview package was given (\"builderPreviewPackageURL\").");
+        return;
+    }
+    const auto packageURL = foundation::logging::pathFromFileURLText(*builderPreviewPackageURL);
+    if (!packageURL) {
+        Log::error("Unable to Load QVB Preview");
+        fail("The builder preview package " + *builderPreviewPackageURL + " is no local folder.");
+        return;
+    }
+    const auto packageID = previewPackageIdentifier(*packageURL);
+    if (!packageID) {
+        Log::error("Unable to Load QVB Preview");
+        fail("The builder preview package " + packageURL->string() + " is not named by a package identifier.");
+        return;
+    }
+
+    std::optional<foundation::network::URL> settingsURL;
+    if (session_) {
+        if (const auto text = session_->userDefaults()->stringForKey("previewSettingsURL"))
+            settingsURL = foundation::network::URL::fromString(*text);
+    }
+    if (settingsURL) {
+        auto settings = readOnDevicePreviewSettings(*settingsURL);
+        if (settings.isFailure()) {
+            Log::error("Unable to load OnDevicePreview file");
+            sendTaskEvent(ui::SystemEventType::error, settings.error());
+            fail(settings.error());
+            return;
+        }
+        // From here on the device is bootstrapped like a real one, not previewing for the builder.
+        isBuilderPreviewMode = false;
+        platform::DispatchQueue::main().async([weak = weak_from_this(), settings = std::move(settings).value(),
+                                                  completion = std::move(completion)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->downloadAndBootstrapManager_->startBootstrap(settings);
+            completeTask(completion);
+        });
+        return;
+    }
+
+    platform::DispatchQueue::main().async(
+        [weak = weak_from_this(), packageID = *packageID, packageURL = *packageURL, completion = std::move(completion)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->builderPackageLoader_->load(packageID, packageURL, self, [completion] { completeTask(completion); });
         });
 }
 

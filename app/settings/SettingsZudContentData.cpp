@@ -411,7 +411,7 @@ void SettingsZudContentData::loadPreview(const PackageDetails& preview)
             return;
         self->lifecycle_->isBuilderPreviewMode = true;
         if (const auto& loader = self->lifecycle_->builderPackageLoader())
-            loader->load(preview.id, preview.url, self->lifecycle_);
+            loader->load(preview.id, preview.url, self->lifecycle_, {});
     });
 }
 

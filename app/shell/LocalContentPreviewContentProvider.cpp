@@ -92,6 +92,11 @@ void LocalContentPreviewContentProvider::clearTemporaryPreviewItems()
     previewTable().clear();
 }
 
+void LocalContentPreviewContentProvider::removeTemporaryPreviewItem(const std::string& identifier)
+{
+    previewTable().erase(identifier);
+}
+
 std::shared_ptr<core::PackageContentProvider> LocalContentPreviewContentProvider::configuredProvider(
     const std::shared_ptr<core::PackageContentProvider>&, const Configuration& configuration) const
 {

@@ -42,6 +42,8 @@ public:
     static std::map<std::string, core::ContentDataEntry> temporaryPreviewItems();
     // Empties the table (the builder's "clear").
     static void clearTemporaryPreviewItems();
+    // Drops the entry kept under the identifier, when there is one.
+    static void removeTemporaryPreviewItem(const std::string& identifier);
 
     // Always a new provider of this class.
     std::shared_ptr<core::PackageContentProvider> configuredProvider(

@@ -135,6 +135,7 @@ TEST_F(StartupTasks, PreviewUsesSavedCredentialsValidForItsEnvironment)
         profiles_.clear();
         // The launch saves the builder's credentials of these defaults, named for "QA".
         standard_->set("isBuilderPreviewMode", true);
+        standard_->set("builderPreviewPackageURL", std::string(startup_tests::previewPackageURL));
         standard_->set("qvxAuthToken", std::string("saved-token"));
         standard_->set("deviceSharedSecretKey", std::string("saved-secret"));
         standard_->set("deviceID", std::string("12"));
@@ -259,6 +260,7 @@ TEST_F(StartupTasks, InPreviewTheConfigurationTaskCompletesBeforeTheAnswer)
 {
     server_.script("GET", "/api/v1/device/configuration", testsupport::ScriptedAnswer{.status = 500, .held = true});
     standard_->set("isBuilderPreviewMode", true);
+    standard_->set("builderPreviewPackageURL", std::string(startup_tests::previewPackageURL));
     launch();
     ASSERT_TRUE(
         testsupport::runMainLoopUntil([&] { return logged("Completed sequence delivery"); }, std::chrono::seconds(30)));

@@ -84,6 +84,10 @@ inline vitrane::app::SignOnResponse signOnError()
     return {.error = vitrane::app::SignOnError{std::string(vitrane::app::signOnErrorDomain), -2, "sign-on refused"}};
 }
 
+// A builder's package named by its identifier: delivery in builder preview ends by handing it to
+// the package loader (a stand-in that only reports the load as started, unless one is given).
+inline constexpr const char* previewPackageURL = "file:///previews/8E1D2C3B-4A5F-4E6D-9C8B-7A6F5E4D3C2B.qvpkg";
+
 inline const std::string authorizedBody
     = R"({"qvxToken":"tok","flags":[],"deviceDetail":{"deviceID":7,"deviceSharedSecretKey":"s3cret"}})";
 

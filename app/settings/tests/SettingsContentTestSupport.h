@@ -5,6 +5,7 @@
 // loader, and a previews root in the test's temporary folder.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lifecycle/LifecyclePorts.h"
+#include "foundation/utilities/UUID.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
 #include "app/settings/SettingsContentDisplay.h"
 #include "app/settings/SettingsZudContentData.h"
@@ -72,8 +74,10 @@ public:
     std::weak_ptr<vitrane::app::Lifecycle> expected;
 
     void load(const foundation::UUID& packageID, const std::filesystem::path& packageURL,
-        const std::shared_ptr<vitrane::app::Lifecycle>& lifecycle) override
+        std::shared_ptr<vitrane::app::Lifecycle> lifecycle, std::function<void()> started) override
     {
+        if (started)
+            started();
         calls.push_back({packageID, packageURL, lifecycle && lifecycle->isBuilderPreviewMode,
             std::this_thread::get_id() == mainThread, lifecycle == expected.lock()});
     }
