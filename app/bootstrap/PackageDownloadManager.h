@@ -89,10 +89,13 @@ public:
 
     // --- Steps.
 
+    // A device's first start: the bootstrap of the session's selected store and product set
+    // (registration not as a device preview, no preview archive).
+    void startBootstrap() override;
     // The on-device preview: resolves the preview's store, selects it and a product set made of
     // the preview's products on the session, and half a second later runs the bootstrap as a
     // device preview.
-    void startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings);
+    void startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings) override;
     // Registration, then package, then videos, then the registration sequence.
     void registerAndDownloadAndBootstrap(bool asDevicePreview, std::optional<std::string> previewArchiveID);
     // The package step (started by the registration step).

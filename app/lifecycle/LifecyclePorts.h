@@ -9,7 +9,8 @@
 
 namespace vitrane::core {
 class Package;
-}
+struct OnDevicePreviewSettings;
+} // namespace vitrane::core
 
 namespace vitrane::app {
 
@@ -102,9 +103,17 @@ public:
     virtual void removeExistingVideos() = 0;
 };
 
+// The bootstrap of a device's first content: registration, package, videos, then the
+// registration sequence.
 class LifecyclePackageDownloads {
 public:
     virtual ~LifecyclePackageDownloads() = default;
+    // Starts the bootstrap with the store and product set selected on the session and returns at
+    // once; it goes on by itself and starts the registration sequence when the content is ready.
+    virtual void startBootstrap() { }
+    // The on-device preview's bootstrap: resolves the preview's store and selects it and the
+    // preview's products on the session first.
+    virtual void startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings) { (void)settings; }
 };
 
 // The builder-preview side: the runtime preview settings of the shown preview package and the
