@@ -103,17 +103,15 @@ public:
     virtual void removeExistingVideos() = 0;
 };
 
-// The bootstrap of a device's first content: registration, package, videos, then the
-// registration sequence.
 class LifecyclePackageDownloads {
 public:
     virtual ~LifecyclePackageDownloads() = default;
-    // Starts the bootstrap with the store and product set selected on the session and returns at
-    // once; it goes on by itself and starts the registration sequence when the content is ready.
-    virtual void startBootstrap() { }
-    // The on-device preview's bootstrap: resolves the preview's store and selects it and the
-    // preview's products on the session first.
+    // The on-device preview's bootstrap: resolves the preview's store, then registers, downloads
+    // and hands over to the registration sequence on its own. Returns at once; main queue.
     virtual void startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings) { (void)settings; }
+    // A device's first start: the same bootstrap for the store and product set selected on the
+    // session, not as a device preview. Returns at once; main queue.
+    virtual void startBootstrap() { }
 };
 
 // The builder-preview side: the runtime preview settings of the shown preview package and the
