@@ -105,6 +105,11 @@ void PackageDownloadManager::setState(DownloadState newState)
     state = newState;
 }
 
+void PackageDownloadManager::startBootstrap()
+{
+    registerAndDownloadAndBootstrap(false, std::nullopt);
+}
+
 void PackageDownloadManager::startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings)
 {
     vitrane::core::Country country;

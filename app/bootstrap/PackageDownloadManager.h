@@ -89,6 +89,9 @@ public:
 
     // --- Steps.
 
+    // A device's first start: the bootstrap of the session's selected store and product set
+    // (registration not as a device preview, no preview archive).
+    void startBootstrap() override;
     // The on-device preview: resolves the preview's store, selects it and a product set made of
     // the preview's products on the session, and half a second later runs the bootstrap as a
     // device preview.

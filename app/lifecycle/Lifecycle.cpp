@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/bootstrap/PackageDownloadManager.h"
 #include "app/configuration/Configuration.h"
 #include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
@@ -27,6 +28,7 @@
 #include "app/session/Session.h"
 #include "app/support/AppResources.h"
 #include "app/updates/BasePushManager.h"
+#include "app/videos/VideoDownloadManager.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/package/Package.h"
@@ -453,6 +455,7 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         testPackageURL_ = collaborators.testPackageURL;
     if (collaborators.moveItem)
         moveItem_ = collaborators.moveItem;
+    cachesFolder_ = collaborators.cachesFolder;
     makeStoreManager_ = collaborators.makeStoreManager;
 
     Session::Collaborators sessionCollaborators;
@@ -490,6 +493,9 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         registration.packageArchiveReader = packageArchiveReader_;
         registration.configuration = configuration_;
         registration.folder = folder_;
+        registration.downloadFolder = cachedFolder(AppFolder::packages);
+        if (deviceFacts_)
+            registration.deviceFacts = *deviceFacts_;
         if (collaborators.cdnConfiguration)
             registration.cdnConfiguration = *collaborators.cdnConfiguration;
         registration.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
@@ -512,6 +518,8 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     keyloomManager_ = std::make_shared<KeyloomBrimholdManager>(std::move(keyloom));
     if (networkManager_)
         serverReachability_ = ServerReachabilityManager::make({.requestManager = networkManager_, .pathMonitors = {}});
+    if (!collaborators.downloadAndBootstrapManager && registrationManager_)
+        collaborators.downloadAndBootstrapManager = makeBootstrapManager(collaborators);
     downloadAndBootstrapManager_
         = givenOrNull<LifecyclePackageDownloads, NullPackageDownloads>(collaborators.downloadAndBootstrapManager);
     certificateManager_ = collaborators.certificateManager ? collaborators.certificateManager
@@ -527,6 +535,45 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     builderPackageLoader_
         = givenOrNull<LifecycleBuilderPackageLoader, NullBuilderPackageLoader>(collaborators.builderPackageLoader);
     makePushManager_ = collaborators.makePushManager;
+}
+
+std::filesystem::path Lifecycle::cachedFolder(AppFolder kind) const
+{
+    return cachesFolder_ ? *cachesFolder_ / subPath(kind) : vitraneURL(kind, true);
+}
+
+std::shared_ptr<LifecyclePackageDownloads> Lifecycle::makeBootstrapManager(const Collaborators& collaborators)
+{
+    PackageDownloadManager::Collaborators bootstrap;
+    bootstrap.session = session_;
+    bootstrap.requestManager = networkManager_;
+    bootstrap.registrationManager = registrationManager_;
+    bootstrap.makeVideoDownloadManager
+        = [session = session_, network = networkManager_, area = cachedFolder(AppFolder::videos),
+              cdn = collaborators.cdnConfiguration] {
+              VideoDownloadManager::Collaborators videos;
+              videos.session = session;
+              videos.requestManager = network;
+              videos.downloadArea = area;
+              if (cdn)
+                  videos.cdnConfiguration = *cdn;
+              return std::make_shared<VideoDownloadManager>(std::move(videos));
+          };
+    bootstrap.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
+        if (const auto& current = location->currentLocation())
+            return current->coordinate;
+        return std::nullopt;
+    };
+    // Weak: the lifecycle owns the manager.
+    bootstrap.isBuilderPreviewMode = [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        return self && self->isBuilderPreviewMode;
+    };
+    bootstrap.startRegistrationSequence = [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->startSequence(Sequence::registration, false);
+    };
+    return std::make_shared<PackageDownloadManager>(std::move(bootstrap));
 }
 
 void Lifecycle::registerObservers()

@@ -175,6 +175,9 @@ public:
         std::function<std::shared_ptr<StoreManager>()> makeStoreManager;
         // The session configuration of the package downloads; the default one when not given.
         std::optional<foundation::network::SessionConfiguration> cdnConfiguration;
+        // The user's cache folder, below which package archives ("packages") and attract-loop
+        // videos ("videos") are downloaded; the system's when not given.
+        std::optional<std::filesystem::path> cachesFolder;
     };
     // The application's launch: reads the defaults, makes the session, saves the builder's
     // credentials in builder preview, defines the sequences and starts the first one.
@@ -372,6 +375,11 @@ private:
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);
     void makeManagers(Collaborators& collaborators);
+    // The bootstrap of the first content over this lifecycle's session, request and registration
+    // managers; it starts the registration sequence when the content is ready.
+    std::shared_ptr<LifecyclePackageDownloads> makeBootstrapManager(const Collaborators& collaborators);
+    // A folder below the user's cache folder (the given one in tests).
+    std::filesystem::path cachedFolder(AppFolder kind) const;
     void registerObservers();
     void installTaskBodies();
     void completeAtOnce(foundation::TaskCompletion completion);
@@ -426,6 +434,7 @@ private:
     std::shared_ptr<const DeviceFacts> deviceFacts_;
 
     std::function<std::filesystem::path(AppFolder)> folder_;
+    std::optional<std::filesystem::path> cachesFolder_;
     std::function<std::optional<std::filesystem::path>()> installedPackageURL_;
     std::function<std::optional<std::filesystem::path>()> testPackageURL_;
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> moveItem_;

@@ -117,6 +117,9 @@ public:
     // The on-device preview's bootstrap: resolves the preview's store, then registers, downloads
     // and hands over to the registration sequence on its own. Returns at once; main queue.
     virtual void startBootstrap(const vitrane::core::OnDevicePreviewSettings& settings) { (void)settings; }
+    // A device's first start: the same bootstrap for the store and product set selected on the
+    // session, not as a device preview. Returns at once; main queue.
+    virtual void startBootstrap() { }
 };
 
 // Why runtime preview settings were refused.

@@ -499,9 +499,11 @@ void RegistrationManager::installPackage(Completion completion)
         fs::remove_all(backup, error);
     if (!error && isPresent(staging, error))
         fs::remove_all(staging, error);
-    if (!error) {
+    // A brand-new device has no live packages folder yet: there is nothing to back up or carry
+    // over, and the new package alone makes the staging folder.
+    if (!error && isPresent(packages, error)) {
         if (!fs::is_directory(packages, error) && !error)
-            error = std::make_error_code(std::errc::no_such_file_or_directory);
+            error = std::make_error_code(std::errc::not_a_directory);
         if (!error)
             fs::copy(packages, backup, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     }
@@ -578,7 +580,11 @@ void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
                                     return job->finish(TaskOutcome::failure(*failure));
                                 }
                                 std::error_code error;
-                                for (fs::directory_iterator entries(job->backup, error), end; !error && entries != end;
+                                fs::directory_iterator entries;
+                                // No backup: the device had no content to carry over.
+                                if (isPresent(job->backup, error))
+                                    entries = fs::directory_iterator(job->backup, error);
+                                for (const fs::directory_iterator end; !error && entries != end;
                                      entries.increment(error)) {
                                     const auto& entry = entries->path();
                                     if (entry.extension() == qvpkgExtension)

@@ -156,7 +156,8 @@ public:
     // Installs the downloaded archive into the staging folder: the live packages folder is copied
     // to the backup, the archive unpacked (entries checked first) and its folder N renamed to
     // N.qvpkg, imported with the session's key and written, then the backup's other entries
-    // carried over. The completion runs once: on the calling thread when it stops before the
+    // carried over. A device without a live packages folder (its first content) gets no backup
+    // and the package alone. The completion runs once: on the calling thread when it stops before the
     // unpacking, else on the main queue. One installation at a time; another is refused.
     virtual void installPackage(Completion completion);
     // The same as a future, completed once.

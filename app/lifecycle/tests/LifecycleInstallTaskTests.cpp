@@ -5,12 +5,17 @@
 #include <string>
 #include <system_error>
 
+#include "app/bootstrap/PackageDownloadManager.h"
 #include "app/errors/QVAError.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/session/Session.h"
+#include "app/shell/ContentController.h"
+#include "app/shell/ContentControllerPorts.h"
 #include "app/shell/Document.h"
+#include "app/shell/RootViewController.h"
 #include "app/support/FileDigest.h"
+#include "app/updates/PricingManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
 #include "content/dataservices/QuelmProject.h"
 #include "content/package/Package.h"
@@ -77,6 +82,7 @@ protected:
             return std::nullopt;
         };
         given.cdnConfiguration = server_.sessionConfiguration();
+        given.cachesFolder = temp_.path() / "cache";
         given.moveItem = [this](const fs::path& from, const fs::path& to) -> std::error_code {
             if (refuseMovesOf_ && from.filename() == *refuseMovesOf_)
                 return std::make_error_code(std::errc::permission_denied);
@@ -104,6 +110,18 @@ protected:
     // A package written by the package writer, zipped and served, then downloaded.
     void downloadPackage()
     {
+        const auto archive = servePackage();
+        std::optional<foundation::TaskOutcome> outcome;
+        progress_ = lifecycle_->registrationManager()->downloadPackage(server_.baseURL() + "/cdn/Package1.zip",
+            vitrane::app::md5HexDigest(archive).value(),
+            [&](foundation::TaskOutcome result) { outcome.emplace(std::move(result)); });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(outcome->isSuccess()) << outcome->error()->description();
+    }
+
+    // The package written by the package writer and zipped, served as "/cdn/Package1.zip".
+    fs::path servePackage()
+    {
         const auto source = temp_.path() / "sources" / "Package1";
         auto package = vitrane::core::Package::make();
         package->manifest.identifier = foundation::UUID::random();
@@ -124,12 +142,7 @@ protected:
         const auto archive = temp_.path() / "served" / "Package1.zip";
         archivetests::writeFile(archive, archivetests::makeZip(entries));
         server_.serveFile("/cdn/Package1.zip", archive);
-        std::optional<foundation::TaskOutcome> outcome;
-        progress_ = lifecycle_->registrationManager()->downloadPackage(server_.baseURL() + "/cdn/Package1.zip",
-            vitrane::app::md5HexDigest(archive).value(),
-            [&](foundation::TaskOutcome result) { outcome.emplace(std::move(result)); });
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30)));
-        ASSERT_TRUE(outcome->isSuccess()) << outcome->error()->description();
+        return archive;
     }
 
     foundation::TaskOutcome installBundles()
@@ -180,7 +193,8 @@ TEST_F(InstallTaskTest, ARegistrationInstallsThePackageRecordsTheSelectionAndCom
     EXPECT_EQ(lifecycle_->installedDocument()->fileURL(), packages() / "Package1.qvpkg");
 
     // The content layer announces the applied prices.
-    platform::NotificationCenter::defaultCenter().post(std::string(vitrane::core::Package::contentRefreshedNotification));
+    platform::NotificationCenter::defaultCenter().post(
+        std::string(vitrane::core::Package::contentRefreshedNotification));
     ASSERT_TRUE(waitForLog("Completed sequence registration"));
     EXPECT_EQ(events_->count("starting task: postInstallTask"), 1U);
     EXPECT_TRUE(logged("starting task: startKioskModeIfRequired") || !running(Lifecycle::Sequence::registration));
@@ -201,8 +215,8 @@ TEST_F(InstallTaskTest, AFailedSwapPutsTheLivePackagesBackAndFailsTheTask)
     EXPECT_TRUE(fs::exists(packages() / "Configuration.plist.keep"));
     EXPECT_FALSE(fs::exists(packages() / "Package1.qvpkg"));
     EXPECT_FALSE(fs::exists(temp_.path() / "packages.replaced"));
-    EXPECT_EQ(events_->count(vitrane::ui::SystemEventType::error,
-                  "Installing package error: " + outcome.error()->description()),
+    EXPECT_EQ(events_->count(
+                  vitrane::ui::SystemEventType::error, "Installing package error: " + outcome.error()->description()),
         1U);
     ASSERT_EQ(alerts_->alerts.size(), 1U);
     EXPECT_EQ(alerts_->alerts[0].title, "Download Error");
@@ -249,7 +263,8 @@ TEST_F(InstallTaskTest, StoreHoursWithoutAStoreOrWithAFailedRequestEndTheSequenc
         [&] { return !running(Lifecycle::Sequence::registration); }, std::chrono::seconds(10)));
     EXPECT_FALSE(logged("starting task: installBundles"));
 
-    server_.script("GET", "/api/v1/stores/R123/hours-per-day", testsupport::ScriptedAnswer{.status = 500, .body = "{}"});
+    server_.script(
+        "GET", "/api/v1/stores/R123/hours-per-day", testsupport::ScriptedAnswer{.status = 500, .body = "{}"});
     lifecycle_->session()->selectedStore = testStore();
     lifecycle_->startSequence(Lifecycle::Sequence::registration, false);
     ASSERT_TRUE(testsupport::runMainLoopUntil(
@@ -325,27 +340,183 @@ TEST_F(InstallTaskTest, LaunchedForThePackageUITestTheTestPackageIsOpened)
 
 namespace {
 
-// The failed installation's alert is drawn: its title and the error's text are on show.
-TEST_F(InstallTaskTest, TheDownloadErrorAlertShowsItsTitleAndTheErrorText)
+// The failed installation's alerts are drawn: each window shows its title and the error's text.
+TEST_F(InstallTaskTest, TheDownloadAndPriceAlertsShowTheirTitlesAndTheErrorText)
 {
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
-    auto presenter = std::make_shared<vitrane::app::WindowAlertPresenter>();
+    struct Case {
+        const char* name;
+        bool refuseTheSwap;
+        const char* title;
+    };
+    for (const auto& given :
+        {Case{"failed swap", true, "Download Error"}, Case{"failed prices", false, "Error Fetching Prices"}}) {
+        SCOPED_TRACE(given.name);
+        startAfresh();
+        fs::remove_all(temp_.path() / "packages-staging");
+        fs::remove_all(temp_.path() / "packages-backup");
+        server_.script(
+            "POST", "/api/v1/device/register/price", testsupport::ScriptedAnswer{.status = 404, .body = "{}"});
+        auto presenter = std::make_shared<vitrane::app::WindowAlertPresenter>();
+        auto collaborators = installCollaborators();
+        collaborators.alertPresenter = presenter;
+        launch(std::move(collaborators));
+        lifecycle_->cancelAllSequences();
+        lifecycle_->session()->selectedStore = testStore();
+        downloadPackage();
+        refuseMovesOf_ = given.refuseTheSwap ? std::optional<std::string>("packages-staging") : std::nullopt;
+
+        const auto outcome = installBundles();
+        ASSERT_TRUE(outcome.isFailure());
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return presenter->openWindows().size() == 1; }));
+        auto& window = *presenter->openWindows()[0];
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
+        const auto description = window.viewHost().description();
+        EXPECT_NE(description.find(given.title), std::string::npos) << description;
+        EXPECT_NE(description.find("Error: " + outcome.error()->description()), std::string::npos) << description;
+        if (lifecycle_->installedDocument())
+            lifecycle_->installedDocument()->close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The content controller's display over the real root view controller: every call forwards to it.
+class RootDisplay final : public vitrane::app::ContentControllerDisplay {
+public:
+    explicit RootDisplay(std::shared_ptr<vitrane::app::RootViewController> root)
+        : root_(std::move(root))
+    {
+    }
+    std::shared_ptr<vitrane::app::Document> currentDocument() override { return root_->currentDocument(); }
+    std::shared_ptr<vitrane::app::Document> documentViewControllerDocument() override
+    {
+        return root_->documentViewController() ? root_->currentDocument() : nullptr;
+    }
+    std::shared_ptr<vitrane::app::DocumentViewDisplayModel> displayModel() override { return root_->displayModel(); }
+    void clearDocumentViewController() override { root_->removeDocumentViewControllers(nullptr); }
+    void removeDocumentViewControllers() override { root_->removeDocumentViewControllers(nullptr); }
+    void clearCurrentDocument() override { root_->setCurrentDocument(nullptr); }
+    void closeDocument(const std::shared_ptr<vitrane::app::Document>& document) override
+    {
+        root_->closeDocument(document);
+    }
+    foundation::Future<std::monostate> openDocument(
+        const fs::path& url, std::optional<foundation::UUID> waitingForClosureOfPackage) override
+    {
+        foundation::Promise<std::monostate> opened;
+        std::optional<std::string> waiting;
+        if (waitingForClosureOfPackage)
+            waiting = waitingForClosureOfPackage->uuidString();
+        root_->openDocument(url, waiting).onCompleteOnMain([opened](const auto&) { opened.complete({}); });
+        return opened.future();
+    }
+    foundation::Future<std::monostate> resetContent() override
+    {
+        foundation::Promise<std::monostate> reset;
+        root_->resetContent().onCompleteOnMain([reset](const auto&) { reset.complete({}); });
+        return reset.future();
+    }
+    void showPage(const std::shared_ptr<vitrane::core::Page>&) override { }
+    void showScreenSavers() override { }
+    void closeScreenSavers() override { }
+
+private:
+    std::shared_ptr<vitrane::app::RootViewController> root_;
+};
+
+// The lifecycle is given its content controller before it exists; the real one, made over the
+// launched lifecycle, takes every call from then on.
+class LaterContentController final : public vitrane::app::LifecycleContentController {
+public:
+    std::shared_ptr<vitrane::app::ContentController> target;
+    void refreshViews(std::function<void()> completion) override { target->refreshViews(std::move(completion)); }
+    void flipContent(std::function<void()> completion) override { target->flipContent(std::move(completion)); }
+    void resetUserEventsSession() override { target->resetUserEventsSession(); }
+};
+
+// A device without content: the bootstrap registers it, downloads and installs the package and
+// starts the registration sequence, whose display opens the package; its prices, applied by the
+// opened document, let the sequence finish. Nothing is posted by the test.
+TEST_F(InstallTaskTest, AFirstStartWithoutContentEndsWithThePackageShownAfterItsPrices)
+{
+    const auto archive = servePackage();
+    server_.script("POST", "/api/v1/device/register",
+        testsupport::ScriptedAnswer{.body = R"({"vastelCDNPackageURL":")" + server_.baseURL()
+                + R"(/cdn/Package1.zip","vastelCDNPackageMD5":")" + vitrane::app::md5HexDigest(archive).value()
+                + R"(","packageId":"PKG-1","targetDeviceCode":"J1","zmmDeviceType":"Desk"})"});
+    server_.script("GET", "/api/v1/stores/R123/hours-per-day", testsupport::ScriptedAnswer{.body = hoursJSON});
+    server_.script("POST", "/api/v1/device/register/price", testsupport::ScriptedAnswer{.body = priceAnswer});
+
+    auto content = std::make_shared<LaterContentController>();
     auto given = installCollaborators();
-    given.alertPresenter = presenter;
+    given.contentController = content;
     launch(std::move(given));
     lifecycle_->cancelAllSequences();
-    lifecycle_->session()->selectedStore = testStore();
-    downloadPackage();
-    refuseMovesOf_ = "packages-staging";
+    testsupport::drainMainLoop();
 
-    const auto outcome = installBundles();
-    ASSERT_TRUE(outcome.isFailure());
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return presenter->openWindows().size() == 1; }));
-    auto& window = *presenter->openWindows()[0];
-    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
-    const auto description = window.viewHost().description();
-    EXPECT_NE(description.find("Download Error"), std::string::npos) << description;
-    EXPECT_NE(description.find("Permission denied"), std::string::npos) << description;
+    // The opened document loads its prices from the packages folder of this device.
+    vitrane::app::RootViewController::Collaborators rootCollaborators;
+    rootCollaborators.lifecycle = lifecycle_;
+    rootCollaborators.showsOverlayWindows = false;
+    rootCollaborators.checkInstalledProfiles = [](std::function<void(bool)> answer) { answer(false); };
+    rootCollaborators.documentCollaborators.loadPricing = [folder = packages()](vitrane::app::Lifecycle& lifecycle,
+                                                              const std::shared_ptr<vitrane::core::Package>& package,
+                                                              vitrane::app::PricingManager::Completion completion) {
+        vitrane::app::PricingManager pricing(vitrane::app::PricingManager::Collaborators{
+            .isBuilderPreviewMode = [] { return false; },
+            .networkManager = lifecycle.networkManager(),
+            .userDefaults = lifecycle.session()->userDefaults(),
+            .packagesFolder = folder,
+            .writeFile = {},
+        });
+        pricing.loadPricingData(package, std::move(completion));
+    };
+    auto root = vitrane::app::RootViewController::make(std::move(rootCollaborators));
+    content->target = vitrane::app::ContentController::make({
+        .display = std::make_shared<RootDisplay>(root),
+        .lifecycle = lifecycle_,
+        .session = nullptr,
+        .configuration = nullptr,
+        .pushManager = {},
+        .folderURL = [root = temp_.path()](vitrane::app::AppFolder kind) { return root / subPath(kind); },
+        .fileOperations = nullptr,
+        .replacePackageArchiveReader = {},
+    });
+
+    // A brand-new device: no live packages folder at all.
+    fs::remove_all(packages());
+    auto& session = *lifecycle_->session();
+    session.selectedStore = testStore();
+    session.selectedPlanogramID = "PLANO-7";
+    session.selectedProductSet = testProductSet();
+    using State = vitrane::app::PackageDownloadManager::DownloadState;
+    const auto bootstrap
+        = std::dynamic_pointer_cast<vitrane::app::PackageDownloadManager>(lifecycle_->downloadAndBootstrapManager());
+    ASSERT_TRUE(bootstrap);
+    lifecycle_->downloadAndBootstrapManager()->startBootstrap();
+
+    // A failed registration or package step ends the bootstrap for good (a video failure does not).
+    const auto bootstrapFailed
+        = [&] { return bootstrap->state.get() == State::failed && bootstrap->previousState() != State::videos; };
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return logged("Completed sequence registration") || bootstrapFailed(); }, std::chrono::seconds(90)));
+    ASSERT_FALSE(bootstrapFailed()) << bootstrap->downloadError.get()->description();
+    ASSERT_TRUE(logged("Completed sequence registration")) << testing::PrintToString(events_->messages());
+    EXPECT_EQ(events_->count("Bootstrap started"), 1U);
+    EXPECT_EQ(events_->count("Received contentRefreshed notification that prices have been applied"), 1U);
+    EXPECT_EQ(events_->count("Dynamic feed loaded successfully"), 1U);
+    EXPECT_TRUE(fs::exists(temp_.path() / "cache" / "packages" / "Package1.zip"));
+    EXPECT_TRUE(fs::exists(packages() / "Package1.qvpkg"));
+    EXPECT_TRUE(fs::exists(packages() / "pricing.json"));
+    EXPECT_FALSE(fs::exists(temp_.path() / "packages-staging"));
+    ASSERT_TRUE(root->currentDocument());
+    EXPECT_EQ(root->currentDocument()->fileURL(), packages() / "Package1.qvpkg");
+    EXPECT_TRUE(alerts_->alerts.empty());
+    root->closeCurrentDocument();
+    lifecycle_->installedDocument()->close();
 }
 
 } // namespace

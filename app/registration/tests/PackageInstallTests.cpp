@@ -46,6 +46,27 @@ TEST_F(PackageInstallTest, TheNewPackageAndTheLiveStateFilesEndInStaging)
     EXPECT_TRUE(again.peek()->isSuccess());
 }
 
+// A brand-new device has no live packages folder: the package alone is installed, and a stale
+// backup of an earlier attempt is not carried over as if it were live content.
+TEST_F(PackageInstallTest, ADeviceWithoutContentGetsThePackageAloneInStaging)
+{
+    fs::remove_all(packages());
+    archivetests::writeFile(backup() / "stale.txt", "old attempt");
+    downloadServedArchive("N.zip", "N");
+    const auto installed = install();
+    ASSERT_TRUE(installed.isSuccess()) << installed.error()->description();
+    EXPECT_EQ(stagingNames(), (std::vector<std::string>{"N.qvpkg"}));
+    EXPECT_FALSE(fs::exists(backup()));
+    EXPECT_FALSE(fs::exists(packages()));
+    EXPECT_EQ(session_->bootstrappedLocale(), "fr_CH");
+
+    // A file where the live folder belongs is still an error.
+    archivetests::writeFile(packages(), "not a folder");
+    const auto refused = install();
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(events_->countStartingWith("Install Package Error: "), 1u);
+}
+
 TEST_F(PackageInstallTest, AnArchiveWhoseFolderIsNamedOtherwiseFailsAtTheRename)
 {
     downloadServedArchive("N.zip", "Other");
