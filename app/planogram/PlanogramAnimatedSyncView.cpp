@@ -92,15 +92,14 @@ View PlanogramAnimatedSyncView::body(BodyContext& context) const
                                  .id(checkmarkId))
                       : pulsingRing(animationAmount);
     column.push_back(image.padding(EdgeSet::vertical(), defaultPadding).padding(EdgeSet::of(Edge::bottom), 16));
-    column.push_back(
-        Text(localizedTitle(state)).font(Font::title().withWeight(FontWeight::medium)).id(titleId));
+    column.push_back(Text(localizedTitle(state)).font(Font::title().withWeight(FontWeight::medium)).id(titleId));
 
     if (done && hasProductSet) {
-        column.push_back(NavigationLink(HStack({Text("Next"), Image::symbol("arrow.forward.circle.fill")}),
-            PlanogramDetailsPage{})
-                             .padding(defaultPadding)
-                             .frame(std::nullopt, nextLinkHeight)
-                             .id(nextLinkId));
+        column.push_back(
+            NavigationLink(HStack({Text("Next"), Image::symbol("arrow.forward.circle.fill")}), PlanogramDetailsPage{})
+                .padding(defaultPadding)
+                .frame(std::nullopt, nextLinkHeight)
+                .id(nextLinkId));
     }
 
     if (inputs_.internalDevice() && (!done || !hasProductSet)) {
@@ -109,8 +108,7 @@ View PlanogramAnimatedSyncView::body(BodyContext& context) const
             [manualEntryPlanoID](std::string text) { manualEntryPlanoID.set(digitsOnly(text)); });
         const std::string entered = *manualEntryPlanoID;
         View field = HStack({Text(localizedString("QVA.Planogram.PlanogramID", "Plano ID")),
-            TextField(localizedString("QVA.Planogram.Placeholder.Optional", "Optional"), digits)
-                .id(manualFieldId)});
+            TextField(localizedString("QVA.Planogram.Placeholder.Optional", "Optional"), digits).id(manualFieldId)});
         View confirm = Button(localizedString("QVA.Confirm.Title", "Confirm"),
             [data, manualEntryPlanoID] {
                 // The same request as a beam: only the latest request's answer counts.
@@ -125,7 +123,8 @@ View PlanogramAnimatedSyncView::body(BodyContext& context) const
         }));
     }
 
-    View screen = VStack(HorizontalAlignment::center, std::nullopt, column).padding(EdgeSet::of(Edge::top), defaultPadding);
+    View screen
+        = VStack(HorizontalAlignment::center, std::nullopt, column).padding(EdgeSet::of(Edge::top), defaultPadding);
 
     return screen
         .onChange<std::string>(*manualEntryPlanoID,

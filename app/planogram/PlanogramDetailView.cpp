@@ -45,8 +45,8 @@ public:
 // A header row of the form: the text on the form's background, no row panel under it.
 ListRow headerRow(ViewId id, View title)
 {
-    return ListRow{std::move(id), std::move(title).foregroundColor(Color::secondary()),
-        View(Color::secondarySystemBackground())};
+    return ListRow{
+        std::move(id), std::move(title).foregroundColor(Color::secondary()), View(Color::secondarySystemBackground())};
 }
 
 } // namespace
@@ -86,11 +86,12 @@ View PlanogramDetailView::body(BodyContext& context) const
     const auto& accessories = data->otherProducts();
     if (accessories) {
         for (const auto& product : *accessories)
-            rows.push_back(ListRow{std::string(accessoryRowPrefix) + product.partNumber, Text(product.name), std::nullopt});
+            rows.push_back(
+                ListRow{std::string(accessoryRowPrefix) + product.partNumber, Text(product.name), std::nullopt});
     }
     if (!accessories || accessories->empty()) {
-        rows.push_back(ListRow{noAccessoriesRowId,
-            Text(localizedString("QVA.Planogram.NoAccessories", "No Accessories")), std::nullopt});
+        rows.push_back(ListRow{
+            noAccessoriesRowId, Text(localizedString("QVA.Planogram.NoAccessories", "No Accessories")), std::nullopt});
     }
 
     std::vector<View> page;
@@ -104,7 +105,8 @@ View PlanogramDetailView::body(BodyContext& context) const
             return Subscription([center, token] { center->removeObserver(token); });
         };
         const std::string downloading = localizedString("QVA.DownloadingDemoContent", "Downloading Demo Content");
-        page.push_back(ProgressView(Text(downloading))
+        page.push_back(
+            ProgressView(Text(downloading))
                 .id(progressId)
                 .onAppear([announcer] {
                     announcer->announce(
@@ -139,7 +141,8 @@ View PlanogramDetailView::body(BodyContext& context) const
             std::make_shared<ProminentButtonStyle>())
                       .id(installButtonId);
     }
-    View cancel = Button(localizedString("QVA.Cancel.Title", "Cancel"),
+    View cancel = Button(
+        localizedString("QVA.Cancel.Title", "Cancel"),
         [data, shouldShow] {
             // Back to listening; a registration already started runs on.
             data->syncState = PlanoState::holdPlanoDeviceNearby;
@@ -148,7 +151,7 @@ View PlanogramDetailView::body(BodyContext& context) const
         ButtonRole::cancel)
                       .id(cancelButtonId);
     page.push_back(HStack(VerticalAlignment::center, std::nullopt, {Spacer(), cancel, install})
-            .padding(EdgeSet::of(Edge::bottom) | EdgeSet::of(Edge::trailing), actionsInset));
+                       .padding(EdgeSet::of(Edge::bottom) | EdgeSet::of(Edge::trailing), actionsInset));
 
     return VStack(HorizontalAlignment::center, std::nullopt, std::move(page))
         .navigationTitle(localizedString("QVA.ProductDetails.Title", "Product Details"))

@@ -31,8 +31,8 @@ public:
     static constexpr const char* cancelButtonId = "planogramDetailsCancel";
     static constexpr const char* installButtonId = "planogramDetailsInstall";
 
-    PlanogramDetailView(std::shared_ptr<PlanogramViewSyncData> data,
-        platform::ui::Binding<bool> shouldShowPlanoSync, PlanogramViewInputs inputs = {});
+    PlanogramDetailView(std::shared_ptr<PlanogramViewSyncData> data, platform::ui::Binding<bool> shouldShowPlanoSync,
+        PlanogramViewInputs inputs = {});
 
     platform::ui::View body(platform::ui::BodyContext& context) const override;
 

@@ -47,19 +47,19 @@ View PlanogramViewZud::body(BodyContext& context) const
     const auto shouldShow = shouldShowPlanoSync_;
     const auto inputs = inputs_;
     View stack = NavigationStack(path.binding(), makeView<PlanogramAnimatedSyncView>(data, shouldShow, inputs),
-        [data, shouldShow, inputs](const PlanogramDetailsPage&) {
-            return makeView<PlanogramDetailView>(data, shouldShow, inputs);
-        });
+        [data, shouldShow, inputs](
+            const PlanogramDetailsPage&) { return makeView<PlanogramDetailView>(data, shouldShow, inputs); });
 
     // The close button sits in the overlay in every state (empty once done) so that the stack keeps
     // its place, and with it its pages.
     View close = EmptyView();
     if (data->syncState.get() != PlanoState::done) {
-        close = buttonStyle(Button(Image::symbol("xmark.circle.fill")
-                                       .resizable()
-                                       .aspectRatio(std::nullopt, ContentMode::fit)
-                                       .foregroundColor(Color::secondary())
-                                       .frame(closeButtonSize, closeButtonSize),
+        close = buttonStyle(Button(
+                                Image::symbol("xmark.circle.fill")
+                                    .resizable()
+                                    .aspectRatio(std::nullopt, ContentMode::fit)
+                                    .foregroundColor(Color::secondary())
+                                    .frame(closeButtonSize, closeButtonSize),
                                 [shouldShow] { shouldShow.set(false); }, ButtonRole::cancel),
             ButtonStyle::plain())
                     .id(closeButtonId)
@@ -67,8 +67,7 @@ View PlanogramViewZud::body(BodyContext& context) const
     }
 
     const double unbounded = std::numeric_limits<double>::infinity();
-    return stack
-        .onAppear([data, store = selectedStore_] { data->selectedStore = store; })
+    return stack.onAppear([data, store = selectedStore_] { data->selectedStore = store; })
         .frame(FrameBounds{.maxWidth = unbounded, .maxHeight = unbounded})
         .overlay(close, Alignment::topLeading());
 }

@@ -19,8 +19,8 @@ class PlanogramViewZud final : public platform::ui::Component {
 public:
     static constexpr const char* closeButtonId = "planogramCloseButton";
 
-    PlanogramViewZud(
-        vitrane::core::Store selectedStore, platform::ui::Binding<bool> shouldShowPlanoSync, PlanogramViewInputs inputs = {});
+    PlanogramViewZud(vitrane::core::Store selectedStore, platform::ui::Binding<bool> shouldShowPlanoSync,
+        PlanogramViewInputs inputs = {});
 
     platform::ui::View body(platform::ui::BodyContext& context) const override;
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,10 +12,10 @@
 #include "app/logging/LogFolders.h"
 #include "app/logging/QVALogManager.h"
 #include "app/planogram/ProductManager.h"
-#include "content/planogram/SKRBluetoothCommunicator.h"
-#include "content/planogram/SKRMultipeerSession.h"
 #include "app/server/tests/ServerTestSupport.h"
 #include "app/settings/SystemInformation.h"
+#include "content/planogram/SKRBluetoothCommunicator.h"
+#include "content/planogram/SKRMultipeerSession.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
