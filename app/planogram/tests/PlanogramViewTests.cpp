@@ -297,6 +297,14 @@ TEST_F(PlanogramViewTest, TheRingPulsesAroundTheTabletAndTheCheckMarkIsDrawnWher
     EXPECT_TRUE(sameColor(done.pixel(int(check.minX() + 12), int(check.midY())), Color::green(), 0.1));
     EXPECT_TRUE(sameColor(done.pixel(int(check.maxX() - 12), int(check.midY())), Color::green(), 0.1));
     EXPECT_FALSE(sameColor(done.pixel(int(check.minX() - 4), int(check.midY())), Color::green(), 0.1));
+
+    // Back to waiting, the ring pulses again from its resting size.
+    model()->syncState = PlanoState::holdPlanoDeviceNearby;
+    pumpUntilIdle(*host);
+    ASSERT_EQ(*host->frame(Screen::ringId), ring);
+    EXPECT_TRUE(sameColor(host->render().pixel(int(c.x + 97), int(c.y)), accent, 0.1));
+    advanceClock(*host, 1s);
+    EXPECT_TRUE(sameColor(host->render().pixel(int(c.x + 116), int(c.y)), accent, 0.1));
 }
 
 TEST_F(PlanogramViewTest, TheManualFieldKeepsDigitsOnlyAndConfirmAsksForItsIdentifier)
@@ -386,7 +394,6 @@ TEST_F(PlanogramViewTest, EachFailurePresentsTheAlertOnceAndRetryClearsTheError)
 
 TEST_F(PlanogramViewTest, EachPresentationHasAModelOfItsOwnAndTheCloseButtonGoesOnlyWhenDone)
 {
-    Flag contentTabStore; // stands for the content tab's own state
     const auto inputs = this->inputs();
     const auto store = store_;
     ViewHost host(testsupport::ui::bodyView([&](BodyContext& context) {
@@ -413,12 +420,12 @@ TEST_F(PlanogramViewTest, EachPresentationHasAModelOfItsOwnAndTheCloseButtonGoes
     settle(host);
     EXPECT_TRUE(host.frame(PlanogramViewZud::closeButtonId));
 
-    // The close button only closes the sheet: neither the session's store nor the content tab's
-    // selection changes.
+    // The close button only closes the sheet: neither the session's store nor the saved store
+    // number of the content tab's selection changes.
     EXPECT_TRUE(tapAt(host, centerOf(*close)));
     EXPECT_FALSE(flag_.value.get());
     EXPECT_FALSE(session_->selectedStore.get());
-    EXPECT_TRUE(contentTabStore.value.get());
+    EXPECT_EQ(standard_->stringForKey("storeNumber"), "R123");
     settle(host);
     EXPECT_FALSE(host.frame(PlanogramViewZud::closeButtonId));
 
