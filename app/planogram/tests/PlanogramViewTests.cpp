@@ -375,8 +375,13 @@ TEST_F(PlanogramViewTest, EachFailurePresentsTheAlertOnceAndRetryClearsTheError)
 
     for (int failure = 0; failure < 2; ++failure) {
         SCOPED_TRACE(failure);
-        // A beamed identifier the server refuses.
-        answer(data, host.get(), "0123", {.status = 500, .body = "{}"});
+        // A beamed identifier the server refuses, then a typed one.
+        server_.script("GET", syncPath, testsupport::ScriptedAnswer{.status = 500, .body = "{}"});
+        if (failure == 0)
+            data->receiveBeamedPlanogramID("0123");
+        else
+            data->requestPlanogramDetails("0456");
+        waitForAnswer(data, host.get());
         EXPECT_EQ(data->planoError(), PlanoSyncError::retry);
         EXPECT_EQ(data->syncState.get(), PlanoState::holdPlanoDeviceNearby);
         EXPECT_EQ(alerts(), 1u);
@@ -388,6 +393,15 @@ TEST_F(PlanogramViewTest, EachFailurePresentsTheAlertOnceAndRetryClearsTheError)
         settle(*host);
         EXPECT_EQ(alerts(), 0u);
     }
+
+    // A beam that fails while the alert still shows leaves it showing, once.
+    answer(data, host.get(), "0789", {.status = 500, .body = "{}"});
+    EXPECT_EQ(alerts(), 1u);
+    server_.script("GET", syncPath, testsupport::ScriptedAnswer{.status = 500, .body = "{}"});
+    data->receiveBeamedPlanogramID("0123");
+    waitForAnswer(data, host.get());
+    EXPECT_EQ(data->planoError(), PlanoSyncError::retry);
+    EXPECT_EQ(alerts(), 1u);
 }
 
 // ---- The sheet.
