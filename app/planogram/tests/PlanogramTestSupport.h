@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "app/planogram/ProductManager.h"
 #include "app/server/tests/ServerTestSupport.h"
 #include "app/settings/SystemInformation.h"
+#include "content/planogram/SKRBluetoothCommunicator.h"
+#include "content/planogram/SKRMultipeerSession.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
@@ -83,6 +86,124 @@ protected:
     std::shared_ptr<vitrane::app::QVALogManager> logManager_;
     std::shared_ptr<vitrane::app::SystemInformation> systemInformation_;
     std::shared_ptr<vitrane::app::AnalyticsManager> analyticsWriter_;
+};
+
+// A central over which a tablet held close beams `beamed`; it records the scans.
+class BeamingCentral final : public platform::bluetooth::Central {
+public:
+    using Delegate = platform::bluetooth::CentralDelegate;
+    BeamingCentral(std::weak_ptr<Delegate> delegate, platform::DispatchQueue queue)
+        : delegate_(std::move(delegate))
+        , queue_(std::move(queue))
+    {
+    }
+
+    std::string beamed;
+
+    // The tablet comes close: it is found with a strong signal, and the beam follows.
+    void tabletNearby()
+    {
+        emit([](Delegate& d) { d.centralDidDiscoverPeripheral("tablet", -20); });
+    }
+    std::vector<std::string> calls() const
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    std::size_t count(const std::string& call) const
+    {
+        const auto all = calls();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), call));
+    }
+
+    platform::bluetooth::ManagerState state() const override { return platform::bluetooth::ManagerState::poweredOn; }
+    void scanForPeripherals(bool) override { record("scan"); }
+    void stopScan() override { record("stopScan"); }
+    platform::bluetooth::PeripheralState peripheralState(const std::string&) const override
+    {
+        return platform::bluetooth::PeripheralState::disconnected;
+    }
+    void connect(const std::string& p) override
+    {
+        emit([p](Delegate& d) { d.centralDidConnectPeripheral(p); });
+    }
+    void cancelConnection(const std::string& p) override
+    {
+        emit([p](Delegate& d) { d.centralDidDisconnectPeripheral(p); });
+    }
+    void discoverServices(const std::string& p, const std::vector<std::string>&) override
+    {
+        emit([p](Delegate& d) {
+            d.peripheralDidDiscoverServices(p, {vitrane::core::SKRBluetoothCommunicator::serviceUUID}, false);
+        });
+    }
+    void discoverCharacteristics(const std::string& p, const std::string& s, const std::vector<std::string>&) override
+    {
+        emit([p, s](Delegate& d) {
+            d.peripheralDidDiscoverCharacteristics(
+                p, s, {vitrane::core::SKRBluetoothCommunicator::dataCharacteristicUUID}, false);
+        });
+    }
+    void readValue(const std::string& p, const std::string&, const std::string& c) override
+    {
+        emit([p, c, value = beamed](Delegate& d) { d.peripheralDidUpdateValue(p, c, value); });
+    }
+
+private:
+    void emit(std::function<void(Delegate&)> event)
+    {
+        queue_.async([delegate = delegate_, event = std::move(event)] {
+            if (auto strong = delegate.lock())
+                event(*strong);
+        });
+    }
+    void record(std::string call)
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+
+    std::weak_ptr<Delegate> delegate_;
+    platform::DispatchQueue queue_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+// A peer transport that records what the session asks; the test plays the tablet.
+class RecordingPeerService final : public platform::peers::PeerService {
+public:
+    explicit RecordingPeerService(std::weak_ptr<platform::peers::PeerServiceDelegate> delegate)
+        : delegate(std::move(delegate))
+    {
+    }
+    std::weak_ptr<platform::peers::PeerServiceDelegate> delegate;
+    std::vector<std::string> calls;
+
+    void startAdvertising() override { calls.push_back("advertise"); }
+    void stopAdvertising() override { calls.push_back("stopAdvertising"); }
+    void startBrowsing() override { calls.push_back("browse"); }
+    void stopBrowsing() override { calls.push_back("stopBrowsing"); }
+    void invite(const platform::peers::PeerId&, const std::string&, double) override { }
+    std::optional<platform::peers::PeerError> send(const std::string&, const platform::peers::PeerId&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<platform::peers::PeerError> sendResource(
+        const std::string&, const std::string&, const platform::peers::PeerId&) override
+    {
+        return std::nullopt;
+    }
+    void disconnect() override { calls.push_back("disconnect"); }
+
+    // The tablet's invitation with its context, answered through the session: accepted or not.
+    bool invitation(const std::string& context)
+    {
+        std::optional<bool> answer;
+        if (auto strong = delegate.lock())
+            strong->peerServiceReceivedInvitation({7, "tablet"}, context, [&](bool accept) { answer = accept; });
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    }
 };
 
 // A product set as the server sends it.

@@ -140,6 +140,8 @@ const std::vector<Mark>& drawings()
         {"square.and.arrow.up", path("M8 9H6v11h12V9h-2M12 3v11M8 7l4-4 4 4")},
         {"square.and.arrow.down", path("M8 9H6v11h12V9h-2M12 3v11M8 10l4 4 4-4")},
         {"arrow.clockwise", path("M19 12a7 7 0 1 1-2.1-5M19 3.5V8h-4.5")},
+        // A tablet held landscape: its body and the button on the right.
+        {"tavisk.landscape", "<rect x='1.5' y='5' width='21' height='14' rx='2.5'/>" + dot(19, 12, 1.2)},
         {"cart",
             path("M2.5 4h3l2.5 11h11l2-8H6.5")
                 + "<circle cx='9' cy='19.5' r='1.5'/><circle cx='18' cy='19.5' "
@@ -189,8 +191,7 @@ std::map<std::string, std::string> makeCatalogue()
     // A folder with a question mark: the folder solid, the mark cut out of it, a little lower.
     for (const auto& shape : shapes()) {
         if (std::string(shape.name) == "folder") {
-            const std::string question
-                = "<g transform='translate(12 14) scale(0.5) translate(-12 -12)'>"
+            const std::string question = "<g transform='translate(12 14) scale(0.5) translate(-12 -12)'>"
                 + lines(path("M7.5 8.5a4.5 4.5 0 1 1 6.2 4.2c-1.1.5-1.7 1.3-1.7 2.4V16") + dot(12, 20.5, 1.6), 4)
                 + "</g>";
             catalogue["questionmark.folder.fill"] = document(cutOut(shape.silhouette, question));

@@ -172,3 +172,17 @@ TEST(SymbolCatalogue, EveryGlyphDrawsInTheTextColourAndUnknownNamesDrawTheNeutra
     EXPECT_TRUE(sameColor(unknown.pixel(24, 24), Color::white()));
     EXPECT_EQ(symbolDocument("no.such.symbol"), "");
 }
+
+TEST(SymbolCatalogue, TheLandscapeTabletIsAWideOutlineWithItsButtonOnTheRight)
+{
+    installSymbolCatalogue();
+    const Bitmap tablet = testsupport::ui::renderToPng(
+        Image::symbol("tavisk.landscape").resizable().foregroundColor(red).frame(48, 48), {48, 48});
+    EXPECT_TRUE(sameColor(tablet.pixel(24, 4), Color::white())); // above the body
+    EXPECT_TRUE(sameColor(tablet.pixel(24, 10), red)); // its top edge
+    EXPECT_TRUE(sameColor(tablet.pixel(24, 38), red)); // its bottom edge
+    EXPECT_TRUE(sameColor(tablet.pixel(4, 24), red)); // its left edge
+    EXPECT_TRUE(sameColor(tablet.pixel(24, 24), Color::white())); // hollow
+    EXPECT_TRUE(sameColor(tablet.pixel(38, 24), red)); // the button
+    EXPECT_TRUE(sameColor(tablet.pixel(24, 44), Color::white())); // below the body
+}

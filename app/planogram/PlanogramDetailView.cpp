@@ -1,0 +1,161 @@
+#include "app/planogram/PlanogramDetailView.h"
+
+#include <any>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/errors/QVAError.h"
+#include "app/lifecycle/Lifecycle.h"
+#include "app/planogram/PlanogramViewSyncData.h"
+#include "platform/accessibility/Announcer.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/List.h"
+#include "platform/ui/controls/ProgressView.h"
+#include "platform/ui/description/ButtonRole.h"
+#include "platform/ui/description/Containers.h"
+#include "platform/ui/description/Modifier.h"
+#include "platform/ui/description/Navigation.h"
+#include "platform/ui/description/Primitives.h"
+#include "platform/ui/runtime/BodyContext.h"
+
+namespace vitrane::app {
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double actionsInset = 12;
+
+// The look of the one action a page stands for: the label in white on the accent colour, dimmed
+// while pressed.
+class ProminentButtonStyle final : public ButtonStyle {
+public:
+    View makeBody(const ButtonStyleConfiguration& configuration, BodyContext&) const override
+    {
+        return configuration.label.foregroundColor(Color::white())
+            .padding(EdgeInsets{6, 12, 6, 12})
+            .background(View(ShapeView(Shape::roundedRectangle(6)).fill(Color::accentColor())))
+            .opacity(configuration.isPressed ? 0.7 : 1);
+    }
+    std::string name() const override { return "prominent"; }
+};
+
+// A header row of the form: the text on the form's background, no row panel under it.
+ListRow headerRow(ViewId id, View title)
+{
+    return ListRow{
+        std::move(id), std::move(title).foregroundColor(Color::secondary()), View(Color::secondarySystemBackground())};
+}
+
+} // namespace
+
+PlanogramDetailView::PlanogramDetailView(
+    std::shared_ptr<PlanogramViewSyncData> data, Binding<bool> shouldShowPlanoSync, PlanogramViewInputs inputs)
+    : data_(std::move(data))
+    , shouldShowPlanoSync_(std::move(shouldShowPlanoSync))
+    , inputs_(std::move(inputs))
+{
+}
+
+View PlanogramDetailView::body(BodyContext& context) const
+{
+    const auto isInstalling = context.state<bool>(false);
+    const auto data = data_;
+    const auto shouldShow = shouldShowPlanoSync_;
+    const auto announcer = inputs_.announcerOrShared();
+
+    std::vector<ListRow> rows;
+    const auto& productSet = data->selectedProductSet();
+    if (inputs_.internalDevice() && productSet && productSet->planogramID) {
+        rows.push_back(ListRow{planogramIDRowId,
+            HStack({Text(localizedString("QVA.Planogram.PlanogramID", "Plano ID")), Spacer(),
+                Text(*productSet->planogramID)}),
+            std::nullopt});
+    }
+    // The hero section's header is the program's own text; the row labels are not shown.
+    rows.push_back(headerRow(heroHeaderId, Text("Hero Product")));
+    const auto& hero = data->heroProduct();
+    rows.push_back(ListRow{heroRowId,
+        Text(hero ? hero->name : localizedString("QVA.Planogram.NoHeroProductFound", "No Hero Product Found")),
+        std::nullopt});
+    rows.push_back(headerRow(accessoriesHeaderId,
+        Text(localizedString("SKR.Planogram.Accessories", "Accessories"))
+            .font(Font::body().withWeight(FontWeight::medium))));
+    const auto& accessories = data->otherProducts();
+    if (accessories) {
+        for (const auto& product : *accessories)
+            rows.push_back(
+                ListRow{std::string(accessoryRowPrefix) + product.partNumber, Text(product.name), std::nullopt});
+    }
+    if (!accessories || accessories->empty()) {
+        rows.push_back(ListRow{
+            noAccessoriesRowId, Text(localizedString("QVA.Planogram.NoAccessories", "No Accessories")), std::nullopt});
+    }
+
+    std::vector<View> page;
+    page.push_back(Form(std::move(rows)));
+    if (*isInstalling) {
+        // Only while the indicator shows does a displayed package close the sheet.
+        platform::NotificationCenter* center = &inputs_.notificationCenterOrDefault();
+        SubscriptionHook packageChanged = [center](ValueSink sink) {
+            const auto token = center->addObserver(std::string(LifecycleNotificationName::packageChanged), {},
+                std::nullopt, [sink](const platform::Notification&) { sink(std::any()); });
+            return Subscription([center, token] { center->removeObserver(token); });
+        };
+        const std::string downloading = localizedString("QVA.DownloadingDemoContent", "Downloading Demo Content");
+        page.push_back(
+            ProgressView(Text(downloading))
+                .id(progressId)
+                .onAppear([announcer] {
+                    announcer->announce(
+                        localizedString("QVA.AX.Annoucement.DownloadingDemoContent", "Downloading Demo Content"),
+                        platform::AnnouncementPriority::high);
+                })
+                .onReceive(std::string(LifecycleNotificationName::packageChanged), std::move(packageChanged),
+                    [isInstalling, shouldShow, announcer](const std::any&) {
+                        isInstalling.set(false);
+                        shouldShow.set(false);
+                        announcer->announce(localizedString("QVA.AX.Annoucement.DemoContentInstalledSuccessfully",
+                                                "Demo Content Installed Successfully"),
+                            platform::AnnouncementPriority::high);
+                    }));
+    }
+    page.push_back(Spacer());
+
+    const std::string installTitle = localizedString("QVA.Install.ButtonTitle", "Install");
+    View install = Button(installTitle, [] {}).disabled().id(installButtonId);
+    if (hero && !*isInstalling) {
+        auto removeDemoContent = inputs_.removeDemoContent;
+        install = buttonStyle(Button(installTitle,
+                                  [data, isInstalling, removeDemoContent] {
+                                      const auto store = data->selectedStore;
+                                      if (!store || !data->selectedProductSet())
+                                          return;
+                                      if (removeDemoContent)
+                                          removeDemoContent();
+                                      data->registerStore(*store);
+                                      isInstalling.set(!*isInstalling);
+                                  }),
+            std::make_shared<ProminentButtonStyle>())
+                      .id(installButtonId);
+    }
+    View cancel = Button(
+        localizedString("QVA.Cancel.Title", "Cancel"),
+        [data, shouldShow] {
+            // Back to listening; a registration already started runs on.
+            data->syncState = PlanoState::holdPlanoDeviceNearby;
+            shouldShow.set(false);
+        },
+        ButtonRole::cancel)
+                      .id(cancelButtonId);
+    page.push_back(HStack(VerticalAlignment::center, std::nullopt, {Spacer(), cancel, install})
+                       .padding(EdgeSet::of(Edge::bottom) | EdgeSet::of(Edge::trailing), actionsInset));
+
+    return VStack(HorizontalAlignment::center, std::nullopt, std::move(page))
+        .navigationTitle(localizedString("QVA.ProductDetails.Title", "Product Details"))
+        .navigationBarBackButtonHidden(true);
+}
+
+} // namespace vitrane::app
