@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(PushManagerHandOffTest, DISABLED_TheHandOffRunsAQuietPeriodAfterTheLastCompletionAndReportsEachKind)
+TEST_F(PushManagerHandOffTest, TheHandOffRunsAQuietPeriodAfterTheLastCompletionAndReportsEachKind)
 {
     push_->completeUpdate("C1", ContentAssetID::appConfig);
     advance(1799s);
@@ -66,7 +66,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_TheHandOffRunsAQuietPeriodAfterTheLastCo
     EXPECT_EQ(log_->count(LogType::defaultType, "Success saving app data to the SARVO persistent storage."), 1u);
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_ARefusingDaemonKeepsTheTokensForTheNextHandOff)
+TEST_F(PushManagerHandOffTest, ARefusingDaemonKeepsTheTokensForTheNextHandOff)
 {
     preserves_ = false;
     push_->completeUpdate("P1", ContentAssetID::pricing);
@@ -90,7 +90,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_ARefusingDaemonKeepsTheTokensForTheNextH
         << "one request per kind, the later pricing token";
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_AFailedReportKeepsItsTokenAndSaysWhy)
+TEST_F(PushManagerHandOffTest, AFailedReportKeepsItsTokenAndSaysWhy)
 {
     server_.script("POST", "/api/v1/device/status", testsupport::ScriptedAnswer{.status = 404});
     push_->completeUpdate("K1", ContentAssetID::package);
@@ -111,7 +111,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_AFailedReportKeepsItsTokenAndSaysWhy)
     EXPECT_EQ(log_->countStartingWith(LogType::error, "Posting device status failed: "), 1u);
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_ACycleWhoseUpdatesAllFailedStillHandsOff)
+TEST_F(PushManagerHandOffTest, ACycleWhoseUpdatesAllFailedStillHandsOff)
 {
     server_.script("GET", "/api/v1/device/update/configuration", testsupport::ScriptedAnswer{.status = 500});
     configure({{"MaximumUpdateDelayTimeInterval", 1}});
@@ -126,10 +126,11 @@ TEST_F(PushManagerHandOffTest, DISABLED_ACycleWhoseUpdatesAllFailedStillHandsOff
     EXPECT_TRUE(postedStatuses().empty());
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_SavedDefaultsHoldTheStoredKeysOnlyAndReadBackEqual)
+TEST_F(PushManagerHandOffTest, SavedDefaultsHoldTheStoredKeysOnlyAndReadBackEqual)
 {
     using platform::DefaultsValue;
-    const auto date = std::chrono::system_clock::time_point(std::chrono::microseconds(1'797'415'800'123'456));
+    // An XML property list writes a date in whole seconds (ISO 8601 without a fraction).
+    const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1'797'415'800));
     const std::map<std::string, DefaultsValue> stored{
         {"storeNumber", DefaultsValue("R123")},
         {"bootstrappedVitraneBundlePosition", DefaultsValue(3)},
@@ -172,7 +173,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_SavedDefaultsHoldTheStoredKeysOnlyAndRea
     EXPECT_FALSE(values.contains("registeredOnly"));
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_AnUnwritableFolderIsReportedAndTheHandOffGoesOn)
+TEST_F(PushManagerHandOffTest, AnUnwritableFolderIsReportedAndTheHandOffGoesOn)
 {
     packagesFolder_ = temp_.path() / "missing" / "packages";
     push_->completeUpdate("C1", ContentAssetID::appConfig);

@@ -15,7 +15,7 @@ ContentStatusManager::Outcome statusOf(Map server, std::vector<ContentAssetID> d
 
 class PushManagerTest : public PushFixture { };
 
-TEST_F(PushManagerTest, DISABLED_ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
+TEST_F(PushManagerTest, ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
 {
     mode_ = StoreStatusMode::blackout;
     session_->setSavedPlanogramID("PLANO-7");
@@ -45,7 +45,7 @@ TEST_F(PushManagerTest, DISABLED_ACheckRecordsTheDifferingKindsAndSchedulesThemO
     EXPECT_EQ(all_->countStartingWith("Pending updates delayed for "), 1u);
 }
 
-TEST_F(PushManagerTest, DISABLED_TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecorded)
+TEST_F(PushManagerTest, TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecorded)
 {
     struct Case {
         const char* name;
@@ -90,7 +90,7 @@ TEST_F(PushManagerTest, DISABLED_TheStoreModeTheSettingsAndThePlacementDecideWha
     EXPECT_EQ(log_->count("Blocking download of packageServerNotifyUUID during store hours"), 1u);
 }
 
-TEST_F(PushManagerTest, DISABLED_TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)
+TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)
 {
     std::size_t runs = 0;
     for (const std::int64_t maximum : {1, 0, -5}) {
@@ -109,7 +109,7 @@ TEST_F(PushManagerTest, DISABLED_TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSeco
     }
 }
 
-TEST_F(PushManagerTest, DISABLED_ExpiredVideosGoOnlyWhileTheStoreIsClosed)
+TEST_F(PushManagerTest, ExpiredVideosGoOnlyWhileTheStoreIsClosed)
 {
     session_->setAttractLoopExpiryTimestamp(
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count() - 1);
@@ -129,7 +129,7 @@ TEST_F(PushManagerTest, DISABLED_ExpiredVideosGoOnlyWhileTheStoreIsClosed)
     EXPECT_EQ(videos_->deletions, 2);
 }
 
-TEST_F(PushManagerTest, DISABLED_ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
+TEST_F(PushManagerTest, ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
 {
     lifecycle_->isNormalMode = false;
     push_->verifyContentStatus();
@@ -149,6 +149,8 @@ TEST_F(PushManagerTest, DISABLED_ACheckOutsideNormalModeWithoutAQuickViewAsksNot
     push_->verifyContentStatus();
     EXPECT_TRUE(server_.waitForRequests(1, "/api/v1/device/status"));
     EXPECT_EQ(all_->countStartingWith("Verify status canceled."), 1u);
+    // The answer is handled before the test ends: no request outlives it.
+    EXPECT_TRUE(waitUntil([&] { return session_->contentUpdateCheckDate().has_value(); }));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(PushManagerUpdatesTest, DISABLED_PricesOnTheLandingPageAreSavedAndWaitForTheIdleRefresh)
+TEST_F(PushManagerUpdatesTest, PricesOnTheLandingPageAreSavedAndWaitForTheIdleRefresh)
 {
     package_ = makePackage();
     server_.script("POST", "/api/v1/device/update/price", testsupport::ScriptedAnswer{.body = priceAnswer});
@@ -51,13 +51,13 @@ TEST_F(PushManagerUpdatesTest, DISABLED_PricesOnTheLandingPageAreSavedAndWaitFor
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].parameter("notifyUUID"), "P2");
     EXPECT_TRUE(fs::exists(packages() / "pricing.json"));
-    EXPECT_FALSE(package_->contentData("de_CH")) << "the open package is left alone";
+    EXPECT_EQ(all_->count("Pricing content data has been applied"), 0u) << "the open package is left alone";
     EXPECT_EQ(all_->countStartingWith("Fetch update pricing for package "), 0u);
     EXPECT_EQ(events(SystemEventType::info, "Force price update for assetID P2"), 1u);
     EXPECT_TRUE(push_->isAutoLockTimerRunning());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_PricesUnderTheScreensaverAreAppliedAtOnce)
+TEST_F(PushManagerUpdatesTest, PricesUnderTheScreensaverAreAppliedAtOnce)
 {
     package_ = makePackage();
     screenSaver_ = true;
@@ -65,10 +65,11 @@ TEST_F(PushManagerUpdatesTest, DISABLED_PricesUnderTheScreensaverAreAppliedAtOnc
     process({{ContentAssetID::pricing, "P2"}});
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().contains(ContentAssetID::pricing); }));
     EXPECT_EQ(events(SystemEventType::info, "Fetch update pricing for package " + packageID() + " success"), 1u);
-    EXPECT_TRUE(package_->contentData("de_CH"));
+    EXPECT_EQ(events(SystemEventType::info, "Pricing content data has been applied"), 1u);
+    EXPECT_TRUE(lifecycle_->isPricingUpdated);
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_PricesWithoutADocumentOrARefusedAnswerAreDropped)
+TEST_F(PushManagerUpdatesTest, PricesWithoutADocumentOrARefusedAnswerAreDropped)
 {
     process({{ContentAssetID::pricing, "P2"}});
     EXPECT_TRUE(push_->pendingUpdates().empty());
@@ -87,7 +88,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_PricesWithoutADocumentOrARefusedAnswerAr
     EXPECT_TRUE(push_->pendingPostTokens().empty());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_APackageThatCannotStartIsDroppedWithoutAnError)
+TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
 {
     struct Case {
         const char* name;
@@ -121,7 +122,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_APackageThatCannotStartIsDroppedWithoutA
     EXPECT_EQ(events(SystemEventType::info, "local value: nil server value: K2"), 4u);
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndone)
+TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndone)
 {
     session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
     session_->setBootstrappedStore(registration_tests::testStore());
@@ -147,7 +148,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_AStagedPackageWaitsForTheSwapAndAFailedS
     EXPECT_TRUE(push_->isAutoLockTimerRunning());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_StoreHoursAreKeptBeforeTheirTokenIsRecorded)
+TEST_F(PushManagerUpdatesTest, StoreHoursAreKeptBeforeTheirTokenIsRecorded)
 {
     server_.script("GET", "/api/v1/device/update/store/hours", testsupport::ScriptedAnswer{.body = hoursAnswer});
     process({{ContentAssetID::storeHours, "H2"}});
@@ -160,7 +161,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_StoreHoursAreKeptBeforeTheirTokenIsRecor
     EXPECT_EQ(push_->pendingPostTokens(), (Map{{ContentAssetID::storeHours, "H2"}}));
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_OutsideNormalModeEverythingPendingIsDropped)
+TEST_F(PushManagerUpdatesTest, OutsideNormalModeEverythingPendingIsDropped)
 {
     push_->handleContentStatus(vitrane::app::ContentStatusManager::Outcome::success(
         {{{ContentAssetID::appConfig, "C"}}, {ContentAssetID::appConfig}}));
@@ -172,7 +173,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_OutsideNormalModeEverythingPendingIsDrop
     EXPECT_TRUE(server_.requests("/api/v1/device/update/configuration").empty());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_TheStoreConfigurationIsDroppedSoTheQuietPeriodStarts)
+TEST_F(PushManagerUpdatesTest, TheStoreConfigurationIsDroppedSoTheQuietPeriodStarts)
 {
     process({{ContentAssetID::storeConfig, "S"}});
     EXPECT_TRUE(push_->pendingUpdates().empty());
@@ -180,7 +181,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_TheStoreConfigurationIsDroppedSoTheQuiet
     EXPECT_FALSE(deviceToken(ContentAssetID::storeConfig)) << "the next check finds it again";
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_AConfigurationIsStoredAndAFailedOneDropped)
+TEST_F(PushManagerUpdatesTest, AConfigurationIsStoredAndAFailedOneDropped)
 {
     server_.script("GET", "/api/v1/device/update/configuration",
         {testsupport::ScriptedAnswer{.body = R"({"AutoLockTimeoutInterval":60})"},

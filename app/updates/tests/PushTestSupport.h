@@ -182,9 +182,12 @@ protected:
         return package;
     }
 
-    // Sets the configuration the server would have sent.
+    // Sets the configuration the server would have sent. A server's configuration replaces the
+    // shipped one whole, so it names the environments too: without them no request has a host.
     void configure(vitrane::app::PropertyListValue::Dictionary values)
     {
+        using Dictionary = vitrane::app::PropertyListValue::Dictionary;
+        values.emplace("Environments", Dictionary{{"PROD", Dictionary{{"host", server_.host()}}}});
         std::optional<bool> stored;
         configuration_->saveServerConfiguration(values, "7", [&](bool done) { stored = done; });
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored.has_value(); }));
