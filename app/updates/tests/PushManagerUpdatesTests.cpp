@@ -163,8 +163,13 @@ TEST_F(PushManagerUpdatesTest, StoreHoursAreKeptBeforeTheirTokenIsRecorded)
 
 TEST_F(PushManagerUpdatesTest, OutsideNormalModeEverythingPendingIsDropped)
 {
+    // A package staged for the swap waits among the pending updates: it goes too.
+    mode_ = StoreStatusMode::blackout;
+    session_->setBootstrappedVitraneBundlePosition(1);
     push_->handleContentStatus(vitrane::app::ContentStatusManager::Outcome::success(
-        {{{ContentAssetID::appConfig, "C"}}, {ContentAssetID::appConfig}}));
+        {{{ContentAssetID::appConfig, "C"}, {ContentAssetID::package, "K2"}},
+            {ContentAssetID::appConfig, ContentAssetID::package}}));
+    ASSERT_EQ(push_->pendingUpdates().size(), 2u);
     lifecycle_->isNormalMode = false;
     push_->processPendingUpdates();
     EXPECT_TRUE(push_->pendingUpdates().empty());
