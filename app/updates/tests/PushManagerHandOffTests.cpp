@@ -25,7 +25,10 @@ std::string readText(const fs::path& path)
 class PushManagerHandOffTest : public PushFixture {
 protected:
     fs::path savedDefaults() const { return packages() / "user-defaults.bin"; }
-    std::size_t preserveRequests() const { return daemon_->count("RequestOperation", "preserveSecondPartyAppDataToShelter"); }
+    std::size_t preserveRequests() const
+    {
+        return daemon_->count("RequestOperation", "preserveSecondPartyAppDataToShelter");
+    }
     // Runs the quiet period out and waits for the daemon's answer to be handled.
     void runQuietPeriod()
     {
@@ -33,7 +36,8 @@ protected:
         advance(1800s);
         ASSERT_TRUE(waitUntil([&] { return preserveRequests() == asked + 1; }));
         ASSERT_TRUE(waitUntil([&] {
-            return all_->countStartingWith("Success saving app data") + all_->countStartingWith("PushManager: There was an error trying to persist app data")
+            return all_->countStartingWith("Success saving app data")
+                + all_->countStartingWith("PushManager: There was an error trying to persist app data")
                 == asked + 1;
         }));
         testsupport::drainMainLoop();
@@ -55,10 +59,12 @@ TEST_F(PushManagerHandOffTest, TheHandOffRunsAQuietPeriodAfterTheLastCompletionA
     EXPECT_TRUE(fs::exists(savedDefaults()));
     auto bodies = postedStatuses();
     std::ranges::sort(bodies);
-    EXPECT_EQ(bodies, (std::vector<std::string>{"{\n  \"configDeviceNotifyUUID\" : \"C1\"\n}",
-                          "{\n  \"storeHourDeviceNotifyUUID\" : \"H1\"\n}"}));
+    EXPECT_EQ(bodies,
+        (std::vector<std::string>{
+            "{\n  \"configDeviceNotifyUUID\" : \"C1\"\n}", "{\n  \"storeHourDeviceNotifyUUID\" : \"H1\"\n}"}));
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().empty(); }));
-    EXPECT_EQ(events(SystemEventType::info, "The push content tokens for configServerNotifyUUID match at server: C1"), 1u);
+    EXPECT_EQ(
+        events(SystemEventType::info, "The push content tokens for configServerNotifyUUID match at server: C1"), 1u);
     EXPECT_EQ(log_->count(LogType::defaultType,
                   "Telling demod that our update is complete and it may now save app data to the SARVO persistent "
                   "storage."),
@@ -85,8 +91,9 @@ TEST_F(PushManagerHandOffTest, ARefusingDaemonKeepsTheTokensForTheNextHandOff)
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().empty(); }));
     auto bodies = postedStatuses();
     std::ranges::sort(bodies);
-    EXPECT_EQ(bodies, (std::vector<std::string>{"{\n  \"pricingDeviceNotifyUUID\" : \"P2\"\n}",
-                          "{\n  \"zmmDeviceNotifyUUID\" : \"V1\"\n}"}))
+    EXPECT_EQ(bodies,
+        (std::vector<std::string>{
+            "{\n  \"pricingDeviceNotifyUUID\" : \"P2\"\n}", "{\n  \"zmmDeviceNotifyUUID\" : \"V1\"\n}"}))
         << "one request per kind, the later pricing token";
 }
 

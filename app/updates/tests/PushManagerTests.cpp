@@ -10,7 +10,8 @@ using Map = PushManager::Map;
 
 ContentStatusManager::Outcome statusOf(Map server, std::vector<ContentAssetID> differing)
 {
-    return ContentStatusManager::Outcome::success(ContentStatusManager::Status{std::move(server), std::move(differing)});
+    return ContentStatusManager::Outcome::success(
+        ContentStatusManager::Status{std::move(server), std::move(differing)});
 }
 
 class PushManagerTest : public PushFixture { };
@@ -32,8 +33,8 @@ TEST_F(PushManagerTest, ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
     const auto delay = *push_->lastScheduledDelay();
     EXPECT_LT(delay, 900u);
     EXPECT_EQ(events(SystemEventType::info, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds"), 1u);
-    EXPECT_EQ(log_->count(LogType::defaultType, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds"),
-        1u);
+    EXPECT_EQ(
+        log_->count(LogType::defaultType, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds"), 1u);
     EXPECT_EQ(session_->pendingUpdateDate(), clock_.now() + std::chrono::seconds(delay));
 
     // New tokens of kinds already pending replace them without a new schedule.
@@ -60,7 +61,8 @@ TEST_F(PushManagerTest, TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecord
     const std::vector<Case> cases{
         {"package and pricing outside normal mode, placed", StoreStatusMode::quietHours, true, true,
             {ContentAssetID::package, ContentAssetID::pricing}, {{ContentAssetID::package, "K"}},
-            {"Unknown content status - pricingServerNotifyUUID : P", "Unknown content status - zmmServerNotifyUUID : V"}},
+            {"Unknown content status - pricingServerNotifyUUID : P",
+                "Unknown content status - zmmServerNotifyUUID : V"}},
         {"package and pricing outside normal mode, not placed", StoreStatusMode::blackout, true, false,
             {ContentAssetID::package, ContentAssetID::pricing}, {},
             {"Unknown content status - packageServerNotifyUUID : K"}},
@@ -104,7 +106,8 @@ TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllow
         advance(std::chrono::seconds(0));
         EXPECT_TRUE(push_->pendingUpdates().empty()) << "the run came at once";
         EXPECT_FALSE(session_->pendingUpdateDate()) << "removed by the run";
-        EXPECT_EQ(events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"),
+        EXPECT_EQ(
+            events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"),
             runs);
     }
 }
@@ -133,7 +136,8 @@ TEST_F(PushManagerTest, ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
 {
     lifecycle_->isNormalMode = false;
     push_->verifyContentStatus();
-    EXPECT_EQ(events(SystemEventType::error, "Verify status canceled. isNormalMode - false, isQuickViewInProgress - false"),
+    EXPECT_EQ(
+        events(SystemEventType::error, "Verify status canceled. isNormalMode - false, isQuickViewInProgress - false"),
         1u);
     lifecycle_->isBuilderPreviewMode = true;
     push_->verifyContentStatus();

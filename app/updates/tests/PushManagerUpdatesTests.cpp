@@ -81,7 +81,8 @@ TEST_F(PushManagerUpdatesTest, PricesWithoutADocumentOrARefusedAnswerAreDropped)
     server_.script("POST", "/api/v1/device/update/price", testsupport::ScriptedAnswer{.status = 500});
     process({{ContentAssetID::pricing, "P3"}});
     ASSERT_TRUE(waitUntil([&] { return all_->countStartingWith("Fetch update pricing for package ") == 1; }));
-    testsupport::drainMainLoop();
+    // The event is sent where the answer arrives; the drop follows on the main queue.
+    ASSERT_TRUE(waitUntil([&] { return push_->pendingUpdates().empty(); }));
     EXPECT_EQ(all_->countStartingWith("Fetch update pricing for package " + packageID() + " error: "), 1u);
     EXPECT_TRUE(push_->pendingUpdates().empty());
     EXPECT_FALSE(deviceToken(ContentAssetID::pricing));
@@ -98,10 +99,11 @@ TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
         {"a download runs", [&] { session_->isDownloadInProgress = true; }},
         {"a swap is prepared", [&] { lifecycle_->isPackageFlipPrepared = true; }},
         {"no package is installed", [&] { packagesFolder_ = temp_.path() / "nothing-installed"; }},
-        {"outside normal mode", [&] {
-             lifecycle_->isNormalMode = false;
-             lifecycle_->isQuickViewInProgress = true;
-         }},
+        {"outside normal mode",
+            [&] {
+                lifecycle_->isNormalMode = false;
+                lifecycle_->isQuickViewInProgress = true;
+            }},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -129,7 +131,7 @@ TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndo
     const auto digest = servePackageArchive("N.zip", "N");
     server_.script("GET", "/api/v1/device/update/package",
         testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + server_.baseURL()
-            + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
+                + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
     process({{ContentAssetID::package, "K2"}});
     ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
     EXPECT_EQ(events(SystemEventType::info, "local value: Optional(\"K1\") server value: K2"), 1u);
@@ -174,7 +176,8 @@ TEST_F(PushManagerUpdatesTest, OutsideNormalModeEverythingPendingIsDropped)
     push_->processPendingUpdates();
     EXPECT_TRUE(push_->pendingUpdates().empty());
     EXPECT_EQ(
-        events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"), 1u);
+        events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"),
+        1u);
     EXPECT_TRUE(server_.requests("/api/v1/device/update/configuration").empty());
 }
 
@@ -197,7 +200,8 @@ TEST_F(PushManagerUpdatesTest, AConfigurationIsStoredAndAFailedOneDropped)
     EXPECT_EQ(events(SystemEventType::info, "fetchConfiguration for assetId C1"), 1u);
 
     process({{ContentAssetID::appConfig, "C2"}});
-    ASSERT_TRUE(waitUntil([&] { return events(SystemEventType::error, "fetchConfiguration for assetId C2 failed.") == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return events(SystemEventType::error, "fetchConfiguration for assetId C2 failed.") == 1; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(deviceToken(ContentAssetID::appConfig), "C1");
     EXPECT_TRUE(push_->pendingUpdates().empty());
