@@ -134,6 +134,7 @@ TEST_F(LegacyPushManagerTest, AnUnlockedComputerOpensAWindowReportsAtOnceAndFree
         return events(SystemEventType::info, "Demod sendUpdateRequest returned success. Now starting the heartbeat.")
             == 1;
     }));
+    EXPECT_TRUE(waitUntil([&] { return daemonMessages("PricingMessageHeartBeat") >= 1; })) << "the heartbeat runs";
     EXPECT_EQ(events(SystemEventType::info, frozenWithUpdate), 0u);
 
     advance(0s);
