@@ -51,8 +51,8 @@ class VideoDownloadManager;
 //
 // Used on the main thread only: every answer that arrives elsewhere hops to the main queue before
 // it touches the maps, the flags or the session, so nothing here needs a lock. Timers run on
-// platform::Clock. Every line goes to the system events and to the system log (subsystem
-// "com.vastel.ozt.VitraneApp", category "Updates").
+// platform::Clock. Every line goes to the system events and, here but not in the legacy form, to
+// the system log (subsystem "com.vastel.ozt.VitraneApp", category "Updates").
 class PushManager : public BasePushManager {
 public:
     using Map = ContentStatusMap::Map;

@@ -1,5 +1,6 @@
 // The quiet period after the last update, the hand-off of the application's data to the daemon's
-// persistent storage and the report of the applied notify UUIDs to the server.
+// persistent storage and the report of the applied notify UUIDs to the server; for stores that
+// freeze their computers, the unlock, the update window and the freeze that end a cycle.
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -201,10 +202,6 @@ void PushManager::postContentStatus(ContentAssetID asset, const std::string& not
                 "The push content tokens for " + name + " does not match at server: " + notifyUUID);
         });
 }
-
-} // namespace vitrane::app
-
-namespace vitrane::app {
 
 // --- Following the computer's lock.
 
