@@ -1,15 +1,17 @@
 // One content-update cycle on the loopback content server with all five kinds differing: the
-// status check, a package of about 50 MB downloaded, verified and staged, prices fetched and saved,
-// store hours and configuration stored, 20 video files downloaded, verified and installed, then
-// the hand-off (the defaults file and the daemon's preservation, answered at once here) and the
-// five device-status reports. Its peer downloads the same 21 files bare with the HTTP client.
-// The package swap of the display layer is not part of the cycle measured here.
+// status check, a package of about 50 MB downloaded, verified and staged, store hours and
+// configuration stored, 20 video files downloaded, verified and installed, then the hand-off (the
+// defaults file and the daemon's preservation, answered at once here) and the four device-status
+// reports. The differing prices wait for the next check, as they do whenever a package or videos
+// come in the same answer. Its peer downloads the same 21 files bare with the HTTP client. The
+// package swap of the display layer is not part of the cycle measured here.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <zip.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,6 +55,9 @@ using vitrane::app::ContentAssetID;
 constexpr std::size_t payloadSize = 50u * 1024 * 1024;
 constexpr int videoCount = 20;
 constexpr std::size_t videoSize = 2u * 1024 * 1024;
+// Package, store hours, configuration and videos; the prices that differ too are left for the
+// next check when a package or videos come in the same answer.
+constexpr std::size_t appliedKinds = 4;
 
 fs::path benchFolder()
 {
@@ -146,8 +151,9 @@ struct World {
         session->setBootstrappedVitraneBundlePosition(1);
         defaults->set("storeNumber", std::string("R123"));
 
-        auto adapter = std::make_shared<vitrane::app::QVXEndpointAdapter>(vitrane::app::QVXEndpointAdapter::Collaborators{
-            configuration, session, vitrane::app::DeviceFacts::system(), "314159"});
+        auto adapter
+            = std::make_shared<vitrane::app::QVXEndpointAdapter>(vitrane::app::QVXEndpointAdapter::Collaborators{
+                configuration, session, vitrane::app::DeviceFacts::system(), "314159"});
         auto sessionConfiguration = server.sessionConfiguration();
         sessionConfiguration.timeoutIntervalForRequest = 120;
         manager = vitrane::core::NetworkRequestManager::make(adapter, sessionConfiguration, std::nullopt);
@@ -177,19 +183,24 @@ struct World {
         serveVideos();
         package = vitrane::core::Package::make();
         package->manifest.identifier = foundation::UUID::random();
-        package->settings()->setQuelmProject(std::make_shared<vitrane::core::QuelmProject>(vitrane::core::DSGroup{1, "G"},
-            7, "Spring", "", std::vector<std::string>{}, vitrane::core::ProjectContentSource::quelm));
+        package->settings()->setQuelmProject(
+            std::make_shared<vitrane::core::QuelmProject>(vitrane::core::DSGroup{1, "G"}, 7, "Spring", "",
+                std::vector<std::string>{}, vitrane::core::ProjectContentSource::quelm));
         package->setStore(store);
         package->url = packages() / "Demo.qvpkg";
         auto written = package->write(false, false);
         pumpUntil([&] { return written.isCompleted(); });
 
+        // A server's configuration replaces the shipped one whole: it names the environments too.
+        const auto environments = R"("Environments":{"PROD":{"host":")" + server.host() + "\"}}";
         server.script("GET", "/api/v1/device/update/configuration",
-            testsupport::ScriptedAnswer{.body = R"({"MaximumUpdateDelayTimeInterval":1})"});
+            testsupport::ScriptedAnswer{.body = R"({"MaximumUpdateDelayTimeInterval":1,)" + environments + "}"});
         server.script("POST", "/api/v1/device/update/price",
             testsupport::ScriptedAnswer{.body = R"([{"locale":"de_CH","products":[],"accessories":[]}])"});
         std::optional<bool> stored;
-        configuration->saveServerConfiguration({{"MaximumUpdateDelayTimeInterval", 1}}, "1", [&](bool done) { stored = done; });
+        auto saved = shipped;
+        saved.emplace("MaximumUpdateDelayTimeInterval", 1);
+        configuration->saveServerConfiguration(saved, "1", [&](bool done) { stored = done; });
         pumpUntil([&] { return stored.has_value(); });
     }
 
@@ -208,7 +219,8 @@ struct World {
             const auto name = "N/" + fs::relative(entry.path(), source).string();
             if (entry.is_directory()) {
                 zip_fileinfo information{};
-                zipOpenNewFileInZip64(zip, (name + "/").c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+                zipOpenNewFileInZip64(
+                    zip, (name + "/").c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
                 zipCloseFileInZip(zip);
             } else {
                 addEntry(zip, name, entry.path());
@@ -221,12 +233,12 @@ struct World {
         urls.push_back(server.baseURL() + "/cdn/N.zip");
         server.script("GET", "/api/v1/device/update/package",
             testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + urls.back()
-                + R"(","vastelCDNPackageMD5":")" + *vitrane::app::md5HexDigest(file) + "\"}"});
+                    + R"(","vastelCDNPackageMD5":")" + *vitrane::app::md5HexDigest(file) + "\"}"});
     }
 
     void serveVideos()
     {
-        std::string list = R"([{"type":"current","zmmFiles":[)";
+        std::string list = R"([{"type":"CURRENT","zmmFiles":[)";
         for (int i = 0; i < videoCount; ++i) {
             const auto name = "clip" + std::to_string(i) + ".mp4";
             const auto file = benchFolder() / "served" / name;
@@ -257,8 +269,8 @@ void BM_BareDownloads(benchmark::State& state)
     for (auto _ : state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        auto client = std::make_shared<NetworkManager>(
-            w.server.sessionConfiguration(), std::nullopt, std::make_shared<OSLogger>(), LogSettings::defaultSettings());
+        auto client = std::make_shared<NetworkManager>(w.server.sessionConfiguration(), std::nullopt,
+            std::make_shared<OSLogger>(), LogSettings::defaultSettings());
         std::size_t done = 0;
         bool failed = false;
         for (std::size_t i = 0; i < w.urls.size(); ++i)
@@ -287,8 +299,8 @@ void BM_UpdateCycle(benchmark::State& state)
         const auto token = std::to_string(state.iterations());
         w.server.script("GET", "/api/v1/device/status",
             testsupport::ScriptedAnswer{.body = R"({"packageServerNotifyUUID":"K)" + token
-                + R"(","pricingServerNotifyUUID":"P)" + token + R"(","storeHourServerNotifyUUID":"H)" + token
-                + R"(","configServerNotifyUUID":"C)" + token + R"(","zmmServerNotifyUUID":"V)" + token + "\"}"});
+                    + R"(","pricingServerNotifyUUID":"P)" + token + R"(","storeHourServerNotifyUUID":"H)" + token
+                    + R"(","configServerNotifyUUID":"C)" + token + R"(","zmmServerNotifyUUID":"V)" + token + "\"}"});
         w.server.clearRequests();
         vitrane::app::PushManager::Collaborators collaborators;
         collaborators.lifecycle = w.lifecycle;
@@ -299,7 +311,7 @@ void BM_UpdateCycle(benchmark::State& state)
         collaborators.demod = std::make_shared<ImmediateDemod>();
         collaborators.videoDownloadManager = w.videoDownloads;
         collaborators.storeStatusMode = [] { return vitrane::app::StoreStatusMode::blackout; };
-        collaborators.saveStoreHours = [](const vitrane::core::Store::StoreHours&) { };
+        collaborators.saveStoreHours = [](const vitrane::core::Store::StoreHours&) {};
         collaborators.isScreenSaverShowing = [] { return false; };
         collaborators.currentPackage = [&w] { return w.package; };
         collaborators.packagesFolder = [&w] { return w.packages(); };
@@ -307,9 +319,16 @@ void BM_UpdateCycle(benchmark::State& state)
         state.ResumeTiming();
 
         push->verifyContentStatus();
-        // Staged and applied: every kind recorded, the package waiting for its swap.
-        pumpUntil([&] { return push->pendingPostTokens().size() == 5 || (push->lastScheduledDelay() && push->pendingUpdates().empty()); });
-        if (push->pendingPostTokens().size() != 5) {
+        // Staged and applied: every kind recorded, the package waiting for its swap. The prices are
+        // not among them: with a package or videos in the same answer they wait for the next check.
+        // A check or an update that fails leaves nothing to wait for: the cycle gives up after two minutes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        pumpUntil([&] {
+            return push->pendingPostTokens().size() == appliedKinds
+                || (push->lastScheduledDelay() && push->pendingUpdates().empty())
+                || std::chrono::steady_clock::now() > deadline;
+        });
+        if (push->pendingPostTokens().size() != appliedKinds) {
             state.SkipWithError("not every kind was applied");
             break;
         }
@@ -326,6 +345,9 @@ BENCHMARK(BM_UpdateCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
+    // Wakes the main loop now and then, so that a wait with a deadline sees it pass.
+    g_timeout_add(
+        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_UpdateCycle", "BM_BareDownloads");
     auto arguments = bench::interleavedByDefault(argc, argv);

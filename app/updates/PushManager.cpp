@@ -37,16 +37,21 @@ void writeUpdatesLog(SystemLog::Type type, const std::string& text)
         log->write(*handle, type, text);
 }
 
-void report(vitrane::ui::SystemEventType type, const std::string& event, const std::string& logLine)
+void Reporter::operator()(vitrane::ui::SystemEventType type, const std::string& event, const std::string& line) const
 {
-    writeUpdatesLog(
-        type == vitrane::ui::SystemEventType::error ? SystemLog::Type::error : SystemLog::Type::defaultType, logLine);
+    logLine(type == vitrane::ui::SystemEventType::error ? SystemLog::Type::error : SystemLog::Type::defaultType, line);
     vitrane::ui::SystemEventManager::shared()->send(type, event);
 }
 
-void report(vitrane::ui::SystemEventType type, const std::string& text)
+void Reporter::operator()(vitrane::ui::SystemEventType type, const std::string& text) const
 {
-    report(type, text, text);
+    (*this)(type, text, text);
+}
+
+void Reporter::logLine(SystemLog::Type type, const std::string& text) const
+{
+    if (writesLog)
+        writeUpdatesLog(type, text);
 }
 
 } // namespace push_detail
@@ -56,7 +61,6 @@ namespace {
 using foundation::logging::Log;
 using foundation::network::RequestResult;
 using push_detail::boolText;
-using push_detail::report;
 using vitrane::ui::SystemEventType;
 
 constexpr std::string_view maximumUpdateDelayKey = "MaximumUpdateDelayTimeInterval";
@@ -84,8 +88,9 @@ void removeFirst(std::vector<ContentAssetID>& assets, ContentAssetID asset)
 
 } // namespace
 
-PushManager::PushManager(Collaborators collaborators)
+PushManager::PushManager(Collaborators collaborators, Differences differences)
     : collaborators_(std::move(collaborators))
+    , differences_(differences)
     , contentStatusManager_(collaborators_.session, collaborators_.networkManager)
     , self_(std::make_shared<PushManager*>(this))
 {
@@ -136,6 +141,21 @@ std::shared_ptr<DemodInterface> PushManager::demod()
     return collaborators_.demod;
 }
 
+bool PushManager::isFrozen()
+{
+    return demod()->isFrozen();
+}
+
+std::string PushManager::kindName(ContentAssetID asset) const
+{
+    return std::string(differences_.namesKindsByCaseName ? caseName(asset) : rawValue(asset));
+}
+
+push_detail::Reporter PushManager::reporter() const
+{
+    return push_detail::Reporter{differences_.writesUpdatesLog};
+}
+
 std::unique_ptr<platform::DispatchSourceTimer> PushManager::makeTimer(double seconds, void (PushManager::*action)())
 {
     auto timer = std::make_unique<platform::DispatchSourceTimer>(platform::DispatchQueue::main());
@@ -177,6 +197,8 @@ void PushManager::verifyContentStatus()
 
 void PushManager::deleteExpiredVideosIfNeeded()
 {
+    if (differences_.keepsExpiredVideosWhileFrozen && isFrozen())
+        return;
     if (storeStatusMode() == StoreStatusMode::normal)
         return;
     const auto expiry = collaborators_.session->attractLoopExpiryTimestamp();
@@ -185,7 +207,7 @@ void PushManager::deleteExpiredVideosIfNeeded()
     const double now = std::chrono::duration<double>(platform::Clock::current().now().time_since_epoch()).count();
     if (!(now > static_cast<double>(*expiry)))
         return;
-    report(SystemEventType::info, "Deleting expired current videos");
+    reporter()(SystemEventType::info, "Deleting expired current videos");
     if (collaborators_.videoManager)
         collaborators_.videoManager->deleteZMMVideos();
 }
@@ -193,7 +215,7 @@ void PushManager::deleteExpiredVideosIfNeeded()
 void PushManager::handleContentStatus(const ContentStatusManager::Outcome& outcome)
 {
     if (outcome.isFailure()) {
-        report(SystemEventType::error, "PushManager - Fetch status failed: " + outcome.error().description());
+        reporter()(SystemEventType::error, "PushManager - Fetch status failed: " + outcome.error().description());
         return;
     }
     const auto& status = outcome.value();
@@ -211,6 +233,13 @@ void PushManager::handleContentStatus(const ContentStatusManager::Outcome& outco
     }
     if (anyNew)
         schedulePendingUpdates();
+    if (differences_.followsComputerLock) {
+        requestUnlockIfFrozen(!status.differingAssets.empty());
+        requestUpdateWindowIfUnlocked();
+        // Kinds applied while the computer was frozen, or whose report failed, are reported now.
+        if (!pendingPostTokens_.empty() && !isFrozen())
+            postPendingContentStatuses();
+    }
 }
 
 void PushManager::recordPending(ContentAssetID asset, const std::string& token, bool& anyNew)
@@ -244,7 +273,7 @@ void PushManager::removeIfBlockedDuringStoreHours(ContentAssetID asset, std::vec
     if (!block || storeStatusMode() != StoreStatusMode::normal)
         return;
     removeFirst(assets, asset);
-    report(SystemEventType::info, "Blocking download of " + std::string(rawValue(asset)) + " during store hours");
+    reporter()(SystemEventType::info, "Blocking download of " + std::string(rawValue(asset)) + " during store hours");
 }
 
 void PushManager::schedulePendingUpdates()
@@ -267,7 +296,7 @@ void PushManager::schedulePendingUpdates()
     if (autoUpdateTimer_)
         autoUpdateTimer_->cancel();
     autoUpdateTimer_ = makeTimer(static_cast<double>(delay), &PushManager::autoUpdateTimerFired);
-    report(SystemEventType::info, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds");
+    reporter()(SystemEventType::info, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds");
     collaborators_.session->setPendingUpdateDate(platform::Clock::current().now() + std::chrono::seconds(delay));
 }
 

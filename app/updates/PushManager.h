@@ -28,6 +28,10 @@ class Package;
 
 namespace vitrane::app {
 
+namespace push_detail {
+struct Reporter;
+} // namespace push_detail
+
 class Configuration;
 class DemodInterface;
 class Lifecycle;
@@ -38,18 +42,44 @@ class Session;
 class StoreManager;
 class VideoDownloadManager;
 
-// Keeps the content of a unit whose data the device-management daemon preserves current: asks
+// Keeps the content of the unit current (LegacyPushManager is its form for stores that freeze
+// their computers between update windows; Differences lists what sets the two apart). Here, a unit
+// whose data the device-management daemon preserves: asks
 // the server which content changed, records the changes as pending updates, applies them after a
 // random delay, and a quiet period after the last one hands the application's data to the
 // daemon's persistent storage and reports the applied notify UUIDs to the server.
 //
 // Used on the main thread only: every answer that arrives elsewhere hops to the main queue before
 // it touches the maps, the flags or the session, so nothing here needs a lock. Timers run on
-// platform::Clock. Every line goes to the system events and to the system log (subsystem
-// "com.vastel.ozt.VitraneApp", category "Updates").
-class PushManager final : public BasePushManager {
+// platform::Clock. Every line goes to the system events and, here but not in the legacy form, to
+// the system log (subsystem "com.vastel.ozt.VitraneApp", category "Updates").
+class PushManager : public BasePushManager {
 public:
     using Map = ContentStatusMap::Map;
+
+    // What sets the two kinds of store apart; everything else is the same code. A store whose
+    // data the daemon preserves (persistentStore) reports the applied kinds after the quiet period;
+    // one whose computers are frozen between update windows (legacyStore) follows the lock.
+    struct Differences {
+        // Lines of its own in the system log, category "Updates".
+        bool writesUpdatesLog = true;
+        // The expired videos stay while the computer is frozen.
+        bool keepsExpiredVideosWhileFrozen = false;
+        // After each check: an unlock asked while frozen, an update window (and the heartbeat)
+        // while unlocked.
+        bool followsComputerLock = false;
+        // Each applied kind is reported at once (held while frozen) and a report that succeeds
+        // starts the quiet period; otherwise the tokens wait for the hand-off.
+        bool reportsAtOnce = false;
+        // Device-status lines name the kind by its case name ("package"), not its raw value.
+        bool namesKindsByCaseName = false;
+        // The quiet period ends in freeze (and never starts while frozen), not in the hand-off of
+        // the application's data.
+        bool quietPeriodFreezes = false;
+
+        static Differences persistentStore() { return {}; }
+        static Differences legacyStore() { return {false, true, true, true, true, true}; }
+    };
 
     // What the manager reaches. The lifecycle gives the flags; the rest are hooks the application
     // binds to its managers (each left empty does nothing, as noted).
@@ -85,9 +115,12 @@ public:
         std::function<std::uint64_t(std::uint64_t bound)> randomBelow;
         // Makes the store manager of a store-hours update; one over networkManager when not given.
         std::function<std::shared_ptr<StoreManager>()> makeStoreManager;
+        // Flushes the analytics log files; the completion runs on the main queue 30 s later. The
+        // shared log manager's when not bound. Used by the frozen path only.
+        std::function<void(std::function<void()>)> flushAnalyticsLogs;
     };
 
-    explicit PushManager(Collaborators collaborators);
+    explicit PushManager(Collaborators collaborators, Differences differences = Differences::persistentStore());
     ~PushManager() override;
     PushManager(const PushManager&) = delete;
     PushManager& operator=(const PushManager&) = delete;
@@ -137,6 +170,19 @@ public:
     // after its 2xx answer.
     void postPendingContentStatuses();
 
+    // --- Following the computer's lock (legacy stores).
+    // While frozen with something to do, flushes the analytics log and 30 s later asks the daemon
+    // to unlock, unless an unlock was granted since the last freeze.
+    void requestUnlockIfFrozen(bool serverHasUpdate);
+    void askDemodToUnlock();
+    // While unlocked with updates pending, asks the daemon for an update window and on success
+    // starts the heartbeat.
+    void requestUpdateWindowIfUnlocked();
+    // The end of the quiet period: the daemon may lock the computer again.
+    void freeze();
+    bool atLeastOnePendingUpdate() const { return atLeastOnePendingUpdate_; }
+    bool hasAskedDemodToUpdate() const { return hasAskedDemodToUpdate_; }
+
     // The standard defaults keys never written to "user-defaults.bin".
     static const std::vector<std::string>& credentialKeys();
 
@@ -162,7 +208,13 @@ private:
     void autoLockTimerFired();
     void postContentStatus(ContentAssetID asset, const std::string& notifyUUID);
 
+    bool isFrozen();
+    std::string kindName(ContentAssetID asset) const;
+    // Where this manager's messages go (its log lines as the differences say).
+    push_detail::Reporter reporter() const;
+
     Collaborators collaborators_;
+    Differences differences_;
     ContentStatusManager contentStatusManager_;
     Map pendingUpdates_;
     Map pendingPostTokens_;
@@ -172,6 +224,10 @@ private:
     std::unique_ptr<platform::DispatchSourceTimer> autoLockTimer_;
     std::unique_ptr<platform::DispatchSourceTimer> autoUpdateTimer_;
     std::optional<std::uint64_t> lastScheduledDelay_;
+    // Set by the frozen path, cleared by freeze.
+    bool atLeastOnePendingUpdate_ = false;
+    // An unlock asked for while frozen was granted; cleared by freeze, so the next window is asked.
+    bool hasAskedDemodToUpdate_ = false;
     // Held weakly by timers and answers; gone with the manager.
     std::shared_ptr<PushManager*> self_;
 };

@@ -1,5 +1,6 @@
 // The quiet period after the last update, the hand-off of the application's data to the daemon's
-// persistent storage and the report of the applied notify UUIDs to the server.
+// persistent storage and the report of the applied notify UUIDs to the server; for stores that
+// freeze their computers, the unlock, the update window and the freeze that end a cycle.
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/configuration/PropertyList.h"
 #include "app/daemon/DemodInterface.h"
+#include "app/logging/QVALogManager.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"
 #include "app/updates/PushManager.h"
@@ -16,6 +18,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
 #include "platform/support/AtomicFile.h"
+#include "platform/time/Clock.h"
 
 namespace vitrane::app {
 
@@ -24,8 +27,6 @@ namespace {
 using foundation::logging::SystemLog;
 using foundation::network::RequestResult;
 using foundation::network::TolvarNetworkError;
-using push_detail::report;
-using push_detail::writeUpdatesLog;
 using vitrane::ui::SystemEventType;
 
 constexpr std::string_view autoLockTimeoutKey = "AutoLockTimeoutInterval";
@@ -49,11 +50,11 @@ PropertyListValue propertyListValue(const platform::DefaultsValue& value)
     case Kind::data:
         return *value.data();
     case Kind::date: {
-        const auto sinceEpoch
-            = std::chrono::duration_cast<std::chrono::microseconds>(value.date()->time_since_epoch()) - propertyListEpoch;
+        const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(value.date()->time_since_epoch())
+            - propertyListEpoch;
         auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-        return PropertyListDate{static_cast<std::int32_t>(seconds.count()),
-            static_cast<std::int32_t>((sinceEpoch - seconds).count())};
+        return PropertyListDate{
+            static_cast<std::int32_t>(seconds.count()), static_cast<std::int32_t>((sinceEpoch - seconds).count())};
     }
     case Kind::array: {
         PropertyListValue::Array array;
@@ -99,6 +100,9 @@ void PushManager::startAutoLockTimer()
     }
     if (!pendingUpdates_.empty())
         return;
+    // A frozen computer has no update window to close.
+    if (differences_.quietPeriodFreezes && isFrozen())
+        return;
     const double interval = collaborators_.configuration
         ? collaborators_.configuration->real(autoLockTimeoutKey, defaultAutoLockTimeout)
         : defaultAutoLockTimeout;
@@ -110,16 +114,20 @@ void PushManager::startAutoLockTimer()
 void PushManager::autoLockTimerFired()
 {
     autoLockTimer_.reset();
-    persistDataOnSARVO();
+    if (differences_.quietPeriodFreezes)
+        freeze();
+    else
+        persistDataOnSARVO();
 }
 
 void PushManager::persistDataOnSARVO()
 {
+    const auto report = reporter();
     report(SystemEventType::info,
         "Telling demod that our update is complete and it may now save app data to the SARVO persistent storage.");
     persistUserDefaults();
     // The daemon answers synchronously over the bus: off the main thread.
-    platform::DispatchQueue::global().async([weak = std::weak_ptr<PushManager*>(self_), demod = demod()] {
+    platform::DispatchQueue::global().async([weak = std::weak_ptr<PushManager*>(self_), report, demod = demod()] {
         const auto outcome = demod->preserveAppDataToPersistentStorage();
         if (outcome.isFailure()) {
             const auto error = vitrane::app::description(*outcome.failureError());
@@ -156,7 +164,7 @@ bool PushManager::persistUserDefaults()
     }
     if (failure.empty())
         return true;
-    report(SystemEventType::error,
+    reporter()(SystemEventType::error,
         "PushManager: There was an error trying to persist UserDefaults in SARVO persistent storage - " + failure);
     return false;
 }
@@ -172,22 +180,114 @@ void PushManager::postPendingContentStatuses()
 void PushManager::postContentStatus(ContentAssetID asset, const std::string& notifyUUID)
 {
     collaborators_.networkManager->request(endpoints::deviceStatus(asset, notifyUUID), platform::DispatchQueue::main(),
-        true, nullptr, [weak = std::weak_ptr<PushManager*>(self_), asset, notifyUUID](RequestResult result) {
-            const std::string raw(rawValue(asset));
+        true, nullptr,
+        [weak = std::weak_ptr<PushManager*>(self_), report = reporter(), name = kindName(asset), asset, notifyUUID](
+            RequestResult result) {
             if (result.isSuccess()) {
-                report(SystemEventType::info, "The push content tokens for " + raw + " match at server: " + notifyUUID);
+                report(
+                    SystemEventType::info, "The push content tokens for " + name + " match at server: " + notifyUUID);
                 // A newer token applied meanwhile stays to be reported.
                 if (const auto self = weak.lock()) {
                     auto& tokens = (*self)->pendingPostTokens_;
                     if (const auto found = tokens.find(asset); found != tokens.end() && found->second == notifyUUID)
                         tokens.erase(found);
+                    if ((*self)->differences_.reportsAtOnce)
+                        (*self)->startAutoLockTimer();
                 }
                 return;
             }
             if (result.error().kind() == TolvarNetworkError::Kind::statusCode)
-                writeUpdatesLog(SystemLog::Type::error, "Posting device status failed: " + result.error().description());
+                report.logLine(SystemLog::Type::error, "Posting device status failed: " + result.error().description());
             report(SystemEventType::error,
-                "The push content tokens for " + raw + " does not match at server: " + notifyUUID);
+                "The push content tokens for " + name + " does not match at server: " + notifyUUID);
+        });
+}
+
+// --- Following the computer's lock.
+
+void PushManager::requestUnlockIfFrozen(bool serverHasUpdate)
+{
+    if (!isFrozen())
+        return;
+    serverHasUpdate = serverHasUpdate || !pendingUpdates_.empty();
+    const auto expiry = collaborators_.session->attractLoopExpiryTimestamp();
+    const double now = std::chrono::duration<double>(platform::Clock::current().now().time_since_epoch()).count();
+    const bool videoHasExpired = expiry && now > static_cast<double>(*expiry);
+    if (!serverHasUpdate && !videoHasExpired)
+        return;
+    if (!atLeastOnePendingUpdate_)
+        reporter()(SystemEventType::info,
+            std::string("Setting atLeastOnePendingUpdate to true as device is frozen serverHasUpdate=")
+                + push_detail::boolText(serverHasUpdate)
+                + " videoHasExpired=" + push_detail::boolText(videoHasExpired));
+    atLeastOnePendingUpdate_ = true;
+    if (hasAskedDemodToUpdate_)
+        return;
+    auto unlock = [weak = std::weak_ptr<PushManager*>(self_)] {
+        platform::DispatchQueue::main().async([weak] {
+            if (const auto self = weak.lock())
+                (*self)->askDemodToUnlock();
+        });
+    };
+    if (collaborators_.flushAnalyticsLogs)
+        collaborators_.flushAnalyticsLogs(std::move(unlock));
+    else
+        QVALogManager::shared()->flushAnalyticsLogs(std::move(unlock));
+}
+
+void PushManager::askDemodToUnlock()
+{
+    reporter()(SystemEventType::info, "Asking demod to unlock because there is an update to apply.");
+    demod()->sendUpdateRequest([weak = std::weak_ptr<PushManager*>(self_), report = reporter()](
+                                   bool success, std::optional<ZudStoreDemoManagerError> error) {
+        // The answer comes on the bridge's queue; the flags belong to the main thread.
+        platform::DispatchQueue::main().async([weak, report, success, error] {
+            if (error) {
+                report(SystemEventType::error,
+                    "PushManager - There was an error trying to unfreeze the device: " + description(*error));
+                return;
+            }
+            if (const auto self = weak.lock(); self && success)
+                (*self)->hasAskedDemodToUpdate_ = true;
+        });
+    });
+}
+
+void PushManager::requestUpdateWindowIfUnlocked()
+{
+    if (pendingUpdates_.empty() || isFrozen())
+        return;
+    reporter()(
+        SystemEventType::info, "There are updates to apply and device is unlocked. Asking demod to start an update.");
+    demod()->sendUpdateRequest([weak = std::weak_ptr<PushManager*>(self_), report = reporter()](
+                                   bool success, std::optional<ZudStoreDemoManagerError> error) {
+        platform::DispatchQueue::main().async([weak, report, success, error] {
+            if (error) {
+                report(SystemEventType::error, "Demod sendUpdateRequest failed: " + description(*error));
+                return;
+            }
+            if (!success)
+                return;
+            report(SystemEventType::info, "Demod sendUpdateRequest returned success. Now starting the heartbeat.");
+            if (const auto self = weak.lock())
+                (*self)->demod()->startSendingHeartbeat();
+        });
+    });
+}
+
+void PushManager::freeze()
+{
+    reporter()(
+        SystemEventType::info, "Telling demod that our update is complete and it may now lock/freeze the device.");
+    atLeastOnePendingUpdate_ = false;
+    // The next difference found while frozen asks for an unlock again.
+    hasAskedDemodToUpdate_ = false;
+    demod()->sendUpdateCompleteRequest(
+        [report = reporter()](bool success, std::optional<ZudStoreDemoManagerError> error) {
+            if (success && !error)
+                return;
+            report(SystemEventType::error,
+                "PushManager: There was an error trying to freeze device - " + (error ? description(*error) : "nil"));
         });
 }
 

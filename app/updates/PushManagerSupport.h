@@ -13,10 +13,19 @@ namespace vitrane::app::push_detail {
 // so that a test's recording log is followed.
 void writeUpdatesLog(foundation::logging::SystemLog::Type type, const std::string& text);
 
-// The same text as a system event and as a system-log line (default for info, error for error).
-void report(vitrane::ui::SystemEventType type, const std::string& text);
-// A system event and a system-log line that differ.
-void report(vitrane::ui::SystemEventType type, const std::string& event, const std::string& logLine);
+// Where the manager's messages go: always the system events; the system-log lines of the
+// category too when `writesLog` (default for info, error for error). Copied into the answers that
+// arrive off the main thread.
+struct Reporter {
+    bool writesLog = true;
+
+    // The same text as a system event and, when on, as a system-log line.
+    void operator()(vitrane::ui::SystemEventType type, const std::string& text) const;
+    // A system event and a system-log line that differ.
+    void operator()(vitrane::ui::SystemEventType type, const std::string& event, const std::string& logLine) const;
+    // A system-log line alone, when on.
+    void logLine(foundation::logging::SystemLog::Type type, const std::string& text) const;
+};
 
 inline const char* boolText(bool value)
 {

@@ -33,7 +33,6 @@ using foundation::logging::Log;
 using foundation::network::RequestResult;
 using foundation::network::TolvarNetworkError;
 using push_detail::boolText;
-using push_detail::report;
 using vitrane::ui::SystemEventType;
 
 // Runs the work on the main queue while the manager lives.
@@ -96,6 +95,7 @@ void PushManager::processPendingUpdates()
 
 void PushManager::updatePackage(const std::string& notifyUUID, ContentAssetID asset)
 {
+    const auto report = reporter();
     auto& session = *collaborators_.session;
     const auto owner = lifecycle();
     const bool flipPrepared = owner && owner->isPackageFlipPrepared;
@@ -123,7 +123,7 @@ void PushManager::updatePackage(const std::string& notifyUUID, ContentAssetID as
                     self.completeUpdate(notifyUUID, asset);
                 } else {
                     const auto text = "Package update for " + notifyUUID + " failed: " + outcome.error()->description();
-                    report(SystemEventType::error, text);
+                    self.reporter()(SystemEventType::error, text);
                     self.dropPending(asset);
                     self.startAutoLockTimer();
                 }
@@ -134,7 +134,7 @@ void PushManager::updatePackage(const std::string& notifyUUID, ContentAssetID as
 
 void PushManager::updatePricing(const std::string& notifyUUID, ContentAssetID asset)
 {
-    report(SystemEventType::info, "Force price update for assetID " + notifyUUID);
+    reporter()(SystemEventType::info, "Force price update for assetID " + notifyUUID);
     auto package = collaborators_.currentPackage ? collaborators_.currentPackage() : nullptr;
     if (!package) {
         if (const auto owner = lifecycle(); owner && owner->rootViewController())
@@ -161,15 +161,17 @@ void PushManager::forcePricingUpdate(const std::shared_ptr<vitrane::core::Packag
     const std::string& notifyUUID, std::function<void(bool)> completion)
 {
     auto pricingManager = std::make_shared<PricingManager>(PricingManager::Collaborators{
-        .isBuilderPreviewMode = [weak = collaborators_.lifecycle] {
-            const auto lifecycle = weak.lock();
-            return lifecycle && lifecycle->isBuilderPreviewMode;
-        },
+        .isBuilderPreviewMode =
+            [weak = collaborators_.lifecycle] {
+                const auto lifecycle = weak.lock();
+                return lifecycle && lifecycle->isBuilderPreviewMode;
+            },
         .networkManager = collaborators_.networkManager,
         .userDefaults = collaborators_.session->userDefaults(),
         .packagesFolder = packagesFolder(),
         .writeFile = {},
     });
+    const auto report = reporter();
     const auto request = package->contentRequest(false);
     if (request.filterKeys.empty())
         Log::warning("Passing empty filterKeys to server for price update");
@@ -180,13 +182,13 @@ void PushManager::forcePricingUpdate(const std::shared_ptr<vitrane::core::Packag
         completion(false);
         return;
     }
-    auto failed = [packageID, completion](const std::string& error) {
+    auto failed = [report, packageID, completion](const std::string& error) {
         report(SystemEventType::error, "Fetch update pricing for package " + packageID + " error: " + error);
         completion(false);
     };
     collaborators_.networkManager->request(*endpoint, vitrane::core::networkResponseHandlerQueue(), true, nullptr,
-        [weak = std::weak_ptr<PushManager*>(self_), pricingManager, package, packageID, request, completion, failed](
-            RequestResult result) {
+        [weak = std::weak_ptr<PushManager*>(self_), report, pricingManager, package, packageID, request, completion,
+            failed](RequestResult result) {
             if (result.isFailure()) {
                 if (result.error().kind() != TolvarNetworkError::Kind::statusCode)
                     report(SystemEventType::error,
@@ -203,39 +205,40 @@ void PushManager::forcePricingUpdate(const std::shared_ptr<vitrane::core::Packag
             }
             PricingData data{request, std::move(decoded.value())};
             // The lifecycle's flags, the session and the package belong to the main thread.
-            onMain(weak, [pricingManager, package, packageID, completion, failed, data = std::move(data)](
-                             PushManager& self) {
-                if (auto failure = pricingManager->save(data)) {
-                    failed(failure->description());
-                    return;
-                }
-                const auto owner = self.lifecycle();
-                if (owner)
-                    owner->isPricingUpdated = true;
-                self.collaborators_.session->setPricingUpdatedDate(platform::Clock::current().now());
-                const bool screenSaver
-                    = self.collaborators_.isScreenSaverShowing && self.collaborators_.isScreenSaverShowing();
-                if (self.isNormalMode() && !screenSaver) {
-                    // The lifecycle applies the saved prices at the next idle moment.
-                    completion(true);
-                    return;
-                }
-                pricingManager->apply(data, package, true,
-                    [packageID, completion, failed](PricingManager::Outcome outcome) {
-                        if (outcome.isFailure()) {
-                            failed(outcome.error().description());
-                            return;
-                        }
-                        report(SystemEventType::info, "Fetch update pricing for package " + packageID + " success");
+            onMain(weak,
+                [report, pricingManager, package, packageID, completion, failed, data = std::move(data)](
+                    PushManager& self) {
+                    if (auto failure = pricingManager->save(data)) {
+                        failed(failure->description());
+                        return;
+                    }
+                    const auto owner = self.lifecycle();
+                    if (owner)
+                        owner->isPricingUpdated = true;
+                    self.collaborators_.session->setPricingUpdatedDate(platform::Clock::current().now());
+                    const bool screenSaver
+                        = self.collaborators_.isScreenSaverShowing && self.collaborators_.isScreenSaverShowing();
+                    if (self.isNormalMode() && !screenSaver) {
+                        // The lifecycle applies the saved prices at the next idle moment.
                         completion(true);
-                    });
-            });
+                        return;
+                    }
+                    pricingManager->apply(
+                        data, package, true, [report, packageID, completion, failed](PricingManager::Outcome outcome) {
+                            if (outcome.isFailure()) {
+                                failed(outcome.error().description());
+                                return;
+                            }
+                            report(SystemEventType::info, "Fetch update pricing for package " + packageID + " success");
+                            completion(true);
+                        });
+                });
         });
 }
 
 void PushManager::updateStoreHours(const std::string& notifyUUID, ContentAssetID asset)
 {
-    report(SystemEventType::info, "Fetch store hours update for assetID " + notifyUUID + ".");
+    reporter()(SystemEventType::info, "Fetch store hours update for assetID " + notifyUUID + ".");
     std::shared_ptr<StoreManager> storeManager;
     if (collaborators_.makeStoreManager)
         storeManager = collaborators_.makeStoreManager();
@@ -247,7 +250,8 @@ void PushManager::updateStoreHours(const std::string& notifyUUID, ContentAssetID
             StoreManager::StoreHoursResult result) {
             onMain(weak, [notifyUUID, asset, result = std::move(result)](PushManager& self) {
                 if (result.isFailure()) {
-                    report(SystemEventType::info, "Fetch store hours update for assetID " + notifyUUID + " failed.");
+                    self.reporter()(
+                        SystemEventType::info, "Fetch store hours update for assetID " + notifyUUID + " failed.");
                     self.dropPending(asset);
                     self.startAutoLockTimer();
                     return;
@@ -262,14 +266,14 @@ void PushManager::updateStoreHours(const std::string& notifyUUID, ContentAssetID
 
 void PushManager::fetchConfiguration(const std::string& notifyUUID, ContentAssetID asset)
 {
-    report(SystemEventType::info, "fetchConfiguration for assetId " + notifyUUID);
+    reporter()(SystemEventType::info, "fetchConfiguration for assetId " + notifyUUID);
     auto finish = [weak = std::weak_ptr<PushManager*>(self_), notifyUUID, asset](bool success) {
         onMain(weak, [notifyUUID, asset, success](PushManager& self) {
             if (success) {
                 self.completeUpdate(notifyUUID, asset);
                 return;
             }
-            report(SystemEventType::error, "fetchConfiguration for assetId " + notifyUUID + " failed.");
+            self.reporter()(SystemEventType::error, "fetchConfiguration for assetId " + notifyUUID + " failed.");
             self.dropPending(asset);
             self.startAutoLockTimer();
         });
@@ -288,7 +292,7 @@ void PushManager::fetchConfiguration(const std::string& notifyUUID, ContentAsset
 
 void PushManager::updateVideos(const std::string& notifyUUID, ContentAssetID asset)
 {
-    report(SystemEventType::info, "Update and post video status");
+    reporter()(SystemEventType::info, "Update and post video status");
     if (!collaborators_.videoDownloadManager) {
         dropPending(asset);
         startAutoLockTimer();
@@ -325,7 +329,19 @@ void PushManager::completeUpdate(const std::string& notifyUUID, ContentAssetID a
     pendingPostTokens_[asset] = notifyUUID;
     if (asset != ContentAssetID::package)
         dropPending(asset);
-    startAutoLockTimer();
+    if (!differences_.reportsAtOnce) {
+        startAutoLockTimer();
+        return;
+    }
+    if (isFrozen()) {
+        // Kept, and reported by the first check that finds the computer unlocked.
+        reporter()(SystemEventType::info,
+            "Not posting " + std::string(rawValue(asset)) + " of " + notifyUUID
+                + " to server because device is frozen.");
+        return;
+    }
+    if (collaborators_.networkManager)
+        postContentStatus(asset, notifyUUID);
 }
 
 } // namespace vitrane::app

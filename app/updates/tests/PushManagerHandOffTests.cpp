@@ -25,7 +25,10 @@ std::string readText(const fs::path& path)
 class PushManagerHandOffTest : public PushFixture {
 protected:
     fs::path savedDefaults() const { return packages() / "user-defaults.bin"; }
-    std::size_t preserveRequests() const { return daemon_->count("RequestOperation", "preserveSecondPartyAppDataToShelter"); }
+    std::size_t preserveRequests() const
+    {
+        return daemon_->count("RequestOperation", "preserveSecondPartyAppDataToShelter");
+    }
     // Runs the quiet period out and waits for the daemon's answer to be handled.
     void runQuietPeriod()
     {
@@ -33,14 +36,15 @@ protected:
         advance(1800s);
         ASSERT_TRUE(waitUntil([&] { return preserveRequests() == asked + 1; }));
         ASSERT_TRUE(waitUntil([&] {
-            return all_->countStartingWith("Success saving app data") + all_->countStartingWith("PushManager: There was an error trying to persist app data")
+            return all_->countStartingWith("Success saving app data")
+                + all_->countStartingWith("PushManager: There was an error trying to persist app data")
                 == asked + 1;
         }));
         testsupport::drainMainLoop();
     }
 };
 
-TEST_F(PushManagerHandOffTest, DISABLED_TheHandOffRunsAQuietPeriodAfterTheLastCompletionAndReportsEachKind)
+TEST_F(PushManagerHandOffTest, TheHandOffRunsAQuietPeriodAfterTheLastCompletionAndReportsEachKind)
 {
     push_->completeUpdate("C1", ContentAssetID::appConfig);
     advance(1799s);
@@ -55,10 +59,12 @@ TEST_F(PushManagerHandOffTest, DISABLED_TheHandOffRunsAQuietPeriodAfterTheLastCo
     EXPECT_TRUE(fs::exists(savedDefaults()));
     auto bodies = postedStatuses();
     std::ranges::sort(bodies);
-    EXPECT_EQ(bodies, (std::vector<std::string>{"{\n  \"configDeviceNotifyUUID\" : \"C1\"\n}",
-                          "{\n  \"storeHourDeviceNotifyUUID\" : \"H1\"\n}"}));
+    EXPECT_EQ(bodies,
+        (std::vector<std::string>{
+            "{\n  \"configDeviceNotifyUUID\" : \"C1\"\n}", "{\n  \"storeHourDeviceNotifyUUID\" : \"H1\"\n}"}));
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().empty(); }));
-    EXPECT_EQ(events(SystemEventType::info, "The push content tokens for configServerNotifyUUID match at server: C1"), 1u);
+    EXPECT_EQ(
+        events(SystemEventType::info, "The push content tokens for configServerNotifyUUID match at server: C1"), 1u);
     EXPECT_EQ(log_->count(LogType::defaultType,
                   "Telling demod that our update is complete and it may now save app data to the SARVO persistent "
                   "storage."),
@@ -66,7 +72,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_TheHandOffRunsAQuietPeriodAfterTheLastCo
     EXPECT_EQ(log_->count(LogType::defaultType, "Success saving app data to the SARVO persistent storage."), 1u);
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_ARefusingDaemonKeepsTheTokensForTheNextHandOff)
+TEST_F(PushManagerHandOffTest, ARefusingDaemonKeepsTheTokensForTheNextHandOff)
 {
     preserves_ = false;
     push_->completeUpdate("P1", ContentAssetID::pricing);
@@ -85,12 +91,13 @@ TEST_F(PushManagerHandOffTest, DISABLED_ARefusingDaemonKeepsTheTokensForTheNextH
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().empty(); }));
     auto bodies = postedStatuses();
     std::ranges::sort(bodies);
-    EXPECT_EQ(bodies, (std::vector<std::string>{"{\n  \"pricingDeviceNotifyUUID\" : \"P2\"\n}",
-                          "{\n  \"zmmDeviceNotifyUUID\" : \"V1\"\n}"}))
+    EXPECT_EQ(bodies,
+        (std::vector<std::string>{
+            "{\n  \"pricingDeviceNotifyUUID\" : \"P2\"\n}", "{\n  \"zmmDeviceNotifyUUID\" : \"V1\"\n}"}))
         << "one request per kind, the later pricing token";
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_AFailedReportKeepsItsTokenAndSaysWhy)
+TEST_F(PushManagerHandOffTest, AFailedReportKeepsItsTokenAndSaysWhy)
 {
     server_.script("POST", "/api/v1/device/status", testsupport::ScriptedAnswer{.status = 404});
     push_->completeUpdate("K1", ContentAssetID::package);
@@ -111,7 +118,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_AFailedReportKeepsItsTokenAndSaysWhy)
     EXPECT_EQ(log_->countStartingWith(LogType::error, "Posting device status failed: "), 1u);
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_ACycleWhoseUpdatesAllFailedStillHandsOff)
+TEST_F(PushManagerHandOffTest, ACycleWhoseUpdatesAllFailedStillHandsOff)
 {
     server_.script("GET", "/api/v1/device/update/configuration", testsupport::ScriptedAnswer{.status = 500});
     configure({{"MaximumUpdateDelayTimeInterval", 1}});
@@ -126,10 +133,11 @@ TEST_F(PushManagerHandOffTest, DISABLED_ACycleWhoseUpdatesAllFailedStillHandsOff
     EXPECT_TRUE(postedStatuses().empty());
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_SavedDefaultsHoldTheStoredKeysOnlyAndReadBackEqual)
+TEST_F(PushManagerHandOffTest, SavedDefaultsHoldTheStoredKeysOnlyAndReadBackEqual)
 {
     using platform::DefaultsValue;
-    const auto date = std::chrono::system_clock::time_point(std::chrono::microseconds(1'797'415'800'123'456));
+    // An XML property list writes a date in whole seconds (ISO 8601 without a fraction).
+    const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1'797'415'800));
     const std::map<std::string, DefaultsValue> stored{
         {"storeNumber", DefaultsValue("R123")},
         {"bootstrappedVitraneBundlePosition", DefaultsValue(3)},
@@ -172,7 +180,7 @@ TEST_F(PushManagerHandOffTest, DISABLED_SavedDefaultsHoldTheStoredKeysOnlyAndRea
     EXPECT_FALSE(values.contains("registeredOnly"));
 }
 
-TEST_F(PushManagerHandOffTest, DISABLED_AnUnwritableFolderIsReportedAndTheHandOffGoesOn)
+TEST_F(PushManagerHandOffTest, AnUnwritableFolderIsReportedAndTheHandOffGoesOn)
 {
     packagesFolder_ = temp_.path() / "missing" / "packages";
     push_->completeUpdate("C1", ContentAssetID::appConfig);

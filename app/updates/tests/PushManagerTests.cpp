@@ -10,12 +10,13 @@ using Map = PushManager::Map;
 
 ContentStatusManager::Outcome statusOf(Map server, std::vector<ContentAssetID> differing)
 {
-    return ContentStatusManager::Outcome::success(ContentStatusManager::Status{std::move(server), std::move(differing)});
+    return ContentStatusManager::Outcome::success(
+        ContentStatusManager::Status{std::move(server), std::move(differing)});
 }
 
 class PushManagerTest : public PushFixture { };
 
-TEST_F(PushManagerTest, DISABLED_ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
+TEST_F(PushManagerTest, ACheckRecordsTheDifferingKindsAndSchedulesThemOnce)
 {
     mode_ = StoreStatusMode::blackout;
     session_->setSavedPlanogramID("PLANO-7");
@@ -32,8 +33,8 @@ TEST_F(PushManagerTest, DISABLED_ACheckRecordsTheDifferingKindsAndSchedulesThemO
     const auto delay = *push_->lastScheduledDelay();
     EXPECT_LT(delay, 900u);
     EXPECT_EQ(events(SystemEventType::info, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds"), 1u);
-    EXPECT_EQ(log_->count(LogType::defaultType, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds"),
-        1u);
+    EXPECT_EQ(
+        log_->count(LogType::defaultType, "Pending updates delayed for " + std::to_string(delay) + ".0 seconds"), 1u);
     EXPECT_EQ(session_->pendingUpdateDate(), clock_.now() + std::chrono::seconds(delay));
 
     // New tokens of kinds already pending replace them without a new schedule.
@@ -45,7 +46,7 @@ TEST_F(PushManagerTest, DISABLED_ACheckRecordsTheDifferingKindsAndSchedulesThemO
     EXPECT_EQ(all_->countStartingWith("Pending updates delayed for "), 1u);
 }
 
-TEST_F(PushManagerTest, DISABLED_TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecorded)
+TEST_F(PushManagerTest, TheStoreModeTheSettingsAndThePlacementDecideWhatIsRecorded)
 {
     struct Case {
         const char* name;
@@ -60,7 +61,8 @@ TEST_F(PushManagerTest, DISABLED_TheStoreModeTheSettingsAndThePlacementDecideWha
     const std::vector<Case> cases{
         {"package and pricing outside normal mode, placed", StoreStatusMode::quietHours, true, true,
             {ContentAssetID::package, ContentAssetID::pricing}, {{ContentAssetID::package, "K"}},
-            {"Unknown content status - pricingServerNotifyUUID : P", "Unknown content status - zmmServerNotifyUUID : V"}},
+            {"Unknown content status - pricingServerNotifyUUID : P",
+                "Unknown content status - zmmServerNotifyUUID : V"}},
         {"package and pricing outside normal mode, not placed", StoreStatusMode::blackout, true, false,
             {ContentAssetID::package, ContentAssetID::pricing}, {},
             {"Unknown content status - packageServerNotifyUUID : K"}},
@@ -90,7 +92,7 @@ TEST_F(PushManagerTest, DISABLED_TheStoreModeTheSettingsAndThePlacementDecideWha
     EXPECT_EQ(log_->count("Blocking download of packageServerNotifyUUID during store hours"), 1u);
 }
 
-TEST_F(PushManagerTest, DISABLED_TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)
+TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllowed)
 {
     std::size_t runs = 0;
     for (const std::int64_t maximum : {1, 0, -5}) {
@@ -104,12 +106,13 @@ TEST_F(PushManagerTest, DISABLED_TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSeco
         advance(std::chrono::seconds(0));
         EXPECT_TRUE(push_->pendingUpdates().empty()) << "the run came at once";
         EXPECT_FALSE(session_->pendingUpdateDate()) << "removed by the run";
-        EXPECT_EQ(events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"),
+        EXPECT_EQ(
+            events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"),
             runs);
     }
 }
 
-TEST_F(PushManagerTest, DISABLED_ExpiredVideosGoOnlyWhileTheStoreIsClosed)
+TEST_F(PushManagerTest, ExpiredVideosGoOnlyWhileTheStoreIsClosed)
 {
     session_->setAttractLoopExpiryTimestamp(
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count() - 1);
@@ -129,11 +132,12 @@ TEST_F(PushManagerTest, DISABLED_ExpiredVideosGoOnlyWhileTheStoreIsClosed)
     EXPECT_EQ(videos_->deletions, 2);
 }
 
-TEST_F(PushManagerTest, DISABLED_ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
+TEST_F(PushManagerTest, ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
 {
     lifecycle_->isNormalMode = false;
     push_->verifyContentStatus();
-    EXPECT_EQ(events(SystemEventType::error, "Verify status canceled. isNormalMode - false, isQuickViewInProgress - false"),
+    EXPECT_EQ(
+        events(SystemEventType::error, "Verify status canceled. isNormalMode - false, isQuickViewInProgress - false"),
         1u);
     lifecycle_->isBuilderPreviewMode = true;
     push_->verifyContentStatus();
@@ -149,6 +153,8 @@ TEST_F(PushManagerTest, DISABLED_ACheckOutsideNormalModeWithoutAQuickViewAsksNot
     push_->verifyContentStatus();
     EXPECT_TRUE(server_.waitForRequests(1, "/api/v1/device/status"));
     EXPECT_EQ(all_->countStartingWith("Verify status canceled."), 1u);
+    // The answer is handled before the test ends: no request outlives it.
+    EXPECT_TRUE(waitUntil([&] { return session_->contentUpdateCheckDate().has_value(); }));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(PushManagerUpdatesTest, DISABLED_PricesOnTheLandingPageAreSavedAndWaitForTheIdleRefresh)
+TEST_F(PushManagerUpdatesTest, PricesOnTheLandingPageAreSavedAndWaitForTheIdleRefresh)
 {
     package_ = makePackage();
     server_.script("POST", "/api/v1/device/update/price", testsupport::ScriptedAnswer{.body = priceAnswer});
@@ -51,13 +51,13 @@ TEST_F(PushManagerUpdatesTest, DISABLED_PricesOnTheLandingPageAreSavedAndWaitFor
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].parameter("notifyUUID"), "P2");
     EXPECT_TRUE(fs::exists(packages() / "pricing.json"));
-    EXPECT_FALSE(package_->contentData("de_CH")) << "the open package is left alone";
+    EXPECT_EQ(all_->count("Pricing content data has been applied"), 0u) << "the open package is left alone";
     EXPECT_EQ(all_->countStartingWith("Fetch update pricing for package "), 0u);
     EXPECT_EQ(events(SystemEventType::info, "Force price update for assetID P2"), 1u);
     EXPECT_TRUE(push_->isAutoLockTimerRunning());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_PricesUnderTheScreensaverAreAppliedAtOnce)
+TEST_F(PushManagerUpdatesTest, PricesUnderTheScreensaverAreAppliedAtOnce)
 {
     package_ = makePackage();
     screenSaver_ = true;
@@ -65,10 +65,11 @@ TEST_F(PushManagerUpdatesTest, DISABLED_PricesUnderTheScreensaverAreAppliedAtOnc
     process({{ContentAssetID::pricing, "P2"}});
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().contains(ContentAssetID::pricing); }));
     EXPECT_EQ(events(SystemEventType::info, "Fetch update pricing for package " + packageID() + " success"), 1u);
-    EXPECT_TRUE(package_->contentData("de_CH"));
+    EXPECT_EQ(events(SystemEventType::info, "Pricing content data has been applied"), 1u);
+    EXPECT_TRUE(lifecycle_->isPricingUpdated);
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_PricesWithoutADocumentOrARefusedAnswerAreDropped)
+TEST_F(PushManagerUpdatesTest, PricesWithoutADocumentOrARefusedAnswerAreDropped)
 {
     process({{ContentAssetID::pricing, "P2"}});
     EXPECT_TRUE(push_->pendingUpdates().empty());
@@ -80,14 +81,15 @@ TEST_F(PushManagerUpdatesTest, DISABLED_PricesWithoutADocumentOrARefusedAnswerAr
     server_.script("POST", "/api/v1/device/update/price", testsupport::ScriptedAnswer{.status = 500});
     process({{ContentAssetID::pricing, "P3"}});
     ASSERT_TRUE(waitUntil([&] { return all_->countStartingWith("Fetch update pricing for package ") == 1; }));
-    testsupport::drainMainLoop();
+    // The event is sent where the answer arrives; the drop follows on the main queue.
+    ASSERT_TRUE(waitUntil([&] { return push_->pendingUpdates().empty(); }));
     EXPECT_EQ(all_->countStartingWith("Fetch update pricing for package " + packageID() + " error: "), 1u);
     EXPECT_TRUE(push_->pendingUpdates().empty());
     EXPECT_FALSE(deviceToken(ContentAssetID::pricing));
     EXPECT_TRUE(push_->pendingPostTokens().empty());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_APackageThatCannotStartIsDroppedWithoutAnError)
+TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
 {
     struct Case {
         const char* name;
@@ -97,10 +99,11 @@ TEST_F(PushManagerUpdatesTest, DISABLED_APackageThatCannotStartIsDroppedWithoutA
         {"a download runs", [&] { session_->isDownloadInProgress = true; }},
         {"a swap is prepared", [&] { lifecycle_->isPackageFlipPrepared = true; }},
         {"no package is installed", [&] { packagesFolder_ = temp_.path() / "nothing-installed"; }},
-        {"outside normal mode", [&] {
-             lifecycle_->isNormalMode = false;
-             lifecycle_->isQuickViewInProgress = true;
-         }},
+        {"outside normal mode",
+            [&] {
+                lifecycle_->isNormalMode = false;
+                lifecycle_->isQuickViewInProgress = true;
+            }},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -121,14 +124,14 @@ TEST_F(PushManagerUpdatesTest, DISABLED_APackageThatCannotStartIsDroppedWithoutA
     EXPECT_EQ(events(SystemEventType::info, "local value: nil server value: K2"), 4u);
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndone)
+TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndone)
 {
     session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
     session_->setBootstrappedStore(registration_tests::testStore());
     const auto digest = servePackageArchive("N.zip", "N");
     server_.script("GET", "/api/v1/device/update/package",
         testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + server_.baseURL()
-            + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
+                + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
     process({{ContentAssetID::package, "K2"}});
     ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
     EXPECT_EQ(events(SystemEventType::info, "local value: Optional(\"K1\") server value: K2"), 1u);
@@ -147,7 +150,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_AStagedPackageWaitsForTheSwapAndAFailedS
     EXPECT_TRUE(push_->isAutoLockTimerRunning());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_StoreHoursAreKeptBeforeTheirTokenIsRecorded)
+TEST_F(PushManagerUpdatesTest, StoreHoursAreKeptBeforeTheirTokenIsRecorded)
 {
     server_.script("GET", "/api/v1/device/update/store/hours", testsupport::ScriptedAnswer{.body = hoursAnswer});
     process({{ContentAssetID::storeHours, "H2"}});
@@ -160,19 +163,25 @@ TEST_F(PushManagerUpdatesTest, DISABLED_StoreHoursAreKeptBeforeTheirTokenIsRecor
     EXPECT_EQ(push_->pendingPostTokens(), (Map{{ContentAssetID::storeHours, "H2"}}));
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_OutsideNormalModeEverythingPendingIsDropped)
+TEST_F(PushManagerUpdatesTest, OutsideNormalModeEverythingPendingIsDropped)
 {
+    // A package staged for the swap waits among the pending updates: it goes too.
+    mode_ = StoreStatusMode::blackout;
+    session_->setBootstrappedVitraneBundlePosition(1);
     push_->handleContentStatus(vitrane::app::ContentStatusManager::Outcome::success(
-        {{{ContentAssetID::appConfig, "C"}}, {ContentAssetID::appConfig}}));
+        {{{ContentAssetID::appConfig, "C"}, {ContentAssetID::package, "K2"}},
+            {ContentAssetID::appConfig, ContentAssetID::package}}));
+    ASSERT_EQ(push_->pendingUpdates().size(), 2u);
     lifecycle_->isNormalMode = false;
     push_->processPendingUpdates();
     EXPECT_TRUE(push_->pendingUpdates().empty());
     EXPECT_EQ(
-        events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"), 1u);
+        events(SystemEventType::error, "All updates canceled. isNormalMode = false, isQuickViewInProgress = false"),
+        1u);
     EXPECT_TRUE(server_.requests("/api/v1/device/update/configuration").empty());
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_TheStoreConfigurationIsDroppedSoTheQuietPeriodStarts)
+TEST_F(PushManagerUpdatesTest, TheStoreConfigurationIsDroppedSoTheQuietPeriodStarts)
 {
     process({{ContentAssetID::storeConfig, "S"}});
     EXPECT_TRUE(push_->pendingUpdates().empty());
@@ -180,7 +189,7 @@ TEST_F(PushManagerUpdatesTest, DISABLED_TheStoreConfigurationIsDroppedSoTheQuiet
     EXPECT_FALSE(deviceToken(ContentAssetID::storeConfig)) << "the next check finds it again";
 }
 
-TEST_F(PushManagerUpdatesTest, DISABLED_AConfigurationIsStoredAndAFailedOneDropped)
+TEST_F(PushManagerUpdatesTest, AConfigurationIsStoredAndAFailedOneDropped)
 {
     server_.script("GET", "/api/v1/device/update/configuration",
         {testsupport::ScriptedAnswer{.body = R"({"AutoLockTimeoutInterval":60})"},
@@ -191,7 +200,8 @@ TEST_F(PushManagerUpdatesTest, DISABLED_AConfigurationIsStoredAndAFailedOneDropp
     EXPECT_EQ(events(SystemEventType::info, "fetchConfiguration for assetId C1"), 1u);
 
     process({{ContentAssetID::appConfig, "C2"}});
-    ASSERT_TRUE(waitUntil([&] { return events(SystemEventType::error, "fetchConfiguration for assetId C2 failed.") == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return events(SystemEventType::error, "fetchConfiguration for assetId C2 failed.") == 1; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(deviceToken(ContentAssetID::appConfig), "C1");
     EXPECT_TRUE(push_->pendingUpdates().empty());

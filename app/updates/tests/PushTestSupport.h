@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +25,7 @@
 #include "content/dataservices/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "testsupport/DeviceManagementStandIn.h"
 #include "testsupport/logging/LogRecorder.h"
@@ -111,9 +112,11 @@ protected:
     {
         RegistrationFixture::SetUp();
         daemon_ = Stand::storeDemoDaemon([this](const Stand::Message& message) {
-            if (!message.text("QueryDeviceInfo").empty())
+            if (const auto key = message.text("QueryDeviceInfo"); !key.empty())
                 return Stand::Reply::dictionary(
-                    {{"QueryDeviceInfoResult", true}, {message.text("QueryDeviceInfo"), true}});
+                    {{"QueryDeviceInfoResult", true}, {key, key != "PLNDemoDeviceFrozen" || frozen_.load()}});
+            if (message.text("PricingMessage") == "PricingMessageRequestUpdate")
+                return Stand::Reply::dictionary({{"PLNResult", std::string("YES")}});
             if (!message.text("RequestOperation").empty())
                 return Stand::Reply::dictionary({{"Result", preserves_.load()}});
             return Stand::Reply::dictionary({});
@@ -137,7 +140,11 @@ protected:
         RegistrationFixture::TearDown();
     }
 
-    std::shared_ptr<PushManager> makePushManager()
+    std::shared_ptr<PushManager> makePushManager() { return std::make_shared<PushManager>(collaborators()); }
+
+    // What the manager reaches: the fixture's parts, and a flush of the analytics log that
+    // answers on the main queue 30 s later, as the log manager's does.
+    PushManager::Collaborators collaborators()
     {
         PushManager::Collaborators collaborators;
         collaborators.lifecycle = lifecycle_;
@@ -151,8 +158,7 @@ protected:
         collaborators.saveStoreHours = [this](const vitrane::core::Store::StoreHours& hours) {
             // The store-status manager's part: the file, then what it was told.
             ASSERT_FALSE(vitrane::app::StoreHoursFile::write(vitrane::app::StoreHoursFile::path(packages()), hours));
-            tokenWhenHoursSaved_
-                = session_->localContentStatusMap()->map().contains(ContentAssetID::storeHours);
+            tokenWhenHoursSaved_ = session_->localContentStatusMap()->map().contains(ContentAssetID::storeHours);
             sessionHoursWhenSaved_ = session_->selectedStoreHours;
         };
         collaborators.isScreenSaverShowing = [this] { return screenSaver_; };
@@ -161,7 +167,11 @@ protected:
         collaborators.randomBelow = [this](std::uint64_t bound) {
             return std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(random_);
         };
-        return std::make_shared<PushManager>(std::move(collaborators));
+        collaborators.flushAnalyticsLogs = [this](std::function<void()> completion) {
+            ++flushes_;
+            platform::DispatchQueue::main().asyncAfter(30, std::move(completion));
+        };
+        return collaborators;
     }
 
     // A package the pricing request can be built for, written into the packages folder.
@@ -182,9 +192,12 @@ protected:
         return package;
     }
 
-    // Sets the configuration the server would have sent.
+    // Sets the configuration the server would have sent. A server's configuration replaces the
+    // shipped one whole, so it names the environments too: without them no request has a host.
     void configure(vitrane::app::PropertyListValue::Dictionary values)
     {
+        using Dictionary = vitrane::app::PropertyListValue::Dictionary;
+        values.emplace("Environments", Dictionary{{"PROD", Dictionary{{"host", server_.host()}}}});
         std::optional<bool> stored;
         configuration_->saveServerConfiguration(values, "7", [&](bool done) { stored = done; });
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored.has_value(); }));
@@ -230,6 +243,9 @@ protected:
     std::shared_ptr<testsupport::SystemEventRecorder> all_ = testsupport::SystemEventRecorder::install();
     std::unique_ptr<Stand> daemon_;
     std::atomic<bool> preserves_ = true;
+    // The lock state the daemon's stand-in answers.
+    std::atomic<bool> frozen_ = true;
+    int flushes_ = 0;
     std::shared_ptr<vitrane::app::ZudStoreDemoManager> previousDaemon_;
     std::shared_ptr<vitrane::app::Lifecycle> lifecycle_ = vitrane::app::Lifecycle::make({});
     std::shared_ptr<RecordingVideos> videos_ = std::make_shared<RecordingVideos>();
