@@ -184,6 +184,25 @@ TEST_F(Assembly, TheContentControllerOpensThePackageIntoTheRootViewAndARealPageW
     EXPECT_EQ(signKitScreen.documentViewDisplayModel(), root->documentViewController()->displayModel());
     // The push manager's current package is the root view controller's.
     EXPECT_EQ(lifecycle_->rootViewController()->currentPackage(), document->package());
+
+    // The store-status manager follows the current document: the package's application time-out
+    // becomes the idle device manager's.
+    const auto& status = *assembly_->storeStatusManager();
+    EXPECT_EQ(status.packageApplicationTimeout, document->package()->settings()->applicationTimeout());
+    EXPECT_DOUBLE_EQ(assembly_->idleDeviceManager()->idleTimeout(), status.currentTimeoutInterval);
+
+    // The window manager asks the content controller's state: in blackout the closed landing
+    // window stays closed; the landing content shows it again.
+    auto& controller = *assembly_->contentController();
+    controller.setDisplayState(DisplayState::blackout());
+    const auto& windows = assembly_->windowManager()->windowControllers();
+    assembly_->windowManager()->closeWindow(windows.begin()->first);
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return windows.empty(); }, std::chrono::seconds(10)));
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(windows.empty());
+    controller.setDisplayState(DisplayState::landingContent());
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows.begin()->second->page(), landing);
 }
 
 TEST_F(Assembly, ScreenSaversOpenAndCloseThroughTheContentControllerAndEndOnInputInAnotherWindow)
