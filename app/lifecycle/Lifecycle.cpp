@@ -420,6 +420,8 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     if (collaborators.exit)
         lifecycle->exit_ = collaborators.exit;
     lifecycle->makeManagers(collaborators);
+    if (collaborators.didMakeManagers)
+        collaborators.didMakeManagers(lifecycle);
 
     if (lifecycle->isBuilderPreviewMode)
         lifecycle->saveBuilderCredentials(*defaults);
@@ -658,6 +660,19 @@ std::shared_ptr<BasePushManager> Lifecycle::pushManager()
 vitrane::core::PackageArchiveReader Lifecycle::packageArchiveReader() const
 {
     return *packageArchiveReader_;
+}
+
+void Lifecycle::replacePackageArchiveReader()
+{
+    checkMainThread();
+    packageArchiveReader_ = std::make_shared<vitrane::core::PackageArchiveReader>();
+}
+
+void Lifecycle::setStoreStatusManager(std::shared_ptr<LifecycleStoreStatus> manager)
+{
+    checkMainThread();
+    if (manager)
+        storeStatusManager_ = std::move(manager);
 }
 
 void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)

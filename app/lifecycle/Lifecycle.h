@@ -139,6 +139,11 @@ public:
         // Until the display layer is installed: stand-ins that complete at once and keep nothing.
         std::shared_ptr<LifecycleContentController> contentController;
         std::shared_ptr<LifecycleStoreStatus> storeStatusManager;
+        // Told once the managers exist (the configuration, the session, the request manager),
+        // before the observers are registered and the first sequence starts: the display layer,
+        // made before the lifecycle, binds its controllers to it here and installs what needs its
+        // managers (setStoreStatusManager).
+        std::function<void(const std::shared_ptr<Lifecycle>& lifecycle)> didMakeManagers;
         // Ends the process with a status, called from the main queue; the program's exit when
         // not given.
         std::function<void(int status)> exit;
@@ -251,6 +256,12 @@ public:
     std::shared_ptr<BasePushManager> pushManager();
     // A value, handed out as a copy.
     vitrane::core::PackageArchiveReader packageArchiveReader() const;
+    // A new package archive reader with empty caches, for the documents opened from now on (the
+    // content controller's reset asks for it first).
+    void replacePackageArchiveReader();
+    // The store-status manager, for one that can only be made once the lifecycle's managers
+    // exist (see Collaborators::didMakeManagers); null keeps the current one.
+    void setStoreStatusManager(std::shared_ptr<LifecycleStoreStatus> manager);
 
     // The start-up task bodies, installed for their task names by launch().
     void resetLifecycleTask(foundation::TaskCompletion completion);

@@ -9,6 +9,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/logging/AppLogTimers.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/program/DevelopMenu.h"
 #include "app/program/ProgramScenes.h"
 #include "app/program/ScovelAppProxy.h"
@@ -26,6 +27,8 @@
 #include "foundation/logging/Log.h"
 #include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/notifications/DistributedNotificationCenter.h"
+#include "platform/notifications/SessionBusNotificationTransport.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
@@ -39,6 +42,8 @@ using foundation::logging::Log;
 struct ProgramHost {
     GtkApplication* application = nullptr;
     int status = 0;
+    // The display layer; made before the lifecycle, which holds its controllers, and gone after it.
+    std::unique_ptr<ApplicationAssembly> assembly;
     std::shared_ptr<SharedAppDelegate> sharedAppDelegate;
     std::shared_ptr<ScovelZudMenuBarDelegate> menuBar = std::make_shared<ScovelZudMenuBarDelegate>();
     std::unique_ptr<ProgramScenes> scenes;
@@ -146,7 +151,18 @@ int runVitraneProgram(int argc, char** argv)
     // Every analytics event of the run is written by the analytics writer.
     AnalyticsEvents::setShared(AnalyticsManager::shared());
 
+    // Distributed notifications (the screensaver's end, among others) travel on the session bus.
+    platform::DistributedNotificationCenter::defaultCenter().setTransport(platform::makeSessionBusNotificationTransport());
+
     ProgramHost host;
+    {
+        ApplicationAssembly::Options display;
+        auto arguments = core::LaunchArguments::arguments();
+        if (!arguments.empty())
+            arguments.erase(arguments.begin());
+        display.arguments = std::move(arguments);
+        host.assembly = std::make_unique<ApplicationAssembly>(std::move(display));
+    }
     host.application = gtk_application_new("com.vastel.ozt.VitraneApp", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(host.application, "startup", G_CALLBACK(startUp), &host);
     g_signal_connect(host.application, "activate", G_CALLBACK(activate), &host);
@@ -190,6 +206,9 @@ int runVitraneProgram(int argc, char** argv)
             host.status = status;
             g_application_quit(G_APPLICATION(host.application));
         };
+        // The root view controller, the content controller, the store-status manager, the web
+        // bridge side and the push manager of the display layer.
+        host.assembly->fill(collaborators);
         auto lifecycle = Lifecycle::launch(std::move(collaborators));
         *launched = lifecycle;
         SystemInformation::setApplicationLifecycle(lifecycle);
@@ -204,6 +223,7 @@ int runVitraneProgram(int argc, char** argv)
     const int runStatus = g_application_run(G_APPLICATION(host.application), argc > 0 ? 1 : 0, programOnly);
 
     host.lifecycle()->cancelAllSequences();
+    host.assembly->tearDown();
     if (host.developMenuTimer)
         g_source_remove(host.developMenuTimer);
     g_source_remove(termination);
@@ -217,6 +237,7 @@ int runVitraneProgram(int argc, char** argv)
     host.scenes.reset();
     g_object_unref(host.application);
     defaults->synchronize();
+    platform::DistributedNotificationCenter::defaultCenter().setTransport(nullptr);
     return runStatus != 0 ? runStatus : host.status;
 }
 

@@ -77,6 +77,13 @@ ContentController::~ContentController()
     stopObservingCountdown();
 }
 
+void ContentController::setLifecycle(const std::shared_ptr<Lifecycle>& lifecycle)
+{
+    lifecycle_ = lifecycle;
+    if (!configuration_ && lifecycle)
+        configuration_ = lifecycle->configuration();
+}
+
 std::shared_ptr<Lifecycle> ContentController::lifecycle() const
 {
     return lifecycle_.lock();

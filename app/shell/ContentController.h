@@ -65,6 +65,11 @@ public:
     ContentController(const ContentController&) = delete;
     ContentController& operator=(const ContentController&) = delete;
 
+    // The lifecycle (held weakly), for a controller made before it: the program makes its display
+    // layer first and hands it the lifecycle once its managers exist. Its configuration is kept
+    // unless one was given.
+    void setLifecycle(const std::shared_ptr<Lifecycle>& lifecycle);
+
     const DisplayState& displayState() const { return displayState_; }
     // Logs the will-change line; on a real change, logs the did-change line, runs the old
     // state's exit rule and the new state's entry action. Writing the current state again does

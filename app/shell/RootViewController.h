@@ -112,6 +112,12 @@ public:
     void beginQuietMode();
     void beginNormalMode();
 
+    // The lifecycle, for a controller made before it (the program makes its display layer first
+    // and hands it the lifecycle once that exists); held weakly.
+    void setLifecycle(std::weak_ptr<Lifecycle> lifecycle) { collaborators_.lifecycle = std::move(lifecycle); }
+    // Drops the document view controller (the document and the page windows stay).
+    void clearDocumentViewController() { documentViewController_ = nullptr; }
+
     std::shared_ptr<Document> currentDocument() const { return currentDocument_.get().lock(); }
     // Sets the current document (the content controller's refresh does too) and publishes it.
     void setCurrentDocument(const std::shared_ptr<Document>& document);

@@ -73,6 +73,9 @@ public:
     void setRootViewController(const std::weak_ptr<RootViewController>& root);
     std::shared_ptr<RootViewController> rootViewController() const { return root_.lock(); }
     std::shared_ptr<Lifecycle> lifecycle() const { return collaborators_.lifecycle.lock(); }
+    // The lifecycle, for a manager made before it (the program makes its display layer first and
+    // hands it the lifecycle once that exists); held weakly.
+    void setLifecycle(std::weak_ptr<Lifecycle> lifecycle) { collaborators_.lifecycle = std::move(lifecycle); }
 
     // The open document; set by the root view controller when it opens one.
     const std::shared_ptr<Document>& document() const { return document_; }

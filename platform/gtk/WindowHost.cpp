@@ -129,6 +129,13 @@ void placeOnX11(GtkWindow* window, const WindowOptions& options)
 }
 #endif
 
+// The observer of every window without one of its own (main thread).
+std::function<void(const InputEvent&)>& applicationInputObserver()
+{
+    static std::function<void(const InputEvent&)> observer;
+    return observer;
+}
+
 } // namespace
 
 // One piece of native content the window shows.
@@ -670,9 +677,9 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     static gboolean onAnyEvent(GtkEventControllerLegacy*, GdkEvent* event, Impl* self)
     {
-        if (self->inputObserver) {
+        auto observer = self->inputObserver ? self->inputObserver : applicationInputObserver();
+        if (observer) {
             if (auto kind = kindOf(event)) {
-                auto observer = self->inputObserver;
                 observer(InputEvent{*kind});
             }
         }
@@ -922,6 +929,11 @@ std::optional<ui::Point> WindowHost::positionOnScreen() const
 void WindowHost::setInputObserver(std::function<void(const InputEvent&)> observer)
 {
     impl_->inputObserver = std::move(observer);
+}
+
+void WindowHost::setApplicationInputObserver(std::function<void(const InputEvent&)> observer)
+{
+    applicationInputObserver() = std::move(observer);
 }
 
 std::uint64_t WindowHost::framesDrawn() const

@@ -134,6 +134,10 @@ public:
     // Told of every input event the window receives, before anything in it handles the event
     // (which then goes on as usual). Empty: nothing is told.
     void setInputObserver(std::function<void(const InputEvent&)> observer);
+    // Told of every input event of every window that has no input observer of its own, before
+    // anything in the window handles it: the program's activity as a whole (the screensaver ends
+    // on it). Empty: nothing is told. Main thread.
+    static void setApplicationInputObserver(std::function<void(const InputEvent&)> observer);
 
     // How many frames the window has drawn, and how many of them painted the
     // views again (the others only moved or refreshed native content).

@@ -1,0 +1,348 @@
+#include "app/program/ApplicationAssembly.h"
+
+#include "app/configuration/Configuration.h"
+#include "app/folders/AppFolder.h"
+#include "app/session/Session.h"
+#include "app/shell/ContentController.h"
+#include "app/shell/IdleDeviceManager.h"
+#include "app/shell/RootContentDisplay.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/ScreenSaverDisplays.h"
+#include "app/shell/ScreenSaverWindowController.h"
+#include "app/shell/WindowManager.h"
+#include "app/signkit/SignKitManager.h"
+#include "app/store/StoreStatusManager.h"
+#include "app/updates/PushManager.h"
+#include "app/videos/VideoManager.h"
+#include "app/videos/ZMMItem.h"
+#include "content/dataservices/Store.h"
+#include "content/package/Package.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/DisplayProvider.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/gtk/X11IdleTimeSource.h"
+#include "platform/system/IdleTimeSource.h"
+#include "webbridge/session/Session.h"
+#include "webbridge/views/BridgeWebSession.h"
+
+namespace vitrane::app {
+
+namespace {
+
+// The content controller's display state as the store modes drive it.
+class ContentStatusPort final : public StoreStatusContentController {
+public:
+    explicit ContentStatusPort(std::weak_ptr<ContentController> controller)
+        : controller_(std::move(controller))
+    {
+    }
+
+    bool isShowingScreenSaver() const override
+    {
+        const auto controller = controller_.lock();
+        return controller && controller->isDisplaying(DisplayState::Case::screenSaver);
+    }
+
+    void setDisplayState(StoreStatusDisplayState state) override
+    {
+        const auto controller = controller_.lock();
+        if (!controller)
+            return;
+        switch (state) {
+        case StoreStatusDisplayState::screenSaver:
+            controller->setDisplayState(DisplayState::screenSaver());
+            break;
+        case StoreStatusDisplayState::landingContent:
+            controller->setDisplayState(DisplayState::landingContent());
+            break;
+        case StoreStatusDisplayState::blackout:
+            controller->setDisplayState(DisplayState::blackout());
+            break;
+        case StoreStatusDisplayState::resetCountdownThenBlackout:
+            controller->setDisplayState(DisplayState::resetCountdown(DisplayState::blackout()));
+            break;
+        }
+    }
+
+    void returnFromIdle() override
+    {
+        if (const auto controller = controller_.lock())
+            controller->returnFromIdle();
+    }
+
+private:
+    std::weak_ptr<ContentController> controller_;
+};
+
+// The root view controller's covers and current package.
+class RootStatusPort final : public StoreStatusRootView {
+public:
+    explicit RootStatusPort(std::weak_ptr<RootViewController> root)
+        : root_(std::move(root))
+    {
+    }
+
+    void beginBlackoutMode() override
+    {
+        if (const auto root = root_.lock())
+            root->beginBlackoutMode();
+    }
+    void beginQuietMode() override
+    {
+        if (const auto root = root_.lock())
+            root->beginQuietMode();
+    }
+    void beginNormalMode() override
+    {
+        if (const auto root = root_.lock())
+            root->beginNormalMode();
+    }
+    std::shared_ptr<core::Package> currentPackage() override
+    {
+        const auto root = root_.lock();
+        return root ? root->currentPackage() : nullptr;
+    }
+
+private:
+    std::weak_ptr<RootViewController> root_;
+};
+
+// The idle device manager as the store-status manager owns it.
+class IdleDetector final : public StoreStatusIdleDetector {
+public:
+    explicit IdleDetector(std::unique_ptr<IdleDeviceManager> manager)
+        : manager_(std::move(manager))
+    {
+    }
+
+    IdleDeviceManager& manager() const { return *manager_; }
+
+    double idleTimeout() const override { return manager_->idleTimeout(); }
+    void setIdleTimeout(double seconds) override { manager_->setIdleTimeout(seconds); }
+    std::optional<double> systemIdleTime() override { return manager_->systemIdleTime(); }
+    void markDeviceIdle(double idleTime) override { manager_->markDeviceIdle(idleTime); }
+    void setLastUserInteraction(double mediaTime) override { manager_->setLastUserInteraction(mediaTime); }
+    void validateIdleTime() override { manager_->validateIdleTime(); }
+
+private:
+    std::unique_ptr<IdleDeviceManager> manager_;
+};
+
+// Where page windows are placed: the built-in display's screen, else the main one.
+std::optional<platform::ui::Rect> placementFrame(platform::gtk::DisplayProvider& displays)
+{
+    if (const auto builtIn = displays.builtInDisplayID()) {
+        if (const auto screen = displays.screen(*builtIn))
+            return screen->frame;
+    }
+    if (const auto screen = displays.mainScreen())
+        return screen->frame;
+    return std::nullopt;
+}
+
+bool hasInstalledProfiles(const std::weak_ptr<Lifecycle>& weak)
+{
+    const auto lifecycle = weak.lock();
+    if (!lifecycle || !lifecycle->configuration())
+        return false;
+    const auto profiles = lifecycle->configuration()->installedProfiles();
+    return profiles && !profiles->empty();
+}
+
+} // namespace
+
+ApplicationAssembly::ApplicationAssembly(Options options)
+    : options_(std::move(options))
+    , displays_(options_.displays ? options_.displays : platform::gtk::DisplayProvider::system())
+    , idleTimeSource_(options_.idleTimeSource ? options_.idleTimeSource
+                                              : std::shared_ptr<platform::IdleTimeSource>(
+                                                    platform::gtk::makeX11IdleTimeSource()))
+{
+    const auto lifecycle = lifecycle_;
+    auto contentController = std::make_shared<std::weak_ptr<ContentController>>();
+
+    WindowManager::Collaborators windows;
+    windows.isScreenSaverOrBlackout = [contentController] {
+        const auto controller = contentController->lock();
+        return controller
+            && (controller->isDisplaying(DisplayState::Case::screenSaver)
+                || controller->isDisplaying(DisplayState::Case::blackout));
+    };
+    windows.screenFrame = [displays = displays_] { return placementFrame(*displays); };
+    windows.logEvent = options_.logWindowEvent;
+    windows.notificationCenter = options_.notificationCenter;
+    windowManager_ = WindowManager::make(std::move(windows));
+
+    screenSavers_ = std::make_shared<ScreenSaverDisplays>(displays_,
+        [displays = displays_, lifecycle, center = options_.distributedCenter](platform::gtk::DisplayID display) {
+            ScreenSaverWindowController::Collaborators saver;
+            saver.displays = displays;
+            saver.downloadedPlaylist = [lifecycle]() -> std::optional<ui::AttractLoopPlaylist> {
+                const auto owner = lifecycle->lock();
+                if (!owner || !owner->session())
+                    return std::nullopt;
+                return VideoManager({.session = owner->session(), .installedFolder = {}, .downloadArea = {}})
+                    .downloadedPlaylist(ZMMItem::ZMMType::current);
+            };
+            saver.hasInstalledProfiles = [lifecycle] { return hasInstalledProfiles(*lifecycle); };
+            saver.distributedCenter = center;
+            return ScreenSaverWindowController::make(display, std::move(saver));
+        });
+
+    RootViewController::Collaborators root;
+    root.windowManager = windowManager_;
+    root.arguments = options_.arguments;
+    if (options_.documentCollaborators)
+        root.documentCollaborators = *options_.documentCollaborators;
+    root.notificationCenter = options_.notificationCenter;
+    root_ = RootViewController::make(std::move(root));
+
+    display_ = std::make_shared<RootContentDisplay>(root_, screenSavers_);
+
+    ContentController::Collaborators content;
+    content.display = display_;
+    content.replacePackageArchiveReader = [lifecycle] {
+        if (const auto owner = lifecycle->lock())
+            owner->replacePackageArchiveReader();
+    };
+    contentController_ = ContentController::make(std::move(content));
+    *contentController = contentController_;
+
+    SignKitManager::Collaborators signKit;
+    signKit.display = display_;
+    signKit.notificationCenter = options_.notificationCenter;
+    signKit.hasInstalledProfiles = [lifecycle] { return hasInstalledProfiles(*lifecycle); };
+    signKit.isBuilderPreviewMode = [lifecycle] {
+        const auto owner = lifecycle->lock();
+        return owner && owner->isBuilderPreviewMode;
+    };
+    signKit.bootstrappedStore = [lifecycle]() -> std::optional<core::Store> {
+        const auto owner = lifecycle->lock();
+        return owner && owner->session() ? owner->session()->bootstrappedStore() : std::nullopt;
+    };
+    signKit.bootstrappedHeroProducts = [lifecycle]() -> std::optional<std::vector<core::Product>> {
+        const auto owner = lifecycle->lock();
+        return owner && owner->session() ? owner->session()->bootstrappedHeroProducts() : std::nullopt;
+    };
+    signKit_ = SignKitManager::make(std::move(signKit));
+
+    // The web views' pages register their presenters with the bridge's web session.
+    if (options_.installsWebSession && !ui::WebSession::shared()) {
+        webSession_ = std::make_shared<webbridge::BridgeWebSession>(webbridge::Session::shared());
+        ui::WebSession::setShared(webSession_);
+    }
+    // Input in any of the program's windows ends the screensaver, once the event's dispatch is
+    // over (the screensaver windows report their own input themselves).
+    if (options_.observesApplicationInput) {
+        platform::gtk::WindowHost::setApplicationInputObserver([](const platform::gtk::InputEvent& event) {
+            if (ScreenSaverWindowController::dismisses(event.kind))
+                platform::DispatchQueue::main().async([event] { ScreenSaverWindowController::applicationInput(event); });
+        });
+    }
+}
+
+ApplicationAssembly::~ApplicationAssembly()
+{
+    if (options_.observesApplicationInput)
+        platform::gtk::WindowHost::setApplicationInputObserver({});
+    if (webSession_ && ui::WebSession::shared() == webSession_)
+        ui::WebSession::setShared(nullptr);
+    tearDown();
+}
+
+void ApplicationAssembly::fill(Lifecycle::Collaborators& collaborators)
+{
+    collaborators.rootViewController = root_;
+    collaborators.contentController = contentController_;
+    collaborators.signKitManager = signKit_;
+    collaborators.makePushManager = &ApplicationAssembly::makePushManager;
+    collaborators.didMakeManagers = [this, earlier = std::move(collaborators.didMakeManagers)](
+                                        const std::shared_ptr<Lifecycle>& lifecycle) {
+        if (earlier)
+            earlier(lifecycle);
+        bind(lifecycle);
+    };
+}
+
+void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
+{
+    if (storeStatus_ || !lifecycle)
+        return;
+    *lifecycle_ = lifecycle;
+    windowManager_->setLifecycle(lifecycle);
+    root_->setLifecycle(lifecycle);
+    contentController_->setLifecycle(lifecycle);
+
+    auto status = StoreStatusManager::lifecycleCollaborators(lifecycle);
+    status.contentController = std::make_shared<ContentStatusPort>(contentController_);
+    status.rootViewController = std::make_shared<RootStatusPort>(root_);
+    status.makeIdleDetector = [this, source = idleTimeSource_](double timeout, std::function<void()> idleStarted,
+                                  std::function<void()> idleEnded) -> std::unique_ptr<StoreStatusIdleDetector> {
+        auto detector = std::make_unique<IdleDetector>(
+            std::make_unique<IdleDeviceManager>(source, timeout, std::move(idleStarted), std::move(idleEnded)));
+        idleDeviceManager_ = &detector->manager();
+        return detector;
+    };
+    storeStatus_ = StoreStatusManager::make(std::move(status));
+    lifecycle->setStoreStatusManager(storeStatus_);
+
+    // Each new document brings its package's idle time-out.
+    std::weak_ptr<StoreStatusManager> weakStatus = storeStatus_;
+    documentWatch_ = root_->currentDocumentPublished().publisher().sink(
+        [weakStatus](const std::weak_ptr<Document>& current) {
+            const auto status = weakStatus.lock();
+            if (!status)
+                return;
+            const auto document = current.lock();
+            status->currentDocumentDidChange(document ? document->package() : nullptr);
+        });
+}
+
+std::shared_ptr<BasePushManager> ApplicationAssembly::makePushManager(Lifecycle& lifecycle, bool isSarvoPersistentStore)
+{
+    if (!isSarvoPersistentStore)
+        return nullptr;
+    PushManager::Collaborators push;
+    push.lifecycle = lifecycle.weak_from_this();
+    push.session = lifecycle.session();
+    push.configuration = lifecycle.configuration();
+    push.networkManager = lifecycle.networkManager();
+    push.registrationManager = lifecycle.registrationManager();
+    push.videoManager = lifecycle.videoManager();
+    std::weak_ptr<StoreStatusManager> status = std::dynamic_pointer_cast<StoreStatusManager>(lifecycle.storeStatusManager());
+    push.storeStatusMode = [status] {
+        const auto manager = status.lock();
+        return manager ? manager->statusMode : StoreStatusMode::normal;
+    };
+    push.saveStoreHours = [status](const core::Store::StoreHours& hours) {
+        if (const auto manager = status.lock())
+            manager->saveStoreHours(hours);
+    };
+    std::weak_ptr<ContentController> content = std::dynamic_pointer_cast<ContentController>(lifecycle.contentController());
+    push.isScreenSaverShowing = [content] {
+        const auto controller = content.lock();
+        return controller && controller->isDisplaying(DisplayState::Case::screenSaver);
+    };
+    std::weak_ptr<RootViewController> root = std::dynamic_pointer_cast<RootViewController>(lifecycle.rootViewController());
+    push.currentPackage = [root]() -> std::shared_ptr<core::Package> {
+        const auto controller = root.lock();
+        return controller ? controller->currentPackage() : nullptr;
+    };
+    push.packagesFolder = [] { return vitraneURL(AppFolder::packages, false); };
+    return std::make_shared<PushManager>(std::move(push));
+}
+
+void ApplicationAssembly::tearDown()
+{
+    documentWatch_ = {};
+    if (screenSavers_)
+        screenSavers_->closeScreenSavers();
+    if (windowManager_) {
+        windowManager_->closeAllWindows();
+        windowManager_->setDocument(nullptr);
+    }
+    if (root_)
+        root_->closeCurrentDocument();
+}
+
+} // namespace vitrane::app

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/lifecycle/Lifecycle.h"
+#include "app/shell/Document.h"
+#include "platform/reactive/Cancellable.h"
+
+namespace platform {
+class DistributedNotificationCenter;
+class IdleTimeSource;
+class NotificationCenter;
+namespace gtk {
+class DisplayProvider;
+}
+} // namespace platform
+
+namespace vitrane::ui {
+class WebSession;
+}
+
+namespace vitrane::app {
+
+class AnalyticsAppEvent;
+class BasePushManager;
+class ContentController;
+class IdleDeviceManager;
+class RootContentDisplay;
+class RootViewController;
+class ScreenSaverDisplays;
+class SignKitManager;
+class StoreStatusManager;
+class WindowManager;
+
+// The program's display layer, made as one and bound to the lifecycle: the window manager, the
+// root view controller, the screensaver displays, the content controller over the screen they
+// make up, the web bridge's application side, and (once the lifecycle's managers exist) the
+// store-status manager with its idle device manager over the X server's idle time, and the push
+// manager's factory.
+//
+// Creation order: the window manager, the screensaver displays, the root view controller (told of
+// the window manager), the screen (RootContentDisplay), the content controller and the web bridge
+// side, all before the lifecycle; fill() hands them to the lifecycle's launch; at the lifecycle's
+// didMakeManagers the controllers get the lifecycle, the store-status manager is made (owning its
+// idle device manager) and installed, and it follows the root view controller's current document.
+// The assembly owns what the lifecycle does not hold (the window manager through the root view
+// controller, the screensaver displays through the screen), and outlives the lifecycle's run.
+// Main thread only.
+class ApplicationAssembly {
+public:
+    struct Options {
+        // The machine's screens; the toolkit's when null.
+        std::shared_ptr<platform::gtk::DisplayProvider> displays;
+        // The idle time of the user's input; the X server's (its own connection) when null.
+        std::shared_ptr<platform::IdleTimeSource> idleTimeSource;
+        // The process arguments (without the program), read by the root view controller.
+        std::vector<std::string> arguments;
+        // The centre the controllers post to and follow; the default centre when null.
+        platform::NotificationCenter* notificationCenter = nullptr;
+        // Where the system-wide screensaver notification arrives; the default distributed centre
+        // when null.
+        platform::DistributedNotificationCenter* distributedCenter = nullptr;
+        // The documents' collaborators; the application's (prices loaded over the lifecycle) when
+        // not given.
+        std::optional<Document::Collaborators> documentCollaborators;
+        // Records the window analytics events; the installed recorder when not given.
+        std::function<void(const AnalyticsAppEvent&)> logWindowEvent;
+        // Whether input in the program's windows is reported to the screensaver (process-wide).
+        bool observesApplicationInput = true;
+        // Whether the bridge's web session is installed as the views' web session when none is.
+        bool installsWebSession = true;
+    };
+
+    explicit ApplicationAssembly(Options options);
+    ~ApplicationAssembly();
+    ApplicationAssembly(const ApplicationAssembly&) = delete;
+    ApplicationAssembly& operator=(const ApplicationAssembly&) = delete;
+
+    // Puts the display layer into the lifecycle's collaborators: the root view controller, the
+    // content controller, the web bridge side, the push manager's factory and the binding hook
+    // (an earlier didMakeManagers hook still runs first).
+    void fill(Lifecycle::Collaborators& collaborators);
+    // Binds the controllers to the lifecycle and makes the store-status manager (the lifecycle's
+    // didMakeManagers hook; once).
+    void bind(const std::shared_ptr<Lifecycle>& lifecycle);
+    // The lifecycle's push-manager factory: the push manager of a store whose data the daemon
+    // keeps, bound to the lifecycle's store-status manager (its mode, saveStoreHours), content
+    // controller (the screensaver shown) and root view controller (the current package); none
+    // (the lifecycle's stand-in) otherwise, as no legacy push manager exists here.
+    static std::shared_ptr<BasePushManager> makePushManager(Lifecycle& lifecycle, bool isSarvoPersistentStore);
+
+    const std::shared_ptr<platform::gtk::DisplayProvider>& displays() const { return displays_; }
+    const std::shared_ptr<WindowManager>& windowManager() const { return windowManager_; }
+    const std::shared_ptr<ScreenSaverDisplays>& screenSaverDisplays() const { return screenSavers_; }
+    const std::shared_ptr<RootViewController>& rootViewController() const { return root_; }
+    const std::shared_ptr<RootContentDisplay>& display() const { return display_; }
+    const std::shared_ptr<ContentController>& contentController() const { return contentController_; }
+    const std::shared_ptr<SignKitManager>& signKitManager() const { return signKit_; }
+    // Null until bind().
+    const std::shared_ptr<StoreStatusManager>& storeStatusManager() const { return storeStatus_; }
+    // The store-status manager's idle detector; null until bind().
+    IdleDeviceManager* idleDeviceManager() const { return idleDeviceManager_; }
+
+    // Closes every window the layer opened (page windows, screensavers, covers) and lets the
+    // document go; the program's end calls it before the lifecycle goes.
+    void tearDown();
+
+private:
+    Options options_;
+    // The lifecycle once bound, for the hooks made before it existed.
+    std::shared_ptr<std::weak_ptr<Lifecycle>> lifecycle_ = std::make_shared<std::weak_ptr<Lifecycle>>();
+    std::shared_ptr<platform::gtk::DisplayProvider> displays_;
+    std::shared_ptr<platform::IdleTimeSource> idleTimeSource_;
+    std::shared_ptr<WindowManager> windowManager_;
+    std::shared_ptr<ScreenSaverDisplays> screenSavers_;
+    std::shared_ptr<RootViewController> root_;
+    std::shared_ptr<RootContentDisplay> display_;
+    std::shared_ptr<ContentController> contentController_;
+    std::shared_ptr<SignKitManager> signKit_;
+    std::shared_ptr<StoreStatusManager> storeStatus_;
+    IdleDeviceManager* idleDeviceManager_ = nullptr;
+    std::shared_ptr<ui::WebSession> webSession_;
+    platform::AnyCancellable documentWatch_;
+};
+
+} // namespace vitrane::app

@@ -1,0 +1,257 @@
+// The program's display layer built as one over a lifecycle launched with a home of its own: the
+// content controller opens the example package into the root view controller and a real page
+// window, the screensavers open and close through the content controller and end on input in a
+// page window, and the store-status manager, the web bridge side and the push manager reach the
+// same controllers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/configuration/Configuration.h"
+#include "app/folders/AppFolder.h"
+#include "app/folders/tests/TestHome.h"
+#include "app/lifecycle/Lifecycle.h"
+#include "app/program/ApplicationAssembly.h"
+#include "app/shell/ContentController.h"
+#include "app/shell/DocumentView.h"
+#include "app/shell/IdleDeviceManager.h"
+#include "app/shell/RootContentDisplay.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/ScovelWindowController.h"
+#include "app/shell/ScreenSaverDisplays.h"
+#include "app/shell/ScreenSaverWindowController.h"
+#include "app/shell/WindowManager.h"
+#include "app/signkit/SignKitManager.h"
+#include "app/store/StoreStatusManager.h"
+#include "app/updates/BasePushManager.h"
+#include "content/package/Package.h"
+#include "content/package/PackageSettings.h"
+#include "content/pages/Page.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/secrets/SecretStore.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/description/Primitives.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/location/ScriptedLocationProvider.h"
+
+using namespace vitrane::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Assembly : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+        home_.clear();
+        // The installed package, where the content controller's refresh finds it.
+        const auto packages = vitraneURL(AppFolder::packages, false);
+        fs::create_directories(packages);
+        fs::copy(VITRANE_EXAMPLE_PACKAGE, packages / "Example.qvpkg", fs::copy_options::recursive);
+
+        ApplicationAssembly::Options options;
+        // Prices are never asked for: no server exists here.
+        Document::Collaborators documents;
+        documents.loadPricing
+            = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
+        options.documentCollaborators = documents;
+        options.logWindowEvent = [](const AnalyticsAppEvent&) {};
+        assembly_ = std::make_unique<ApplicationAssembly>(std::move(options));
+
+        Lifecycle::Collaborators collaborators;
+        collaborators.userDefaults = standard_;
+        collaborators.groupUserDefaults = group_;
+        collaborators.packagesFolder = [] { return vitraneURL(AppFolder::packages, false); };
+        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(home_.home() / "legacy-secrets");
+        collaborators.credentialStore = platform::SecretStore::makeFileStore(home_.home() / "credentials");
+        collaborators.legacyInstalledPackageURL = [] { return std::optional<fs::path>(); };
+        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
+        collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
+        collaborators.exit = [](int) {};
+        collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
+            Configuration::Settings settings;
+            settings.packagesFolder = vitraneURL(AppFolder::packages, false);
+            settings.defaults = standard_;
+            settings.profileCheck = [] { return Configuration::Profiles{}; };
+            settings.setEnvironment = std::move(setEnvironment);
+            return std::make_shared<Configuration>(std::move(settings));
+        };
+        assembly_->fill(collaborators);
+        lifecycle_ = Lifecycle::launch(std::move(collaborators));
+        // The start-up sequences are not what is tested here.
+        lifecycle_->cancelAllSequences();
+    }
+
+    void TearDown() override
+    {
+        if (lifecycle_)
+            lifecycle_->cancelAllSequences();
+        if (assembly_)
+            assembly_->tearDown();
+        testsupport::drainMainLoop();
+        lifecycle_.reset();
+        assembly_.reset();
+        testsupport::drainMainLoop();
+    }
+
+    // The installed package opened by the content controller's refresh.
+    std::shared_ptr<Document> refresh()
+    {
+        bool done = false;
+        assembly_->contentController()->refreshViews([&] { done = true; });
+        if (!testsupport::runMainLoopUntil([&] { return done; }, std::chrono::seconds(60)))
+            return nullptr;
+        return assembly_->rootViewController()->currentDocument();
+    }
+
+    platform::gtk::WindowHost* pageWindow() const
+    {
+        const auto& windows = assembly_->windowManager()->windowControllers();
+        return windows.size() == 1 ? windows.begin()->second->window() : nullptr;
+    }
+
+    const appfolderstests::TestHome& home_ = appfolderstests::TestHome::shared();
+    // Time stands still: no idle check or content check fires on its own.
+    platform::ManualClock clock_;
+    platform::ScopedClock scoped_{clock_};
+    std::shared_ptr<platform::UserDefaults> standard_
+        = std::make_shared<platform::UserDefaults>("standard", home_.home() / "defaults");
+    std::shared_ptr<platform::UserDefaults> group_
+        = std::make_shared<platform::UserDefaults>(std::string(applicationGroupIdentifier), home_.home() / "defaults");
+    std::unique_ptr<ApplicationAssembly> assembly_;
+    std::shared_ptr<Lifecycle> lifecycle_;
+};
+
+} // namespace
+
+TEST_F(Assembly, TheLifecycleHoldsTheLayersControllersBoundToOneAnother)
+{
+    EXPECT_EQ(lifecycle_->rootViewController(), assembly_->rootViewController());
+    EXPECT_EQ(lifecycle_->contentController(), assembly_->contentController());
+    EXPECT_EQ(lifecycle_->signKitManager(), assembly_->signKitManager());
+    ASSERT_TRUE(assembly_->storeStatusManager());
+    EXPECT_EQ(lifecycle_->storeStatusManager(), assembly_->storeStatusManager());
+    EXPECT_EQ(assembly_->rootViewController()->windowManager(), assembly_->windowManager());
+    EXPECT_EQ(assembly_->windowManager()->lifecycle(), lifecycle_);
+    EXPECT_EQ(assembly_->windowManager()->rootViewController(), assembly_->rootViewController());
+    EXPECT_EQ(assembly_->contentController()->configuration(), lifecycle_->configuration());
+
+    // The store-status manager's idle detector is the layer's idle device manager over the X
+    // server's idle time, and the lifecycle reaches it.
+    auto* idle = assembly_->idleDeviceManager();
+    ASSERT_TRUE(idle);
+    ASSERT_TRUE(assembly_->storeStatusManager()->idleDetector());
+    EXPECT_EQ(lifecycle_->storeStatusManager()->idleDeviceManager(), assembly_->storeStatusManager()->idleDetector());
+    assembly_->storeStatusManager()->idleDetector()->setIdleTimeout(42);
+    EXPECT_DOUBLE_EQ(idle->idleTimeout(), 42);
+    EXPECT_TRUE(idle->systemIdleTime().has_value());
+
+    // A content reset gives the lifecycle a new package archive reader first, with no error.
+    EXPECT_NO_THROW(lifecycle_->replacePackageArchiveReader());
+
+    // Without a store whose data the daemon keeps, the lifecycle's stand-in push manager stands.
+    EXPECT_FALSE(ApplicationAssembly::makePushManager(*lifecycle_, false));
+    EXPECT_TRUE(ApplicationAssembly::makePushManager(*lifecycle_, true));
+}
+
+TEST_F(Assembly, TheContentControllerOpensThePackageIntoTheRootViewAndARealPageWindow)
+{
+    const auto document = refresh();
+    ASSERT_TRUE(document);
+    const auto& root = assembly_->rootViewController();
+    EXPECT_EQ(document->fileURL(), vitraneURL(AppFolder::packages, false) / "Example.qvpkg");
+    EXPECT_EQ(root->currentPackage(), document->package());
+    EXPECT_EQ(assembly_->windowManager()->document(), document);
+    ASSERT_TRUE(root->displayModel());
+    EXPECT_EQ(assembly_->display()->documentViewControllerDocument(), document);
+    EXPECT_FALSE(lifecycle_->isFreshLaunch);
+
+    // The landing page shows in a window of its own, drawn on the display.
+    const auto landing = document->package()->page(document->package()->settings()->landingPage());
+    ASSERT_EQ(assembly_->windowManager()->windowControllers().size(), 1u);
+    EXPECT_EQ(assembly_->windowManager()->windowControllers().begin()->second->page(), landing);
+    auto* window = pageWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    // The web bridge side sees the same document and document view.
+    SignKitDisplay& signKitScreen = *assembly_->display();
+    EXPECT_EQ(signKitScreen.currentDocument(), root->currentDocument());
+    EXPECT_EQ(signKitScreen.documentViewDisplayModel(), root->documentViewController()->displayModel());
+    // The push manager's current package is the root view controller's.
+    EXPECT_EQ(lifecycle_->rootViewController()->currentPackage(), document->package());
+
+    // The store-status manager follows the current document: the package's application time-out
+    // becomes the idle device manager's.
+    const auto& status = *assembly_->storeStatusManager();
+    EXPECT_EQ(status.packageApplicationTimeout, document->package()->settings()->applicationTimeout());
+    EXPECT_DOUBLE_EQ(assembly_->idleDeviceManager()->idleTimeout(), status.currentTimeoutInterval);
+
+    // The window manager asks the content controller's state: in blackout the closed landing
+    // window stays closed; the landing content shows it again.
+    auto& controller = *assembly_->contentController();
+    controller.setDisplayState(DisplayState::blackout());
+    const auto& windows = assembly_->windowManager()->windowControllers();
+    assembly_->windowManager()->closeWindow(windows.begin()->first);
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return windows.empty(); }, std::chrono::seconds(10)));
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(windows.empty());
+    controller.setDisplayState(DisplayState::landingContent());
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows.begin()->second->page(), landing);
+}
+
+TEST_F(Assembly, ScreenSaversOpenAndCloseThroughTheContentControllerAndEndOnInputInAnotherWindow)
+{
+    ASSERT_TRUE(refresh());
+    auto& controller = *assembly_->contentController();
+    const auto& displays = *assembly_->screenSaverDisplays();
+    const auto shown = [&] {
+        std::vector<std::shared_ptr<ScreenSaverWindowController>> savers;
+        for (const auto& [id, saver] : displays.screensavers())
+            savers.push_back(saver);
+        return savers;
+    };
+
+    // The screensaver state covers the display with a real screensaver window; the return from
+    // idleness closes it.
+    controller.setDisplayState(DisplayState::screenSaver());
+    auto savers = shown();
+    ASSERT_FALSE(savers.empty());
+    for (const auto& saver : savers) {
+        EXPECT_TRUE(saver->window().isOpen());
+        EXPECT_TRUE(saver->isMonitoring());
+    }
+    EXPECT_TRUE(testsupport::gtk::waitUntilDrawn(savers.front()->window()));
+    controller.returnFromIdle();
+    EXPECT_TRUE(controller.isDisplaying(DisplayState::Case::landingContent));
+    EXPECT_TRUE(displays.screensavers().empty());
+    EXPECT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return std::ranges::none_of(savers, [](const auto& saver) { return saver->window().isOpen(); }); },
+        std::chrono::seconds(10)));
+
+    // A key press in another of the program's windows (it has the focus; the screensaver sees
+    // nothing of it) ends the screensaver: every window reports the program's input.
+    controller.setDisplayState(DisplayState::screenSaver());
+    savers = shown();
+    ASSERT_FALSE(savers.empty());
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(savers.front()->window()));
+    platform::gtk::WindowOptions options;
+    options.size = platform::ui::Size{200, 200};
+    auto other = platform::gtk::WindowHost::create(platform::ui::View(platform::ui::Color::white()), options);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*other));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*other));
+    EXPECT_TRUE(savers.front()->isMonitoring());
+    testsupport::gtk::pressKey(*other, 0x61);
+    EXPECT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return std::ranges::none_of(savers, [](const auto& saver) { return saver->isMonitoring(); }); },
+        std::chrono::seconds(10)));
+    for (const auto& saver : savers)
+        EXPECT_FALSE(saver->window().isOpen());
+    other->close();
+}
