@@ -5,6 +5,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/layout/SymbolCatalogue.h"
 #include "platform/ui/graphics/Font.h"
 
 namespace vitrane::app {
@@ -96,6 +97,8 @@ void OverlayView::closeWindow()
 
 pui::View dockIconOverlay()
 {
+    // The play sign is a catalogue symbol: without the catalogue it would draw as a placeholder.
+    pui::installSymbolCatalogue();
     return pui::ZStack({
         pui::ShapeView(pui::Shape::circle())
             .fill(pui::Color::green())

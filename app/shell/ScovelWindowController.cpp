@@ -142,7 +142,10 @@ pui::View roundedRectShadowView(const pui::View& content)
 {
     // The light appearance's window background.
     constexpr pui::Color windowBackground{0.925, 0.925, 0.925, 1};
-    return content.background(pui::View(windowBackground))
+    // The rounded view has the window's bounds whatever size the content asks for.
+    return content
+        .frame(pui::FrameBounds{.minWidth = 0, .maxWidth = pui::infinity, .minHeight = 0, .maxHeight = pui::infinity})
+        .background(pui::View(windowBackground))
         .clipShape(pui::Shape::roundedRectangle(roundedWindowCornerRadius))
         .shadow(pui::Color{0, 0, 0, 0.5}, 5, 0, 2)
         .padding(roundedWindowShadowMargin);
