@@ -369,52 +369,68 @@ TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
     EXPECT_EQ(name.value.get(), "helloяé");
 }
 
-TEST(WindowHost, DISABLED_PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
+// The size hints the window manager reads on the window.
+XSizeHints sizeHints(WindowHost& window)
 {
-    WindowOptions options = sized(300, 200);
-    options.position = Point{120, 80};
-    options.alpha = 0.5;
-    options.decorated = false;
-    options.closable = false;
-    options.resizable = false;
-    options.minimumSize = Size{200, 150};
-    options.maximumSize = Size{600, 400};
-    auto window = WindowHost::create(View(Color::red()), options);
-    ASSERT_TRUE(window);
-    int closed = 0;
-    window->setClosedHandler([&] { ++closed; });
-    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
-
-    auto* gtkWindow = GTK_WINDOW(window->nativeWindow());
-    EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
-    EXPECT_FALSE(gtk_window_get_deletable(gtkWindow));
-    EXPECT_FALSE(gtk_window_get_resizable(gtkWindow));
-    EXPECT_DOUBLE_EQ(window->alpha(), 0.5);
-    EXPECT_EQ(window->size(), (Size{300, 200}));
-    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
-
-    // The window manager is told the limits.
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-        gdk_x11_surface_get_xid(surface), &hints, &supplied));
-    EXPECT_TRUE(hints.flags & PMinSize);
-    EXPECT_TRUE(hints.flags & PMaxSize);
-    EXPECT_EQ(hints.max_width, 600);
-    EXPECT_EQ(hints.min_height, 150);
+    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+        gdk_x11_surface_get_xid(surface), &hints, &supplied);
+    return hints;
+}
 
-    window->setContentOpacity(0.25);
-    EXPECT_DOUBLE_EQ(window->contentOpacity(), 0.25);
-    window->setAlpha(1);
-    EXPECT_DOUBLE_EQ(window->alpha(), 1);
+// The toolkit keeps opacities in 8 bits, so they read back within 1/255 of what was set. A
+// window the user cannot resize has its size fixed in its hints (minimum = maximum = its size):
+// limits bound resizing only, and the toolkit writes those hints itself.
+TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
+{
+    for (const bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+        WindowOptions options = sized(300, 200);
+        options.position = Point{120, 80};
+        options.alpha = 0.5;
+        options.decorated = false;
+        options.closable = false;
+        options.resizable = resizable;
+        options.minimumSize = Size{200, 150};
+        options.maximumSize = Size{600, 400};
+        auto window = WindowHost::create(View(Color::red()), options);
+        ASSERT_TRUE(window);
+        int closed = 0;
+        window->setClosedHandler([&] { ++closed; });
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
 
-    window->close();
-    EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(window->isOpen());
-    EXPECT_FALSE(window->positionOnScreen());
-    window.reset();
-    EXPECT_EQ(closed, 1);
+        auto* gtkWindow = GTK_WINDOW(window->nativeWindow());
+        EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
+        EXPECT_FALSE(gtk_window_get_deletable(gtkWindow));
+        EXPECT_EQ(gtk_window_get_resizable(gtkWindow), resizable);
+        EXPECT_NEAR(window->alpha(), 0.5, 1.0 / 255);
+        EXPECT_EQ(window->size(), (Size{300, 200}));
+        EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
+
+        // The window manager is told the limits, or the fixed size.
+        const XSizeHints hints = sizeHints(*window);
+        EXPECT_TRUE(hints.flags & PMinSize);
+        EXPECT_TRUE(hints.flags & PMaxSize);
+        EXPECT_EQ(hints.min_width, resizable ? 200 : 300);
+        EXPECT_EQ(hints.min_height, resizable ? 150 : 200);
+        EXPECT_EQ(hints.max_width, resizable ? 600 : 300);
+        EXPECT_EQ(hints.max_height, resizable ? 400 : 200);
+
+        window->setContentOpacity(0.25);
+        EXPECT_NEAR(window->contentOpacity(), 0.25, 1.0 / 255);
+        window->setAlpha(1);
+        EXPECT_DOUBLE_EQ(window->alpha(), 1);
+
+        window->close();
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(window->isOpen());
+        EXPECT_FALSE(window->positionOnScreen());
+        window.reset();
+        EXPECT_EQ(closed, 1);
+    }
 }
 
 TEST(WindowHost, TheClosedHandlerMayDestroyTheHost)
