@@ -95,6 +95,9 @@ private:
 
     ScreenSaverWindowController(DisplayID displayID, Collaborators collaborators);
     void startEventMonitoring();
+    // Whether input in this window is the user's and dismisses: motion that leaves the pointer
+    // where it rested is not.
+    bool isUsersInput(const platform::gtk::InputEvent& event);
 
     DisplayID displayID_;
     Collaborators collaborators_;
@@ -105,6 +108,8 @@ private:
     bool showsMarker_ = false;
     bool pointerHidden_ = false;
     bool monitoring_ = false;
+    // Where the pointer rested in the window when it was shown (or at the first motion seen).
+    std::optional<platform::ui::Point> restingPointer_;
 };
 
 } // namespace vitrane::app

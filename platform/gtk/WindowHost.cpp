@@ -724,8 +724,13 @@ struct WindowHost::Impl final : CanvasDelegate {
     {
         if (self->inputObserver) {
             if (auto kind = kindOf(event)) {
+                InputEvent input{*kind};
+                double x = 0, y = 0;
+                if (gdk_event_get_position(event, &x, &y)) {
+                    input.position = ui::Point{x, y};
+                }
                 auto observer = self->inputObserver;
-                observer(InputEvent{*kind});
+                observer(input);
             }
         }
         return GDK_EVENT_PROPAGATE;
@@ -969,6 +974,24 @@ std::optional<ui::Point> WindowHost::positionOnScreen() const
 #else
     return std::nullopt;
 #endif
+}
+
+std::optional<ui::Point> WindowHost::pointerPosition() const
+{
+    ui::requireMainThread("WindowHost");
+    if (!impl_->window || !gtk_widget_get_realized(GTK_WIDGET(impl_->window))) {
+        return std::nullopt;
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(impl_->window));
+    GdkSeat* seat = surface ? gdk_display_get_default_seat(gdk_surface_get_display(surface)) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    double x = 0, y = 0;
+    if (!pointer) {
+        return std::nullopt;
+    }
+    // Answers whether the pointer is over the window; the place is given either way.
+    gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
+    return ui::Point{x, y};
 }
 
 void WindowHost::setPositionOnScreen(ui::Point position)
