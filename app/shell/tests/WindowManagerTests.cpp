@@ -11,6 +11,7 @@
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
 #include "app/shell/WindowManager.h"
+#include "app/shell/tests/ScreenSaverTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
@@ -39,7 +40,7 @@ protected:
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle_;
         windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
-        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
+        windows.displays = shelltests::TableDisplayProvider::oneScreen();
         windows.logEvent = [this](const AnalyticsAppEvent& event) { events_.emplace_back(event.eventName()); };
         windows.notificationCenter = &center_;
         manager_ = WindowManager::make(std::move(windows));
