@@ -433,6 +433,102 @@ TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheClose
     }
 }
 
+// A display list of one table: screens at chosen places, none built in.
+class ScreenTable final : public platform::gtk::DisplayProvider {
+public:
+    std::vector<platform::gtk::Screen> list;
+    std::optional<std::vector<platform::gtk::DisplayID>> activeDisplayIDs() override
+    {
+        std::vector<platform::gtk::DisplayID> ids;
+        for (const auto& screen : list)
+            ids.push_back(*screen.displayID);
+        return ids;
+    }
+    bool isBuiltIn(platform::gtk::DisplayID) override { return false; }
+    std::vector<platform::gtk::Screen> screens() override { return list; }
+};
+
+// Real windows aligned on the private display's screen: the X server reports their top-left
+// corners where the alignment table puts them (X11 counts y downwards from the top).
+TEST(WindowHost, AlignedWindowsEndWhereTheTableSaysBeforeAndAfterTheyShow)
+{
+    using platform::gtk::WindowAlignment;
+    auto displays = platform::gtk::DisplayProvider::system();
+    const auto main = displays->mainScreen();
+    ASSERT_TRUE(main && main->displayID);
+    ASSERT_EQ(main->frame, (Rect{0, 0, 1920, 1080}));
+    struct Case {
+        WindowAlignment alignment;
+        LayoutDirection direction;
+        Point topLeft;
+    };
+    const std::vector<Case> cases{
+        {WindowAlignment::center, LayoutDirection::leftToRight, {560, 140}},
+        {WindowAlignment::top, LayoutDirection::leftToRight, {560, 0}},
+        {WindowAlignment::topLeading, LayoutDirection::leftToRight, {0, 0}},
+        {WindowAlignment::topLeading, LayoutDirection::rightToLeft, {1120, 0}},
+        {WindowAlignment::bottomTrailing, LayoutDirection::leftToRight, {1120, 480}},
+    };
+    for (const bool shownFirst : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.alignment) << " direction "
+                                            << static_cast<int>(c.direction) << (shownFirst ? " shown first" : ""));
+            auto window = WindowHost::create(View(Color::blue()), sized(800, 600));
+            ASSERT_TRUE(window);
+            if (shownFirst) {
+                ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+            }
+            window->align(c.alignment, c.direction, *main->displayID);
+            EXPECT_EQ(window->placedPosition(), c.topLeft);
+            if (!shownFirst) {
+                ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+            }
+            EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == c.topLeft; }))
+                << window->positionOnScreen().value_or(Point{-1, -1}).x << ", "
+                << window->positionOnScreen().value_or(Point{-1, -1}).y;
+            EXPECT_EQ(window->size(), (Size{800, 600}));
+            window->close();
+        }
+    }
+}
+
+TEST(WindowHost, AlignmentWithoutItsScreenOrWithAnUnknownDirectionLeavesTheWindowWhereItIs)
+{
+    using platform::gtk::WindowAlignment;
+    ScreenTable displays;
+    displays.list = {platform::gtk::Screen{1, {0, 0, 1920, 1080}, ""}};
+    WindowOptions options = sized(800, 600);
+    options.position = Point{100, 50};
+    auto window = WindowHost::create(View(Color::blue()), options);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{100, 50}; }));
+
+    // No screen carries the number.
+    window->align(WindowAlignment::center, LayoutDirection::leftToRight, 99, displays);
+    EXPECT_EQ(window->placedPosition(), (Point{100, 50}));
+    // A direction a later platform might add: a corner keeps the window where it is, the top edge
+    // does not depend on it.
+    const auto otherDirection = static_cast<LayoutDirection>(7);
+    window->align(WindowAlignment::topTrailing, otherDirection, 1, displays);
+    EXPECT_EQ(window->placedPosition(), (Point{100, 50}));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(window->positionOnScreen(), (Point{100, 50}));
+    window->align(WindowAlignment::top, otherDirection, 1, displays);
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{560, 0}; }));
+
+    // A screen the table puts to the right of the main one: every x moves by its origin, and a
+    // window larger than the screen keeps its size and reaches beyond the edges.
+    displays.list.push_back(platform::gtk::Screen{2, {1920, 0, 1920, 1080}, ""});
+    window->align(WindowAlignment::bottomLeading, LayoutDirection::leftToRight, 2, displays);
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{1920, 480}; }));
+    auto huge = WindowHost::create(View(Color::red()), sized(2400, 1300));
+    ASSERT_TRUE(huge);
+    huge->align(WindowAlignment::center, LayoutDirection::leftToRight, 1, displays);
+    EXPECT_EQ(huge->placedPosition(), (Point{-240, -210}));
+    EXPECT_EQ(huge->size(), (Size{2400, 1300}));
+}
+
 TEST(WindowHost, TheClosedHandlerMayDestroyTheHost)
 {
     auto window = WindowHost::create(View(Color::green()), sized(120, 90));
