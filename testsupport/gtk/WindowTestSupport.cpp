@@ -172,7 +172,8 @@ bool startPrivateDisplay(PrivateScreens screens)
         std::atexit([] { g_subprocess_force_exit(runningServer); });
         return started == PrivateScreens::one || addSecondScreenMonitor();
     }();
-    return running && started == screens;
+    // Tests that need a display alone take the wide one too.
+    return running && (screens == PrivateScreens::one || started == screens);
 }
 
 } // namespace

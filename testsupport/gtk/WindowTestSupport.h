@@ -15,8 +15,8 @@ bool usePrivateDisplay();
 
 // The private display with one screen (as above), or a wide one (3840x1080) whose only monitor
 // starts at x 1920, as a second screen to the right of the first would (the server has a single
-// output, so the toolkit lists that monitor alone). The first call in a process decides: a call
-// asking for another layout returns false.
+// output, so the toolkit lists that monitor alone). The first call in a process decides: a later
+// call for the second screen on the plain display returns false.
 enum class PrivateScreens { one, secondScreen };
 inline constexpr int secondScreenOrigin = 1920;
 bool usePrivateDisplay(PrivateScreens screens);
