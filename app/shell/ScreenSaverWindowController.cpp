@@ -1,8 +1,7 @@
 #include "app/shell/ScreenSaverWindowController.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"

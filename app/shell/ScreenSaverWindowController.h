@@ -29,7 +29,8 @@ namespace vitrane::app {
 // folder-with-question-mark marker in the lower left corner. Pointer motion (drags included), a
 // button or key press, scrolling or a touchpad gesture in any of the program's windows closes it,
 // as does the system-wide "com.vastel.screensaver.didstop" notification; releases, modifier keys
-// and the pointer entering or leaving do not. Main thread only.
+// and the pointer entering or leaving do not, nor does motion the toolkit reports while the
+// pointer stays where it rested when the window showed. Main thread only.
 class ScreenSaverWindowController : public std::enable_shared_from_this<ScreenSaverWindowController> {
 public:
     using DisplayID = platform::gtk::DisplayID;

@@ -129,7 +129,8 @@ Point topLeftOnScreen(Point origin, Size window, const Rect& screen)
 Point placeWindow(const ui::WindowData::Appearance::Frame& frame, LayoutDirection direction, const Rect& screen)
 {
     const Size window{frame.width, frame.height};
-    const Point aligned = alignedOrigin(frame.alignment, direction, platform::gtk::placementFrame(screen, screen), window);
+    const Point aligned
+        = alignedOrigin(frame.alignment, direction, platform::gtk::placementFrame(screen, screen), window);
     const Point moved = offsetOrigin(aligned, frame.offsetX, frame.offsetY, direction);
     return topLeftOnScreen(moved, window, screen);
 }

@@ -56,8 +56,8 @@ std::optional<ui::Point> alignedOrigin(
 ui::Rect placementFrame(const ui::Rect& x11Screen, const ui::Rect& x11MainScreen)
 {
     // The main screen's bottom edge is y = 0; X11's y grows the other way.
-    return ui::Rect{x11Screen.minX(), x11MainScreen.maxY() - x11Screen.maxY(), x11Screen.size.width,
-        x11Screen.size.height};
+    return ui::Rect{
+        x11Screen.minX(), x11MainScreen.maxY() - x11Screen.maxY(), x11Screen.size.width, x11Screen.size.height};
 }
 
 ui::Point x11TopLeft(ui::Point origin, ui::Size window, const ui::Rect& x11MainScreen)

@@ -200,8 +200,8 @@ TEST_F(PageWindowsOnASecondScreen, PageWindowsAndAlignedWindowsLieOnTheScreenSta
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return shown->window()->positionOnScreen() == Point{1960, 40}; }));
 
     // The window host's own alignment, read back from the X server.
-    auto window = platform::gtk::WindowHost::create(platform::ui::View(platform::ui::Color::red()),
-        platform::gtk::WindowOptions{.size = Size{800, 600}});
+    auto window = platform::gtk::WindowHost::create(
+        platform::ui::View(platform::ui::Color::red()), platform::gtk::WindowOptions{.size = Size{800, 600}});
     ASSERT_TRUE(window);
     window->align(platform::gtk::WindowAlignment::bottomTrailing, platform::ui::LayoutDirection::rightToLeft,
         *screens[0].displayID);

@@ -375,8 +375,8 @@ XSizeHints sizeHints(WindowHost& window)
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
     XSizeHints hints{};
     long supplied = 0;
-    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-        gdk_x11_surface_get_xid(surface), &hints, &supplied);
+    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+        &hints, &supplied);
     return hints;
 }
 
