@@ -5,7 +5,7 @@
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
 #   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
-#   PkgConfig::XTST (tests: synthesised input)
+#   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
 #   PkgConfig::ZBAR (tests: QR codes read back)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
@@ -28,6 +28,8 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver)
 if(VITRANE_TESTS)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  # Tests only: a RandR monitor set on the private display (a second screen).
+  pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
   # Tests only: reads drawn QR codes back to check that they scan.
   pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
   # Tests only: reads the PDF of a screen capture back (page box, rendered page).

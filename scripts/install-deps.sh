@@ -47,7 +47,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl
-  libx11-dev libxtst-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  libx11-dev libxtst-dev libxrandr-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
   # the accessibility bus and its registry, so that tests read the window as a screen reader does
   at-spi2-core
   # a QR code reader, so that tests can check that drawn codes scan (linked by tests only)

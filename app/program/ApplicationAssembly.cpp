@@ -129,17 +129,6 @@ private:
 };
 
 // Where page windows are placed: the built-in display's screen, else the main one.
-std::optional<platform::ui::Rect> placementFrame(platform::gtk::DisplayProvider& displays)
-{
-    if (const auto builtIn = displays.builtInDisplayID()) {
-        if (const auto screen = displays.screen(*builtIn))
-            return screen->frame;
-    }
-    if (const auto screen = displays.mainScreen())
-        return screen->frame;
-    return std::nullopt;
-}
-
 bool hasInstalledProfiles(const std::weak_ptr<Lifecycle>& weak)
 {
     const auto lifecycle = weak.lock();
@@ -168,7 +157,7 @@ ApplicationAssembly::ApplicationAssembly(Options options)
             && (controller->isDisplaying(DisplayState::Case::screenSaver)
                 || controller->isDisplaying(DisplayState::Case::blackout));
     };
-    windows.screenFrame = [displays = displays_] { return placementFrame(*displays); };
+    windows.displays = displays_;
     windows.logEvent = options_.logWindowEvent;
     windows.notificationCenter = options_.notificationCenter;
     windowManager_ = WindowManager::make(std::move(windows));

@@ -6,6 +6,7 @@
 #include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/graphics/Font.h"
+#include "platform/ui/layout/SymbolCatalogue.h"
 
 namespace vitrane::app {
 
@@ -96,10 +97,13 @@ void OverlayView::closeWindow()
 
 pui::View dockIconOverlay()
 {
+    // The play sign is a catalogue symbol: without the catalogue it would draw as a placeholder.
+    pui::installSymbolCatalogue();
     return pui::ZStack({
         pui::ShapeView(pui::Shape::circle())
             .fill(pui::Color::green())
-            .frame(pui::FrameBounds{.minWidth = 0, .maxWidth = pui::infinity, .minHeight = 0, .maxHeight = pui::infinity}),
+            .frame(
+                pui::FrameBounds{.minWidth = 0, .maxWidth = pui::infinity, .minHeight = 0, .maxHeight = pui::infinity}),
         pui::View(pui::Image::symbol("play.fill").resizable())
             .aspectRatio(std::nullopt, pui::ContentMode::fit)
             .frame(pui::FrameBounds{.minWidth = 16, .idealWidth = 16, .maxWidth = 16})

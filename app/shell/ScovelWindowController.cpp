@@ -76,13 +76,32 @@ ScovelWindowController::ScovelWindowController(
     options.closable = decorations.closable;
     options.resizable = decorations.resizable;
     options.background = isLanding ? pui::Color::clear() : pui::Color::white();
-    if (auto screen = manager ? manager->screenFrame() : std::nullopt) {
-        placement_ = windowplacement::placeWindow(frame, packageDirection(*package), *screen);
-        options.position = placement_;
-    }
     window_ = platform::gtk::WindowHost::create(
         content.frame(frame.width, frame.height, pui::Alignment::topLeading()), std::move(options));
+    if (window_ && manager) {
+        place(*manager, frame, packageDirection(*package));
+    }
     windowDidLoad(delegate);
+}
+
+void ScovelWindowController::place(
+    WindowManager& manager, const ui::WindowData::Appearance::Frame& frame, pui::LayoutDirection direction)
+{
+    const auto display = manager.placementDisplay();
+    if (!display) {
+        return;
+    }
+    window_->align(windowplacement::windowAlignment(frame.alignment), direction, *display, *manager.displays());
+    const auto aligned = window_->placedPosition();
+    if (!aligned) {
+        return;
+    }
+    // The offsets move the window right (left in right-to-left) and down by offsetY and the
+    // menu bar's height; offsetOrigin counts y upwards, X11 downwards.
+    const pui::Point moved
+        = windowplacement::offsetOrigin({aligned->x, -aligned->y}, frame.offsetX, frame.offsetY, direction);
+    window_->setPositionOnScreen({moved.x, -moved.y});
+    placement_ = window_->placedPosition();
 }
 
 ScovelWindowController::~ScovelWindowController()
@@ -142,7 +161,10 @@ pui::View roundedRectShadowView(const pui::View& content)
 {
     // The light appearance's window background.
     constexpr pui::Color windowBackground{0.925, 0.925, 0.925, 1};
-    return content.background(pui::View(windowBackground))
+    // The rounded view has the window's bounds whatever size the content asks for.
+    return content
+        .frame(pui::FrameBounds{.minWidth = 0, .maxWidth = pui::infinity, .minHeight = 0, .maxHeight = pui::infinity})
+        .background(pui::View(windowBackground))
         .clipShape(pui::Shape::roundedRectangle(roundedWindowCornerRadius))
         .shadow(pui::Color{0, 0, 0, 0.5}, 5, 0, 2)
         .padding(roundedWindowShadowMargin);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Geometry.h"
+#include "viewengine/node/WindowData.h"
 
 #include "platform/ui/description/View.h"
 
@@ -48,7 +50,8 @@ public:
     const std::string& identifier() const { return identifier_; }
     // The description's style bits as the window was made with them.
     std::uint32_t styleMask() const { return styleMask_; }
-    // Where the window was put (X11 top-left corner); none when no screen was found.
+    // Where the window was put (X11 top-left corner), offsets included; none when no screen was
+    // found.
     const std::optional<platform::ui::Point>& placement() const { return placement_; }
     const std::shared_ptr<DocumentViewController>& documentViewController() const { return documentViewController_; }
 
@@ -58,6 +61,9 @@ public:
     void close();
 
 private:
+    // Aligns the window on the manager's placement display, then moves it by the offsets.
+    void place(WindowManager& manager, const ui::WindowData::Appearance::Frame& frame,
+        platform::ui::LayoutDirection direction);
     void windowDidLoad(const std::weak_ptr<WindowManager>& delegate);
 
     std::shared_ptr<Document> packageDocument_;

@@ -1,6 +1,7 @@
 #include "app/shell/ScreenSaverWindowController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -198,8 +199,9 @@ void ScreenSaverWindowController::startEventMonitoring()
     monitoringControllers().push_back(shared_from_this());
     // Input in this window counts as input in the program; the windows close after the event's
     // dispatch has finished, not inside it.
-    window_->setInputObserver([](const gtk::InputEvent& event) {
-        if (dismisses(event.kind)) {
+    window_->setInputObserver([weak = weak_from_this()](const gtk::InputEvent& event) {
+        auto self = weak.lock();
+        if (self && self->isUsersInput(event)) {
             platform::DispatchQueue::main().async([event] { applicationInput(event); });
         }
     });
@@ -211,12 +213,32 @@ void ScreenSaverWindowController::startEventMonitoring()
         });
 }
 
+bool ScreenSaverWindowController::isUsersInput(const gtk::InputEvent& event)
+{
+    if (!dismisses(event.kind)) {
+        return false;
+    }
+    if (event.kind != gtk::InputEventKind::pointerMotion || !event.position) {
+        return true;
+    }
+    // The toolkit reports motion of its own where the pointer rests (when the window appears
+    // under it, when the focus changes): only motion that moves the pointer is the user's.
+    if (!restingPointer_) {
+        restingPointer_ = event.position;
+        return false;
+    }
+    constexpr double tolerance = 0.5;
+    return std::abs(event.position->x - restingPointer_->x) > tolerance
+        || std::abs(event.position->y - restingPointer_->y) > tolerance;
+}
+
 void ScreenSaverWindowController::showWindow()
 {
     if (!window_ || !window_->isOpen()) {
         return;
     }
     window_->present();
+    restingPointer_ = window_->pointerPosition();
     fade_->opacity.set(0);
     pui::withAnimation(pui::Animation::linear(fadeInSeconds), [&] { fade_->opacity.set(1); });
 }

@@ -29,7 +29,8 @@ namespace vitrane::app {
 // folder-with-question-mark marker in the lower left corner. Pointer motion (drags included), a
 // button or key press, scrolling or a touchpad gesture in any of the program's windows closes it,
 // as does the system-wide "com.vastel.screensaver.didstop" notification; releases, modifier keys
-// and the pointer entering or leaving do not. Main thread only.
+// and the pointer entering or leaving do not, nor does motion the toolkit reports while the
+// pointer stays where it rested when the window showed. Main thread only.
 class ScreenSaverWindowController : public std::enable_shared_from_this<ScreenSaverWindowController> {
 public:
     using DisplayID = platform::gtk::DisplayID;
@@ -95,6 +96,9 @@ private:
 
     ScreenSaverWindowController(DisplayID displayID, Collaborators collaborators);
     void startEventMonitoring();
+    // Whether input in this window is the user's and dismisses: motion that leaves the pointer
+    // where it rested is not.
+    bool isUsersInput(const platform::gtk::InputEvent& event);
 
     DisplayID displayID_;
     Collaborators collaborators_;
@@ -105,6 +109,8 @@ private:
     bool showsMarker_ = false;
     bool pointerHidden_ = false;
     bool monitoring_ = false;
+    // Where the pointer rested in the window when it was shown (or at the first motion seen).
+    std::optional<platform::ui::Point> restingPointer_;
 };
 
 } // namespace vitrane::app

@@ -8,6 +8,7 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/WindowHost.h"
 
 namespace vitrane::app {
@@ -44,6 +45,9 @@ std::shared_ptr<WindowManager> WindowManager::make(Collaborators collaborators)
 WindowManager::WindowManager(Collaborators collaborators)
     : collaborators_(std::move(collaborators))
 {
+    if (!collaborators_.displays) {
+        collaborators_.displays = platform::gtk::DisplayProvider::system();
+    }
 }
 
 WindowManager::~WindowManager()
@@ -84,9 +88,13 @@ void WindowManager::subscribe()
         [](WindowManager& self, const platform::Notification& note) { self.dismissWindow(note); });
 }
 
-std::optional<pui::Rect> WindowManager::screenFrame() const
+std::optional<platform::gtk::DisplayID> WindowManager::placementDisplay() const
 {
-    return collaborators_.screenFrame ? collaborators_.screenFrame() : firstMonitorFrame();
+    if (auto builtIn = collaborators_.displays->builtInDisplayID()) {
+        return builtIn;
+    }
+    auto main = collaborators_.displays->mainScreen();
+    return main ? main->displayID : std::nullopt;
 }
 
 void WindowManager::log(const AnalyticsAppEvent& event) const

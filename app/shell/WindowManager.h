@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/utilities/UUID.h"
+#include "platform/gtk/DisplayProvider.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Geometry.h"
@@ -55,9 +56,8 @@ public:
         // Whether the content controller's display state is the screensaver or the blackout:
         // then a closed landing window stays closed. False when not given.
         std::function<bool()> isScreenSaverOrBlackout{};
-        // The frame, in X11 screen coordinates, of the built-in display or else the primary one;
-        // none: windows are not placed. The first monitor when not given.
-        std::function<std::optional<platform::ui::Rect>()> screenFrame{};
+        // The displays page windows are placed on; the system's when not given.
+        std::shared_ptr<platform::gtk::DisplayProvider> displays{};
         // Records a window analytics event; the installed analytics recorder when not given.
         std::function<void(const AnalyticsAppEvent&)> logEvent{};
         // The notification centre followed; the default centre when not given.
@@ -104,8 +104,10 @@ public:
     void windowWillMiniaturize();
     void windowDidDeminiaturize();
 
-    // Where windows are placed (see Collaborators::screenFrame).
-    std::optional<platform::ui::Rect> screenFrame() const;
+    // The displays page windows are placed on, and the one they are placed on: the built-in
+    // display, else the main screen's; none: windows are not placed.
+    const std::shared_ptr<platform::gtk::DisplayProvider>& displays() const { return collaborators_.displays; }
+    std::optional<platform::gtk::DisplayID> placementDisplay() const;
 
 private:
     explicit WindowManager(Collaborators collaborators);

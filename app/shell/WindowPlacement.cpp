@@ -79,36 +79,40 @@ Size clampedResize(const ui::WindowData::Appearance::Frame& frame, Size proposed
     return {width, height};
 }
 
-Point alignedOrigin(Alignment alignment, LayoutDirection direction, const Rect& screen, Size window)
+platform::gtk::WindowAlignment windowAlignment(Alignment alignment)
 {
-    const bool rtl = direction == LayoutDirection::rightToLeft;
-    const double W = window.width, H = window.height;
-    const double centreX = screen.midX() - W / 2;
-    const double leftX = screen.minX(), rightX = screen.maxX() - W;
-    const double leadingX = rtl ? rightX : leftX, trailingX = rtl ? leftX : rightX;
-    const double topY = screen.maxY() - H, middleY = screen.midY() - H / 2, bottomY = screen.minY();
+    using platform::gtk::WindowAlignment;
     switch (alignment) {
     case Alignment::top:
-        return {centreX, topY};
+        return WindowAlignment::top;
     case Alignment::trailing:
-        return {trailingX, middleY};
+        return WindowAlignment::trailing;
     case Alignment::bottom:
-        return {centreX, bottomY};
+        return WindowAlignment::bottom;
     case Alignment::leading:
-        return {leadingX, middleY};
+        return WindowAlignment::leading;
     case Alignment::topLeading:
-        return {leadingX, topY};
+        return WindowAlignment::topLeading;
     case Alignment::topTrailing:
-        return {trailingX, topY};
-    case Alignment::bottomLeading:
-        return {leadingX, bottomY};
-    case Alignment::bottomTrailing:
-        return {trailingX, bottomY};
+        return WindowAlignment::topTrailing;
     case Alignment::center:
+        return WindowAlignment::center;
+    case Alignment::bottomLeading:
+        return WindowAlignment::bottomLeading;
+    case Alignment::bottomTrailing:
+        return WindowAlignment::bottomTrailing;
     case Alignment::none:
         break;
     }
-    return {centreX, middleY + 100};
+    return WindowAlignment::none;
+}
+
+Point alignedOrigin(Alignment alignment, LayoutDirection direction, const Rect& screen, Size window)
+{
+    // A direction beyond the two known ones leaves a window where it is; an origin of its own
+    // has no such place, so it falls back to the centre's.
+    return platform::gtk::alignedOrigin(windowAlignment(alignment), direction, screen, window)
+        .value_or(*platform::gtk::alignedOrigin(platform::gtk::WindowAlignment::center, direction, screen, window));
 }
 
 Point offsetOrigin(Point origin, double offsetX, double offsetY, LayoutDirection direction, double menuBarHeight)
@@ -119,14 +123,14 @@ Point offsetOrigin(Point origin, double offsetX, double offsetY, LayoutDirection
 
 Point topLeftOnScreen(Point origin, Size window, const Rect& screen)
 {
-    return {origin.x, screen.minY() + screen.size.height - (origin.y + window.height)};
+    return platform::gtk::x11TopLeft(origin, window, screen);
 }
 
 Point placeWindow(const ui::WindowData::Appearance::Frame& frame, LayoutDirection direction, const Rect& screen)
 {
     const Size window{frame.width, frame.height};
-    const Rect bottomUp{screen.minX(), 0, screen.size.width, screen.size.height};
-    const Point aligned = alignedOrigin(frame.alignment, direction, bottomUp, window);
+    const Point aligned
+        = alignedOrigin(frame.alignment, direction, platform::gtk::placementFrame(screen, screen), window);
     const Point moved = offsetOrigin(aligned, frame.offsetX, frame.offsetY, direction);
     return topLeftOnScreen(moved, window, screen);
 }

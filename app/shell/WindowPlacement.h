@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gtk/WindowAlignment.h"
 #include "platform/ui/graphics/Appearance.h"
 #include "platform/ui/graphics/Geometry.h"
 #include "viewengine/node/WindowData.h"
@@ -37,9 +38,13 @@ Decorations decorations(std::uint32_t styleMask);
 platform::ui::Size clampedResize(const ui::WindowData::Appearance::Frame& frame, platform::ui::Size proposed,
     platform::ui::Size current);
 
-// The origin of a window of `window` size aligned on `screen` (its whole frame). Leading and
-// trailing follow the layout direction; centre and none sit 100 points above the vertical centre.
-// No clamping: a window larger than the screen may reach beyond its edges.
+// The window host's alignment for a description's.
+platform::gtk::WindowAlignment windowAlignment(ui::WindowData::Alignment alignment);
+
+// The origin of a window of `window` size aligned on `screen` (its whole frame), as the window
+// host aligns it (platform::gtk::alignedOrigin). Leading and trailing follow the layout direction;
+// centre and none sit 100 points above the vertical centre. No clamping: a window larger than the
+// screen may reach beyond its edges.
 platform::ui::Point alignedOrigin(ui::WindowData::Alignment alignment, platform::ui::LayoutDirection direction,
     const platform::ui::Rect& screen, platform::ui::Size window);
 
@@ -52,8 +57,8 @@ platform::ui::Point offsetOrigin(platform::ui::Point origin, double offsetX, dou
     platform::ui::LayoutDirection direction, double menuBarHeight = defaultMenuBarHeight);
 
 // The top-left corner, in X11 coordinates (origin top-left, y down), of a window whose
-// bottom-left origin was worked out against a screen frame with its bottom edge at y = 0.
-// `screen` is that screen's frame in X11 coordinates.
+// bottom-left origin was worked out against `screen`, the X11 frame of the screen taken as the
+// main one (its bottom edge at y = 0).
 platform::ui::Point topLeftOnScreen(
     platform::ui::Point origin, platform::ui::Size window, const platform::ui::Rect& screen);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -87,11 +88,12 @@ void keepAboveOnX11(GtkWindow* window)
 #endif
 
 #ifdef GDK_WINDOWING_X11
-// Puts the window at its position and tells the window manager its size limits (GTK 4 has
-// neither for toplevels).
-void placeOnX11(GtkWindow* window, const WindowOptions& options)
+// Tells the window manager the size limits of a window the user may resize (GTK 4 has no maximum
+// for toplevels, and writes the hints again whenever it lays the window out: this runs after it).
+// A window of a fixed size keeps the hints the toolkit gives it: its size as minimum and maximum.
+void keepSizeLimitsOnX11(GtkWindow* window, const WindowOptions& options)
 {
-    if (!options.position && !options.minimumSize && !options.maximumSize) {
+    if (!options.resizable || (!options.minimumSize && !options.maximumSize)) {
         return;
     }
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -104,27 +106,55 @@ void placeOnX11(GtkWindow* window, const WindowOptions& options)
     XSizeHints* hints = XAllocSizeHints();
     long supplied = 0;
     XGetWMNormalHints(xdisplay, xid, hints, &supplied);
-    if (options.position) {
-        hints->flags |= USPosition | PPosition;
-        hints->x = static_cast<int>(std::lround(options.position->x * scale));
-        hints->y = static_cast<int>(std::lround(options.position->y * scale));
-    }
+    bool changed = false;
+    auto set = [&](long flag, int& width, int& height, ui::Size size) {
+        const int w = static_cast<int>(std::lround(size.width * scale));
+        const int h = static_cast<int>(std::lround(size.height * scale));
+        if (!(hints->flags & flag) || width != w || height != h) {
+            hints->flags |= flag;
+            width = w;
+            height = h;
+            changed = true;
+        }
+    };
     if (options.minimumSize) {
-        hints->flags |= PMinSize;
-        hints->min_width = static_cast<int>(std::lround(options.minimumSize->width * scale));
-        hints->min_height = static_cast<int>(std::lround(options.minimumSize->height * scale));
+        set(PMinSize, hints->min_width, hints->min_height, *options.minimumSize);
     }
     if (options.maximumSize) {
-        hints->flags |= PMaxSize;
-        hints->max_width = static_cast<int>(std::lround(options.maximumSize->width * scale));
-        hints->max_height = static_cast<int>(std::lround(options.maximumSize->height * scale));
+        set(PMaxSize, hints->max_width, hints->max_height, *options.maximumSize);
     }
+    if (changed) {
+        XSetWMNormalHints(xdisplay, xid, hints);
+        XFlush(xdisplay);
+    }
+    XFree(hints);
+}
+
+// Puts the window at its position (GTK 4 cannot place a toplevel) and sets its size limits.
+void placeOnX11(GtkWindow* window, const WindowOptions& options)
+{
+    keepSizeLimitsOnX11(window, options);
+    if (!options.position) {
+        return;
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return;
+    }
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const Window xid = gdk_x11_surface_get_xid(surface);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    const int x = static_cast<int>(std::lround(options.position->x * scale));
+    const int y = static_cast<int>(std::lround(options.position->y * scale));
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    XGetWMNormalHints(xdisplay, xid, hints, &supplied);
+    hints->flags |= USPosition | PPosition;
+    hints->x = x;
+    hints->y = y;
     XSetWMNormalHints(xdisplay, xid, hints);
     XFree(hints);
-    if (options.position) {
-        XMoveWindow(xdisplay, xid, static_cast<int>(std::lround(options.position->x * scale)),
-            static_cast<int>(std::lround(options.position->y * scale)));
-    }
+    XMoveWindow(xdisplay, xid, x, y);
     XFlush(xdisplay);
 }
 #endif
@@ -626,9 +656,31 @@ struct WindowHost::Impl final : CanvasDelegate {
             self->frameClock = GDK_FRAME_CLOCK(g_object_ref(clock));
             g_signal_connect(clock, "after-paint", G_CALLBACK(onAfterPaint), self);
         }
+        // The surface goes with the realization, and its handlers with it.
+        if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
+            g_signal_connect(surface, "layout", G_CALLBACK(onSurfaceLayout), self);
+        }
     }
 
-    static void onUnrealize(GtkWidget*, Impl* self) { self->stopCountingFrames(); }
+    // The toolkit has laid the window out and written its size hints again.
+    static void onSurfaceLayout(GdkSurface*, int, int, Impl* self)
+    {
+#ifdef GDK_WINDOWING_X11
+        if (self->window) {
+            keepSizeLimitsOnX11(self->window, self->options);
+        }
+#else
+        (void)self;
+#endif
+    }
+
+    static void onUnrealize(GtkWidget* widget, Impl* self)
+    {
+        self->stopCountingFrames();
+        if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
+            g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(onSurfaceLayout), self);
+        }
+    }
 
     // The window's focus is the application's activity: pages and the lifecycle hear of it.
     static void onActiveChanged(GtkWindow* window, GParamSpec*, Impl*)
@@ -680,7 +732,12 @@ struct WindowHost::Impl final : CanvasDelegate {
         auto observer = self->inputObserver ? self->inputObserver : applicationInputObserver();
         if (observer) {
             if (auto kind = kindOf(event)) {
-                observer(InputEvent{*kind});
+                InputEvent input{*kind};
+                double x = 0, y = 0;
+                if (gdk_event_get_position(event, &x, &y)) {
+                    input.position = ui::Point{x, y};
+                }
+                observer(input);
             }
         }
         return GDK_EVENT_PROPAGATE;
@@ -924,6 +981,86 @@ std::optional<ui::Point> WindowHost::positionOnScreen() const
 #else
     return std::nullopt;
 #endif
+}
+
+std::optional<ui::Point> WindowHost::pointerPosition() const
+{
+    ui::requireMainThread("WindowHost");
+    if (!impl_->window || !gtk_widget_get_realized(GTK_WIDGET(impl_->window))) {
+        return std::nullopt;
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(impl_->window));
+    GdkSeat* seat = surface ? gdk_display_get_default_seat(gdk_surface_get_display(surface)) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    double x = 0, y = 0;
+    if (!pointer) {
+        return std::nullopt;
+    }
+    // Answers whether the pointer is over the window; the place is given either way.
+    gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
+    return ui::Point{x, y};
+}
+
+void WindowHost::setPositionOnScreen(ui::Point position)
+{
+    ui::requireMainThread("WindowHost");
+    impl_->options.position = position;
+#ifdef GDK_WINDOWING_X11
+    if (!impl_->window || !gtk_widget_get_mapped(GTK_WIDGET(impl_->window))) {
+        return; // put there when the window maps
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(impl_->window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return;
+    }
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XMoveWindow(xdisplay, gdk_x11_surface_get_xid(surface), static_cast<int>(std::lround(position.x * scale)),
+        static_cast<int>(std::lround(position.y * scale)));
+    XFlush(xdisplay);
+#endif
+}
+
+std::optional<ui::Point> WindowHost::placedPosition() const
+{
+    return impl_->options.position;
+}
+
+void WindowHost::align(WindowAlignment alignment, ui::LayoutDirection direction, DisplayID display)
+{
+    align(alignment, direction, display, *DisplayProvider::system());
+}
+
+void WindowHost::align(
+    WindowAlignment alignment, ui::LayoutDirection direction, DisplayID display, DisplayProvider& displays)
+{
+    ui::requireMainThread("WindowHost");
+    const auto screen = displays.screen(display);
+    if (!screen) {
+        return;
+    }
+#ifdef GDK_WINDOWING_X11
+    const bool onX11 = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+    const bool onX11 = false;
+#endif
+    if (!onX11) {
+        // A toplevel cannot place itself through the toolkit alone.
+        std::fprintf(stderr, "WindowHost: windows are placed on X11 only; the window stays where it is\n");
+        return;
+    }
+    // The main screen's frame turns X11 coordinates into placement ones and back.
+    const ui::Rect main = displays.mainScreen() ? displays.mainScreen()->frame : screen->frame;
+    const ui::Size window = size();
+    const auto origin = alignedOrigin(alignment, direction, placementFrame(screen->frame, main), window);
+    if (!origin) {
+        // No new place: the window is put where it is.
+        if (auto current = positionOnScreen() ? positionOnScreen() : placedPosition()) {
+            setPositionOnScreen(*current);
+        }
+        return;
+    }
+    setPositionOnScreen(x11TopLeft(*origin, window, main));
 }
 
 void WindowHost::setInputObserver(std::function<void(const InputEvent&)> observer)

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/DisplayProvider.h"
+#include "platform/gtk/WindowAlignment.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/graphics/Color.h"
 #include "platform/ui/graphics/Geometry.h"
@@ -62,6 +64,9 @@ enum class InputEventKind {
 
 struct InputEvent {
     InputEventKind kind = InputEventKind::pointerMotion;
+    // Where the pointer was, in the window's coordinates, for the events that carry a place
+    // (pointer and button events, scrolling, crossings); absent for the others.
+    std::optional<ui::Point> position = std::nullopt;
 };
 
 // A key press or release as the toolkit reports it, after the input method.
@@ -131,6 +136,23 @@ public:
     void raise();
     // The window's top-left corner on the screen (X11 coordinates); absent when not shown.
     std::optional<ui::Point> positionOnScreen() const;
+    // Where the pointer is now, in the window's coordinates (it may lie outside the window);
+    // absent when the window is not shown or there is no pointer.
+    std::optional<ui::Point> pointerPosition() const;
+    // Moves the window's top-left corner to `position` (X11 coordinates, points): at once when
+    // the window is shown, else when it is shown.
+    void setPositionOnScreen(ui::Point position);
+    // Where the window was put (X11 top-left corner) by its options or a move; absent when its
+    // place is left to the window manager.
+    std::optional<ui::Point> placedPosition() const;
+    // Puts the window, keeping its size, at the edge, corner or centre of the screen of `display`
+    // that `alignment` names (see alignedOrigin), the screen looked up in `displays` (the
+    // system's when not given). No screen with that identifier: the window is not touched. An
+    // alignment that depends on the direction, with a direction other than the two known ones:
+    // the window is put where it already is. Not on X11: the window stays where it is and one
+    // line is logged.
+    void align(WindowAlignment alignment, ui::LayoutDirection direction, DisplayID display);
+    void align(WindowAlignment alignment, ui::LayoutDirection direction, DisplayID display, DisplayProvider& displays);
     // Told of every input event the window receives, before anything in it handles the event
     // (which then goes on as usual). Empty: nothing is told.
     void setInputObserver(std::function<void(const InputEvent&)> observer);

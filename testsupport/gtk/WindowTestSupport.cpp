@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <gio/gio.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -57,6 +58,44 @@ void button(platform::gtk::WindowHost& window, platform::ui::Point point, unsign
 
 // A key the server's keyboard lacks (a letter of another alphabet, a dead key) put on a key code
 // that carries nothing, as a keyboard layout with that key would; 0 when none is free.
+// Xvfb has a single output: it becomes a monitor on the right half of the wide screen, where a
+// second screen beside the first would lie. The toolkit lists monitors that have an output, so
+// it sees this one alone.
+bool addSecondScreenMonitor()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(display);
+    bool added = false;
+    if (XRRScreenResources* resources = XRRGetScreenResources(display, root)) {
+        if (resources->noutput > 0) {
+            RROutput output = resources->outputs[0];
+            XRRMonitorInfo monitor{};
+            monitor.name = XInternAtom(display, "SECOND", False);
+            monitor.primary = True;
+            monitor.x = secondScreenOrigin;
+            monitor.width = 1920;
+            monitor.height = 1080;
+            monitor.mwidth = 510;
+            monitor.mheight = 287;
+            monitor.noutput = 1;
+            monitor.outputs = &output;
+            XRRSetMonitor(display, root, &monitor);
+            XSync(display, False);
+            int count = 0;
+            if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count)) {
+                added = count == 1 && monitors[0].x == secondScreenOrigin;
+                XRRFreeMonitors(monitors);
+            }
+        }
+        XRRFreeScreenResources(resources);
+    }
+    XCloseDisplay(display);
+    return added;
+}
+
 KeyCode spareKeyFor(Display* display, unsigned long keysym)
 {
     int low = 0, high = 0;
@@ -88,9 +127,15 @@ KeyCode spareKeyFor(Display* display, unsigned long keysym)
 
 } // namespace
 
-bool usePrivateDisplay()
+namespace {
+
+// Starts Xvfb with a screen of the given size, points DISPLAY at it and, for a second screen,
+// makes the server's one output a RandR monitor on the right half. The layout of the first call
+// stays for the process.
+bool startPrivateDisplay(PrivateScreens screens)
 {
-    static const bool started = [] {
+    static const PrivateScreens started = screens;
+    static const bool running = [] {
         int fds[2];
         if (pipe(fds) != 0) {
             return false;
@@ -102,8 +147,9 @@ bool usePrivateDisplay()
         g_subprocess_launcher_set_child_setup(
             launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
         GError* error = nullptr;
-        GSubprocess* server = g_subprocess_launcher_spawn(launcher, &error, "Xvfb", "-displayfd", "3", "-screen", "0",
-            "1920x1080x24", "-nolisten", "tcp", "-noreset", nullptr);
+        const char* size = started == PrivateScreens::secondScreen ? "3840x1080x24" : "1920x1080x24";
+        GSubprocess* server = g_subprocess_launcher_spawn(
+            launcher, &error, "Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset", nullptr);
         g_object_unref(launcher);
         if (!server) {
             g_error_free(error);
@@ -122,11 +168,24 @@ bool usePrivateDisplay()
             return false;
         }
         setenv("DISPLAY", (":" + number).c_str(), 1);
-        static GSubprocess* running = server;
-        std::atexit([] { g_subprocess_force_exit(running); });
-        return true;
+        static GSubprocess* runningServer = server;
+        std::atexit([] { g_subprocess_force_exit(runningServer); });
+        return started == PrivateScreens::one || addSecondScreenMonitor();
     }();
-    return started;
+    // Tests that need a display alone take the wide one too.
+    return running && (screens == PrivateScreens::one || started == screens);
+}
+
+} // namespace
+
+bool usePrivateDisplay()
+{
+    return startPrivateDisplay(PrivateScreens::one);
+}
+
+bool usePrivateDisplay(PrivateScreens screens)
+{
+    return startPrivateDisplay(screens);
 }
 
 bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline)

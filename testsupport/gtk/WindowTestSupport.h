@@ -13,6 +13,14 @@ namespace testsupport::gtk {
 // Call before GTK starts; the server stops when the process ends.
 bool usePrivateDisplay();
 
+// The private display with one screen (as above), or a wide one (3840x1080) whose only monitor
+// starts at x 1920, as a second screen to the right of the first would (the server has a single
+// output, so the toolkit lists that monitor alone). The first call in a process decides: a later
+// call for the second screen on the plain display returns false.
+enum class PrivateScreens { one, secondScreen };
+inline constexpr int secondScreenOrigin = 1920;
+bool usePrivateDisplay(PrivateScreens screens);
+
 // Presents the window and runs the main loop until it has drawn a frame.
 bool presentAndWait(platform::gtk::WindowHost& window, std::chrono::milliseconds deadline = std::chrono::seconds(20));
 

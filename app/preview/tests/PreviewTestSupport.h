@@ -202,7 +202,6 @@ protected:
         using namespace vitrane::app;
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle;
-        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
         windows.logEvent = [](const AnalyticsAppEvent&) {};
         windows_ = WindowManager::make(std::move(windows));
 

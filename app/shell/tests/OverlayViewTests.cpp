@@ -77,7 +77,7 @@ TEST(OverlayView, TheMessageIsLookedUpOnceUnderItsKey)
     EXPECT_EQ(asked, std::vector<std::string>{"QVA.quiethours.message|Tap to turn on the screen"});
 }
 
-TEST(OverlayView, DISABLED_TheBadgeIsAGreenDiscWithAWhitePlaySignRightOfItsCentre)
+TEST(OverlayView, TheBadgeIsAGreenDiscWithAWhitePlaySignRightOfItsCentre)
 {
     const Size size{64, 64};
     const auto shot = testsupport::ui::renderToPng(dockIconOverlay(), size);
@@ -91,12 +91,23 @@ TEST(OverlayView, DISABLED_TheBadgeIsAGreenDiscWithAWhitePlaySignRightOfItsCentr
     EXPECT_TRUE(testsupport::ui::sameColor(shot.pixel(1, 1), Color::white(), 0.05));
 
     // The play sign: white inside the disc, no wider than 16 points, moved right of the centre.
+    // Only pixels well inside the disc count: the white paper shows beyond its edge.
     Box sign;
-    for (int y = 8; y < 56; ++y)
-        for (int x = 8; x < 56; ++x)
-            if (light(shot.pixel(x, y)))
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x - 31.5) * (x - 31.5) + (y - 31.5) * (y - 31.5) < 28.0 * 28.0 && light(shot.pixel(x, y)))
                 sign.add(x, y);
     ASSERT_FALSE(sign.empty());
     EXPECT_LE(sign.maxX - sign.minX + 1, 17);
     EXPECT_GT((sign.minX + sign.maxX) / 2.0, 32.5);
+    // A triangle pointing right, in white: tall at its left side, a point at its right.
+    auto column = [&](int x) {
+        int count = 0;
+        for (int y = sign.minY; y <= sign.maxY; ++y)
+            count += light(shot.pixel(x, y)) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(column(sign.minX), 2 * column(sign.maxX - 1));
+    const int middleY = (sign.minY + sign.maxY) / 2;
+    EXPECT_TRUE(testsupport::ui::sameColor(shot.pixel(sign.minX + 2, middleY), Color::white(), 0.05));
 }

@@ -15,6 +15,7 @@
 #include "app/shell/WindowManager.h"
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "app/shell/tests/ScreenSaverTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
@@ -49,7 +50,7 @@ protected:
         folder_ = shelltests::copyExamplePackage(temp_.path());
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle_;
-        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
+        windows.displays = shelltests::TableDisplayProvider::oneScreen();
         windows.logEvent = [](const AnalyticsAppEvent&) {};
         windows.notificationCenter = &center_;
         manager_ = WindowManager::make(std::move(windows));

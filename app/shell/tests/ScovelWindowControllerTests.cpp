@@ -9,7 +9,7 @@
 using namespace vitrane::app;
 using platform::ui::Color;
 
-TEST(RoundedWindow, DISABLED_TheContentSitsInsideRoundedCornersOverAShadowThatFallsDown)
+TEST(RoundedWindow, TheContentSitsInsideRoundedCornersOverAShadowThatFallsDown)
 {
     const platform::ui::Size size{200, 120};
     const auto shot = testsupport::ui::renderToPng(roundedRectShadowView(platform::ui::View()), size);

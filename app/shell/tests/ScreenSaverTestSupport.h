@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,15 @@ public:
     static platform::gtk::Screen screen(std::optional<platform::gtk::DisplayID> id)
     {
         return platform::gtk::Screen{id, {0, 0, 1920, 1080}, ""};
+    }
+
+    // One active display, not built in, whose screen is the private display's.
+    static std::shared_ptr<TableDisplayProvider> oneScreen()
+    {
+        auto displays = std::make_shared<TableDisplayProvider>();
+        displays->active = std::vector<platform::gtk::DisplayID>{1};
+        displays->screenList = {screen(1)};
+        return displays;
     }
 };
 

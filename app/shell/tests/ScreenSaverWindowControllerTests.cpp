@@ -175,7 +175,7 @@ TEST_F(ScreenSaverWindowControllerTest, WithoutVideosTheWindowIsBlackWithTheMark
 }
 
 // Every dismissal closes every screensaver window; a key release alone does not.
-TEST_F(ScreenSaverWindowControllerTest, DISABLED_InputOfTheDismissingKindsClosesEveryWindow)
+TEST_F(ScreenSaverWindowControllerTest, InputOfTheDismissingKindsClosesEveryWindow)
 {
     installVideos({{"red", 2}});
     struct Case {
@@ -208,7 +208,7 @@ TEST_F(ScreenSaverWindowControllerTest, DISABLED_InputOfTheDismissingKindsCloses
     }
 }
 
-TEST_F(ScreenSaverWindowControllerTest, DISABLED_AKeyReleaseAloneLeavesTheWindowOpen)
+TEST_F(ScreenSaverWindowControllerTest, AKeyReleaseAloneLeavesTheWindowOpen)
 {
     testsupport::gtk::movePointerTo(20, 20);
     ASSERT_TRUE(testsupport::gtk::sendKey(XK_b, true));

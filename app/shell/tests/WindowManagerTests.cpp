@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
 #include "app/shell/WindowManager.h"
+#include "app/shell/tests/ScreenSaverTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
@@ -39,7 +45,7 @@ protected:
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle_;
         windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
-        windows.screenFrame = [] { return std::optional<platform::ui::Rect>({0, 0, 1920, 1080}); };
+        windows.displays = displays_;
         windows.logEvent = [this](const AnalyticsAppEvent& event) { events_.emplace_back(event.eventName()); };
         windows.notificationCenter = &center_;
         manager_ = WindowManager::make(std::move(windows));
@@ -106,9 +112,103 @@ protected:
     std::vector<std::shared_ptr<vitrane::core::Page>> others_;
     bool screenSaverOrBlackout_ = false;
     std::vector<std::string> events_;
+    // The displays windows are placed on.
+    std::shared_ptr<platform::gtk::DisplayProvider> displays_ = shelltests::TableDisplayProvider::oneScreen();
+};
+
+// Runs in a process of its own, on a wide private display whose one monitor starts at x 1920 where
+// a second screen would lie, with the system's display list: the display of a process is chosen
+// once, and the other tests of this program need the plain one. The test re-runs itself in a child
+// process, which does the work.
+class PageWindowsOnASecondScreen : public PageWindows {
+protected:
+    static constexpr const char* childVariable = "VITRANE_TEST_SECOND_SCREEN";
+    static bool inChild() { return std::getenv(childVariable) != nullptr; }
+
+    void SetUp() override
+    {
+        if (!inChild())
+            return;
+        ASSERT_TRUE(testsupport::gtk::usePrivateDisplay(testsupport::gtk::PrivateScreens::secondScreen));
+        displays_ = platform::gtk::DisplayProvider::system();
+        PageWindows::SetUp();
+    }
+    void TearDown() override
+    {
+        if (inChild())
+            PageWindows::TearDown();
+    }
+
+    // Runs the current test in a child process and tells whether it passed.
+    static bool passesInAChildProcess()
+    {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+        g_subprocess_launcher_setenv(launcher, childVariable, "1", TRUE);
+        // The child goes with this process.
+        g_subprocess_launcher_set_child_setup(
+            launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+        GError* error = nullptr;
+        GSubprocess* child = g_subprocess_launcher_spawn(launcher, &error, self.c_str(), filter.c_str(), nullptr);
+        g_object_unref(launcher);
+        if (!child) {
+            ADD_FAILURE() << error->message;
+            g_error_free(error);
+            return false;
+        }
+        const bool waited = g_subprocess_wait(child, nullptr, nullptr);
+        const bool passed = waited && g_subprocess_get_if_exited(child) && g_subprocess_get_exit_status(child) == 0;
+        g_object_unref(child);
+        return passed;
+    }
 };
 
 } // namespace
+
+TEST_F(PageWindowsOnASecondScreen, PageWindowsAndAlignedWindowsLieOnTheScreenStartingAtX1920)
+{
+    if (!inChild()) {
+        EXPECT_TRUE(passesInAChildProcess()) << "the child's output above tells what failed";
+        return;
+    }
+    const auto screens = displays_->screens();
+    ASSERT_EQ(screens.size(), 1u);
+    ASSERT_EQ(screens[0].frame, (platform::ui::Rect{1920, 0, 1920, 1080}));
+    ASSERT_EQ(manager_->placementDisplay(), screens[0].displayID);
+
+    // Page windows: aligned there, then moved by the offsets (16 + 24 down, 40 right).
+    auto& frame = others_[0]->settings->windowData.appearance.frame;
+    frame = {};
+    frame.width = 800;
+    frame.height = 600;
+    frame.alignment = Alignment::center;
+    manager_->showPage(others_[0]);
+    auto shown = controller(others_[0]);
+    ASSERT_TRUE(shown && shown->window());
+    EXPECT_EQ(shown->placement(), (Point{2480, 164}));
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return shown->window()->positionOnScreen() == Point{2480, 164}; }));
+    auto& corner = others_[1]->settings->windowData.appearance.frame;
+    corner = frame;
+    corner.alignment = Alignment::topLeading;
+    corner.offsetX = 40;
+    corner.offsetY = 16;
+    manager_->showPage(others_[1]);
+    shown = controller(others_[1]);
+    ASSERT_TRUE(shown && shown->window());
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return shown->window()->positionOnScreen() == Point{1960, 40}; }));
+
+    // The window host's own alignment, read back from the X server.
+    auto window = platform::gtk::WindowHost::create(
+        platform::ui::View(platform::ui::Color::red()), platform::gtk::WindowOptions{.size = Size{800, 600}});
+    ASSERT_TRUE(window);
+    window->align(platform::gtk::WindowAlignment::bottomTrailing, platform::ui::LayoutDirection::rightToLeft,
+        *screens[0].displayID);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return window->positionOnScreen() == Point{1920, 480}; }));
+    window->close();
+}
 
 TEST_F(PageWindows, TwoShowPageCallsForOneWindowIdentifierOpenOneWindow)
 {

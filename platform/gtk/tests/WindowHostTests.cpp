@@ -369,52 +369,164 @@ TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
     EXPECT_EQ(name.value.get(), "helloяé");
 }
 
-TEST(WindowHost, DISABLED_PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
+// The size hints the window manager reads on the window.
+XSizeHints sizeHints(WindowHost& window)
 {
-    WindowOptions options = sized(300, 200);
-    options.position = Point{120, 80};
-    options.alpha = 0.5;
-    options.decorated = false;
-    options.closable = false;
-    options.resizable = false;
-    options.minimumSize = Size{200, 150};
-    options.maximumSize = Size{600, 400};
-    auto window = WindowHost::create(View(Color::red()), options);
-    ASSERT_TRUE(window);
-    int closed = 0;
-    window->setClosedHandler([&] { ++closed; });
-    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
-
-    auto* gtkWindow = GTK_WINDOW(window->nativeWindow());
-    EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
-    EXPECT_FALSE(gtk_window_get_deletable(gtkWindow));
-    EXPECT_FALSE(gtk_window_get_resizable(gtkWindow));
-    EXPECT_DOUBLE_EQ(window->alpha(), 0.5);
-    EXPECT_EQ(window->size(), (Size{300, 200}));
-    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
-
-    // The window manager is told the limits.
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-        gdk_x11_surface_get_xid(surface), &hints, &supplied));
-    EXPECT_TRUE(hints.flags & PMinSize);
-    EXPECT_TRUE(hints.flags & PMaxSize);
-    EXPECT_EQ(hints.max_width, 600);
-    EXPECT_EQ(hints.min_height, 150);
+    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+        &hints, &supplied);
+    return hints;
+}
 
-    window->setContentOpacity(0.25);
-    EXPECT_DOUBLE_EQ(window->contentOpacity(), 0.25);
-    window->setAlpha(1);
-    EXPECT_DOUBLE_EQ(window->alpha(), 1);
+// The toolkit keeps opacities in 8 bits, so they read back within 1/255 of what was set. A
+// window the user cannot resize has its size fixed in its hints (minimum = maximum = its size):
+// limits bound resizing only, and the toolkit writes those hints itself.
+TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheCloseIsReported)
+{
+    for (const bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+        WindowOptions options = sized(300, 200);
+        options.position = Point{120, 80};
+        options.alpha = 0.5;
+        options.decorated = false;
+        options.closable = false;
+        options.resizable = resizable;
+        options.minimumSize = Size{200, 150};
+        options.maximumSize = Size{600, 400};
+        auto window = WindowHost::create(View(Color::red()), options);
+        ASSERT_TRUE(window);
+        int closed = 0;
+        window->setClosedHandler([&] { ++closed; });
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
 
-    window->close();
-    EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(window->isOpen());
-    EXPECT_FALSE(window->positionOnScreen());
-    window.reset();
-    EXPECT_EQ(closed, 1);
+        auto* gtkWindow = GTK_WINDOW(window->nativeWindow());
+        EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
+        EXPECT_FALSE(gtk_window_get_deletable(gtkWindow));
+        EXPECT_EQ(gtk_window_get_resizable(gtkWindow), resizable);
+        EXPECT_NEAR(window->alpha(), 0.5, 1.0 / 255);
+        EXPECT_EQ(window->size(), (Size{300, 200}));
+        EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
+
+        // The window manager is told the limits, or the fixed size.
+        const XSizeHints hints = sizeHints(*window);
+        EXPECT_TRUE(hints.flags & PMinSize);
+        EXPECT_TRUE(hints.flags & PMaxSize);
+        EXPECT_EQ(hints.min_width, resizable ? 200 : 300);
+        EXPECT_EQ(hints.min_height, resizable ? 150 : 200);
+        EXPECT_EQ(hints.max_width, resizable ? 600 : 300);
+        EXPECT_EQ(hints.max_height, resizable ? 400 : 200);
+
+        window->setContentOpacity(0.25);
+        EXPECT_NEAR(window->contentOpacity(), 0.25, 1.0 / 255);
+        window->setAlpha(1);
+        EXPECT_DOUBLE_EQ(window->alpha(), 1);
+
+        window->close();
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(window->isOpen());
+        EXPECT_FALSE(window->positionOnScreen());
+        window.reset();
+        EXPECT_EQ(closed, 1);
+    }
+}
+
+// A display list of one table: screens at chosen places, none built in.
+class ScreenTable final : public platform::gtk::DisplayProvider {
+public:
+    std::vector<platform::gtk::Screen> list;
+    std::optional<std::vector<platform::gtk::DisplayID>> activeDisplayIDs() override
+    {
+        std::vector<platform::gtk::DisplayID> ids;
+        for (const auto& screen : list)
+            ids.push_back(*screen.displayID);
+        return ids;
+    }
+    bool isBuiltIn(platform::gtk::DisplayID) override { return false; }
+    std::vector<platform::gtk::Screen> screens() override { return list; }
+};
+
+// Real windows aligned on the private display's screen: the X server reports their top-left
+// corners where the alignment table puts them (X11 counts y downwards from the top).
+TEST(WindowHost, AlignedWindowsEndWhereTheTableSaysBeforeAndAfterTheyShow)
+{
+    using platform::gtk::WindowAlignment;
+    auto displays = platform::gtk::DisplayProvider::system();
+    const auto main = displays->mainScreen();
+    ASSERT_TRUE(main && main->displayID);
+    ASSERT_EQ(main->frame, (Rect{0, 0, 1920, 1080}));
+    struct Case {
+        WindowAlignment alignment;
+        LayoutDirection direction;
+        Point topLeft;
+    };
+    const std::vector<Case> cases{
+        {WindowAlignment::center, LayoutDirection::leftToRight, {560, 140}},
+        {WindowAlignment::top, LayoutDirection::leftToRight, {560, 0}},
+        {WindowAlignment::topLeading, LayoutDirection::leftToRight, {0, 0}},
+        {WindowAlignment::topLeading, LayoutDirection::rightToLeft, {1120, 0}},
+        {WindowAlignment::bottomTrailing, LayoutDirection::leftToRight, {1120, 480}},
+    };
+    for (const bool shownFirst : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.alignment) << " direction "
+                                            << static_cast<int>(c.direction) << (shownFirst ? " shown first" : ""));
+            auto window = WindowHost::create(View(Color::blue()), sized(800, 600));
+            ASSERT_TRUE(window);
+            if (shownFirst) {
+                ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+            }
+            window->align(c.alignment, c.direction, *main->displayID);
+            EXPECT_EQ(window->placedPosition(), c.topLeft);
+            if (!shownFirst) {
+                ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+            }
+            EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == c.topLeft; }))
+                << window->positionOnScreen().value_or(Point{-1, -1}).x << ", "
+                << window->positionOnScreen().value_or(Point{-1, -1}).y;
+            EXPECT_EQ(window->size(), (Size{800, 600}));
+            window->close();
+        }
+    }
+}
+
+TEST(WindowHost, AlignmentWithoutItsScreenOrWithAnUnknownDirectionLeavesTheWindowWhereItIs)
+{
+    using platform::gtk::WindowAlignment;
+    ScreenTable displays;
+    displays.list = {platform::gtk::Screen{1, {0, 0, 1920, 1080}, ""}};
+    WindowOptions options = sized(800, 600);
+    options.position = Point{100, 50};
+    auto window = WindowHost::create(View(Color::blue()), options);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{100, 50}; }));
+
+    // No screen carries the number.
+    window->align(WindowAlignment::center, LayoutDirection::leftToRight, 99, displays);
+    EXPECT_EQ(window->placedPosition(), (Point{100, 50}));
+    // A direction a later platform might add: a corner keeps the window where it is, the top edge
+    // does not depend on it.
+    const auto otherDirection = static_cast<LayoutDirection>(7);
+    window->align(WindowAlignment::topTrailing, otherDirection, 1, displays);
+    EXPECT_EQ(window->placedPosition(), (Point{100, 50}));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(window->positionOnScreen(), (Point{100, 50}));
+    window->align(WindowAlignment::top, otherDirection, 1, displays);
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{560, 0}; }));
+
+    // A screen the table puts to the right of the main one: every x moves by its origin, and a
+    // window larger than the screen keeps its size and reaches beyond the edges.
+    displays.list.push_back(platform::gtk::Screen{2, {1920, 0, 1920, 1080}, ""});
+    window->align(WindowAlignment::bottomLeading, LayoutDirection::leftToRight, 2, displays);
+    EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{1920, 480}; }));
+    auto huge = WindowHost::create(View(Color::red()), sized(2400, 1300));
+    ASSERT_TRUE(huge);
+    huge->align(WindowAlignment::center, LayoutDirection::leftToRight, 1, displays);
+    EXPECT_EQ(huge->placedPosition(), (Point{-240, -210}));
+    EXPECT_EQ(huge->size(), (Size{2400, 1300}));
 }
 
 TEST(WindowHost, TheClosedHandlerMayDestroyTheHost)
