@@ -12,7 +12,11 @@
 #include "app/shell/WindowManager.h"
 #include "app/signkit/SignKitManager.h"
 #include "app/store/StoreStatusManager.h"
+#include "app/preview/AttractLoopPorts.h"
+#include "app/preview/BuilderPackageLoader.h"
+#include "app/updates/LegacyPushManager.h"
 #include "app/updates/PushManager.h"
+#include "app/videos/VideoDownloadManager.h"
 #include "app/videos/VideoManager.h"
 #include "app/videos/ZMMItem.h"
 #include "content/dataservices/Store.h"
@@ -128,7 +132,49 @@ private:
     std::unique_ptr<IdleDeviceManager> manager_;
 };
 
-// Where page windows are placed: the built-in display's screen, else the main one.
+} // namespace
+
+// The lifecycle's attract-loop ports, handed over before the lifecycle exists and reaching the
+// real video managers once bind() has made them over its session and request manager.
+class LateVideoDownloads final : public LifecycleVideoDownloads {
+public:
+    std::shared_ptr<LifecycleVideoDownloads> target;
+
+    void downloadVideos(const std::string& storeNumber, const std::string& productType,
+        const std::string& zmmDeviceType, std::function<void(std::optional<std::string> error)> completion) override
+    {
+        if (target) {
+            target->downloadVideos(storeNumber, productType, zmmDeviceType, std::move(completion));
+            return;
+        }
+        if (completion)
+            completion(std::string("The video download manager is not ready."));
+    }
+};
+
+class LateVideos final : public LifecycleVideos {
+public:
+    std::shared_ptr<LifecycleVideos> target;
+
+    void deleteZMMVideos() override
+    {
+        if (target)
+            target->deleteZMMVideos();
+    }
+    void installVideos() override
+    {
+        if (target)
+            target->installVideos();
+    }
+    void removeExistingVideos() override
+    {
+        if (target)
+            target->removeExistingVideos();
+    }
+};
+
+namespace {
+
 bool hasInstalledProfiles(const std::weak_ptr<Lifecycle>& weak)
 {
     const auto lifecycle = weak.lock();
@@ -244,7 +290,21 @@ void ApplicationAssembly::fill(Lifecycle::Collaborators& collaborators)
     collaborators.rootViewController = root_;
     collaborators.contentController = contentController_;
     collaborators.signKitManager = signKit_;
-    collaborators.makePushManager = &ApplicationAssembly::makePushManager;
+    // The push manager is made at its first read, after bind() has made the video managers.
+    collaborators.makePushManager = [this](Lifecycle& lifecycle, bool isSarvoPersistentStore) {
+        return makePushManager(lifecycle, isSarvoPersistentStore, videoDownloads_);
+    };
+    lateVideoDownloads_ = std::make_shared<LateVideoDownloads>();
+    lateVideos_ = std::make_shared<LateVideos>();
+    collaborators.videoDownloadManager = lateVideoDownloads_;
+    collaborators.videoManager = lateVideos_;
+    // The builder's packages open through the root view and content controllers.
+    BuilderPackageLoader::Collaborators loader;
+    loader.rootViewController = [root = std::weak_ptr<RootViewController>(root_)] { return root.lock(); };
+    loader.contentController
+        = [content = std::weak_ptr<ContentController>(contentController_)] { return content.lock(); };
+    loader.notificationCenter = options_.notificationCenter;
+    collaborators.builderPackageLoader = BuilderPackageLoader::make(std::move(loader));
     collaborators.didMakeManagers = [this, earlier = std::move(collaborators.didMakeManagers)](
                                         const std::shared_ptr<Lifecycle>& lifecycle) {
         if (earlier)
@@ -261,6 +321,21 @@ void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
     windowManager_->setLifecycle(lifecycle);
     root_->setLifecycle(lifecycle);
     contentController_->setLifecycle(lifecycle);
+
+    if (lifecycle->session() && lifecycle->networkManager()) {
+        VideoManager::Collaborators videos;
+        videos.session = lifecycle->session();
+        videoManager_ = std::make_shared<VideoManager>(std::move(videos));
+        VideoDownloadManager::Collaborators downloads;
+        downloads.session = lifecycle->session();
+        downloads.requestManager = lifecycle->networkManager();
+        downloads.videoManager = videoManager_;
+        videoDownloads_ = std::make_shared<VideoDownloadManager>(std::move(downloads));
+        if (lateVideoDownloads_)
+            lateVideoDownloads_->target = std::make_shared<LifecycleVideoDownloadsAdapter>(videoDownloads_);
+        if (lateVideos_)
+            lateVideos_->target = std::make_shared<LifecycleVideosAdapter>(videoManager_);
+    }
 
     auto status = StoreStatusManager::lifecycleCollaborators(lifecycle);
     status.contentController = std::make_shared<ContentStatusPort>(contentController_);
@@ -287,11 +362,11 @@ void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
         });
 }
 
-std::shared_ptr<BasePushManager> ApplicationAssembly::makePushManager(Lifecycle& lifecycle, bool isSarvoPersistentStore)
+std::shared_ptr<BasePushManager> ApplicationAssembly::makePushManager(
+    Lifecycle& lifecycle, bool isSarvoPersistentStore, std::shared_ptr<VideoDownloadManager> videoDownloads)
 {
-    if (!isSarvoPersistentStore)
-        return nullptr;
     PushManager::Collaborators push;
+    push.videoDownloadManager = std::move(videoDownloads);
     push.lifecycle = lifecycle.weak_from_this();
     push.session = lifecycle.session();
     push.configuration = lifecycle.configuration();
@@ -318,7 +393,7 @@ std::shared_ptr<BasePushManager> ApplicationAssembly::makePushManager(Lifecycle&
         return controller ? controller->currentPackage() : nullptr;
     };
     push.packagesFolder = [] { return vitraneURL(AppFolder::packages, false); };
-    return std::make_shared<PushManager>(std::move(push));
+    return vitrane::app::makePushManager(isSarvoPersistentStore, std::move(push));
 }
 
 void ApplicationAssembly::tearDown()

@@ -34,6 +34,8 @@ class RootViewController;
 class ScreenSaverDisplays;
 class SignKitManager;
 class StoreStatusManager;
+class VideoDownloadManager;
+class VideoManager;
 class WindowManager;
 
 // The program's display layer, made as one and bound to the lifecycle: the window manager, the
@@ -88,10 +90,12 @@ public:
     // didMakeManagers hook; once).
     void bind(const std::shared_ptr<Lifecycle>& lifecycle);
     // The lifecycle's push-manager factory: the push manager of a store whose data the daemon
-    // keeps, bound to the lifecycle's store-status manager (its mode, saveStoreHours), content
-    // controller (the screensaver shown) and root view controller (the current package); none
-    // (the lifecycle's stand-in) otherwise, as no legacy push manager exists here.
-    static std::shared_ptr<BasePushManager> makePushManager(Lifecycle& lifecycle, bool isSarvoPersistentStore);
+    // keeps, or the legacy one of a store whose computers are frozen between update windows, bound
+    // to the lifecycle's store-status manager (its mode, saveStoreHours), content controller (the
+    // screensaver shown), root view controller (the current package) and the given video
+    // download manager (none before the lifecycle's managers exist).
+    static std::shared_ptr<BasePushManager> makePushManager(Lifecycle& lifecycle, bool isSarvoPersistentStore,
+        std::shared_ptr<VideoDownloadManager> videoDownloads = nullptr);
 
     const std::shared_ptr<platform::gtk::DisplayProvider>& displays() const { return displays_; }
     const std::shared_ptr<WindowManager>& windowManager() const { return windowManager_; }
@@ -123,6 +127,12 @@ private:
     std::shared_ptr<SignKitManager> signKit_;
     std::shared_ptr<StoreStatusManager> storeStatus_;
     IdleDeviceManager* idleDeviceManager_ = nullptr;
+    // The attract-loop managers, made at bind() over the lifecycle's session and request manager;
+    // the lifecycle holds ports that reach them from then on.
+    std::shared_ptr<VideoManager> videoManager_;
+    std::shared_ptr<VideoDownloadManager> videoDownloads_;
+    std::shared_ptr<class LateVideoDownloads> lateVideoDownloads_;
+    std::shared_ptr<class LateVideos> lateVideos_;
     std::shared_ptr<ui::WebSession> webSession_;
     platform::AnyCancellable documentWatch_;
 };

@@ -12,6 +12,8 @@
 #include "app/folders/tests/TestHome.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/program/ApplicationAssembly.h"
+#include "app/preview/BuilderPackageLoader.h"
+#include "app/updates/LegacyPushManager.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/DocumentView.h"
 #include "app/shell/IdleDeviceManager.h"
@@ -152,9 +154,14 @@ TEST_F(Assembly, TheLifecycleHoldsTheLayersControllersBoundToOneAnother)
     // A content reset gives the lifecycle a new package archive reader first, with no error.
     EXPECT_NO_THROW(lifecycle_->replacePackageArchiveReader());
 
-    // Without a store whose data the daemon keeps, the lifecycle's stand-in push manager stands.
-    EXPECT_FALSE(ApplicationAssembly::makePushManager(*lifecycle_, false));
-    EXPECT_TRUE(ApplicationAssembly::makePushManager(*lifecycle_, true));
+    // Either kind of store gets a push manager of its own: the legacy one when the daemon keeps no
+    // data of the store.
+    EXPECT_TRUE(std::dynamic_pointer_cast<LegacyPushManager>(ApplicationAssembly::makePushManager(*lifecycle_, false)));
+    const auto sarvo = ApplicationAssembly::makePushManager(*lifecycle_, true);
+    EXPECT_TRUE(sarvo && !std::dynamic_pointer_cast<LegacyPushManager>(sarvo));
+    // The builder's packages open through the assembly's loader, the attract loops through the
+    // real video managers.
+    EXPECT_TRUE(std::dynamic_pointer_cast<BuilderPackageLoader>(lifecycle_->builderPackageLoader()));
 }
 
 TEST_F(Assembly, TheContentControllerOpensThePackageIntoTheRootViewAndARealPageWindow)
