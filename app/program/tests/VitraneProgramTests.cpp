@@ -100,3 +100,64 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     stored << defaults.rdbuf();
     EXPECT_EQ(stored.str().find("isPreviewingPackage"), std::string::npos);
 }
+
+namespace {
+
+std::string logsText(const fs::path& home, const std::string& folder, const std::string& prefix)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home / "Documents/PLNPersistentData/logs" / folder, error))
+        if (entry.path().filename().string().starts_with(prefix))
+            text += fileText(entry.path());
+    return text;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The road of the run command: a builder's package beside its preview settings in the documents'
+// "BuilderPreviews", named by its manifest's identifier, shown through the program's real start
+// with no content server configured.
+TEST(VitraneProgram, ShowsABuildersPreviewPackageThroughItsRealStart)
+{
+    const std::string identifier = "5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D"; // the example's manifest
+    testsupport::TempFolder home("vitrane-preview");
+    const auto previews = home.path() / "Documents/BuilderPreviews";
+    fs::create_directories(previews);
+    const auto package = previews / (identifier + ".qvpkg");
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
+    fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (identifier + ".rtps"));
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output,
+        {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + package.string(), "-qvxAuthToken",
+            "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder",
+            "-selectedEnvironment", "PROD"});
+    ASSERT_GT(program, 0);
+    const bool shown = waitForOutput(output, "ScovelWindowController windowDidLoad", std::chrono::seconds(90));
+    kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    const std::string text = programOutput(output);
+    EXPECT_TRUE(shown) << text;
+    EXPECT_NE(text.find("starting task: setupBuilderPreviewPackageTask"), std::string::npos) << text;
+    EXPECT_NE(text.find("loadPackage: begin open package " + identifier), std::string::npos) << text;
+    EXPECT_NE(text.find("Completed sequence delivery"), std::string::npos) << text;
+    EXPECT_NE(text.find("ScovelWindowController init: window for Home"), std::string::npos) << text;
+    // No server is configured: operators hear of it once, and nothing asks again in a loop.
+    EXPECT_EQ(occurrences(text, "No content server is configured for environment PROD"), 1u) << text;
+    EXPECT_NE(logsText(home.path(), "analytics", "Analytics").find("isFirstLaunch"), std::string::npos);
+    EXPECT_NE(logsText(home.path(), "systemerror", "SystemError").find("SystemInfo"), std::string::npos);
+    EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("runtime error:"), std::string::npos) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
+}
