@@ -17,6 +17,7 @@
 #include "app/server/AnalyticsEvents.h"
 #include "app/session/Session.h"
 #include "app/settings/SystemInformation.h"
+#include "app/shell/StartupErrorPage.h"
 #include "content/assets/ImageService.h"
 #include "content/backend/QVXHeader.h"
 #include "content/dataservices/BindingBrowserService.h"
@@ -47,6 +48,8 @@ struct ProgramHost {
     std::shared_ptr<SharedAppDelegate> sharedAppDelegate;
     std::shared_ptr<ScovelZudMenuBarDelegate> menuBar = std::make_shared<ScovelZudMenuBarDelegate>();
     std::unique_ptr<ProgramScenes> scenes;
+    // What a person sees when the start leaves nothing to show.
+    std::unique_ptr<StartupErrorPage> startupError = std::make_unique<StartupErrorPage>();
     guint developMenuTimer = 0;
     GtkWindow* mainWindow = nullptr;
 
@@ -210,6 +213,11 @@ int runVitraneProgram(int argc, char** argv)
         // bridge side and the push manager of the display layer.
         host.assembly->fill(collaborators);
         auto lifecycle = Lifecycle::launch(std::move(collaborators));
+        // Its tasks run from the main loop, after this: a reason the start cannot go on is shown.
+        lifecycle->reportStartupFailure = [&host](const std::string& reason) {
+            if (host.startupError)
+                host.startupError->show(reason);
+        };
         *launched = lifecycle;
         SystemInformation::setApplicationLifecycle(lifecycle);
         return lifecycle;
@@ -224,6 +232,7 @@ int runVitraneProgram(int argc, char** argv)
 
     host.lifecycle()->cancelAllSequences();
     host.assembly->tearDown();
+    host.startupError.reset();
     if (host.developMenuTimer)
         g_source_remove(host.developMenuTimer);
     g_source_remove(termination);

@@ -161,3 +161,34 @@ TEST(VitraneProgram, ShowsABuildersPreviewPackageThroughItsRealStart)
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
 }
+
+// A builder's package whose folder is not named by a package identifier leaves nothing to show:
+// the program says so on screen and in its log, keeps running, and ends cleanly.
+TEST(VitraneProgram, APreviewFolderNotNamedByAnIdentifierIsReportedOnAnErrorPage)
+{
+    testsupport::TempFolder home("vitrane-preview");
+    const auto folder = home.path() / "Documents/BuilderPreviews/Example.qvpkg";
+    fs::create_directories(folder.parent_path());
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, folder, fs::copy_options::recursive);
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output,
+        {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + folder.string(), "-qvxAuthToken",
+            "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder",
+            "-selectedEnvironment", "PROD"});
+    ASSERT_GT(program, 0);
+    const bool shown = waitForOutput(output, "Showing the start-up error page", std::chrono::seconds(90));
+    kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    const std::string text = programOutput(output);
+    EXPECT_TRUE(shown) << text;
+    EXPECT_NE(text.find("Unable to Load QVB Preview"), std::string::npos) << text;
+    EXPECT_NE(text.find("Start-up failed: The builder preview package " + folder.string()
+                  + " is not named by a package identifier."),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Completed sequence delivery"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
