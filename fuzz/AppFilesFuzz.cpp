@@ -24,21 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using vitrane::app::LocalizationManager;
 
-const fs::path& workFolder()
+const std::filesystem::path& workFolder()
 {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("app-files-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    // Registered after the folder's path was made, so it runs before the path is destroyed.
-    static const bool cleanup = (std::atexit([] {
-        std::error_code error;
-        fs::remove_all(workFolder(), error);
-    }),
-        true);
-    (void)cleanup;
-    return folder;
+    return fuzz::processFolder("app-files-fuzz");
 }
 
 void writeFile(const fs::path& path, std::string_view bytes)

@@ -19,22 +19,16 @@ namespace {
 using vitrane::app::BaseConfiguration;
 using vitrane::app::PropertyListValue;
 
+// The run's folder, with the shipped configuration in its "resources".
 const std::filesystem::path& workFolder()
 {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("configuration-fuzz-" + std::to_string(::getpid()));
+    static const std::filesystem::path& folder = []() -> const std::filesystem::path& {
+        const auto& path = fuzz::processFolder("configuration-fuzz");
         std::filesystem::create_directories(path / "resources");
         std::ofstream(path / "resources" / "Configuration.plist", std::ios::binary)
             << *vitrane::app::xmlPropertyList(PropertyListValue::Dictionary{{"Shipped", true}});
         return path;
     }();
-    // Registered after the folder's path was made, so it runs before the path is destroyed.
-    static const bool cleanup = (std::atexit([] {
-        std::error_code error;
-        std::filesystem::remove_all(workFolder(), error);
-    }),
-        true);
-    (void)cleanup;
     return folder;
 }
 

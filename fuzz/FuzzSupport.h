@@ -11,14 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
 #include <boost/json/value.hpp>
 
 #include "foundation/coding/Coding.h"
+
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -135,6 +139,25 @@ inline bool sameJSON(const boost::json::value& a, const boost::json::value& b)
         return true;
     }
     return a == b;
+}
+
+// A folder of the run's own under the temporary folder ("<name>-<process>"), made at the first
+// call and removed with everything in it when the process ends; one per process (the first name).
+inline const std::filesystem::path& processFolder(std::string_view name)
+{
+    static const std::filesystem::path folder = [name] {
+        auto path = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    // Registered after the folder's path was made, so it runs before the path is destroyed.
+    static const bool cleanup = (std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }),
+        true);
+    (void)cleanup;
+    return folder;
 }
 
 } // namespace fuzz

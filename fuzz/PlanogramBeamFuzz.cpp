@@ -7,47 +7,12 @@
 
 #include "app/analytics/AppSystemEvent.h"
 #include "app/server/DeviceEndpoints.h"
+#include "foundation/extensions/PercentDecoding.h"
 #include "foundation/network/Endpoint.h"
 #include "foundation/network/TolvarNetworkError.h"
 #include "foundation/network/URL.h"
 #include "foundation/network/URLRequest.h"
 #include "fuzz/FuzzSupport.h"
-
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The escapes of a query value undone; nothing when one is broken.
-std::optional<std::string> percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -70,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(query->find('&') == std::string::npos && query->find('#') == std::string::npos,
         "the identifier cannot add parameters or a fragment");
     fuzz::check(query->starts_with("planoID="), "the query is the one parameter");
-    const auto value = percentDecoded(std::string_view(*query).substr(8));
-    fuzz::check(value.has_value(), "the value's escapes are whole");
-    fuzz::check(*value == identifier, "planoID reads back the repaired text");
+    fuzz::check(foundation::percentDecoded(std::string_view(*query).substr(8)) == identifier,
+        "planoID reads back the repaired text");
     return 0;
 }

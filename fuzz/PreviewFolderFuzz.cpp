@@ -20,21 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using vitrane::app::SettingsZudContentData;
 
-const fs::path& workFolder()
+const std::filesystem::path& workFolder()
 {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("preview-folder-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    // Registered after the folder's path was made, so it runs before the path is destroyed.
-    static const bool cleanup = (std::atexit([] {
-        std::error_code error;
-        fs::remove_all(workFolder(), error);
-    }),
-        true);
-    (void)cleanup;
-    return folder;
+    return fuzz::processFolder("preview-folder-fuzz");
 }
 
 // A name the folder can be made under: one path component that a file system takes.

@@ -20,20 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using vitrane::app::RegistrationManager;
 
-const fs::path& registrationFolder()
+const std::filesystem::path& registrationFolder()
 {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("registration-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    static const bool cleanup = (std::atexit([] {
-        std::error_code error;
-        fs::remove_all(registrationFolder(), error);
-    }),
-        true);
-    (void)cleanup;
-    return folder;
+    return fuzz::processFolder("registration-fuzz");
 }
 
 template <typename T> void checkRoundTrip(const T& value)

@@ -88,6 +88,23 @@ void keepAboveOnX11(GtkWindow* window)
 #endif
 
 #ifdef GDK_WINDOWING_X11
+// A mapped window's X11 side; none before it is realised or on another display server.
+struct X11Surface {
+    Display* display;
+    Window window;
+    int scale;
+};
+
+std::optional<X11Surface> x11SurfaceOf(GtkWindow* window)
+{
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return std::nullopt;
+    }
+    return X11Surface{gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+        gdk_x11_surface_get_xid(surface), gdk_surface_get_scale_factor(surface)};
+}
+
 // Tells the window manager the size limits of a window the user may resize (GTK 4 has no maximum
 // for toplevels, and writes the hints again whenever it lays the window out: this runs after it).
 // A window of a fixed size keeps the hints the toolkit gives it: its size as minimum and maximum.
@@ -96,13 +113,13 @@ void keepSizeLimitsOnX11(GtkWindow* window, const WindowOptions& options)
     if (!options.resizable || (!options.minimumSize && !options.maximumSize)) {
         return;
     }
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+    const auto native = x11SurfaceOf(window);
+    if (!native) {
         return;
     }
-    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    const Window xid = gdk_x11_surface_get_xid(surface);
-    const int scale = gdk_surface_get_scale_factor(surface);
+    Display* xdisplay = native->display;
+    const Window xid = native->window;
+    const int scale = native->scale;
     XSizeHints* hints = XAllocSizeHints();
     long supplied = 0;
     XGetWMNormalHints(xdisplay, xid, hints, &supplied);
@@ -137,13 +154,13 @@ void placeOnX11(GtkWindow* window, const WindowOptions& options)
     if (!options.position) {
         return;
     }
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+    const auto native = x11SurfaceOf(window);
+    if (!native) {
         return;
     }
-    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    const Window xid = gdk_x11_surface_get_xid(surface);
-    const int scale = gdk_surface_get_scale_factor(surface);
+    Display* xdisplay = native->display;
+    const Window xid = native->window;
+    const int scale = native->scale;
     const int x = static_cast<int>(std::lround(options.position->x * scale));
     const int y = static_cast<int>(std::lround(options.position->y * scale));
     XSizeHints* hints = XAllocSizeHints();
