@@ -56,6 +56,8 @@ packages=(
   libpoppler-glib-dev
   # the logging benchmark's peer (linked by bench/ only)
   libspdlog-dev
+  # the run command's set-up (the builder's copy of the package, the resources naming a server)
+  python3
 )
 
 missing=()

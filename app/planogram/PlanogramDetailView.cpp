@@ -8,6 +8,7 @@
 #include "app/errors/QVAError.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/planogram/PlanogramViewSyncData.h"
+#include "app/settings/SettingsZudContentData.h"
 #include "platform/accessibility/Announcer.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
@@ -135,6 +136,8 @@ View PlanogramDetailView::body(BodyContext& context) const
                                           return;
                                       if (removeDemoContent)
                                           removeDemoContent();
+                                      else if (const auto& settings = data->settings())
+                                          settings->removeDemoContent();
                                       data->registerStore(*store);
                                       isInstalling.set(!*isInstalling);
                                   }),

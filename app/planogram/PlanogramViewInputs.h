@@ -24,7 +24,7 @@ struct PlanogramViewInputs {
     // when empty, the application's configuration answers (no lifecycle: not internal).
     std::function<bool()> hasInstalledProfiles;
     // Removes the demo content on show (the content tab's data: closes the document and removes
-    // its package) before an installation; nothing is removed when empty.
+    // its package) before an installation; when empty, the sync model's own content-tab data does.
     std::function<void()> removeDemoContent;
     // Where spoken announcements go; platform::Announcer::shared() when null.
     std::shared_ptr<platform::Announcer> announcer;

@@ -6,6 +6,7 @@
 #include "app/bootstrap/PackageDownloadManager.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/session/Session.h"
+#include "app/settings/SettingsZudContentData.h"
 #include "app/settings/SystemInformation.h"
 #include "content/planogram/SKRMultipeerSession.h"
 #include "foundation/coding/Coding.h"
@@ -19,8 +20,13 @@ std::shared_ptr<PlanogramViewSyncData> PlanogramViewSyncData::make()
 {
     Collaborators collaborators;
     collaborators.lifecycle = SystemInformation::shared()->lifecycle();
-    if (collaborators.lifecycle)
-        collaborators.session = collaborators.lifecycle->session();
+    if (const auto& lifecycle = collaborators.lifecycle) {
+        collaborators.session = lifecycle->session();
+        // The content tab's data for this lifecycle, and the bootstrap the lifecycle made.
+        collaborators.makeSettings = [lifecycle] { return SettingsZudContentData::make(lifecycle); };
+        collaborators.downloadManager
+            = std::dynamic_pointer_cast<PackageDownloadManager>(lifecycle->downloadAndBootstrapManager());
+    }
     return make(std::move(collaborators));
 }
 

@@ -1,6 +1,14 @@
 #include "app/shell/ScovelWindowController.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
 #include <unicode/uloc.h>
+#include <unistd.h>
 
 #include "app/shell/Document.h"
 #include "app/shell/DocumentView.h"
@@ -30,6 +38,46 @@ pui::LayoutDirection packageDirection(const core::Package& package)
 {
     return uloc_isRightToLeft(package.currentLocale().c_str()) ? pui::LayoutDirection::rightToLeft
                                                                : pui::LayoutDirection::leftToRight;
+}
+
+// Seconds since the process started, as the kernel counts them (in clock ticks); none when
+// unreadable.
+std::optional<double> secondsSinceProcessStart()
+{
+    std::ifstream statFile("/proc/self/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces; the fields after it start with the state.
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    // The start time is the 22nd field; the 3rd (the state) is the first after the name.
+    for (int index = 3; index < 22 && fields >> field; ++index) {
+    }
+    unsigned long long startTicks = 0;
+    double uptime = 0;
+    std::ifstream uptimeFile("/proc/uptime");
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!(fields >> startTicks) || !(uptimeFile >> uptime) || ticksPerSecond <= 0)
+        return std::nullopt;
+    return uptime - static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond);
+}
+
+// One line per run, at the first frame of the first page window: how long the start took.
+void logFirstPageFrame(const std::string& pageName)
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    std::string line = "First frame of page " + pageName;
+    if (const auto elapsed = secondsSinceProcessStart()) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", *elapsed);
+        line += std::string(" at ") + seconds + " s after the start";
+    }
+    Log::info(line);
 }
 
 } // namespace
@@ -80,6 +128,9 @@ ScovelWindowController::ScovelWindowController(
         content.frame(frame.width, frame.height, pui::Alignment::topLeading()), std::move(options));
     if (window_ && manager) {
         place(*manager, frame, packageDirection(*package));
+    }
+    if (window_) {
+        window_->setFirstFrameHandler([name = page_->settings->name()] { logFirstPageFrame(name); });
     }
     windowDidLoad(delegate);
 }

@@ -232,6 +232,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void(const std::string&)> textHandler;
     std::function<void()> closeRequestHandler;
     std::function<void()> closedHandler;
+    std::function<void()> firstFrameHandler;
     std::function<void(const InputEvent&)> inputObserver;
     std::optional<ui::Point> monitorOrigin; // where a window full screen on a chosen monitor goes
 
@@ -664,7 +665,15 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
-    static void onAfterPaint(GdkFrameClock*, Impl* self) { ++self->frames; }
+    static void onAfterPaint(GdkFrameClock*, Impl* self)
+    {
+        ++self->frames;
+        if (self->firstFrameHandler) {
+            auto handler = std::move(self->firstFrameHandler);
+            self->firstFrameHandler = nullptr;
+            handler();
+        }
+    }
 
     static void onRealize(GtkWidget* widget, Impl* self)
     {
@@ -1088,6 +1097,11 @@ void WindowHost::setInputObserver(std::function<void(const InputEvent&)> observe
 void WindowHost::setApplicationInputObserver(std::function<void(const InputEvent&)> observer)
 {
     applicationInputObserver() = std::move(observer);
+}
+
+void WindowHost::setFirstFrameHandler(std::function<void()> handler)
+{
+    impl_->firstFrameHandler = std::move(handler);
 }
 
 std::uint64_t WindowHost::framesDrawn() const

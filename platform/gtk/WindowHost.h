@@ -161,6 +161,8 @@ public:
     // on it). Empty: nothing is told. Main thread.
     static void setApplicationInputObserver(std::function<void(const InputEvent&)> observer);
 
+    // Runs once, after the next frame the window paints (its first when set before it shows).
+    void setFirstFrameHandler(std::function<void()> handler);
     // How many frames the window has drawn, and how many of them painted the
     // views again (the others only moved or refreshed native content).
     std::uint64_t framesDrawn() const;

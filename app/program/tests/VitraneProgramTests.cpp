@@ -141,7 +141,8 @@ TEST(VitraneProgram, ShowsABuildersPreviewPackageThroughItsRealStart)
             "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder",
             "-selectedEnvironment", "PROD"});
     ASSERT_GT(program, 0);
-    const bool shown = waitForOutput(output, "ScovelWindowController windowDidLoad", std::chrono::seconds(90));
+    // The first frame of the landing page is one line with the time since the start.
+    const bool shown = waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(90));
     kill(program, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(program, &status, 0), program);
@@ -151,6 +152,7 @@ TEST(VitraneProgram, ShowsABuildersPreviewPackageThroughItsRealStart)
     EXPECT_NE(text.find("loadPackage: begin open package " + identifier), std::string::npos) << text;
     EXPECT_NE(text.find("Completed sequence delivery"), std::string::npos) << text;
     EXPECT_NE(text.find("ScovelWindowController init: window for Home"), std::string::npos) << text;
+    EXPECT_EQ(occurrences(text, "First frame of page "), 1u) << text;
     // No server is configured: operators hear of it once, and nothing asks again in a loop.
     EXPECT_EQ(occurrences(text, "No content server is configured for environment PROD"), 1u) << text;
     EXPECT_NE(logsText(home.path(), "analytics", "Analytics").find("isFirstLaunch"), std::string::npos);
