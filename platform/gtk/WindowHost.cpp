@@ -117,9 +117,7 @@ void keepSizeLimitsOnX11(GtkWindow* window, const WindowOptions& options)
     if (!native) {
         return;
     }
-    Display* xdisplay = native->display;
-    const Window xid = native->window;
-    const int scale = native->scale;
+    const auto [xdisplay, xid, scale] = *native;
     XSizeHints* hints = XAllocSizeHints();
     long supplied = 0;
     XGetWMNormalHints(xdisplay, xid, hints, &supplied);
@@ -158,9 +156,7 @@ void placeOnX11(GtkWindow* window, const WindowOptions& options)
     if (!native) {
         return;
     }
-    Display* xdisplay = native->display;
-    const Window xid = native->window;
-    const int scale = native->scale;
+    const auto [xdisplay, xid, scale] = *native;
     const int x = static_cast<int>(std::lround(options.position->x * scale));
     const int y = static_cast<int>(std::lround(options.position->y * scale));
     XSizeHints* hints = XAllocSizeHints();
