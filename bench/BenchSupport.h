@@ -39,4 +39,22 @@ inline void addEntry(zipFile zip, const std::string& name, const std::filesystem
     zipCloseFileInZip(zip);
 }
 
+// Zips the folder's files and subfolders under "<prefix>/", the files stored as they are.
+inline void zipFolder(const std::filesystem::path& folder, const std::string& prefix, const std::filesystem::path& file)
+{
+    std::filesystem::create_directories(file.parent_path());
+    zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const auto name = prefix + "/" + std::filesystem::relative(entry.path(), folder).string();
+        if (entry.is_directory()) {
+            zip_fileinfo information{};
+            zipOpenNewFileInZip64(zip, (name + "/").c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+            zipCloseFileInZip(zip);
+        } else {
+            addEntry(zip, name, entry.path());
+        }
+    }
+    zipClose(zip, nullptr);
+}
+
 } // namespace benchsupport

@@ -50,7 +50,7 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
-using benchsupport::addEntry;
+using benchsupport::zipFolder;
 
 // The archive N.zip: a written package folder N with "payload.bin" beside its files.
 const fs::path& archive()
@@ -70,20 +70,7 @@ const fs::path& archive()
                 payload.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         }
         const auto file = installFolder() / "served" / "N.zip";
-        fs::create_directories(file.parent_path());
-        zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
-        for (const auto& entry : fs::recursive_directory_iterator(source)) {
-            const auto name = "N/" + fs::relative(entry.path(), source).string();
-            if (entry.is_directory()) {
-                zip_fileinfo information{};
-                zipOpenNewFileInZip64(
-                    zip, (name + "/").c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
-                zipCloseFileInZip(zip);
-            } else {
-                addEntry(zip, name, entry.path());
-            }
-        }
-        zipClose(zip, nullptr);
+        zipFolder(source, "N", file);
         fs::remove_all(installFolder() / "source");
         return file;
     }();

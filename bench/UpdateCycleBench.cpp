@@ -78,7 +78,7 @@ void writeBytes(const fs::path& file, std::size_t size, unsigned seed)
         out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), size - done)));
 }
 
-using benchsupport::addEntry;
+using benchsupport::zipFolder;
 
 // Answers the preservation at once: the daemon's own work is not what is measured.
 class ImmediateDemod final : public vitrane::app::DemodInterface {
@@ -213,20 +213,7 @@ struct World {
         pumpUntil([&] { return writing.isCompleted(); });
         writeBytes(source / "payload.bin", payloadSize, 1);
         const auto file = benchFolder() / "served" / "N.zip";
-        fs::create_directories(file.parent_path());
-        zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
-        for (const auto& entry : fs::recursive_directory_iterator(source)) {
-            const auto name = "N/" + fs::relative(entry.path(), source).string();
-            if (entry.is_directory()) {
-                zip_fileinfo information{};
-                zipOpenNewFileInZip64(
-                    zip, (name + "/").c_str(), &information, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
-                zipCloseFileInZip(zip);
-            } else {
-                addEntry(zip, name, entry.path());
-            }
-        }
-        zipClose(zip, nullptr);
+        zipFolder(source, "N", file);
         fs::remove_all(benchFolder() / "source");
         server.serveFile("/cdn/N.zip", file);
         files.push_back(file);
