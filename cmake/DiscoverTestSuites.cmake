@@ -4,8 +4,11 @@
 # are newer than it.
 # A suite named in `isolated` (its cases need a process each: they set what a
 # process reads once, such as the home folder) adds one CTest test per case.
-# Expects: program, list_file, prefix, working_dir, labels, environment, isolated,
-# settings_file (the file that set these).
+# Every test runs through `launcher` (scripts/run-test-program.sh), which runs a
+# program once more only when the sanitizer's own leak-check tracer crashed after
+# all its tests passed.
+# Expects: program, launcher, list_file, prefix, working_dir, labels, environment,
+# isolated, settings_file (the file that set these).
 
 
 if(NOT EXISTS "${program}")
@@ -67,7 +70,7 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
             set(filter "${suite}.*")
           endif()
           string(APPEND content
-            "add_test([==[${name}]==] \"${program}\" [==[--gtest_filter=${filter}]==])\n"
+            "add_test([==[${name}]==] \"${launcher}\" \"${program}\" [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${working_dir}\""
             " LABELS \"${labels}\" TIMEOUT ${timeout}")
           if(NOT environment STREQUAL "")

@@ -334,6 +334,7 @@ function(vitrane_test_suites exe)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(program [==[$<TARGET_FILE:${exe}>]==])
+set(launcher [==[${PROJECT_SOURCE_DIR}/scripts/run-test-program.sh]==])
 set(list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
 set(prefix [==[${prefix}]==])
 set(working_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])

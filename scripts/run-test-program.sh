@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs one test program for CTest: run-test-program.sh <program> [arguments...]
+#
+# LeakSanitizer's leak check at exit stops every thread with a tracer; when a
+# thread of a library (GLib's workers, WebKit's) ends at that very moment, the
+# tracer itself can crash ("Tracer caught signal 11", then "LeakSanitizer has
+# encountered a fatal error") after every test has passed. That is a fault of
+# the sanitizer's runtime, not of the program: such a run is made once more.
+# Any other failure, and a second tracer crash, fails the test as it stands.
+set -u
+
+output="$(mktemp)"
+trap 'rm -f "$output"' EXIT
+
+# The program ends with this script however it ends (CTest's time-out kills the
+# script), and its output streams to CTest as it comes.
+run() {
+  setpriv --pdeathsig KILL "$@" 2>&1 | tee "$output"
+  return "${PIPESTATUS[0]}"
+}
+
+run "$@"
+status=$?
+if [ "$status" -ne 0 ] \
+    && grep -q '^Tracer caught signal' "$output" \
+    && grep -q 'LeakSanitizer has encountered a fatal error' "$output" \
+    && grep -q '^\[  PASSED  \]' "$output" \
+    && ! grep -q '^\[  FAILED  \]' "$output"; then
+  echo "run-test-program: the leak check's tracer crashed after every test passed; running the program once more"
+  run "$@"
+  status=$?
+fi
+exit "$status"
