@@ -1,10 +1,25 @@
 // One content-update cycle on the loopback content server with all five kinds differing: the
 // status check, a package of about 50 MB downloaded, verified and staged, store hours and
-// configuration stored, 20 video files downloaded, verified and installed, then the hand-off (the
-// defaults file and the daemon's preservation, answered at once here) and the four device-status
-// reports. The differing prices wait for the next check, as they do whenever a package or videos
-// come in the same answer. Its peer downloads the same 21 files bare with the HTTP client. The
-// package swap of the display layer is not part of the cycle measured here.
+// configuration stored, 20 video files downloaded, verified and installed, the package swap, then
+// the hand-off (the defaults file and the daemon's preservation, answered at once here) and the
+// four device-status reports. The differing prices wait for the next check, as they do whenever a
+// package or videos come in the same answer. Its peer downloads the same 21 files bare with the
+// HTTP client.
+//
+// The swap is the content controller's over the root view controller and the window manager, through
+// the program's display port (without screensaver windows). The installed package (the example
+// package) is open as the current document with its landing page in a window. The swap closes it,
+// removes the backup the installation left, keeps "packages" as "packages-backup", moves
+// "packages-staging" into place and opens the downloaded package (the example package under
+// another identifier, with the 50 MB file beside it) into the root view and the landing window; it
+// ends when the controller's swap has completed. Both packages show the same landing page, so its
+// window stays open and shows the new document without a new frame. The opened document's prices
+// are not loaded (no price file and no price answer are part of the cycle). The counter "swap_ms"
+// is the swap alone; before each cycle, with the timer paused, the example package is installed
+// and opened again.
+//
+// Needs a display: run under xvfb-run, e.g.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/rel/bench/updatecycle_bench
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <zip.h>
@@ -12,13 +27,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/analytics/AnalyticsAppEvent.h"
 #include "app/configuration/Configuration.h"
 #include "app/configuration/PropertyList.h"
 #include "app/daemon/DemodInterface.h"
@@ -28,6 +48,11 @@
 #include "app/server/DeviceFacts.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/session/Session.h"
+#include "app/shell/ContentController.h"
+#include "app/shell/Document.h"
+#include "app/shell/RootContentDisplay.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/WindowManager.h"
 #include "app/support/FileDigest.h"
 #include "app/updates/PushManager.h"
 #include "app/videos/VideoDownloadManager.h"
@@ -36,14 +61,14 @@
 #include "bench/PeerRatio.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/backend/NetworkRequestManager.h"
-#include "content/dataservices/QuelmProject.h"
 #include "content/package/Package.h"
-#include "content/package/PackageSettings.h"
 #include "foundation/network/NetworkManager.h"
 #include "foundation/network/OSLogger.h"
 #include "foundation/network/Stub.h"
+#include "foundation/utilities/UUID.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/Gtk.h"
 #include "platform/secrets/SecretStore.h"
 #include "testsupport/contentserver/ContentServer.h"
 
@@ -58,6 +83,8 @@ constexpr std::size_t videoSize = 2u * 1024 * 1024;
 // Package, store hours, configuration and videos; the prices that differ too are left for the
 // next check when a package or videos come in the same answer.
 constexpr std::size_t appliedKinds = 4;
+// The identifier in the example package's manifest.
+constexpr std::string_view exampleIdentifier = "5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D";
 
 fs::path benchFolder()
 {
@@ -116,7 +143,12 @@ struct World {
     std::shared_ptr<vitrane::app::VideoManager> videos;
     std::shared_ptr<vitrane::app::VideoDownloadManager> videoDownloads;
     std::shared_ptr<vitrane::app::Lifecycle> lifecycle = vitrane::app::Lifecycle::make({});
-    std::shared_ptr<vitrane::core::Package> package;
+    // The display layer of the swap.
+    std::shared_ptr<vitrane::app::WindowManager> windows;
+    std::shared_ptr<vitrane::app::RootViewController> rootView;
+    std::shared_ptr<vitrane::app::ContentController> content;
+    // The push manager of the running cycle, told of the swap's end.
+    std::shared_ptr<vitrane::app::PushManager> push;
 
     fs::path packages() const { return root / "packages"; }
 
@@ -181,15 +213,8 @@ struct World {
 
         servePackage();
         serveVideos();
-        package = vitrane::core::Package::make();
-        package->manifest.identifier = foundation::UUID::random();
-        package->settings()->setQuelmProject(
-            std::make_shared<vitrane::core::QuelmProject>(vitrane::core::DSGroup{1, "G"}, 7, "Spring", "",
-                std::vector<std::string>{}, vitrane::core::ProjectContentSource::quelm));
-        package->setStore(store);
-        package->url = packages() / "Demo.qvpkg";
-        auto written = package->write(false, false);
-        pumpUntil([&] { return written.isCompleted(); });
+        makeDisplay();
+        installShownPackage();
 
         // A server's configuration replaces the shipped one whole: it names the environments too.
         const auto environments = R"("Environments":{"PROD":{"host":")" + server.host() + "\"}}";
@@ -206,11 +231,21 @@ struct World {
 
     void servePackage()
     {
+        // The example package under an identifier of its own, so that it opens as a package other
+        // than the installed one.
         const auto source = benchFolder() / "source" / "N";
-        auto written = vitrane::core::Package::make();
-        written->url = source;
-        auto writing = written->write(false, false);
-        pumpUntil([&] { return writing.isCompleted(); });
+        fs::create_directories(source.parent_path());
+        fs::copy(VITRANE_EXAMPLE_PACKAGE, source, fs::copy_options::recursive);
+        std::string manifest;
+        {
+            std::ifstream in(source / "manifest.json", std::ios::binary);
+            manifest.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const auto identifier = manifest.find(exampleIdentifier);
+        if (identifier == std::string::npos)
+            throw std::runtime_error("the example package's identifier was not found");
+        manifest.replace(identifier, exampleIdentifier.size(), foundation::UUID::random().uuidString());
+        std::ofstream(source / "manifest.json", std::ios::binary | std::ios::trunc) << manifest;
         writeBytes(source / "payload.bin", payloadSize, 1);
         const auto file = benchFolder() / "served" / "N.zip";
         zipFolder(source, "N", file);
@@ -221,6 +256,70 @@ struct World {
         server.script("GET", "/api/v1/device/update/package",
             testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + urls.back()
                     + R"(","vastelCDNPackageMD5":")" + *vitrane::app::md5HexDigest(file) + "\"}"});
+    }
+
+    // The root view controller with its page windows, and the content controller over them.
+    void makeDisplay()
+    {
+        vitrane::app::WindowManager::Collaborators windowCollaborators;
+        windowCollaborators.lifecycle = lifecycle;
+        windowCollaborators.isScreenSaverOrBlackout = [this] {
+            return content
+                && (content->isDisplaying(vitrane::app::DisplayState::Case::screenSaver)
+                    || content->isDisplaying(vitrane::app::DisplayState::Case::blackout));
+        };
+        windowCollaborators.logEvent = [](const vitrane::app::AnalyticsAppEvent&) {};
+        windows = vitrane::app::WindowManager::make(std::move(windowCollaborators));
+
+        vitrane::app::RootViewController::Collaborators rootCollaborators;
+        rootCollaborators.lifecycle = lifecycle;
+        rootCollaborators.windowManager = windows;
+        rootCollaborators.showsOverlayWindows = false;
+        rootCollaborators.checkInstalledProfiles = [](std::function<void(bool)> answer) { answer(false); };
+        // Prices are not part of the swap: the document would load them after it has opened.
+        rootCollaborators.documentCollaborators.loadPricing
+            = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+                  vitrane::app::Document::PricingCompletion) {};
+        rootView = vitrane::app::RootViewController::make(std::move(rootCollaborators));
+
+        vitrane::app::ContentController::Collaborators contentCollaborators;
+        contentCollaborators.display = std::make_shared<vitrane::app::RootContentDisplay>(rootView, nullptr);
+        contentCollaborators.lifecycle = lifecycle;
+        contentCollaborators.session = session;
+        contentCollaborators.configuration = configuration;
+        contentCollaborators.pushManager = [this] { return push; };
+        contentCollaborators.folderURL
+            = [this](vitrane::app::AppFolder kind) { return root / vitrane::app::subPath(kind); };
+        content = vitrane::app::ContentController::make(std::move(contentCollaborators));
+    }
+
+    // The example package installed in place of any other (the packages folder's other files
+    // stay) and opened as the current document, its landing page in a window.
+    void installShownPackage()
+    {
+        rootView->removeDocumentViewControllers(nullptr);
+        rootView->closeCurrentDocument();
+        for (const auto& entry : fs::directory_iterator(packages()))
+            if (entry.path().extension() == ".qvpkg")
+                fs::remove_all(entry.path());
+        fs::copy(VITRANE_EXAMPLE_PACKAGE, packages() / "Installed.qvpkg", fs::copy_options::recursive);
+        auto refreshed = content->refreshViews();
+        pumpUntil([&] { return refreshed.isCompleted(); });
+        if (!rootView->currentDocument())
+            throw std::runtime_error("the installed package did not open");
+    }
+
+    // The windows go before the document they show.
+    void tearDown()
+    {
+        windows->closeAllWindows();
+        windows->setDocument(nullptr);
+        rootView->closeCurrentDocument();
+        push.reset();
+        content.reset();
+        rootView.reset();
+        windows.reset();
+        for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) { }
     }
 
     void serveVideos()
@@ -242,9 +341,12 @@ struct World {
     }
 };
 
+bool worldMade = false;
+
 World& world()
 {
     static World instance;
+    worldMade = true;
     return instance;
 }
 
@@ -276,8 +378,11 @@ void BM_BareDownloads(benchmark::State& state)
 void BM_UpdateCycle(benchmark::State& state)
 {
     auto& w = world();
+    double swapSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        w.push.reset();
+        w.installShownPackage();
         w.session->localContentStatusMap()->setMap({});
         w.lifecycle->isNormalMode = true;
         w.lifecycle->isPackageFlipPrepared = false;
@@ -300,9 +405,10 @@ void BM_UpdateCycle(benchmark::State& state)
         collaborators.storeStatusMode = [] { return vitrane::app::StoreStatusMode::blackout; };
         collaborators.saveStoreHours = [](const vitrane::core::Store::StoreHours&) {};
         collaborators.isScreenSaverShowing = [] { return false; };
-        collaborators.currentPackage = [&w] { return w.package; };
+        collaborators.currentPackage = [&w] { return w.rootView->currentPackage(); };
         collaborators.packagesFolder = [&w] { return w.packages(); };
-        auto push = std::make_shared<vitrane::app::PushManager>(std::move(collaborators));
+        w.push = std::make_shared<vitrane::app::PushManager>(std::move(collaborators));
+        const auto& push = w.push;
         state.ResumeTiming();
 
         push->verifyContentStatus();
@@ -319,10 +425,21 @@ void BM_UpdateCycle(benchmark::State& state)
             state.SkipWithError("not every kind was applied");
             break;
         }
-        push->packageFlipDidFinish(true);
+        // The swap: the content controller tells the push manager of its end.
+        const auto swapStart = std::chrono::steady_clock::now();
+        auto swapped = w.content->flipContent();
+        pumpUntil([&] { return swapped.isCompleted(); });
+        swapSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - swapStart).count();
+        const auto shown = w.rootView->currentDocument();
+        if (!shown || shown->fileURL() != w.packages() / "N.qvpkg"
+            || push->pendingUpdates().contains(ContentAssetID::package)) {
+            state.SkipWithError("the downloaded package was not swapped in");
+            break;
+        }
         push->persistDataOnSARVO();
         pumpUntil([&] { return push->pendingPostTokens().empty(); });
     }
+    state.counters["swap_ms"] = benchmark::Counter(swapSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -332,6 +449,10 @@ BENCHMARK(BM_UpdateCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
+    if (!platform::gtk::initializeGtk()) {
+        std::fprintf(stderr, "The package swap opens windows: run under xvfb-run.\n");
+        return 1;
+    }
     // Wakes the main loop now and then, so that a wait with a deadline sees it pass.
     g_timeout_add(
         100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
@@ -340,6 +461,8 @@ int main(int argc, char** argv)
     auto arguments = bench::interleavedByDefault(argc, argv);
     int count = static_cast<int>(arguments.size()) - 1;
     const int status = bench::runBenchmarks(count, arguments.data(), reporter);
+    if (worldMade)
+        world().tearDown();
     fs::remove_all(benchFolder());
     return status;
 }
