@@ -1,0 +1,386 @@
+// The built program's window, started as the run command starts it (builder preview of the example
+// package, no content server) on the private display: what the X server shows of the landing page
+// against the headless rendering of the same page at the window's size, a tap on the page's locale
+// button through the X server, and the end on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/lifecycle/Lifecycle.h"
+#include "app/program/tests/ProgramTestSupport.h"
+#include "app/shell/Document.h"
+#include "app/shell/DocumentView.h"
+#include "app/shell/DocumentViewDisplayModel.h"
+#include "content/archive/PackageArchiveReader.h"
+#include "content/files/JSONCoding.h"
+#include "content/package/Package.h"
+#include "content/package/PackageSettings.h"
+#include "content/package/RuntimePreviewSettings.h"
+#include "content/pages/Page.h"
+#include "platform/ui/host/ViewHost.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/UiTestSupport.h"
+#include "viewengine/page/CompositeSettings.h"
+
+// Last: its macros (None, Status, Bool) would reach the headers after it.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+using namespace programtests;
+using platform::ui::Color;
+using platform::ui::Point;
+using platform::ui::Rect;
+
+namespace {
+
+// The landing page's window as the page describes it.
+const std::string landingWindowTitle = "Window";
+
+// A window's pixels as the X server holds them.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<Color> pixels;
+
+    bool empty() const { return pixels.empty(); }
+    Color pixel(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return Color(0, 0, 0, 0);
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
+    friend bool operator==(const Capture& a, const Capture& b)
+    {
+        if (a.width != b.width || a.height != b.height)
+            return false;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i)
+            if (!testsupport::ui::sameColor(a.pixels[i], b.pixels[i], 0))
+                return false;
+        return true;
+    }
+};
+
+// A connection of the test's own to the display the program shows on.
+class XConnection {
+public:
+    XConnection()
+        : display_(XOpenDisplay(nullptr))
+    {
+    }
+    ~XConnection()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    Display* display() const { return display_; }
+
+    // The top-level window of the process with this title (WM_NAME), found by its _NET_WM_PID.
+    std::optional<Window> windowOf(pid_t process, const std::string& title) const
+    {
+        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+        if (pidAtom == 0)
+            return std::nullopt;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return std::nullopt;
+        std::optional<Window> found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            if (windowPid(children[i], pidAtom) != process)
+                continue;
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) && name) {
+                if (title == name)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // The window's pixels, opaque, whatever the depth of its visual.
+    Capture capture(Window window) const
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes))
+            return {};
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return {};
+        Capture shot;
+        shot.width = attributes.width;
+        shot.height = attributes.height;
+        shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
+        const auto channel = [](unsigned long value, unsigned long mask) {
+            if (mask == 0)
+                return 0.0;
+            const int shift = __builtin_ctzl(mask);
+            return static_cast<double>((value & mask) >> shift) / static_cast<double>(mask >> shift);
+        };
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                shot.pixels.emplace_back(channel(value, image->red_mask), channel(value, image->green_mask),
+                    channel(value, image->blue_mask), 1.0);
+            }
+        XDestroyImage(image);
+        return shot;
+    }
+
+    // A click of the primary button at a point of the window, through the XTEST extension as a
+    // person's click arrives.
+    void click(Window window, Point point) const
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), static_cast<int>(point.x),
+            static_cast<int>(point.y), &x, &y, &child);
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+private:
+    pid_t windowPid(Window window, Atom pidAtom) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                &data)
+                == Success
+            && data && items == 1 && format == 32)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    Display* display_;
+};
+
+// Captures until two in a row, a short spell apart, are the same: the window has faded in and
+// drawn its pictures. Empty when it does not settle before the deadline.
+Capture settledCapture(const XConnection& x, Window window, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    Capture last = x.capture(window);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Capture next = x.capture(window);
+        if (!next.empty() && next == last)
+            return next;
+        last = std::move(next);
+    }
+    return {};
+}
+
+// The landing page of the package's copy built in this process as the program builds the page's
+// window: the document opened by the archive reader, the builder's preview settings applied, the
+// document view of the page's root at the window's size.
+struct HeadlessLandingPage {
+    std::shared_ptr<vitrane::app::Lifecycle> lifecycle = vitrane::app::Lifecycle::make({});
+    std::shared_ptr<vitrane::app::Document> document;
+    std::shared_ptr<vitrane::ui::CompositeSettings> settings = vitrane::ui::CompositeSettings::make();
+    std::shared_ptr<vitrane::app::DocumentViewDisplayModel> model;
+    std::unique_ptr<platform::ui::ViewHost> host;
+
+    HeadlessLandingPage(const fs::path& package, platform::ui::Size size)
+    {
+        const vitrane::core::PackageArchiveReader reader;
+        vitrane::app::Document::Collaborators collaborators;
+        collaborators.loadPricing = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+                                        vitrane::app::Document::PricingCompletion) {};
+        const auto opened = vitrane::app::Document::open(reader, package, std::move(collaborators));
+        if (!testsupport::runMainLoopUntil([&] { return opened.isCompleted(); }, std::chrono::seconds(60)))
+            return;
+        document = *opened.peek();
+        if (!document)
+            return;
+        auto& opens = *document->package();
+        const auto rtps = fileText(fs::path(package).replace_extension(".rtps"));
+        if (auto preview = vitrane::core::decodeJSON<vitrane::core::RuntimePreviewSettings>(rtps);
+            preview.isSuccess())
+            opens.applyRuntimePreviewSettings(std::move(preview).value());
+        opens.loadContentData(opens.currentLocale());
+        const auto landing = opens.page(opens.settings()->landingPage());
+        if (!landing)
+            return;
+        model = std::make_shared<vitrane::app::DocumentViewDisplayModel>(
+            document, landing->decodedViewData(), settings, lifecycle);
+        host = std::make_unique<platform::ui::ViewHost>(
+            vitrane::app::documentView(model, settings)
+                .frame(size.width, size.height, platform::ui::Alignment::topLeading()),
+            size);
+    }
+    ~HeadlessLandingPage()
+    {
+        host.reset();
+        if (document)
+            document->close();
+        testsupport::drainMainLoop();
+    }
+
+    bool ready() const { return host && testsupport::ui::waitForPictures(*host); }
+
+    // The views the page names and their frames.
+    std::vector<std::pair<std::string, Rect>> namedFrames() const
+    {
+        std::vector<std::pair<std::string, Rect>> named;
+        for (const auto& [id, frame] : host->frames())
+            if (const auto name = id.description(); name.starts_with('"') && frame.width() >= 1 && frame.height() >= 1)
+                named.emplace_back(name, frame);
+        return named;
+    }
+};
+
+// The points where the window differs from the headless page: a grid of points inside the frame
+// of each view the page names, where the headless page paints opaquely.
+std::vector<std::string> differences(const Capture& window, const HeadlessLandingPage& page)
+{
+    const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
+    std::vector<std::string> found;
+    for (const auto& [name, frame] : page.namedFrames()) {
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 5; ++column) {
+                const int x = static_cast<int>(frame.minX() + (column + 0.5) * frame.width() / 5);
+                const int y = static_cast<int>(frame.minY() + (row + 0.5) * frame.height() / 5);
+                const Color expected = headless.pixel(x, y);
+                if (expected.a < 0.999)
+                    continue;
+                if (!testsupport::ui::sameColor(window.pixel(x, y), expected, 0.03))
+                    found.push_back(name + " (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+            }
+    }
+    return found;
+}
+
+// How many compared points of the named views show opaque page colours: the comparison is not
+// empty.
+int comparedPoints(const HeadlessLandingPage& page)
+{
+    const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
+    int points = 0;
+    for (const auto& [name, frame] : page.namedFrames())
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 5; ++column)
+                points += headless.pixel(static_cast<int>(frame.minX() + (column + 0.5) * frame.width() / 5),
+                                  static_cast<int>(frame.minY() + (row + 0.5) * frame.height() / 5))
+                                  .a
+                        >= 0.999
+                    ? 1
+                    : 0;
+    return points;
+}
+
+// Whether the two captures differ anywhere inside the frame.
+bool changedWithin(const Capture& before, const Capture& after, const Rect& frame)
+{
+    for (int y = static_cast<int>(frame.minY()); y < static_cast<int>(frame.maxY()); ++y)
+        for (int x = static_cast<int>(frame.minX()); x < static_cast<int>(frame.maxX()); ++x)
+            if (!testsupport::ui::sameColor(before.pixel(x, y), after.pixel(x, y), 0.03))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleButtonChangesIt)
+{
+    // A display of the test's own: its click must reach the program's window alone.
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    struct Stop {
+        pid_t program;
+        int status = -1;
+        bool stopped = false;
+        int stop()
+        {
+            if (!stopped) {
+                status = stopProgram(program);
+                stopped = true;
+            }
+            return status;
+        }
+        ~Stop() { stop(); }
+    } ending{program};
+
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto window = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(window) << "no window \"" << landingWindowTitle << "\" of the program";
+    const Capture before = settledCapture(x, *window, std::chrono::seconds(60));
+    ASSERT_FALSE(before.empty()) << "the window did not settle";
+
+    // The same page built here, at the window's size.
+    HeadlessLandingPage page(package, {static_cast<double>(before.width), static_cast<double>(before.height)});
+    ASSERT_TRUE(page.ready());
+    const auto button = page.host->frame("localeButton");
+    const auto banner = page.host->frame("bannerText");
+    ASSERT_TRUE(button && banner) << testsupport::ui::framesById(*page.host);
+    ASSERT_NE(page.host->description().find("Evening Light"), std::string::npos);
+    EXPECT_GT(comparedPoints(page), 50);
+    EXPECT_EQ(differences(before, page), std::vector<std::string>{});
+
+    // The locale button, tapped on the screen: the window shows the French texts, as the headless
+    // page does after the same tap.
+    x.click(*window, testsupport::ui::centerOf(*button));
+    Capture after;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && after.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (const Capture shot = x.capture(*window); changedWithin(before, shot, *banner))
+            after = settledCapture(x, *window, std::chrono::seconds(30));
+    }
+    ASSERT_FALSE(after.empty()) << "the tap changed nothing in the window";
+    EXPECT_TRUE(page.host->tap(testsupport::ui::centerOf(*button)));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        page.host->update();
+        return page.host->description().find("Lumière du soir") != std::string::npos && !page.host->isAnimating()
+            && !page.host->needsUpdate();
+    })) << page.host->description();
+    ASSERT_TRUE(page.ready());
+    EXPECT_EQ(differences(after, page), std::vector<std::string>{});
+    // The points tell the two locales apart: the window before the tap is not the French page.
+    EXPECT_FALSE(differences(before, page).empty());
+
+    // SIGTERM ends it cleanly.
+    const int status = ending.stop();
+    const std::string text = programOutput(output);
+    EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("runtime error:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
