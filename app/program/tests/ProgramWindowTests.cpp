@@ -12,23 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/lifecycle/Lifecycle.h"
+#include "app/program/tests/HeadlessPage.h"
 #include "app/program/tests/ProgramTestSupport.h"
-#include "app/shell/Document.h"
-#include "app/shell/DocumentView.h"
-#include "app/shell/DocumentViewDisplayModel.h"
-#include "content/archive/PackageArchiveReader.h"
-#include "content/files/JSONCoding.h"
-#include "content/package/Package.h"
-#include "content/package/PackageSettings.h"
-#include "content/package/RuntimePreviewSettings.h"
-#include "content/pages/Page.h"
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
-#include "viewengine/page/CompositeSettings.h"
 
 // Last: its macros (None, Status, Bool) would reach the headers after it.
 #include <X11/Xlib.h>
@@ -200,68 +190,9 @@ Capture settledCapture(const XConnection& x, Window window, std::chrono::seconds
     return {};
 }
 
-// The landing page of the package's copy built in this process as the program builds the page's
-// window: the document opened by the archive reader, the builder's preview settings applied, the
-// document view of the page's root at the window's size.
-struct HeadlessLandingPage {
-    std::shared_ptr<vitrane::app::Lifecycle> lifecycle = vitrane::app::Lifecycle::make({});
-    std::shared_ptr<vitrane::app::Document> document;
-    std::shared_ptr<vitrane::ui::CompositeSettings> settings = vitrane::ui::CompositeSettings::make();
-    std::shared_ptr<vitrane::app::DocumentViewDisplayModel> model;
-    std::unique_ptr<platform::ui::ViewHost> host;
-
-    HeadlessLandingPage(const fs::path& package, platform::ui::Size size)
-    {
-        const vitrane::core::PackageArchiveReader reader;
-        vitrane::app::Document::Collaborators collaborators;
-        collaborators.loadPricing = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
-                                        vitrane::app::Document::PricingCompletion) {};
-        const auto opened = vitrane::app::Document::open(reader, package, std::move(collaborators));
-        if (!testsupport::runMainLoopUntil([&] { return opened.isCompleted(); }, std::chrono::seconds(60)))
-            return;
-        document = *opened.peek();
-        if (!document)
-            return;
-        auto& opens = *document->package();
-        const auto rtps = fileText(fs::path(package).replace_extension(".rtps"));
-        if (auto preview = vitrane::core::decodeJSON<vitrane::core::RuntimePreviewSettings>(rtps);
-            preview.isSuccess())
-            opens.applyRuntimePreviewSettings(std::move(preview).value());
-        opens.loadContentData(opens.currentLocale());
-        const auto landing = opens.page(opens.settings()->landingPage());
-        if (!landing)
-            return;
-        model = std::make_shared<vitrane::app::DocumentViewDisplayModel>(
-            document, landing->decodedViewData(), settings, lifecycle);
-        host = std::make_unique<platform::ui::ViewHost>(
-            vitrane::app::documentView(model, settings)
-                .frame(size.width, size.height, platform::ui::Alignment::topLeading()),
-            size);
-    }
-    ~HeadlessLandingPage()
-    {
-        host.reset();
-        if (document)
-            document->close();
-        testsupport::drainMainLoop();
-    }
-
-    bool ready() const { return host && testsupport::ui::waitForPictures(*host); }
-
-    // The views the page names and their frames.
-    std::vector<std::pair<std::string, Rect>> namedFrames() const
-    {
-        std::vector<std::pair<std::string, Rect>> named;
-        for (const auto& [id, frame] : host->frames())
-            if (const auto name = id.description(); name.starts_with('"') && frame.width() >= 1 && frame.height() >= 1)
-                named.emplace_back(name, frame);
-        return named;
-    }
-};
-
 // The points where the window differs from the headless page: a grid of points inside the frame
 // of each view the page names, where the headless page paints opaquely.
-std::vector<std::string> differences(const Capture& window, const HeadlessLandingPage& page)
+std::vector<std::string> differences(const Capture& window, const HeadlessPage& page)
 {
     const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
     std::vector<std::string> found;
@@ -282,7 +213,7 @@ std::vector<std::string> differences(const Capture& window, const HeadlessLandin
 
 // How many compared points of the named views show opaque page colours: the comparison is not
 // empty.
-int comparedPoints(const HeadlessLandingPage& page)
+int comparedPoints(const HeadlessPage& page)
 {
     const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
     int points = 0;
@@ -344,7 +275,7 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
     ASSERT_FALSE(before.empty()) << "the window did not settle";
 
     // The same page built here, at the window's size.
-    HeadlessLandingPage page(package, {static_cast<double>(before.width), static_cast<double>(before.height)});
+    HeadlessPage page(package, {static_cast<double>(before.width), static_cast<double>(before.height)});
     ASSERT_TRUE(page.ready());
     const auto button = page.host->frame("localeButton");
     const auto banner = page.host->frame("bannerText");
