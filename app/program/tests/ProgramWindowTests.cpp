@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -314,4 +316,62 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
     EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
+
+namespace {
+
+// Reads the program's accessible tree until it satisfies `check`; the last tree read otherwise.
+std::optional<testsupport::gtk::AtspiNode> readProgramUntil(testsupport::gtk::AtspiReader& reader, pid_t program,
+    const std::function<bool(const testsupport::gtk::AtspiNode&)>& check, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    std::optional<testsupport::gtk::AtspiNode> tree;
+    do {
+        tree = reader.application(program);
+        if (tree && check(*tree))
+            return tree;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    } while (std::chrono::steady_clock::now() < end);
+    return tree;
+}
+
+} // namespace
+
+// The landing page in the program's window as a screen reader reads it over the accessibility bus,
+// and the page's button pressed through its accessible action.
+TEST(ProgramWindow, AScreenReaderReadsTheLandingPageAndPressesItsButton)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto output = home.path() / "output.txt";
+    const pid_t program
+        = startProgram(home.path(), output, builderPreviewArguments(copyExampleAsBuilderPreview(home.path())));
+    ASSERT_GT(program, 0);
+    struct Stop {
+        pid_t program;
+        ~Stop() { stopProgram(program); }
+    } ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    const auto reader = testsupport::gtk::AtspiReader::connect();
+    ASSERT_TRUE(reader) << "no accessibility bus in this session";
+
+    const auto page = readProgramUntil(
+        *reader, program,
+        [](const testsupport::gtk::AtspiNode& tree) {
+            return tree.find("button", "Show the details") && tree.find("button", "Français")
+                && tree.find("label", "Evening Light");
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(page && page->find("button", "Show the details") && page->find("label", "Evening Light"))
+        << (page ? page->outline() : "(no application)");
+    const std::string details = "Tapping the button stored a state that made this panel visible.";
+    EXPECT_FALSE(page->find("label", details)) << "the details show before the press";
+
+    // Pressed for the ear, the details show.
+    EXPECT_TRUE(reader->doAction(*page->find("button", "Show the details"), "element.press"));
+    const auto pressed = readProgramUntil(
+        *reader, program, [&](const testsupport::gtk::AtspiNode& tree) { return tree.find("label", details); },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(pressed && pressed->find("label", details)) << (pressed ? pressed->outline() : "(no application)");
 }
