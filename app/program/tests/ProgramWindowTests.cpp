@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <functional>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,43 +191,39 @@ Capture settledCapture(const XConnection& x, Window window, std::chrono::seconds
     return {};
 }
 
-// The points where the window differs from the headless page: a grid of points inside the frame
-// of each view the page names, where the headless page paints opaquely.
-std::vector<std::string> differences(const Capture& window, const HeadlessPage& page)
+// A point the window is compared at: inside the frame of a view the page names, where the
+// headless page paints opaquely, and the colour it paints there.
+struct ComparedPoint {
+    std::string view;
+    int x = 0;
+    int y = 0;
+    Color colour;
+};
+
+// A 5 x 5 grid of points inside the frame of each view the page names.
+std::vector<ComparedPoint> comparedPoints(const HeadlessPage& page)
 {
     const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
-    std::vector<std::string> found;
-    for (const auto& [name, frame] : page.namedFrames()) {
+    std::vector<ComparedPoint> points;
+    for (const auto& [name, frame] : page.namedFrames())
         for (int row = 0; row < 5; ++row)
             for (int column = 0; column < 5; ++column) {
                 const int x = static_cast<int>(frame.minX() + (column + 0.5) * frame.width() / 5);
                 const int y = static_cast<int>(frame.minY() + (row + 0.5) * frame.height() / 5);
-                const Color expected = headless.pixel(x, y);
-                if (expected.a < 0.999)
-                    continue;
-                if (!testsupport::ui::sameColor(window.pixel(x, y), expected, 0.03))
-                    found.push_back(name + " (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                if (const Color colour = headless.pixel(x, y); colour.a >= 0.999)
+                    points.push_back({name, x, y, colour});
             }
-    }
-    return found;
+    return points;
 }
 
-// How many compared points of the named views show opaque page colours: the comparison is not
-// empty.
-int comparedPoints(const HeadlessPage& page)
+// The compared points where the window differs from the headless page.
+std::vector<std::string> differences(const Capture& window, const HeadlessPage& page)
 {
-    const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
-    int points = 0;
-    for (const auto& [name, frame] : page.namedFrames())
-        for (int row = 0; row < 5; ++row)
-            for (int column = 0; column < 5; ++column)
-                points += headless.pixel(static_cast<int>(frame.minX() + (column + 0.5) * frame.width() / 5),
-                                  static_cast<int>(frame.minY() + (row + 0.5) * frame.height() / 5))
-                                  .a
-                        >= 0.999
-                    ? 1
-                    : 0;
-    return points;
+    std::vector<std::string> found;
+    for (const auto& point : comparedPoints(page))
+        if (!testsupport::ui::sameColor(window.pixel(point.x, point.y), point.colour, 0.03))
+            found.push_back(point.view + " (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")");
+    return found;
 }
 
 // Whether the two captures differ anywhere inside the frame.
@@ -283,7 +278,7 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
     const auto banner = page.host->frame("bannerText");
     ASSERT_TRUE(button && banner) << testsupport::ui::framesById(*page.host);
     ASSERT_NE(page.host->description().find("Evening Light"), std::string::npos);
-    EXPECT_GT(comparedPoints(page), 50);
+    EXPECT_GT(comparedPoints(page).size(), 50u);
     EXPECT_EQ(differences(before, page), std::vector<std::string>{});
 
     // The locale button, tapped on the screen: the window shows the French texts, as the headless
