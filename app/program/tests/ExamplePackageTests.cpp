@@ -1,7 +1,8 @@
 // The example package the run command shows, opened as the program opens a builder's preview
 // (app/shell's document, the preview selections beside it) and its pages rendered headless: the
 // folder is what the package writers write, every entry of its content is bound by a page in both
-// locales, and every kind on its "Kinds" page shows its own view.
+// locales, its pages draw their backgrounds, pictures and containers, and every kind on its "Kinds"
+// page shows its own view.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -184,4 +185,80 @@ TEST(ExamplePackage, EveryKindOnTheKindsPageShowsItsOwnView)
             marked += testsupport::ui::sameColor(shot.pixel(x, y), platform::ui::Color::rgba8(0x5B, 0x8C, 0x5A), 0.05);
     EXPECT_GT(marked, 2 * 240 * 12);
     EXPECT_LE(marked, 3 * 240 * 12);
+}
+
+namespace {
+
+// How many pixels inside `area` have about this colour: glyphs of a text in its colour, say.
+int pixelsLike(const platform::ui::Bitmap& shot, const platform::ui::Rect& area, platform::ui::Color colour)
+{
+    int count = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y)
+        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x)
+            count += testsupport::ui::sameColor(shot.pixel(x, y), colour, 0.05) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// What the views of the example's pages draw: backgrounds, pictures, placeholders, containers.
+TEST(ExamplePackage, ThePagesShowTheirBackgroundsPicturesAndContainers)
+{
+    using platform::ui::Color;
+    using testsupport::ui::sameColor;
+    testsupport::TempFolder home("example-package");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    {
+        HeadlessPage page(package, pageSize, std::string("Home"));
+        ASSERT_TRUE(page.ready());
+        const auto shot = page.host->render();
+        // The gradient runs from the top edge to the bottom edge of the page.
+        EXPECT_TRUE(sameColor(shot.pixel(4, 1), Color::rgba8(0x1B, 0x2A, 0x4E), 0.03));
+        EXPECT_TRUE(sameColor(shot.pixel(1019, 766), Color::rgba8(0x5A, 0x2E, 0x5C), 0.03));
+        EXPECT_EQ(page.host->frame("home"), (platform::ui::Rect{0, 0, 1024, 768}));
+        // The title in white, bold and large: its glyphs cover a good part of its frame.
+        const auto title = page.host->frame("title");
+        ASSERT_TRUE(title);
+        EXPECT_GT(title->height(), 40);
+        EXPECT_GT(pixelsLike(shot, *title, Color::white()), title->width() * title->height() / 8);
+        // The hero picture at its frame: the sun sits at 70% across, 45% down.
+        const auto hero = page.host->frame("hero");
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(hero->size, (platform::ui::Size{440, 248}));
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(hero->minX() + 0.7 * hero->width()),
+                                  static_cast<int>(hero->minY() + 0.45 * hero->height())),
+            Color::rgba8(255, 228, 150), 0.03));
+        // The picture the package lacks shows the light placeholder, not the page behind it.
+        const auto missing = page.host->frame("missingPicture");
+        ASSERT_TRUE(missing);
+        const Color placeholder = shot.pixel(static_cast<int>(missing->midX()), static_cast<int>(missing->minY() + 8));
+        EXPECT_GT(placeholder.r + placeholder.g + placeholder.b, 2.4) << "no placeholder";
+    }
+    {
+        HeadlessPage page(package, pageSize, std::string("About"));
+        ASSERT_TRUE(page.ready());
+        const auto shot = page.host->render();
+        const auto band = page.host->frame("band");
+        const auto foot = page.host->frame("footBand");
+        ASSERT_TRUE(band && foot);
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(band->midX()), static_cast<int>(band->midY())),
+            Color::rgba8(0xF2, 0xA6, 0x5A)));
+        EXPECT_TRUE(sameColor(shot.pixel(static_cast<int>(foot->midX()), static_cast<int>(foot->midY())),
+            Color::rgba8(0x1B, 0x2A, 0x4E)));
+        // The conditional view chose the branch for the content's locale.
+        EXPECT_TRUE(page.host->frame("englishNote"));
+        EXPECT_FALSE(page.host->frame("otherNote"));
+        // The footer band sits at the bottom of the page's padding: the spacer took the rest.
+        EXPECT_EQ(foot->maxY(), 768 - 48);
+    }
+    {
+        HeadlessPage page(package, pageSize, std::string("Cards"));
+        ASSERT_TRUE(page.ready());
+        EXPECT_TRUE(sameColor(page.host->render().pixel(4, 4), Color::rgba8(0xF4, 0xF1, 0xEA)));
+        // The scroll view takes the width inside the page's padding.
+        const auto scroller = page.host->frame("cardScroller");
+        ASSERT_TRUE(scroller) << testsupport::ui::framesById(*page.host);
+        EXPECT_EQ(scroller->minX(), 48);
+        EXPECT_EQ(scroller->width(), 1024 - 2 * 48);
+    }
 }
