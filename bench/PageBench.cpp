@@ -36,8 +36,8 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/providers/PackageContentProvider.h"
-#include "examples/sample/ExamplePackage.h"
-#include "examples/sample/PageDisplay.h"
+#include "bench/ExamplePackage.h"
+#include "bench/PageDisplay.h"
 #include "foundation/coding/Coding.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -46,7 +46,7 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 
-using namespace vitrane::examples;
+using namespace vitrane::bench;
 using namespace platform::ui;
 namespace fs = std::filesystem;
 

@@ -2,9 +2,18 @@
 // landing page, started as the run command starts it (builder preview, no content server). Each
 // iteration is a new process with a new HOME; the time is the wall time until the program's
 // "First frame of page" line, and the counter "kernel_s" the program's own figure in that line
-// (from the kernel's process start). Needs a display (DISPLAY, e.g. under xvfb-run); run by hand:
+// (from the kernel's process start).
+// Beside it, the in-process figure for the same package: from the builder's copy of the package
+// folder to the landing page's first frame drawn at its window's size in this process (the package
+// and its pages read by the archive reader, the preview selections applied, the landing page's
+// tree decoded, its views built, laid out and painted once), as the page benchmark measures it.
+// The difference is what the program's start costs over showing the page: the process and its
+// libraries, the toolkit and the display connection, the start-up tasks and the window.
+// Needs a display (DISPLAY, e.g. under xvfb-run); run by hand:
 //   scripts/bench.sh Start
 #include <benchmark/benchmark.h>
+
+#include <glib.h>
 
 #include <chrono>
 #include <csignal>
@@ -19,11 +28,29 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/ExamplePackage.h"
+#include "bench/PageDisplay.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/ImageLoader.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string identifier = "5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D"; // the example's manifest
+// The landing page's window, as the page describes it.
+constexpr platform::ui::Size landingWindow{1000, 800};
+
+// The builder's copy in a home's documents: "<identifier>.qvpkg" and its preview selections.
+fs::path copyAsBuilderPreview(const fs::path& home)
+{
+    const auto previews = home / "Documents/BuilderPreviews";
+    fs::create_directories(previews);
+    const auto package = previews / (identifier + ".qvpkg");
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
+    fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (identifier + ".rtps"));
+    return package;
+}
 
 std::string consoleText(const fs::path& home)
 {
@@ -65,11 +92,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         const auto home = fs::temp_directory_path() / ("start-bench-" + std::to_string(::getpid()));
         fs::remove_all(home);
-        const auto previews = home / "Documents/BuilderPreviews";
-        fs::create_directories(previews);
-        const auto package = previews / (identifier + ".qvpkg");
-        fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
-        fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (identifier + ".rtps"));
+        const auto package = copyAsBuilderPreview(home);
 
         const auto begin = std::chrono::steady_clock::now();
         const pid_t program = start(home, package);
@@ -101,8 +124,46 @@ void BM_StartToFirstFrame(benchmark::State& state)
         state.counters["kernel_s"] = kernelSeconds / runs;
 }
 
+// Pictures are decoded off the main queue; the first frame does not wait for them, but a run
+// must not leave them to the next.
+void settlePictures()
+{
+    while (platform::ui::ImageLoader::pendingCount() > 0)
+        g_main_context_iteration(nullptr, TRUE);
+    while (g_main_context_iteration(nullptr, FALSE)) { }
+}
+
+void BM_InProcessFirstFrame(benchmark::State& state)
+{
+    const auto home = fs::temp_directory_path() / ("start-bench-in-process-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    const auto package = copyAsBuilderPreview(home);
+    // The process's first page pays for what it loads once (fonts, the toolkit's types): kept for
+    // every repetition as the counter "first_ms".
+    static double firstMilliseconds = -1;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const auto display = vitrane::bench::displayPackagePage(package, std::nullopt);
+        if (display.error) {
+            state.SkipWithError(display.error->c_str());
+            break;
+        }
+        platform::ui::ViewHost host(display.view, landingWindow);
+        host.update();
+        benchmark::DoNotOptimize(host.render());
+        const auto end = std::chrono::steady_clock::now();
+        if (firstMilliseconds < 0)
+            firstMilliseconds = std::chrono::duration<double, std::milli>(end - begin).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        settlePictures();
+    }
+    state.counters["first_ms"] = firstMilliseconds;
+    fs::remove_all(home);
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_InProcessFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
 BENCHMARK_MAIN();

@@ -9,65 +9,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/program/tests/ProgramTestSupport.h"
 #include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string fileText(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// What the program wrote to its streams (in a file beside its home's folders), then what its
-// root logger wrote to "Console.log" once logging was set up.
-std::string programOutput(const fs::path& file)
-{
-    std::string text = fileText(file);
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(file.parent_path() / "Documents/PLNPersistentData/logs", error))
-        if (entry.path().filename().string().starts_with("Console"))
-            text += fileText(entry.path());
-    return text;
-}
-
-// The program with a home of its own, its output (both streams) into a file.
-pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments)
-{
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(VITRANE_PROGRAM_PATH)};
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(VITRANE_PROGRAM_PATH, argv.data());
-    _exit(127);
-}
-
-bool waitForOutput(const fs::path& output, const std::string& text, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (programOutput(output).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-} // namespace
+using namespace programtests;
 
 TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
 {

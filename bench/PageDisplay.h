@@ -19,7 +19,7 @@ class ContentProvider;
 class ViewData;
 } // namespace vitrane::ui
 
-namespace vitrane::examples {
+namespace vitrane::bench {
 
 // What a window shows for one page of a package: the page's view tree under its root view, with
 // the page's own store and a package content provider, or an error page when the package or the
@@ -61,4 +61,4 @@ platform::ui::View pageRootView(std::shared_ptr<ui::ViewData> root,
 // A page that says what could not be shown: a title, the file or folder concerned and the reason.
 platform::ui::View errorPageView(std::string_view title, const std::filesystem::path& file, std::string_view reason);
 
-} // namespace vitrane::examples
+} // namespace vitrane::bench

@@ -1,4 +1,4 @@
-#include "examples/sample/ExamplePackage.h"
+#include "bench/ExamplePackage.h"
 
 #include <fstream>
 #include <iterator>
@@ -13,7 +13,7 @@
 #include "foundation/coding/Coding.h"
 #include "viewengine/engine/Logger.h"
 
-namespace vitrane::examples {
+namespace vitrane::bench {
 
 namespace fs = std::filesystem;
 
@@ -81,4 +81,4 @@ fs::path pageTreeFile(const core::Package& package, const core::Page& page)
     return folder / (page.identifierString() + ".qvpg") / std::string(core::Page::viewDataFileName);
 }
 
-} // namespace vitrane::examples
+} // namespace vitrane::bench

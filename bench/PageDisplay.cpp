@@ -1,4 +1,4 @@
-#include "examples/sample/PageDisplay.h"
+#include "bench/PageDisplay.h"
 
 #include <limits>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/providers/PackageContentProvider.h"
-#include "examples/sample/ExamplePackage.h"
+#include "bench/ExamplePackage.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
@@ -22,7 +22,7 @@
 #include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 
-namespace vitrane::examples {
+namespace vitrane::bench {
 
 using platform::ui::Color;
 using platform::ui::Font;
@@ -183,4 +183,4 @@ View errorPageView(std::string_view title, const std::filesystem::path& file, st
         .background(View(Color::rgba8(0xFF, 0xF4, 0xE0)));
 }
 
-} // namespace vitrane::examples
+} // namespace vitrane::bench

@@ -11,7 +11,7 @@ class Package;
 class Page;
 } // namespace vitrane::core
 
-namespace vitrane::examples {
+namespace vitrane::bench {
 
 // A file or folder that could not be used and why.
 struct FileProblem {
@@ -40,4 +40,4 @@ foundation::Result<std::shared_ptr<core::Package>, FileProblem> openPackage(cons
 // The page's tree file inside the package folder ("<UUID>.qvpg/viewData.json").
 std::filesystem::path pageTreeFile(const core::Package& package, const core::Page& page);
 
-} // namespace vitrane::examples
+} // namespace vitrane::bench

@@ -1,0 +1,107 @@
+#pragma once
+
+// Starting the built program as the run command does, in a home of its own, and reading what it
+// wrote: for the tests that run the real program.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace programtests {
+
+namespace fs = std::filesystem;
+
+// The example package's manifest identifier: a builder names its preview copy by it.
+inline const std::string exampleIdentifier = "5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D";
+
+inline std::string fileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the program wrote to its streams (in a file beside its home's folders), then what its
+// root logger wrote to "Console.log" once logging was set up.
+inline std::string programOutput(const fs::path& file)
+{
+    std::string text = fileText(file);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(file.parent_path() / "Documents/PLNPersistentData/logs", error))
+        if (entry.path().filename().string().starts_with("Console"))
+            text += fileText(entry.path());
+    return text;
+}
+
+// The program with a home of its own, its output (both streams) into a file.
+inline pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(VITRANE_PROGRAM_PATH)};
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(VITRANE_PROGRAM_PATH, argv.data());
+    _exit(127);
+}
+
+inline bool waitForOutput(const fs::path& output, const std::string& text, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (programOutput(output).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The example package copied as a builder leaves it: "<identifier>.qvpkg" beside its preview
+// settings "<identifier>.rtps" in the documents' "BuilderPreviews". Returns the package's copy.
+inline fs::path copyExampleAsBuilderPreview(const fs::path& home)
+{
+    const auto previews = home / "Documents/BuilderPreviews";
+    fs::create_directories(previews);
+    const auto package = previews / (exampleIdentifier + ".qvpkg");
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
+    fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
+    return package;
+}
+
+// What a builder passes to preview the package folder: no content server, placeholder credentials.
+inline std::vector<std::string> builderPreviewArguments(const fs::path& package)
+{
+    return {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + package.string(),
+        "-qvxAuthToken", "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder",
+        "-selectedEnvironment", "PROD"};
+}
+
+// Ends the program with SIGTERM and returns its wait status.
+inline int stopProgram(pid_t program)
+{
+    kill(program, SIGTERM);
+    int status = 0;
+    if (waitpid(program, &status, 0) != program)
+        return -1;
+    return status;
+}
+
+} // namespace programtests
