@@ -1,73 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
+#include "app/program/tests/ProgramTestSupport.h"
 #include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string fileText(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// What the program wrote to its streams (in a file beside its home's folders), then what its
-// root logger wrote to "Console.log" once logging was set up.
-std::string programOutput(const fs::path& file)
-{
-    std::string text = fileText(file);
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(file.parent_path() / "Documents/PLNPersistentData/logs", error))
-        if (entry.path().filename().string().starts_with("Console"))
-            text += fileText(entry.path());
-    return text;
-}
-
-// The program with a home of its own, its output (both streams) into a file.
-pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments)
-{
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(VITRANE_PROGRAM_PATH)};
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(VITRANE_PROGRAM_PATH, argv.data());
-    _exit(127);
-}
-
-bool waitForOutput(const fs::path& output, const std::string& text, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (programOutput(output).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-} // namespace
+using namespace programtest;
 
 TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
 {
@@ -100,28 +40,6 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     stored << defaults.rdbuf();
     EXPECT_EQ(stored.str().find("isPreviewingPackage"), std::string::npos);
 }
-
-namespace {
-
-std::string logsText(const fs::path& home, const std::string& folder, const std::string& prefix)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(home / "Documents/PLNPersistentData/logs" / folder, error))
-        if (entry.path().filename().string().starts_with(prefix))
-            text += fileText(entry.path());
-    return text;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-} // namespace
 
 // The road of the run command: a builder's package beside its preview settings in the documents'
 // "BuilderPreviews", named by its manifest's identifier, shown through the program's real start
