@@ -1,10 +1,10 @@
 #include "app/program/VitraneProgram.h"
 
 #include <csignal>
-#include <optional>
-#include <string>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <optional>
+#include <string>
 
 #include "app/analytics/AnalyticsManager.h"
 #include "app/configuration/Configuration.h"

@@ -36,8 +36,8 @@ std::optional<std::filesystem::path> lookUpAppResources()
         }
         return found;
     }
-    return findAppResources(
-        foundation::resourceSearchFolders(appResourcesOverride, std::filesystem::path(VITRANE_INSTALL_PREFIX) / "share"));
+    return findAppResources(foundation::resourceSearchFolders(
+        appResourcesOverride, std::filesystem::path(VITRANE_INSTALL_PREFIX) / "share"));
 }
 
 } // namespace

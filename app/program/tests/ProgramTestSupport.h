@@ -32,7 +32,8 @@ inline std::string programOutput(const std::filesystem::path& file)
 {
     std::string text = fileText(file);
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path() / "Documents/PLNPersistentData/logs", error))
+    for (const auto& entry :
+        std::filesystem::directory_iterator(file.parent_path() / "Documents/PLNPersistentData/logs", error))
         if (entry.path().filename().string().starts_with("Console"))
             text += fileText(entry.path());
     return text;
@@ -40,8 +41,8 @@ inline std::string programOutput(const std::filesystem::path& file)
 
 // The program with a home of its own, its output (both streams) into a file; `environment` adds
 // or replaces variables of the child's environment.
-inline pid_t startProgram(const std::filesystem::path& home, const std::filesystem::path& output, const std::vector<std::string>& arguments,
-    const std::map<std::string, std::string>& environment = {})
+inline pid_t startProgram(const std::filesystem::path& home, const std::filesystem::path& output,
+    const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {})
 {
     const pid_t child = fork();
     if (child != 0)
@@ -78,7 +79,8 @@ inline std::string logsText(const std::filesystem::path& home, const std::string
 {
     std::string text;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(home / "Documents/PLNPersistentData/logs" / folder, error))
+    for (const auto& entry :
+        std::filesystem::directory_iterator(home / "Documents/PLNPersistentData/logs" / folder, error))
         if (entry.path().filename().string().starts_with(prefix))
             text += fileText(entry.path());
     return text;
@@ -95,9 +97,9 @@ inline std::size_t occurrences(const std::string& text, const std::string& part)
 // The launch arguments a content builder passes for a preview package folder.
 inline std::vector<std::string> builderPreviewArguments(const std::filesystem::path& package)
 {
-    return {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + package.string(),
-        "-qvxAuthToken", "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder",
-        "-selectedEnvironment", "PROD"};
+    return {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + package.string(), "-qvxAuthToken",
+        "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder", "-selectedEnvironment",
+        "PROD"};
 }
 
 } // namespace programtest

@@ -67,8 +67,8 @@ TEST(StartupFolders, SayWhichPartOfThePathStopsAFolder)
 
     std::ofstream(root.path() / "file") << "not a folder";
     EXPECT_EQ(makeRequiredFolder(root.path() / "file/logs", "The log folder"),
-        "The log folder " + (root.path() / "file/logs").string() + " cannot be made: "
-            + (root.path() / "file").string() + " is not a folder.");
+        "The log folder " + (root.path() / "file/logs").string() + " cannot be made: " + (root.path() / "file").string()
+            + " is not a folder.");
     EXPECT_EQ(makeRequiredFolder(root.path() / "file", "The data folder"),
         "The data folder " + (root.path() / "file").string() + " cannot be made: " + (root.path() / "file").string()
             + " is not a folder.");
@@ -97,9 +97,8 @@ TEST(StartupFailure, APreviewThatCannotBeShownOrAFolderThatCannotBeMadeIsNamedOn
         std::function<std::string(const fs::path& home, const fs::path& package)> reason;
         std::string logLine;
     };
-    const auto inPreviews = [](const fs::path& home) {
-        return home / "Documents/BuilderPreviews" / (exampleIdentifier + ".qvpkg");
-    };
+    const auto inPreviews
+        = [](const fs::path& home) { return home / "Documents/BuilderPreviews" / (exampleIdentifier + ".qvpkg"); };
     const std::vector<Case> cases{
         {"missing folder", inPreviews,
             [](const fs::path&, const fs::path& package) {
@@ -171,8 +170,8 @@ TEST(StartupFailure, NoResourcesFolderEndsWithTheConfigurationMessageAndStatusOn
 {
     testsupport::TempFolder home("vitrane-no-resources");
     const auto output = home.path() / "output.txt";
-    const pid_t program = startProgram(home.path(), output, {},
-        {{"VITRANE_APP_RESOURCES", (home.path() / "nowhere").string()}});
+    const pid_t program
+        = startProgram(home.path(), output, {}, {{"VITRANE_APP_RESOURCES", (home.path() / "nowhere").string()}});
     ASSERT_GT(program, 0);
     const auto ended = waitForEnd(program, std::chrono::seconds(120));
     const std::string text = programOutput(output);
@@ -199,13 +198,13 @@ TEST(StartupFailure, ARefusingContentServerLeavesThePackageShownWithoutLoopsOrAl
     fs::create_directories(previews);
     const auto package = previews / (exampleIdentifier + ".qvpkg");
     fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
-    fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"),
-        previews / (exampleIdentifier + ".rtps"));
+    fs::copy_file(
+        fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
 
     const auto resources = home.path() / "resources/VitraneApp_Resources";
     fs::create_directories(resources.parent_path());
-    fs::copy(fs::path(VITRANE_PROGRAM_PATH).parent_path() / "VitraneApp_Resources", resources,
-        fs::copy_options::recursive);
+    fs::copy(
+        fs::path(VITRANE_PROGRAM_PATH).parent_path() / "VitraneApp_Resources", resources, fs::copy_options::recursive);
     {
         auto configuration = vitrane::app::readPropertyList(fileText(resources / "Configuration.plist"));
         ASSERT_TRUE(configuration);
