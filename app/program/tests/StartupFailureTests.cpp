@@ -87,7 +87,7 @@ TEST(StartupFolders, SayWhichPartOfThePathStopsAFolder)
 
 // A start that leaves nothing to show puts a page on screen naming the folder and the reason, logs
 // the same, keeps running and ends cleanly. The programs of the table run side by side.
-TEST(StartupFailure, APreviewThatCannotBeShownOrAFolderThatCannotBeMadeIsNamedOnTheErrorPage)
+TEST(StartupErrorPage, APreviewThatCannotBeShownOrAFolderThatCannotBeMadeIsNamedOnIt)
 {
     struct Case {
         const char* name;
@@ -166,7 +166,7 @@ TEST(StartupFailure, APreviewThatCannotBeShownOrAFolderThatCannotBeMadeIsNamedOn
 
 // Without the shipped configuration the program cannot start: it says so and ends with status 1,
 // without a crash or core dump.
-TEST(StartupFailure, NoResourcesFolderEndsWithTheConfigurationMessageAndStatusOne)
+TEST(MissingResources, EndWithTheConfigurationMessageAndStatusOne)
 {
     testsupport::TempFolder home("vitrane-no-resources");
     const auto output = home.path() / "output.txt";
@@ -191,7 +191,7 @@ TEST(StartupFailure, NoResourcesFolderEndsWithTheConfigurationMessageAndStatusOn
 // A content server that refuses every connection ("--server 127.0.0.1:1" of the run command: a
 // copy of the resources naming it for "PROD"): the package shows all the same, each failed request
 // is reported once, nothing asks again in a loop, and no alert covers the page.
-TEST(StartupFailure, ARefusingContentServerLeavesThePackageShownWithoutLoopsOrAlerts)
+TEST(RefusingContentServer, LeavesThePackageShownWithoutLoopsOrAlerts)
 {
     testsupport::TempFolder home("vitrane-refused");
     const auto previews = home.path() / "Documents/BuilderPreviews";
