@@ -352,8 +352,8 @@ void Lifecycle::defineSequences()
         });
 }
 
-std::optional<TaskSequencer::SequencerError> Lifecycle::executeReporting(
-    TaskSequencer& sequencer, const std::string& sequenceName)
+std::optional<TaskSequencer::SequencerError> Lifecycle::executeReporting(TaskSequencer& sequencer,
+    const std::string& sequenceName, std::function<void(const std::string& task, const std::string& error)> failed)
 {
     auto report = [](const foundation::TaskExecutable& task, double duration, float progress) {
         Log::debug([&] {
@@ -364,12 +364,15 @@ std::optional<TaskSequencer::SequencerError> Lifecycle::executeReporting(
     };
     auto cancelled
         = [sequenceName] { sendLifecycleEvent(ui::SystemEventType::info, "Cancelled sequence " + sequenceName); };
-    auto finished = [sequenceName](const TaskSequencer::SequenceReport& result) {
+    auto finished = [sequenceName, failed = std::move(failed)](const TaskSequencer::SequenceReport& result) {
         const std::string duration = lifecycleNumber("%.3f", result.totalDuration);
         if (const auto* error = result.outcome.error()) {
+            const std::string task = lifecycleTaskText(result.lastTask.get());
             sendLifecycleEvent(ui::SystemEventType::error,
                 "Failed to complete sequence " + sequenceName + " failed: " + error->description()
-                    + " lastTask: " + lifecycleTaskText(result.lastTask.get()) + " totalDuration " + duration + " s");
+                    + " lastTask: " + task + " totalDuration " + duration + " s");
+            if (failed)
+                failed(task, error->description());
             return;
         }
         Log::info(*Log::logManager(), Log::name(), true,
@@ -388,7 +391,17 @@ void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
         }
     }
     const std::string sequenceName(name(sequence));
-    if (auto refused = executeReporting(sequencers_[indexOf(sequence)], sequenceName))
+    std::function<void(const std::string&, const std::string&)> failed;
+    if (sequence == Sequence::delivery) {
+        // The first launch's sequence failing leaves nothing to show: the start-up error page
+        // says which task failed and why.
+        failed = [weak = weak_from_this()](const std::string& task, const std::string& error) {
+            if (auto self = weak.lock(); self && self->reportStartupFailure)
+                self->reportStartupFailure(
+                    "The start-up sequence delivery failed at its task " + task + ": " + error + ".");
+        };
+    }
+    if (auto refused = executeReporting(sequencers_[indexOf(sequence)], sequenceName, std::move(failed)))
         sendLifecycleEvent(
             ui::SystemEventType::error, "Executing sequence " + sequenceName + " failed: " + refused->description());
 }

@@ -330,8 +330,9 @@ public:
     // ---- Builder preview.
     // The on-device preview the builder last asked for; only compared with its next request.
     std::optional<vitrane::core::OnDevicePreviewSettings> lastDirectPreview;
-    // Told why the builder preview could not be set up (no package address, a package name that
-    // is no identifier, an unreadable preview settings file); the set-up task waits all the same.
+    // Told why the start leaves nothing to show: the builder preview could not be set up (no
+    // package address, a package name that is no identifier, an unreadable preview settings
+    // file; the set-up task waits all the same), or the `delivery` sequence failed.
     std::function<void(const std::string& reason)> reportStartupFailure;
     // The last task of delivery in builder preview: the on-device preview's bootstrap, or the
     // builder's package shown directly. Completes on the main queue; never on its error paths.
@@ -373,8 +374,10 @@ public:
 
     // Runs a sequencer with the sequences' reports: debug reports per task, an info event when
     // cancelled, an error event on failure, a forced info log on completion. Refusals come back.
+    // `failed` (when given) is also told of a failure: its failed task and the error.
     static std::optional<foundation::TaskSequencer::SequencerError> executeReporting(
-        foundation::TaskSequencer& sequencer, const std::string& sequenceName);
+        foundation::TaskSequencer& sequencer, const std::string& sequenceName,
+        std::function<void(const std::string& task, const std::string& error)> failed = {});
 
 private:
     explicit Lifecycle(Options options);

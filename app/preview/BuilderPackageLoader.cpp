@@ -8,7 +8,11 @@
 #include "app/shell/ContentController.h"
 #include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
+#include "content/files/PackageFiles.h"
 #include "content/package/Package.h"
+#include "content/package/PackageFolderFormat.h"
+#include "content/package/PackageManifest.h"
+#include "foundation/coding/Coding.h"
 #include "foundation/logging/Log.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/defaults/UserDefaults.h"
@@ -17,6 +21,31 @@
 namespace vitrane::app {
 
 using foundation::logging::Log;
+
+std::string previewPackageFailure(const std::filesystem::path& folder, const std::optional<std::string>& openError)
+{
+    namespace fs = std::filesystem;
+    const std::string named = "The builder preview package " + folder.string();
+    std::error_code error;
+    const auto status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found)
+        return named + " does not exist.";
+    if (!error && status.type() != fs::file_type::directory)
+        return named + " is not a folder.";
+    const std::string failed = named + " cannot be opened: ";
+    // The files every package has, the texts' file as its manifest names it.
+    const auto manifestFile = folder / core::PackageFileNames::manifest;
+    if (!fs::is_regular_file(manifestFile, error))
+        return failed + "its file " + std::string(core::PackageFileNames::manifest) + " is missing.";
+    std::string stringsName(core::PackageManifest::defaultPackageStrings);
+    if (const auto text = core::readPackageFile(manifestFile); text.isSuccess()) {
+        if (auto manifest = foundation::coding::decode<core::PackageManifest>(text.value()); manifest.isSuccess())
+            stringsName = manifest.value().packageStringsName();
+    }
+    if (!fs::is_regular_file(folder / stringsName, error))
+        return failed + "its file " + stringsName + " is missing.";
+    return failed + openError.value_or("it is not a package") + ".";
+}
 
 std::shared_ptr<BuilderPackageLoader> BuilderPackageLoader::make(Collaborators collaborators)
 {
@@ -82,6 +111,9 @@ void BuilderPackageLoader::openPackage(
             if (const auto document = root->currentDocument()) {
                 if (auto owner = weakLifecycle.lock(); owner && document->package())
                     owner->loadRuntimePreviewSettings(*document->package());
+            } else if (auto owner = weakLifecycle.lock(); owner && owner->reportStartupFailure) {
+                // Nothing is shown: the person at the screen learns which folder and why.
+                owner->reportStartupFailure(previewPackageFailure(packageURL, root->lastOpenFailure()));
             }
             self->announce(packageURL);
         });

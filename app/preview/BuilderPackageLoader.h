@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/lifecycle/LifecyclePorts.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -22,6 +24,10 @@ class RootViewController;
 // preview settings beside it and announces the change ("Lifecycle.packageChanged", the package's
 // location as object). Its own steps run one at a time on a serial queue; everything touching the
 // lifecycle and the display hops to the main queue. Keeps nothing between loads.
+// Why a builder preview package folder gave no document, for a person: a folder that does not
+// exist or is no folder, a missing manifest or texts file, else the open's error.
+std::string previewPackageFailure(const std::filesystem::path& folder, const std::optional<std::string>& openError);
+
 class BuilderPackageLoader final : public LifecycleBuilderPackageLoader,
                                    public std::enable_shared_from_this<BuilderPackageLoader> {
 public:

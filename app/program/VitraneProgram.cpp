@@ -3,6 +3,8 @@
 #include <csignal>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <optional>
+#include <string>
 
 #include "app/analytics/AnalyticsManager.h"
 #include "app/configuration/Configuration.h"
@@ -14,6 +16,7 @@
 #include "app/program/ProgramScenes.h"
 #include "app/program/ScovelAppProxy.h"
 #include "app/program/SharedAppDelegate.h"
+#include "app/program/StartupFolders.h"
 #include "app/server/AnalyticsEvents.h"
 #include "app/session/Session.h"
 #include "app/settings/SystemInformation.h"
@@ -50,6 +53,8 @@ struct ProgramHost {
     std::unique_ptr<ProgramScenes> scenes;
     // What a person sees when the start leaves nothing to show.
     std::unique_ptr<StartupErrorPage> startupError = std::make_unique<StartupErrorPage>();
+    // A folder the start could not make, shown once the application runs.
+    std::optional<std::string> folderFailure;
     guint developMenuTimer = 0;
     GtkWindow* mainWindow = nullptr;
 
@@ -140,6 +145,10 @@ void activate(GtkApplication* application, gpointer data)
         g_signal_connect(host.mainWindow, "notify::is-active", G_CALLBACK(windowActiveChanged), &host);
     }
     gtk_window_present(host.mainWindow);
+    if (host.folderFailure && host.startupError) {
+        host.startupError->show(*host.folderFailure);
+        host.folderFailure.reset();
+    }
 }
 
 } // namespace
@@ -151,6 +160,13 @@ int runVitraneProgram(int argc, char** argv)
     // "-key value" pairs answer before what is stored and are never written.
     defaults->setArgumentDomain(platform::UserDefaults::argumentDomain(core::LaunchArguments::arguments()));
 
+    // The folders everything kept between runs lies in, and the logs, before anything is written
+    // there; without them the run goes on, and the error page says what is missing once it can
+    // be shown.
+    std::optional<std::string> folderFailure = makeStartupFolders();
+    if (folderFailure)
+        Log::error("Start-up folders: " + *folderFailure);
+
     // Every analytics event of the run is written by the analytics writer.
     AnalyticsEvents::setShared(AnalyticsManager::shared());
 
@@ -158,6 +174,7 @@ int runVitraneProgram(int argc, char** argv)
     platform::DistributedNotificationCenter::defaultCenter().setTransport(platform::makeSessionBusNotificationTransport());
 
     ProgramHost host;
+    host.folderFailure = std::move(folderFailure);
     {
         ApplicationAssembly::Options display;
         auto arguments = core::LaunchArguments::arguments();

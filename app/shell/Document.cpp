@@ -198,15 +198,17 @@ std::string addressText(const void* pointer)
 
 } // namespace
 
-foundation::Future<Document::Opened> Document::open(
-    const core::PackageArchiveReader& reader, fs::path packageURL, Collaborators collaborators)
+foundation::Future<Document::Opened> Document::open(const core::PackageArchiveReader& reader, fs::path packageURL,
+    Collaborators collaborators, std::function<void(const std::string& error)> failed)
 {
     foundation::Future<Opened> opened;
     const core::EncryptionKey key = core::EncryptionKey::shared();
     reader.importUnpackedPackage(packageURL, key)
-        .onCompleteOnMain([opened, packageURL, collaborators = std::move(collaborators)](
+        .onCompleteOnMain([opened, packageURL, collaborators = std::move(collaborators), failed = std::move(failed)](
                               const core::PackageArchiveReader::Loaded& loaded) mutable {
             if (loaded.isFailure()) {
+                if (failed)
+                    failed(loaded.error().description());
                 sendEvent(SystemEventType::error,
                     "Document initialization failed with error : " + loaded.error().description());
                 opened.complete(nullptr);

@@ -68,9 +68,10 @@ public:
 
     using Opened = std::shared_ptr<Document>;
     // Imports the unpacked package folder with the process-wide sealing key; completes on the
-    // main queue with the document, or with null after the error system event.
-    static foundation::Future<Opened> open(
-        const core::PackageArchiveReader& reader, std::filesystem::path packageURL, Collaborators collaborators);
+    // main queue with the document, or with null after the error system event (`failed`, when
+    // given, is told the error's text first).
+    static foundation::Future<Opened> open(const core::PackageArchiveReader& reader, std::filesystem::path packageURL,
+        Collaborators collaborators, std::function<void(const std::string& error)> failed = {});
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;

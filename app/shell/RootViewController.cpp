@@ -129,13 +129,16 @@ foundation::Future<std::shared_ptr<Document>> RootViewController::openDocument(
     auto lifecycle = collaborators_.lifecycle.lock();
     const core::PackageArchiveReader reader = lifecycle ? lifecycle->packageArchiveReader() : core::PackageArchiveReader{};
     std::weak_ptr<RootViewController> weak = weak_from_this();
-    Document::open(reader, folder, collaborators_.documentCollaborators)
-        .onCompleteOnMain([weak, folder, result](const std::shared_ptr<Document>& document) {
+    auto failure = std::make_shared<std::optional<std::string>>();
+    Document::open(reader, folder, collaborators_.documentCollaborators,
+        [failure](const std::string& error) { *failure = error; })
+        .onCompleteOnMain([weak, folder, result, failure](const std::shared_ptr<Document>& document) {
             auto self = weak.lock();
             if (!self) {
                 result.complete(nullptr);
                 return;
             }
+            self->lastOpenFailure_ = document ? std::nullopt : *failure;
             if (!document) {
                 sendSystemEvent(ui::SystemEventType::error, "Failed to init Document at " + folder.string());
                 result.complete(nullptr);

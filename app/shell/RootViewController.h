@@ -92,6 +92,9 @@ public:
     // package identifier is accepted and not used.
     foundation::Future<std::shared_ptr<Document>> openDocument(
         const std::filesystem::path& packageURL, std::optional<std::string> waitingForClosureOfPackage = std::nullopt);
+    // Why the last open that found no package failed (the import's error); none after an open
+    // that gave a document, and before any open.
+    const std::optional<std::string>& lastOpenFailure() const { return lastOpenFailure_; }
     // Configures the document and makes a document view controller for its landing page (the
     // builder's selected page in builder preview, the first page when the landing page is
     // missing, an empty node without pages); its display model becomes `displayModel`.
@@ -143,6 +146,7 @@ private:
 
     Collaborators collaborators_;
     std::shared_ptr<DocumentViewController> documentViewController_;
+    std::optional<std::string> lastOpenFailure_;
     platform::Published<std::weak_ptr<Document>> currentDocument_{this};
     std::shared_ptr<OverlayView> overlayView_;
     std::shared_ptr<DocumentViewDisplayModel> displayModel_;

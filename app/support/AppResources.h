@@ -17,9 +17,9 @@ inline constexpr std::string_view appResourcesOverride = "VITRANE_APP_RESOURCES"
 // skipped, and so is a resource folder name that is not a folder.
 std::optional<std::filesystem::path> findAppResources(const std::vector<std::filesystem::path>& candidates);
 
-// Found once on first use: under the folder the override variable names (only an existing folder
-// counts), next to the executable, then in the install prefix's share folder. Nothing when none
-// of them holds it.
+// Found once on first use: under the folder the override variable names, and only there when it
+// is set (a name that holds none gives nothing, said on standard error); otherwise next to the
+// executable, then in the install prefix's share folder. Nothing when none of them holds it.
 const std::optional<std::filesystem::path>& appResourcesFolder();
 
 } // namespace vitrane::app

@@ -114,6 +114,29 @@ TEST_F(StartupTasks, RootCertificatesAreCheckedOnlyOutsideProductionAndPreview)
     EXPECT_EQ(alerts_->alerts[0].buttonTitle, "OK");
 }
 
+// A failed first-launch sequence leaves nothing on screen: the start-up failure hook hears which
+// task failed and why, once; a failure of another sequence is no start-up failure.
+TEST_F(StartupTasks, AFailedDeliveryIsReportedAsAStartupFailure)
+{
+    useEnvironmentQA();
+    auto lifecycle = launch();
+    std::vector<std::string> failures;
+    lifecycle->reportStartupFailure = [&](const std::string& reason) { failures.push_back(reason); };
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return events_->countStartingWith("Failed to complete sequence delivery failed: ") == 1; }));
+    runFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].starts_with("The start-up sequence delivery failed at its task checkCertificates: "))
+        << failures[0];
+
+    // The rollback's restart fails the same way but is no start-up failure.
+    lifecycle->startSequence(Sequence::restartDelivery, false);
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return events_->countStartingWith("Failed to complete sequence restartDelivery failed: ") == 1; }));
+    runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
 TEST_F(StartupTasks, PreviewUsesSavedCredentialsValidForItsEnvironment)
 {
     struct Case {

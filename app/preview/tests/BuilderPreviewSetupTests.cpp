@@ -12,6 +12,7 @@
 #include "content/package/PackageSettings.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/host/ViewHost.h"
+#include "testsupport/TempFolder.h"
 
 using namespace vitrane::app;
 using preview_tests::PreviewFixture;
@@ -205,7 +206,34 @@ TEST_F(BuilderPreview, AFolderThatDoesNotOpenIsRememberedAndAnnouncedWithoutItsS
     EXPECT_EQ(lifecycle->lastPackageLoaded, missing.uuidString());
     EXPECT_EQ(standard_->stringForKey("lastPackageLoaded"), missing.uuidString());
     EXPECT_EQ(root_->currentDocument(), nullptr);
+    EXPECT_EQ(
+        failures_, std::vector<std::string>{"The builder preview package " + folder.string() + " does not exist."});
     EXPECT_EQ(events_->countStartingWith("Can't get the runtime preview settings"), 0u);
     EXPECT_FALSE(lifecycle->session()->selectedStore.get().has_value());
     EXPECT_EQ(mediaRequests(), 0u);
+}
+
+// Why a preview folder gave no document, as the error page says it: the folder itself, then the
+// package's manifest and texts file (as the manifest names it), else the open's error.
+TEST(PreviewPackageFailure, NamesTheFolderAndWhatIsWrongWithIt)
+{
+    testsupport::TempFolder temp("preview-failure");
+    const auto folder = temp.path() / "package.qvpkg";
+    const std::string named = "The builder preview package " + folder.string();
+    EXPECT_EQ(previewPackageFailure(folder, std::nullopt), named + " does not exist.");
+    preview_tests::writeText(folder, "a file");
+    EXPECT_EQ(previewPackageFailure(folder, std::nullopt), named + " is not a folder.");
+    fs::remove(folder);
+    fs::create_directories(folder);
+    EXPECT_EQ(previewPackageFailure(folder, "No such file or directory"),
+        named + " cannot be opened: its file manifest.json is missing.");
+    preview_tests::writeText(folder / "manifest.json",
+        R"({"version":1,"packageVersion":7,"identifier":"5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D","packageStrings":"texts.json"})");
+    preview_tests::writeText(folder / "strings.json", "{}");
+    EXPECT_EQ(
+        previewPackageFailure(folder, std::nullopt), named + " cannot be opened: its file texts.json is missing.");
+    preview_tests::writeText(folder / "texts.json", "{}");
+    EXPECT_EQ(previewPackageFailure(folder, "The data couldn't be read"),
+        named + " cannot be opened: The data couldn't be read.");
+    EXPECT_EQ(previewPackageFailure(folder, std::nullopt), named + " cannot be opened: it is not a package.");
 }

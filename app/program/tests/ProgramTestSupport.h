@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,8 +44,10 @@ inline std::string programOutput(const fs::path& file)
     return text;
 }
 
-// The program with a home of its own, its output (both streams) into a file.
-inline pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments)
+// The program with a home of its own, its output (both streams) into a file; `environment` adds
+// or replaces variables of the child's environment.
+inline pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::string>& environment = {})
 {
     const pid_t child = fork();
     if (child != 0)
@@ -55,6 +59,8 @@ inline pid_t startProgram(const fs::path& home, const fs::path& output, const st
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(VITRANE_PROGRAM_PATH)};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -72,6 +78,25 @@ inline bool waitForOutput(const fs::path& output, const std::string& text, std::
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+// Every log file of one folder of the program's logs whose name starts with `prefix`, joined.
+inline std::string logsText(const fs::path& home, const std::string& folder, const std::string& prefix)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home / "Documents/PLNPersistentData/logs" / folder, error))
+        if (entry.path().filename().string().starts_with(prefix))
+            text += fileText(entry.path());
+    return text;
+}
+
+inline std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 // The example package copied as a builder leaves it: "<identifier>.qvpkg" beside its preview

@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include "app/program/tests/ProgramTestSupport.h"
 #include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
+
 using namespace programtests;
 
 TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
@@ -46,28 +40,6 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     stored << defaults.rdbuf();
     EXPECT_EQ(stored.str().find("isPreviewingPackage"), std::string::npos);
 }
-
-namespace {
-
-std::string logsText(const fs::path& home, const std::string& folder, const std::string& prefix)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(home / "Documents/PLNPersistentData/logs" / folder, error))
-        if (entry.path().filename().string().starts_with(prefix))
-            text += fileText(entry.path());
-    return text;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-} // namespace
 
 // The road of the run command: a builder's package beside its preview settings in the documents'
 // "BuilderPreviews", named by its manifest's identifier, shown through the program's real start
