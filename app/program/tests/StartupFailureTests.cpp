@@ -14,8 +14,6 @@ using namespace programtests;
 
 namespace {
 
-const std::string exampleIdentifier = "5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D"; // the example's manifest
-
 struct Ended {
     bool exited = false;
     int status = -1;
