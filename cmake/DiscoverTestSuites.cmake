@@ -52,7 +52,9 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
           foreach(case IN LISTS cases)
             list(APPEND tests "${suite}.${case}")
           endforeach()
-          set(timeout 120)
+          # A case that needs a process of its own often starts programs of its own (the
+          # application under the sanitizers): five minutes, as CTest's default.
+          set(timeout 300)
         else()
           set(tests "${suite}")
           # Each case has two minutes, as when every case was its own test;
