@@ -4,7 +4,8 @@
 // with the same number of transfers at a time. That is what a user of the service meets the other
 // way: the files on the disk. Prints the service's time as a multiple of the client's (goal: at
 // most 1.25, a throughput of at least 0.8), and for reference against the client keeping the
-// bytes in memory, which writes nothing.
+// bytes in memory, which writes nothing, and against the client writing each file into a folder
+// of its own, as the service's cache lays them out (the layout's own cost).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <httplib.h>
