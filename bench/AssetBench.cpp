@@ -4,7 +4,8 @@
 // with the same number of transfers at a time. That is what a user of the service meets the other
 // way: the files on the disk. Prints the service's time as a multiple of the client's (goal: at
 // most 1.25, a throughput of at least 0.8), and for reference against the client keeping the
-// bytes in memory, which writes nothing.
+// bytes in memory, which writes nothing, and against the client writing each file into a folder
+// of its own, as the service's cache lays them out (the layout's own cost).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <httplib.h>
@@ -155,6 +156,39 @@ void BM_NetworkManagerDownloadsToFiles(benchmark::State& state)
 }
 BENCHMARK(BM_NetworkManagerDownloadsToFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// For reference: the same, each file in a folder of its own as the service's cache lays them out
+// (assets/scheme/host/path/name), the folder made before its request.
+void BM_NetworkManagerDownloadsToFolders(benchmark::State& state)
+{
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-folders-" + std::to_string(::getpid()));
+    auto client = std::make_shared<foundation::network::NetworkManager>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        state.ResumeTiming();
+        std::atomic<int> remaining{assetCount};
+        std::atomic<bool> done{false};
+        for (int index = 0; index < assetCount; ++index) {
+            const auto own = folder / (std::to_string(index) + ".png");
+            std::filesystem::create_directory(own);
+            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
+                foundation::network::RequestTask::download(own / "image.jpeg"),
+                foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
+                platform::DispatchQueue::global(), {}, [&](const auto&) {
+                    if (--remaining == 0)
+                        done = true;
+                });
+        }
+        while (!done.load())
+            std::this_thread::yield();
+    }
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * assetCount);
+}
+BENCHMARK(BM_NetworkManagerDownloadsToFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +196,7 @@ int main(int argc, char** argv)
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloadsToFiles");
     reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloads");
+    reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloadsToFolders");
     auto arguments = bench::interleavedByDefault(argc, argv);
     return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto folder = vitrane::core::localFolder(url, assets);
     fuzz::check(folder == vitrane::core::localFolder(url, assets), "the folder is kept");
+    // No link lies on the way to this assets folder, so the folder joined without looking at the
+    // disk (what a fetch checks where it writes) is the same.
+    fuzz::check(vitrane::core::localFolderPath(url, assets) == folder, "the joined folder is the checked one");
     const auto name = vitrane::core::sanitisedFileName(suggested);
     if (name) {
         fuzz::check(name->find('/') == std::string::npos && *name != "." && *name != ".." && name->front() != '.',

@@ -93,13 +93,18 @@ bool isInside(const std::filesystem::path& root, const std::filesystem::path& pa
     return false;
 }
 
-std::optional<std::filesystem::path> pathInside(const std::filesystem::path& root, std::string_view relative)
+std::optional<std::filesystem::path> joinedPath(const std::filesystem::path& root, std::string_view relative)
 {
     if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string_view::npos
         || hasDotSegment(relative))
         return std::nullopt;
-    auto joined = root / std::filesystem::path(std::string(relative));
-    if (!isInside(root, joined))
+    return root / std::filesystem::path(std::string(relative));
+}
+
+std::optional<std::filesystem::path> pathInside(const std::filesystem::path& root, std::string_view relative)
+{
+    auto joined = joinedPath(root, relative);
+    if (!joined || !isInside(root, *joined))
         return std::nullopt;
     return joined;
 }
@@ -137,7 +142,7 @@ std::optional<WebAddressParts> webAddressParts(std::string_view url)
     return parts;
 }
 
-std::optional<std::filesystem::path> localFolder(std::string_view url, const std::filesystem::path& assetsFolder)
+std::optional<std::filesystem::path> localFolderPath(std::string_view url, const std::filesystem::path& assetsFolder)
 {
     const auto parts = webAddressParts(url);
     if (!parts || !isPlainSegment(parts->scheme) || !isPlainSegment(parts->host))
@@ -149,7 +154,15 @@ std::optional<std::filesystem::path> localFolder(std::string_view url, const std
     if (!path.empty())
         relative += "/" + std::string(path);
     // Empty segments ("a//b", a trailing "/") only repeat a separator; dot segments are refused.
-    return pathInside(assetsFolder, relative);
+    return joinedPath(assetsFolder, relative);
+}
+
+std::optional<std::filesystem::path> localFolder(std::string_view url, const std::filesystem::path& assetsFolder)
+{
+    auto folder = localFolderPath(url, assetsFolder);
+    if (!folder || !isInside(assetsFolder, *folder))
+        return std::nullopt;
+    return folder;
 }
 
 std::optional<std::string> sanitisedFileName(std::string_view suggested)

@@ -16,6 +16,10 @@ namespace vitrane::core {
 // without NUL) and the result, links resolved, stays inside root. Else none.
 std::optional<std::filesystem::path> pathInside(const std::filesystem::path& root, std::string_view relative);
 
+// root + relative under the same rules, without looking at the disk (links not resolved): for a
+// path that is checked with links resolved where it is read or written.
+std::optional<std::filesystem::path> joinedPath(const std::filesystem::path& root, std::string_view relative);
+
 // Whether the path, links resolved, lies strictly inside root.
 bool isInside(const std::filesystem::path& root, const std::filesystem::path& path);
 
@@ -31,6 +35,9 @@ std::optional<WebAddressParts> webAddressParts(std::string_view url);
 // The cache folder of a web address: assetsFolder/scheme/host/path (the path's leading "/"
 // dropped). None without scheme or host, or when any part would leave the assets folder.
 std::optional<std::filesystem::path> localFolder(std::string_view url, const std::filesystem::path& assetsFolder);
+// The same folder without looking at the disk (joinedPath): for a caller that checks it with
+// links resolved where it reads or writes.
+std::optional<std::filesystem::path> localFolderPath(std::string_view url, const std::filesystem::path& assetsFolder);
 
 // A plain file name from a name a server suggests: its last "/"-separated part, without control
 // characters; none when nothing usable is left ("", ".", "..", hidden names).

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "content/package/PackageAssets.h"
 #include "foundation/logging/Log.h"
 #include "foundation/network/NetworkManager.h"
+#include "foundation/network/Session.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/layout/DecodedImage.h"
@@ -66,31 +68,45 @@ std::string itemTypeName(ImageService::ItemType type)
     return type == ImageService::ItemType::Video ? "Video" : "Image";
 }
 
-// Writes the bytes beside the destination and renames them into place, so that a failed write
-// leaves no partial file and an existing one is replaced whole.
+// Writes the bytes into a hidden file of the folder (a descriptor) and renames it to the name, so
+// that a failed write leaves no partial file and an existing one is replaced whole. Every step is
+// checked; the hidden name is unique in the process, so two writes to one name never share it.
+bool writeFileAt(int folder, const std::string& name, const std::uint8_t* data, std::size_t size)
+{
+    static std::atomic<std::uint64_t> counter{0};
+    const auto temporary = "." + name.substr(0, 128) + "." + std::to_string(::getpid()) + "-"
+        + std::to_string(++counter) + ".part";
+    const int file = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    bool written = true;
+    for (std::size_t done = 0; done < size;) {
+        const auto count = ::write(file, data + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            written = false;
+            break;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    if (::close(file) != 0)
+        written = false;
+    if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
+        return true;
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return false;
+}
+
+// The same beside a destination path.
 bool writeFile(const std::filesystem::path& destination, const std::uint8_t* data, std::size_t size)
 {
-    const auto temporary = destination.parent_path()
-        / ("." + destination.filename().string() + "." + std::to_string(::getpid()) + ".part");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, destination, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    const int folder = ::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return false;
-    }
-    return true;
+    const bool written = writeFileAt(folder, destination.filename().string(), data, size);
+    ::close(folder);
+    return written;
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file, std::uint64_t limit)
@@ -614,7 +630,9 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
             completion(std::move(image), std::move(file), std::move(failure));
     };
     const auto assets = package ? package->assetsURL() : std::nullopt;
-    const auto folder = assets ? localFolder(url, *assets) : std::nullopt;
+    // Joined without looking at the disk: the cached file is checked with links resolved where it
+    // is read, the folder where it is written (openCacheFolder).
+    const auto folder = assets ? localFolderPath(url, *assets) : std::nullopt;
     if (!folder) {
         complete(nullptr, std::nullopt, std::nullopt);
         return;
@@ -652,13 +670,19 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
             state_->webClient = std::make_shared<network::NetworkManager>();
         client = state_->webClient;
     }
+    // A picture is decoded from memory before anything is written, so it is taken in memory and
+    // written once; a video goes straight to a file.
+    const bool inMemory = itemType == ItemType::Image;
     static std::atomic<std::uint64_t> downloadCounter{0};
-    // A hidden file of the package's own assets folder: no shared temporary folder whose names
-    // others could take first, and the file is renamed into place on the same file system.
-    std::error_code folderError;
-    std::filesystem::create_directories(*assets, folderError);
-    const auto temporary
-        = *assets / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
+    // A video lands in a hidden file of the package's own assets folder: no shared temporary
+    // folder whose names others could take first, and the file is renamed into place on the same
+    // file system.
+    std::filesystem::path temporary;
+    if (!inMemory) {
+        std::error_code folderError;
+        std::filesystem::create_directories(*assets, folderError);
+        temporary = *assets / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
+    }
     auto tooLarge = std::make_shared<std::atomic<bool>>(false);
     // Weak: the operation keeps its progress block, which must not keep the operation.
     struct RunningTransfer {
@@ -666,15 +690,14 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
         std::weak_ptr<network::Cancellable> handle;
     };
     auto running = std::make_shared<RunningTransfer>();
-    // A picture is decoded from memory before anything is written, so it is taken in memory and
-    // written once; a video goes straight to a file.
-    const bool inMemory = itemType == ItemType::Image;
-    auto handle = client->request(
-        key, network::HTTPMethod::GET, std::nullopt,
-        inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(temporary),
-        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
-        // Stops a transfer as soon as it passes the limit, whatever the server announced.
-        [tooLarge, running](const network::Progress& progress) {
+    // Stops a transfer as soon as it passes the limit, whatever the server announced. A body kept
+    // in memory is already bounded by the client's session when its limit is below ours; the
+    // transfer then runs without progress reports.
+    std::function<void(const network::Progress&)> watchSize;
+    const auto session = client->session();
+    const auto sessionLimit = session ? session->configuration().maximumBodySize : 0;
+    if (!inMemory || sessionLimit <= 0 || static_cast<std::uint64_t>(sessionLimit) > maxDownloadBytes)
+        watchSize = [tooLarge, running](const network::Progress& progress) {
             if (progress.completedUnitCount > static_cast<std::int64_t>(maxDownloadBytes)
                 || progress.totalUnitCount > static_cast<std::int64_t>(maxDownloadBytes)) {
                 if (!tooLarge->exchange(true)) {
@@ -683,7 +706,12 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
                         handle->cancel();
                 }
             }
-        },
+        };
+    auto handle = client->request(
+        key, network::HTTPMethod::GET, std::nullopt,
+        inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(temporary),
+        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
+        std::move(watchSize),
         [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
             complete, batch, inMemory](network::RequestResult result) {
             const auto self = weak.lock();
@@ -711,18 +739,17 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
             }
             std::error_code error;
             const auto size = inMemory ? response.data().size() : std::filesystem::file_size(temporary, error);
-            if (!error && size > maxDownloadBytes) {
-                finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
-                return;
-            }
-            const auto bytes = inMemory ? std::optional(response.data()) : readFile(temporary, maxDownloadBytes);
-            if (!bytes) {
+            if (error) {
                 finish(nullptr, std::nullopt, std::nullopt);
                 return;
             }
+            if (size > maxDownloadBytes) {
+                finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
+                return;
+            }
             Image image;
-            if (itemType == ItemType::Image) {
-                image = decodedPicture(*bytes);
+            if (inMemory) {
+                image = decodedPicture(response.data());
                 if (!image) {
                     finish(nullptr, std::nullopt, ImageServiceError::notAPicture);
                     return;
@@ -731,19 +758,23 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
             const auto name = sanitisedFileName(suggestedFileName(response.allHeaderFields()).value_or(""))
                                   .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
             const auto destination = folder / name;
-            // The folder's parent is there for every file of a batch but the first.
-            if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-                std::filesystem::create_directories(folder, error);
-            bool placed = false;
-            if (isInside(assets, destination)) {
-                if (!inMemory)
-                    std::filesystem::rename(temporary, destination, error);
-                placed = !inMemory && !error;
-                if (!placed) {
-                    placed = writeFile(destination, bytes->data(), bytes->size());
-                    std::filesystem::remove(temporary, error);
-                }
+            const auto opened = openCacheFolder(assets, folder, batch.get());
+            const int descriptor = opened.isSuccess() ? opened.value() : -1;
+            if (opened.isFailure()) {
+                finish(nullptr, std::nullopt, opened.error());
+                return;
             }
+            bool placed = false;
+            if (inMemory) {
+                placed = writeFileAt(descriptor, name, response.data().data(), response.data().size());
+            } else {
+                placed = ::renameat(AT_FDCWD, temporary.c_str(), descriptor, name.c_str()) == 0;
+                // A folder on another file system (a mount inside the assets folder) takes a copy.
+                if (!placed && errno == EXDEV)
+                    if (const auto bytes = readFile(temporary, maxDownloadBytes))
+                        placed = writeFileAt(descriptor, name, bytes->data(), bytes->size());
+            }
+            ::close(descriptor);
             if (!placed) {
                 finish(nullptr, std::nullopt, ImageServiceError::writeFailed);
                 return;
@@ -760,6 +791,49 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
         });
     const std::scoped_lock lock(running->mutex);
     running->handle = handle;
+}
+
+foundation::Result<int, ImageServiceError> ImageService::openCacheFolder(
+    const std::filesystem::path& assets, const std::filesystem::path& folder, Landings* batch)
+{
+    using Opened = foundation::Result<int, ImageServiceError>;
+    const auto parent = folder.parent_path();
+    bool checked = false;
+    if (batch) {
+        const std::scoped_lock lock(batch->mutex);
+        checked = batch->checkedFolders.contains(parent);
+    }
+    if (!checked) {
+        // Checked before anything is made, so that a link cannot have folders made elsewhere, and
+        // again once made.
+        if (!isInside(assets, parent))
+            return Opened::failure(ImageServiceError::outsideAssetsFolder);
+        std::error_code error;
+        std::filesystem::create_directories(parent, error);
+        if (error)
+            return Opened::failure(ImageServiceError::writeFailed);
+        if (!isInside(assets, parent))
+            return Opened::failure(ImageServiceError::outsideAssetsFolder);
+        if (batch) {
+            const std::scoped_lock lock(batch->mutex);
+            batch->checkedFolders.insert(parent);
+        }
+    }
+    // The folder is made in its checked parent and opened without following a link, so the file
+    // is written where the check looked.
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        return Opened::failure(ImageServiceError::writeFailed);
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        // A link in the folder's place (refused as no folder when not followed) is followed when
+        // it stays inside the assets folder.
+        if (!isInside(assets, folder))
+            return Opened::failure(ImageServiceError::outsideAssetsFolder);
+        descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (descriptor < 0)
+        return Opened::failure(ImageServiceError::writeFailed);
+    return Opened::success(descriptor);
 }
 
 } // namespace vitrane::core

@@ -165,6 +165,8 @@ private:
     struct Landings {
         std::mutex mutex;
         std::vector<std::pair<std::shared_ptr<Package>, ItemType>> placed;
+        // Parents of cache folders made and checked inside the assets folder during the batch.
+        std::set<std::filesystem::path> checkedFolders;
     };
     using WebCompletion = std::function<void(Image, std::optional<std::filesystem::path>, Failure)>;
     void fetchProjectAsset(ItemType itemType, std::int64_t project, std::string path, std::string identifier,
@@ -173,6 +175,12 @@ private:
         std::shared_ptr<Package> package, FileCompletion completion, std::shared_ptr<Landings> batch);
     void fetchWebAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url, bool ignoringLocalCache,
         WebCompletion completion, std::shared_ptr<Landings> batch);
+    // Makes a web address's cache folder and opens it (a descriptor the caller closes). Its parent
+    // is made and checked inside the assets folder with links resolved (once per batch); the
+    // folder itself is made there and opened without following a link, so files are written where
+    // the check looked.
+    static foundation::Result<int, ImageServiceError> openCacheFolder(
+        const std::filesystem::path& assets, const std::filesystem::path& folder, Landings* batch);
     void notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways);
     void post(ItemType itemType);
     // A file is in place: rescans the package on the main queue, posts, then runs done there. In a

@@ -341,3 +341,43 @@ TEST_F(ImageServiceFetches, WebAnswersThatAreNoAssetAreNotCached)
     EXPECT_FALSE(fs::exists(fixture.assets() / "http/127.0.0.1/e404.png"));
     EXPECT_FALSE(fs::exists(fixture.assets() / "http/127.0.0.1/page.png"));
 }
+
+TEST_F(ImageServiceFetches, WebCacheFoldersThatLeadOutAreNeitherMadeNorWritten)
+{
+    AssetServer server({{"/img/out.png", {200, pictureBytes()}}, {"/away/new/a.png", {200, pictureBytes()}},
+        {"/img/inner.png", {200, pictureBytes()}}, {"/v/out", {200, "movie"}}});
+    auto service = serviceFor(server);
+    const auto host = fixture.assets() / "http" / "127.0.0.1";
+    const auto elsewhere = fixture.folder.path() / "elsewhere";
+    fs::create_directories(host / "img");
+    fs::create_directories(host / "v");
+    fs::create_directories(elsewhere);
+    fs::create_directories(fixture.assets() / "inner");
+    // The address's own folder, a folder on its way and a folder that stays inside are links.
+    fs::create_directory_symlink(elsewhere, host / "img/out.png");
+    fs::create_directory_symlink(elsewhere, host / "away");
+    fs::create_directory_symlink(fixture.assets() / "inner", host / "img/inner.png");
+    fs::create_directory_symlink(elsewhere, host / "v/out");
+    struct Case {
+        std::string path;
+        ImageService::ItemType type;
+        std::optional<ImageServiceError> error;
+    };
+    for (const auto& [path, type, error] :
+        std::vector<Case>{{"/img/out.png", ImageService::ItemType::Image, ImageServiceError::outsideAssetsFolder},
+            {"/away/new/a.png", ImageService::ItemType::Image, ImageServiceError::outsideAssetsFolder},
+            {"/v/out", ImageService::ItemType::Video, ImageServiceError::outsideAssetsFolder},
+            {"/img/inner.png", ImageService::ItemType::Image, std::nullopt}}) {
+        Outcome outcome;
+        service->fetchAsset(type, fixture.package, server.url(path), true, outcome.webCompletion());
+        ASSERT_TRUE(outcome.wait()) << path;
+        EXPECT_EQ(outcome.error(), error) << path;
+        EXPECT_EQ(outcome.file.has_value(), !error) << path;
+        EXPECT_FALSE(service->isDownloading(server.url(path))) << path;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(readAll(fixture.assets() / "inner/image.jpeg"), pictureBytes());
+    // No download is left behind in the assets folder.
+    for (const auto& entry : fs::directory_iterator(fixture.assets()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}

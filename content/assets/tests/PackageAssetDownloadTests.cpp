@@ -248,6 +248,38 @@ TEST(AssetEntriesFetch, TheCompletionSeesEveryFileListedAndPostedFor)
             << index;
 }
 
+// A batch checks the folders on the way to its cache folders once, and still writes nothing through
+// a link that leads out of the assets folder, whichever of its fetches meets it first.
+TEST(ImageServiceAssetBatch, WritesNothingThroughLinksLeadingOut)
+{
+    std::map<std::string, AssetServer::Answer> answers;
+    for (int index = 0; index < 4; ++index) {
+        answers["/in/" + std::to_string(index) + ".png"] = {200, pictureBytes()};
+        answers["/out/" + std::to_string(index) + ".png"] = {200, pictureBytes()};
+    }
+    AssetServer server(answers);
+    FolderPackage fixture;
+    const auto host = fixture.assets() / "http" / "127.0.0.1";
+    const auto elsewhere = fixture.folder.path() / "elsewhere";
+    fs::create_directories(host);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, host / "out");
+    auto service = std::make_shared<ImageService>();
+    std::vector<ContentDataEntry> entries;
+    for (int index = 0; index < 4; ++index)
+        for (const std::string folder : {"in", "out"})
+            entries.push_back(downloadEntry("public.image-url", folder + std::to_string(index),
+                server.url("/" + folder + "/" + std::to_string(index) + ".png")));
+    std::atomic<bool> done{false};
+    service->fetchAssets(entries, fixture.package, true, [&] { done = true; });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return done.load(); }));
+    EXPECT_EQ(server.requests(), 8);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(fixture.package->assets.size(), 4U);
+    for (int index = 0; index < 4; ++index)
+        EXPECT_TRUE(fs::exists(host / "in" / (std::to_string(index) + ".png") / "image.jpeg")) << index;
+}
+
 TEST(AssetDynamicRemoval, CollectionsGoWholeAndNestedDynamicEntriesGo)
 {
     auto collection = downloadEntry("public.collection", "live", std::nullopt, true);
