@@ -637,6 +637,8 @@ TEST_F(ContentPaneTest, PreviewIconsFollowLoadingAndInstalledAndOpeningTheShownO
     signIn();
     showTab();
     ASSERT_TRUE(waitFor([&] { return has("preview-" + second.id.uuidString()); }));
+    // No other spinner in the form: regions and stores have been asked for.
+    ASSERT_TRUE(waitFor([&] { return !data().loadingRegions.get() && !data().loadingStores.get(); }));
     const std::string a = first.id.uuidString();
     const std::string b = second.id.uuidString();
     // The first preview is the displayed package.
