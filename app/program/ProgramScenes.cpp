@@ -4,7 +4,12 @@
 #include <string>
 
 #include "app/program/DevelopMenu.h"
+#include "app/settings/SettingsZudContent.h"
+#include "app/settings/StoreSearch.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/WindowHost.h"
 #include "platform/system/UrlOpener.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 
 namespace vitrane::app {
 
@@ -75,10 +80,9 @@ ProgramScenes::~ProgramScenes()
     for (const char* name : {"settings", "storeSearch", DevelopMenu::showLogsActionName.data(),
              DevelopMenu::showAnalyticsActionName.data()})
         g_action_map_remove_action(G_ACTION_MAP(application_), name);
-    for (GtkWindow* window : {settingsWindow_, storeSearchWindow_}) {
-        if (window)
-            gtk_window_destroy(window);
-    }
+    if (settingsWindow_)
+        gtk_window_destroy(settingsWindow_);
+    storeSearchHost_.reset();
     g_object_unref(mainMenu_);
 }
 
@@ -90,7 +94,57 @@ void ProgramScenes::openSettings()
 
 void ProgramScenes::openStoreSearch()
 {
-    presentSceneWindow(application_, storeSearchWindow_, "storeSearch", 400, 600, 300);
+    namespace ui = platform::ui;
+    // Closes the window on a later turn: the choice that asks for it runs inside the window's own
+    // input handling.
+    const std::weak_ptr<bool> alive = alive_;
+    ui::DismissAction dismiss{[this, alive] {
+        platform::DispatchQueue::main().async([this, alive] {
+            if (alive.lock() && storeSearchHost_)
+                storeSearchHost_->close();
+        });
+    }};
+    const ui::View root = ui::View(ui::makeView<StoreSearch>()).environment<ui::DismissKey>(dismiss);
+    if (storeSearchHost_ && storeSearchHost_->isOpen()) {
+        // Opened anew: it renders again, with the store list as it is now.
+        storeSearchHost_->viewHost().setRoot(root);
+        storeSearchHost_->present();
+        return;
+    }
+    storeSearchHost_.reset();
+    platform::gtk::WindowOptions options;
+    options.title = StoreSearch::windowTitle;
+    options.size = ui::Size{400, 600};
+    options.decorated = true;
+    options.resizable = true;
+    options.minimumSize = ui::Size{300, 0};
+    storeSearchHost_ = platform::gtk::WindowHost::create(root, std::move(options));
+    if (!storeSearchHost_)
+        return;
+    gtk_window_set_application(static_cast<GtkWindow*>(storeSearchHost_->nativeWindow()), application_);
+    storeSearchHost_->present();
+}
+
+GtkWindow* ProgramScenes::storeSearchWindow() const
+{
+    return storeSearchHost_ && storeSearchHost_->isOpen() ? static_cast<GtkWindow*>(storeSearchHost_->nativeWindow())
+                                                         : nullptr;
+}
+
+void ProgramScenes::openWindow(const std::string& identifier)
+{
+    auto* actions = G_ACTION_GROUP(application_);
+    if (g_action_group_has_action(actions, identifier.c_str()))
+        g_action_group_activate_action(actions, identifier.c_str(), nullptr);
+}
+
+OpenWindowAction ProgramScenes::openWindowAction()
+{
+    const std::weak_ptr<bool> alive = alive_;
+    return OpenWindowAction{[this, alive](const std::string& identifier) {
+        if (alive.lock())
+            openWindow(identifier);
+    }};
 }
 
 } // namespace vitrane::app

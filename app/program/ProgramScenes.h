@@ -1,10 +1,19 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 typedef struct _GMenu GMenu;
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;
 
+namespace platform::gtk {
+class WindowHost;
+}
+
 namespace vitrane::app {
+
+struct OpenWindowAction;
 
 // The application's scenes on the GTK host: the main menu (a menubar whose application menu has
 // the settings command, Ctrl+comma), the settings window and the "storeSearch" window, each made
@@ -20,15 +29,27 @@ public:
 
     GMenu* mainMenu() const { return mainMenu_; }
     void openSettings();
+    // The store search window: StoreSearch in a window of its own, titled "All Stores", 400 by 600
+    // points and at least 300 wide; an open one is brought forward and rendered anew, a closed one
+    // made afresh (an empty search text). A choice closes it.
     void openStoreSearch();
+    // Opens the declared window of that identifier ("settings", "storeSearch") through its
+    // application action; an unknown identifier opens nothing.
+    void openWindow(const std::string& identifier);
+    // openWindow as the views' open-window action (OpenWindowKey), for the windows' roots.
+    OpenWindowAction openWindowAction();
     GtkWindow* settingsWindow() const { return settingsWindow_; }
-    GtkWindow* storeSearchWindow() const { return storeSearchWindow_; }
+    // The store search window while it is open, else null.
+    GtkWindow* storeSearchWindow() const;
+    platform::gtk::WindowHost* storeSearchHost() const { return storeSearchHost_.get(); }
 
 private:
     GtkApplication* application_;
     GMenu* mainMenu_ = nullptr;
     GtkWindow* settingsWindow_ = nullptr;
-    GtkWindow* storeSearchWindow_ = nullptr;
+    std::unique_ptr<platform::gtk::WindowHost> storeSearchHost_;
+    // Read by actions that run on a later main-queue turn: gone once the scenes are.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vitrane::app

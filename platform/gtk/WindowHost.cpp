@@ -23,6 +23,7 @@
 #include "platform/gtk/Textures.h"
 #include "platform/notifications/ApplicationNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/controls/Help.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/MainThread.h"
 
@@ -230,6 +231,8 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void()> closedHandler;
     std::function<void()> firstFrameHandler;
     std::function<void(const InputEvent&)> inputObserver;
+    // The help texts of the views, with their frames, as the root hands them up after layout.
+    std::shared_ptr<std::vector<ui::HelpTooltip>> tooltips = std::make_shared<std::vector<ui::HelpTooltip>>();
     std::optional<ui::Point> monitorOrigin; // where a window full screen on a chosen monitor goes
 
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -461,6 +464,30 @@ struct WindowHost::Impl final : CanvasDelegate {
         self->viewHost->pointerDown(self->dragStart);
     }
 
+    // A click of the secondary button goes to the views (a context menu); a web page keeps its own.
+    static void onSecondaryPressed(GtkGestureClick* gesture, int, double x, double y, Impl* self)
+    {
+        if (!self->pickedCanvas(x, y)) {
+            gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
+            return;
+        }
+        gtk_widget_grab_focus(self->canvas);
+        self->viewHost->secondaryClick({x, y});
+    }
+
+    static gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean keyboardMode, GtkTooltip* tooltip, Impl* self)
+    {
+        if (keyboardMode) {
+            return FALSE;
+        }
+        const auto text = ui::tooltipAt(*self->tooltips, {static_cast<double>(x), static_cast<double>(y)});
+        if (!text) {
+            return FALSE;
+        }
+        gtk_tooltip_set_text(tooltip, text->c_str());
+        return TRUE;
+    }
+
     static void onDragUpdate(GtkGestureDrag*, double dx, double dy, Impl* self)
     {
         if (self->dragging) {
@@ -609,6 +636,14 @@ struct WindowHost::Impl final : CanvasDelegate {
         connect(drag, "drag-end", G_CALLBACK(onDragEnd));
         connect(drag, "cancel", G_CALLBACK(onGestureCancel));
         addController(GTK_EVENT_CONTROLLER(drag));
+
+        GtkGesture* secondary = gtk_gesture_click_new();
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
+        connect(secondary, "pressed", G_CALLBACK(onSecondaryPressed));
+        addController(GTK_EVENT_CONTROLLER(secondary));
+
+        gtk_widget_set_has_tooltip(canvas, TRUE);
+        connect(canvas, "query-tooltip", G_CALLBACK(onQueryTooltip));
 
         GtkEventController* motion = gtk_event_controller_motion_new();
         connect(motion, "motion", G_CALLBACK(onMotion));
@@ -806,7 +841,11 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
         size = {static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
         impl->monitorOrigin = ui::Point{static_cast<double>(geometry.x), static_cast<double>(geometry.y)};
     }
-    impl->viewHost = std::make_unique<ui::ViewHost>(root, size);
+    // The root hands its tooltips to the window, which shows the one under a resting pointer.
+    impl->viewHost = std::make_unique<ui::ViewHost>(
+        root.onPreferenceChange<ui::HelpTooltipsKey>(
+            [tooltips = impl->tooltips](const std::vector<ui::HelpTooltip>& value) { *tooltips = value; }),
+        size);
     impl->displayList = impl->viewHost->displayList();
 
     impl->window = GTK_WINDOW(gtk_window_new());
@@ -1108,6 +1147,11 @@ std::uint64_t WindowHost::framesDrawn() const
 std::uint64_t WindowHost::contentPaints() const
 {
     return impl_->paints;
+}
+
+std::optional<std::string> WindowHost::tooltipAt(ui::Point point) const
+{
+    return ui::tooltipAt(*impl_->tooltips, point);
 }
 
 ui::Bitmap WindowHost::screenshot() const

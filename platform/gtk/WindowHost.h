@@ -168,6 +168,11 @@ public:
     std::uint64_t framesDrawn() const;
     std::uint64_t contentPaints() const;
 
+    // The help text (ui::help) of the topmost view at `point`, in the window's coordinates: the
+    // tooltip the window shows while the pointer rests there; a right click there goes to the
+    // views as ViewHost::secondaryClick (context menus).
+    std::optional<std::string> tooltipAt(ui::Point point) const;
+
     // What the window shows now, native content included, at the display's
     // scale; empty when the window is not shown.
     ui::Bitmap screenshot() const;

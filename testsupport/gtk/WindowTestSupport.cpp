@@ -230,6 +230,11 @@ void click(platform::gtk::WindowHost& window, platform::ui::Point point)
     button(window, point, 1);
 }
 
+void rightClick(platform::gtk::WindowHost& window, platform::ui::Point point)
+{
+    button(window, point, 3);
+}
+
 void wheel(platform::gtk::WindowHost& window, platform::ui::Point point, bool down)
 {
     button(window, point, down ? 5 : 4);

@@ -38,6 +38,8 @@ bool waitForScreenshot(platform::gtk::WindowHost& window, const std::function<bo
 // window the way a user's does: a click of the primary button, a notch of
 // the wheel, a key (an X key symbol, e.g. XK_a) pressed and released.
 void click(platform::gtk::WindowHost& window, platform::ui::Point point);
+// A click of the secondary (right) button.
+void rightClick(platform::gtk::WindowHost& window, platform::ui::Point point);
 void wheel(platform::gtk::WindowHost& window, platform::ui::Point point, bool down);
 void pressKey(platform::gtk::WindowHost& window, unsigned long keysym);
 // A press at `from`, the pointer moved in `steps` even steps to `to` (the main loop runs between

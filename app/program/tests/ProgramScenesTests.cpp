@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/program/ProgramScenes.h"
+#include "app/settings/SettingsZudContent.h"
 
 using namespace vitrane::app;
 
@@ -82,16 +83,29 @@ TEST_F(ProgramScenesTest, ControlCommaAndTheApplicationMenuOpenTheOneSettingsWin
 TEST_F(ProgramScenesTest, StoreSearchOpensByItsIdentifierAtItsDefaultSize)
 {
     scenes_ = std::make_unique<ProgramScenes>(application_);
-    g_action_group_activate_action(G_ACTION_GROUP(application_), "storeSearch", nullptr);
+    EXPECT_FALSE(scenes_->storeSearchWindow());
+    // The views' open-window action reaches the declared window by its identifier; an unknown one
+    // opens nothing.
+    const OpenWindowAction open = scenes_->openWindowAction();
+    open("noSuchWindow");
+    EXPECT_FALSE(scenes_->storeSearchWindow());
+    open("storeSearch");
     GtkWindow* window = scenes_->storeSearchWindow();
     ASSERT_TRUE(window);
-    EXPECT_STREQ(gtk_window_get_title(window), "storeSearch");
+    EXPECT_STREQ(gtk_window_get_title(window), "All Stores");
+    EXPECT_TRUE(gtk_window_get_decorated(window));
+    EXPECT_TRUE(gtk_window_get_resizable(window));
+    EXPECT_EQ(gtk_window_get_application(window), application_);
     int width = 0;
     int height = 0;
     gtk_window_get_default_size(window, &width, &height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 600);
     int minimumWidth = 0;
-    gtk_widget_get_size_request(GTK_WIDGET(window), &minimumWidth, nullptr);
+    gtk_widget_get_size_request(gtk_window_get_child(window), &minimumWidth, nullptr);
     EXPECT_EQ(minimumWidth, 300);
+
+    // Opened again while open: the same window.
+    g_action_group_activate_action(G_ACTION_GROUP(application_), "storeSearch", nullptr);
+    EXPECT_EQ(scenes_->storeSearchWindow(), window);
 }

@@ -10,6 +10,9 @@
 #include "platform/gtk/NativeWidget.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/reactive/ObservableObject.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ContextMenu.h"
+#include "platform/ui/controls/Help.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/description/Component.h"
@@ -166,6 +169,36 @@ TEST(WindowHost, ShowsAPageOfShapesAndAClickRunsTheActionOfTheShapeUnderIt)
     testsupport::gtk::click(*window, centre(*window->viewHost().frame("blue")));
     EXPECT_TRUE(runMainLoopUntil([&] { return !tapped.empty(); }));
     EXPECT_EQ(tapped, "blue");
+}
+
+TEST(WindowHost, ARightClickOpensAContextMenuAndHelpTextsAreTheTooltipsAtTheirViews)
+{
+    std::string chosen;
+    View page = VStack(HorizontalAlignment::center, 40,
+        {contextMenu(View(ShapeView(Shape::rectangle()).fill(Color::green())).frame(160, 60).id("row"),
+             {Button("Delete", [&chosen] { chosen = "delete"; }).id("delete")}),
+            help(View(ShapeView(Shape::circle()).fill(Color::blue())).frame(60, 60).id("button"), "Remove Preview")})
+                    .frame(400, 300)
+                    .background(Color::white());
+    auto window = WindowHost::create(page, sized(400, 300));
+    ASSERT_TRUE(window) << "no display";
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    const Rect button = *window->viewHost().frame("button");
+    EXPECT_EQ(window->tooltipAt(centre(button)), "Remove Preview");
+    EXPECT_EQ(window->tooltipAt({5, 5}), std::nullopt);
+
+    // A primary click opens nothing; a right click opens the menu, whose item runs.
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("row")));
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(window->viewHost().frame("delete"));
+    testsupport::gtk::rightClick(*window, centre(*window->viewHost().frame("row")));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().frame("delete").has_value(); }));
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("delete")));
+    EXPECT_TRUE(runMainLoopUntil([&] { return !chosen.empty(); })) << "the item never ran";
+    EXPECT_EQ(chosen, "delete");
 }
 
 namespace {

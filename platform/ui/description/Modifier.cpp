@@ -200,6 +200,8 @@ struct Namer {
     std::string operator()(const IdModifier&) const { return "id"; }
     std::string operator()(const TapGestureModifier& m) const
     {
+        if (m.secondary)
+            return "onSecondaryClick";
         return m.simultaneous ? "simultaneousTapGesture" : "onTapGesture";
     }
     std::string operator()(const LongPressGestureModifier&) const { return "onLongPressGesture"; }

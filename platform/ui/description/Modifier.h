@@ -206,11 +206,13 @@ struct IdModifier {
 };
 
 // A tap of `count` taps. The innermost exclusive tap gesture (or press gesture) under the pointer
-// runs; simultaneous ones run as well, after it.
+// runs; simultaneous ones run as well, after it. A secondary one answers only a click of the
+// secondary (right) button, the innermost one under the pointer, and no ordinary tap.
 struct TapGestureModifier {
     int count = 1;
     std::function<void()> action;
     bool simultaneous = false;
+    bool secondary = false;
 };
 
 // A press as buttons take it: pressing while the pointer is down over the view, the action on a

@@ -750,6 +750,11 @@ bool ViewHost::pointerUp(Point point)
     requireMainThread("ViewHost");
     return impl_->events->pointerUp(point);
 }
+bool ViewHost::secondaryClick(Point point)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->secondaryClick(point);
+}
 void ViewHost::pointerCancel()
 {
     requireMainThread("ViewHost");

@@ -93,6 +93,10 @@ public:
     void pointerMove(Point point);
     bool pointerUp(Point point);
     void pointerCancel();
+    // A click of the secondary (right) button at `point`: runs the innermost secondary click
+    // handler there (a context menu opens); a click outside an open popover closes it. Returns
+    // whether something ran.
+    bool secondaryClick(Point point);
     // Keys and typed text go to the view with the keyboard focus (a text field, a slider); Tab
     // moves the focus on, Escape closes the topmost presentation or takes the focus away.
     // Return whether the key or text was used.

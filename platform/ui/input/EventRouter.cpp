@@ -560,7 +560,8 @@ bool EventRouter::pointerUp(Point point)
                 winner = e;
                 break;
             }
-            if (auto t = e->modifierAs<TapGestureModifier>(); tap && t && !t->simultaneous && t->count == wanted) {
+            if (auto t = e->modifierAs<TapGestureModifier>();
+                tap && t && !t->simultaneous && !t->secondary && t->count == wanted) {
                 winner = e;
                 break;
             }
@@ -579,7 +580,8 @@ bool EventRouter::pointerUp(Point point)
     if (tap) {
         for (Element* e : path) {
             auto t = e->modifierAs<TapGestureModifier>();
-            if (t && t->simultaneous && (t->count == count || t->count == 1) && HitTester::isEnabled(path, e)) {
+            if (t && t->simultaneous && !t->secondary && (t->count == count || t->count == 1)
+                && HitTester::isEnabled(path, e)) {
                 run.push_back(e->node);
             }
         }
@@ -601,6 +603,30 @@ bool EventRouter::pointerUp(Point point)
         }
     }
     return !run.empty() || focused;
+}
+
+bool EventRouter::secondaryClick(Point point)
+{
+    // Like a press, a click outside an open popover only closes it.
+    if (dismissTopmost(true, point)) {
+        return true;
+    }
+    auto path = pathAt(point);
+    for (Element* e : path) {
+        auto t = e->modifierAs<TapGestureModifier>();
+        if (!t || !t->secondary) {
+            continue;
+        }
+        if (!HitTester::isEnabled(path, e) || !t->action) {
+            return false;
+        }
+        // Keep the action alive even if running it replaces the descriptions.
+        auto node = e->node;
+        ++handlersRun_;
+        node->as<ModifiedPayload>().modifier.as<TapGestureModifier>()->action();
+        return true;
+    }
+    return false;
 }
 
 void EventRouter::pointerCancel()

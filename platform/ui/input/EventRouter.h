@@ -29,6 +29,9 @@ public:
     // Returns whether a handler ran (a tap, a press, the end of a drag).
     bool pointerUp(Point point);
     void pointerCancel();
+    // A click of the secondary button: the innermost secondary tap gesture under the point runs
+    // (none when it is disabled). Returns whether one ran or a popover closed.
+    bool secondaryClick(Point point);
     bool scrollWheel(Point point, double dx, double dy);
 
     // Keys go to the view with the focus; Tab moves the focus on (Shift-Tab back), Escape

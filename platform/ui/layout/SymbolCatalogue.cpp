@@ -187,6 +187,10 @@ std::map<std::string, std::string> makeCatalogue()
     }
     for (const auto& drawing : drawings()) {
         catalogue[drawing.name] = document(lines(drawing.content));
+        // The search glyph also comes cut out of a solid circle (the search buttons' symbol).
+        if (std::string(drawing.name) == "magnifyingglass")
+            catalogue[std::string(drawing.name) + ".circle.fill"]
+                = document(cutOut(circle, framed(lines(drawing.content, 2 / 0.62))));
     }
     // A folder with a question mark: the folder solid, the mark cut out of it, a little lower.
     for (const auto& shape : shapes()) {

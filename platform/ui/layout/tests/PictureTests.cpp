@@ -162,6 +162,10 @@ TEST(SymbolCatalogue, EveryGlyphDrawsInTheTextColourAndUnknownNamesDrawTheNeutra
     // A shape's ".fill" variant is solid where the outline is hollow.
     EXPECT_TRUE(sameColor(paint("circle.fill").pixel(24, 12), red));
     EXPECT_TRUE(sameColor(paint("circle").pixel(24, 12), Color::white()));
+    // The search glyph cut out of a solid circle: solid at the circle's rim, the lens hollow.
+    const Bitmap search = paint("magnifyingglass.circle.fill");
+    EXPECT_TRUE(sameColor(search.pixel(24, 4), red));
+    EXPECT_GT(covered(search, Color::white()), covered(paint("circle.fill"), Color::white()) + 40);
     // The warning sign keeps its own colours when drawn as it is.
     const Bitmap warning = paint("exclamationmark.triangle.fill", ImageRenderingMode::original);
     EXPECT_GT(covered(warning, Color::rgb(1, 0.8, 0)), 200);
