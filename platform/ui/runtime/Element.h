@@ -172,9 +172,35 @@ struct ScrollState {
 // What an element keeps for the passes that combine preferences: only elements whose subtree
 // writes one have it (on a page where every node reports its bounds, the nodes' inner elements
 // have none).
+// The keys of the preference writers in a subtree: nearly always one or two, held in place.
+class PreferenceKeys {
+public:
+    const void* const* begin() const { return more_ ? more_->data() : few_.data(); }
+    const void* const* end() const { return begin() + size(); }
+    std::size_t size() const { return more_ ? more_->size() : count_; }
+    bool empty() const { return size() == 0; }
+    bool contains(const void* key) const { return std::find(begin(), end(), key) != end(); }
+    void push_back(const void* key)
+    {
+        if (more_) {
+            more_->push_back(key);
+        } else if (count_ < few_.size()) {
+            few_[count_++] = key;
+        } else {
+            more_ = std::make_unique<std::vector<const void*>>(few_.begin(), few_.end());
+            more_->push_back(key);
+        }
+    }
+
+private:
+    std::array<const void*, 2> few_{};
+    std::uint32_t count_ = 0;
+    std::unique_ptr<std::vector<const void*>> more_;
+};
+
 struct ElementPreferences {
     // The keys of the preference writers in the subtree.
-    std::vector<const void*> keys;
+    PreferenceKeys keys;
     // The preference values last combined for this subtree, by key: kept while nothing in it was
     // rebuilt or placed again (an anchored value depends on the frame).
     std::vector<std::pair<const void*, ErasedValue>> cache;
@@ -266,12 +292,12 @@ public:
     bool presentedSurface = false;
     // Made while the subtree holds preference writers, let go when it holds none.
     std::unique_ptr<ElementPreferences> preferences;
-    const std::vector<const void*>& subtreePreferenceKeys() const
+    const PreferenceKeys& subtreePreferenceKeys() const
     {
-        static const std::vector<const void*> none;
+        static const PreferenceKeys none;
         return preferences ? preferences->keys : none;
     }
-    void setSubtreePreferenceKeys(std::vector<const void*> keys)
+    void setSubtreePreferenceKeys(PreferenceKeys keys)
     {
         if (keys.empty()) {
             preferences.reset();
@@ -284,14 +310,7 @@ public:
     }
     bool holdsPreference(const KeyInfo& key) const
     {
-        if (preferences) {
-            for (const void* k : preferences->keys) {
-                if (k == key.id) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return preferences && preferences->keys.contains(key.id);
     }
     // The values last combined for this subtree (see ElementPreferences).
     std::vector<std::pair<const void*, ErasedValue>>& preferenceCache()

@@ -1051,7 +1051,7 @@ bool Reconciler::refreshSummary(Element& element)
     bool sensitive = element.lazy() || element.kind() == ViewKind::scrollView
         || element.kind() == ViewKind::geometryReader || element.kind() == ViewKind::viewThatFits
         || element.modifierAs<MatchedGeometryModifier>() || element.modifierAs<PresentationModifier>();
-    std::vector<const void*> keys;
+    PreferenceKeys keys;
     if (auto p = element.modifierAs<PreferenceModifier>()) {
         keys.push_back(p->ops.key.id);
     }
@@ -1062,7 +1062,7 @@ bool Reconciler::refreshSummary(Element& element)
         readers = readers || child->subtreeHasReaders;
         sensitive = sensitive || child->subtreePlacementSensitive;
         for (const void* key : child->subtreePreferenceKeys()) {
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            if (!keys.contains(key)) {
                 keys.push_back(key);
             }
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,18 @@ using platform::ui::Element;
 using platform::ui::ErasedValue;
 using platform::ui::ImageError;
 using platform::ui::KeyInfo;
+
+namespace {
+
+platform::ui::PreferenceKeys keysOf(std::initializer_list<const void*> list)
+{
+    platform::ui::PreferenceKeys keys;
+    for (const void* key : list)
+        keys.push_back(key);
+    return keys;
+}
+
+} // namespace
 
 // A page makes elements by the ten thousand: every field all of them carry costs the page that
 // many times over, so what few elements need lives in records made on demand.
@@ -34,19 +47,20 @@ TEST(ElementRecords, PreferenceKeysAndCachedValuesLiveWhileTheSubtreeWritesPrefe
     int first = 0, second = 0;
     const KeyInfo firstKey{&first, "first"}, secondKey{&second, "second"};
     Element element;
-    element.setSubtreePreferenceKeys({&first});
+    element.setSubtreePreferenceKeys(keysOf({&first}));
     ASSERT_TRUE(element.preferences);
     EXPECT_TRUE(element.holdsPreference(firstKey));
     EXPECT_FALSE(element.holdsPreference(secondKey));
     element.preferenceCache().emplace_back(&first, ErasedValue::make(4));
 
     // New keys keep the cached values; clearing the layout drops the values, not the keys.
-    element.setSubtreePreferenceKeys({&first, &second});
+    element.setSubtreePreferenceKeys(keysOf({&first, &second}));
     EXPECT_EQ(element.preferences->cache.size(), 1u);
     EXPECT_TRUE(element.holdsPreference(secondKey));
     element.clearLayout();
     EXPECT_TRUE(element.preferences->cache.empty());
-    EXPECT_EQ(element.subtreePreferenceKeys(), (std::vector<const void*>{&first, &second}));
+    const auto& keys = element.subtreePreferenceKeys();
+    EXPECT_EQ(std::vector<const void*>(keys.begin(), keys.end()), (std::vector<const void*>{&first, &second}));
 
     // A subtree without writers keeps nothing.
     element.setSubtreePreferenceKeys({});
@@ -89,4 +103,23 @@ TEST(ElementRecords, APictureAndATextLayoutShareOneSlotWithoutMistakingOneForThe
     element.setTextLayout(nullptr);
     EXPECT_EQ(element.textLayout(), nullptr);
     EXPECT_EQ(element.image(), nullptr);
+}
+
+TEST(ElementRecords, PreferenceKeysHoldAnyNumberInTheOrderAdded)
+{
+    int keys[5] = {};
+    platform::ui::PreferenceKeys held;
+    EXPECT_TRUE(held.empty());
+    for (int& key : keys) {
+        held.push_back(&key);
+        EXPECT_TRUE(held.contains(&key));
+    }
+    ASSERT_EQ(held.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(held.begin()[i], &keys[i]);
+    int other = 0;
+    EXPECT_FALSE(held.contains(&other));
+    platform::ui::PreferenceKeys moved = std::move(held);
+    EXPECT_EQ(moved.size(), 5u);
+    EXPECT_EQ(*moved.begin(), &keys[0]);
 }
