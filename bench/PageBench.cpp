@@ -351,6 +351,7 @@ long residentKilobytes()
 int coldRun(const char* folder, bool describe = false)
 {
     // The package's content and pages are held before the page is: what the page holds is measured.
+    const double cpuStart = cpuSeconds();
     const auto package = openPackage(folder);
     if (package.isFailure()) {
         std::printf("error=%s\n", package.error().text().c_str());
@@ -358,7 +359,9 @@ int coldRun(const char* folder, bool describe = false)
     }
     const auto& opened = package.value();
     const auto landing = opened->page(opened->settings()->landingPage());
+    const double cpuOpened = cpuSeconds();
     opened->currentContentData();
+    const double cpuContent = cpuSeconds();
     const auto heapBefore = heapInUse();
     const long residentBefore = residentKilobytes();
     const PageDisplay display = displayPage(opened, landing);
@@ -366,8 +369,10 @@ int coldRun(const char* folder, bool describe = false)
         std::printf("error=%s\n", display.error->c_str());
         return 1;
     }
+    const double cpuViews = cpuSeconds();
     ViewHost host(display.view, screen);
     host.update();
+    const double cpuUpdated = cpuSeconds();
     benchmark::DoNotOptimize(host.render());
     // Everything the process did so far, its start included: what a person waits for.
     const double cpu = cpuSeconds();
@@ -375,7 +380,12 @@ int coldRun(const char* folder, bool describe = false)
     const long resident = residentKilobytes() - residentBefore;
     const std::string tree = host.description();
     const auto elements = std::count(tree.begin(), tree.end(), '\n');
-    std::printf("cpu=%.6f heap=%zu resident=%ld elements=%ld\n", cpu, heap, resident, static_cast<long>(elements));
+    // Where the CPU time went: the process's start, opening the package, its shown locale's
+    // content, the page's views, the runtime's elements and layout, and the painting.
+    std::printf("cpu=%.6f heap=%zu resident=%ld elements=%ld start=%.3f open=%.3f content=%.3f views=%.3f "
+                "update=%.3f render=%.3f\n",
+        cpu, heap, resident, static_cast<long>(elements), cpuStart, cpuOpened - cpuStart, cpuContent - cpuOpened,
+        cpuViews - cpuContent, cpuUpdated - cpuViews, cpu - cpuUpdated);
     if (describe)
         std::printf("%s", tree.c_str());
     std::fflush(stdout);

@@ -258,7 +258,7 @@ public:
             break;
         default:
             for (const auto& child : e.children) {
-                if (child && (!e.lazy || child->inView)) {
+                if (child && (!e.lazy() || child->inView)) {
                     view(*child, found);
                 }
             }

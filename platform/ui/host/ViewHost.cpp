@@ -193,7 +193,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
                 ErasedValue offset = ErasedValue::make<Point>(scroll->scroll().contentOffset);
                 auto& last = e.ensureHooks().lastPreference;
                 if (!last || !(*last == offset)) {
-                    last = offset;
+                    last = std::make_unique<ErasedValue>(offset);
                     if (auto action = reader->action) {
                         action(scroll->scroll().contentOffset);
                     }
@@ -204,7 +204,7 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             ErasedValue value = preferenceValue(*e.children[0], reader->ops);
             auto& last = e.ensureHooks().lastPreference;
             if (!last || !(*last == value)) {
-                last = value;
+                last = std::make_unique<ErasedValue>(value);
                 if (reader->action) {
                     auto action = reader->action;
                     action(value);
@@ -221,13 +221,15 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     // A view's value for a key: its own preference when it sets one, otherwise its children's values combined in order.
     ErasedValue preferenceValue(Element& e, const PreferenceOps& ops)
     {
-        for (const auto& [key, cached] : e.preferenceCache) {
-            if (key == ops.key.id) {
-                return cached;
+        if (e.preferences) {
+            for (const auto& [key, cached] : e.preferences->cache) {
+                if (key == ops.key.id) {
+                    return cached;
+                }
             }
         }
         ErasedValue value = combinedPreference(e, ops);
-        e.preferenceCache.emplace_back(ops.key.id, value);
+        e.preferenceCache().emplace_back(ops.key.id, value);
         return value;
     }
 
@@ -502,7 +504,7 @@ template <typename F> void visitPlaced(Element& e, F&& f, double now)
         }
     }
     for (auto& child : e.departing()) {
-        if (child->motion && child->motion->transition && !child->motion->transition->finished(now)) {
+        if (child->motion() && child->motion()->transition && !child->motion()->transition->finished(now)) {
             visitPlaced(*child, f, now);
         }
     }
@@ -542,8 +544,8 @@ std::optional<ViewHost::Impl::ScrollTarget> ViewHost::Impl::locate(Element& read
             return;
         }
         // An entry of a lazy container: where the last layout put (or estimated) it.
-        if (e.lazy && !estimate) {
-            const LazyState& state = *e.lazy;
+        if (e.lazy() && !estimate) {
+            const LazyState& state = *e.lazy();
             for (std::size_t i = 0; i < state.items.size() && i < state.starts.size(); ++i) {
                 if (state.items[i].id == id) {
                     bool vertical = e.kind() == ViewKind::grid ? e.node->as<GridPayload>().axis == Axis::vertical
@@ -642,12 +644,12 @@ AffineTransform ownTransform(const Element& e, double now)
     }
     // As drawn: the modifier's own effect inside, the transition and the matched geometry around it.
     AffineTransform motion;
-    if (e.motion && e.motion->geometry) {
+    if (e.motion() && e.motion()->geometry) {
         motion = geometryTransform(
-            frame, toRect(e.motion->geometry->value(now)), e.motion->geometryProperties, e.motion->geometryAnchor);
+            frame, toRect(e.motion()->geometry->value(now)), e.motion()->geometryProperties, e.motion()->geometryAnchor);
     }
-    if (e.motion && e.motion->transition) {
-        const auto& m = *e.motion->transition;
+    if (e.motion() && e.motion()->transition) {
+        const auto& m = *e.motion()->transition;
         bool rtl = e.environment.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
         TransitionEffect fx = m.transition.effect(m.insertion, m.amount(now), frame.size, rtl);
         motion = aboutPoint(anchor(fx.anchor), AffineTransform::scale(fx.scaleX, fx.scaleY))
@@ -682,7 +684,7 @@ std::optional<Rect> ViewHost::presentedFrame(const ViewId& id) const
     for (const Element* e = found; e; e = e->parent) {
         t = t.then(ownTransform(*e, now));
         if (e->departed && e->parent) {
-            Point shift = platform::ui::presentedFrame(*e->parent, now).origin - e->motion->departedFrom;
+            Point shift = platform::ui::presentedFrame(*e->parent, now).origin - e->motion()->departedFrom;
             t = t.then(AffineTransform::translation(shift.x, shift.y));
         }
     }

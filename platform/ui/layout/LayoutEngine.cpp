@@ -336,9 +336,9 @@ std::vector<LayoutEngine::ChildRef> LayoutEngine::layoutChildren(Element& contai
 {
     std::vector<ChildRef> out;
     out.reserve(container.children.size());
-    if (container.lazy) {
+    if (container.lazy()) {
         // The built entries; groups and sections joined the container when it was built.
-        const LazyState& state = *container.lazy;
+        const LazyState& state = *container.lazy();
         for (std::size_t k = 0; k < container.children.size(); ++k) {
             const LazyItem& item = state.items[state.built[k]];
             auto role = item.role == LazyItem::Role::header ? ChildRef::Role::header
@@ -453,7 +453,7 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
         return {p.width.value_or(10), 1};
     }
     case ViewKind::stack: {
-        if (e.lazy) {
+        if (e.lazy()) {
             return lazyStack(e, p, nullptr);
         }
         const auto& s = e.node->as<StackPayload>();
@@ -510,31 +510,31 @@ Size LayoutEngine::compute(Element& e, const ProposedSize& p)
 Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
 {
     const auto& payload = e.node->as<ImagePayload>();
-    if (!e.image && !e.imagePending && payload.source.kind != ImageSource::Kind::placeholder) {
+    if (!e.image() && !e.imagePending && payload.source.kind != ImageSource::Kind::placeholder) {
         // Decoding happens off the main queue; until the picture is there the
         // image takes the size its frame gives it, or its placeholder size.
-        e.image = ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] {
+        e.setImage(ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] {
             if (auto t = token.lock(); t && t->element && t->reconciler) {
                 t->element->imagePending = false;
                 t->reconciler->relayout(*t->element);
             }
-        });
-        e.imagePending = !e.image;
+        }));
+        e.imagePending = !e.image();
     }
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {
         // Symbols take the size of the surrounding text, scaled by the image scale.
         double height = std::ceil(dynamicFont(e.environment.get<FontKey>(), e.environment.get<SizeCategoryKey>()).size
             * symbolScale(e.environment.get<ImageScaleKey>()));
-        double aspect = e.image && !e.image->error() && e.image->size().height > 0
-            ? e.image->size().width / e.image->size().height
+        double aspect = e.image() && !e.image()->error() && e.image()->size().height > 0
+            ? e.image()->size().width / e.image()->size().height
             : 1;
         natural = {std::ceil(height * aspect), height};
     } else if (payload.source.kind == ImageSource::Kind::placeholder) {
         natural = payload.source.placeholderSize;
-    } else if (e.image && !e.image->error()) {
+    } else if (e.image() && !e.image()->error()) {
         double scale = payload.scale > 0 ? payload.scale : 1;
-        natural = {e.image->size().width / scale, e.image->size().height / scale};
+        natural = {e.image()->size().width / scale, e.image()->size().height / scale};
     }
     if (payload.resizable) {
         return p.replacingUnspecified(natural);
@@ -669,11 +669,11 @@ void LayoutEngine::placeStack(Element& e, const Rect& frame, const ProposedSize&
     }
     bool vertical = s.axis == StackAxis::vertical;
     double spacing = s.spacing.value_or(defaultSpacing);
-    if (e.lazy) {
+    if (e.lazy()) {
         lazyStack(e, p, &frame);
         children = layoutChildren(e);
     }
-    StackResult r = e.lazy ? StackResult{} : stack(e, children, vertical, spacing, s.alignment, p);
+    StackResult r = e.lazy() ? StackResult{} : stack(e, children, vertical, spacing, s.alignment, p);
     bool baselines = !vertical
         && (s.alignment.vertical == VerticalAlignment::firstTextBaseline
             || s.alignment.vertical == VerticalAlignment::lastTextBaseline);
@@ -818,7 +818,7 @@ Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
             double share = shares[i];
             double minimum = std::max(1.0, finiteOr(item.minimum, 1.0));
             double fitting = std::floor((share + inner) / (minimum + inner));
-            double cap = std::max<double>(1.0, static_cast<double>(e.lazy->items.size()));
+            double cap = std::max<double>(1.0, static_cast<double>(e.lazy()->items.size()));
             int count = static_cast<int>(std::clamp(std::isnan(fitting) ? 1.0 : fitting, 1.0, std::min(cap, 1000.0)));
             double size = std::min(item.maximum, (share - inner * (count - 1)) / count);
             for (int k = 0; k < count; ++k) {
@@ -835,7 +835,7 @@ Size LayoutEngine::grid(Element& e, const ProposedSize& p, const Rect* placeIn)
     }
 
     // Lines: a section header or footer takes a whole line, cells fill the tracks in order.
-    LazyState& state = *e.lazy;
+    LazyState& state = *e.lazy();
     const auto& items = state.items;
     measureAcross(state, acrossTotal);
     std::vector<LazyLine> lines;
@@ -901,7 +901,7 @@ Size LayoutEngine::lazyStack(Element& e, const ProposedSize& p, const Rect* plac
     const auto& s = e.node->as<StackPayload>();
     bool vertical = s.axis == StackAxis::vertical;
     double spacing = s.spacing.value_or(defaultSpacing);
-    LazyState& state = *e.lazy;
+    LazyState& state = *e.lazy();
     // Entries are offered no length along the axis: each takes its ideal length.
     std::optional<double> cross = across(p, vertical);
     ProposedSize childProposal = make(std::nullopt, cross, vertical);
@@ -942,7 +942,7 @@ Size LayoutEngine::lazyStack(Element& e, const ProposedSize& p, const Rect* plac
 LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<LazyLine>& lines, double spacing,
     bool vertical, const Rect* placeIn, const std::function<double(std::size_t)>& measure)
 {
-    LazyState& state = *e.lazy;
+    LazyState& state = *e.lazy();
     LazyPass pass;
     const std::size_t count = lines.size();
     // Spacing comes from content data; a NaN would make every line "near".
@@ -1084,7 +1084,7 @@ LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<Laz
 void LayoutEngine::finishLazyPlacement(Element& e, const LazyPass& pass, double placedLength, bool vertical)
 {
     (void)vertical;
-    LazyState& state = *e.lazy;
+    LazyState& state = *e.lazy();
     // Entries built while they stay near are kept; those far away go.
     double keepMargin = std::max(200.0, pass.visible.second - pass.visible.first);
     for (std::size_t k = e.children.size(); k-- > 0;) {
@@ -1196,10 +1196,10 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
         return; // nothing in it changed since it was placed there
     }
     e.placementCurrent = true;
-    e.preferenceCache.clear();
+    e.clearPreferenceCache();
     if (e.placedPass != layoutPass_) {
         if (e.placedPass != 0 && e.frame != frame && recording_ != MoveRecording::none
-            && (recording_ == MoveRecording::all || e.motion)) {
+            && (recording_ == MoveRecording::all || e.motion())) {
             moved_.emplace_back(reconciler_.tokenFor(e), e.frame);
         }
         e.placedPass = layoutPass_;
@@ -1209,8 +1209,8 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     switch (e.kind()) {
     case ViewKind::text:
         // The layout is dropped whenever the text or its environment changes.
-        if (!e.textLayout || !sameProposal) {
-            e.textLayout = TextLayout::make(textRequest(e, p));
+        if (!e.textLayout() || !sameProposal) {
+            e.setTextLayout(TextLayout::make(textRequest(e, p)));
         }
         break;
     case ViewKind::stack:
@@ -1431,7 +1431,7 @@ void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
         place(*e, origin, proposal);
         // Placed out of its parent's turn: what its ancestors combined may hold its old frame.
         for (Element* a = e->parent; a; a = a->parent) {
-            a->preferenceCache.clear();
+            a->clearPreferenceCache();
         }
     }
 }
@@ -1450,7 +1450,7 @@ double LayoutEngine::baseline(Element& e, const ProposedSize& p, bool first)
     case ViewKind::stack: {
         const auto& s = e.node->as<StackPayload>();
         auto children = layoutChildren(e);
-        if (children.empty() || s.axis == StackAxis::depth || e.lazy) {
+        if (children.empty() || s.axis == StackAxis::depth || e.lazy()) {
             return size.height;
         }
         bool vertical = s.axis == StackAxis::vertical;

@@ -97,7 +97,7 @@ Point anchorPoint(const Rect& frame, UnitPoint u)
 
 bool hasMotionOfItsOwn(const Element& e)
 {
-    return e.motion && (e.motion->transition || e.motion->geometry);
+    return e.motion() && (e.motion()->transition || e.motion()->geometry);
 }
 
 // Where a subtree can draw: the union of its frames, or nothing known when a
@@ -149,8 +149,8 @@ public:
                     }
                 }
                 double shown = 1;
-                if (gauge && gauge->motion && gauge->motion->transition) {
-                    shown = 1 - gauge->motion->transition->amount(now_);
+                if (gauge && gauge->motion() && gauge->motion()->transition) {
+                    shown = 1 - gauge->motion()->transition->amount(now_);
                 }
                 Rect window = visible_;
                 if (shown > 0) {
@@ -181,7 +181,7 @@ private:
     Rect frameOf(const Element& e) const { return presentedFrame(e, now_); }
     bool isLeaving(const Element& e) const
     {
-        return e.motion && e.motion->transition && !e.motion->transition->finished(now_);
+        return e.motion() && e.motion()->transition && !e.motion()->transition->finished(now_);
     }
 
     // A view coming in or going out, or drawn in the geometry of a matched view.
@@ -190,11 +190,11 @@ private:
         Rect frame = frameOf(e);
         AffineTransform transform;
         double opacity = 1;
-        if (const auto& geometry = e.motion->geometry) {
+        if (const auto& geometry = e.motion()->geometry) {
             transform = geometryTransform(
-                frame, toRect(geometry->value(now_)), e.motion->geometryProperties, e.motion->geometryAnchor);
+                frame, toRect(geometry->value(now_)), e.motion()->geometryProperties, e.motion()->geometryAnchor);
         }
-        if (const auto& t = e.motion->transition) {
+        if (const auto& t = e.motion()->transition) {
             TransitionEffect fx = t->transition.effect(t->insertion, t->amount(now_), frame.size, isRightToLeft(e));
             opacity = fx.opacity;
             AffineTransform own = about(anchorPoint(frame, fx.anchor), AffineTransform::scale(fx.scaleX, fx.scaleY))
@@ -232,8 +232,8 @@ private:
             return;
         case ViewKind::text: {
             Rect frame = frameOf(e);
-            if (e.textLayout && isVisible(frame)) {
-                out_.add(DisplayList::Text{e.textLayout, frame.origin, foreground(e), frame});
+            if (e.textLayout() && isVisible(frame)) {
+                out_.add(DisplayList::Text{e.sharedTextLayout(), frame.origin, foreground(e), frame});
             }
             return;
         }
@@ -336,7 +336,7 @@ private:
             if (child->presentedSurface || !isLeaving(*child)) {
                 continue; // surfaces leave above the window
             }
-            Point shift = origin - child->motion->departedFrom;
+            Point shift = origin - child->motion()->departedFrom;
             transform(AffineTransform::translation(shift.x, shift.y), [&] { build(*child); });
         }
     }
@@ -350,8 +350,8 @@ private:
 
     Paint color(const Element& e, const Paint& paint) const
     {
-        if (e.motion) {
-            if (const auto& t = e.motion->track(MotionProperty::color)) {
+        if (e.motion()) {
+            if (const auto& t = e.motion()->track(MotionProperty::color)) {
                 return toColor(t->value(now_));
             }
         }
@@ -461,19 +461,19 @@ private:
         }
         const auto& p = e.node->as<ImagePayload>();
         if (p.source.kind == ImageSource::Kind::placeholder
-            || (p.source.kind == ImageSource::Kind::symbol && !e.image)) {
+            || (p.source.kind == ImageSource::Kind::symbol && !e.image())) {
             out_.add(DisplayList::Fill{Shape::roundedRectangle(std::min(frame.width(), frame.height()) / 8).path(frame),
                 placeholderColor, frame, false});
             return;
         }
-        if (!e.image || e.image->error()) {
+        if (!e.image() || e.image()->error()) {
             return;
         }
         std::optional<Color> tint;
         if (p.renderingMode == ImageRenderingMode::templateImage) {
             tint = foregroundColor(e);
         }
-        out_.add(DisplayList::Image{e.image, frame, tint, p.interpolation.value_or(ImageInterpolation::medium),
+        out_.add(DisplayList::Image{e.sharedImage(), frame, tint, p.interpolation.value_or(ImageInterpolation::medium),
             p.resizingMode == ImageResizingMode::tile, p.antialiased});
     }
 

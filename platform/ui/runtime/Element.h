@@ -144,16 +144,18 @@ struct LazyState {
 };
 
 // What few elements need, kept out of the others' way.
+// Every node of a page may receive values, so this record is kept small: what only geometry
+// readers and preference readers keep is held on its own.
 struct ElementHooks {
     // Geometry readers: the proxy the content was last built with.
-    std::optional<GeometryProxy> geometry;
+    std::unique_ptr<GeometryProxy> geometry;
     // onReceive: the subscription (while shown) and the latest action; presentations: the
     // subscription to their binding's changes.
     Subscription receiveSubscription;
     bool receiveConnected = false;
     std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
     // onPreferenceChange and scroll offset readers: the value last reported.
-    std::optional<ErasedValue> lastPreference;
+    std::unique_ptr<ErasedValue> lastPreference;
 };
 
 // What a scroll view keeps: how far the content is scrolled and how big it is; how far a drag
@@ -167,13 +169,59 @@ struct ScrollState {
     double scrolledAt = -infinity;
 };
 
+// What an element keeps for the passes that combine preferences: only elements whose subtree
+// writes one have it (on a page where every node reports its bounds, the nodes' inner elements
+// have none).
+// The keys of the preference writers in a subtree: nearly always one or two, held in place.
+class PreferenceKeys {
+public:
+    const void* const* begin() const { return more_ ? more_->data() : few_.data(); }
+    const void* const* end() const { return begin() + size(); }
+    std::size_t size() const { return more_ ? more_->size() : count_; }
+    bool empty() const { return size() == 0; }
+    bool contains(const void* key) const { return std::find(begin(), end(), key) != end(); }
+    void push_back(const void* key)
+    {
+        if (more_) {
+            more_->push_back(key);
+        } else if (count_ < few_.size()) {
+            few_[count_++] = key;
+        } else {
+            more_ = std::make_unique<std::vector<const void*>>(few_.begin(), few_.end());
+            more_->push_back(key);
+        }
+    }
+
+private:
+    std::array<const void*, 2> few_{};
+    std::uint32_t count_ = 0;
+    std::unique_ptr<std::vector<const void*>> more_;
+};
+
+struct ElementPreferences {
+    // The keys of the preference writers in the subtree.
+    PreferenceKeys keys;
+    // The preference values last combined for this subtree, by key: kept while nothing in it was
+    // rebuilt or placed again (an anchored value depends on the frame).
+    std::vector<std::pair<const void*, ErasedValue>> cache;
+};
+
 // What few elements keep, out of the way of the tens of thousands that never need it: a page's
 // element count times this is memory touched for nothing.
 struct ElementExtras {
+    ElementExtras();
+    ElementExtras(const ElementExtras&) = delete;
+    ElementExtras& operator=(const ElementExtras&) = delete;
+    ~ElementExtras();
+
     ViewId id;
     ScrollState scroll;
     int selection = -1;
     std::vector<std::unique_ptr<Element>> departing;
+    // Lazy stacks and grids: their entries.
+    std::unique_ptr<LazyState> lazy;
+    // Values on their way to new targets, a transition, matched geometry; null while still.
+    std::unique_ptr<Motion> motion;
 };
 
 struct Element {
@@ -191,6 +239,15 @@ struct Element {
     std::shared_ptr<const ViewNode> node;
     Element* parent = nullptr;
     int depth = 0;
+
+private:
+    // What `drawn_` holds: text elements keep their laid-out text there, image elements their
+    // picture (one slot for both: no element has both).
+    enum class Drawn : std::uint8_t { none, text, image };
+    Drawn drawnKind_ = Drawn::none;
+    std::shared_ptr<const void> drawn_;
+
+public:
     // Containers: the children in order (groups and for-each flattened at layout).
     // Modifiers: children[0] is the content, children[1] a background or overlay view.
     std::vector<std::unique_ptr<Element>> children;
@@ -233,18 +290,41 @@ struct Element {
     // The surface of a presentation (children[1] of its presentation modifier): laid out,
     // drawn and hit above the window, not where its presenter is.
     bool presentedSurface = false;
-    std::vector<const void*> subtreePreferenceKeys;
-    // The preference values last combined for this subtree, by key: kept while nothing in it was
-    // rebuilt or placed again (an anchored value depends on the frame).
-    std::vector<std::pair<const void*, ErasedValue>> preferenceCache;
+    // Made while the subtree holds preference writers, let go when it holds none.
+    std::unique_ptr<ElementPreferences> preferences;
+    const PreferenceKeys& subtreePreferenceKeys() const
+    {
+        static const PreferenceKeys none;
+        return preferences ? preferences->keys : none;
+    }
+    void setSubtreePreferenceKeys(PreferenceKeys keys)
+    {
+        if (keys.empty()) {
+            preferences.reset();
+        } else {
+            if (!preferences) {
+                preferences = std::make_unique<ElementPreferences>();
+            }
+            preferences->keys = std::move(keys);
+        }
+    }
     bool holdsPreference(const KeyInfo& key) const
     {
-        for (const void* k : subtreePreferenceKeys) {
-            if (k == key.id) {
-                return true;
-            }
+        return preferences && preferences->keys.contains(key.id);
+    }
+    // The values last combined for this subtree (see ElementPreferences).
+    std::vector<std::pair<const void*, ErasedValue>>& preferenceCache()
+    {
+        if (!preferences) {
+            preferences = std::make_unique<ElementPreferences>();
         }
-        return false;
+        return preferences->cache;
+    }
+    void clearPreferenceCache()
+    {
+        if (preferences) {
+            preferences->cache.clear();
+        }
     }
 
     // Layout results: a few recent proposals and the sizes chosen for them.
@@ -262,8 +342,46 @@ struct Element {
         placedWidth_ = proposal.width.value_or(std::numeric_limits<double>::quiet_NaN());
         placedHeight_ = proposal.height.value_or(std::numeric_limits<double>::quiet_NaN());
     }
-    std::shared_ptr<const TextLayout> textLayout;
-    std::shared_ptr<const DecodedImage> image;
+    // Text elements: the text laid out for the last placement; none until then.
+    const TextLayout* textLayout() const
+    {
+        return drawnKind_ == Drawn::text ? static_cast<const TextLayout*>(drawn_.get()) : nullptr;
+    }
+    std::shared_ptr<const TextLayout> sharedTextLayout() const
+    {
+        return drawnKind_ == Drawn::text ? std::static_pointer_cast<const TextLayout>(drawn_) : nullptr;
+    }
+    void setTextLayout(std::shared_ptr<const TextLayout> layout)
+    {
+        drawnKind_ = layout ? Drawn::text : Drawn::none;
+        drawn_ = std::move(layout);
+    }
+    void resetTextLayout()
+    {
+        if (drawnKind_ == Drawn::text) {
+            setTextLayout(nullptr);
+        }
+    }
+    // Image elements: the picture as the image loader has it (possibly still decoding).
+    const DecodedImage* image() const
+    {
+        return drawnKind_ == Drawn::image ? static_cast<const DecodedImage*>(drawn_.get()) : nullptr;
+    }
+    std::shared_ptr<const DecodedImage> sharedImage() const
+    {
+        return drawnKind_ == Drawn::image ? std::static_pointer_cast<const DecodedImage>(drawn_) : nullptr;
+    }
+    void setImage(std::shared_ptr<const DecodedImage> picture)
+    {
+        drawnKind_ = picture ? Drawn::image : Drawn::none;
+        drawn_ = std::move(picture);
+    }
+    void resetImage()
+    {
+        if (drawnKind_ == Drawn::image) {
+            setImage(nullptr);
+        }
+    }
     // Scroll views, views-that-fit and views with departing children only; made when first needed.
     std::unique_ptr<ElementExtras> extras;
     ElementExtras& ensureExtras();
@@ -278,11 +396,21 @@ struct Element {
     const std::vector<std::unique_ptr<Element>>& departing() const;
     // The list to add departing children to or take them from.
     std::vector<std::unique_ptr<Element>>& departingList();
-    // Lazy stacks and grids: their entries; `children` holds the built ones.
-    std::unique_ptr<LazyState> lazy;
+    // Lazy stacks and grids: their entries; `children` holds the built ones. None for other views.
+    LazyState* lazy() const { return extras ? extras->lazy.get() : nullptr; }
+    LazyState& ensureLazy()
+    {
+        auto& state = ensureExtras().lazy;
+        if (!state) {
+            state = std::make_unique<LazyState>();
+        }
+        return *state;
+    }
 
     // Values on their way to new targets, a transition, matched geometry; null while still.
-    std::unique_ptr<Motion> motion;
+    Motion* motion() const { return extras ? extras->motion.get() : nullptr; }
+    Motion& ensureMotion();
+    void clearMotion();
     // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
     // changes, -1: none): the one that re-evaluated this view, and one below it.
     std::uint32_t changePass = 0;
@@ -317,7 +445,7 @@ struct Element {
     {
         layoutCache.clear();
         placementCurrent = false;
-        preferenceCache.clear();
+        clearPreferenceCache();
     }
 };
 

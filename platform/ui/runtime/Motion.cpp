@@ -81,8 +81,8 @@ bool Motion::settle(double now)
 
 MotionValue presentedValue(const Element& e, MotionProperty p, const MotionValue& target, double now)
 {
-    if (e.motion) {
-        if (const auto& t = e.motion->track(p)) {
+    if (e.motion()) {
+        if (const auto& t = e.motion()->track(p)) {
             return t->value(now);
         }
     }
@@ -91,8 +91,8 @@ MotionValue presentedValue(const Element& e, MotionProperty p, const MotionValue
 
 double presentedScalar(const Element& e, MotionProperty p, double target, double now)
 {
-    if (e.motion) {
-        if (const auto& t = e.motion->track(p)) {
+    if (e.motion()) {
+        if (const auto& t = e.motion()->track(p)) {
             return t->value(now)[0];
         }
     }
@@ -101,8 +101,8 @@ double presentedScalar(const Element& e, MotionProperty p, double target, double
 
 Rect presentedFrame(const Element& e, double now)
 {
-    if (e.motion) {
-        if (const auto& t = e.motion->track(MotionProperty::frame)) {
+    if (e.motion()) {
+        if (const auto& t = e.motion()->track(MotionProperty::frame)) {
             Rect r = toRect(t->value(now));
             return {r.origin, {std::max(0.0, r.size.width), std::max(0.0, r.size.height)}};
         }

@@ -46,6 +46,26 @@ Element::~Element()
     }
 }
 
+ElementExtras::ElementExtras() = default;
+
+ElementExtras::~ElementExtras() = default;
+
+Motion& Element::ensureMotion()
+{
+    auto& motion = ensureExtras().motion;
+    if (!motion) {
+        motion = std::make_unique<Motion>();
+    }
+    return *motion;
+}
+
+void Element::clearMotion()
+{
+    if (extras) {
+        extras->motion.reset();
+    }
+}
+
 void* Element::operator new(std::size_t size)
 {
     if (VITRANE_ELEMENT_POOL && size == sizeof(Element))
@@ -342,7 +362,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     element->depth = parent ? parent->depth + 1 : 0;
     element->environment = environment;
     element->setId(id);
-    element->preferenceCache.clear();
+    element->clearPreferenceCache();
     // Whether anything below changes sizes or places is gathered while the subtree is built; a
     // change that only repaints keeps the measured sizes and frames.
     bool outerLayoutChanged = std::exchange(layoutChanged_, false);
@@ -507,11 +527,11 @@ void Reconciler::buildContent(
         // The same runs in the same environment lay out the same.
         if (!previousInSameEnvironment || previousInSameEnvironment->kind != ViewKind::text
             || previousInSameEnvironment->as<TextPayload>().runs != node.as<TextPayload>().runs) {
-            element.textLayout.reset();
+            element.resetTextLayout();
         }
         break;
     case ViewKind::image:
-        element.image.reset();
+        element.resetImage();
         element.imagePending = false;
         break;
     default:
@@ -558,10 +578,7 @@ void Reconciler::reconcileChildren(
 
 void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views, const EnvironmentValues& env)
 {
-    if (!element.lazy) {
-        element.lazy = std::make_unique<LazyState>();
-    }
-    LazyState& state = *element.lazy;
+    LazyState& state = element.ensureLazy();
     std::vector<LazyItem> items;
     flattenLazy(views, items);
     layoutChanged_ = true; // entries may have come, gone or moved
@@ -638,7 +655,7 @@ void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views,
 
 Element& Reconciler::buildLazyItem(Element& container, std::size_t index)
 {
-    LazyState& state = *container.lazy;
+    LazyState& state = *container.lazy();
     auto at = std::lower_bound(state.built.begin(), state.built.end(), index);
     auto position = static_cast<std::size_t>(at - state.built.begin());
     if (at != state.built.end() && *at == index) {
@@ -665,7 +682,7 @@ Element& Reconciler::buildLazyItem(Element& container, std::size_t index)
 
 void Reconciler::discardLazyItem(Element& container, std::size_t position)
 {
-    LazyState& state = *container.lazy;
+    LazyState& state = *container.lazy();
     discard(std::move(container.children[position]));
     container.children.erase(container.children.begin() + static_cast<std::ptrdiff_t>(position));
     state.built.erase(state.built.begin() + static_cast<std::ptrdiff_t>(position));
@@ -758,7 +775,7 @@ bool showsChild(const Element& container, const Element& child, std::size_t inde
     if (container.kind() == ViewKind::viewThatFits) {
         return container.selection() == static_cast<int>(index);
     }
-    if (container.lazy) {
+    if (container.lazy()) {
         return child.inView;
     }
     return true;
@@ -945,7 +962,7 @@ bool Reconciler::evaluateDirty()
         } else {
             // Only repainted: sizes and frames stand, but what it hands up may differ.
             for (Element* e = &element; e; e = e->parent) {
-                e->preferenceCache.clear();
+                e->clearPreferenceCache();
             }
         }
         refreshSummaryUpwards(&element);
@@ -961,7 +978,7 @@ bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& prox
     if (hooks.geometry && *hooks.geometry == proxy && !reader.children.empty()) {
         return false;
     }
-    hooks.geometry = proxy;
+    hooks.geometry = std::make_unique<GeometryProxy>(proxy);
     const auto& content = reader.node->as<GeometryReaderPayload>().content;
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;
@@ -1031,10 +1048,10 @@ void Reconciler::invalidateLayoutUpwards(Element* element)
 bool Reconciler::refreshSummary(Element& element)
 {
     bool readers = element.modifierAs<OnPreferenceChangeModifier>() || element.modifierAs<ScrollOffsetChangeModifier>();
-    bool sensitive = element.lazy || element.kind() == ViewKind::scrollView
+    bool sensitive = element.lazy() || element.kind() == ViewKind::scrollView
         || element.kind() == ViewKind::geometryReader || element.kind() == ViewKind::viewThatFits
         || element.modifierAs<MatchedGeometryModifier>() || element.modifierAs<PresentationModifier>();
-    std::vector<const void*> keys;
+    PreferenceKeys keys;
     if (auto p = element.modifierAs<PreferenceModifier>()) {
         keys.push_back(p->ops.key.id);
     }
@@ -1044,18 +1061,18 @@ bool Reconciler::refreshSummary(Element& element)
         }
         readers = readers || child->subtreeHasReaders;
         sensitive = sensitive || child->subtreePlacementSensitive;
-        for (const void* key : child->subtreePreferenceKeys) {
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        for (const void* key : child->subtreePreferenceKeys()) {
+            if (!keys.contains(key)) {
                 keys.push_back(key);
             }
         }
     }
     bool changed = readers != element.subtreeHasReaders || sensitive != element.subtreePlacementSensitive
-        || keys.size() != element.subtreePreferenceKeys.size()
-        || !std::is_permutation(keys.begin(), keys.end(), element.subtreePreferenceKeys.begin());
+        || keys.size() != element.subtreePreferenceKeys().size()
+        || !std::is_permutation(keys.begin(), keys.end(), element.subtreePreferenceKeys().begin());
     element.subtreeHasReaders = readers;
     element.subtreePlacementSensitive = sensitive;
-    element.subtreePreferenceKeys = std::move(keys);
+    element.setSubtreePreferenceKeys(std::move(keys));
     return changed;
 }
 
@@ -1127,11 +1144,11 @@ std::optional<Animation> Reconciler::animationFor(const Element* element) const
 
 Motion& Reconciler::motionOf(Element& element)
 {
-    if (!element.motion) {
-        element.motion = std::make_unique<Motion>();
+    if (!element.motion()) {
+        element.ensureMotion();
         moving_.push_back(tokenFor(element));
     }
-    return *element.motion;
+    return *element.motion();
 }
 
 void Reconciler::beginInsertion(Element& element)
@@ -1180,7 +1197,7 @@ void Reconciler::animateChange(Element& element, const ViewNode& previous)
             return;
         }
         auto animation = animationFor(&element);
-        std::optional<Track>* running = element.motion ? &element.motion->track(property) : nullptr;
+        std::optional<Track>* running = element.motion() ? &element.motion()->track(property) : nullptr;
         if (!animation) {
             // A change without animation shows the new value at once.
             if (running) {
@@ -1229,8 +1246,8 @@ void Reconciler::animateChange(Element& element, const ViewNode& previous)
         auto from = colorOf(previous), to = colorOf(node);
         if (from && to) {
             animate(MotionProperty::color, toMotionValue(*from), toMotionValue(*to));
-        } else if (element.motion) {
-            element.motion->track(MotionProperty::color).reset();
+        } else if (element.motion()) {
+            element.motion()->track(MotionProperty::color).reset();
         }
         break;
     }
@@ -1248,7 +1265,7 @@ void Reconciler::animateFrames(
         if (!e || e->departed) {
             continue;
         }
-        std::optional<Track>* running = e->motion ? &e->motion->track(MotionProperty::frame) : nullptr;
+        std::optional<Track>* running = e->motion() ? &e->motion()->track(MotionProperty::frame) : nullptr;
         auto animation = animated ? animationFor(e) : std::nullopt;
         if (animation) {
             const Track* current = running && *running ? &**running : nullptr;
@@ -1336,16 +1353,16 @@ bool Reconciler::settleMotion(double now)
     std::erase_if(moving_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
         auto token = weak.lock();
         Element* e = token ? token->element : nullptr;
-        if (!e || !e->motion) {
+        if (!e || !e->motion()) {
             return true;
         }
-        bool still = e->motion->settle(now);
-        if (e->departed && e->motion->transition && e->motion->transition->finished(now)) {
+        bool still = e->motion()->settle(now);
+        if (e->departed && e->motion()->transition && e->motion()->transition->finished(now)) {
             ended.push_back(e);
             return true;
         }
         if (!still) {
-            e->motion.reset();
+            e->clearMotion();
             return true;
         }
         return false;
@@ -1466,10 +1483,10 @@ bool Reconciler::advanceScrolling(double now)
     for (const auto& weak : moving_) {
         auto token = weak.lock();
         Element* e = token ? token->element : nullptr;
-        if (!e || !e->motion) {
+        if (!e || !e->motion()) {
             continue;
         }
-        auto& track = e->motion->track(MotionProperty::contentOffset);
+        auto& track = e->motion()->track(MotionProperty::contentOffset);
         if (!track) {
             continue;
         }

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/layout/DecodedImage.h"
+#include "platform/ui/runtime/Element.h"
+#include "platform/ui/runtime/Motion.h"
+
+using platform::ui::DecodedImage;
+using platform::ui::Element;
+using platform::ui::ErasedValue;
+using platform::ui::ImageError;
+using platform::ui::KeyInfo;
+
+namespace {
+
+platform::ui::PreferenceKeys keysOf(std::initializer_list<const void*> list)
+{
+    platform::ui::PreferenceKeys keys;
+    for (const void* key : list)
+        keys.push_back(key);
+    return keys;
+}
+
+} // namespace
+
+// A page makes elements by the ten thousand: every field all of them carry costs the page that
+// many times over, so what few elements need lives in records made on demand.
+TEST(ElementRecords, APlainElementCarriesNoRecordAndStaysSmall)
+{
+    const Element element;
+    EXPECT_FALSE(element.preferences);
+    EXPECT_FALSE(element.extras);
+    EXPECT_FALSE(element.hooks);
+    EXPECT_EQ(element.lazy(), nullptr);
+    EXPECT_EQ(element.motion(), nullptr);
+    EXPECT_EQ(element.textLayout(), nullptr);
+    EXPECT_EQ(element.image(), nullptr);
+    EXPECT_TRUE(element.subtreePreferenceKeys().empty());
+    EXPECT_LE(sizeof(Element), 296u);
+}
+
+TEST(ElementRecords, PreferenceKeysAndCachedValuesLiveWhileTheSubtreeWritesPreferences)
+{
+    int first = 0, second = 0;
+    const KeyInfo firstKey{&first, "first"}, secondKey{&second, "second"};
+    Element element;
+    element.setSubtreePreferenceKeys(keysOf({&first}));
+    ASSERT_TRUE(element.preferences);
+    EXPECT_TRUE(element.holdsPreference(firstKey));
+    EXPECT_FALSE(element.holdsPreference(secondKey));
+    element.preferenceCache().emplace_back(&first, ErasedValue::make(4));
+
+    // New keys keep the cached values; clearing the layout drops the values, not the keys.
+    element.setSubtreePreferenceKeys(keysOf({&first, &second}));
+    EXPECT_EQ(element.preferences->cache.size(), 1u);
+    EXPECT_TRUE(element.holdsPreference(secondKey));
+    element.clearLayout();
+    EXPECT_TRUE(element.preferences->cache.empty());
+    const auto& keys = element.subtreePreferenceKeys();
+    EXPECT_EQ(std::vector<const void*>(keys.begin(), keys.end()), (std::vector<const void*>{&first, &second}));
+
+    // A subtree without writers keeps nothing.
+    element.setSubtreePreferenceKeys({});
+    EXPECT_FALSE(element.preferences);
+    EXPECT_FALSE(element.holdsPreference(firstKey));
+    element.clearPreferenceCache();
+}
+
+TEST(ElementRecords, LazyStateAndMotionShareTheExtrasAndGoOnTheirOwn)
+{
+    Element element;
+    auto& lazy = element.ensureLazy();
+    EXPECT_EQ(element.lazy(), &lazy);
+    EXPECT_EQ(&element.ensureLazy(), &lazy);
+    EXPECT_EQ(element.motion(), nullptr);
+    auto& motion = element.ensureMotion();
+    EXPECT_EQ(element.motion(), &motion);
+    element.clearMotion();
+    EXPECT_EQ(element.motion(), nullptr);
+    EXPECT_EQ(element.lazy(), &lazy);
+    EXPECT_EQ(element.scroll().contentOffset, platform::ui::Point{});
+}
+
+TEST(ElementRecords, APictureAndATextLayoutShareOneSlotWithoutMistakingOneForTheOther)
+{
+    Element element;
+    const auto picture = DecodedImage::failed(ImageError::notFound);
+    element.setImage(picture);
+    EXPECT_EQ(element.image(), picture.get());
+    EXPECT_EQ(element.sharedImage(), picture);
+    EXPECT_EQ(element.textLayout(), nullptr);
+    EXPECT_EQ(element.sharedTextLayout(), nullptr);
+    // Letting go of a text layout leaves the picture alone; letting go of the picture empties the slot.
+    element.resetTextLayout();
+    EXPECT_EQ(element.image(), picture.get());
+    EXPECT_EQ(picture.use_count(), 2);
+    element.resetImage();
+    EXPECT_EQ(element.image(), nullptr);
+    EXPECT_EQ(picture.use_count(), 1);
+    element.setTextLayout(nullptr);
+    EXPECT_EQ(element.textLayout(), nullptr);
+    EXPECT_EQ(element.image(), nullptr);
+}
+
+TEST(ElementRecords, PreferenceKeysHoldAnyNumberInTheOrderAdded)
+{
+    int keys[5] = {};
+    platform::ui::PreferenceKeys held;
+    EXPECT_TRUE(held.empty());
+    for (int& key : keys) {
+        held.push_back(&key);
+        EXPECT_TRUE(held.contains(&key));
+    }
+    ASSERT_EQ(held.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(held.begin()[i], &keys[i]);
+    int other = 0;
+    EXPECT_FALSE(held.contains(&other));
+    platform::ui::PreferenceKeys moved = std::move(held);
+    EXPECT_EQ(moved.size(), 5u);
+    EXPECT_EQ(*moved.begin(), &keys[0]);
+}
