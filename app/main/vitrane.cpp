@@ -9,14 +9,16 @@
 
 namespace {
 
-// Whether OpenGL on this machine is Mesa's software rasteriser: no DRI render node to reach a GPU
-// through, or software rendering asked for.
+// Whether OpenGL on this machine is Mesa's software rasteriser: no DRI render node and no
+// proprietary driver's device to reach a GPU through, or software rendering asked for.
 bool glIsSoftware()
 {
     if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software
         && std::strcmp(software, "0") != 0 && std::strcmp(software, "false") != 0)
         return true;
     std::error_code error;
+    if (std::filesystem::exists("/dev/nvidiactl", error))
+        return false;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
         if (std::string_view(entry.path().filename().native()).starts_with("renderD"))
             return false;
