@@ -11,12 +11,15 @@
 // libraries, the toolkit and the display connection, the start-up tasks and the window.
 // Needs a display (DISPLAY, e.g. under xvfb-run); run by hand:
 //   scripts/bench.sh Start
+// VITRANE_START_BENCH_PROGRAM names another build of the program to start instead (a kept copy of an
+// earlier build, for before-and-after figures taken in turns on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -65,8 +68,16 @@ std::string consoleText(const fs::path& home)
     return text;
 }
 
+// The program to start: the bench build's own unless the environment names another.
+std::string programPath()
+{
+    const char* other = std::getenv("VITRANE_START_BENCH_PROGRAM");
+    return other && *other ? other : VITRANE_PROGRAM_PATH;
+}
+
 pid_t start(const fs::path& home, const fs::path& package)
 {
+    const std::string program = programPath();
     const pid_t child = fork();
     if (child != 0)
         return child;
@@ -78,10 +89,10 @@ pid_t start(const fs::path& home, const fs::path& package)
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     const std::string url = "file://" + package.string();
-    const char* argv[] = {VITRANE_PROGRAM_PATH, "-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL",
+    const char* argv[] = {program.c_str(), "-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL",
         url.c_str(), "-qvxAuthToken", "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID",
         "placeholder", "-selectedEnvironment", "PROD", nullptr};
-    execv(VITRANE_PROGRAM_PATH, const_cast<char* const*>(argv));
+    execv(program.c_str(), const_cast<char* const*>(argv));
     _exit(127);
 }
 

@@ -1,7 +1,47 @@
 // The program vitrane: the kiosk application.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 #include "app/program/VitraneProgram.h"
+
+namespace {
+
+// Whether OpenGL on this machine is Mesa's software rasteriser: no DRI render node and no
+// proprietary driver's device to reach a GPU through, or software rendering asked for.
+bool glIsSoftware()
+{
+    if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software
+        && std::strcmp(software, "0") != 0 && std::strcmp(software, "false") != 0)
+        return true;
+    std::error_code error;
+    if (std::filesystem::exists("/dev/nvidiactl", error))
+        return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (std::string_view(entry.path().filename().native()).starts_with("renderD"))
+            return false;
+    }
+    return true;
+}
+
+// GTK's GL renderer on the software rasteriser compiles each of its shaders with LLVM the first
+// time a window is drawn: a second or more of the start when the shader cache is new (a fresh
+// installation, a new user folder), and more on a busy machine, for frames the cairo renderer
+// draws on the CPU without it. So without a GPU the windows are drawn with cairo; a renderer named
+// in the environment (GSK_RENDERER) is kept. Web views keep their own GL either way.
+void chooseWindowRenderer()
+{
+    if (std::getenv("GSK_RENDERER") == nullptr && glIsSoftware())
+        setenv("GSK_RENDERER", "cairo", 0);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit reads its environment, and before any thread could.
+    chooseWindowRenderer();
     return vitrane::app::runVitraneProgram(argc, argv);
 }
