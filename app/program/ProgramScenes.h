@@ -4,7 +4,16 @@ typedef struct _GMenu GMenu;
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;
 
+#include <functional>
+#include <memory>
+
+namespace platform::gtk {
+class WindowHost;
+}
+
 namespace vitrane::app {
+
+class Lifecycle;
 
 // The application's scenes on the GTK host: the main menu (a menubar whose application menu has
 // the settings command, Ctrl+comma), the settings window and the "storeSearch" window, each made
@@ -19,15 +28,23 @@ public:
     ProgramScenes& operator=(const ProgramScenes&) = delete;
 
     GMenu* mainMenu() const { return mainMenu_; }
+    // The application's lifecycle as the settings window reaches it (read at each opening).
+    void setLifecycleSource(std::function<std::shared_ptr<Lifecycle>()> source);
+    // Opens the settings window (SettingsZud), or brings it forward when open; it lies above the
+    // content windows. Closing it hides it and ends its views; the next opening shows the same
+    // window with its views built afresh.
     void openSettings();
     void openStoreSearch();
-    GtkWindow* settingsWindow() const { return settingsWindow_; }
+    // The settings window; null before the first opening.
+    GtkWindow* settingsWindow() const;
     GtkWindow* storeSearchWindow() const { return storeSearchWindow_; }
 
 private:
     GtkApplication* application_;
     GMenu* mainMenu_ = nullptr;
-    GtkWindow* settingsWindow_ = nullptr;
+    std::function<std::shared_ptr<Lifecycle>()> lifecycleSource_;
+    std::unique_ptr<platform::gtk::WindowHost> settingsHost_;
+    bool settingsShowsViews_ = false;
     GtkWindow* storeSearchWindow_ = nullptr;
 };
 

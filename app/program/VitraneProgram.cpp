@@ -119,6 +119,7 @@ void startUp(GApplication*, gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
     host.scenes = std::make_unique<ProgramScenes>(host.application);
+    host.scenes->setLifecycleSource([&host] { return host.lifecycle(); });
     applicationWillFinishLaunching(host);
     applicationDidFinishLaunching(host);
 }
