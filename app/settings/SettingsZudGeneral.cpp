@@ -54,7 +54,10 @@ std::string upperCased(std::string text)
 // A row of the form: the label on the leading side, the value on the trailing side.
 ui::ListRow row(const std::string& id, ui::View label, ui::View value)
 {
-    return {id, ui::HStack(ui::VerticalAlignment::center, std::nullopt, {std::move(label), ui::Spacer(), std::move(value)}),
+    // The value keeps its width; a label too long for the rest is cut short.
+    return {id,
+        ui::HStack(ui::VerticalAlignment::center, std::nullopt,
+            {label.lineLimit(1), ui::Spacer(), value.fixedSize(true, false)}),
         std::nullopt};
 }
 
@@ -150,16 +153,14 @@ std::string SettingsZudGeneral::environmentTitle(EnvironmentType environment)
     return "Production";
 }
 
-bool SettingsZudGeneral::hasInstalledConfigurationProfiles(const Lifecycle& lifecycle)
+bool SettingsZudGeneral::hasInstalledConfigurationProfiles(const Configuration* configuration)
 {
-    const auto& configuration = lifecycle.configuration();
     const auto profiles = configuration ? configuration->installedProfiles() : std::nullopt;
     return profiles && !profiles->empty();
 }
 
-bool SettingsZudGeneral::resetsEnvironmentOnActivation(const Lifecycle& lifecycle)
+bool SettingsZudGeneral::resetsEnvironmentOnActivation(const Configuration* configuration)
 {
-    const auto& configuration = lifecycle.configuration();
     const auto profiles = configuration ? configuration->installedProfiles() : std::nullopt;
     return profiles && profiles->empty();
 }
@@ -255,7 +256,7 @@ ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
 
     // Network.
     rows.push_back(sectionHeader("Network"));
-    if (lifecycle && hasInstalledConfigurationProfiles(*lifecycle)) {
+    if (lifecycle && hasInstalledConfigurationProfiles(lifecycle->configuration().get())) {
         std::vector<std::pair<EnvironmentType, ui::View>> options;
         for (const auto environment : environments()) {
             const std::string title = environmentTitle(environment);
@@ -355,7 +356,7 @@ ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
         .onReceive(std::string(platform::ApplicationNotification::didBecomeActive), std::move(becameActive),
             [weak, selection](const std::any&) {
                 const auto owner = weak.lock();
-                if (owner && resetsEnvironmentOnActivation(*owner))
+                if (owner && resetsEnvironmentOnActivation(owner->configuration().get()))
                     selection.set(EnvironmentType::production);
             });
 }

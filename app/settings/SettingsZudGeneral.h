@@ -15,6 +15,7 @@ class NotificationCenter;
 
 namespace vitrane::app {
 
+class Configuration;
 class Lifecycle;
 enum class EnvironmentType;
 
@@ -55,11 +56,11 @@ public:
     static const std::vector<EnvironmentType>& environments();
     static std::string environmentTitle(EnvironmentType environment);
     // Whether the configuration knows of installed profiles: false while they are not known yet.
-    static bool hasInstalledConfigurationProfiles(const Lifecycle& lifecycle);
+    static bool hasInstalledConfigurationProfiles(const Configuration* configuration);
     // Whether becoming active resets the selection to production: only once the profiles are
     // known and none is installed (a unit whose window opens before the check answered is left
     // alone).
-    static bool resetsEnvironmentOnActivation(const Lifecycle& lifecycle);
+    static bool resetsEnvironmentOnActivation(const Configuration* configuration);
     // The battery's charge text ("24%", "-" when not known) and symbol.
     static std::string batteryChargeText(std::optional<double> percentage);
     static std::string batterySymbolName(std::optional<double> percentage, bool charging);
