@@ -90,10 +90,14 @@ ui::View SettingsZud::body(ui::BodyContext& context) const
 {
     const auto selectedTab = context.state<int>(static_cast<int>(Tabs::general));
     const Lifecycle* lifecycle = lifecycle_.get();
-    ui::View general = ui::VStack(ui::HorizontalAlignment::center, 0,
-        {header(lifecycle, appInfo_), ui::makeView<SettingsZudGeneral>(lifecycle_, readings_).id("generalTab")});
-    ui::View content = ui::VStack(ui::HorizontalAlignment::center, 0,
-        {header(lifecycle, appInfo_), ui::makeView<SettingsZudContent>().id("contentTab")});
+    // Each tab: the header at the top, its content below it.
+    const auto page = [](ui::View header, ui::View content) {
+        return ui::VStack(ui::HorizontalAlignment::center, 0, {std::move(header), std::move(content)})
+            .frame(ui::FrameBounds{.maxWidth = ui::infinity, .maxHeight = ui::infinity}, ui::Alignment::top());
+    };
+    ui::View general = page(
+        header(lifecycle, appInfo_), ui::makeView<SettingsZudGeneral>(lifecycle_, readings_).id("generalTab"));
+    ui::View content = page(header(lifecycle, appInfo_), ui::makeView<SettingsZudContent>().id("contentTab"));
     return ui::TabView(selectedTab.binding(),
         {{general, tabItem("General", "gear")}, {content, tabItem("Content", "character.book.closed.fill")}},
         ui::TabView::BarEdge::top)
