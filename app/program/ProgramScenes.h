@@ -37,6 +37,7 @@ public:
     void openStoreSearch();
     // The settings window; null before the first opening.
     GtkWindow* settingsWindow() const;
+    platform::gtk::WindowHost* settingsHost() const { return settingsHost_.get(); }
     GtkWindow* storeSearchWindow() const { return storeSearchWindow_; }
 
 private:
