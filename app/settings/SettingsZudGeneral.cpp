@@ -93,11 +93,10 @@ LocationStatusText locationStatusText(platform::LocationAuthorizationStatus stat
 }
 
 // One reader of the internal battery for the program's tabs: its own sampling timer runs once.
+// Made on first use and kept to the end of the process (never torn down after the main queue).
 std::optional<battery::BatteryInformation> sharedBatteryReading()
 {
-    static std::unique_ptr<battery::InternalBattery> reader;
-    if (!reader)
-        reader = std::make_unique<battery::InternalBattery>();
+    static auto* reader = new battery::InternalBattery();
     return reader->fetchBatteryInformation();
 }
 
