@@ -29,11 +29,13 @@ public:
 
     // The last location received; nothing until one arrives.
     const std::optional<platform::Location>& currentLocation() const { return currentLocation_; }
-    // The status last read from the service; observed by the administration window.
+    // The status last read from the service; observed by the administration window. Every
+    // assignment is announced to the observers, an unchanged value too.
     platform::Published<platform::LocationAuthorizationStatus> authorizationStatus{
         this, platform::LocationAuthorizationStatus::notDetermined};
 
-    // Reads the service's status; asks for use at any time only while it is not determined.
+    // Reads the service's status and publishes it; asks for use at any time while it is not
+    // determined (each call asks again: the user may not have answered yet).
     void requestAuthorizationIfNeeded();
     // True when a location arrived, false when none could be had (services off, authorisation
     // denied, an error, or 10 s without one). Called once, on the main thread. A call while an

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "app/program/DevelopMenu.h"
+#include "app/settings/SettingsZud.h"
 #include "app/settings/SettingsZudContent.h"
 #include "app/settings/StoreSearch.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/system/UrlOpener.h"
+#include "platform/ui/description/Component.h"
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 
 namespace vitrane::app {
@@ -80,16 +83,63 @@ ProgramScenes::~ProgramScenes()
     for (const char* name : {"settings", "storeSearch", DevelopMenu::showLogsActionName.data(),
              DevelopMenu::showAnalyticsActionName.data()})
         g_action_map_remove_action(G_ACTION_MAP(application_), name);
-    if (settingsWindow_)
-        gtk_window_destroy(settingsWindow_);
+    if (settingsHost_) {
+        settingsHost_->setClosedHandler({});
+        settingsHost_.reset();
+    }
     storeSearchHost_.reset();
     g_object_unref(mainMenu_);
 }
 
+void ProgramScenes::setLifecycleSource(std::function<std::shared_ptr<Lifecycle>()> source)
+{
+    lifecycleSource_ = std::move(source);
+}
+
+GtkWindow* ProgramScenes::settingsWindow() const
+{
+    return settingsHost_ ? static_cast<GtkWindow*>(settingsHost_->nativeWindow()) : nullptr;
+}
+
 void ProgramScenes::openSettings()
 {
-    // Ideal width 400 (at most 600): the window starts at its ideal width.
-    presentSceneWindow(application_, settingsWindow_, "Settings", 400, -1, -1);
+    auto lifecycle = lifecycleSource_ ? lifecycleSource_() : nullptr;
+    // The content tab's search buttons open the store search window through the environment.
+    const platform::ui::View content = platform::ui::View(
+        platform::ui::makeView<SettingsZud>(std::move(lifecycle), SettingsZudGeneral::systemReadings()))
+                                           .environment<OpenWindowKey>(openWindowAction());
+    if (!settingsHost_) {
+        platform::gtk::WindowOptions options;
+        options.title = "Settings";
+        // Starts at its ideal size; the user resizes it within its limits.
+        options.size = SettingsZud::idealSize;
+        options.decorated = true;
+        options.closable = true;
+        options.resizable = true;
+        options.minimumSize = SettingsZud::minimumSize;
+        options.maximumSize = platform::ui::Size{SettingsZud::maximumWidth, 100000};
+        // Above the content windows, which keep above the desktop's others.
+        options.keepAbove = true;
+        // The close button hides the window and ends its views; the window itself is kept for
+        // the next opening.
+        options.refuseClose = true;
+        settingsHost_ = platform::gtk::WindowHost::create(content, std::move(options));
+        if (!settingsHost_)
+            return;
+        gtk_window_set_application(static_cast<GtkWindow*>(settingsHost_->nativeWindow()), application_);
+        settingsHost_->setCloseRequestHandler([this] {
+            gtk_widget_set_visible(GTK_WIDGET(settingsHost_->nativeWindow()), FALSE);
+            settingsHost_->viewHost().setRoot(platform::ui::EmptyView());
+            settingsShowsViews_ = false;
+        });
+        // Gone for good (the toolkit went away): the next opening makes a new window.
+        settingsHost_->setClosedHandler([this] { settingsHost_.reset(); });
+    } else if (!settingsShowsViews_) {
+        settingsHost_->viewHost().setRoot(content);
+    }
+    settingsShowsViews_ = true;
+    settingsHost_->present();
+    settingsHost_->raise();
 }
 
 void ProgramScenes::openStoreSearch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class WindowHost;
 namespace vitrane::app {
 
 struct OpenWindowAction;
+class Lifecycle;
 
 // The application's scenes on the GTK host: the main menu (a menubar whose application menu has
 // the settings command, Ctrl+comma), the settings window and the "storeSearch" window, each made
@@ -28,6 +30,11 @@ public:
     ProgramScenes& operator=(const ProgramScenes&) = delete;
 
     GMenu* mainMenu() const { return mainMenu_; }
+    // The application's lifecycle as the settings window reaches it (read at each opening).
+    void setLifecycleSource(std::function<std::shared_ptr<Lifecycle>()> source);
+    // Opens the settings window (SettingsZud), or brings it forward when open; it lies above the
+    // content windows. Closing it hides it and ends its views; the next opening shows the same
+    // window with its views built afresh.
     void openSettings();
     // The store search window: StoreSearch in a window of its own, titled "All Stores", 400 by 600
     // points and at least 300 wide; an open one is brought forward and rendered anew, a closed one
@@ -38,7 +45,9 @@ public:
     void openWindow(const std::string& identifier);
     // openWindow as the views' open-window action (OpenWindowKey), for the windows' roots.
     OpenWindowAction openWindowAction();
-    GtkWindow* settingsWindow() const { return settingsWindow_; }
+    // The settings window; null before the first opening.
+    GtkWindow* settingsWindow() const;
+    platform::gtk::WindowHost* settingsHost() const { return settingsHost_.get(); }
     // The store search window while it is open, else null.
     GtkWindow* storeSearchWindow() const;
     platform::gtk::WindowHost* storeSearchHost() const { return storeSearchHost_.get(); }
@@ -46,7 +55,9 @@ public:
 private:
     GtkApplication* application_;
     GMenu* mainMenu_ = nullptr;
-    GtkWindow* settingsWindow_ = nullptr;
+    std::function<std::shared_ptr<Lifecycle>()> lifecycleSource_;
+    std::unique_ptr<platform::gtk::WindowHost> settingsHost_;
+    bool settingsShowsViews_ = false;
     std::unique_ptr<platform::gtk::WindowHost> storeSearchHost_;
     // Read by actions that run on a later main-queue turn: gone once the scenes are.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

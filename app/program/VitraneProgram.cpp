@@ -19,6 +19,7 @@
 #include "app/program/StartupFolders.h"
 #include "app/server/AnalyticsEvents.h"
 #include "app/session/Session.h"
+#include "app/settings/SettingsZudContent.h"
 #include "app/settings/SystemInformation.h"
 #include "app/shell/StartupErrorPage.h"
 #include "content/assets/ImageService.h"
@@ -124,6 +125,7 @@ void startUp(GApplication*, gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
     host.scenes = std::make_unique<ProgramScenes>(host.application);
+    host.scenes->setLifecycleSource([&host] { return host.lifecycle(); });
     applicationWillFinishLaunching(host);
     applicationDidFinishLaunching(host);
 }
@@ -237,6 +239,9 @@ int runVitraneProgram(int argc, char** argv)
         };
         *launched = lifecycle;
         SystemInformation::setApplicationLifecycle(lifecycle);
+        // The settings window's content tab and the store search window reach it from here.
+        SettingsZudContent::setApplicationLifecycle(
+            [weak = std::weak_ptr<Lifecycle>(lifecycle)] { return weak.lock(); });
         return lifecycle;
     };
     host.sharedAppDelegate = std::make_shared<SharedAppDelegate>(std::move(delegate));

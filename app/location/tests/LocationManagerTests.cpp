@@ -147,3 +147,35 @@ TEST_F(LocationManagerTest, AuthorizationIsAskedOnlyWhileNotDetermined)
     EXPECT_EQ(provider_->requests().always, 1);
     EXPECT_EQ(manager_.authorizationStatus.get(), LocationAuthorizationStatus::denied) << "refreshed";
 }
+
+// Observers hear every assignment of the status, the unchanged ones too: a view showing it is told
+// on each request even when the answer is the one it already shows.
+TEST_F(LocationManagerTest, EachRequestPublishesTheStatusAndAsksWhileItIsNotDetermined)
+{
+    std::vector<LocationAuthorizationStatus> published;
+    int announcements = 0;
+    auto values = manager_.authorizationStatus.publisher().sink(
+        [&](const LocationAuthorizationStatus& status) { published.push_back(status); });
+    auto changes = manager_.objectWillChange().sink([&](platform::Void) { ++announcements; });
+    published.clear(); // the publisher hands its current value first
+
+    // Not determined: published and asked, once per call, before the user answered.
+    manager_.requestAuthorizationIfNeeded();
+    manager_.requestAuthorizationIfNeeded();
+    EXPECT_EQ(published,
+        (std::vector<LocationAuthorizationStatus>{
+            LocationAuthorizationStatus::notDetermined, LocationAuthorizationStatus::notDetermined}));
+    EXPECT_EQ(announcements, 2);
+    EXPECT_EQ(provider_->requests().always, 2);
+    EXPECT_EQ(provider_->requests().whenInUse, 0);
+
+    // Denied: published again and again, never asked.
+    provider_->setStatus(LocationAuthorizationStatus::denied);
+    manager_.requestAuthorizationIfNeeded();
+    manager_.requestAuthorizationIfNeeded();
+    EXPECT_EQ(published.size(), 4u);
+    EXPECT_EQ(published[2], LocationAuthorizationStatus::denied);
+    EXPECT_EQ(published[3], LocationAuthorizationStatus::denied);
+    EXPECT_EQ(announcements, 4);
+    EXPECT_EQ(provider_->requests().always, 2);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <memory>
@@ -236,6 +237,33 @@ TEST_F(ScreenSaverWindowControllerTest, TheSystemNotificationOnTheSessionBusClos
     EXPECT_TRUE(
         testsupport::runMainLoopUntil([&] { return !one->window().isOpen() && !two->window().isOpen(); }, 10s));
     center_.setTransport(nullptr);
+}
+
+TEST_F(ScreenSaverWindowControllerTest, TheWindowCoversTheMonitorsWholeFrameUndecoratedAndBlack)
+{
+    const auto monitor = platform::gtk::WindowHost::firstMonitorFrame();
+    ASSERT_TRUE(monitor);
+    auto controller = make(1);
+    ASSERT_TRUE(controller);
+    show(*controller);
+    auto& window = controller->window();
+    EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(window.nativeWindow())));
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return window.size() == monitor->size; }, 10s))
+        << window.size().width << " x " << window.size().height;
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return window.positionOnScreen() == monitor->origin; }, 10s));
+    // Every pixel black once faded in.
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(window, [&](const Bitmap& shot) {
+        if (shot.width() < monitor->size.width * window.scale() - 1)
+            return false;
+        for (int y = 0; y < shot.height(); y += 7) {
+            for (int x = 0; x < shot.width(); x += 7) {
+                if (!black(shot.pixel(x, y)))
+                    return false;
+            }
+        }
+        return true;
+    }));
+    controller->closeWindow();
 }
 
 TEST_F(ScreenSaverWindowControllerTest, ClosingTwiceIsHarmlessAndADisplayWithoutAScreenGetsABareWindow)

@@ -46,7 +46,10 @@ protected:
         windows.lifecycle = lifecycle_;
         windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
         windows.displays = displays_;
-        windows.logEvent = [this](const AnalyticsAppEvent& event) { events_.emplace_back(event.eventName()); };
+        windows.logEvent = [this](const AnalyticsAppEvent& event) {
+            events_.emplace_back(event.eventName());
+            eventTypes_.emplace_back(event.eventType());
+        };
         windows.notificationCenter = &center_;
         manager_ = WindowManager::make(std::move(windows));
         RootViewController::Collaborators root;
@@ -112,6 +115,7 @@ protected:
     std::vector<std::shared_ptr<vitrane::core::Page>> others_;
     bool screenSaverOrBlackout_ = false;
     std::vector<std::string> events_;
+    std::vector<std::string> eventTypes_;
     // The displays windows are placed on.
     std::shared_ptr<platform::gtk::DisplayProvider> displays_ = shelltests::TableDisplayProvider::oneScreen();
 };
@@ -257,6 +261,27 @@ TEST_F(PageWindows, ClosingAnotherWindowForgetsItAndLeavesTheLandingWindowAlone)
     EXPECT_FALSE(controller(others_[0]));
     EXPECT_EQ(controller(landing_), landingController);
     EXPECT_EQ(events_, std::vector<std::string>{"window-closed"});
+}
+
+// Closing another window never reopens the landing window, also when the landing window was
+// closed earlier (in the screensaver) and landing content shows again now.
+TEST_F(PageWindows, ClosingAnotherWindowDoesNotReopenAClosedLandingWindow)
+{
+    manager_->showPage(landing_);
+    manager_->showPage(others_[0]);
+    manager_->showPage(others_[1]);
+    screenSaverOrBlackout_ = true;
+    controller(landing_)->window()->close();
+    EXPECT_FALSE(controller(landing_));
+    screenSaverOrBlackout_ = false;
+    controller(others_[0])->window()->close();
+    EXPECT_FALSE(controller(others_[0]));
+    EXPECT_FALSE(controller(landing_)) << "the landing window stays closed";
+    EXPECT_TRUE(isOpen(others_[1]));
+    EXPECT_EQ(manager_->windowControllers().size(), 1u);
+    // One event per close, each of type "touchend" and name "window-closed".
+    EXPECT_EQ(events_, (std::vector<std::string>{"window-closed", "window-closed"}));
+    EXPECT_EQ(eventTypes_, (std::vector<std::string>{"touchend", "touchend"}));
 }
 
 TEST_F(PageWindows, ACloseOfAWindowWhoseIdentifierIsNoUUIDLeavesTheMapUnchanged)

@@ -27,20 +27,27 @@ int clampedTabIndex(int index, std::size_t count)
 }
 
 struct TabViewBody : Component {
+    std::optional<Binding<int>> bound;
     std::vector<TabPage> tabs;
+    TabView::BarEdge edge = TabView::BarEdge::bottom;
 
-    explicit TabViewBody(std::vector<TabPage> t)
-        : tabs(std::move(t))
+    TabViewBody(std::optional<Binding<int>> b, std::vector<TabPage> t, TabView::BarEdge e)
+        : bound(std::move(b))
+        , tabs(std::move(t))
+        , edge(e)
     {
     }
 
     View body(BodyContext& context) const override
     {
-        auto selection = context.state<int>(0);
+        auto own = context.state<int>(0);
+        if (bound && bound->changes()) {
+            context.dependOn(bound->changes());
+        }
         if (tabs.empty()) {
             return EmptyView();
         }
-        const int selected = clampedTabIndex(*selection, tabs.size());
+        const int selected = clampedTabIndex(bound ? bound->get() : *own, tabs.size());
         const Color accent = tintOf(context);
         std::vector<View> items;
         items.reserve(tabs.size());
@@ -55,16 +62,24 @@ struct TabViewBody : Component {
             if (index == selected) {
                 item = item.accessibilityAddTraits("isSelected");
             }
-            items.push_back(item.onTapGesture([selection, index] { selection.set(index); }));
+            items.push_back(item.onTapGesture([own, binding = bound, index] {
+                if (binding) {
+                    binding->set(index);
+                } else {
+                    own.set(index);
+                }
+            }));
         }
         // The page's id changes with the selection, so a page chosen again starts afresh.
         View page = ForEach({{ViewId(selected), tabs[static_cast<std::size_t>(selected)].content}});
         View bar = HStack(VerticalAlignment::center, 0, std::move(items))
                        .background(Color::adaptive(Color::gray(0.97), Color::gray(0.12)));
-        return VStack(HorizontalAlignment::center, 0,
-            {VStack(HorizontalAlignment::center, 0, {page})
-                    .frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity}),
-                Divider(), bar});
+        View pageArea = VStack(HorizontalAlignment::center, 0, {page})
+                            .frame(FrameBounds{.maxWidth = infinity, .maxHeight = infinity});
+        if (edge == TabView::BarEdge::top) {
+            return VStack(HorizontalAlignment::center, 0, {bar, Divider(), pageArea});
+        }
+        return VStack(HorizontalAlignment::center, 0, {pageArea, Divider(), bar});
     }
     std::string name() const override { return "TabView"; }
 };
@@ -169,7 +184,12 @@ struct PagedViewBody : Component {
 } // namespace
 
 TabView::TabView(std::vector<TabPage> tabs)
-    : View(makeView<TabViewBody>(std::move(tabs)))
+    : View(makeView<TabViewBody>(std::nullopt, std::move(tabs), BarEdge::bottom))
+{
+}
+
+TabView::TabView(Binding<int> selection, std::vector<TabPage> tabs, BarEdge edge)
+    : View(makeView<TabViewBody>(std::optional<Binding<int>>(std::move(selection)), std::move(tabs), edge))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/description/Binding.h"
@@ -20,7 +21,13 @@ struct TabPage {
 // well as the choice.
 class TabView : public View {
 public:
+    // Where the bar of tab items lies.
+    enum class BarEdge : std::uint8_t { bottom, top };
+
     explicit TabView(std::vector<TabPage> tabs);
+    // The selection is the caller's: the index of the tab shown (outside the tabs: the nearest
+    // one); a tap on an item writes its index into the binding.
+    TabView(Binding<int> selection, std::vector<TabPage> tabs, BarEdge edge = BarEdge::bottom);
 };
 
 // Pages side by side, each as large as the container, shown one at a time and bound to the index

@@ -216,6 +216,22 @@ std::map<std::string, std::string> makeCatalogue()
         catalogue[b.name] = battery(b.level, false);
     }
     catalogue["battery.100.bolt"] = battery(1, true);
+    // A gear: a ring of eight teeth around a hole; ".fill" is the same solid wheel.
+    std::string teeth;
+    for (int i = 0; i < 8; ++i) {
+        teeth += "<rect x='10' y='1.5' width='4' height='5' rx='1' transform='rotate(" + std::to_string(i * 45)
+            + " 12 12)'/>";
+    }
+    const std::string wheel = "<circle cx='12' cy='12' r='7.5'/>" + teeth;
+    const std::string hole = "<circle cx='12' cy='12' r='3'/>";
+    catalogue["gear"] = document("<mask id='hole'><rect width='24' height='24' fill='#fff'/><g fill='#000'>" + hole
+        + "</g></mask><g mask='url(#hole)' fill='#000'>" + wheel + "</g>");
+    catalogue["gear.fill"] = catalogue["gear"];
+    // A closed book standing up, its spine on the left and a letter cut out of its cover.
+    const std::string book = path("M5 2.5h12.5a1.5 1.5 0 0 1 1.5 1.5v16a1.5 1.5 0 0 1-1.5 1.5H5z");
+    const std::string letter = lines(path("M9 15.5l3-8 3 8M10.1 12.8h3.8"), 1.6);
+    catalogue["character.book.closed"] = document(lines(book) + lines(path("M8 2.5v19")) + letter);
+    catalogue["character.book.closed.fill"] = document(cutOut(book, letter + lines(path("M7.5 3v18"), 1.2)));
     return catalogue;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Stepper.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextSelection.h"
 #include "platform/ui/controls/Tint.h"
 #include "platform/ui/controls/Toggle.h"
 #include "platform/ui/description/Containers.h"
@@ -706,4 +707,25 @@ TEST(Controls, TheTintColoursTheActiveParts)
     ViewHost host(tint(Slider(level.binding(), 0, 10), Color::orange()).frame(300, 40), {300, 40});
     EXPECT_NE(host.displayList().description().find(Color::orange().description()), std::string::npos);
     EXPECT_EQ(host.displayList().description().find(Color::accentColor().description()), std::string::npos);
+}
+
+TEST(TextSelection, TheTextsInsideSeeTheSettingAndReadAsSelectable)
+{
+    auto seen = std::make_shared<std::vector<bool>>();
+    const auto probe = [seen](const std::string& name) {
+        return bodyView([seen, name](BodyContext& context) {
+            seen->push_back(context.environment<TextSelectionKey>());
+            return View(Text(name));
+        });
+    };
+    ViewHost host(VStack({textSelection(probe("Version 2.4 (318)"), true), probe("Plain")}), {300, 200});
+    ASSERT_TRUE(testsupport::ui::pumpUntilIdle(host));
+    EXPECT_EQ(*seen, (std::vector<bool>{true, false}));
+    const auto tree = host.accessibilityTree();
+    std::vector<std::vector<std::string>> traits;
+    for (const auto& child : tree.children)
+        traits.push_back(child.traits);
+    ASSERT_EQ(traits.size(), 2u) << host.description();
+    EXPECT_EQ(traits[0], std::vector<std::string>{"isSelectable"});
+    EXPECT_TRUE(traits[1].empty());
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,4 +185,30 @@ TEST(PagedView, AnIndexFromElsewhereBringsItsPageIntoView)
     drag(host, -130);
     ASSERT_TRUE(pumpUntilIdle(host));
     EXPECT_EQ((*current)->get(), 2);
+}
+
+TEST(TabView, ABoundSelectionChoosesThePageTakesTheTapsAndTheBarCanLieOnTop)
+{
+    auto selected = std::make_shared<std::optional<State<int>>>();
+    ViewHost host(bodyView([selected](BodyContext& context) {
+        selected->emplace(context.state<int>(1));
+        return View(TabView((*selected)->binding(),
+            {{View(Color::gray(0.2)).id("first"), Text("One").id("item0")},
+                {View(Color::gray(0.4)).id("second"), Text("Two").id("item1")}},
+            TabView::BarEdge::top));
+    }),
+        {300, 400});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    ASSERT_TRUE(host.frame("second")) << "the binding's tab shows first";
+    EXPECT_FALSE(host.frame("first"));
+    EXPECT_LT(host.frame("item0")->maxY(), host.frame("second")->minY()) << "the bar lies above the page";
+
+    ASSERT_TRUE(host.tap(centerOf(*host.frame("item0"))));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(***selected, 0);
+    EXPECT_TRUE(host.frame("first"));
+
+    (*selected)->set(7); // past the end: the nearest tab
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_TRUE(host.frame("second"));
 }

@@ -1,0 +1,115 @@
+// The settings scene's window on the private display: its decorations and size limits as the
+// window manager is told them, what it draws, and closing (the views end, the window is kept).
+#include <gtest/gtest.h>
+
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "app/program/ProgramScenes.h"
+#include "app/settings/SettingsZud.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/ui/host/ViewHost.h"
+#include "platform/ui/render/Bitmap.h"
+#include "testsupport/MainLoop.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+
+using namespace vitrane::app;
+
+namespace {
+
+XSizeHints settingsSizeHints(platform::gtk::WindowHost& window)
+{
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+        &hints, &supplied);
+    return hints;
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+        static int made = 0;
+        const std::string identifier = "com.vastel.ozt.VitraneApp.SettingsWindowTests" + std::to_string(++made);
+        application_ = gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+        GError* error = nullptr;
+        ASSERT_TRUE(g_application_register(G_APPLICATION(application_), nullptr, &error))
+            << (error ? error->message : "");
+        scenes_ = std::make_unique<ProgramScenes>(application_);
+        // No lifecycle: the General tab shows the machine's facts alone.
+        scenes_->setLifecycleSource([] { return std::shared_ptr<Lifecycle>(); });
+    }
+    void TearDown() override
+    {
+        scenes_.reset();
+        testsupport::drainMainLoop();
+        g_object_unref(application_);
+    }
+
+    GtkApplication* application_ = nullptr;
+    std::unique_ptr<ProgramScenes> scenes_;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, TheWindowIsDecoratedWithinItsLimitsAndDrawsTheHeader)
+{
+    scenes_->openSettings();
+    auto* host = scenes_->settingsHost();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*host));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*host));
+    auto* window = GTK_WINDOW(host->nativeWindow());
+    EXPECT_EQ(window, scenes_->settingsWindow());
+    EXPECT_TRUE(gtk_window_get_decorated(window));
+    EXPECT_TRUE(gtk_window_get_resizable(window));
+    EXPECT_EQ(host->size(), SettingsZud::idealSize);
+
+    const XSizeHints hints = settingsSizeHints(*host);
+    ASSERT_TRUE(hints.flags & PMinSize);
+    ASSERT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(hints.min_width, 375);
+    EXPECT_EQ(hints.min_height, 500);
+    EXPECT_EQ(hints.max_width, 600);
+
+    // The icon as drawn on the display: 72 points with the picture's blue at its edge.
+    const auto icon = host->viewHost().frame("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->size, (platform::ui::Size{72, 72}));
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(*host, [&](const platform::ui::Bitmap& shot) {
+        const double scale = host->scale();
+        const auto edge = shot.pixel(static_cast<int>((icon->minX() + 6) * scale),
+            static_cast<int>((icon->minY() + 36) * scale));
+        const auto middle = shot.pixel(static_cast<int>((icon->minX() + 36) * scale),
+            static_cast<int>((icon->minY() + 36) * scale));
+        return edge.b > 0.6 && edge.r < 0.4 && middle.r > 0.95 && middle.g > 0.95 && middle.b > 0.95;
+    }));
+    EXPECT_TRUE(host->viewHost().frame("generalTab")) << "it opens on General";
+}
+
+TEST_F(SettingsWindowTest, ClosingEndsTheViewsAndTheNextOpeningBuildsThemInTheSameWindow)
+{
+    scenes_->openSettings();
+    auto* host = scenes_->settingsHost();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*host));
+    GtkWindow* window = scenes_->settingsWindow();
+    ASSERT_TRUE(host->viewHost().frame("header"));
+
+    gtk_window_close(window);
+    testsupport::drainMainLoop();
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
+    EXPECT_FALSE(host->viewHost().frame("header")) << "its views ended";
+
+    g_action_group_activate_action(G_ACTION_GROUP(application_), "settings", nullptr);
+    EXPECT_EQ(scenes_->settingsWindow(), window);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return host->viewHost().frame("header").has_value(); }));
+    EXPECT_TRUE(host->viewHost().frame("generalTab"));
+}
