@@ -38,21 +38,6 @@ void showAnalyticsActivated(GSimpleAction*, GVariant*, gpointer)
     DevelopMenu::showAnalyticsAction(*platform::UrlOpener::system());
 }
 
-void presentSceneWindow(
-    GtkApplication* application, GtkWindow*& window, const char* title, int width, int height, int minimumWidth)
-{
-    if (!window) {
-        window = GTK_WINDOW(gtk_window_new());
-        gtk_window_set_application(window, application);
-        gtk_window_set_title(window, title);
-        gtk_window_set_default_size(window, width, height);
-        gtk_widget_set_size_request(GTK_WIDGET(window), minimumWidth, -1);
-        // Closing hides it: the next opening presents the same window.
-        gtk_window_set_hide_on_close(window, TRUE);
-    }
-    gtk_window_present(window);
-}
-
 } // namespace
 
 ProgramScenes::ProgramScenes(GtkApplication* application)
