@@ -144,6 +144,18 @@ protected:
         return pixelsOf(host_->render(), *frame, color);
     }
 
+    // A changed symbol colour reaches the pixels once its picture is drawn anew, which may take
+    // a later turn of the main queue than the text beside it.
+    bool waitForDot(const std::string& id, const pui::Color& color, const pui::Color& other)
+    {
+        return testsupport::runMainLoopUntil(
+            [&] {
+                testsupport::ui::pumpUntilIdle(*host_, std::chrono::milliseconds(50));
+                return dotPixels(id, color) > 10 && dotPixels(id, other) == 0;
+            },
+            std::chrono::seconds(10));
+    }
+
     std::vector<int> exits;
     int locationButtonPresses = 0;
     std::string systemVersion = "Version 12.5 (Build 6.1.0)";
@@ -377,8 +389,7 @@ TEST_F(GeneralTabTest, TheLocationRowShowsTheStatusWithItsDotAndTheButtonOpensTh
     location_->setStatus(Status::denied);
     lifecycle_->locationManager()->requestAuthorizationIfNeeded();
     EXPECT_TRUE(waitToShow("\"Denied\""));
-    EXPECT_GT(dotPixels("locationValue", pui::Color::red()), 10);
-    EXPECT_EQ(dotPixels("locationValue", pui::Color::green()), 0);
+    EXPECT_TRUE(waitForDot("locationValue", pui::Color::red(), pui::Color::green()));
 
     tap("locationButton");
     EXPECT_EQ(locationButtonPresses, 1);
@@ -407,11 +418,9 @@ TEST_F(GeneralTabTest, ReachabilityFlipsTheServerRowAndItsDot)
     answerHealth(200);
     ASSERT_TRUE(waitToShow("\"Connected\""));
     EXPECT_TRUE(shows("\"Connected\""));
-    EXPECT_GT(dotPixels("serverValue", pui::Color::green()), 10);
-    EXPECT_EQ(dotPixels("serverValue", pui::Color::red()), 0);
+    EXPECT_TRUE(waitForDot("serverValue", pui::Color::green(), pui::Color::red()));
 
     answerHealth(503);
     ASSERT_TRUE(waitToShow("\"Connected\"", false));
-    EXPECT_GT(dotPixels("serverValue", pui::Color::red()), 10);
-    EXPECT_EQ(dotPixels("serverValue", pui::Color::green()), 0);
+    EXPECT_TRUE(waitForDot("serverValue", pui::Color::red(), pui::Color::green()));
 }
