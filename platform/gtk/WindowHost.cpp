@@ -24,6 +24,7 @@
 #include "platform/notifications/ApplicationNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/controls/Help.h"
+#include "platform/ui/controls/TextSelection.h"
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/MainThread.h"
 
@@ -33,6 +34,23 @@ namespace {
 
 // Wheels turn in notches; one notch scrolls this many points.
 constexpr double pointsPerWheelNotch = 40;
+
+// The views' clipboard (what a selected text's Copy and Ctrl+C write to): the display's own
+// clipboard, which other programs paste from.
+class DisplayClipboard : public ui::Clipboard {
+public:
+    explicit DisplayClipboard(GdkDisplay* display)
+        : display_(display)
+    {
+    }
+    void setText(const std::string& text) override
+    {
+        gdk_clipboard_set_text(gdk_display_get_clipboard(display_), text.c_str());
+    }
+
+private:
+    GdkDisplay* display_;
+};
 
 ui::Size firstMonitorSize()
 {
@@ -841,11 +859,14 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
         size = {static_cast<double>(geometry.width), static_cast<double>(geometry.height)};
         impl->monitorOrigin = ui::Point{static_cast<double>(geometry.x), static_cast<double>(geometry.y)};
     }
-    // The root hands its tooltips to the window, which shows the one under a resting pointer.
+    // The root hands its tooltips to the window, which shows the one under a resting pointer; the
+    // views copy to the display's clipboard.
     impl->viewHost = std::make_unique<ui::ViewHost>(
         root.onPreferenceChange<ui::HelpTooltipsKey>(
             [tooltips = impl->tooltips](const std::vector<ui::HelpTooltip>& value) { *tooltips = value; }),
-        size);
+        size,
+        ui::EnvironmentValues().with<ui::ClipboardKey>(
+            std::make_shared<DisplayClipboard>(gdk_display_get_default())));
     impl->displayList = impl->viewHost->displayList();
 
     impl->window = GTK_WINDOW(gtk_window_new());

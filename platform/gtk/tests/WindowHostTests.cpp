@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Help.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextSelection.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -199,6 +200,69 @@ TEST(WindowHost, ARightClickOpensAContextMenuAndHelpTextsAreTheTooltipsAtTheirVi
     testsupport::gtk::click(*window, centre(*window->viewHost().frame("delete")));
     EXPECT_TRUE(runMainLoopUntil([&] { return !chosen.empty(); })) << "the item never ran";
     EXPECT_EQ(chosen, "delete");
+}
+
+namespace {
+// The text on the display's clipboard, read back through GDK; none when it holds no text.
+std::optional<std::string> clipboardText()
+{
+    struct Read {
+        bool done = false;
+        std::optional<std::string> text;
+    } read;
+    gdk_clipboard_read_text_async(gdk_display_get_clipboard(gdk_display_get_default()), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* read = static_cast<Read*>(data);
+            if (char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr)) {
+                read->text = text;
+                g_free(text);
+            }
+            read->done = true;
+        },
+        &read);
+    // The read finishes on the main loop; wait for it whatever happens so `read` outlives it.
+    while (!read.done) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    return read.text;
+}
+} // namespace
+
+TEST(WindowHost, ASelectableTextsCopyItemAndCtrlCPutItOnTheDisplaysClipboard)
+{
+    View page = VStack(HorizontalAlignment::center, 40,
+        {textSelection(Text("Version 2.4 (318)").frame(260, 40).id("version"), true),
+            Text("Plain").frame(260, 40).id("plain")})
+                    .frame(400, 300)
+                    .background(Color::white());
+    auto window = WindowHost::create(page, sized(400, 300));
+    ASSERT_TRUE(window) << "no display";
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), "before");
+
+    // A right click on a plain text offers nothing.
+    testsupport::gtk::rightClick(*window, centre(*window->viewHost().frame("plain")));
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(window->viewHost().frame("copy"));
+
+    // Right click → Copy.
+    testsupport::gtk::rightClick(*window, centre(*window->viewHost().frame("version")));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().frame("copy").has_value(); }));
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("copy")));
+    EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; })) << clipboardText().value_or("");
+
+    // A click selects the text, Ctrl+C copies it.
+    runMainLoopUntil([&] { return !window->viewHost().frame("copy").has_value(); });
+    gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), "before");
+    testsupport::gtk::click(*window, centre(*window->viewHost().frame("version")));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().focusedFrame().has_value(); }));
+    ASSERT_TRUE(testsupport::gtk::sendKey(XK_Control_L, true));
+    ASSERT_TRUE(testsupport::gtk::sendKey(XK_c, true));
+    ASSERT_TRUE(testsupport::gtk::sendKey(XK_c, false));
+    ASSERT_TRUE(testsupport::gtk::sendKey(XK_Control_L, false));
+    EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; })) << clipboardText().value_or("");
 }
 
 namespace {

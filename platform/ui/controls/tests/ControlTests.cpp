@@ -7,6 +7,7 @@
 #include "platform/reactive/ObservableObject.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ContextMenu.h"
 #include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/controls/DisclosureGroup.h"
 #include "platform/ui/controls/Menu.h"
@@ -728,4 +729,85 @@ TEST(TextSelection, TheTextsInsideSeeTheSettingAndReadAsSelectable)
     ASSERT_EQ(traits.size(), 2u) << host.description();
     EXPECT_EQ(traits[0], std::vector<std::string>{"isSelectable"});
     EXPECT_TRUE(traits[1].empty());
+}
+
+namespace {
+
+// Keeps what the views copied, in order.
+struct RecordingClipboard : Clipboard {
+    std::vector<std::string> texts;
+    void setText(const std::string& text) override { texts.push_back(text); }
+};
+
+} // namespace
+
+TEST(TextSelection, ATapSelectsTheWholeTextOnAHighlightAndCtrlCOrTheMenuCopiesIt)
+{
+    platform::ScopedClock scoped(testsupport::ui::manualClock());
+    auto clipboard = std::make_shared<RecordingClipboard>();
+    ViewHost host(VStack({textSelection(Text("Version 2.4 (318)").frame(260, 40).id("version"), true),
+                      Text("Plain").frame(260, 40).id("plain")})
+                      .environment<ClipboardKey>(clipboard),
+        {300, 200});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    const Rect version = *host.frame("version");
+    const Point corner{version.origin.x + 3, version.origin.y + 3};
+    const Color before = host.render().pixel(static_cast<int>(corner.x), static_cast<int>(corner.y));
+
+    // Ctrl+C before anything is selected copies nothing.
+    EXPECT_FALSE(host.keyDown(KeyStroke{"c", false, true}));
+    ASSERT_TRUE(tapAt(host, centerOf(version)));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    const Color selected = host.render().pixel(static_cast<int>(corner.x), static_cast<int>(corner.y));
+    EXPECT_FALSE(sameColor(before, selected));
+    EXPECT_GT(selected.b, selected.r + 0.1);
+    EXPECT_FALSE(host.keyDown(KeyStroke{"x", false, true}));
+    EXPECT_TRUE(host.keyDown(KeyStroke{"c", false, true}));
+    EXPECT_EQ(clipboard->texts, std::vector<std::string>{"Version 2.4 (318)"});
+
+    // A tap elsewhere takes the selection (and its highlight) away.
+    tapAt(host, {150, 190});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_TRUE(sameColor(before, host.render().pixel(static_cast<int>(corner.x), static_cast<int>(corner.y))));
+
+    // The secondary click offers "Copy", which copies the exact text.
+    ASSERT_TRUE(host.secondaryClick(centerOf(version)));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    advanceClock(host, 1s);
+    ASSERT_TRUE(host.frame("copy"));
+    ASSERT_TRUE(tapAt(host, centerOf(*host.frame("copy"))));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(clipboard->texts, (std::vector<std::string>{"Version 2.4 (318)", "Version 2.4 (318)"}));
+
+    // A text without the selection offers nothing.
+    advanceClock(host, 1s);
+    const Point plain = centerOf(*host.frame("plain"));
+    EXPECT_FALSE(host.secondaryClick(plain));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    advanceClock(host, 1s);
+    EXPECT_FALSE(host.frame("copy"));
+    tapAt(host, plain);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_FALSE(host.keyDown(KeyStroke{"c", false, true}));
+    EXPECT_EQ(clipboard->texts.size(), 2u);
+}
+
+TEST(TextSelection, TheCopiedTextIsThatOfTheTextsWrittenInsideAndAViewsOwnMenuWins)
+{
+    EXPECT_EQ(selectableText(VStack({Text("Name"), Text("Version ") + Text("2.4").bold()}).padding(4)), "Name\nVersion 2.4");
+    EXPECT_EQ(selectableText(ShapeView(Shape::rectangle())), "");
+
+    auto clipboard = std::make_shared<RecordingClipboard>();
+    bool own = false;
+    ViewHost host(textSelection(contextMenu(Text("Row").frame(200, 40).id("row"),
+                                    {View(Button("Mine", [&] { own = true; })).id("mine")}),
+                      true)
+                      .environment<ClipboardKey>(clipboard),
+        {300, 300});
+    ASSERT_TRUE(pumpUntilIdle(host));
+    ASSERT_TRUE(host.secondaryClick(centerOf(*host.frame("row"))));
+    ASSERT_TRUE(pumpUntilIdle(host));
+    advanceClock(host, 1s);
+    EXPECT_TRUE(host.frame("mine"));
+    EXPECT_FALSE(host.frame("copy"));
 }
