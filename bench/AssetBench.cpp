@@ -106,22 +106,29 @@ void BM_ImageServiceFetchAssets(benchmark::State& state)
 }
 BENCHMARK(BM_ImageServiceFetchAssets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Asks the client for every asset at once, each into the task `taskFor(index)` gives, and waits
+// until the last one has completed.
+template <typename TaskFor>
+void downloadEach(foundation::network::NetworkManager& client, TaskFor taskFor)
+{
+    std::atomic<int> remaining{assetCount};
+    std::atomic<bool> done{false};
+    for (int index = 0; index < assetCount; ++index)
+        client.request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt, taskFor(index),
+            foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
+            platform::DispatchQueue::global(), {}, [&](const auto&) {
+                if (--remaining == 0)
+                    done = true;
+            });
+    while (!done.load())
+        std::this_thread::yield();
+}
+
 void BM_NetworkManagerDownloads(benchmark::State& state)
 {
     auto client = std::make_shared<foundation::network::NetworkManager>();
-    for (auto _ : state) {
-        std::atomic<int> remaining{assetCount};
-        std::atomic<bool> done{false};
-        for (int index = 0; index < assetCount; ++index)
-            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
-                foundation::network::RequestTask::requestPlain(), foundation::network::RequestMode::noAuth,
-                foundation::network::Stub::noStub(), platform::DispatchQueue::global(), {}, [&](const auto&) {
-                    if (--remaining == 0)
-                        done = true;
-                });
-        while (!done.load())
-            std::this_thread::yield();
-    }
+    for (auto _ : state)
+        downloadEach(*client, [](int) { return foundation::network::RequestTask::requestPlain(); });
     state.SetItemsProcessed(state.iterations() * assetCount);
 }
 BENCHMARK(BM_NetworkManagerDownloads)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -138,18 +145,8 @@ void BM_NetworkManagerDownloadsToFiles(benchmark::State& state)
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         state.ResumeTiming();
-        std::atomic<int> remaining{assetCount};
-        std::atomic<bool> done{false};
-        for (int index = 0; index < assetCount; ++index)
-            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
-                foundation::network::RequestTask::download(folder / std::to_string(index)),
-                foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
-                platform::DispatchQueue::global(), {}, [&](const auto&) {
-                    if (--remaining == 0)
-                        done = true;
-                });
-        while (!done.load())
-            std::this_thread::yield();
+        downloadEach(*client,
+            [&](int index) { return foundation::network::RequestTask::download(folder / std::to_string(index)); });
     }
     std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * assetCount);
@@ -168,21 +165,11 @@ void BM_NetworkManagerDownloadsToFolders(benchmark::State& state)
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         state.ResumeTiming();
-        std::atomic<int> remaining{assetCount};
-        std::atomic<bool> done{false};
-        for (int index = 0; index < assetCount; ++index) {
+        downloadEach(*client, [&](int index) {
             const auto own = folder / (std::to_string(index) + ".png");
             std::filesystem::create_directory(own);
-            client->request(server().url(index), foundation::network::HTTPMethod::GET, std::nullopt,
-                foundation::network::RequestTask::download(own / "image.jpeg"),
-                foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
-                platform::DispatchQueue::global(), {}, [&](const auto&) {
-                    if (--remaining == 0)
-                        done = true;
-                });
-        }
-        while (!done.load())
-            std::this_thread::yield();
+            return foundation::network::RequestTask::download(own / "image.jpeg");
+        });
     }
     std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * assetCount);

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/ContextMenu.h"
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Menu.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Modifier.h"
@@ -26,16 +27,10 @@ struct ContextMenuBody : Component {
         auto close = [open] { open.set(false); };
         View target = content.modifier(TapGestureModifier{1, [open] { open.set(true); }, false, true});
         return target.popover(open.binding(), [entries, close] {
-            std::vector<View> rows;
-            for (const auto& item : entries) {
-                rows.push_back(buttonStyle(item, ButtonStyle::plain())
-                                   .frame(FrameBounds{.maxWidth = infinity}, Alignment::leading())
-                                   .padding(EdgeInsets{6, 10, 6, 10})
-                                   .contentShape(Shape::rectangle())
-                                   .simultaneousTapGesture(close));
-            }
-            return VStack(HorizontalAlignment::leading, 0, rows)
-                .fixedSize(true, false)
+            std::vector<View> plain;
+            for (const auto& item : entries)
+                plain.push_back(buttonStyle(item, ButtonStyle::plain()));
+            return menuItemList(plain, close)
                 .accessibilityElement(AccessibilityChildBehavior::contain)
                 .accessibilityIdentifier("contextMenu");
         });

@@ -29,21 +29,24 @@ struct MenuBody : Component {
         auto close = [open] { open.set(false); };
         View trigger = buttonStyle(Button(face, [open] { open.set(true); }), look);
         trigger = trigger.accessibilityRole(AccessibilityRole::menuButton);
-        return trigger.popover(open.binding(), [entries, close] {
-            std::vector<View> rows;
-            for (const auto& item : entries) {
-                rows.push_back(item.frame(FrameBounds{.maxWidth = infinity}, Alignment::leading())
-                                   .padding(EdgeInsets{6, 10, 6, 10})
-                                   .contentShape(Shape::rectangle())
-                                   .simultaneousTapGesture(close));
-            }
-            return VStack(HorizontalAlignment::leading, 0, rows).fixedSize(true, false);
-        });
+        return trigger.popover(open.binding(), [entries, close] { return menuItemList(entries, close); });
     }
     std::string name() const override { return "Menu"; }
 };
 
 } // namespace
+
+View menuItemList(const std::vector<View>& items, const std::function<void()>& close)
+{
+    std::vector<View> rows;
+    for (const auto& item : items) {
+        rows.push_back(item.frame(FrameBounds{.maxWidth = infinity}, Alignment::leading())
+                           .padding(EdgeInsets{6, 10, 6, 10})
+                           .contentShape(Shape::rectangle())
+                           .simultaneousTapGesture(close));
+    }
+    return VStack(HorizontalAlignment::leading, 0, rows).fixedSize(true, false);
+}
 
 std::string toString(MenuStyle style)
 {

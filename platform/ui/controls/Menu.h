@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,8 @@ struct MenuIndicatorKey {
 
 // The mark of a control that opens a menu.
 View menuIndicatorMark();
+// The rows of an open menu or context menu: each item a full-width padded row whose tap also
+// closes the menu, stacked at their ideal width.
+View menuItemList(const std::vector<View>& items, const std::function<void()>& close);
 
 } // namespace platform::ui
