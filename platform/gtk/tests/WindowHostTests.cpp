@@ -119,6 +119,16 @@ Point centre(const Rect& r)
     return {r.midX(), r.midY()};
 }
 
+// Opens the context menu of the view `target` with a right click and clicks its item `item`.
+void chooseFromContextMenu(WindowHost& window, const ViewId& target, const ViewId& item)
+{
+    testsupport::gtk::rightClick(window, centre(*window.viewHost().frame(target)));
+    ASSERT_TRUE(runMainLoopUntil([&] { return window.viewHost().frame(item).has_value(); }));
+    // The menu takes clicks once it has settled on screen.
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    testsupport::gtk::click(window, centre(*window.viewHost().frame(item)));
+}
+
 // A value the test owns, bound to a control.
 template <typename T> struct Model : platform::ObservableObject {
     explicit Model(T initial)
@@ -194,10 +204,7 @@ TEST(WindowHost, ARightClickOpensAContextMenuAndHelpTextsAreTheTooltipsAtTheirVi
     testsupport::gtk::click(*window, centre(*window->viewHost().frame("row")));
     runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_FALSE(window->viewHost().frame("delete"));
-    testsupport::gtk::rightClick(*window, centre(*window->viewHost().frame("row")));
-    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().frame("delete").has_value(); }));
-    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
-    testsupport::gtk::click(*window, centre(*window->viewHost().frame("delete")));
+    chooseFromContextMenu(*window, "row", "delete");
     EXPECT_TRUE(runMainLoopUntil([&] { return !chosen.empty(); })) << "the item never ran";
     EXPECT_EQ(chosen, "delete");
 }
@@ -247,10 +254,7 @@ TEST(WindowHost, ASelectableTextsCopyItemAndCtrlCPutItOnTheDisplaysClipboard)
     EXPECT_FALSE(window->viewHost().frame("copy"));
 
     // Right click → Copy.
-    testsupport::gtk::rightClick(*window, centre(*window->viewHost().frame("version")));
-    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().frame("copy").has_value(); }));
-    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
-    testsupport::gtk::click(*window, centre(*window->viewHost().frame("copy")));
+    chooseFromContextMenu(*window, "version", "copy");
     EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; })) << clipboardText().value_or("");
 
     // A click selects the text, Ctrl+C copies it.
