@@ -33,7 +33,8 @@ bool glIsSoftware()
 // in the environment (GSK_RENDERER) is kept. Web views keep their own GL either way.
 void chooseWindowRenderer()
 {
-    if (std::getenv("GSK_RENDERER") == nullptr && glIsSoftware())
+    // A renderer already named is kept: setenv does not overwrite.
+    if (glIsSoftware())
         setenv("GSK_RENDERER", "cairo", 0);
 }
 
