@@ -400,13 +400,20 @@ TEST_F(GeneralTabTest, ReachabilityFlipsTheServerRowAndItsDot)
 {
     launchRecordingExits();
     const auto reachability = lifecycle_->serverReachability();
-    // The server's health answer decides, as the manager asks it.
+    // The server's health answer decides, as the manager asks it. The answer that arrives last
+    // wins, so a check sent before the new script (the launch's own, or the previous step's) can
+    // still flip the value back: ask again until it holds for a while.
     const auto answerHealth = [&](int status) {
         server_.script("GET", "/api/v1/authenticate/health", testsupport::ScriptedAnswer{.status = status});
-        reachability->checkServerConnectivity();
         const bool expected = status == 200;
-        ASSERT_TRUE(testsupport::runMainLoopUntil(
-            [&] { return reachability->isReachable.get() == expected; }, std::chrono::seconds(20)));
+        const auto holds = [&] { return reachability->isReachable.get() == expected; };
+        bool settled = false;
+        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
+            reachability->checkServerConnectivity();
+            settled = testsupport::runMainLoopUntil(holds, std::chrono::seconds(20))
+                && !testsupport::runMainLoopUntil([&] { return !holds(); }, std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(settled);
         if (host_)
             pump();
     };
