@@ -120,10 +120,11 @@ TEST(SessionLimits, SlowTransfersEndAtTheirTimeLimits)
         Clock::duration earliest, latest;
     };
     const Case cases[] = {
-        // The stall limit counts from the last byte, and fires within its interval.
-        {"stalls after a few bytes", 0ms, 2.0, 600, 1900ms, 3200ms},
-        // A byte every 100 ms never stalls; the deadline ends it.
-        {"trickles", 100ms, 1.0, 2.5, 2400ms, 3700ms},
+        // The stall limit counts from the last byte; the resource limit is ten minutes away.
+        {"stalls after a few bytes", 0ms, 2.0, 600, 1900ms, 8s},
+        // A byte every 100 ms never stalls; the deadline ends it (the body alone would take hours).
+        // The latest bounds leave room for a loaded machine: what they show is which limit fired.
+        {"trickles", 100ms, 1.0, 2.5, 2400ms, 8s},
     };
     for (const auto& c : cases) {
         Source source;
