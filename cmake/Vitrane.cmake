@@ -272,6 +272,12 @@ function(vitrane_topic_tests topic)
   # Suites whose cases each need a process of their own are listed in
   # tests/isolated.txt, one name a line.
   set(isolated)
+  foreach(setting_file environment.txt isolated.txt)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/${setting_file})
+      # An edit reaches the generated test list at the next build.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/${setting_file})
+    endif()
+  endforeach()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt)
     file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt isolated REGEX "^[A-Za-z0-9_/]+$")
     set(isolated ISOLATED ${isolated})
