@@ -4,8 +4,9 @@
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
-#   PkgConfig::GSTREAMER  lazy_webkit lazy_gstreamer (the same, loaded on the first call: the
-#   program's hosts link these, tests that call the libraries themselves the real ones)  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
+#   PkgConfig::GSTREAMER  lazy_webkit lazy_gstreamer lazy_graphics (the same, WebKitGTK,
+#   GStreamer and librsvg loaded on the first call: the program's code links these, tests that
+#   call the libraries themselves the real ones)  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
 #   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
 #   PkgConfig::ZBAR (tests: QR codes read back)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
@@ -29,6 +30,8 @@ include(LazyLibraries)
 vitrane_lazy_library(lazy_webkit PkgConfig::WEBKIT MATCH "^lib(webkitgtk|javascriptcoregtk|soup)-"
   SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/WebKit.symbols)
 vitrane_lazy_library(lazy_gstreamer PkgConfig::GSTREAMER MATCH "^libgst" SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/GStreamer.symbols)
+# Cairo, Pango and GdkPixbuf as usual, librsvg (SVG pictures only) when the first one is read.
+vitrane_lazy_library(lazy_graphics PkgConfig::GRAPHICS MATCH "^librsvg-" SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/Rsvg.symbols)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver)
 if(VITRANE_TESTS)
