@@ -33,6 +33,7 @@ function(vitrane_lazy_library target imported)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SYMBOLS})
   set(sonames)
   set(names)
+  set(lazy_paths)
   set(usual)
   foreach(link IN LISTS links)
     get_filename_component(file_name "${link}" NAME)
@@ -44,6 +45,7 @@ function(vitrane_lazy_library target imported)
       endif()
       list(APPEND sonames "\"${CMAKE_MATCH_1}\"")
       list(APPEND names ${CMAKE_MATCH_1})
+      list(APPEND lazy_paths ${link})
     elseif(link MATCHES "export-dynamic")
       # GModule's flag for programs that look their own symbols up; this one does not.
     else()
@@ -98,4 +100,12 @@ function(vitrane_lazy_library target imported)
   set_target_properties(${target}_trampolines PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${target}_trampolines PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
   target_link_libraries(${target} INTERFACE ${target}_trampolines ${usual})
+  if(VITRANE_SANITIZE)
+    # LeakSanitizer's tracer (GCC 12) crashes on the thread-local storage of libraries loaded
+    # with dlopen (WebKitGTK's), so sanitized builds also load them at start: the calls still go
+    # through the trampolines (linked first, they define the names), whose dlopen then finds
+    # the libraries loaded.
+    target_link_libraries(${target} INTERFACE "-Wl,--push-state,--no-as-needed" ${lazy_paths}
+      "-Wl,--pop-state")
+  endif()
 endfunction()
