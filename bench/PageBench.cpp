@@ -42,6 +42,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/support/LargePageHeap.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
@@ -473,6 +474,9 @@ BENCHMARK(BM_TextNodesColdMemory)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 int main(int argc, char** argv)
 {
+    // Cold runs start as the program does (app/main/vitrane.cpp).
+    if (argc == 3 && (std::strcmp(argv[1], "--cold-run") == 0 || std::strcmp(argv[1], "--describe") == 0))
+        platform::useLargePagesForHeap();
     if (argc == 3 && std::strcmp(argv[1], "--cold-run") == 0)
         return coldRun(argv[2]);
     // For profilers: a cold run that also prints the element tree it drew.

@@ -4,7 +4,9 @@
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
-#   PkgConfig::GSTREAMER  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
+#   PkgConfig::GSTREAMER  lazy_webkit lazy_gstreamer lazy_graphics (the same, WebKitGTK,
+#   GStreamer and librsvg loaded on the first call: the program's code links these, tests that
+#   call the libraries themselves the real ones)  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
 #   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
 #   PkgConfig::ZBAR (tests: QR codes read back)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
@@ -24,6 +26,12 @@ pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0
   gstreamer-pbutils-1.0)
+include(LazyLibraries)
+vitrane_lazy_library(lazy_webkit PkgConfig::WEBKIT MATCH "^lib(webkitgtk|javascriptcoregtk|soup)-"
+  SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/WebKit.symbols)
+vitrane_lazy_library(lazy_gstreamer PkgConfig::GSTREAMER MATCH "^libgst" SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/GStreamer.symbols)
+# Cairo, Pango and GdkPixbuf as usual, librsvg (SVG pictures only) when the first one is read.
+vitrane_lazy_library(lazy_graphics PkgConfig::GRAPHICS MATCH "^librsvg-" SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/Rsvg.symbols)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver)
 if(VITRANE_TESTS)

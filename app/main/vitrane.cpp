@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/program/VitraneProgram.h"
+#include "platform/support/LargePageHeap.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ void chooseWindowRenderer()
 
 int main(int argc, char** argv)
 {
+    // The start builds the package's content and the first page on fresh heap: in huge pages,
+    // it takes a fraction of the page faults. Before any thread could allocate.
+    platform::useLargePagesForHeap();
     // Before the toolkit reads its environment, and before any thread could.
     chooseWindowRenderer();
     return vitrane::app::runVitraneProgram(argc, argv);

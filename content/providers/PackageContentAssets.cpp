@@ -1,5 +1,7 @@
 // The images and videos a package content provider reads from the package's files, and the
 // downloads of those not there yet.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 #include <utility>
@@ -26,12 +28,11 @@ std::map<std::pair<const Package*, std::string>, foundation::Future<AssetDownloa
     return downloads;
 }
 
-// The whole file, refused beyond the size a picture may have.
-std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path)
+// The whole file, of the length its status gave (a file that changes meanwhile differs at the next
+// check and is read again); refused beyond the size a picture may have.
+std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path, std::uintmax_t size)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > platform::ui::PictureLimits::maxFileBytes)
+    if (size > platform::ui::PictureLimits::maxFileBytes)
         return std::nullopt;
     std::ifstream stream(path, std::ios::binary);
     if (!stream)
@@ -84,17 +85,20 @@ std::optional<PackageContentProvider::PictureCheck> PackageContentProvider::chec
     const std::filesystem::path& file, bool wantsBytes) const
 {
     // The length and time are taken before the file is read: a file changed meanwhile differs
-    // at the next check and is read again.
-    std::error_code error;
-    const auto fileBytes = std::filesystem::file_size(file, error);
-    if (error)
+    // at the next check and is read again. One status call for both: a page binds the same few
+    // pictures hundreds of times.
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
+    const auto fileBytes = static_cast<std::uintmax_t>(status.st_size);
+    const std::int64_t modifiedSeconds = status.st_mtim.tv_sec;
+    const std::int64_t modifiedNanoseconds = status.st_mtim.tv_nsec;
     auto known = checkedPictures_.find(file);
     if (known != checkedPictures_.end()
-        && (known->second.fileBytes != fileBytes || known->second.modified != modified)) {
+        && (known->second.fileBytes != fileBytes || known->second.modifiedSeconds != modifiedSeconds
+            || known->second.modifiedNanoseconds != modifiedNanoseconds)) {
+        if (known->second.held)
+            heldPictureBytes_ -= known->second.held->size();
         checkedPictures_.erase(known);
         known = checkedPictures_.end();
     }
@@ -102,22 +106,30 @@ std::optional<PackageContentProvider::PictureCheck> PackageContentProvider::chec
         PictureCheck check{known->second.shown, known->second.size, nullptr};
         if (!check.shown || !wantsBytes)
             return check;
+        if (known->second.held) {
+            check.bytes = known->second.held;
+            return check;
+        }
         if ((check.bytes = known->second.bytes.lock()))
             return check;
     }
-    auto read = readWhole(file);
+    auto read = readWhole(file, fileBytes);
     if (!read)
         return std::nullopt;
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
     if (known == checkedPictures_.end()) {
         // Decoded once here, for the verdict and the size; the image loader decodes what is drawn.
         const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
-        CheckedPicture checked{fileBytes, modified, decoded && !decoded->error(), {}, {}};
+        CheckedPicture checked{fileBytes, modifiedSeconds, modifiedNanoseconds, decoded && !decoded->error(), {}, {}, {}};
         if (checked.shown)
             checked.size = decoded->size();
         known = checkedPictures_.insert_or_assign(file, checked).first;
     }
     known->second.bytes = bytes;
+    if (known->second.shown && heldPictureBytes_ + bytes->size() <= heldPictureBudget) {
+        known->second.held = bytes;
+        heldPictureBytes_ += bytes->size();
+    }
     PictureCheck check{known->second.shown, known->second.size, nullptr};
     if (check.shown && wantsBytes)
         check.bytes = std::move(bytes);

@@ -338,16 +338,22 @@ protected:
 
 private:
     // What reading a local picture file told: whether it is a picture that can be shown, and its
-    // size. Kept per file as long as the file keeps its length and modification time, so a page
-    // binding one picture many times reads and decodes it once.
+    // size. Kept per file as long as the file keeps its length and modification time (one status
+    // call tells), so a page binding one picture many times reads and decodes it once.
     struct CheckedPicture {
         std::uintmax_t fileBytes = 0;
-        std::filesystem::file_time_type modified;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
         bool shown = false;
         platform::ui::Size size;
         // The bytes last handed out, reused while a view still holds them.
         std::weak_ptr<const std::vector<std::uint8_t>> bytes;
+        // The same, kept by the provider while the pictures it keeps stay within
+        // `heldPictureBudget`: the image loader lets go of the bytes once it has decoded them,
+        // and the next view binding the picture would read the file again.
+        std::shared_ptr<const std::vector<std::uint8_t>> held;
     };
+    static constexpr std::size_t heldPictureBudget = 16 * 1024 * 1024;
     struct PictureCheck {
         bool shown = false;
         platform::ui::Size size;
@@ -367,6 +373,8 @@ private:
     std::unique_ptr<Conformance> conformance_;
     // Main thread, as the lookups using it.
     mutable std::map<std::filesystem::path, CheckedPicture> checkedPictures_;
+    // The bytes of the pictures held in checkedPictures_.
+    mutable std::size_t heldPictureBytes_ = 0;
 };
 
 // The identifier moved onto a prefix: the prefix's pieces (split at ".", empty pieces count),

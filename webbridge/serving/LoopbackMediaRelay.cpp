@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -155,7 +156,7 @@ void answer(SoupServerMessage* message, const SchemeResponse& response)
     if (!soup_message_headers_get_one(headers, "Accept-Ranges"))
         soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
     soup_message_headers_set_content_length(headers, static_cast<goffset>(feed->remaining));
-    if (soup_server_message_get_method(message) == SOUP_METHOD_HEAD)
+    if (std::string_view(soup_server_message_get_method(message)) == "HEAD")
         return;
     soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
     g_object_set_data_full(
@@ -234,8 +235,10 @@ struct LoopbackMediaRelay::Impl {
             answerText(message, SOUP_STATUS_FORBIDDEN, "Forbidden");
             return;
         }
-        const char* method = soup_server_message_get_method(message);
-        if (method != SOUP_METHOD_GET && method != SOUP_METHOD_HEAD) {
+        // By name: libsoup's method constants are variables, and the library is loaded on the
+        // first call (cmake/LazyLibraries.cmake), so the program refers to its functions only.
+        const std::string_view method = soup_server_message_get_method(message);
+        if (method != "GET" && method != "HEAD") {
             answerText(message, SOUP_STATUS_METHOD_NOT_ALLOWED, "Method not allowed");
             return;
         }

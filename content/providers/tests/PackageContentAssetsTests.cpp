@@ -153,6 +153,25 @@ TEST_F(PackageAssetsTest, APictureFileIsCheckedAgainOnceReplaced)
     EXPECT_EQ(face->imageSize("img.notes", *node, {}), (platform::ui::Size{}));
 }
 
+// The image loader lets go of a picture's bytes once it has decoded them; the next view binding
+// the picture gets the same bytes without the file being read again.
+TEST_F(PackageAssetsTest, APictureIsReadOnceWhileViewsComeAndGo)
+{
+    const auto face = provider->contentProvider();
+    const void* firstBytes = nullptr;
+    {
+        const auto first = face->image("img.picture", *node, {});
+        ASSERT_EQ(first.kind, ContentImage::Kind::data);
+        ASSERT_TRUE(first.bytes);
+        firstBytes = first.bytes.get();
+    }
+    const auto again = face->image("img.picture", *node, {});
+    ASSERT_EQ(again.kind, ContentImage::Kind::data);
+    EXPECT_EQ(again.bytes.get(), firstBytes);
+    const auto png = onePixelPng();
+    EXPECT_EQ(*again.bytes, std::vector<std::uint8_t>(png.begin(), png.end()));
+}
+
 TEST_F(PackageAssetsTest, AFileOutsideThePackageIsNeverRead)
 {
     EXPECT_FALSE(provider->assetURL(*provider->contentEntry("img.outside")));

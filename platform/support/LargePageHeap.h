@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Backs the first `bytes` of the allocator's main heap with transparent huge pages, where the
+// system gives them on request (transparent_hugepage "madvise", the default of most
+// distributions, or "always"). A program that builds its content and page at the start touches
+// a hundred megabytes of fresh heap; on a virtual machine each 4 KiB page's first touch costs a
+// fault of several microseconds, a third or more of the CPU time to the first frame. With 2 MiB
+// pages those faults are 512 times fewer.
+//
+// Call it first thing in main(), before threads start. The heap is extended once by `bytes` of
+// address space (memory only once touched) and advised. The allocator stops adjusting its mmap
+// and trim thresholds by itself once its padding is set, so they are set where it would take
+// them: blocks under 32 MiB from the heap (its own ceiling), free memory at the top of the heap
+// given back beyond `bytes` and 8 MiB (its own ceiling is 64 MiB). Returns the bytes advised:
+// none under the sanitizers' allocators, with another C library, or when the system refuses.
+std::size_t useLargePagesForHeap(std::size_t bytes = std::size_t{64} << 20);
+
+} // namespace platform
