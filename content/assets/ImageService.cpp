@@ -410,11 +410,17 @@ void ImageService::landed(const std::shared_ptr<Package>& package, ItemType item
 void ImageService::settle(Landings& batch)
 {
     std::vector<std::pair<std::shared_ptr<Package>, ItemType>> placed;
+    std::shared_ptr<Package> rescanAlways;
     {
         const std::scoped_lock lock(batch.mutex);
         placed.swap(batch.placed);
+        rescanAlways = std::move(batch.rescanAlways);
     }
     std::set<Package*> rescanned;
+    if (rescanAlways) {
+        rescanned.insert(rescanAlways.get());
+        rescanAssets(rescanAlways);
+    }
     for (const auto& [package, itemType] : placed)
         if (package && rescanned.insert(package.get()).second)
             rescanAssets(package);

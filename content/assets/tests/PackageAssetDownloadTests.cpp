@@ -173,6 +173,28 @@ TEST(AssetDownload, MissingAssetsComeFromTheBackEndWithNotificationsHeld)
     ASSERT_EQ(fixture.package->assets.size(), 1u);
 }
 
+TEST(AssetDownload, TheListIsCurrentWhenNoFetchLands)
+{
+    // One asset comes from the archive before the fetch; the other fails at the server, so the
+    // fetch places nothing: the list still holds the copy when the download ends.
+    AssetServer server({{"asset:/gone.png", {500, "error page"}}});
+    FolderPackage fixture;
+    const auto archive = fixture.folder.path() / "archive";
+    fs::create_directories(archive);
+    std::ofstream(archive / "copied.png") << "archived";
+    fixture.package->setCurrentLocale("en_US");
+    fixture.package->contentDataForAllLocales()["en_US"] = contentOf(
+        {downloadEntry("public.image", "copied", "copied.png"), downloadEntry("public.image", "gone", "gone.png")});
+    const SharedServiceScope scope(
+        NetworkRequestManager::make(std::make_shared<AssetServerAdapter>(server.baseURL()), 10.0),
+        std::make_shared<FolderArchive>(archive));
+
+    EXPECT_FALSE(waitFor(downloadAssets(fixture.package, {"copied", "gone"}, false, false)));
+    EXPECT_FALSE(fs::exists(fixture.assets() / "gone.png"));
+    ASSERT_EQ(fixture.package->assets.size(), 1u);
+    EXPECT_EQ(fixture.package->assets.front().name, "copied");
+}
+
 TEST(AssetEntriesFetch, EveryEntryCountsAndTheCompletionRunsOnceOnMain)
 {
     AssetServer server({{"asset:/a.png", {200, pictureBytes()}}});
