@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "content/assets/AssetPaths.h"
+#include "content/assets/PictureCheck.h"
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
@@ -754,7 +755,10 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
                 return;
             }
             Image image;
-            if (inMemory) {
+            // A batch hands no picture over: there a PNG whose whole structure checks out is kept
+            // without decoding it here (it is decoded in full before it is ever shown, where a
+            // failure shows no picture). Anything else is decoded now and refused unless it decodes.
+            if (inMemory && !(batch && isWholePNG(response.data().data(), response.data().size()))) {
                 image = decodedPicture(response.data());
                 if (!image) {
                     finish(nullptr, std::nullopt, ImageServiceError::notAPicture);

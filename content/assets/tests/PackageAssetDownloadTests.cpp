@@ -302,6 +302,28 @@ TEST(ImageServiceAssetBatch, WritesNothingThroughLinksLeadingOut)
         EXPECT_TRUE(fs::exists(host / "in" / (std::to_string(index) + ".png") / "image.jpeg")) << index;
 }
 
+TEST(AssetEntriesFetch, ABatchKeepsWholePicturesOnly)
+{
+    // A batch keeps a whole PNG without decoding it and decodes anything else: a PNG cut off before
+    // its pixels and a page are refused, nothing of them written.
+    const auto picture = pictureBytes();
+    AssetServer server({{"/whole.png", {200, picture}}, {"/cut.png", {200, picture.substr(0, 33)}},
+        {"/page.png", {200, "<html>a page</html>"}}});
+    FolderPackage fixture;
+    auto service = std::make_shared<ImageService>();
+    std::vector<ContentDataEntry> entries;
+    for (const std::string name : {"whole", "cut", "page"})
+        entries.push_back(downloadEntry("public.image-url", name, server.url("/" + name + ".png")));
+    std::atomic<bool> done{false};
+    service->fetchAssets(entries, fixture.package, true, [&] { done = true; });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return done.load(); }));
+    const auto host = fixture.assets() / "http" / "127.0.0.1";
+    EXPECT_EQ(readAll(host / "whole.png" / "image.jpeg"), picture);
+    EXPECT_FALSE(fs::exists(host / "cut.png"));
+    EXPECT_FALSE(fs::exists(host / "page.png"));
+    ASSERT_EQ(fixture.package->assets.size(), 1U);
+}
+
 TEST(AssetDynamicRemoval, CollectionsGoWholeAndNestedDynamicEntriesGo)
 {
     auto collection = downloadEntry("public.collection", "live", std::nullopt, true);
