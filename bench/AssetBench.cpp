@@ -75,6 +75,27 @@ PictureServer& server()
     return instance;
 }
 
+// Where the benchmarks write: one folder for the whole program, removed when it ends. Each
+// iteration writes into a fresh folder of its own inside it and nothing is deleted in between:
+// ext4 without a journal skips every inode freed in the last minute (five, while its block is
+// dirty) when it allocates one, so deleting the last iteration's 500 to 1,000 entries just
+// before the timed part would have each new file and folder scan past them, a cost of the
+// benchmark's loop that no package meets (its assets folder is filled, not emptied each time).
+const std::filesystem::path& benchFolder()
+{
+    static const auto folder
+        = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-" + std::to_string(::getpid()));
+    return folder;
+}
+
+std::filesystem::path freshFolder(std::string_view name)
+{
+    static int next = 0;
+    auto folder = benchFolder() / (std::string(name) + "-" + std::to_string(++next));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 void runMainLoopUntil(const std::atomic<bool>& done)
 {
     while (!done.load())
@@ -83,7 +104,6 @@ void runMainLoopUntil(const std::atomic<bool>& done)
 
 void BM_ImageServiceFetchAssets(benchmark::State& state)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-" + std::to_string(::getpid()));
     auto service = std::make_shared<vitrane::core::ImageService>();
     service->setShouldNotifyAfterDownloads(false);
     std::vector<vitrane::core::ContentDataEntry> entries;
@@ -92,24 +112,21 @@ void BM_ImageServiceFetchAssets(benchmark::State& state)
             "public.image-url", "", "bench.asset" + std::to_string(index) + ".url", server().url(index), "", false);
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(folder);
         auto package = vitrane::core::Package::make();
-        package->url = folder;
+        package->url = freshFolder("package");
         std::filesystem::create_directories(*package->assetsURL());
         state.ResumeTiming();
         std::atomic<bool> done{false};
         service->fetchAssets(entries, package, true, [&] { done = true; });
         runMainLoopUntil(done);
     }
-    std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * assetCount);
 }
 BENCHMARK(BM_ImageServiceFetchAssets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Asks the client for every asset at once, each into the task `taskFor(index)` gives, and waits
 // until the last one has completed.
-template <typename TaskFor>
-void downloadEach(foundation::network::NetworkManager& client, TaskFor taskFor)
+template <typename TaskFor> void downloadEach(foundation::network::NetworkManager& client, TaskFor taskFor)
 {
     std::atomic<int> remaining{assetCount};
     std::atomic<bool> done{false};
@@ -137,18 +154,14 @@ BENCHMARK(BM_NetworkManagerDownloads)->Unit(benchmark::kMillisecond)->UseRealTim
 // renamed into place), as the service places each asset.
 void BM_NetworkManagerDownloadsToFiles(benchmark::State& state)
 {
-    const auto folder
-        = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-files-" + std::to_string(::getpid()));
     auto client = std::make_shared<foundation::network::NetworkManager>();
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const auto folder = freshFolder("files");
         state.ResumeTiming();
         downloadEach(*client,
             [&](int index) { return foundation::network::RequestTask::download(folder / std::to_string(index)); });
     }
-    std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * assetCount);
 }
 BENCHMARK(BM_NetworkManagerDownloadsToFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -157,13 +170,10 @@ BENCHMARK(BM_NetworkManagerDownloadsToFiles)->Unit(benchmark::kMillisecond)->Use
 // (assets/scheme/host/path/name), the folder made before its request.
 void BM_NetworkManagerDownloadsToFolders(benchmark::State& state)
 {
-    const auto folder
-        = std::filesystem::temp_directory_path() / ("vitrane-asset-bench-folders-" + std::to_string(::getpid()));
     auto client = std::make_shared<foundation::network::NetworkManager>();
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const auto folder = freshFolder("folders");
         state.ResumeTiming();
         downloadEach(*client, [&](int index) {
             const auto own = folder / (std::to_string(index) + ".png");
@@ -171,7 +181,6 @@ void BM_NetworkManagerDownloadsToFolders(benchmark::State& state)
             return foundation::network::RequestTask::download(own / "image.jpeg");
         });
     }
-    std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * assetCount);
 }
 BENCHMARK(BM_NetworkManagerDownloadsToFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -185,5 +194,8 @@ int main(int argc, char** argv)
     reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloads");
     reporter.compare("BM_ImageServiceFetchAssets", "BM_NetworkManagerDownloadsToFolders");
     auto arguments = bench::interleavedByDefault(argc, argv);
-    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
+    const int result = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
+    std::error_code ignored;
+    std::filesystem::remove_all(benchFolder(), ignored);
+    return result;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "content/assets/AssetPaths.h"
+#include "content/assets/PictureCheck.h"
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
@@ -410,11 +411,17 @@ void ImageService::landed(const std::shared_ptr<Package>& package, ItemType item
 void ImageService::settle(Landings& batch)
 {
     std::vector<std::pair<std::shared_ptr<Package>, ItemType>> placed;
+    std::shared_ptr<Package> rescanAlways;
     {
         const std::scoped_lock lock(batch.mutex);
         placed.swap(batch.placed);
+        rescanAlways = std::move(batch.rescanAlways);
     }
     std::set<Package*> rescanned;
+    if (rescanAlways) {
+        rescanned.insert(rescanAlways.get());
+        rescanAssets(rescanAlways);
+    }
     for (const auto& [package, itemType] : placed)
         if (package && rescanned.insert(package.get()).second)
             rescanAssets(package);
@@ -748,7 +755,10 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
                 return;
             }
             Image image;
-            if (inMemory) {
+            // A batch hands no picture over: there a PNG whose whole structure checks out is kept
+            // without decoding it here (it is decoded in full before it is ever shown, where a
+            // failure shows no picture). Anything else is decoded now and refused unless it decodes.
+            if (inMemory && !(batch && isWholePNG(response.data().data(), response.data().size()))) {
                 image = decodedPicture(response.data());
                 if (!image) {
                     finish(nullptr, std::nullopt, ImageServiceError::notAPicture);

@@ -145,6 +145,12 @@ public:
     // once all have called back; the activity window moves by 50/N for each.
     void fetchAssets(std::vector<ContentDataEntry> entries, const std::shared_ptr<Package>& package,
         bool ignoringLocalCache, Completion completion) override;
+    // How such a batch ends: the package rescanned when a file of the batch landed (the form
+    // above), or in any case, for a caller that needs the list current afterwards and would
+    // otherwise rescan again itself.
+    enum class BatchRescan { whenPlaced, always };
+    void fetchAssets(std::vector<ContentDataEntry> entries, const std::shared_ptr<Package>& package,
+        bool ignoringLocalCache, BatchRescan rescan, Completion completion);
 
     // Lookups without network use; each path stays inside the package's assets folder.
     // Where the entry's asset lies: assets folder + the relative path the entry names.
@@ -167,6 +173,8 @@ private:
         std::vector<std::pair<std::shared_ptr<Package>, ItemType>> placed;
         // Parents of cache folders made and checked inside the assets folder during the batch.
         std::set<std::filesystem::path> checkedFolders;
+        // Rescanned at the batch's end whether or not a file landed in it.
+        std::shared_ptr<Package> rescanAlways;
     };
     using WebCompletion = std::function<void(Image, std::optional<std::filesystem::path>, Failure)>;
     void fetchProjectAsset(ItemType itemType, std::int64_t project, std::string path, std::string identifier,

@@ -86,9 +86,17 @@ std::optional<ContentDataEntry> entryFor(Package& package, const std::string& id
 void ImageService::fetchAssets(std::vector<ContentDataEntry> entries, const std::shared_ptr<Package>& package,
     bool ignoringLocalCache, Completion completion)
 {
+    fetchAssets(std::move(entries), package, ignoringLocalCache, BatchRescan::whenPlaced, std::move(completion));
+}
+
+void ImageService::fetchAssets(std::vector<ContentDataEntry> entries, const std::shared_ptr<Package>& package,
+    bool ignoringLocalCache, BatchRescan rescan, Completion completion)
+{
     auto batch = std::make_shared<Batch>();
     batch->completion = std::move(completion);
     const auto landings = std::make_shared<Landings>();
+    if (rescan == BatchRescan::always)
+        landings->rescanAlways = package;
     batch->settle = [self = shared_from_this(), landings] { self->settle(*landings); };
     const double increment = entries.empty() ? 0 : 50.0 / static_cast<double>(entries.size());
     const std::int64_t project = package ? package->settings()->quelmProject()->id() : 0;

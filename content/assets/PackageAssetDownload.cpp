@@ -41,7 +41,11 @@ foundation::Future<int> fetchOnMain(std::shared_ptr<ImageService> service, std::
 {
     return foundation::Future<int>::resolving(foundation::Dispatch::main,
         [service = std::move(service), missing = std::move(missing), package = std::move(package), ignoringLocalCache](
-            auto resolve) { service->fetchAssets(missing, package, ignoringLocalCache, [resolve] { resolve(0); }); });
+            auto resolve) {
+            // The batch rescans the package when it ends, after the archive copies made before it.
+            service->fetchAssets(
+                missing, package, ignoringLocalCache, ImageService::BatchRescan::always, [resolve] { resolve(0); });
+        });
 }
 
 foundation::Future<int> rescanOnMain(std::shared_ptr<Package> package)
@@ -85,8 +89,9 @@ foundation::Future<AssetDownloadFailure> runDownload(
         co_await fetchOnMain(service, missing, package, ignoringLocalCache);
         service->endNotificationHold();
         Log::info("Downloading missing assets - end");
+    } else {
+        co_await rescanOnMain(package);
     }
-    co_await rescanOnMain(package);
     co_return std::nullopt;
 }
 

@@ -173,6 +173,28 @@ TEST(AssetDownload, MissingAssetsComeFromTheBackEndWithNotificationsHeld)
     ASSERT_EQ(fixture.package->assets.size(), 1u);
 }
 
+TEST(AssetDownload, TheListIsCurrentWhenNoFetchLands)
+{
+    // One asset comes from the archive before the fetch; the other fails at the server, so the
+    // fetch places nothing: the list still holds the copy when the download ends.
+    AssetServer server({{"asset:/gone.png", {500, "error page"}}});
+    FolderPackage fixture;
+    const auto archive = fixture.folder.path() / "archive";
+    fs::create_directories(archive);
+    std::ofstream(archive / "copied.png") << "archived";
+    fixture.package->setCurrentLocale("en_US");
+    fixture.package->contentDataForAllLocales()["en_US"] = contentOf(
+        {downloadEntry("public.image", "copied", "copied.png"), downloadEntry("public.image", "gone", "gone.png")});
+    const SharedServiceScope scope(
+        NetworkRequestManager::make(std::make_shared<AssetServerAdapter>(server.baseURL()), 10.0),
+        std::make_shared<FolderArchive>(archive));
+
+    EXPECT_FALSE(waitFor(downloadAssets(fixture.package, {"copied", "gone"}, false, false)));
+    EXPECT_FALSE(fs::exists(fixture.assets() / "gone.png"));
+    ASSERT_EQ(fixture.package->assets.size(), 1u);
+    EXPECT_EQ(fixture.package->assets.front().name, "copied");
+}
+
 TEST(AssetEntriesFetch, EveryEntryCountsAndTheCompletionRunsOnceOnMain)
 {
     AssetServer server({{"asset:/a.png", {200, pictureBytes()}}});
@@ -278,6 +300,28 @@ TEST(ImageServiceAssetBatch, WritesNothingThroughLinksLeadingOut)
     EXPECT_EQ(fixture.package->assets.size(), 4U);
     for (int index = 0; index < 4; ++index)
         EXPECT_TRUE(fs::exists(host / "in" / (std::to_string(index) + ".png") / "image.jpeg")) << index;
+}
+
+TEST(AssetEntriesFetch, ABatchKeepsWholePicturesOnly)
+{
+    // A batch keeps a whole PNG without decoding it and decodes anything else: a PNG cut off before
+    // its pixels and a page are refused, nothing of them written.
+    const auto picture = pictureBytes();
+    AssetServer server({{"/whole.png", {200, picture}}, {"/cut.png", {200, picture.substr(0, 33)}},
+        {"/page.png", {200, "<html>a page</html>"}}});
+    FolderPackage fixture;
+    auto service = std::make_shared<ImageService>();
+    std::vector<ContentDataEntry> entries;
+    for (const std::string name : {"whole", "cut", "page"})
+        entries.push_back(downloadEntry("public.image-url", name, server.url("/" + name + ".png")));
+    std::atomic<bool> done{false};
+    service->fetchAssets(entries, fixture.package, true, [&] { done = true; });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return done.load(); }));
+    const auto host = fixture.assets() / "http" / "127.0.0.1";
+    EXPECT_EQ(readAll(host / "whole.png" / "image.jpeg"), picture);
+    EXPECT_FALSE(fs::exists(host / "cut.png"));
+    EXPECT_FALSE(fs::exists(host / "page.png"));
+    ASSERT_EQ(fixture.package->assets.size(), 1U);
 }
 
 TEST(AssetDynamicRemoval, CollectionsGoWholeAndNestedDynamicEntriesGo)
