@@ -208,6 +208,12 @@ View ViewBuilders::build(const ViewArguments& arguments) const
 void ViewBuilders::set(FactoryView view, Builder builder)
 {
     builders_[static_cast<std::size_t>(view)] = builder ? std::move(builder) : Builder(placeholderView);
+    bodyBuilders_[static_cast<std::size_t>(view)] = nullptr;
+}
+
+void ViewBuilders::setBody(FactoryView view, BodyBuilder builder)
+{
+    bodyBuilders_[static_cast<std::size_t>(view)] = builder;
 }
 
 View placeholderView(const ViewArguments& arguments)
@@ -298,8 +304,14 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     case Extra::nothing:
         break;
     }
-    if (ownComponentType(arguments.view) && builders == ViewBuilders::standard())
+    if (ownComponentType(arguments.view) && builders == ViewBuilders::standard()) {
+        // A view whose body can be described here keeps its identity through the factory's: the
+        // body of another view type has another root (those views are components of their own
+        // types), so a change of kind still replaces it.
+        if (const auto describe = builders->bodyBuilder(arguments.view))
+            return describe(arguments, context);
         return builders->build(arguments);
+    }
     return rowView(std::move(arguments), builders);
 }
 

@@ -143,6 +143,11 @@ void TextContentView::refresh() const
 View TextContentView::body(platform::ui::BodyContext& context) const
 {
     context.dependOn(*viewData_);
+    return describe(context);
+}
+
+View TextContentView::describe(platform::ui::BodyContext& context) const
+{
     const auto settings = context.environment<CompositeSettingsKey>();
     const std::string display = displayText(context.environment<platform::ui::LayoutDirectionKey>());
     if (display.empty() && !shouldRenderEmptyText())
@@ -204,7 +209,8 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     view = MultiLineModifier(context.environment<platform::ui::SizeCategoryKey>(), viewData_, contentProvider_)
                .body(view);
     view = applyTextModifiers(view, context.environment<platform::ui::LineLimitKey>());
-    view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
+    // The common behaviour is decided in this body: a text's view is one component.
+    view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings, context);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
     // A text without disclaimer tokens has no announcements to hear: no view for them. Its tokens
     // come with its text, and a new text evaluates this again.
