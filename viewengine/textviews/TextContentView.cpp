@@ -198,9 +198,10 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     if (resolved(&ViewData::useStrikethrough))
         text = text.strikethrough(true, resolved(&ViewData::strikethroughColor).color(provider));
 
-    View view = text;
+    // The font is the text's own: no element of its own for a font modifier.
     if (const FontModifier font(viewData_, contentProvider_); font.isApplicable())
-        view = font.body(view);
+        text = font.applied(text);
+    View view = text;
     // An empty text asked to render is one line high; with a background it is a band of that
     // line across the width it is given, as its frame shows, instead of a background of no width.
     if (numbered.empty() && TextBackgroundColorModifier(viewData_, contentProvider_).isApplicable())
