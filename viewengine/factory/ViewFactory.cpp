@@ -225,7 +225,7 @@ ViewFactory::ViewFactory(std::shared_ptr<ViewData> data, std::shared_ptr<Content
     std::optional<platform::ui::GeometryProxy> geometry)
     : data_(std::move(data))
     , contentProvider_(std::move(contentProvider))
-    , geometry_(std::move(geometry))
+    , geometry_(geometry ? std::make_shared<const platform::ui::GeometryProxy>(*geometry) : nullptr)
 {
 }
 
@@ -248,8 +248,8 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     arguments.view = row.view;
     arguments.data = data_;
     arguments.contentProvider = contentProvider_;
-    if (row.geometry)
-        arguments.geometry = geometry_;
+    if (row.geometry && geometry_)
+        arguments.geometry = *geometry_;
 
     switch (row.extra) {
     case Extra::settings:

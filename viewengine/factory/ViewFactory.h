@@ -187,7 +187,8 @@ public:
 private:
     std::shared_ptr<ViewData> data_;
     std::shared_ptr<ContentProvider> contentProvider_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
+    // Held apart: most nodes have none, and a page holds a factory per node.
+    std::shared_ptr<const platform::ui::GeometryProxy> geometry_;
 };
 
 // The factory of a node as a view.
