@@ -203,8 +203,9 @@ TEST(TextContentView, ATextNodeIsOneComponentThatHoldsItsFont)
         EXPECT_EQ(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
         EXPECT_EQ(tree.find("font("), std::string::npos) << tree;
         EXPECT_NE(tree.find("baseFont: "), std::string::npos) << tree;
-        // The factory's component, the reactions' receiver, the bounds report and the text.
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 4) << tree;
+        // The factory's component, the bounds report, the reactions' receiver, the node's
+        // identity (it names one) and the text.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 5) << tree;
 
         platform::ui::ViewHost modified(
             platform::ui::Text(content).font(platform::ui::Font::system(40)).id("t"), {400, 200});
