@@ -328,13 +328,4 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
     return withReactionsAndReport(std::move(view), viewData, contentProvider, settings);
 }
 
-View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
-    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings,
-    platform::ui::BodyContext& context)
-{
-    return withReactionsAndReport(
-        describeCommonBehaviour(context, content, viewData, contentProvider, settings), viewData, contentProvider,
-        settings);
-}
-
 } // namespace vitrane::ui

@@ -5,10 +5,6 @@
 #include "platform/ui/description/View.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 
-namespace platform::ui {
-class BodyContext;
-}
-
 namespace vitrane::ui {
 
 class CompositeSettings;
@@ -21,10 +17,5 @@ class CompositeSettings;
 platform::ui::View applyCommonViewBehaviour(const platform::ui::View& content,
     const std::shared_ptr<ViewData>& viewData, const std::shared_ptr<ContentProvider>& contentProvider,
     const std::shared_ptr<CompositeSettings>& settings);
-// The same described inside the calling component's body, with its dependencies on that
-// component, instead of a component of its own: for views whose body already depends on the node.
-platform::ui::View applyCommonViewBehaviour(const platform::ui::View& content,
-    const std::shared_ptr<ViewData>& viewData, const std::shared_ptr<ContentProvider>& contentProvider,
-    const std::shared_ptr<CompositeSettings>& settings, platform::ui::BodyContext& context);
 
 } // namespace vitrane::ui

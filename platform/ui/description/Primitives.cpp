@@ -7,7 +7,7 @@ TextPayload plainText(std::string string)
 {
     TextRun run;
     run.string = std::move(string);
-    return TextPayload{{std::move(run)}};
+    return TextPayload{{std::move(run)}, std::nullopt};
 }
 } // namespace
 
@@ -17,7 +17,7 @@ Text::Text(std::string string)
 }
 
 Text::Text(std::vector<TextRun> runs)
-    : View(ViewNode::make(ViewKind::text, TextPayload{std::move(runs)}))
+    : View(ViewNode::make(ViewKind::text, TextPayload{std::move(runs), std::nullopt}))
 {
 }
 

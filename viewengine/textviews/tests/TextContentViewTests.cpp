@@ -185,11 +185,11 @@ TEST(TextContentView, OnlyWhatChangesSomethingMakesAViewOfItsOwn)
     }
 }
 
-TEST(TextContentView, ATextNodeIsOneComponentThatHoldsItsFont)
+TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
 {
-    // The factory describes a text's body, common behaviour included, in its own component, and the
-    // font is the text's own instead of a modifier's: the node lays out as the same text under a
-    // font modifier does, an empty one as one line of that font.
+    // The factory describes a text's body in its own component (the common behaviour keeps its
+    // own), and the font is the text's own instead of a modifier's: the node lays out as the same
+    // text under a font modifier does, an empty one as one line of that font.
     for (const std::string content : {"Ag", ""}) {
         auto text = node([&](ViewData& n) {
             n.setViewId("t");
@@ -200,12 +200,12 @@ TEST(TextContentView, ATextNodeIsOneComponentThatHoldsItsFont)
         Page page(text, changingProvider({.texts = {{"copy", content}}}));
         const auto tree = page.host.description();
         EXPECT_EQ(tree.find("TextContentView"), std::string::npos) << tree;
-        EXPECT_EQ(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
         EXPECT_EQ(tree.find("font("), std::string::npos) << tree;
         EXPECT_NE(tree.find("baseFont: "), std::string::npos) << tree;
-        // The factory's component, the bounds report, the reactions' receiver, the node's
-        // identity (it names one) and the text.
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 5) << tree;
+        // The factory's component, the bounds report, the reactions' receiver, the common
+        // behaviour, the node's identity (it names one) and the text.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 6) << tree;
 
         platform::ui::ViewHost modified(
             platform::ui::Text(content).font(platform::ui::Font::system(40)).id("t"), {400, 200});
