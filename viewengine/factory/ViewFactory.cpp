@@ -208,6 +208,12 @@ View ViewBuilders::build(const ViewArguments& arguments) const
 void ViewBuilders::set(FactoryView view, Builder builder)
 {
     builders_[static_cast<std::size_t>(view)] = builder ? std::move(builder) : Builder(placeholderView);
+    bodyBuilders_[static_cast<std::size_t>(view)] = nullptr;
+}
+
+void ViewBuilders::setBody(FactoryView view, BodyBuilder builder)
+{
+    bodyBuilders_[static_cast<std::size_t>(view)] = builder;
 }
 
 View placeholderView(const ViewArguments& arguments)
@@ -219,7 +225,7 @@ ViewFactory::ViewFactory(std::shared_ptr<ViewData> data, std::shared_ptr<Content
     std::optional<platform::ui::GeometryProxy> geometry)
     : data_(std::move(data))
     , contentProvider_(std::move(contentProvider))
-    , geometry_(std::move(geometry))
+    , geometry_(geometry ? std::make_shared<const platform::ui::GeometryProxy>(*geometry) : nullptr)
 {
 }
 
@@ -242,8 +248,8 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     arguments.view = row.view;
     arguments.data = data_;
     arguments.contentProvider = contentProvider_;
-    if (row.geometry)
-        arguments.geometry = geometry_;
+    if (row.geometry && geometry_)
+        arguments.geometry = *geometry_;
 
     switch (row.extra) {
     case Extra::settings:
@@ -298,8 +304,14 @@ View ViewFactory::body(platform::ui::BodyContext& context) const
     case Extra::nothing:
         break;
     }
-    if (ownComponentType(arguments.view) && builders == ViewBuilders::standard())
+    if (ownComponentType(arguments.view) && builders == ViewBuilders::standard()) {
+        // A view whose body can be described here keeps its identity through the factory's: the
+        // body of another view type has another root (those views are components of their own
+        // types), so a change of kind still replaces it.
+        if (const auto describe = builders->bodyBuilder(arguments.view))
+            return describe(arguments, context);
         return builders->build(arguments);
+    }
     return rowView(std::move(arguments), builders);
 }
 

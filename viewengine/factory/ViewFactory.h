@@ -138,6 +138,11 @@ struct ViewArguments {
 class ViewBuilders {
 public:
     using Builder = std::function<platform::ui::View(const ViewArguments&)>;
+    // A view type's body described inside the factory's own component: what the view's component
+    // would describe, run with the factory's context (its dependencies are the factory's). A view
+    // built this way costs no component of its own (no element, state or watches); it suits views
+    // that keep no state of their own. The node itself is already a dependency of that context.
+    using BodyBuilder = platform::ui::View (*)(const ViewArguments&, platform::ui::BodyContext&);
 
     // Placeholders only.
     ViewBuilders();
@@ -145,10 +150,16 @@ public:
     static const std::shared_ptr<const ViewBuilders>& standard();
 
     platform::ui::View build(const ViewArguments& arguments) const;
+    // Sets a view type's builder; any body builder it had is dropped.
     void set(FactoryView view, Builder builder);
+    // Sets a view type's body builder beside its builder (which the factory uses where the body
+    // cannot stand in for the view: inside another component, or with builders of its own).
+    void setBody(FactoryView view, BodyBuilder builder);
+    BodyBuilder bodyBuilder(FactoryView view) const { return bodyBuilders_[static_cast<std::size_t>(view)]; }
 
 private:
     std::array<Builder, factoryViewCount> builders_;
+    std::array<BodyBuilder, factoryViewCount> bodyBuilders_{};
 };
 
 // The builders the factories below use; the engine's own unless a view above says otherwise.
@@ -176,7 +187,8 @@ public:
 private:
     std::shared_ptr<ViewData> data_;
     std::shared_ptr<ContentProvider> contentProvider_;
-    std::optional<platform::ui::GeometryProxy> geometry_;
+    // Held apart: most nodes have none, and a page holds a factory per node.
+    std::shared_ptr<const platform::ui::GeometryProxy> geometry_;
 };
 
 // The factory of a node as a view.

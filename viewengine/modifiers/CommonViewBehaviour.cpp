@@ -271,29 +271,30 @@ platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node
     };
 }
 
-} // namespace
-
-View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
-    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
+// Visibility, the node's modifier chain and its entrance animation, decided in the component
+// whose context this is, with the dependencies of all three.
+View describeCommonBehaviour(platform::ui::BodyContext& context, const View& inner,
+    const std::shared_ptr<ViewData>& viewData, const std::shared_ptr<ContentProvider>& contentProvider,
+    const std::shared_ptr<CompositeSettings>& settings)
 {
     const auto& device = DeviceProperties::shared();
-    // Visibility is decided in the same component as the chain (what a visibility modifier of its
-    // own would decide): a node's view is one component, with the dependencies of both.
-    auto view = modifierView("CommonViewBehaviour", content,
-        [viewData, contentProvider, settings, &device](platform::ui::BodyContext& context, const View& inner) {
-            const auto pageSettings = context.environment<CompositeSettingsKey>();
-            context.dependOn(*viewData);
-            context.dependOn(device.orientation());
-            if (pageSettings)
-                context.dependOn(*pageSettings);
-            const VisibleModifier visibility(
-                device, context.environment<platform::ui::SizeCategoryKey>(), pageSettings, viewData, contentProvider);
-            const auto chained = applyModifierChain(
-                visibility.body(inner), viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
-            return appearanceAnimation(chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings,
-                viewData, contentProvider);
-        });
+    const auto pageSettings = context.environment<CompositeSettingsKey>();
+    context.dependOn(*viewData);
+    context.dependOn(device.orientation());
+    if (pageSettings)
+        context.dependOn(*pageSettings);
+    const VisibleModifier visibility(
+        device, context.environment<platform::ui::SizeCategoryKey>(), pageSettings, viewData, contentProvider);
+    const auto chained = applyModifierChain(
+        visibility.body(inner), viewData, contentProvider, settings, context.environment<EmbeddedInMenuKey>());
+    return appearanceAnimation(
+        chained, context.environment<platform::ui::AccessibilityEnabledKey>(), settings, viewData, contentProvider);
+}
 
+// The reactions and the bounds report around the node's view.
+View withReactionsAndReport(View view, const std::shared_ptr<ViewData>& viewData,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
+{
     const std::weak_ptr<ViewData> node = viewData;
     view = view.onReceive("reactions", nodeReactions(node, contentProvider, settings), [](const std::any& value) {
         if (const auto* reaction = std::any_cast<Reaction>(&value))
@@ -311,6 +312,20 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
             }
             return reports;
         });
+}
+
+} // namespace
+
+View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings)
+{
+    // Visibility is decided in the same component as the chain (what a visibility modifier of its
+    // own would decide): a node's view is one component, with the dependencies of both.
+    auto view = modifierView("CommonViewBehaviour", content,
+        [viewData, contentProvider, settings](platform::ui::BodyContext& context, const View& inner) {
+            return describeCommonBehaviour(context, inner, viewData, contentProvider, settings);
+        });
+    return withReactionsAndReport(std::move(view), viewData, contentProvider, settings);
 }
 
 } // namespace vitrane::ui

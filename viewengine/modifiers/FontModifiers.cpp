@@ -1,5 +1,6 @@
 #include "viewengine/modifiers/FontModifiers.h"
 
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "viewengine/node/ViewDataOptions.h"
 #include "viewengine/node/ViewDataText.h"
@@ -39,6 +40,14 @@ View FontModifier::body(const View& content) const
     if (!family && !setsValue(&ViewData::font))
         return content;
     return content.font(resolvedValue([&](const ViewData& node) { return textFont(node, family); }));
+}
+
+platform::ui::Text FontModifier::applied(const platform::ui::Text& text) const
+{
+    const auto family = contentProvider().customFontFamilyName();
+    if (!family && !setsValue(&ViewData::font))
+        return text;
+    return text.baseFont(resolvedValue([&](const ViewData& node) { return textFont(node, family); }));
 }
 
 View ImageScaleModifier::body(const View& content) const

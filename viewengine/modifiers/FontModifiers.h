@@ -2,6 +2,10 @@
 
 #include "viewengine/modifiers/QVModifier.h"
 
+namespace platform::ui {
+class Text;
+}
+
 // What the text and image views apply to the views they build, outside the chain: the font of a
 // node's text, the scale of its symbol images and the keyboard of its text inputs.
 
@@ -16,6 +20,8 @@ public:
 
     bool isApplicable() const override;
     platform::ui::View body(const platform::ui::View& content) const override;
+    // What `body` does to a text alone, held by the text (its base font) instead of a modifier.
+    platform::ui::Text applied(const platform::ui::Text& text) const;
 };
 
 // The scale of symbol images: "small", "medium" or "large" exactly, medium for any other text.

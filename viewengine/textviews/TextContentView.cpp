@@ -143,6 +143,11 @@ void TextContentView::refresh() const
 View TextContentView::body(platform::ui::BodyContext& context) const
 {
     context.dependOn(*viewData_);
+    return describe(context);
+}
+
+View TextContentView::describe(platform::ui::BodyContext& context) const
+{
     const auto settings = context.environment<CompositeSettingsKey>();
     const std::string display = displayText(context.environment<platform::ui::LayoutDirectionKey>());
     if (display.empty() && !shouldRenderEmptyText())
@@ -193,9 +198,10 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     if (resolved(&ViewData::useStrikethrough))
         text = text.strikethrough(true, resolved(&ViewData::strikethroughColor).color(provider));
 
-    View view = text;
+    // The font is the text's own: no element of its own for a font modifier.
     if (const FontModifier font(viewData_, contentProvider_); font.isApplicable())
-        view = font.body(view);
+        text = font.applied(text);
+    View view = text;
     // An empty text asked to render is one line high; with a background it is a band of that
     // line across the width it is given, as its frame shows, instead of a background of no width.
     if (numbered.empty() && TextBackgroundColorModifier(viewData_, contentProvider_).isApplicable())
@@ -204,6 +210,8 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     view = MultiLineModifier(context.environment<platform::ui::SizeCategoryKey>(), viewData_, contentProvider_)
                .body(view);
     view = applyTextModifiers(view, context.environment<platform::ui::LineLimitKey>());
+    // The common behaviour keeps a component of its own: it also follows the device's orientation,
+    // and a turn must not resolve the text again (the text changes with the node or the page only).
     view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
     // A text without disclaimer tokens has no announcements to hear: no view for them. Its tokens

@@ -53,6 +53,9 @@ public:
         const StateProperties& stateProperties);
 
     platform::ui::View body(platform::ui::BodyContext& context) const override;
+    // The body described inside a component that already depends on the node (the view factory
+    // builds a text node's view this way, without a component of its own).
+    platform::ui::View describe(platform::ui::BodyContext& context) const;
 
     const TextContentViewData& data() const { return *data_; }
     // The text before numbering: with right-to-left marks in right-to-left layout, unless the node

@@ -14,6 +14,12 @@ void registerTextViews(ViewBuilders& builders)
     builders.set(FactoryView::textContentView, [](const ViewArguments& arguments) {
         return makeView<TextContentView>(arguments.data, arguments.contentProvider, arguments.stateProperties);
     });
+    // A text keeps no state of its own: its body is described in the factory's component.
+    builders.setBody(FactoryView::textContentView,
+        [](const ViewArguments& arguments, platform::ui::BodyContext& context) {
+            return TextContentView(arguments.data, arguments.contentProvider, arguments.stateProperties)
+                .describe(context);
+        });
     builders.set(FactoryView::collapsibleTextView, [](const ViewArguments& arguments) {
         return makeView<CollapsibleTextView>(arguments.data, arguments.contentProvider);
     });

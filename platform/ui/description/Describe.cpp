@@ -231,15 +231,17 @@ std::string describeNodeLine(const ViewNode& node)
     case ViewKind::empty:
         return "EmptyView()";
     case ViewKind::text: {
-        const auto& runs = node.as<TextPayload>().runs;
+        const auto& payload = node.as<TextPayload>();
+        const auto& runs = payload.runs;
+        const std::string base = payload.font ? ", baseFont: " + payload.font->description() : "";
         if (runs.size() == 1) {
-            return "Text(" + quoted(runs[0].string) + runAttributes(runs[0]) + ")";
+            return "Text(" + quoted(runs[0].string) + runAttributes(runs[0]) + base + ")";
         }
         std::string out = "Text(";
         for (std::size_t i = 0; i < runs.size(); ++i) {
             out += (i ? " + " : "") + std::string("(") + quoted(runs[i].string) + runAttributes(runs[i]) + ")";
         }
-        return out + ")";
+        return out + base + ")";
     }
     case ViewKind::image:
         return imageLine(node.as<ImagePayload>());

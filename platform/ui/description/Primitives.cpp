@@ -7,7 +7,7 @@ TextPayload plainText(std::string string)
 {
     TextRun run;
     run.string = std::move(string);
-    return TextPayload{{std::move(run)}};
+    return TextPayload{{std::move(run)}, std::nullopt};
 }
 } // namespace
 
@@ -17,7 +17,12 @@ Text::Text(std::string string)
 }
 
 Text::Text(std::vector<TextRun> runs)
-    : View(ViewNode::make(ViewKind::text, TextPayload{std::move(runs)}))
+    : View(ViewNode::make(ViewKind::text, TextPayload{std::move(runs), std::nullopt}))
+{
+}
+
+Text::Text(TextPayload payload)
+    : View(ViewNode::make(ViewKind::text, std::move(payload)))
 {
 }
 
@@ -37,15 +42,38 @@ std::string Text::string() const
 
 Text Text::operator+(const Text& other) const
 {
-    std::vector<TextRun> joined = runs();
-    joined.insert(joined.end(), other.runs().begin(), other.runs().end());
+    // Texts of one base font keep it; otherwise each side's base font goes to its runs.
+    if (baseFont() == other.baseFont()) {
+        TextPayload joined{runs(), baseFont()};
+        joined.runs.insert(joined.runs.end(), other.runs().begin(), other.runs().end());
+        return Text(std::move(joined));
+    }
+    const auto runsOf = [](const Text& text) {
+        return text.baseFont() ? text.font(text.baseFont()).runs() : text.runs();
+    };
+    std::vector<TextRun> joined = runsOf(*this);
+    const auto second = runsOf(other);
+    joined.insert(joined.end(), second.begin(), second.end());
     return Text(std::move(joined));
+}
+
+Text Text::baseFont(std::optional<Font> font) const
+{
+    TextPayload payload = node().as<TextPayload>();
+    // None is the environment's default font, as with the font modifier.
+    payload.font = font.value_or(Font::body());
+    return Text(std::move(payload));
+}
+
+const std::optional<Font>& Text::baseFont() const
+{
+    return node().as<TextPayload>().font;
 }
 
 template <typename F> Text Text::withRuns(F&& apply) const
 {
-    std::vector<TextRun> copy = runs();
-    for (auto& run : copy) {
+    TextPayload copy = node().as<TextPayload>();
+    for (auto& run : copy.runs) {
         apply(run);
     }
     return Text(std::move(copy));

@@ -33,8 +33,15 @@ public:
     Text tracking(double tracking) const;
     Text underline(bool active = true, std::optional<Color> color = std::nullopt) const;
     Text strikethrough(bool active = true, std::optional<Color> color = std::nullopt) const;
+    // What `.font(font)` around this text alone does, held by the text itself: its runs without a
+    // font of their own, and the line of an empty text, take this one instead of the environment's
+    // (none: the default font). It spares the font modifier's element.
+    Text baseFont(std::optional<Font> font) const;
+    // The font set by baseFont, if any.
+    const std::optional<Font>& baseFont() const;
 
 private:
+    explicit Text(TextPayload payload);
     template <typename F> Text withRuns(F&& apply) const;
 };
 

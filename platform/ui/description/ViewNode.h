@@ -73,6 +73,12 @@ struct TextRun {
 
 struct TextPayload {
     std::vector<TextRun> runs;
+    // The text's own font, set by Text::baseFont: what its runs without a font of their own (and
+    // the line of an empty text) use in place of the environment's. A font modifier around a text
+    // alone does the same at the cost of an element; the text views set this instead.
+    std::optional<Font> font;
+
+    friend bool operator==(const TextPayload&, const TextPayload&) = default;
 };
 
 enum class ImageRenderingMode : std::uint8_t { original, templateImage };

@@ -144,11 +144,12 @@ std::optional<bool> enclosingStackIsVertical(const Element& e)
 TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
 {
     TextLayoutRequest r;
-    const auto& runs = e.node->as<TextPayload>().runs;
+    const auto& payload = e.node->as<TextPayload>();
+    const auto& runs = payload.runs;
     const auto& env = e.environment;
     // Text styles follow the reader's text size.
     auto category = env.get<SizeCategoryKey>();
-    r.font = dynamicFont(env.get<FontKey>(), category);
+    r.font = dynamicFont(payload.font ? *payload.font : env.get<FontKey>(), category);
     if (category != ContentSizeCategory::large) {
         r.runs = runs;
         for (auto& run : r.runs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -82,15 +84,22 @@ public:
     void dependOn(const ChangeHook& connect) { newDependencies_.push_back(connect(invalidator_)); }
     // The same for an observable object (any of its properties) or one published property, at the
     // cost of an entry in its list: what views depending on page objects use, by the thousand.
+    // A source this evaluation already depends on is not watched twice (bodies described inside
+    // another component's body, such as a view's common behaviour, name the same sources again).
     template <typename Object>
     requires std::is_base_of_v<ObservableObject, Object>
     void dependOn(const Object& object)
     {
-        newWatches_.push_back(object.watch(std::weak_ptr<void>(invalidator_.token()), &detail::invalidateWatcher));
+        if (noteWatched(&object)) {
+            newWatches_.push_back(object.watch(std::weak_ptr<void>(invalidator_.token()), &detail::invalidateWatcher));
+        }
     }
     template <typename T> void dependOn(const Published<T>& property)
     {
-        newWatches_.push_back(property.watch(std::weak_ptr<void>(invalidator_.token()), &detail::invalidateWatcher));
+        if (noteWatched(&property)) {
+            newWatches_.push_back(
+                property.watch(std::weak_ptr<void>(invalidator_.token()), &detail::invalidateWatcher));
+        }
     }
 
     // Marks this view for re-evaluation (from a handler, a timer, another thread).
@@ -101,12 +110,28 @@ public:
     std::vector<ObjectWatch> takeWatches() { return std::move(newWatches_); }
 
 private:
+    // Whether `source` is new to this evaluation, noting it. The first few sources are noted (a
+    // body rarely watches more); past them a repeat costs a second entry, nothing worse.
+    bool noteWatched(const void* source)
+    {
+        const auto end = watched_.begin() + watchedCount_;
+        if (std::find(watched_.begin(), end, source) != end) {
+            return false;
+        }
+        if (watchedCount_ < watched_.size()) {
+            watched_[watchedCount_++] = source;
+        }
+        return true;
+    }
+
     detail::ComponentState& state_;
     const EnvironmentValues& environment_;
     Invalidator invalidator_;
     std::size_t nextSlot_ = 0;
     std::vector<Subscription> newDependencies_;
     std::vector<ObjectWatch> newWatches_;
+    std::array<const void*, 6> watched_{};
+    std::size_t watchedCount_ = 0;
 };
 
 } // namespace platform::ui

@@ -269,7 +269,7 @@ bool keepsLayout(const ViewNode& previous, const ViewNode& now, bool sameEnviron
         return previous.kind == now.kind && sameEnvironment;
     case ViewKind::text:
         return previous.kind == now.kind && sameEnvironment
-            && previous.as<TextPayload>().runs == now.as<TextPayload>().runs;
+            && previous.as<TextPayload>() == now.as<TextPayload>();
     case ViewKind::modified:
         break;
     default:
@@ -524,9 +524,9 @@ void Reconciler::buildContent(
         break;
     }
     case ViewKind::text:
-        // The same runs in the same environment lay out the same.
+        // The same runs and font in the same environment lay out the same.
         if (!previousInSameEnvironment || previousInSameEnvironment->kind != ViewKind::text
-            || previousInSameEnvironment->as<TextPayload>().runs != node.as<TextPayload>().runs) {
+            || previousInSameEnvironment->as<TextPayload>() != node.as<TextPayload>()) {
             element.resetTextLayout();
         }
         break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/AccessibilityInfo.h"
+#include "viewengine/properties/FontInfo.h"
 #include "viewengine/provider/ContentProviderUpdateInfo.h"
 #include "viewengine/textviews/TextContentView.h"
 #include "viewengine/textviews/tests/TextViewTesting.h"
@@ -180,6 +182,39 @@ TEST(TextContentView, OnlyWhatChangesSomethingMakesAViewOfItsOwn)
         EXPECT_EQ(tree.find("AccessibilityModifier") != std::string::npos, c.describesItself) << c.name << "\n" << tree;
         EXPECT_NE(page.accessibility().find(c.label ? "The price" : "Price"), std::string::npos)
             << c.name << "\n" << page.accessibility();
+    }
+}
+
+TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
+{
+    // The factory describes a text's body in its own component (the common behaviour keeps its
+    // own), and the font is the text's own instead of a modifier's: the node lays out as the same
+    // text under a font modifier does, an empty one as one line of that font.
+    for (const std::string content : {"Ag", ""}) {
+        auto text = node([&](ViewData& n) {
+            n.setViewId("t");
+            n.setContent("copy");
+            n.setRendersEmptyString(true);
+            n.modifyFont([](FontInfo& f) { f.fontSize = 40; });
+        });
+        Page page(text, changingProvider({.texts = {{"copy", content}}}));
+        const auto tree = page.host.description();
+        EXPECT_EQ(tree.find("TextContentView"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
+        EXPECT_EQ(tree.find("font("), std::string::npos) << tree;
+        EXPECT_NE(tree.find("baseFont: "), std::string::npos) << tree;
+        // The factory's component, the bounds report, the reactions' receiver, the common
+        // behaviour, the node's identity (it names one) and the text.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 6) << tree;
+
+        platform::ui::ViewHost modified(
+            platform::ui::Text(content).font(platform::ui::Font::system(40)).id("t"), {400, 200});
+        testsupport::ui::pumpUntilIdle(modified);
+        const auto frame = page.frame("t");
+        const auto expected = modified.frame("t");
+        ASSERT_TRUE(frame && expected) << content;
+        EXPECT_EQ(frame->size, expected->size) << content;
+        EXPECT_GT(frame->height(), 40) << content;
     }
 }
 

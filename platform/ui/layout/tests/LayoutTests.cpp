@@ -248,6 +248,32 @@ TEST(Layout, BaselineAlignmentLinesUpTextOfDifferentSizes)
     EXPECT_NEAR(bigBaseline, smallBaseline, 0.01);
 }
 
+TEST(Layout, ATextsBaseFontLaysOutAsAFontModifierAroundIt)
+{
+    // Under an environment font that is neither: runs without a font take the base font, a run
+    // with its own keeps it, an empty text is a line of the base font; styling and joining keep it.
+    const auto sizes = [](const Text& text, bool asModifier) {
+        const View shown = asModifier ? View(text).font(Font::system(40)) : View(text.baseFont(Font::system(40)));
+        ViewHost host(VStack({shown.id("t")}).font(Font::caption()), {600, 300});
+        return frameOf(host, "t").size;
+    };
+    const Text cases[] = {Text("Ag"), Text(""), Text("Ag").bold(), Text("A") + Text("g").font(Font::system(10)),
+        Text("A").font(Font::system(10)) + Text("g")};
+    for (const auto& text : cases) {
+        const Size expected = sizes(text, true);
+        EXPECT_EQ(sizes(text, false), expected) << text.string();
+        EXPECT_GT(expected.height, 40) << text.string();
+    }
+    const Text based = Text("A").baseFont(Font::system(40));
+    EXPECT_EQ(based.italic().baseFont(), Font::system(40));
+    EXPECT_EQ((based + Text("g").baseFont(Font::system(40))).baseFont(), Font::system(40));
+    // Texts of different base fonts joined hand each its own font.
+    const Text mixed = based + Text("g");
+    EXPECT_EQ(mixed.baseFont(), std::nullopt);
+    EXPECT_EQ(mixed.runs()[0].font, Font::system(40));
+    EXPECT_EQ(mixed.runs()[1].font, std::nullopt);
+}
+
 TEST(Layout, ScrollContentGetsUnlimitedSpaceOnItsAxis)
 {
     std::vector<int> rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
