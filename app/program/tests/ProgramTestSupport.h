@@ -44,11 +44,17 @@ inline std::string programOutput(const fs::path& file)
     return text;
 }
 
+// Resets the display's idle time, as input would (ProgramDisplayIdle.cpp). Every test of a run
+// shares one X server: a program started after minutes without input would find the device idle
+// at once and show its screensaver over the page under test.
+void resetDisplayIdleTime();
+
 // The program with a home of its own, its output (both streams) into a file; `environment` adds
-// or replaces variables of the child's environment.
+// or replaces variables of the child's environment. The display counts as just used.
 inline pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments,
     const std::map<std::string, std::string>& environment = {})
 {
+    resetDisplayIdleTime();
     const pid_t child = fork();
     if (child != 0)
         return child;
