@@ -20,10 +20,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -31,6 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/program/tests/ProgramTestSupport.h"
 #include "bench/ExamplePackage.h"
 #include "bench/PageDisplay.h"
 #include "platform/ui/host/ViewHost.h"
@@ -40,60 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string identifier = "5A3C9E10-7B2D-4F1A-9C8E-0D1F2A3B4C5D"; // the example's manifest
 // The landing page's window, as the page describes it.
 constexpr platform::ui::Size landingWindow{1000, 800};
-
-// The builder's copy in a home's documents: "<identifier>.qvpkg" and its preview selections.
-fs::path copyAsBuilderPreview(const fs::path& home)
-{
-    const auto previews = home / "Documents/BuilderPreviews";
-    fs::create_directories(previews);
-    const auto package = previews / (identifier + ".qvpkg");
-    fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
-    fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (identifier + ".rtps"));
-    return package;
-}
-
-std::string consoleText(const fs::path& home)
-{
-    std::string text;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(home / "Documents/PLNPersistentData/logs", error)) {
-        if (!entry.path().filename().string().starts_with("Console"))
-            continue;
-        std::ifstream in(entry.path());
-        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return text;
-}
 
 // The program to start: the bench build's own unless the environment names another.
 std::string programPath()
 {
     const char* other = std::getenv("VITRANE_START_BENCH_PROGRAM");
     return other && *other ? other : VITRANE_PROGRAM_PATH;
-}
-
-pid_t start(const fs::path& home, const fs::path& package)
-{
-    const std::string program = programPath();
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
-    const int fd = ::open((home / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-    const std::string url = "file://" + package.string();
-    const char* argv[] = {program.c_str(), "-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL",
-        url.c_str(), "-qvxAuthToken", "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID",
-        "placeholder", "-selectedEnvironment", "PROD", nullptr};
-    execv(program.c_str(), const_cast<char* const*>(argv));
-    _exit(127);
 }
 
 void BM_StartToFirstFrame(benchmark::State& state)
@@ -103,14 +56,15 @@ void BM_StartToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         const auto home = fs::temp_directory_path() / ("start-bench-" + std::to_string(::getpid()));
         fs::remove_all(home);
-        const auto package = copyAsBuilderPreview(home);
+        const auto package = programtests::copyExampleAsBuilderPreview(home);
 
         const auto begin = std::chrono::steady_clock::now();
-        const pid_t program = start(home, package);
+        const pid_t program = programtests::launchProgram(
+            programPath(), home, home / "output.txt", programtests::builderPreviewArguments(package));
         std::string line;
         const auto deadline = begin + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
-            const auto text = consoleText(home);
+            const auto text = programtests::programOutput(home / "output.txt");
             if (const auto at = text.find("First frame of page "); at != std::string::npos) {
                 line = text.substr(at, text.find('\n', at) - at);
                 break;
@@ -119,8 +73,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
         }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-        kill(program, SIGTERM);
-        waitpid(program, nullptr, 0);
+        programtests::stopProgram(program);
         fs::remove_all(home);
         if (line.empty()) {
             state.SkipWithError("no first frame within 60 s");
@@ -148,7 +101,7 @@ void BM_InProcessFirstFrame(benchmark::State& state)
 {
     const auto home = fs::temp_directory_path() / ("start-bench-in-process-" + std::to_string(::getpid()));
     fs::remove_all(home);
-    const auto package = copyAsBuilderPreview(home);
+    const auto package = programtests::copyExampleAsBuilderPreview(home);
     // The process's first page pays for what it loads once (fonts, the toolkit's types): kept for
     // every repetition as the counter "first_ms".
     static double firstMilliseconds = -1;

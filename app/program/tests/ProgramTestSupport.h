@@ -49,12 +49,11 @@ inline std::string programOutput(const fs::path& file)
 // at once and show its screensaver over the page under test.
 void resetDisplayIdleTime();
 
-// The program with a home of its own, its output (both streams) into a file; `environment` adds
-// or replaces variables of the child's environment. The display counts as just used.
-inline pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments,
-    const std::map<std::string, std::string>& environment = {})
+// `program` with a home of its own, its output (both streams) into a file; `environment` adds or
+// replaces variables of the child's environment.
+inline pid_t launchProgram(const std::string& program, const fs::path& home, const fs::path& output,
+    const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {})
 {
-    resetDisplayIdleTime();
     const pid_t child = fork();
     if (child != 0)
         return child;
@@ -67,12 +66,20 @@ inline pid_t startProgram(const fs::path& home, const fs::path& output, const st
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     for (const auto& [name, value] : environment)
         setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(VITRANE_PROGRAM_PATH)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(VITRANE_PROGRAM_PATH, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
+}
+
+// The built program, started as above; the display counts as just used.
+inline pid_t startProgram(const fs::path& home, const fs::path& output, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::string>& environment = {})
+{
+    resetDisplayIdleTime();
+    return launchProgram(VITRANE_PROGRAM_PATH, home, output, arguments, environment);
 }
 
 inline bool waitForOutput(const fs::path& output, const std::string& text, std::chrono::seconds deadline)
