@@ -1,4 +1,5 @@
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/gtk/WindowSizeHints.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -322,6 +323,16 @@ bool sendKey(unsigned long keysym, bool press)
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
     XFlush(display);
     return true;
+}
+
+XSizeHints windowSizeHints(platform::gtk::WindowHost& window)
+{
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+        &hints, &supplied);
+    return hints;
 }
 
 } // namespace testsupport::gtk

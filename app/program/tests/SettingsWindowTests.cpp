@@ -14,21 +14,12 @@
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/render/Bitmap.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/gtk/WindowSizeHints.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 
 using namespace vitrane::app;
 
 namespace {
-
-XSizeHints settingsSizeHints(platform::gtk::WindowHost& window)
-{
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
-    XSizeHints hints{};
-    long supplied = 0;
-    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
-        &hints, &supplied);
-    return hints;
-}
 
 class SettingsWindowTest : public ::testing::Test {
 protected:
@@ -71,7 +62,7 @@ TEST_F(SettingsWindowTest, TheWindowIsDecoratedWithinItsLimitsAndDrawsTheHeader)
     EXPECT_TRUE(gtk_window_get_resizable(window));
     EXPECT_EQ(host->size(), SettingsZud::idealSize);
 
-    const XSizeHints hints = settingsSizeHints(*host);
+    const XSizeHints hints = testsupport::gtk::windowSizeHints(*host);
     ASSERT_TRUE(hints.flags & PMinSize);
     ASSERT_TRUE(hints.flags & PMaxSize);
     EXPECT_EQ(hints.min_width, 375);

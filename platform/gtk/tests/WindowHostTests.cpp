@@ -22,6 +22,7 @@
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/gtk/WindowSizeHints.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -470,17 +471,6 @@ TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
     EXPECT_EQ(name.value.get(), "helloяé");
 }
 
-// The size hints the window manager reads on the window.
-XSizeHints sizeHints(WindowHost& window)
-{
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
-    XSizeHints hints{};
-    long supplied = 0;
-    XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
-        &hints, &supplied);
-    return hints;
-}
-
 // The toolkit keeps opacities in 8 bits, so they read back within 1/255 of what was set. A
 // window the user cannot resize has its size fixed in its hints (minimum = maximum = its size):
 // limits bound resizing only, and the toolkit writes those hints itself.
@@ -512,7 +502,7 @@ TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheClose
         EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
 
         // The window manager is told the limits, or the fixed size.
-        const XSizeHints hints = sizeHints(*window);
+        const XSizeHints hints = testsupport::gtk::windowSizeHints(*window);
         EXPECT_TRUE(hints.flags & PMinSize);
         EXPECT_TRUE(hints.flags & PMaxSize);
         EXPECT_EQ(hints.min_width, resizable ? 200 : 300);
