@@ -27,6 +27,23 @@ namespace settings_tests {
 
 using Events = std::shared_ptr<std::vector<std::string>>;
 
+// The stores' numbers, in their order.
+inline std::vector<std::string> numbers(const std::vector<vitrane::core::Store>& stores)
+{
+    std::vector<std::string> found;
+    for (const auto& each : stores)
+        found.push_back(each.storeNumber);
+    return found;
+}
+
+// A preview package's "settings.json" naming the package.
+inline std::string settingsJSON(const std::string& name)
+{
+    return R"({"packageName":")" + name + R"(","description":"","packageType":"retail","countries":[],)"
+        + R"("landingPage":"11111111-1111-1111-1111-111111111111",)"
+        + R"("interstitialPage":"22222222-2222-2222-2222-222222222222","productSubFamilies":[],"productFamilies":[]})";
+}
+
 class RecordingDocument final : public vitrane::app::SettingsContentDocument {
 public:
     RecordingDocument(std::shared_ptr<vitrane::core::Package> package, Events events)

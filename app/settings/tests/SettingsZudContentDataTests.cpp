@@ -18,6 +18,9 @@
 
 namespace {
 
+using settings_tests::numbers;
+using settings_tests::settingsJSON;
+
 namespace fs = std::filesystem;
 using settings_tests::ContentDataFixture;
 using testsupport::ScriptedAnswer;
@@ -71,21 +74,6 @@ std::vector<std::string> names(const std::vector<vitrane::core::Country>& countr
     for (const auto& country : countries)
         found.push_back(country.countryName);
     return found;
-}
-
-std::vector<std::string> numbers(const std::vector<vitrane::core::Store>& stores)
-{
-    std::vector<std::string> found;
-    for (const auto& store : stores)
-        found.push_back(store.storeNumber);
-    return found;
-}
-
-std::string settingsJSON(const std::string& name)
-{
-    return R"({"packageName":")" + name + R"(","description":"","packageType":"retail","countries":[],)"
-        + R"("landingPage":"11111111-1111-1111-1111-111111111111",)"
-        + R"("interstitialPage":"22222222-2222-2222-2222-222222222222","productSubFamilies":[],"productFamilies":[]})";
 }
 
 class ContentDataTest : public ContentDataFixture {

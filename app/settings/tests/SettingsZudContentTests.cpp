@@ -35,6 +35,9 @@
 // Named: the topic's tests are compiled together.
 namespace content_pane_tests {
 
+using settings_tests::numbers;
+using settings_tests::settingsJSON;
+
 namespace fs = std::filesystem;
 namespace pui = platform::ui;
 using testsupport::ScriptedAnswer;
@@ -85,21 +88,6 @@ Store store(const std::string& number, const Country& of)
     made.storeNumber = number;
     made.country = of;
     return made;
-}
-
-std::vector<std::string> numbers(const std::vector<Store>& stores)
-{
-    std::vector<std::string> found;
-    for (const auto& each : stores)
-        found.push_back(each.storeNumber);
-    return found;
-}
-
-std::string settingsJSON(const std::string& name)
-{
-    return R"({"packageName":")" + name + R"(","description":"","packageType":"retail","countries":[],)"
-        + R"("landingPage":"11111111-1111-1111-1111-111111111111",)"
-        + R"("interstitialPage":"22222222-2222-2222-2222-222222222222","productSubFamilies":[],"productFamilies":[]})";
 }
 
 class ContentPaneTest : public startup_tests::StartupFixture {

@@ -15,6 +15,7 @@
 #include "app/session/Session.h"
 #include "app/settings/SettingsZudContent.h"
 #include "app/settings/StoreSearch.h"
+#include "app/settings/tests/SettingsContentTestSupport.h"
 #include "app/store/StoreManager.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/host/ViewHost.h"
@@ -28,6 +29,8 @@
 
 // Named: the topic's tests are compiled together.
 namespace store_search_tests {
+
+using settings_tests::numbers;
 
 namespace pui = platform::ui;
 using vitrane::app::StoreManager;
@@ -44,14 +47,6 @@ Store store(const std::string& number, const std::string& name)
     made.country.countryCode2L = "US";
     made.country.countryCode3L = "USA";
     return made;
-}
-
-std::vector<std::string> numbers(const std::vector<Store>& stores)
-{
-    std::vector<std::string> found;
-    for (const auto& each : stores)
-        found.push_back(each.storeNumber);
-    return found;
 }
 
 TEST(StoreSearchFilter, FindsByDisplayNameThenNameThenNumberLowerCasedAndUntrimmed)
