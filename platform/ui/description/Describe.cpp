@@ -24,8 +24,9 @@ std::string quoted(const std::string& s)
     return out + "\"";
 }
 
-std::string runAttributes(const TextRun& r)
+std::string runAttributes(const TextRun& run)
 {
+    const TextAttributes& r = run.attributes();
     std::string out;
     auto add = [&](const std::string& s) { out += ", " + s; };
     if (r.font) {

@@ -5,9 +5,7 @@ namespace platform::ui {
 namespace {
 TextPayload plainText(std::string string)
 {
-    TextRun run;
-    run.string = std::move(string);
-    return TextPayload{{std::move(run)}, std::nullopt};
+    return TextPayload{{TextRun(std::move(string))}, std::nullopt};
 }
 } // namespace
 
@@ -73,15 +71,13 @@ const std::optional<Font>& Text::baseFont() const
 template <typename F> Text Text::withRuns(F&& apply) const
 {
     TextPayload copy = node().as<TextPayload>();
-    for (auto& run : copy.runs) {
-        apply(run);
-    }
+    changeAttributes(copy.runs, apply);
     return Text(std::move(copy));
 }
 
 Text Text::foregroundColor(std::optional<Color> color) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.color) {
             r.color = color;
         }
@@ -90,7 +86,7 @@ Text Text::foregroundColor(std::optional<Color> color) const
 
 Text Text::font(std::optional<Font> font) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.font) {
             r.font = font;
         }
@@ -99,7 +95,7 @@ Text Text::font(std::optional<Font> font) const
 
 Text Text::fontWeight(std::optional<FontWeight> weight) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.weight) {
             r.weight = weight;
         }
@@ -108,7 +104,7 @@ Text Text::fontWeight(std::optional<FontWeight> weight) const
 
 Text Text::italic(bool active) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.italic) {
             r.italic = active;
         }
@@ -117,7 +113,7 @@ Text Text::italic(bool active) const
 
 Text Text::baselineOffset(double offset) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.baselineOffset) {
             r.baselineOffset = offset;
         }
@@ -126,7 +122,7 @@ Text Text::baselineOffset(double offset) const
 
 Text Text::kerning(double kerning) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.kerning) {
             r.kerning = kerning;
         }
@@ -135,7 +131,7 @@ Text Text::kerning(double kerning) const
 
 Text Text::tracking(double tracking) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.tracking) {
             r.tracking = tracking;
         }
@@ -144,7 +140,7 @@ Text Text::tracking(double tracking) const
 
 Text Text::underline(bool active, std::optional<Color> color) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.underline) {
             r.underline = TextDecoration{active, color};
         }
@@ -153,7 +149,7 @@ Text Text::underline(bool active, std::optional<Color> color) const
 
 Text Text::strikethrough(bool active, std::optional<Color> color) const
 {
-    return withRuns([&](TextRun& r) {
+    return withRuns([&](TextAttributes& r) {
         if (!r.strikethrough) {
             r.strikethrough = TextDecoration{active, color};
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/description/Modifier.h"
+#include "platform/ui/description/TextRun.h"
 #include "platform/ui/description/View.h"
 #include "platform/ui/description/ViewId.h"
 #include "platform/ui/graphics/ImageInterpolation.h"
@@ -46,39 +47,6 @@ enum class ViewKind : std::uint8_t {
     nativeHost, // content drawn by the toolkit (NativeHost.h)
     customLayout, // children placed by a layout object (CustomLayout.h)
     canvas // drawn by a callback (Canvas.h)
-};
-
-struct TextDecoration {
-    bool active = true;
-    std::optional<Color> color;
-
-    friend bool operator==(const TextDecoration&, const TextDecoration&) = default;
-};
-
-// One run of styled text; an unset attribute comes from the whole text, then from the environment.
-struct TextRun {
-    std::string string;
-    std::optional<Color> color;
-    std::optional<Font> font;
-    std::optional<FontWeight> weight;
-    std::optional<bool> italic;
-    std::optional<double> baselineOffset;
-    std::optional<double> kerning;
-    std::optional<double> tracking;
-    std::optional<TextDecoration> underline;
-    std::optional<TextDecoration> strikethrough;
-
-    friend bool operator==(const TextRun&, const TextRun&) = default;
-};
-
-struct TextPayload {
-    std::vector<TextRun> runs;
-    // The text's own font, set by Text::baseFont: what its runs without a font of their own (and
-    // the line of an empty text) use in place of the environment's. A font modifier around a text
-    // alone does the same at the cost of an element; the text views set this instead.
-    std::optional<Font> font;
-
-    friend bool operator==(const TextPayload&, const TextPayload&) = default;
 };
 
 enum class ImageRenderingMode : std::uint8_t { original, templateImage };

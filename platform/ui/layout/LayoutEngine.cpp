@@ -152,11 +152,11 @@ TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
     r.font = dynamicFont(payload.font ? *payload.font : env.get<FontKey>(), category);
     if (category != ContentSizeCategory::large) {
         r.runs = runs;
-        for (auto& run : r.runs) {
-            if (run.font) {
-                run.font = dynamicFont(*run.font, category);
+        changeAttributes(r.runs, [&](TextAttributes& a) {
+            if (a.font) {
+                a.font = dynamicFont(*a.font, category);
             }
-        }
+        });
     } else {
         // The layout shares the description's runs (and keeps it) rather than copying them.
         r.sharedRuns = std::shared_ptr<const std::vector<TextRun>>(e.node, &runs);

@@ -199,32 +199,33 @@ std::string cacheKey(const TextLayoutRequest& r)
         key += '\x01';
         key += run.string;
         key += '\x02';
-        if (run.color) {
+        const TextAttributes& a = run.attributes();
+        if (a.color) {
             key += 'c';
-            num(run.color->r);
-            num(run.color->g);
-            num(run.color->b);
-            num(run.color->a);
+            num(a.color->r);
+            num(a.color->g);
+            num(a.color->b);
+            num(a.color->a);
         }
-        if (run.font) {
+        if (a.font) {
             key += 'f';
-            key += run.font->family.value_or("");
-            num(run.font->size);
-            key += static_cast<char>(run.font->weight);
-            key += static_cast<char>(run.font->design);
-            key += run.font->italic ? 'i' : 'n';
+            key += a.font->family.value_or("");
+            num(a.font->size);
+            key += static_cast<char>(a.font->weight);
+            key += static_cast<char>(a.font->design);
+            key += a.font->italic ? 'i' : 'n';
         }
-        if (run.weight) {
+        if (a.weight) {
             key += 'w';
-            key += static_cast<char>(*run.weight);
+            key += static_cast<char>(*a.weight);
         }
-        if (run.italic) {
-            key += *run.italic ? 'I' : 'N';
+        if (a.italic) {
+            key += *a.italic ? 'I' : 'N';
         }
-        opt(run.baselineOffset);
-        opt(run.kerning);
-        opt(run.tracking);
-        for (const auto* d : {&run.underline, &run.strikethrough}) {
+        opt(a.baselineOffset);
+        opt(a.kerning);
+        opt(a.tracking);
+        for (const auto* d : {&a.underline, &a.strikethrough}) {
             key += *d ? ((*d)->active ? 'D' : 'd') : '-';
             if (*d && (*d)->color) {
                 num((*d)->color->r);
@@ -293,34 +294,35 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
         if (start == end) {
             continue;
         }
-        if (run.font || run.weight || run.italic) {
-            PangoFontDescription* d = describeFont(run.font.value_or(r.font), run.weight, run.italic, scale);
+        const TextAttributes& a = run.attributes();
+        if (a.font || a.weight || a.italic) {
+            PangoFontDescription* d = describeFont(a.font.value_or(r.font), a.weight, a.italic, scale);
             insert(attributes, pango_attr_font_desc_new(d), start, end);
             pango_font_description_free(d);
         }
-        if (run.color) {
+        if (a.color) {
             insert(attributes,
-                pango_attr_foreground_new(channel16(run.color->r), channel16(run.color->g), channel16(run.color->b)),
+                pango_attr_foreground_new(channel16(a.color->r), channel16(a.color->g), channel16(a.color->b)),
                 start, end);
-            insert(attributes, pango_attr_foreground_alpha_new(channel16(run.color->a)), start, end);
+            insert(attributes, pango_attr_foreground_alpha_new(channel16(a.color->a)), start, end);
         }
-        if (run.baselineOffset && *run.baselineOffset != 0) {
-            insert(attributes, pango_attr_rise_new(toPangoUnits(*run.baselineOffset * scale)), start, end);
+        if (a.baselineOffset && *a.baselineOffset != 0) {
+            insert(attributes, pango_attr_rise_new(toPangoUnits(*a.baselineOffset * scale)), start, end);
         }
-        double spacing = run.kerning.value_or(0) + run.tracking.value_or(0);
+        double spacing = a.kerning.value_or(0) + a.tracking.value_or(0);
         if (spacing != 0) {
             insert(attributes, pango_attr_letter_spacing_new(toPangoUnits(spacing * scale)), start, end);
         }
-        if (run.underline && run.underline->active) {
+        if (a.underline && a.underline->active) {
             insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
-            if (auto c = run.underline->color) {
+            if (auto c = a.underline->color) {
                 insert(attributes, pango_attr_underline_color_new(channel16(c->r), channel16(c->g), channel16(c->b)),
                     start, end);
             }
         }
-        if (run.strikethrough && run.strikethrough->active) {
+        if (a.strikethrough && a.strikethrough->active) {
             insert(attributes, pango_attr_strikethrough_new(TRUE), start, end);
-            if (auto c = run.strikethrough->color) {
+            if (auto c = a.strikethrough->color) {
                 insert(attributes,
                     pango_attr_strikethrough_color_new(channel16(c->r), channel16(c->g), channel16(c->b)), start, end);
             }
@@ -545,8 +547,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         TextLayoutRequest line = r;
         line.width.reset();
         line.lineLimit = 1;
-        if (!line.textRuns().empty() && line.textRuns().front().font) {
-            line.font = *line.textRuns().front().font;
+        if (!line.textRuns().empty() && line.textRuns().front().font()) {
+            line.font = *line.textRuns().front().font();
         }
         auto impl = measure(line);
         impl->size.width = 0;

@@ -167,13 +167,13 @@ TEST(ButtonViewWithAlert, AlertTextsTakeTheNodesOwnAttributes)
     ASSERT_EQ(text.runs().size(), 1u);
     const auto& run = text.runs().front();
     EXPECT_EQ(run.string, "Title");
-    EXPECT_EQ(run.baselineOffset, 2);
-    EXPECT_EQ(run.kerning, 1.5);
-    ASSERT_TRUE(run.underline && run.strikethrough);
+    EXPECT_EQ(run.baselineOffset(), 2);
+    EXPECT_EQ(run.kerning(), 1.5);
+    ASSERT_TRUE(run.underline() && run.strikethrough());
     // An underline colour that names nothing leaves the line in the text's colour.
-    EXPECT_FALSE(run.underline->color);
-    ASSERT_TRUE(run.strikethrough->color);
-    EXPECT_TRUE(testsupport::ui::sameColor(*run.strikethrough->color, platform::ui::Color(1, 0, 0)));
+    EXPECT_FALSE(run.underline()->color);
+    ASSERT_TRUE(run.strikethrough()->color);
+    EXPECT_TRUE(testsupport::ui::sameColor(*run.strikethrough()->color, platform::ui::Color(1, 0, 0)));
 }
 
 TEST(ButtonViewWithModal, ASheetIsRecordedAndItsDismissingButtonClosesItOnly)

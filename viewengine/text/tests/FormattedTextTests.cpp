@@ -154,17 +154,17 @@ TEST(FormattedTextTests, RendersStyledRuns)
 
     const auto bold = render("<b>x<span style=\"font-weight: light\">y</span></b>").runs();
     ASSERT_EQ(bold.size(), 2u);
-    EXPECT_EQ(bold[0].weight, FontWeight::semibold);
-    EXPECT_EQ(bold[1].weight, FontWeight::light);
+    EXPECT_EQ(bold[0].weight(), FontWeight::semibold);
+    EXPECT_EQ(bold[1].weight(), FontWeight::light);
     const auto both = render("<i><b>x</b></i>").runs();
-    EXPECT_EQ(both[0].weight, FontWeight::semibold);
-    EXPECT_EQ(both[0].italic, true);
+    EXPECT_EQ(both[0].weight(), FontWeight::semibold);
+    EXPECT_EQ(both[0].italic(), true);
 
     const auto sup = render("<sup>a b</sup>").runs();
     ASSERT_EQ(sup.size(), 1u);
     EXPECT_EQ(sup[0].string, "a\u2009b");
-    EXPECT_DOUBLE_EQ(*sup[0].baselineOffset, 20 * 0.25);
-    EXPECT_DOUBLE_EQ(*render("<sub>2</sub>").runs()[0].baselineOffset, -20 * 0.5);
+    EXPECT_DOUBLE_EQ(*sup[0].baselineOffset(), 20 * 0.25);
+    EXPECT_DOUBLE_EQ(*render("<sub>2</sub>").runs()[0].baselineOffset(), -20 * 0.5);
 
     struct ColorCase {
         std::string value;
@@ -173,10 +173,10 @@ TEST(FormattedTextTests, RendersStyledRuns)
     const std::vector<ColorCase> colors = {{"#FF000080", Color::rgba8(255, 0, 0, 128)}, {"red", Color::red()},
         {"#GG0000", std::nullopt}, {"nonsense", std::nullopt}};
     for (const auto& c : colors)
-        EXPECT_EQ(render("<span style=\"color: " + c.value + "\">x</span>").runs()[0].color, c.color) << c.value;
+        EXPECT_EQ(render("<span style=\"color: " + c.value + "\">x</span>").runs()[0].color(), c.color) << c.value;
 
     const auto sized
-        = [&](const std::string& style) { return render("<span style=\"" + style + "\">x</span>").runs()[0].font; };
+        = [&](const std::string& style) { return render("<span style=\"" + style + "\">x</span>").runs()[0].font(); };
     EXPECT_EQ(sized("font-family: Serif")->size, 15);
     EXPECT_TRUE(sized("font-family: Serif")->textStyle.has_value());
     EXPECT_EQ(sized("font-family: Serif; fixed-font-size: 12"), platform::ui::Font::custom("Serif", 12));

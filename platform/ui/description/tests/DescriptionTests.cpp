@@ -130,8 +130,82 @@ TEST(Description, PrimitivesPrintTheirArguments)
     EXPECT_EQ(styled.description(), "Text((\"Sale \", weight: bold) + (\"50%\", italic, foregroundColor: #ff0000))\n");
     // An attribute of the whole text reaches only the runs that do not set it.
     Text whole = styled.foregroundColor(Color::rgb(0, 0, 1));
-    EXPECT_EQ(whole.runs()[0].color, Color::rgb(0, 0, 1));
-    EXPECT_EQ(whole.runs()[1].color, Color::rgb(1, 0, 0));
+    EXPECT_EQ(whole.runs()[0].color(), Color::rgb(0, 0, 1));
+    EXPECT_EQ(whole.runs()[1].color(), Color::rgb(1, 0, 0));
+}
+
+TEST(Description, ARunHoldsOnlyTheAttributesItSets)
+{
+    // A run is its string and a pointer: no record while it sets nothing.
+    EXPECT_LE(sizeof(TextRun), sizeof(std::string) + sizeof(std::shared_ptr<const TextAttributes>));
+    const Text plain = Text("a") + Text("b");
+    for (const auto& run : plain.runs()) {
+        EXPECT_EQ(run.attributeRecord(), nullptr);
+        EXPECT_EQ(run.color(), std::nullopt);
+        EXPECT_EQ(run.underline(), std::nullopt);
+    }
+
+    // The runs of one text given an attribute share one record; the text it came from keeps none.
+    const Text red = plain.foregroundColor(Color::rgb(1, 0, 0));
+    ASSERT_NE(red.runs()[0].attributeRecord(), nullptr);
+    EXPECT_EQ(red.runs()[0].attributeRecord(), red.runs()[1].attributeRecord());
+    EXPECT_EQ(plain.runs()[0].attributeRecord(), nullptr);
+    // Runs with records of their own still share by what they held: the bold run and the plain one
+    // get different records.
+    const Text mixed = (Text("x").bold() + Text("y")).italic();
+    EXPECT_NE(mixed.runs()[0].attributeRecord(), mixed.runs()[1].attributeRecord());
+    EXPECT_EQ(mixed.runs()[0].weight(), FontWeight::bold);
+    EXPECT_EQ(mixed.runs()[1].weight(), std::nullopt);
+    EXPECT_EQ(mixed.runs()[1].italic(), true);
+
+    // Setting an attribute gives the run a new record and leaves its copies as they were; clearing
+    // the last one drops the record.
+    TextRun run("x");
+    run.setUnderline(TextDecoration{true, Color::rgb(0, 0, 1)});
+    const TextRun copy = run;
+    run.setKerning(2);
+    EXPECT_EQ(copy.kerning(), std::nullopt);
+    EXPECT_EQ(run.kerning(), 2);
+    EXPECT_EQ(run.underline(), (TextDecoration{true, Color::rgb(0, 0, 1)}));
+    run.setKerning(std::nullopt);
+    run.setUnderline(std::nullopt);
+    EXPECT_EQ(run.attributeRecord(), nullptr);
+    run.setAttributes(std::make_shared<const TextAttributes>());
+    EXPECT_EQ(run.attributeRecord(), nullptr);
+}
+
+TEST(Description, RunsAndTextsCompareByValue)
+{
+    // Equal attributes in separate records are equal: the runtime compares a text's description
+    // with the last one to decide whether to lay it out again.
+    TextRun a("x"), b("x");
+    a.setTracking(1.5);
+    b.setTracking(1.5);
+    EXPECT_NE(a.attributeRecord(), b.attributeRecord());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(Text("x").italic().node().as<TextPayload>(), Text("x").italic().node().as<TextPayload>());
+
+    struct Case {
+        const char* name;
+        Text other;
+    };
+    const Text base = Text("x").foregroundColor(Color::rgb(1, 0, 0)).italic();
+    const std::vector<Case> differing = {
+        {"string", Text("y").foregroundColor(Color::rgb(1, 0, 0)).italic()},
+        {"colour", Text("x").foregroundColor(Color::rgb(0, 1, 0)).italic()},
+        {"attribute left out", Text("x").foregroundColor(Color::rgb(1, 0, 0))},
+        {"attribute added", Text("x").foregroundColor(Color::rgb(1, 0, 0)).italic().strikethrough()},
+        {"italic off", Text("x").foregroundColor(Color::rgb(1, 0, 0)).italic(false)},
+        {"base font", Text("x").foregroundColor(Color::rgb(1, 0, 0)).italic().baseFont(Font::system(12))},
+    };
+    for (const auto& c : differing) {
+        EXPECT_FALSE(base.node().as<TextPayload>() == c.other.node().as<TextPayload>()) << c.name;
+    }
+    // An attribute set to no value is the same as one never set.
+    TextRun cleared("x");
+    cleared.setColor(Color::rgb(1, 0, 0));
+    cleared.setColor(std::nullopt);
+    EXPECT_EQ(cleared, TextRun("x"));
 
     EXPECT_EQ(Image::file("/x/logo.png").resizable().description(), "Image(file: \"/x/logo.png\", resizable)\n");
     EXPECT_EQ(Image::symbol("globe").description(), "Image(systemName: \"globe\")\n");

@@ -270,8 +270,8 @@ TEST(Layout, ATextsBaseFontLaysOutAsAFontModifierAroundIt)
     // Texts of different base fonts joined hand each its own font.
     const Text mixed = based + Text("g");
     EXPECT_EQ(mixed.baseFont(), std::nullopt);
-    EXPECT_EQ(mixed.runs()[0].font, Font::system(40));
-    EXPECT_EQ(mixed.runs()[1].font, std::nullopt);
+    EXPECT_EQ(mixed.runs()[0].font(), Font::system(40));
+    EXPECT_EQ(mixed.runs()[1].font(), std::nullopt);
 }
 
 TEST(Layout, ScrollContentGetsUnlimitedSpaceOnItsAxis)

@@ -288,9 +288,8 @@ TEST(HostileInput, DeepNestingWorks)
 
 TEST(HostileInput, OddTextIsMeasuredAndDrawn)
 {
-    TextRun nanTracking;
-    nanTracking.string = "spaced";
-    nanTracking.tracking = notANumber;
+    TextRun nanTracking("spaced");
+    nanTracking.setTracking(notANumber);
     std::vector<std::pair<const char*, View>> cases = {
         {"invalid UTF-8", Text(std::string("ab\xff\xfe\xc3(cd"))},
         {"embedded NUL", Text(std::string("ab\0cd", 5))},
