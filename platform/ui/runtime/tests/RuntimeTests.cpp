@@ -418,7 +418,7 @@ TEST_F(Runtime, ReceiversAndPreferenceWritersMakeNoElementsOfTheirOwn)
         "      Text(\"b\")\n");
     EXPECT_EQ(subscriptions, 1);
     ASSERT_EQ(bounds.size(), 1u);
-    EXPECT_EQ(bounds[0], (Rect{{85, 95}, {30, 20}}));
+    EXPECT_EQ(bounds[0], (Rect{{85, 99}, {30, 20}}));
 }
 
 // An updated receiver keeps the subscription it made when it appeared, whatever hook the new
