@@ -207,8 +207,7 @@ TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
         // reactions' receiver: no elements of their own), the node's identity (it names one) and
         // the text.
         EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 4) << tree;
-        EXPECT_NE(tree.find(" with anchorPreference(key: viewBounds), onReceive(reactions)\n"),
-            std::string::npos)
+        EXPECT_NE(tree.find(" with anchorPreference(key: viewBounds), onReceive(reactions)\n"), std::string::npos)
             << tree;
 
         platform::ui::ViewHost modified(

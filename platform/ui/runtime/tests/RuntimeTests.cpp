@@ -401,12 +401,14 @@ TEST_F(Runtime, ReceiversAndPreferenceWritersMakeNoElementsOfTheirOwn)
         ++subscriptions;
         return Subscription();
     };
-    View page = VStack({Text("a").frame(40, 10), Text("b").frame(30, 20)
-                                                     .onReceive("numbers", source, [](const std::any&) {})
-                                                     .anchorPreference<BoundsKey>([](const Rect& r) {
-                                                         return std::vector<Rect>{r};
-                                                     })})
-                    .onPreferenceChange<BoundsKey>([&](const std::vector<Rect>& v) { bounds = v; });
+    View page = VStack(
+        {Text("a").frame(40, 10),
+            Text("b")
+                .frame(30, 20)
+                .onReceive("numbers", source, [](const std::any&) {})
+                .anchorPreference<BoundsKey>([](const Rect& r) {
+                    return std::vector<Rect>{r};
+                })}).onPreferenceChange<BoundsKey>([&](const std::vector<Rect>& v) { bounds = v; });
     ViewHost host(page, {200, 200});
     EXPECT_EQ(host.description(),
         "onPreferenceChange(bounds)\n"
@@ -494,9 +496,8 @@ TEST_F(Runtime, PreferenceWritersAroundOneViewHandUpInTheirOrder)
         return view.onReceive(
             "numbers", [](ValueSink) { return Subscription(); }, [](const std::any&) {});
     };
-    auto tokens = [](View view, std::vector<std::string> value) {
-        return view.preference<TokensKey>(std::move(value));
-    };
+    auto tokens
+        = [](View view, std::vector<std::string> value) { return view.preference<TokensKey>(std::move(value)); };
     const View pair = VStack({tokens(Text("1"), {"a"}), tokens(Text("2"), {"b"})});
     struct Case {
         const char* name;
