@@ -834,11 +834,11 @@ void Reconciler::showAttachments(Element& element, bool shown)
         return;
     }
     std::weak_ptr<detail::ElementToken> token = tokenFor(element);
-    std::weak_ptr<bool> building = building_;
     // A value reaches the action of the receiver's latest description, on the main queue (at
-    // once when it comes there outside an update).
+    // once when it comes there outside an update). The sink holds no more than it must: a page
+    // keeps one per node.
     auto sink = [&](std::size_t index) -> ValueSink {
-        return [token, building, index](const std::any& value) {
+        return [token, index](const std::any& value) {
             auto deliver = [token, index, value] {
                 auto t = token.lock();
                 Element* e = t ? t->element : nullptr;
@@ -851,12 +851,15 @@ void Reconciler::showAttachments(Element& element, bool shown)
                     receiver->action(value);
                 }
             };
-            auto b = building.lock();
-            if (DispatchQueue::isMainThread() && b && !*b) {
-                deliver();
-            } else {
-                DispatchQueue::main().async(deliver);
+            if (DispatchQueue::isMainThread()) {
+                // The reconciler lives while its elements do.
+                auto t = token.lock();
+                if (!t || !t->element || !t->reconciler || !*t->reconciler->building_) {
+                    deliver();
+                    return;
+                }
             }
+            DispatchQueue::main().async(deliver);
         };
     };
     // Inner receivers connect first (views appear from the inside out) and are cancelled last.
