@@ -12,6 +12,7 @@
 
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/reactive/Cancellable.h"
+#include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Subscription.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -300,18 +301,24 @@ View withReactionsAndReport(View view, const std::shared_ptr<ViewData>& viewData
         if (const auto* reaction = std::any_cast<Reaction>(&value))
             (*reaction)();
     });
-    // The selection overlay finds the node's view by these reports.
-    return view.anchorPreference<ViewBoundsPreferenceKey>(
-        [node, provider = std::weak_ptr<ContentProvider>(contentProvider)](const platform::ui::Rect& bounds) {
-            ViewBoundsPreferenceKey::Value reports;
-            if (auto live = node.lock()) {
-                ViewBoundsPreferenceData record{live->identifier(), bounds, {}};
-                if (auto content = provider.lock())
-                    record.offset = effectiveOffset(*live, nullptr, *content);
-                reports.emplace(live->identifier(), record);
-            }
-            return reports;
-        });
+    // The selection overlay finds the node's view by these reports. The anchored preference is
+    // written in its erased form (what anchorPreference makes of a typed closure): one closure per
+    // node rather than one wrapped in another. Neither the receiver nor the report makes an
+    // element of its own: the node's view's element keeps them.
+    platform::ui::PreferenceModifier report;
+    report.ops = platform::ui::PreferenceOps::of<ViewBoundsPreferenceKey>();
+    report.anchored
+        = [node, provider = std::weak_ptr<ContentProvider>(contentProvider)](const platform::ui::Rect& bounds) {
+              ViewBoundsPreferenceKey::Value reports;
+              if (auto live = node.lock()) {
+                  ViewBoundsPreferenceData record{live->identifier(), bounds, {}};
+                  if (auto content = provider.lock())
+                      record.offset = effectiveOffset(*live, nullptr, *content);
+                  reports.emplace(live->identifier(), record);
+              }
+              return platform::ui::ErasedValue::make<ViewBoundsPreferenceKey::Value>(std::move(reports));
+          };
+    return view.modifier(std::move(report));
 }
 
 } // namespace

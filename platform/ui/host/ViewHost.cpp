@@ -1,5 +1,8 @@
 #include "platform/ui/host/ViewHost.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Describe.h"
@@ -233,7 +236,56 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
         return value;
     }
 
+    // The value of a view with the preference writers and receivers around it (kept by its
+    // element, outermost first in its chain): each writer of the key replaces what its content
+    // hands up, or combines with it; any other wrapper hands up its content's value combined into
+    // the default, as a view of its own would.
     ErasedValue combinedPreference(Element& e, const PreferenceOps& ops)
+    {
+        const ViewNode* chain = e.attached();
+        if (!chain) {
+            return ownPreference(e, ops);
+        }
+        std::vector<const Modifier*> layers;
+        forEachAttachment(chain, [&](const Modifier& modifier) { layers.push_back(&modifier); });
+        // Writers that replace hide everything inside them.
+        std::size_t start = layers.size();
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (auto p = layers[i]->as<PreferenceModifier>(); p && p->ops.key == ops.key && !p->combined) {
+                start = i;
+                break;
+            }
+        }
+        ErasedValue value;
+        bool holds = false;
+        if (start == layers.size()) {
+            value = ownPreference(e, ops);
+            holds = heldInside(e, ops);
+        }
+        for (std::size_t i = std::min(start + 1, layers.size()); i-- > 0;) {
+            const auto* p = layers[i]->as<PreferenceModifier>();
+            if (p && p->ops.key == ops.key) {
+                ErasedValue own = p->anchored ? p->anchored(e.frame) : p->value;
+                value = p->combined && holds ? ops.reduce(own, value) : own;
+                holds = true;
+            } else {
+                value = holds ? ops.reduce(ops.defaultValue(), value) : ops.defaultValue();
+            }
+        }
+        return value;
+    }
+
+    // Whether the view itself (without what its element keeps around it) writes the key.
+    static bool heldInside(Element& e, const PreferenceOps& ops)
+    {
+        if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
+            return true;
+        }
+        return std::any_of(e.children.begin(), e.children.end(),
+            [&](const auto& child) { return child && hasPreference(*child, ops); });
+    }
+
+    ErasedValue ownPreference(Element& e, const PreferenceOps& ops)
     {
         ErasedValue value = ops.defaultValue();
         if (auto p = e.modifierAs<PreferenceModifier>(); p && p->ops.key == ops.key) {
@@ -449,6 +501,13 @@ void describeElement(const Element& e, const std::string& label, int depth, std:
         out += "[" + label + "] ";
     }
     out += describeNodeLine(*e.node);
+    // The receivers and preference writers the element keeps (outermost first): no elements of
+    // their own, so on the element's line.
+    const char* separator = " with ";
+    forEachAttachment(e.attached(), [&](const Modifier& modifier) {
+        out += std::exchange(separator, ", ");
+        out += modifier.description();
+    });
     out += '\n';
     if (e.kind() == ViewKind::section && e.children.size() >= 2) {
         if (e.children[0]->kind() != ViewKind::empty) {

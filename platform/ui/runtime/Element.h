@@ -149,14 +149,42 @@ struct LazyState {
 struct ElementHooks {
     // Geometry readers: the proxy the content was last built with.
     std::unique_ptr<GeometryProxy> geometry;
-    // onReceive: the subscription (while shown) and the latest action; presentations: the
-    // subscription to their binding's changes.
-    Subscription receiveSubscription;
-    bool receiveConnected = false;
-    std::shared_ptr<std::function<void(const std::any&)>> receiveAction;
+    // Presentations: the subscription to their binding's changes (rare: held apart).
+    std::unique_ptr<Subscription> bindingChanges;
     // onPreferenceChange and scroll offset readers: the value last reported.
     std::unique_ptr<ErasedValue> lastPreference;
+    // Value receivers and preference writers around the element's view (isAttachment()): they
+    // make no element of their own. This is the outermost of their description nodes; its chain
+    // of modifiers leads to the element's own node. Their actions are read from there when a
+    // value comes, so the latest description's action runs.
+    std::shared_ptr<const ViewNode> attached;
+    // The receivers' subscriptions, made when the element appears and cancelled when it goes.
+    Subscription attachedSubscription;
+    bool attachedConnected = false;
 };
+
+// Whether a modifier node makes no element of its own but is kept by its content's element
+// (ElementHooks::attached): value receivers and preference writers, which neither lay out, draw
+// nor take input, and which nearly every node of a page carries.
+inline bool isAttachment(const ViewNode& node)
+{
+    if (node.kind != ViewKind::modified) {
+        return false;
+    }
+    const Modifier& modifier = node.as<ModifiedPayload>().modifier;
+    return modifier.as<OnReceiveModifier>() || modifier.as<PreferenceModifier>();
+}
+
+// Calls `f` with each attachment of a chain (outermost first) and returns the node they wrap.
+template <typename F> const ViewNode* forEachAttachment(const ViewNode* node, F&& f)
+{
+    while (node && isAttachment(*node)) {
+        const auto& payload = node->as<ModifiedPayload>();
+        f(payload.modifier);
+        node = &payload.content.node();
+    }
+    return node;
+}
 
 // What a scroll view keeps: how far the content is scrolled and how big it is; how far a drag
 // pulls the content past its edges (drawn and hit there, the offset staying within the edges; it
@@ -206,15 +234,22 @@ struct ElementPreferences {
     std::vector<std::pair<const void*, ErasedValue>> cache;
 };
 
+// An element's explicit identity. Held alone while it is all an element keeps out of the way (a
+// for-each item's identity: a page's every node may have one), else as part of ElementExtras.
+struct ElementIdentity {
+    ViewId id;
+    // This is the start of an ElementExtras.
+    bool extended = false;
+};
+
 // What few elements keep, out of the way of the tens of thousands that never need it: a page's
 // element count times this is memory touched for nothing.
-struct ElementExtras {
+struct ElementExtras : ElementIdentity {
     ElementExtras();
     ElementExtras(const ElementExtras&) = delete;
     ElementExtras& operator=(const ElementExtras&) = delete;
     ~ElementExtras();
 
-    ViewId id;
     ScrollState scroll;
     int selection = -1;
     std::vector<std::unique_ptr<Element>> departing;
@@ -223,6 +258,13 @@ struct ElementExtras {
     // Values on their way to new targets, a transition, matched geometry; null while still.
     std::unique_ptr<Motion> motion;
 };
+
+namespace detail {
+// Lets go of an identity or of the extras it starts.
+struct ElementIdentityDelete {
+    void operator()(ElementIdentity* record) const noexcept;
+};
+} // namespace detail
 
 struct Element {
     Element() = default;
@@ -308,6 +350,8 @@ public:
             preferences->keys = std::move(keys);
         }
     }
+    // The attachments around this element's view (ElementHooks::attached); null: none.
+    const ViewNode* attached() const { return hooks ? hooks->attached.get() : nullptr; }
     bool holdsPreference(const KeyInfo& key) const
     {
         return preferences && preferences->keys.contains(key.id);
@@ -383,7 +427,12 @@ public:
         }
     }
     // Scroll views, views-that-fit and views with departing children only; made when first needed.
-    std::unique_ptr<ElementExtras> extras;
+    // An element with an explicit identity and nothing else keeps only that (ElementIdentity).
+    std::unique_ptr<ElementIdentity, detail::ElementIdentityDelete> extras;
+    ElementExtras* more() const
+    {
+        return extras && extras->extended ? static_cast<ElementExtras*>(extras.get()) : nullptr;
+    }
     ElementExtras& ensureExtras();
     // Scroll views: what scrolling keeps (made on first use; read as zero on any other view).
     ScrollState& scroll();
@@ -397,7 +446,7 @@ public:
     // The list to add departing children to or take them from.
     std::vector<std::unique_ptr<Element>>& departingList();
     // Lazy stacks and grids: their entries; `children` holds the built ones. None for other views.
-    LazyState* lazy() const { return extras ? extras->lazy.get() : nullptr; }
+    LazyState* lazy() const { return more() ? more()->lazy.get() : nullptr; }
     LazyState& ensureLazy()
     {
         auto& state = ensureExtras().lazy;
@@ -408,7 +457,7 @@ public:
     }
 
     // Values on their way to new targets, a transition, matched geometry; null while still.
-    Motion* motion() const { return extras ? extras->motion.get() : nullptr; }
+    Motion* motion() const { return more() ? more()->motion.get() : nullptr; }
     Motion& ensureMotion();
     void clearMotion();
     // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
@@ -449,12 +498,26 @@ public:
     }
 };
 
+inline void detail::ElementIdentityDelete::operator()(ElementIdentity* record) const noexcept
+{
+    if (record->extended) {
+        delete static_cast<ElementExtras*>(record);
+    } else {
+        delete record;
+    }
+}
+
 inline ElementExtras& Element::ensureExtras()
 {
-    if (!extras) {
-        extras = std::make_unique<ElementExtras>();
+    if (ElementExtras* present = more()) {
+        return *present;
     }
-    return *extras;
+    auto* made = new ElementExtras();
+    if (extras) {
+        made->id = std::move(extras->id);
+    }
+    extras.reset(made);
+    return *made;
 }
 
 inline const ViewId& Element::id() const
@@ -465,8 +528,14 @@ inline const ViewId& Element::id() const
 
 inline void Element::setId(const ViewId& id)
 {
-    if (extras || !id.isEmpty()) {
-        ensureExtras().id = id;
+    if (extras) {
+        if (id.isEmpty() && !extras->extended) {
+            extras.reset();
+        } else {
+            extras->id = id;
+        }
+    } else if (!id.isEmpty()) {
+        extras.reset(new ElementIdentity{id});
     }
 }
 
@@ -478,17 +547,17 @@ inline ScrollState& Element::scroll()
 inline const ScrollState& Element::scroll() const
 {
     static const ScrollState still;
-    return extras ? extras->scroll : still;
+    return more() ? more()->scroll : still;
 }
 
 inline int Element::selection() const
 {
-    return extras ? extras->selection : -1;
+    return more() ? more()->selection : -1;
 }
 
 inline void Element::setSelection(int index)
 {
-    if (extras || index != -1) {
+    if (more() || index != -1) {
         ensureExtras().selection = index;
     }
 }
@@ -496,7 +565,7 @@ inline void Element::setSelection(int index)
 inline const std::vector<std::unique_ptr<Element>>& Element::departing() const
 {
     static const std::vector<std::unique_ptr<Element>> none;
-    return extras ? extras->departing : none;
+    return more() ? more()->departing : none;
 }
 
 inline std::vector<std::unique_ptr<Element>>& Element::departingList()

@@ -46,7 +46,10 @@ Element::~Element()
     }
 }
 
-ElementExtras::ElementExtras() = default;
+ElementExtras::ElementExtras()
+{
+    extended = true;
+}
 
 ElementExtras::~ElementExtras() = default;
 
@@ -61,8 +64,8 @@ Motion& Element::ensureMotion()
 
 void Element::clearMotion()
 {
-    if (extras) {
-        extras->motion.reset();
+    if (ElementExtras* present = more()) {
+        present->motion.reset();
     }
 }
 
@@ -339,13 +342,28 @@ void Reconciler::setRoot(const View& root, const EnvironmentValues& environment)
     suppressTransitions_ = false;
 }
 
-std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, std::unique_ptr<Element> old,
+std::unique_ptr<Element> Reconciler::build(const View& outer, Element* parent, std::unique_ptr<Element> old,
     const EnvironmentValues& environment, const ViewId& id, bool shown)
 {
+    // Value receivers and preference writers around the view are kept by its content's element.
+    const View* inner = &outer;
+    while (isAttachment(inner->node())) {
+        inner = &inner->node().as<ModifiedPayload>().content;
+    }
+    const View& view = *inner;
+    const std::shared_ptr<const ViewNode>* attached = inner != &outer ? &outer.nodePointer() : nullptr;
     const auto& node = view.nodePointer();
+    // An element matches a view with the same kinds of attachments (as the elements they once
+    // made would have matched, one by one).
+    if (old && !sameAttachmentKinds(old->attached(), attached ? attached->get() : nullptr)) {
+        remove(parent, std::move(old));
+    }
     if (old && old->node == node && old->environment.isSame(environment) && old->id() == id) {
         // The very same description in the very same environment: nothing below can differ.
         old->parent = parent;
+        if (setAttachments(*old, attached)) {
+            refreshSummary(*old);
+        }
         setShown(*old, shown);
         return old;
     }
@@ -363,6 +381,14 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     element->environment = environment;
     element->setId(id);
     element->clearPreferenceCache();
+    setAttachments(*element, attached);
+    // The receivers connect when the view appears, after its content (as an element of their own
+    // around it would), and go when it disappears.
+    auto showAttached = [&] {
+        if (attached && (fresh ? element->shown : wasShown != element->shown)) {
+            showAttachments(*element, element->shown);
+        }
+    };
     // Whether anything below changes sizes or places is gathered while the subtree is built; a
     // change that only repaints keeps the measured sizes and frames.
     bool outerLayoutChanged = std::exchange(layoutChanged_, false);
@@ -392,6 +418,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
             element->shown = shown;
             evaluate(*element);
         }
+        showAttached();
         finishLayout();
         refreshSummary(*element);
         if (fresh) {
@@ -407,6 +434,7 @@ std::unique_ptr<Element> Reconciler::build(const View& view, Element* parent, st
     if (node->kind == ViewKind::modified) {
         attachModifier(*element, fresh, wasShown, fresh ? nullptr : previous.get());
     }
+    showAttached();
     finishLayout();
     refreshSummary(*element);
     if (fresh) {
@@ -707,15 +735,6 @@ void Reconciler::attachModifier(Element& element, bool fresh, bool wasShown, con
             }
         }
     }
-    if (auto receive = modifier.as<OnReceiveModifier>()) {
-        // A new action reaches the connection that is there.
-        auto& hooks = element.ensureHooks();
-        if (hooks.receiveAction) {
-            *hooks.receiveAction = receive->action;
-        } else {
-            hooks.receiveAction = std::make_shared<std::function<void(const std::any&)>>(receive->action);
-        }
-    }
     if (fresh ? element.shown : wasShown != element.shown) {
         showModifier(element, element.shown);
     }
@@ -732,37 +751,133 @@ void Reconciler::showModifier(Element& element, bool shown)
         if (!shown && disappear->action) {
             lifecycle_.push_back(disappear->action);
         }
-    } else if (modifier.as<OnReceiveModifier>()) {
-        if (shown) {
-            connectReceive(element);
-        } else if (element.hooks) {
-            element.hooks->receiveSubscription.cancel();
-            element.hooks->receiveConnected = false;
-        }
     }
 }
 
-void Reconciler::connectReceive(Element& element)
+namespace {
+
+// Whether two chains of attachments hold the same kinds of modifiers in the same order.
+bool sameKinds(const ViewNode* a, const ViewNode* b)
 {
-    const auto* receive = element.modifierAs<OnReceiveModifier>();
-    if (!receive || !receive->connect || (element.hooks && element.hooks->receiveConnected)) {
+    while (a && b && isAttachment(*a) && isAttachment(*b)) {
+        const auto& pa = a->as<ModifiedPayload>();
+        const auto& pb = b->as<ModifiedPayload>();
+        if (pa.modifier.index() != pb.modifier.index()) {
+            return false;
+        }
+        a = &pa.content.node();
+        b = &pb.content.node();
+    }
+    return !(a && isAttachment(*a)) && !(b && isAttachment(*b));
+}
+
+// The receiver at `index` (outermost first) of a chain of attachments.
+const OnReceiveModifier* receiverAt(const ViewNode* chain, std::size_t index)
+{
+    const OnReceiveModifier* found = nullptr;
+    std::size_t at = 0;
+    forEachAttachment(chain, [&](const Modifier& modifier) {
+        if (const auto* receiver = modifier.as<OnReceiveModifier>(); receiver && at++ == index) {
+            found = receiver;
+        }
+    });
+    return found;
+}
+
+} // namespace
+
+bool Reconciler::sameAttachmentKinds(const ViewNode* held, const ViewNode* wanted)
+{
+    return held == wanted || sameKinds(held, wanted);
+}
+
+bool Reconciler::setAttachments(Element& element, const std::shared_ptr<const ViewNode>* attached)
+{
+    const ViewNode* now = attached ? attached->get() : nullptr;
+    if (element.attached() == now) {
+        return false;
+    }
+    if (now) {
+        element.ensureHooks().attached = *attached;
+    } else {
+        element.hooks->attached.reset();
+        element.hooks->attachedSubscription.cancel();
+        element.hooks->attachedConnected = false;
+    }
+    // What the element hands up may differ.
+    element.clearPreferenceCache();
+    return true;
+}
+
+void Reconciler::showAttachments(Element& element, bool shown)
+{
+    if (!element.hooks || !element.hooks->attached) {
         return;
     }
-    auto& hooks = element.ensureHooks();
-    hooks.receiveConnected = true;
-    std::weak_ptr<std::function<void(const std::any&)>> action = hooks.receiveAction;
-    std::weak_ptr<bool> building = building_;
-    hooks.receiveSubscription = receive->connect([action, building](const std::any& value) {
-        auto deliver = [action, value] {
-            if (auto a = action.lock(); a && *a) {
-                (*a)(value);
+    auto& hooks = *element.hooks;
+    if (!shown) {
+        hooks.attachedSubscription.cancel();
+        hooks.attachedConnected = false;
+        return;
+    }
+    if (hooks.attachedConnected) {
+        return;
+    }
+    hooks.attachedConnected = true;
+    std::vector<const OnReceiveModifier*> receivers;
+    forEachAttachment(hooks.attached.get(), [&](const Modifier& modifier) {
+        if (const auto* receiver = modifier.as<OnReceiveModifier>()) {
+            receivers.push_back(receiver);
+        }
+    });
+    if (receivers.empty()) {
+        return;
+    }
+    std::weak_ptr<detail::ElementToken> token = tokenFor(element);
+    // A value reaches the action of the receiver's latest description, on the main queue (at
+    // once when it comes there outside an update). The sink holds no more than it must: a page
+    // keeps one per node.
+    auto sink = [&](std::size_t index) -> ValueSink {
+        return [token, index](const std::any& value) {
+            auto deliver = [token, index, value] {
+                auto t = token.lock();
+                Element* e = t ? t->element : nullptr;
+                if (!e || !e->hooks) {
+                    return;
+                }
+                // The description stays alive while its action runs.
+                std::shared_ptr<const ViewNode> chain = e->hooks->attached;
+                if (const auto* receiver = receiverAt(chain.get(), index); receiver && receiver->action) {
+                    receiver->action(value);
+                }
+            };
+            if (DispatchQueue::isMainThread()) {
+                // The reconciler lives while its elements do.
+                auto t = token.lock();
+                if (!t || !t->element || !t->reconciler || !*t->reconciler->building_) {
+                    deliver();
+                    return;
+                }
             }
-        };
-        auto b = building.lock();
-        if (DispatchQueue::isMainThread() && b && !*b) {
-            deliver();
-        } else {
             DispatchQueue::main().async(deliver);
+        };
+    };
+    // Inner receivers connect first (views appear from the inside out) and are cancelled last.
+    if (receivers.size() == 1) {
+        if (receivers[0]->connect) {
+            hooks.attachedSubscription = receivers[0]->connect(sink(0));
+        }
+        return;
+    }
+    auto all = std::make_shared<std::vector<Subscription>>();
+    for (std::size_t index = receivers.size(); index-- > 0;) {
+        if (receivers[index]->connect) {
+            all->push_back(receivers[index]->connect(sink(index)));
+        }
+    }
+    hooks.attachedSubscription = Subscription([all] {
+        for (auto it = all->rbegin(); it != all->rend(); ++it) {
+            it->cancel();
         }
     });
 }
@@ -791,6 +906,9 @@ void Reconciler::setShown(Element& element, bool shown)
     element.shown = shown;
     // Disappearing goes from the outside in, appearing from the inside out (as when built).
     bool modified = element.kind() == ViewKind::modified;
+    if (!shown) {
+        showAttachments(element, false);
+    }
     if (modified && !shown) {
         showModifier(element, false);
     }
@@ -801,6 +919,9 @@ void Reconciler::setShown(Element& element, bool shown)
     }
     if (modified && shown) {
         showModifier(element, true);
+    }
+    if (shown) {
+        showAttachments(element, true);
     }
 }
 
@@ -1055,6 +1176,11 @@ bool Reconciler::refreshSummary(Element& element)
     if (auto p = element.modifierAs<PreferenceModifier>()) {
         keys.push_back(p->ops.key.id);
     }
+    forEachAttachment(element.attached(), [&](const Modifier& modifier) {
+        if (auto p = modifier.as<PreferenceModifier>(); p && !keys.contains(p->ops.key.id)) {
+            keys.push_back(p->ops.key.id);
+        }
+    });
     for (const auto& child : element.children) {
         if (!child) {
             continue;
@@ -1396,7 +1522,7 @@ void Reconciler::buildPresentation(
     // A binding to a model that changes elsewhere brings the presentation up to date: the
     // nearest view with a body around it is evaluated again.
     if (element.hooks) {
-        element.hooks->receiveSubscription.cancel();
+        element.hooks->bindingChanges.reset();
     }
     if (presentation.changes) {
         Element* owner = element.parent;
@@ -1404,7 +1530,8 @@ void Reconciler::buildPresentation(
             owner = owner->parent;
         }
         if (owner) {
-            element.ensureHooks().receiveSubscription = presentation.changes(Invalidator(tokenFor(*owner)));
+            element.ensureHooks().bindingChanges
+                = std::make_unique<Subscription>(presentation.changes(Invalidator(tokenFor(*owner))));
         }
     }
     if (!presented) {

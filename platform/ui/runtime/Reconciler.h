@@ -137,7 +137,12 @@ private:
     void collectDisappear(Element& element);
     void attachModifier(Element& element, bool fresh, bool wasShown, const ViewNode* previous);
     void showModifier(Element& element, bool shown);
-    void connectReceive(Element& element);
+    // Value receivers and preference writers kept by the element of the view they wrap
+    // (ElementHooks::attached): whether an element's chain can take another's place, setting the
+    // chain (returns whether it changed), and connecting or cancelling the receivers.
+    static bool sameAttachmentKinds(const ViewNode* held, const ViewNode* wanted);
+    static bool setAttachments(Element& element, const std::shared_ptr<const ViewNode>* attached);
+    void showAttachments(Element& element, bool shown);
     static void invalidateLayoutUpwards(Element* element);
     // Recomputes the element's subtree summary from its own node and its children's; returns
     // whether it changed. `refreshSummaryUpwards` does so from `element` up while it changes.

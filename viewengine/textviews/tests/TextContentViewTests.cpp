@@ -203,9 +203,12 @@ TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
         EXPECT_NE(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
         EXPECT_EQ(tree.find("font("), std::string::npos) << tree;
         EXPECT_NE(tree.find("baseFont: "), std::string::npos) << tree;
-        // The factory's component, the bounds report, the reactions' receiver, the common
-        // behaviour, the node's identity (it names one) and the text.
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 6) << tree;
+        // The factory's component, the common behaviour (which keeps the bounds report and the
+        // reactions' receiver: no elements of their own), the node's identity (it names one) and
+        // the text.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 4) << tree;
+        EXPECT_NE(tree.find(" with anchorPreference(key: viewBounds), onReceive(reactions)\n"), std::string::npos)
+            << tree;
 
         platform::ui::ViewHost modified(
             platform::ui::Text(content).font(platform::ui::Font::system(40)).id("t"), {400, 200});

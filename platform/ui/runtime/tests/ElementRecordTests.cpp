@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -82,6 +83,36 @@ TEST(ElementRecords, LazyStateAndMotionShareTheExtrasAndGoOnTheirOwn)
     EXPECT_EQ(element.motion(), nullptr);
     EXPECT_EQ(element.lazy(), &lazy);
     EXPECT_EQ(element.scroll().contentOffset, platform::ui::Point{});
+}
+
+// Every item of a for-each has an identity: alone it is kept in a record of its own size, and it
+// moves into the extras when the element needs them.
+TEST(ElementRecords, AnIdentityAloneIsKeptWithoutTheExtras)
+{
+    Element element;
+    element.setId(platform::ui::ViewId("item"));
+    ASSERT_TRUE(element.extras);
+    EXPECT_EQ(element.more(), nullptr);
+    EXPECT_EQ(element.id(), platform::ui::ViewId("item"));
+    EXPECT_EQ(element.selection(), -1);
+    EXPECT_EQ(element.lazy(), nullptr);
+    EXPECT_TRUE(element.departing().empty());
+
+    element.setSelection(2);
+    ASSERT_NE(element.more(), nullptr);
+    EXPECT_EQ(element.id(), platform::ui::ViewId("item"));
+    EXPECT_EQ(element.selection(), 2);
+    // The extras stay, with an empty identity, once made.
+    element.setId({});
+    EXPECT_TRUE(element.id().isEmpty());
+    EXPECT_EQ(element.selection(), 2);
+
+    Element other;
+    other.setId(platform::ui::ViewId(std::int64_t{7}));
+    other.setId(platform::ui::ViewId(std::int64_t{8}));
+    EXPECT_EQ(other.id(), platform::ui::ViewId(std::int64_t{8}));
+    other.setId({});
+    EXPECT_FALSE(other.extras);
 }
 
 TEST(ElementRecords, APictureAndATextLayoutShareOneSlotWithoutMistakingOneForTheOther)

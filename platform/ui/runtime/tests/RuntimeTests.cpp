@@ -8,6 +8,7 @@
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/CustomLayout.h"
+#include "platform/ui/description/Modifier.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/BodyContext.h"
@@ -388,6 +389,139 @@ TEST_F(Runtime, AppearDisappearAndSubscriptionsFollowTheViewsLife)
     EXPECT_EQ(
         std::vector<std::string>(events.end() - 2, events.end()), (std::vector<std::string>{"cancelled", "disappear"}));
     EXPECT_TRUE(sinks.empty());
+}
+
+// Receivers and preference writers neither lay out, draw nor take input: the element of the view
+// they wrap keeps them, and makes the subscription and hands up the value they would have.
+TEST_F(Runtime, ReceiversAndPreferenceWritersMakeNoElementsOfTheirOwn)
+{
+    std::vector<Rect> bounds;
+    int subscriptions = 0;
+    SubscriptionHook source = [&](ValueSink) {
+        ++subscriptions;
+        return Subscription();
+    };
+    View page = VStack(
+        {Text("a").frame(40, 10),
+            Text("b")
+                .frame(30, 20)
+                .onReceive("numbers", source, [](const std::any&) {})
+                .anchorPreference<BoundsKey>([](const Rect& r) {
+                    return std::vector<Rect>{r};
+                })}).onPreferenceChange<BoundsKey>([&](const std::vector<Rect>& v) { bounds = v; });
+    ViewHost host(page, {200, 200});
+    EXPECT_EQ(host.description(),
+        "onPreferenceChange(bounds)\n"
+        "  VStack(alignment: center)\n"
+        "    frame(width: 40, height: 10, alignment: center)\n"
+        "      Text(\"a\")\n"
+        "    frame(width: 30, height: 20, alignment: center) with anchorPreference(key: bounds), "
+        "onReceive(numbers)\n"
+        "      Text(\"b\")\n");
+    EXPECT_EQ(subscriptions, 1);
+    ASSERT_EQ(bounds.size(), 1u);
+    EXPECT_EQ(bounds[0], (Rect{{85, 99}, {30, 20}}));
+}
+
+// An updated receiver keeps the subscription it made when it appeared, whatever hook the new
+// description holds; values reach the latest action. It is cancelled when the view goes.
+TEST_F(Runtime, AnUpdatedReceiverKeepsItsSubscriptionAndRunsTheLatestAction)
+{
+    Published<int> version(0);
+    Published<bool> shown(true);
+    std::vector<std::string> events;
+    std::map<int, ValueSink> sinks;
+    struct Receiving : Component {
+        Published<int>* version;
+        Published<bool>* shown;
+        std::vector<std::string>* events;
+        std::map<int, ValueSink>* sinks;
+        Receiving(Published<int>* v, Published<bool>* s, std::vector<std::string>* e, std::map<int, ValueSink>* k)
+            : version(v)
+            , shown(s)
+            , events(e)
+            , sinks(k)
+        {
+        }
+        View body(BodyContext& context) const override
+        {
+            context.dependOn(version->changes());
+            context.dependOn(shown->changes());
+            if (!shown->get()) {
+                return EmptyView();
+            }
+            const int v = version->get();
+            auto* e = events;
+            auto* k = sinks;
+            // A new hook each time, as a body that makes its closures anew would hand over.
+            SubscriptionHook hook = [e, k, v](ValueSink sink) {
+                (*k)[v] = std::move(sink);
+                e->push_back("subscribed by " + std::to_string(v));
+                return Subscription([e, k, v] {
+                    k->erase(v);
+                    e->push_back("cancelled");
+                });
+            };
+            return Text("x").onReceive("numbers", hook, [e, v](const std::any& value) {
+                e->push_back("action " + std::to_string(v) + ": " + std::to_string(std::any_cast<int>(value)));
+            });
+        }
+    };
+    ViewHost host(makeView<Receiving>(&version, &shown, &events, &sinks), {100, 100});
+    version.set(1);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(events, (std::vector<std::string>{"subscribed by 0"}));
+    ASSERT_EQ(sinks.size(), 1u);
+    sinks.begin()->second(std::any(7));
+    EXPECT_EQ(events.back(), "action 1: 7");
+
+    shown.set(false);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(events.back(), "cancelled");
+    EXPECT_TRUE(sinks.empty());
+    shown.set(true);
+    ASSERT_TRUE(pumpUntilIdle(host));
+    EXPECT_EQ(events.back(), "subscribed by 1");
+}
+
+// Writers wrapping one another hand up what their own elements did: the outer one replaces what
+// is inside it, or combines with it; a receiver or a writer of another key passes values through.
+TEST_F(Runtime, PreferenceWritersAroundOneViewHandUpInTheirOrder)
+{
+    auto combined = [](View view, std::vector<std::string> value) {
+        return view.modifier(PreferenceModifier{
+            PreferenceOps::of<TokensKey>(), ErasedValue::make<std::vector<std::string>>(std::move(value)), {}, true});
+    };
+    auto receiving = [](View view) {
+        return view.onReceive(
+            "numbers", [](ValueSink) { return Subscription(); }, [](const std::any&) {});
+    };
+    auto tokens
+        = [](View view, std::vector<std::string> value) { return view.preference<TokensKey>(std::move(value)); };
+    const View pair = VStack({tokens(Text("1"), {"a"}), tokens(Text("2"), {"b"})});
+    struct Case {
+        const char* name;
+        View view;
+        std::vector<std::string> handedUp;
+    };
+    const Case cases[] = {
+        {"outer replaces", tokens(tokens(Text("x"), {"a"}), {"b"}), {"b"}},
+        {"outer combines", combined(tokens(Text("x"), {"a"}), {"b"}), {"b", "a"}},
+        {"combines with nothing inside", combined(Text("x"), {"b"}), {"b"}},
+        {"through a receiver", combined(receiving(pair), {"c"}), {"c", "a", "b"}},
+        {"through another key",
+            receiving(pair).anchorPreference<BoundsKey>([](const Rect& r) { return std::vector<Rect>{r}; }),
+            {"a", "b"}},
+        {"replaces a container's", tokens(combined(pair, {"c"}), {"d"}), {"d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        ViewHost host(
+            c.view.onPreferenceChange<TokensKey>([&](const std::vector<std::string>& value) { seen = value; }),
+            {100, 100});
+        EXPECT_EQ(seen, c.handedUp);
+    }
 }
 
 TEST_F(Runtime, EqualComponentsAreNotEvaluatedAgain)
