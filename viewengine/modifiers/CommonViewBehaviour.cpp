@@ -89,10 +89,31 @@ void receiveCustomContent(const std::weak_ptr<ViewData>& node, const std::weak_p
         live->sendObjectWillChange();
 }
 
+// Whether the node's values follow the device's orientation: a variation under an orientation
+// condition decides them. Such a node announces a change on a turn.
 bool dependsOnOrientation(const ViewData& node)
 {
     for (const auto& variation : node.variations()) {
         if (variation.condition.containsCondition(ConditionType::orientation))
+            return true;
+    }
+    return false;
+}
+
+// Whether the node's common behaviour may change with the device's orientation: its values follow
+// it, or the node or one of its variations hides it in one orientation or gives it a frame of its
+// own for one (visibility and the chain's frame read the orientation then).
+bool behaviourFollowsOrientation(const ViewData& node)
+{
+    if (dependsOnOrientation(node))
+        return true;
+    const auto readsOrientation = [](const ViewData& values) {
+        return !values.hiddenForOrientation().empty() || !values.frameOrientationVariations().empty();
+    };
+    if (readsOrientation(node))
+        return true;
+    for (const auto& variation : node.variations()) {
+        if (variation.data && readsOrientation(*variation.data))
             return true;
     }
     return false;
@@ -273,15 +294,17 @@ platform::ui::SubscriptionHook nodeReactions(const std::weak_ptr<ViewData>& node
 }
 
 // Visibility, the node's modifier chain and its entrance animation, decided in the component
-// whose context this is, with the dependencies of all three.
+// whose context this is, with the dependencies of all three; the orientation is one only where
+// the node's behaviour follows it.
 View describeCommonBehaviour(platform::ui::BodyContext& context, const View& inner,
     const std::shared_ptr<ViewData>& viewData, const std::shared_ptr<ContentProvider>& contentProvider,
-    const std::shared_ptr<CompositeSettings>& settings)
+    const std::shared_ptr<CompositeSettings>& settings, bool followsOrientation)
 {
     const auto& device = DeviceProperties::shared();
     const auto pageSettings = context.environment<CompositeSettingsKey>();
     context.dependOn(*viewData);
-    context.dependOn(device.orientation());
+    if (followsOrientation)
+        context.dependOn(device.orientation());
     if (pageSettings)
         context.dependOn(*pageSettings);
     const VisibleModifier visibility(
@@ -330,9 +353,23 @@ View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewDat
     // own would decide): a node's view is one component, with the dependencies of both.
     auto view = modifierView("CommonViewBehaviour", content,
         [viewData, contentProvider, settings](platform::ui::BodyContext& context, const View& inner) {
-            return describeCommonBehaviour(context, inner, viewData, contentProvider, settings);
+            return describeCommonBehaviour(context, inner, viewData, contentProvider, settings, true);
         });
     return withReactionsAndReport(std::move(view), viewData, contentProvider, settings);
+}
+
+View applyCommonViewBehaviour(const View& content, const std::shared_ptr<ViewData>& viewData,
+    const std::shared_ptr<ContentProvider>& contentProvider, const std::shared_ptr<CompositeSettings>& settings,
+    platform::ui::BodyContext& context)
+{
+    // A turn re-describes a component that depends on the orientation: the caller's body must not
+    // depend on it, so a node whose behaviour follows it keeps a component of its own. The caller
+    // depends on the node, so the node's next change that starts or ends that takes the other form.
+    if (behaviourFollowsOrientation(*viewData))
+        return applyCommonViewBehaviour(content, viewData, contentProvider, settings);
+    return withReactionsAndReport(
+        describeCommonBehaviour(context, content, viewData, contentProvider, settings, false), viewData,
+        contentProvider, settings);
 }
 
 } // namespace vitrane::ui

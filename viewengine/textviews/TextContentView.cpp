@@ -210,9 +210,10 @@ View TextContentView::pipeline(const std::string& displayText, platform::ui::Bod
     view = MultiLineModifier(context.environment<platform::ui::SizeCategoryKey>(), viewData_, contentProvider_)
                .body(view);
     view = applyTextModifiers(view, context.environment<platform::ui::LineLimitKey>());
-    // The common behaviour keeps a component of its own: it also follows the device's orientation,
-    // and a turn must not resolve the text again (the text changes with the node or the page only).
-    view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings);
+    // The common behaviour is decided in this body unless it follows the device's orientation: a
+    // turn must not describe the text again (it changes with the node or the page only), so that
+    // one keeps a component of its own.
+    view = applyCommonViewBehaviour(view, viewData_, contentProvider_, settings, context);
     view = accessibilityModifier(view, settings, viewData_, contentProvider_);
     // A text without disclaimer tokens has no announcements to hear: no view for them. Its tokens
     // come with its text, and a new text evaluates this again.

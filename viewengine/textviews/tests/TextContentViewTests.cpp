@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,9 +11,12 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "testsupport/MainLoop.h"
+#include "viewengine/actions/FrameProperty.h"
+#include "viewengine/device/DeviceProperties.h"
 #include "viewengine/disclaimers/LegalDisclaimerManager.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/modifiers/tests/NodeModifierTesting.h"
+#include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/AccessibilityInfo.h"
 #include "viewengine/properties/FontInfo.h"
@@ -185,11 +189,11 @@ TEST(TextContentView, OnlyWhatChangesSomethingMakesAViewOfItsOwn)
     }
 }
 
-TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
+TEST(TextContentView, ATextNodeIsOneComponentThatHoldsItsFont)
 {
-    // The factory describes a text's body in its own component (the common behaviour keeps its
-    // own), and the font is the text's own instead of a modifier's: the node lays out as the same
-    // text under a font modifier does, an empty one as one line of that font.
+    // The factory describes a text's body, common behaviour included, in its own component, and the
+    // font is the text's own instead of a modifier's: the node lays out as the same text under a
+    // font modifier does, an empty one as one line of that font.
     for (const std::string content : {"Ag", ""}) {
         auto text = node([&](ViewData& n) {
             n.setViewId("t");
@@ -200,13 +204,13 @@ TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
         Page page(text, changingProvider({.texts = {{"copy", content}}}));
         const auto tree = page.host.description();
         EXPECT_EQ(tree.find("TextContentView"), std::string::npos) << tree;
-        EXPECT_NE(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
+        EXPECT_EQ(tree.find("CommonViewBehaviour"), std::string::npos) << tree;
         EXPECT_EQ(tree.find("font("), std::string::npos) << tree;
         EXPECT_NE(tree.find("baseFont: "), std::string::npos) << tree;
-        // The factory's component, the common behaviour (which keeps the bounds report and the
-        // reactions' receiver: no elements of their own), the node's identity (it names one) and
-        // the text.
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 4) << tree;
+        // The factory's component (the common behaviour decided in it, and the bounds report and
+        // the reactions' receiver kept by its element: no elements of their own), the node's
+        // identity (it names one) and the text.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 3) << tree;
         EXPECT_NE(tree.find(" with anchorPreference(key: viewBounds), onReceive(reactions)\n"), std::string::npos)
             << tree;
 
@@ -219,6 +223,98 @@ TEST(TextContentView, TheFactoryDescribesTheTextAndTheTextHoldsItsFont)
         EXPECT_EQ(frame->size, expected->size) << content;
         EXPECT_GT(frame->height(), 40) << content;
     }
+}
+
+TEST(TextContentView, ABehaviourThatFollowsTheOrientationKeepsAComponentOfItsOwn)
+{
+    // Anything of the common behaviour that an orientation decides, on the node or a variation,
+    // keeps it in a component of its own (a turn re-describes that one, not the text).
+    const auto landscape = Condition{ConditionType::orientation, ConditionComparator::equalTo, "Landscape"};
+    FrameProperty sideways;
+    sideways.width = 30;
+    struct Case {
+        const char* name;
+        std::function<void(ViewData&)> change;
+        bool ownComponent;
+    };
+    const Case cases[] = {
+        {"plain", [](ViewData&) {}, false},
+        {"a variation under another condition", [](ViewData& n) { addVariation(n, [](ViewData& v) { v.setOpacity(0.5); }); },
+            false},
+        {"a variation under an orientation condition",
+            [&](ViewData& n) {
+                n.setVariations({Variation<std::shared_ptr<ViewData>>("", landscape, std::make_shared<ViewData>())});
+            },
+            true},
+        {"hidden in an orientation", [](ViewData& n) { n.setHiddenForOrientation("Landscape"); }, true},
+        {"a frame for an orientation",
+            [&](ViewData& n) { n.setFrameOrientationVariations({{DeviceOrientation::landscape, sideways}}); }, true},
+        {"a variation hidden in an orientation",
+            [](ViewData& n) { addVariation(n, [](ViewData& v) { v.setHiddenForOrientation("Landscape"); }); }, true},
+        {"a variation with a frame for an orientation",
+            [&](ViewData& n) {
+                addVariation(n, [&](ViewData& v) {
+                    v.setFrameOrientationVariations({{DeviceOrientation::landscape, sideways}});
+                });
+            },
+            true},
+    };
+    for (const auto& c : cases) {
+        auto text = node([&](ViewData& n) {
+            n.setContent("copy");
+            c.change(n);
+        });
+        Page page(text, changingProvider({.texts = {{"copy", "Shown"}}}));
+        const auto tree = page.host.description();
+        EXPECT_EQ(tree.find("CommonViewBehaviour") != std::string::npos, c.ownComponent) << c.name << "\n" << tree;
+        EXPECT_NE(tree.find("Shown"), std::string::npos) << c.name << "\n" << tree;
+    }
+}
+
+TEST(TextContentView, ATurnLeavesTheTextAsResolvedAndTheBehaviourFollowsTheNode)
+{
+    auto& device = DeviceProperties::shared();
+    testsupport::drainMainLoop(); // the default device arrives first
+    const auto previous = device.previewDeviceProperties().get();
+    const auto turn = [&](DeviceOrientation orientation) {
+        device.setPreviewDeviceProperties({LivePreviewDevice::tabletWide, orientation});
+    };
+    auto text = node([](ViewData& n) {
+        n.setViewId("t");
+        n.setContent("copy");
+    });
+    const auto provider = changingProvider({.texts = {{"copy", "Before"}}});
+    Page page(text, provider);
+    const auto shows = [&](const std::string& string) {
+        page.settle();
+        return page.host.description().find(string) != std::string::npos;
+    };
+    ASSERT_TRUE(shows("Before"));
+
+    // The bound text changes; a turn does not resolve it again (the page's refresh would).
+    provider->texts["copy"] = "After";
+    turn(DeviceOrientation::landscape);
+    EXPECT_TRUE(shows("Before")) << page.host.description();
+
+    // Hidden in portrait from now on: the node's change resolves the text, and its behaviour now
+    // follows the turns, in a component of its own (the text is still not resolved again).
+    text->setHiddenForOrientation("Portrait");
+    EXPECT_TRUE(shows("After")) << page.host.description();
+    EXPECT_TRUE(shows("CommonViewBehaviour")) << page.host.description();
+    provider->texts["copy"] = "Later";
+    turn(DeviceOrientation::portrait);
+    EXPECT_FALSE(shows("After")) << page.host.description();
+    turn(DeviceOrientation::landscape);
+    EXPECT_TRUE(shows("After")) << page.host.description();
+
+    // Not any more: one component again, shown in both orientations.
+    text->setHiddenForOrientation("");
+    EXPECT_TRUE(shows("Later")) << page.host.description();
+    EXPECT_FALSE(shows("CommonViewBehaviour")) << page.host.description();
+    turn(DeviceOrientation::portrait);
+    EXPECT_TRUE(shows("Later")) << page.host.description();
+    device.setPreviewDeviceProperties(previous);
+    testsupport::drainMainLoop();
 }
 
 TEST(TextContentView, EmptyTextIsAnInvisiblePointUnlessRendered)
