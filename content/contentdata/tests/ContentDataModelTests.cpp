@@ -319,6 +319,24 @@ TEST(ContentDataFile, ReadsEveryDocumentAsTheCodingTableDoes)
         "{" + fileDictionaries + R"(,"entriesByID":null,"entriesByID":{"b":)" + fileEntryB + "}}",
         // Escaped keys read as their text.
         "{" + fileDictionaries + R"(,"entriesBy\u0049D":{"\u0061":)" + fileEntryA + "}}",
+        // Dictionaries at every depth, their lists before or after their children, collections
+        // inside entries, lists that are null, empty or of another kind, image arrays.
+        R"({"contentData":[{"title":"T","identifier":"t","dictionaries":[{"title":"C","identifier":"t.c",)"
+        R"("entries":[)" + fileEntryB + R"(],"dictionaries":[{"title":"G","identifier":"t.c.g","entries":[)" + fileEntryA
+            + R"(]}]},{"title":"D","identifier":"t.d","entries":null,"imageArray":[)" + fileEntryB
+            + R"(]}],"entries":[{"type":"public.collection","identifier":"list","collection":[)"
+            + R"({"type":"public.collection","identifier":"item","collectionItemEntries":[)" + fileEntryA
+            + R"(]}]}]},{"title":"E","identifier":"e","entries":[]},{"title":"F","identifier":"f","entries":{}}]})",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryB + "}}",
+        // A dictionary list entry that does not read, a dictionary that does not, repeated lists.
+        R"({"contentData":[{"title":"T","identifier":"t","entries":[{"identifier":"x"}]}]})",
+        R"({"contentData":[{"identifier":"t","entries":[)" + fileEntryA + "]}]}",
+        R"({"contentData":[{"title":"T","identifier":"t","entries":[)" + fileEntryA + R"(],"entries":[]}]})",
+        R"({"contentData":[{"title":"T","identifier":"t","entries":[],"entries":[)" + fileEntryA + "]}]}",
+        R"({"contentData":[],"contentData":[{"title":"T","identifier":"t","entries":[)" + fileEntryA + "]}]}",
+        R"({"contentData":[{"title":"T","identifier":"t","dictionaries":[{"title":"C","identifier":"c","entries":[)"
+            + fileEntryA + R"(]}],"dictionaries":[]}]})",
+        R"({"contentData":[5,{"title":"T","identifier":"t","entries":[)" + fileEntryA + "]}]}",
         // Numbers elsewhere in the document read as the ordinary parse reads them.
         "{" + fileDictionaries
             + R"(,"entriesByID":{},"offers":[{"identifier":"o","price":1e400,"fraction":0.1}],)"
