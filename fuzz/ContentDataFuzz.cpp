@@ -1,12 +1,23 @@
-// One locale's content document: whatever decodes writes, reads back equal and writes the same
-// text again; its index, searched and cleaned of dynamic entries, keeps only keys it had.
+// One locale's content document: the content file's reader gives what the coding table gives
+// (the same value or the same error); whatever decodes writes, reads back equal and writes the
+// same text again; its index, searched and cleaned of dynamic entries, keeps only keys it had.
 #include "content/contentdata/ContentData.h"
+#include "content/contentdata/ContentDataFile.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using vitrane::core::ContentData;
-    auto content = fuzz::checkRoundTrip<ContentData>(fuzz::text(data, size));
+    const auto text = fuzz::text(data, size);
+    const auto read = vitrane::core::decodeContentData(text);
+    const auto decoded = foundation::coding::decode<ContentData>(
+        text, {.dates = foundation::coding::DateStrategy::iso8601});
+    fuzz::check(read.isSuccess() == decoded.isSuccess(), "the file reader and the coding table agree on failing");
+    if (read.isSuccess())
+        fuzz::check(read.value() == decoded.value(), "the file reader reads what the coding table reads");
+    else
+        fuzz::check(read.error().description() == decoded.error().description(), "both fail with the same error");
+    auto content = fuzz::checkRoundTrip<ContentData>(text);
     if (!content)
         return 0;
     for (const auto& dictionary : content->contentDataDictionaries)

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "content/contentdata/ContentDataFile.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
 #include "content/package/PackageFolderFormat.h"
@@ -40,7 +41,7 @@ std::optional<ContentData> readContentFile(const fs::path& path)
     const auto bytes = readPackageFile(path);
     if (bytes.isFailure())
         return std::nullopt;
-    auto content = decodeJSON<ContentData>(bytes.value());
+    auto content = decodeContentData(bytes.value());
     if (content.isFailure())
         return std::nullopt;
     return std::move(content.value());

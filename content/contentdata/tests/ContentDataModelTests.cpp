@@ -12,6 +12,7 @@
 #include "content/backend/Country.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/contentdata/ContentData.h"
+#include "content/contentdata/ContentDataFile.h"
 #include "content/contentdata/ContentEntityTagMap.h"
 #include "foundation/coding/Coding.h"
 
@@ -257,4 +258,115 @@ TEST(Country, SharedConstants)
     EXPECT_EQ(empty.locales, std::vector<std::string>{});
     EXPECT_EQ(empty.defaultLocale, "");
     EXPECT_EQ(&Country::empty(), &empty);
+}
+
+namespace {
+
+foundation::Result<ContentData, foundation::coding::CodingError> decodedByTable(std::string_view text)
+{
+    return foundation::coding::decode<ContentData>(text, {.dates = foundation::coding::DateStrategy::iso8601});
+}
+
+// The file reader gives what the coding table gives: the same value, or the same error.
+void expectSameAsTable(const std::string& text)
+{
+    const auto read = decodeContentData(text);
+    const auto decoded = decodedByTable(text);
+    ASSERT_EQ(read.isSuccess(), decoded.isSuccess()) << text;
+    if (read.isSuccess())
+        EXPECT_EQ(read.value(), decoded.value()) << text;
+    else
+        EXPECT_EQ(read.error().description(), decoded.error().description()) << text;
+}
+
+const std::string fileEntryA = R"({"type":"public.plain-text","identifier":"a","title":"A","value":"one"})";
+const std::string fileEntryB = R"({"type":"public.image","identifier":"b","title":"B","value":"b.png","width":3})";
+const std::string fileDictionaries = R"("contentData":[{"title":"T","identifier":"t","entries":[)" + fileEntryA + ","
+    + fileEntryB + "]}]";
+
+} // namespace
+
+TEST(ContentDataFile, ReadsEveryDocumentAsTheCodingTableDoes)
+{
+    const std::vector<std::string> documents = {
+        fixture("valid.json"),
+        fixture("malformed_index.json"),
+        fixture("entry_without_type.json"),
+        // Not a document, or not JSON.
+        "",
+        "[]",
+        "{}",
+        R"({"contentData":null})",
+        R"({"contentData":[]} [])",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryA,
+        // No index, a null one, one of another kind: built from the dictionaries.
+        "{" + fileDictionaries + "}",
+        "{" + fileDictionaries + R"(,"entriesByID":null})",
+        "{" + fileDictionaries + R"(,"entriesByID":[1,2]})",
+        // An empty index stays empty; a stored one is kept as stored, keys out of order included.
+        "{" + fileDictionaries + R"(,"entriesByID":{}})",
+        "{" + fileDictionaries + R"(,"entriesByID":{"b":)" + fileEntryB + R"(,"a":)" + fileEntryA + "}}",
+        R"({"entriesByID":{"z":)" + fileEntryA + "}," + fileDictionaries + R"(,"config":{"flags":{}}})",
+        // An index member that does not read (a number, a text, a list, an entry without a
+        // type): the index is built again.
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":5}})",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":"text"}})",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":[]}})",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryA + R"(,"b":{"identifier":"b"}}})",
+        // The last member of a repeated key wins, in the index and in the document.
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryA + R"(,"a":)" + fileEntryB + "}}",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryA + R"(},"entriesByID":null})",
+        "{" + fileDictionaries + R"(,"entriesByID":null,"entriesByID":{"b":)" + fileEntryB + "}}",
+        // Escaped keys read as their text.
+        "{" + fileDictionaries + R"(,"entriesBy\u0049D":{"\u0061":)" + fileEntryA + "}}",
+        // Dictionaries at every depth, their lists before or after their children, collections
+        // inside entries, lists that are null, empty or of another kind, image arrays.
+        R"({"contentData":[{"title":"T","identifier":"t","dictionaries":[{"title":"C","identifier":"t.c",)"
+        R"("entries":[)" + fileEntryB + R"(],"dictionaries":[{"title":"G","identifier":"t.c.g","entries":[)" + fileEntryA
+            + R"(]}]},{"title":"D","identifier":"t.d","entries":null,"imageArray":[)" + fileEntryB
+            + R"(]}],"entries":[{"type":"public.collection","identifier":"list","collection":[)"
+            + R"({"type":"public.collection","identifier":"item","collectionItemEntries":[)" + fileEntryA
+            + R"(]}]}]},{"title":"E","identifier":"e","entries":[]},{"title":"F","identifier":"f","entries":{}}]})",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryB + "}}",
+        // A dictionary list entry that does not read, a dictionary that does not, repeated lists.
+        R"({"contentData":[{"title":"T","identifier":"t","entries":[{"identifier":"x"}]}]})",
+        R"({"contentData":[{"identifier":"t","entries":[)" + fileEntryA + "]}]}",
+        R"({"contentData":[{"title":"T","identifier":"t","entries":[)" + fileEntryA + R"(],"entries":[]}]})",
+        R"({"contentData":[{"title":"T","identifier":"t","entries":[],"entries":[)" + fileEntryA + "]}]}",
+        R"({"contentData":[],"contentData":[{"title":"T","identifier":"t","entries":[)" + fileEntryA + "]}]}",
+        R"({"contentData":[{"title":"T","identifier":"t","dictionaries":[{"title":"C","identifier":"c","entries":[)"
+            + fileEntryA + R"(]}],"dictionaries":[]}]})",
+        R"({"contentData":[5,{"title":"T","identifier":"t","entries":[)" + fileEntryA + "]}]}",
+        // Numbers elsewhere in the document read as the ordinary parse reads them.
+        "{" + fileDictionaries
+            + R"(,"entriesByID":{},"offers":[{"identifier":"o","price":1e400,"fraction":0.1}],)"
+              R"("config":{"flags":{"defaultToMonthlyOffers":false}}})",
+    };
+    for (const auto& document : documents)
+        expectSameAsTable(document);
+}
+
+TEST(ContentDataFile, KeepsTheStoredIndexAndReadsBackWhatIsWritten)
+{
+    const auto text = "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryB + R"(,"c":)" + fileEntryA + "}}";
+    const auto read = decodeContentData(text);
+    ASSERT_TRUE(read.isSuccess()) << read.error().description();
+    ASSERT_EQ(read.value().entriesByID.size(), 2u);
+    EXPECT_EQ(read.value().entriesByID.at("a").value, "b.png");
+    EXPECT_EQ(read.value().entriesByID.at("a").width, 3);
+    EXPECT_EQ(read.value().entriesByID.at("c").value, "one");
+    ASSERT_TRUE(read.value().contentDataDictionaries.at(0).entries);
+    EXPECT_EQ(read.value().contentDataDictionaries.at(0).entries->size(), 2u);
+
+    // An index member nested deeper than the reader accepts fails as the table's reading does.
+    std::string deep = "{" + fileDictionaries + R"(,"entriesByID":{"a":)";
+    for (int level = 0; level < 600; ++level)
+        deep += "[";
+    expectSameAsTable(deep);
+
+    const auto written = foundation::coding::encode(read.value(), {.prettyPrinted = true, .sortedKeys = true});
+    ASSERT_TRUE(written.isSuccess());
+    const auto again = decodeContentData(written.value());
+    ASSERT_TRUE(again.isSuccess());
+    EXPECT_EQ(again.value(), read.value());
 }
