@@ -26,6 +26,16 @@ pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0
   gstreamer-pbutils-1.0)
+# Graphene (under GTK) asks for SSE maths, which x86-64 always uses; as flags of their own they would
+# set the sources that see GTK apart from the rest, and clang refuses a precompiled header made without
+# the same target features.
+foreach(target PkgConfig::GTK PkgConfig::WEBKIT)
+  get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -mfpmath=sse -msse -msse2)
+    set_target_properties(${target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
+  endif()
+endforeach()
 include(LazyLibraries)
 vitrane_lazy_library(lazy_webkit PkgConfig::WEBKIT MATCH "^lib(webkitgtk|javascriptcoregtk|soup)-"
   SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/WebKit.symbols)

@@ -161,7 +161,7 @@ using Records
 
 template <std::size_t... I> void checkRecordAt(std::size_t index, std::string_view text, std::index_sequence<I...>)
 {
-    ((I == index ? (checkRecord<std::tuple_element_t<I, Records>>(text), true) : false) || ...);
+    (void)((I == index ? (checkRecord<std::tuple_element_t<I, Records>>(text), true) : false) || ...);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ install_serial_rule
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git clang-format
+  # the test build's compiler, its sanitizer runtimes and symbolizer, and linker (see scripts/test.sh)
+  clang-16 libclang-rt-16-dev llvm-16 mold
   # core libraries
   libboost-json1.81-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libicu-dev libglib2.0-dev shared-mime-info libtsl-ordered-map-dev libsecret-1-dev libqrencode-dev

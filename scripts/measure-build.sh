@@ -35,6 +35,13 @@ git clone --quiet --no-hardlinks "$root" "$work/src"
 git -C "$work/src" checkout --quiet --detach "$(git -C "$root" rev-parse "$commit")"
 
 export CCACHE_DISABLE=1
+# The compiler scripts/test.sh builds with (the measured commit's choice, if it makes one).
+build="$work/src/build"
+compiler_args=()
+if [ -f "$work/src/scripts/test-compiler.sh" ]; then
+  . "$work/src/scripts/test-compiler.sh"
+fi
+export MEASURE_COMPILER_ARGS="${compiler_args[*]}"
 pin=(taskset -c "$cores")
 ncores="$("${pin[@]}" nproc)"
 
@@ -44,7 +51,7 @@ ncores="$("${pin[@]}" nproc)"
   cd "$1/src"
   jobs=$2
   shift 2
-  "$@" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON \
+  "$@" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON $MEASURE_COMPILER_ARGS \
     -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCCACHE_PROGRAM=CCACHE_PROGRAM-NOTFOUND >/dev/null
   "$@" cmake --build build ${jobs:+-j "$jobs"} -- -k 0' measure "$work" "$jobs" "${pin[@]}" >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
@@ -52,9 +59,9 @@ read -r user sys wall <"$work/time.txt"
 warnings=$(grep -c "warning:" "$work/build.log" || true)
 sources=$(grep -cE '^\[[0-9]+/[0-9]+\] Building CXX' "$work/build.log" || true)
 awk -v u="$user" -v s="$sys" -v wall="$wall" \
-  -v c="$(git -C "$work/src" rev-parse --short HEAD)" -v cores="$cores" -v n="$ncores" -v w="$warnings" -v k="$sources" \
+  -v c="$(git -C "$work/src" rev-parse --short HEAD)" -v cores="$cores" -v n="$ncores" -v cxx="${cxx:-c++}" -v w="$warnings" -v k="$sources" \
   'BEGIN {
-    printf "commit %s, cores %s (%d), %s\n", c, cores, n, strftime("%Y-%m-%d %H:%M UTC", systime(), 1)
+    printf "commit %s, cores %s (%d), %s, %s\n", c, cores, n, cxx, strftime("%Y-%m-%d %H:%M UTC", systime(), 1)
     printf "build: %.0f CPU-s (user %.0f + sys %.0f), wall %.1f min, %d compiled units, %d warnings\n",
       u + s, u, s, wall / 60, k, w }'
 cp "$work/src/build/.ninja_log" "${TMPDIR:-/tmp}/vitrane-measure-$(git -C "$work/src" rev-parse --short HEAD).ninja_log"

@@ -9,6 +9,11 @@
 # Any other failure, and a second tracer crash, fails the test as it stands.
 set -u
 
+# Sanitized code built with clang keeps every local in a slot of its own between guard zones, so a
+# frame takes several times the stack of release code: recursion that release code runs in the
+# usual 8 MiB (views nested thousands deep, say) gets 32 MiB here.
+ulimit -s 32768 2>/dev/null || true
+
 output="$(mktemp)"
 trap 'rm -f "$output"' EXIT
 

@@ -14,10 +14,14 @@ bash "$root/scripts/install-deps.sh"
 # a fresh clone elsewhere).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
+# The sanitized test build compiles with clang 16, which takes about a third less CPU time
+# than GCC for the same sources (VITRANE_CXX=g++ builds with GCC); mold links it.
+. "$root/scripts/test-compiler.sh"
+
 # Line tables are all the sanitizers' stack traces need; full debug information
 # costs about a sixth more compile time (set VITRANE_DEBUG_FLAGS=-g for a debugger).
 cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON "${compiler_args[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="${VITRANE_DEBUG_FLAGS:--g1}" -DCMAKE_C_FLAGS_DEBUG="${VITRANE_DEBUG_FLAGS:--g1}" >/dev/null
 cmake --build "$build"
 

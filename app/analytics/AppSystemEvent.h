@@ -39,8 +39,6 @@ struct AppSystemEvent : TrackableEvent {
     std::int64_t timestamp = 0;
     std::string timeZone;
 
-    bool operator==(const AppSystemEvent&) const = default;
-
     static const foundation::coding::RecordCoding<AppSystemEvent>& coding();
 };
 

@@ -95,7 +95,7 @@ public:
     std::optional<std::string> currentPageName() override;
 
     // Ends the current user-events session's place as current: a new one starts ("session-start").
-    void resetUserEventsSession();
+    void resetUserEventsSession() override;
     // Idleness ended: back to the landing content (closing the screensaver windows); in builder
     // preview the interstitial when the previewed page is the package's interstitial page.
     void returnFromIdle();

@@ -39,7 +39,7 @@ public:
     void setIdleTimeout(double seconds);
 
     // The periodic check; callers may run it at once to have a change of input noticed.
-    void validateIdleTime();
+    void validateIdleTime() override;
     // Marks the device idle now, whatever its state, and runs the idle-started handler.
     void markDeviceIdle(double idleTime) override;
     // The system idle time in seconds; none without an input service.
@@ -59,7 +59,7 @@ public:
     double deviceIdledTime() const { return deviceIdledTime_; }
     // Media times in seconds.
     double lastUserInteraction() const { return lastUserInteraction_; }
-    void setLastUserInteraction(double mediaTime) { lastUserInteraction_ = mediaTime; }
+    void setLastUserInteraction(double mediaTime) override { lastUserInteraction_ = mediaTime; }
     double lastDeviceMarkedIdleTime() const { return lastDeviceMarkedIdleTime_; }
     double lastScreenReaderInteraction() const { return lastScreenReaderInteraction_; }
     // The interval of the running check timer; none without one.

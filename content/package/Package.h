@@ -101,7 +101,8 @@ public:
     // actions and manifests. Without: settings (equivalent only, when both are local), manifests,
     // content actions and page identifiers.
     bool isEqual(Package& other, bool comparePages);
-    bool operator==(Package& other) { return isEqual(other, false); }
+    // A friend taking both sides alike, so that C++20's reversed comparison finds one candidate.
+    friend bool operator==(Package& a, Package& b) { return a.isEqual(b, false); }
     // "name", "description", "countries", "pages" and "page_identifiers".
     boost::json::object summary() const;
 

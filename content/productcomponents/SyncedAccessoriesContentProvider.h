@@ -29,8 +29,6 @@ public:
     std::string key() const override { return mpn_; }
     std::string identifier() const override;
 
-    bool operator==(const SyncedAccessoryContentEntryDescriptor&) const = default;
-
 private:
     std::string mpn_;
 };

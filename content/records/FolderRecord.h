@@ -106,7 +106,8 @@ public:
     // Manifest, status, contentVersion, settings and trees; then the nested components one level
     // deep, or else their identifiers in order.
     bool isEqual(Record& other, bool includingComponents);
-    bool operator==(Record& other) { return isEqual(other, false); }
+    // A friend taking both sides alike, so that C++20's reversed comparison finds one candidate.
+    friend bool operator==(Record& a, Record& b) { return a.isEqual(b, false); }
 
     // The whole folder: made when missing (a plain file in its place fails), the current version,
     // "manifest.json", the properties file, "viewData.json"; each written whole through a

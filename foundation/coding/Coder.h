@@ -417,7 +417,7 @@ private:
         const boost::json::value& json, std::size_t index, Variant& out, Decoder& decoder, std::index_sequence<I...>)
     {
         bool ok = false;
-        ((I == index ? (ok = decodeAt<I>(json, out, decoder), true) : false) || ...);
+        (void)((I == index ? (ok = decodeAt<I>(json, out, decoder), true) : false) || ...);
         return ok;
     }
 

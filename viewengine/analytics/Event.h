@@ -52,8 +52,6 @@ public:
     // As UserEvent::setEventValue: the value of that name is updated, or the value appended.
     void setEventValue(const EventValue& value);
 
-    bool operator==(const WebKitEvent&) const = default;
-
 private:
     std::string eventType_;
     std::string eventName_;

@@ -276,8 +276,9 @@ View customPickerView(const std::shared_ptr<PickerViewManager>& manager, const s
     return pickerFrame(layout, manager, data, contentProvider, settings);
 }
 
+// The picker sizes itself: the parent's geometry is not used.
 View pickerView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider,
-    std::optional<pui::GeometryProxy> geometry)
+    std::optional<pui::GeometryProxy> /*geometry*/)
 {
     if (data)
         PickerViewDataConfigurator::addMissingTemplates(*data);
@@ -290,7 +291,7 @@ View pickerView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider>
     };
     auto construction = std::make_shared<const int>(0);
     return controlNodeView("PickerView", std::move(data), std::move(contentProvider),
-        [geometry = std::move(geometry), construction](pui::BodyContext& context,
+        [construction](pui::BodyContext& context,
             const std::shared_ptr<CompositeSettings>& settings, const std::shared_ptr<ViewData>& node,
             const std::shared_ptr<ContentProvider>& provider) {
             const auto kept = context.state<std::shared_ptr<Kept>>(std::make_shared<Kept>()).get();

@@ -21,7 +21,7 @@ std::string_view operationName(std::string_view signature)
             ++depth;
         else if (c == '>' && depth > 0)
             --depth;
-        else if (c == '(' && depth == 0)
+        else if (c == '(' && depth == 0 && !signature.substr(i).starts_with("(anonymous namespace)"))
             open = i;
     }
     if (open == std::string_view::npos)

@@ -122,8 +122,8 @@ TEST(FrontEnds, EachSubscriberSendsItsOwnRequest)
 
 TEST(FrontEnds, CancellingASubscriptionCancelsItsRequest)
 {
-    LoopbackServer loopback;
     Gate gate;
+    LoopbackServer loopback;
     loopback.answer("/slow", "late", &gate);
     loopback.start();
     auto manager = makeManager();

@@ -45,7 +45,8 @@ private:
     bool secure_ = false;
 };
 
-// A gate that handlers wait at until the test opens it; counts who arrived.
+// A gate that handlers wait at until the test opens it; counts who arrived. Declare it before the
+// server whose handlers wait at it: a handler still waking at the gate must not outlive it.
 class Gate {
 public:
     // Waits (at most 30 s) until opened.

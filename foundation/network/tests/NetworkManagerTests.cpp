@@ -258,8 +258,8 @@ TEST(NetworkManager, DownloadsReplaceTheDestinationOrLeaveItAlone)
 
 TEST(NetworkManager, ASixthOperationWaitsForAFreeSlot)
 {
-    LoopbackServer loopback;
     Gate gate;
+    LoopbackServer loopback;
     loopback.answer("/slow", "done", &gate);
     loopback.start();
     auto manager = makeManager();
@@ -313,8 +313,8 @@ TEST(NetworkManager, TheSuspendedRequestQueueHoldsOnlyRequestsThatNeedTheToken)
 
 TEST(NetworkManager, CancellingBeforeAndDuringTheTransfer)
 {
-    LoopbackServer loopback;
     Gate gate;
+    LoopbackServer loopback;
     loopback.answer("/slow", "late", &gate);
     loopback.start();
     auto logger = std::make_shared<RecordingLogger>();
@@ -448,8 +448,8 @@ TEST(NetworkManager, WithoutASessionEveryRequestFailsOnItsQueue)
 
 TEST(NetworkManager, ADestroyedManagerStillAnswersEveryCaller)
 {
-    LoopbackServer loopback;
     Gate gate;
+    LoopbackServer loopback;
     loopback.answer("/slow", "late", &gate);
     loopback.start();
     auto manager = makeManager();

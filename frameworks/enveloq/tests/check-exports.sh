@@ -12,7 +12,8 @@ if [ "$soname" != "libenveloq.so.1" ]; then
   exit 1
 fi
 
-defined="$(readelf --dyn-syms --wide "$library" | awk 'NR > 3 && $7 != "UND" && $8 != "" { print $8 }' | c++filt | sort -u)"
+# (Read by the last field: an imported indirect function prints its type in three words.)
+defined="$(readelf --dyn-syms --wide "$library" | awk 'NR > 3 && $0 !~ / UND( |$)/ { print $NF }' | c++filt | sort -u)"
 public='^(enveloq::|typeinfo for enveloq::|typeinfo name for enveloq::|vtable for enveloq::|EnveloqVersionNumber$|EnveloqVersionString$)'
 others="$(grep -Ev "$public" <<<"$defined" || true)"
 if [ -n "$others" ]; then

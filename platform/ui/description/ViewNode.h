@@ -251,7 +251,7 @@ protected:
     {
         static_assert((std::is_same_v<P, Ps> || ...), "not a payload of a view node");
         std::uint8_t index = 0;
-        ((std::is_same_v<P, Ps> ? false : (++index, true)) && ...);
+        (void)((std::is_same_v<P, Ps> ? false : (++index, true)) && ...);
         return index;
     }
 

@@ -220,40 +220,37 @@ bool compatible(const Element& element, const ViewNode& node)
     }
 }
 
-// The environment value a modifier writes for its content, if any.
+// The environment value a modifier writes for its content, if any. (Asked kind by kind rather
+// than through a generic visitor: clang 16 leaves out the virtual members of the values' shared
+// blocks when they are first needed inside `std::visit`'s constant-evaluated dispatch table.)
 std::optional<std::pair<KeyInfo, ErasedValue>> environmentWrite(const Modifier& modifier, const EnvironmentValues& env)
 {
-    using R = std::optional<std::pair<KeyInfo, ErasedValue>>;
-    return modifier.visit([&](const auto& m) -> R {
-        using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, EnvironmentModifier>) {
-            return std::pair{m.key, m.value};
-        } else if constexpr (std::is_same_v<M, FontModifier>) {
-            return std::pair{keyInfo<FontKey>(), ErasedValue::make<Font>(m.font.value_or(FontKey::defaultValue()))};
-        } else if constexpr (std::is_same_v<M, ForegroundStyleModifier>) {
-            return std::pair{keyInfo<ForegroundStyleKey>(), ErasedValue::make<std::optional<Paint>>(m.paint)};
-        } else if constexpr (std::is_same_v<M, DisabledModifier>) {
-            if (!m.disabled || env.get<DisabledKey>()) {
-                return std::nullopt;
-            }
-            return std::pair{keyInfo<DisabledKey>(), ErasedValue::make<bool>(true)};
-        } else if constexpr (std::is_same_v<M, LineLimitModifier>) {
-            return std::pair{keyInfo<LineLimitKey>(), ErasedValue::make<std::optional<int>>(m.limit)};
-        } else if constexpr (std::is_same_v<M, MultilineTextAlignmentModifier>) {
-            return std::pair{keyInfo<MultilineTextAlignmentKey>(), ErasedValue::make<TextAlignment>(m.alignment)};
-        } else if constexpr (std::is_same_v<M, LineSpacingModifier>) {
-            return std::pair{keyInfo<LineSpacingKey>(), ErasedValue::make<double>(m.spacing)};
-        } else if constexpr (std::is_same_v<M, MinimumScaleFactorModifier>) {
-            return std::pair{keyInfo<MinimumScaleFactorKey>(), ErasedValue::make<double>(m.factor)};
-        } else if constexpr (std::is_same_v<M, DynamicTypeSizeModifier>) {
-            auto category = std::clamp(env.get<SizeCategoryKey>(), m.minimum, m.maximum);
-            return std::pair{keyInfo<SizeCategoryKey>(), ErasedValue::make<ContentSizeCategory>(category)};
-        } else if constexpr (std::is_same_v<M, TruncationModeModifier>) {
-            return std::pair{keyInfo<TruncationModeKey>(), ErasedValue::make<TruncationMode>(m.mode)};
-        } else {
+    if (const auto* m = modifier.as<EnvironmentModifier>())
+        return std::pair{m->key, m->value};
+    if (const auto* m = modifier.as<FontModifier>())
+        return std::pair{keyInfo<FontKey>(), ErasedValue::make<Font>(m->font.value_or(FontKey::defaultValue()))};
+    if (const auto* m = modifier.as<ForegroundStyleModifier>())
+        return std::pair{keyInfo<ForegroundStyleKey>(), ErasedValue::make<std::optional<Paint>>(m->paint)};
+    if (const auto* m = modifier.as<DisabledModifier>()) {
+        if (!m->disabled || env.get<DisabledKey>())
             return std::nullopt;
-        }
-    });
+        return std::pair{keyInfo<DisabledKey>(), ErasedValue::make<bool>(true)};
+    }
+    if (const auto* m = modifier.as<LineLimitModifier>())
+        return std::pair{keyInfo<LineLimitKey>(), ErasedValue::make<std::optional<int>>(m->limit)};
+    if (const auto* m = modifier.as<MultilineTextAlignmentModifier>())
+        return std::pair{keyInfo<MultilineTextAlignmentKey>(), ErasedValue::make<TextAlignment>(m->alignment)};
+    if (const auto* m = modifier.as<LineSpacingModifier>())
+        return std::pair{keyInfo<LineSpacingKey>(), ErasedValue::make<double>(m->spacing)};
+    if (const auto* m = modifier.as<MinimumScaleFactorModifier>())
+        return std::pair{keyInfo<MinimumScaleFactorKey>(), ErasedValue::make<double>(m->factor)};
+    if (const auto* m = modifier.as<DynamicTypeSizeModifier>()) {
+        auto category = std::clamp(env.get<SizeCategoryKey>(), m->minimum, m->maximum);
+        return std::pair{keyInfo<SizeCategoryKey>(), ErasedValue::make<ContentSizeCategory>(category)};
+    }
+    if (const auto* m = modifier.as<TruncationModeModifier>())
+        return std::pair{keyInfo<TruncationModeKey>(), ErasedValue::make<TruncationMode>(m->mode)};
+    return std::nullopt;
 }
 
 template <typename M, typename... Ms> constexpr bool isAnyOf = (std::is_same_v<M, Ms> || ...);
