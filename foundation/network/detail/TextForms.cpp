@@ -47,7 +47,7 @@ std::string listText(const std::vector<std::string>& items)
     std::vector<std::string> quotedItems;
     quotedItems.reserve(items.size());
     for (const auto& item : items)
-        quotedItems.push_back(quoted(item));
+        quotedItems.push_back(detail::quoted(item));
     return "[" + joined(quotedItems, ", ") + "]";
 }
 
@@ -58,7 +58,7 @@ std::string dictionaryText(const std::vector<HTTPHeaderField>& fields)
     std::vector<std::string> entries;
     entries.reserve(fields.size());
     for (const auto& field : fields)
-        entries.push_back(quoted(field.name) + ": " + quoted(field.value));
+        entries.push_back(detail::quoted(field.name) + ": " + detail::quoted(field.value));
     return "[" + joined(entries, ", ") + "]";
 }
 
