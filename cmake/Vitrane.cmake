@@ -4,8 +4,8 @@
 # Build cost: most of a cold Debug + sanitizer build is spent compiling the same
 # headers and inline code over and over. A unity build compiles the sources of a
 # topic (and the tests of a topic) as a few large units; precompiled headers
-# parse GoogleTest once for all test programs and Boost.JSON once per layer
-# that codes records. Both can be switched off (a build without them finds
+# parse the headers most units of a layer (and of its tests) include once per
+# layer (cmake/precompiled/). Both can be switched off (a build without them finds
 # missing includes that a unit or a precompiled header would hide).
 option(VITRANE_UNITY_BUILD "Compile each topic's sources as a few large units" ON)
 # Test sources whose system headers (X11, ...) or file-local names would reach
@@ -23,7 +23,7 @@ endif()
 # every topic's test program carries its own copy of all the layers below it
 # (hundreds of megabytes each, and minutes of linking on a small CI machine).
 option(VITRANE_SHARED_LIBRARIES "Build the layers as shared libraries" ${precompile_by_default})
-option(VITRANE_PRECOMPILED_HEADERS "Precompile GoogleTest for the tests and Boost.JSON for the coding layers"
+option(VITRANE_PRECOMPILED_HEADERS "Precompile each layer's common headers, and its tests' with GoogleTest"
   ${precompile_by_default})
 
 if(VITRANE_PRECOMPILED_HEADERS)
