@@ -37,6 +37,8 @@ packages=(
   libboost-json1.81-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libicu-dev libglib2.0-dev shared-mime-info libtsl-ordered-map-dev libsecret-1-dev libqrencode-dev
   libplist-dev
+  # the system's root certificates, which HTTPS checks servers against (a minimal system has none)
+  ca-certificates
   # drawing, text and images
   libcairo2-dev libpango1.0-dev libfontconfig-dev libgdk-pixbuf-2.0-dev librsvg2-dev webp-pixbuf-loader
   # windows, web content, video
