@@ -25,6 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LAYERS = ["foundation", "viewengine", "content", "app"]
 # Headers of other libraries worth precompiling: large, stable and included by many units.
 THIRD_PARTY = {"boost/json/value.hpp", "boost/json/monotonic_resource.hpp", "gtest/gtest.h", "gmock/gmock.h"}
+# The C library's headers come with the standard headers that use them.
+C_LIBRARY = {"cassert", "cctype", "cerrno", "cfenv", "cfloat", "cinttypes", "climits", "clocale", "cmath",
+             "csetjmp", "csignal", "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctime",
+             "cuchar", "cwchar", "cwctype"}
 
 
 def dependencies(build):
@@ -53,7 +57,7 @@ def include_name(path):
         return relative
     match = re.search(r"/include/c\+\+/\d+/([a-z_]+)$", path)
     if match:
-        return match.group(1)
+        return None if match.group(1) in C_LIBRARY else match.group(1)
     for name in THIRD_PARTY:
         if path.endswith("/include/" + name):
             return name
