@@ -1,9 +1,7 @@
 #include "content/contentdata/ContentDataFile.h"
 
-#include <charconv>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
@@ -11,6 +9,7 @@
 #include <boost/json/value_stack.hpp>
 
 #include "foundation/coding/Coding.h"
+#include "platform/support/JSONParsing.h"
 
 namespace vitrane::core {
 
@@ -103,52 +102,8 @@ public:
         return true;
     }
 
-    bool on_key_part(json::string_view part, std::size_t, json::error_code&)
-    {
-        switch (mode_) {
-        case Mode::entry:
-            entry_.push_chars(part);
-            return true;
-        case Mode::index:
-            entryKey_.append(part.data(), part.size());
-            return true;
-        case Mode::document:
-            document_.push_chars(part);
-            if (depth_ == 1) {
-                if (!inKey_)
-                    topKey_.clear();
-                inKey_ = true;
-                topKey_.append(part.data(), part.size());
-            }
-            return true;
-        }
-        return true;
-    }
-    bool on_key(json::string_view part, std::size_t, json::error_code&)
-    {
-        switch (mode_) {
-        case Mode::entry:
-            entry_.push_key(part);
-            return true;
-        case Mode::index:
-            entryKey_.append(part.data(), part.size());
-            return true;
-        case Mode::document:
-            document_.push_key(part);
-            if (depth_ == 1) {
-                if (!inKey_)
-                    topKey_.clear();
-                inKey_ = false;
-                topKey_.append(part.data(), part.size());
-                // A parsed object keeps the last member of a key: a second index is left to the
-                // ordinary reading.
-                if (topKey_ == indexKey && ++indexKeys_ > 1)
-                    return stop();
-            }
-            return true;
-        }
-        return true;
-    }
+    bool on_key_part(json::string_view part, std::size_t, json::error_code&) { return key(part, false); }
+    bool on_key(json::string_view part, std::size_t, json::error_code&) { return key(part, true); }
 
     bool on_string_part(json::string_view part, std::size_t, json::error_code&)
     {
@@ -183,17 +138,7 @@ public:
     }
     bool on_double(double number, json::string_view last, json::error_code&)
     {
-        std::string_view text(last.data(), last.size());
-        if (!numberPart_.empty()) {
-            numberPart_.append(text);
-            text = numberPart_;
-        }
-        double exact = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
-        // Out of range: Boost.JSON's infinity or zero, with the right sign.
-        if (error == std::errc() && end == text.data() + text.size())
-            number = exact;
-        numberPart_.clear();
+        number = platform::exactDouble(numberPart_, {last.data(), last.size()}, number);
         beginValue();
         sink().push_double(number);
         return endScalar();
@@ -239,6 +184,39 @@ private:
     }
 
     bool endScalar() { return mode_ == Mode::entry && entryDepth_ == 0 ? readEntry() : true; }
+
+    // A key, whole or its first parts.
+    bool key(json::string_view part, bool whole)
+    {
+        switch (mode_) {
+        case Mode::entry:
+            if (whole)
+                entry_.push_key(part);
+            else
+                entry_.push_chars(part);
+            return true;
+        case Mode::index:
+            entryKey_.append(part.data(), part.size());
+            return true;
+        case Mode::document:
+            if (whole)
+                document_.push_key(part);
+            else
+                document_.push_chars(part);
+            if (depth_ == 1) {
+                if (!inKey_)
+                    topKey_.clear();
+                inKey_ = !whole;
+                topKey_.append(part.data(), part.size());
+                // A parsed object keeps the last member of a key: a second index is left to the
+                // ordinary reading.
+                if (whole && topKey_ == indexKey && ++indexKeys_ > 1)
+                    return stop();
+            }
+            return true;
+        }
+        return true;
+    }
     bool endContainer() { return --entryDepth_ == 0 ? readEntry() : true; }
 
     // Reads the member's value into the index (a later member of a key replaces an earlier one,

@@ -9,6 +9,20 @@
 
 namespace platform {
 
+double exactDouble(std::string& partial, std::string_view last, double parsed)
+{
+    std::string_view text = last;
+    if (!partial.empty()) {
+        partial.append(last);
+        text = partial;
+    }
+    double exact = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
+    partial.clear();
+    // Out of range: Boost.JSON's infinity or zero, with the right sign.
+    return error == std::errc() && end == text.data() + text.size() ? exact : parsed;
+}
+
 namespace {
 
 namespace json = boost::json;
@@ -82,18 +96,7 @@ struct ExactHandler {
     }
     bool on_double(double number, json::string_view last, json::error_code&)
     {
-        std::string_view text(last.data(), last.size());
-        if (!numberPart.empty()) {
-            numberPart.append(text);
-            text = numberPart;
-        }
-        double exact = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
-        // Out of range: Boost.JSON's infinity or zero, with the right sign.
-        if (error == std::errc() && end == text.data() + text.size())
-            number = exact;
-        numberPart.clear();
-        stack.push_double(number);
+        stack.push_double(exactDouble(numberPart, {last.data(), last.size()}, number));
         return true;
     }
     bool on_bool(bool value, json::error_code&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <boost/json/error.hpp>
@@ -18,5 +19,11 @@ namespace platform {
 // files.
 boost::json::value parseJSON(
     std::string_view text, boost::json::error_code& error, boost::json::storage_ptr storage, std::size_t maxDepth);
+
+// The nearest double to a number's text, for handlers of Boost.JSON's basic parser:
+// `last` is the text its on_double() gets, and `partial` what on_number_part() gathered of
+// the number's start (emptied here). Text out of a double's range keeps `parsed`, Boost.JSON's
+// infinity or zero with the right sign.
+double exactDouble(std::string& partial, std::string_view last, double parsed);
 
 } // namespace platform
