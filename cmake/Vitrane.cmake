@@ -178,12 +178,13 @@ function(vitrane_write_target_graph file)
 endfunction()
 
 # vitrane_library(<target> TOPICS <dir>... [PUBLIC_LIBS <lib>...] [PRIVATE_LIBS <lib>...]
-#                 [UNITY_EXCLUDE <file>...] [PRECOMPILE <header>... | PRECOMPILE_FROM <target>] [SHARED])
+#                 [UNITY_EXCLUDE <file>...] [PRECOMPILE_FROM <target>] [SHARED])
 # Sources are every .cpp of the listed topic folders (tests/ excluded), built
-# as units per topic. PRECOMPILE names third-party headers to precompile for
-# the library; PRECOMPILE_FROM uses those of another library instead.
+# as units per topic. The library precompiles the headers of
+# cmake/precompiled/<target>.txt when there is one; PRECOMPILE_FROM otherwise
+# reuses another library's precompiled header.
 function(vitrane_library target)
-  cmake_parse_arguments(ARG "SHARED" "PRECOMPILE_FROM" "TOPICS;PUBLIC_LIBS;PRIVATE_LIBS;UNITY_EXCLUDE;PRECOMPILE"
+  cmake_parse_arguments(ARG "SHARED" "PRECOMPILE_FROM" "TOPICS;PUBLIC_LIBS;PRIVATE_LIBS;UNITY_EXCLUDE"
     ${ARGN})
   set(sources)
   foreach(topic IN LISTS ARG_TOPICS)
@@ -209,8 +210,6 @@ function(vitrane_library target)
   vitrane_precompiled_list(listed ${target})
   if(VITRANE_PRECOMPILED_HEADERS AND listed)
     target_precompile_headers(${target} PRIVATE ${listed})
-  elseif(VITRANE_PRECOMPILED_HEADERS AND ARG_PRECOMPILE)
-    target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
   elseif(VITRANE_PRECOMPILED_HEADERS AND ARG_PRECOMPILE_FROM)
     target_precompile_headers(${target} REUSE_FROM ${ARG_PRECOMPILE_FROM})
   endif()
@@ -222,7 +221,7 @@ endfunction()
 # such file. A layer precompiles the headers most of its sources include
 # (<layer>.txt), and its test programs share a header of their own
 # (<layer>_tests.txt): the project's headers cost a unit more to parse than the
-# standard library's, and a third of a unit's time went to parsing them.
+# standard library's, and about a fifth of a heavy unit's time went to them.
 # scripts/precompiled-headers.py suggests the lists from a build's dependencies.
 function(vitrane_precompiled_list out name)
   set(file ${PROJECT_SOURCE_DIR}/cmake/precompiled/${name}.txt)
@@ -240,8 +239,8 @@ endfunction()
 
 # vitrane_layer_test_precompiled_header(<layer> <lib>...)
 # The precompiled header the test programs of a layer share, when the layer
-# lists one: made by a target compiled as a test program of the layer is (the
-# same libraries, so the same definitions), as the shared one below.
+# lists one: made, as the shared one below, by a target compiled like the
+# layer's test programs (the same libraries, so the same definitions).
 function(vitrane_layer_test_precompiled_header layer)
   set(donor ${layer}_test_pch)
   if(TARGET ${donor} OR NOT VITRANE_PRECOMPILED_HEADERS)
@@ -336,7 +335,7 @@ function(vitrane_topic_tests topic)
 endfunction()
 
 # vitrane_layer(<target> [EXCLUDE <dir>...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...]
-#               [UNITY_EXCLUDE <file>...] [PRECOMPILE <header>... | PRECOMPILE_FROM <target>] [SHARED])
+#               [UNITY_EXCLUDE <file>...] [PRECOMPILE_FROM <target>] [SHARED])
 # A layer made of every topic folder beside this CMakeLists.txt (less the
 # excluded ones, which belong to other targets): their sources form the
 # library, and each topic's tests/ becomes a test program linked with the
@@ -345,7 +344,7 @@ endfunction()
 # UNITY_EXCLUDE names sources (from this folder) that compile on their own.
 function(vitrane_layer target)
   cmake_parse_arguments(ARG "SHARED" "PRECOMPILE_FROM"
-    "EXCLUDE;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS;UNITY_EXCLUDE;PRECOMPILE" ${ARGN})
+    "EXCLUDE;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   set(topics)
   foreach(child IN LISTS children)
@@ -366,7 +365,7 @@ function(vitrane_layer target)
   endif()
   vitrane_library(${target} ${shared} TOPICS ${topics}
     PUBLIC_LIBS ${ARG_PUBLIC_LIBS} PRIVATE_LIBS ${ARG_PRIVATE_LIBS}
-    UNITY_EXCLUDE ${excluded} PRECOMPILE ${ARG_PRECOMPILE} PRECOMPILE_FROM ${ARG_PRECOMPILE_FROM})
+    UNITY_EXCLUDE ${excluded} PRECOMPILE_FROM ${ARG_PRECOMPILE_FROM})
   if(VITRANE_TESTS)
     vitrane_layer_test_precompiled_header(${target} ${target} ${ARG_PRIVATE_LIBS} ${ARG_TEST_LIBS})
   endif()
