@@ -19,8 +19,17 @@ trap 'rm -f "$output"' EXIT
 
 # The program ends with this script however it ends (CTest's time-out kills the
 # script), and its output streams to CTest as it comes.
+# With VITRANE_KEEP_GL_DRIVER (scripts/test.sh sets it), the program keeps the display's OpenGL
+# driver loaded to its end (testsupport/gldriver/KeepGLDriver.c), so that the leak check can name
+# the driver's buffers; the library takes itself out of LD_PRELOAD again, so that only this
+# program loads it.
+preload=()
+if [ -n "${VITRANE_KEEP_GL_DRIVER:-}" ] && [ -f "$VITRANE_KEEP_GL_DRIVER" ]; then
+  preload=(env "LD_PRELOAD=$VITRANE_KEEP_GL_DRIVER${LD_PRELOAD:+:$LD_PRELOAD}")
+fi
+
 run() {
-  setpriv --pdeathsig KILL "$@" 2>&1 | tee "$output"
+  setpriv --pdeathsig KILL ${preload[@]+"${preload[@]}"} "$@" 2>&1 | tee "$output"
   return "${PIPESTATUS[0]}"
 }
 

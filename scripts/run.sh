@@ -9,12 +9,15 @@
 # --package FOLDER   previews another package folder (its manifest's identifier names the copy)
 # --server HOST:PORT runs on a copy of the program's resources naming that host for "PROD"
 # --fresh            empties build/run/ first
-# Ctrl+C or SIGTERM ends it.
+# --program FILE     runs that build of the program instead of building the Release one (the tests
+#                    run their own build this way; VITRANE_RUN_DIR then names the folder for build/run/)
+# Ctrl+C or SIGTERM ends it, and with it everything it started.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
-run="$root/build/run"
+run="${VITRANE_RUN_DIR:-$root/build/run}"
 package="$root/examples/Example.qvpkg"
+program=""
 server=""
 fresh=0
 arguments=()
@@ -22,16 +25,22 @@ while (($#)); do
     case "$1" in
     --package) package="${2:?--package needs a folder}"; shift 2 ;;
     --server) server="${2:?--server needs HOST[:PORT]}"; shift 2 ;;
+    --program) program="${2:?--program needs a file}"; shift 2 ;;
     --fresh) fresh=1; shift ;;
     *) arguments+=("$1"); shift ;;
     esac
 done
-package="$(cd "$package" 2>/dev/null && pwd)" || { echo "No package folder: $package" >&2; exit 1; }
+named="$package"
+package="$(cd "$package" 2>/dev/null && pwd)" || { echo "No package folder: $named" >&2; exit 1; }
 
-bash "$root/scripts/install-deps.sh"
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target vitrane
+if [ -z "$program" ]; then
+    bash "$root/scripts/install-deps.sh"
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF >/dev/null
+    cmake --build "$build" --target vitrane
+    program="$build/app/vitrane"
+fi
+[ -x "$program" ] || { echo "No program: $program" >&2; exit 1; }
 
 if ((fresh)); then rm -rf "$run"; fi
 mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache" "$run/state" "$run/runtime"
@@ -41,7 +50,7 @@ export HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" 
 
 # The builder's copy: "<identifier>.qvpkg" and its preview settings "<identifier>.rtps" in the
 # documents' "BuilderPreviews" folder.
-python3 - "$package" "$server" "$build/app" "$run" <<'PY' >"$run/preview.env"
+python3 - "$package" "$server" "$(dirname "$program")" "$run" <<'PY' >"$run/preview.env"
 import json, pathlib, plistlib, shutil, sys
 package, server, program, run = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3]), pathlib.Path(sys.argv[4])
 try:
@@ -74,6 +83,28 @@ while IFS='=' read -r key value; do
     esac
 done <"$run/preview.env"
 
-exec dbus-run-session -- "$build/app/vitrane" -isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" \
+# The program runs in a session of its own with everything it starts: its session bus, and the
+# accessibility bus and its launcher, which that bus starts on demand and which outlive it when left
+# alone. When the program ends, or the run is ended, whatever is left of that session ends too.
+setsid dbus-run-session -- "$program" -isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" \
     -qvxAuthToken placeholder -deviceSharedSecretKey placeholder -deviceID placeholder \
-    -selectedEnvironment PROD ${arguments[@]+"${arguments[@]}"}
+    -selectedEnvironment PROD ${arguments[@]+"${arguments[@]}"} &
+session=$!
+end_session() {
+    kill "-$1" -- "-$session" 2>/dev/null || true
+}
+trap 'end_session INT' INT
+trap 'end_session TERM' TERM
+trap 'end_session HUP' HUP
+status=0
+# A trapped signal ends the wait early: wait again until the program itself has ended.
+while :; do
+    wait "$session" && status=0 || status=$?
+    kill -0 "$session" 2>/dev/null || break
+done
+trap - INT TERM HUP
+for signal in TERM KILL; do
+    pkill "-$signal" -s "$session" 2>/dev/null || break
+    for _ in $(seq 20); do pgrep -s "$session" >/dev/null || break 2; sleep 0.1; done
+done
+exit "$status"

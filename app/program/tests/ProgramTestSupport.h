@@ -64,6 +64,10 @@ inline pid_t launchProgram(const std::string& program, const fs::path& home, con
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    // The program keeps the display's GL driver loaded as the test programs do
+    // (testsupport/gldriver), so that its leak check at exit can tell the driver's buffers.
+    if (const char* keep = std::getenv("VITRANE_KEEP_GL_DRIVER"); keep && *keep)
+        setenv("LD_PRELOAD", keep, 1);
     for (const auto& [name, value] : environment)
         setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

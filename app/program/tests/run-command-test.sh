@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The run command (scripts/run.sh) leaves nothing running: after Ctrl+C, and after the program
+# ends by itself, no process it started is left (its session bus, the accessibility bus that the
+# window's screen-reader support starts on demand, that bus's launcher and registry).
+#   run-command-test.sh <program>
+# Every process the run starts inherits a mark in its environment, by which the leftovers are found.
+set -u
+program="$1"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failed=0 passed=0
+
+marked() { # the processes whose environment carries the mark, one "pid name" a line
+  local file pid
+  for file in $(grep -lsxzF "VITRANE_RUN_MARK=$1" /proc/[0-9]*/environ); do
+    pid="${file#/proc/}"
+    pid="${pid%/environ}"
+    [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] || echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null)"
+  done
+}
+
+wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
+
+ended() { # the run (a child of this script) has ended: gone, or a zombie not yet reaped
+  local state
+  state="$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)"
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+shown() { grep -qs "First frame of page" "$1"/home/Documents/PLNPersistentData/logs/Console*.log; }
+has_accessibility_bus() { marked "$1" | grep -q 'at-spi-bus-laun'; }
+
+for ending in interrupt program-exit; do
+  mark="$$-$RANDOM-$ending"
+  # As from a terminal: a command started in the background here would ignore SIGINT for good.
+  VITRANE_RUN_MARK="$mark" VITRANE_RUN_DIR="$work/$ending" \
+    setsid env --default-signal=INT bash "$root/scripts/run.sh" --program "$program" >"$work/$ending.log" 2>&1 &
+  run=$!
+  if ! wait_for 240 shown "$work/$ending" || ! wait_for 60 has_accessibility_bus "$mark"; then
+    echo "FAIL ($ending): the program showed no page with its accessibility bus; its output:"
+    tail -40 "$work/$ending.log"
+    kill -KILL -- "-$run" 2>/dev/null
+    failed=$((failed + 1))
+    continue
+  fi
+  if [ "$ending" = interrupt ]; then
+    kill -INT "$run" # Ctrl+C reaches the script, in its terminal's foreground group
+  else
+    kill -TERM "$(marked "$mark" | awk '$2 == "vitrane" {print $1}')" # the program quits on its own
+  fi
+  if ! wait_for 120 ended "$run"; then
+    echo "FAIL ($ending): the run command did not end; still running:"
+    marked "$mark"
+    tail -20 "$work/$ending.log"
+    kill -KILL -- "-$run" 2>/dev/null
+    failed=$((failed + 1))
+    continue
+  fi
+  wait "$run"
+  left="$(marked "$mark")"
+  if [ -n "$left" ]; then
+    echo "FAIL ($ending): processes left behind:"
+    echo "$left"
+    kill -KILL $(echo "$left" | awk '{print $1}') 2>/dev/null
+    failed=$((failed + 1))
+  else
+    passed=$((passed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
