@@ -186,7 +186,10 @@ TEST_F(BootstrapTest, ASuccessfulBootstrapPassesEveryStepAndHandsOverHalfASecond
     EXPECT_FALSE(manager_->downloadError.get());
     EXPECT_FALSE(manager_->downloadProgress.get());
     EXPECT_FALSE(manager_->isObservingFraction());
-    EXPECT_TRUE(fs::exists(staging() / "PKG-1.qvpkg"));
+    // Downloaded and checked only: the registration sequence's install task unpacks it.
+    EXPECT_EQ(registration_->cachedPackageFileURL(), std::optional<fs::path>(downloads() / "PKG-1.zip"));
+    EXPECT_FALSE(fs::exists(staging() / "PKG-1.qvpkg"));
+    EXPECT_FALSE(hasMessage("Installed package successfully into staging"));
     ASSERT_TRUE(session_->selectedProductSet.get());
     EXPECT_EQ(session_->selectedProductSet.get()->heroProduct.customClassCode, std::optional<std::string>("CC"));
     EXPECT_FALSE(session_->selectedProductSet.get()->heroProduct.customSubClassCode);
