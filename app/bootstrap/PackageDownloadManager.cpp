@@ -275,6 +275,7 @@ void PackageDownloadManager::startVideoDownload()
         });
         return;
     }
+    videoDownloadManager_->cancelDownloadRetry();
     auto progress = videoDownloadManager_->downloadVideos(VideoDownloadManager::ZMMDeviceType{zmmDeviceType_},
         [weak = weakSelf(), manager = videoDownloadManager_](VideoDownloadManager::ItemsResult result) {
             const auto self = weak.lock();
