@@ -243,14 +243,15 @@ void VideoDownloadManager::scheduleDownloadRetry()
         downloadRetryTimer_->cancel();
     const auto seconds = collaborators_.configuration
         ? collaborators_.configuration->integer(
-              Configuration::Keys::videoDownloadTimerInterval, Configuration::Keys::defaultVideoDownloadTimerInterval)
+            Configuration::Keys::videoDownloadTimerInterval, Configuration::Keys::defaultVideoDownloadTimerInterval)
         : Configuration::Keys::defaultVideoDownloadTimerInterval;
     downloadRetryTimer_ = std::make_unique<platform::DispatchSourceTimer>(platform::DispatchQueue::main());
     downloadRetryTimer_->setEventHandler([weak = weak_from_this()] {
         if (const auto self = weak.lock())
             self->retryVideoDownload();
     });
-    downloadRetryTimer_->schedule(platform::DispatchTime::now() + std::chrono::seconds(std::max<std::int64_t>(0, seconds)));
+    downloadRetryTimer_->schedule(
+        platform::DispatchTime::now() + std::chrono::seconds(std::max<std::int64_t>(0, seconds)));
     downloadRetryTimer_->resume();
 }
 

@@ -193,8 +193,8 @@ protected:
     bool sawMessageStarting(const testsupport::SystemEventRecorder& events, const std::string& start) const
     {
         const auto messages = events.messages();
-        return std::any_of(messages.begin(), messages.end(),
-            [&](const std::string& message) { return message.starts_with(start); });
+        return std::any_of(
+            messages.begin(), messages.end(), [&](const std::string& message) { return message.starts_with(start); });
     }
 
     std::shared_ptr<FixedConfiguration> configuration_ = std::make_shared<FixedConfiguration>();
@@ -516,7 +516,8 @@ TEST_F(VideoDownloadTest, ARetryRepeatsTheRememberedDownloadUntilOneSucceeds)
     // The push form's way: every listed item, installed once the batch is complete.
     const auto clip = serve("clip.webm", "clip");
     const auto expiry = seconds(platform::Clock::current().now()) + 86400;
-    server_.script("GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", expiry, {clip})})});
+    server_.script(
+        "GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", expiry, {clip})})});
     advance(clock, std::chrono::seconds(5));
     ASSERT_TRUE(testsupport::runMainLoopUntil(
         [&] { return fs::exists(installed() / "current" / "clip.webm"); }, std::chrono::seconds(60)));

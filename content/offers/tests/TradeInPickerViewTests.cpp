@@ -486,8 +486,8 @@ TEST_F(TradeInPickerViewTest, AColumnCountAboveTheGridLimitCountsTheColumnsDrawn
 {
     std::vector<TradeInDevice> devices;
     for (int filler = 1; filler <= 300; ++filler)
-        devices.push_back(device("F" + std::to_string(filler),
-            filler == 70 ? std::optional<std::string>("32GB") : std::nullopt, filler));
+        devices.push_back(device(
+            "F" + std::to_string(filler), filler == 70 ? std::optional<std::string>("32GB") : std::nullopt, filler));
     const auto restored = devices[69];
     useContent(tradeInContent(std::move(devices)));
     choose(restored);
