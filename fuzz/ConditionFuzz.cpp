@@ -21,8 +21,8 @@ const ContentProvider& provider()
         content.collections = {{"items", {"a", "b", "c"}}};
         content.storeCountryCode = "US";
         content.currentLocale = "en_US";
-        content.heroProductCode = "Mac.MacBook.Pro14";
-        content.productIdentifier = "MAC.MACBOOK";
+        content.heroProductCode = "Tavrel.Tavrelbook.Pro14";
+        content.productIdentifier = "TAVREL.TAVRELBOOK";
         ContentProviderConfiguration served;
         served.itemIdentifier = "b";
         served.allItemsIdentifiers = std::vector<std::string>{"a", "b", "c"};

@@ -232,23 +232,12 @@ void PackageDownloadManager::startPackageDownload()
         return;
     }
     sendInfo("Start package download");
-    auto registration = collaborators_.registrationManager;
-    downloadProgress = registration->downloadPackage(registrationResponse_->vastelCDNPackageURL,
-        registrationResponse_->vastelCDNPackageMD5, [weak = weakSelf(), registration](TaskOutcome downloaded) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            if (!downloaded.isSuccess()) {
+    // Only the download and its digest check: the registration sequence's install task unpacks
+    // the archive into the staging folder, once.
+    downloadProgress = collaborators_.registrationManager->downloadPackage(registrationResponse_->vastelCDNPackageURL,
+        registrationResponse_->vastelCDNPackageMD5, [weak = weakSelf()](TaskOutcome downloaded) {
+            if (const auto self = weak.lock())
                 self->handlePackageOutcome(std::move(downloaded));
-                return;
-            }
-            // The downloaded archive is unpacked into the staging folder before the videos.
-            registration->installPackage([weak](TaskOutcome installed) {
-                platform::DispatchQueue::main().async([weak, installed = std::move(installed)]() mutable {
-                    if (const auto self = weak.lock())
-                        self->handlePackageOutcome(std::move(installed));
-                });
-            });
         });
 }
 
@@ -286,6 +275,7 @@ void PackageDownloadManager::startVideoDownload()
         });
         return;
     }
+    videoDownloadManager_->cancelDownloadRetry();
     auto progress = videoDownloadManager_->downloadVideos(VideoDownloadManager::ZMMDeviceType{zmmDeviceType_},
         [weak = weakSelf(), manager = videoDownloadManager_](VideoDownloadManager::ItemsResult result) {
             const auto self = weak.lock();

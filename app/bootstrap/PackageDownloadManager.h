@@ -28,8 +28,9 @@ class Session;
 class VideoDownloadManager;
 
 // Carries a new device through its first start-up with content: registers it with the server,
-// downloads and installs the package the server assigns, downloads the attract-loop videos, and
-// then hands over to the lifecycle's registration sequence, which shows the package. Its progress
+// downloads the package the server assigns and checks its digest, downloads the attract-loop
+// videos, and then hands over to the lifecycle's registration sequence, whose install task
+// unpacks the package and shows it. Its progress
 // is observable state; the visible effects are its system events, analytics events, the session's
 // selections and the sequence it starts. Used on the main queue, where every step runs.
 class PackageDownloadManager : public platform::ObservableObject,

@@ -29,9 +29,10 @@ struct EntryPlan {
     std::uint64_t size = 0;
 };
 
-// Hosts whose archives keep Unix mode bits in the high half of the external attributes.
+// Hosts whose archives keep Unix mode bits in the high half of the external attributes: Unix
+// itself, and a second host number whose entries carry the same bits.
 constexpr unsigned unixHost = 3;
-constexpr unsigned macHost = 19;
+constexpr unsigned unixModeBitsHost = 19;
 
 ArchiveExtractionError failure(Kind kind, std::string entry = {})
 {
@@ -92,7 +93,7 @@ std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits
             return failure(Kind::unsafeEntry, name); // encrypted, and no password is given
         const auto mode = static_cast<mode_t>(info.external_fa >> 16);
         const auto host = static_cast<unsigned>(info.version >> 8);
-        if ((host == unixHost || host == macHost) && S_ISLNK(mode))
+        if ((host == unixHost || host == unixModeBitsHost) && S_ISLNK(mode))
             return failure(Kind::unsafeEntry, name);
         EntryPlan plan;
         plan.isFolder = name.back() == '/' || name.back() == '\\';

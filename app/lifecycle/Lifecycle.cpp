@@ -564,11 +564,12 @@ std::shared_ptr<LifecyclePackageDownloads> Lifecycle::makeBootstrapManager(const
     bootstrap.requestManager = networkManager_;
     bootstrap.registrationManager = registrationManager_;
     bootstrap.makeVideoDownloadManager
-        = [session = session_, network = networkManager_, area = cachedFolder(AppFolder::videos),
-              cdn = collaborators.cdnConfiguration] {
+        = [session = session_, network = networkManager_, configuration = configuration_,
+              area = cachedFolder(AppFolder::videos), cdn = collaborators.cdnConfiguration] {
               VideoDownloadManager::Collaborators videos;
               videos.session = session;
               videos.requestManager = network;
+              videos.configuration = configuration;
               videos.downloadArea = area;
               if (cdn)
                   videos.cdnConfiguration = *cdn;

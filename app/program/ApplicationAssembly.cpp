@@ -330,6 +330,7 @@ void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
         downloads.session = lifecycle->session();
         downloads.requestManager = lifecycle->networkManager();
         downloads.videoManager = videoManager_;
+        downloads.configuration = lifecycle->configuration();
         videoDownloads_ = std::make_shared<VideoDownloadManager>(std::move(downloads));
         if (lateVideoDownloads_)
             lateVideoDownloads_->target = std::make_shared<LifecycleVideoDownloadsAdapter>(videoDownloads_);

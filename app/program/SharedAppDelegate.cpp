@@ -3,6 +3,7 @@
 #include "app/lifecycle/Lifecycle.h"
 #include "app/server/AnalyticsEvents.h"
 #include "app/server/QVXEndpointAdapter.h"
+#include "app/store/StoreManager.h"
 #include "content/assets/ImageService.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/QVXHeader.h"
@@ -71,6 +72,18 @@ void SharedAppDelegate::didFinishLaunching()
 
     collaborators_.notificationCenter->setNotificationCategories({std::string(personalizedCompareCategory)});
     collaborators_.notificationCenter->setDelegate(shared_from_this());
+
+    // The store search window shows this list; nothing else asks for it. The manager reads the
+    // lifecycle's request manager at each request.
+    if (!collaborators_.storeManager)
+        collaborators_.storeManager = std::make_shared<StoreManager>(StoreManager::Collaborators{
+            [weak = weak_from_this()]() -> std::shared_ptr<vitrane::core::NetworkRequestManager> {
+                const auto self = weak.lock();
+                const auto root = self ? self->lifecycle() : nullptr;
+                return root ? root->networkManager() : nullptr;
+            },
+            nullptr});
+    collaborators_.storeManager->fetchAllStores();
 }
 
 void SharedAppDelegate::postAppVersionAnalytics(const std::string& currentVersion, platform::UserDefaults& defaults)

@@ -13,6 +13,7 @@ class UserDefaults;
 namespace vitrane::app {
 
 class Lifecycle;
+class StoreManager;
 
 // What the application does once launching has finished, the owner of the one lifecycle and the
 // delegate of the user-notification centre.
@@ -26,6 +27,9 @@ public:
         std::shared_ptr<UserNotificationCenter> notificationCenter;
         // The application's short version.
         std::string version;
+        // The store list's manager, kept for the application's life; when none is given, one made
+        // when launching has finished, sending through the lifecycle's request manager.
+        std::shared_ptr<StoreManager> storeManager;
     };
     explicit SharedAppDelegate(Collaborators collaborators);
 
@@ -37,8 +41,11 @@ public:
 
     // Once, when launching has finished: the version analytics, "appDidLaunch", request managers
     // of their own for the binding-browser and image services, the notification category and
-    // this delegate on the notification centre.
+    // this delegate on the notification centre; then the store list is asked for, once, so the
+    // store search has its stores.
     void didFinishLaunching();
+
+    const std::shared_ptr<StoreManager>& storeManager() const { return collaborators_.storeManager; }
 
     // Records the running version under "appVersionNumber" (always, before comparing) and tells
     // analytics of a first launch ("isFirstLaunch") or a changed version ("appVersionChanged");

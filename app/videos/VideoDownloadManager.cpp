@@ -1,10 +1,13 @@
 #include "app/videos/VideoDownloadManager.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
 
+#include "app/configuration/Configuration.h"
 #include "app/errors/QVAError.h"
 #include "app/folders/AppFolder.h"
 #include "app/server/DeviceEndpoints.h"
@@ -18,6 +21,7 @@
 #include "foundation/sequencing/TaskSequencer.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSourceTimer.h"
 #include "platform/progress/Progress.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -98,7 +102,11 @@ VideoDownloadManager::VideoDownloadManager(Collaborators collaborators)
         collaborators_.productType = systemProductType;
 }
 
-VideoDownloadManager::~VideoDownloadManager() = default;
+VideoDownloadManager::~VideoDownloadManager()
+{
+    if (downloadRetryTimer_)
+        downloadRetryTimer_->cancel();
+}
 
 std::shared_ptr<VideoDownloadManager::Run> VideoDownloadManager::beginRun()
 {
@@ -213,7 +221,120 @@ void VideoDownloadManager::handleUpdateList(
             if (self->collaborators_.videoManager)
                 self->collaborators_.videoManager->installVideos();
             run->end();
+            self->cancelDownloadRetry();
             completion(TaskOutcome::success());
+        });
+}
+
+// ---- retries
+
+void VideoDownloadManager::scheduleDownloadRetry()
+{
+    if (!platform::DispatchQueue::isMainThread()) {
+        platform::DispatchQueue::main().async([weak = weak_from_this()] {
+            if (const auto self = weak.lock())
+                self->scheduleDownloadRetry();
+        });
+        return;
+    }
+    if (remainingDownloadRetries_ <= 0)
+        return;
+    if (downloadRetryTimer_)
+        downloadRetryTimer_->cancel();
+    const auto seconds = collaborators_.configuration
+        ? collaborators_.configuration->integer(
+            Configuration::Keys::videoDownloadTimerInterval, Configuration::Keys::defaultVideoDownloadTimerInterval)
+        : Configuration::Keys::defaultVideoDownloadTimerInterval;
+    downloadRetryTimer_ = std::make_unique<platform::DispatchSourceTimer>(platform::DispatchQueue::main());
+    downloadRetryTimer_->setEventHandler([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->retryVideoDownload();
+    });
+    downloadRetryTimer_->schedule(
+        platform::DispatchTime::now() + std::chrono::seconds(std::max<std::int64_t>(0, seconds)));
+    downloadRetryTimer_->resume();
+}
+
+bool VideoDownloadManager::hasPendingDownloadRetry() const
+{
+    return downloadRetryTimer_ && !downloadRetryTimer_->isCancelled();
+}
+
+void VideoDownloadManager::cancelDownloadRetry()
+{
+    if (!hasPendingDownloadRetry())
+        return;
+    sendEvent(ui::SystemEventType::info, "Cancel video download retry");
+    remainingDownloadRetries_ = 0;
+    downloadRetryTimer_->cancel();
+    downloadRetryTimer_.reset();
+}
+
+void VideoDownloadManager::retryFailed(const AnyError& error)
+{
+    scheduleDownloadRetry();
+    sendEvent(ui::SystemEventType::error, "Video download failed for retry with : " + error.description());
+}
+
+void VideoDownloadManager::retryVideoDownload()
+{
+    if (downloadRetryTimer_) {
+        downloadRetryTimer_->cancel();
+        downloadRetryTimer_.reset();
+    }
+    if (remainingDownloadRetries_ <= 0) {
+        cancelDownloadRetry();
+        return;
+    }
+    sendEvent(ui::SystemEventType::info, "Video download retry");
+    --remainingDownloadRetries_;
+    if (!surrogateDeviceTypeForDownload_)
+        return retryFailed(QVAError(QVAError::Kind::videoSurrogateDeviceTypeNotFound));
+    const auto storeNumber
+        = collaborators_.session->userDefaults()->stringForKey(std::string(Session::Keys::storeNumber));
+    if (!storeNumber)
+        return retryFailed(QVAError(QVAError::Kind::storeNotSelected));
+    const auto productType = collaborators_.productType();
+    if (!productType)
+        return retryFailed(QVAError(QVAError::Kind::productModelIdentifierMissing));
+    auto run = beginRun();
+    if (!run)
+        return retryFailed(MediaDownloadInProgressError{});
+    const auto endpoint = endpoints::zmmContent(*storeNumber, *productType, *surrogateDeviceTypeForDownload_);
+    collaborators_.requestManager->request(endpoint, platform::DispatchQueue::main(), false, nullptr,
+        [weak = weak_from_this(), run](RequestResult result) {
+            if (const auto self = weak.lock())
+                return self->handleRetryList(std::move(result), run);
+            run->end();
+        });
+}
+
+// Every item of the list, as the push form takes it, installed once the batch is complete.
+void VideoDownloadManager::handleRetryList(RequestResult result, const std::shared_ptr<Run>& run)
+{
+    auto failed = [weak = weak_from_this(), run](const AnyError& error) {
+        run->end();
+        if (const auto self = weak.lock())
+            self->retryFailed(error);
+    };
+    if (result.isFailure())
+        return failed(*result.failureError());
+    auto items = decodeMediaList(bodyText(result.value()));
+    if (items.isFailure())
+        return failed(items.error());
+    clearCache();
+    downloadZMMItems(std::move(items.value()), platform::Progress::make(-1),
+        [weak = weak_from_this(), run, failed](ItemsResult outcome) {
+            if (outcome.isFailure())
+                return failed(outcome.error());
+            const auto self = weak.lock();
+            if (!self)
+                return run->end();
+            storeAttractLoopExpiry(outcome.value(), *self->collaborators_.session);
+            if (self->collaborators_.videoManager)
+                self->collaborators_.videoManager->installVideos();
+            run->end();
+            self->cancelDownloadRetry();
         });
 }
 
@@ -279,7 +400,7 @@ void VideoDownloadManager::downloadZMMItems(
     };
     auto cancelled
         = [] { Log::info(*Log::logManager(), Log::name(), true, std::string("Cancelled sequence ") + sequenceName); };
-    auto finished = [sequencer, cdn, totalProgress, items, completion](
+    auto finished = [weak = weak_from_this(), sequencer, cdn, totalProgress, items, completion](
                         const foundation::TaskSequencer::SequenceReport& result) {
         if (result.outcome.isFailure()) {
             const auto error = *result.outcome.error();
@@ -297,6 +418,8 @@ void VideoDownloadManager::downloadZMMItems(
         Log::debug([&] {
             return "downloadProgress.fractionCompleted " + formatted("%.3f", totalProgress->fractionCompleted());
         });
+        if (const auto self = weak.lock())
+            self->cancelDownloadRetry();
         completion(ItemsResult::success(items));
     };
     if (auto refused = sequencer.execute(std::move(report), std::move(cancelled), std::move(finished)))

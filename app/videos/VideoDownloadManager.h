@@ -16,14 +16,16 @@
 #include "foundation/sequencing/TaskOutcome.h"
 
 namespace platform {
+class DispatchSourceTimer;
 class Progress;
-}
+} // namespace platform
 namespace vitrane::core {
 class NetworkRequestManager;
 }
 
 namespace vitrane::app {
 
+class ConfigurationGetValueProtocol;
 class Session;
 class VideoManager;
 
@@ -54,6 +56,8 @@ public:
         // The session configuration of the content delivery network's downloads.
         foundation::network::SessionConfiguration cdnConfiguration
             = foundation::network::SessionConfiguration::defaultConfiguration();
+        // Gives the pause before a retry, "VideoDownloadTimerInterval" (60 seconds when none).
+        std::shared_ptr<const ConfigurationGetValueProtocol> configuration;
     };
 
     // The two ways a media download is asked for.
@@ -106,8 +110,27 @@ public:
     const std::filesystem::path& downloadArea() const { return downloadArea_; }
     // The media device type of the last device-type download.
     const std::optional<std::string>& surrogateDeviceTypeForDownload() const { return surrogateDeviceTypeForDownload_; }
-    // Nothing grants retries: a failed media download is not repeated.
+
+    // --- Retries. The budget is 0 at creation and nothing in the application raises it, so a
+    // failed media download is not repeated unless a caller grants retries and schedules one.
+
     int remainingDownloadRetries() const { return remainingDownloadRetries_; }
+    // Sets the budget of retries (main thread).
+    void setRemainingDownloadRetries(int retries) { remainingDownloadRetries_ = retries; }
+    // With a budget above 0: replaces any pending retry with one that runs retryVideoDownload()
+    // after "VideoDownloadTimerInterval" seconds. Called off the main thread it goes there first.
+    void scheduleDownloadRetry();
+    // Drops the retry timer; with no budget left it cancels. Otherwise sends "Video download
+    // retry", takes one from the budget and repeats the media download of the remembered device
+    // type as the push form does (every listed item, installed through the video manager). A
+    // failure schedules the next retry and sends "Video download failed for retry with : " and the
+    // error; a success cancels.
+    void retryVideoDownload();
+    // Only with a retry pending: sends "Cancel video download retry", sets the budget to 0 and
+    // drops the timer. Called when the bootstrap starts its video download and after every
+    // successful batch and push-form download.
+    void cancelDownloadRetry();
+    bool hasPendingDownloadRetry() const;
 
 private:
     struct Run;
@@ -117,12 +140,15 @@ private:
         const std::shared_ptr<platform::Progress>& total, const ItemsCompletion& completion);
     void handleUpdateList(
         foundation::network::RequestResult result, const std::shared_ptr<Run>& run, const Completion& completion);
+    void handleRetryList(foundation::network::RequestResult result, const std::shared_ptr<Run>& run);
+    void retryFailed(const foundation::AnyError& error);
 
     Collaborators collaborators_;
     std::filesystem::path downloadArea_;
     bool isFailedWithNoVideoError_ = false;
     std::optional<std::string> surrogateDeviceTypeForDownload_;
     int remainingDownloadRetries_ = 0;
+    std::unique_ptr<platform::DispatchSourceTimer> downloadRetryTimer_;
 };
 
 } // namespace vitrane::app

@@ -18,13 +18,15 @@
 namespace vitrane::core {
 
 namespace detail {
-// The node's general data read as a Record, dates as ISO 8601; nothing when it does not read.
-template <typename Record> std::optional<Record> generalDataRecord(const ui::ViewData& node)
+// The node's general data read as a Record, dates as `dates` says (ISO 8601 for the translator's
+// reads and writes); nothing when it does not read.
+template <typename Record>
+std::optional<Record> generalDataRecord(
+    const ui::ViewData& node, foundation::coding::DateStrategy dates = foundation::coding::DateStrategy::iso8601)
 {
     const auto& bytes = node.generalData();
     auto decoded = foundation::coding::decode<Record>(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        {.dates = foundation::coding::DateStrategy::iso8601});
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {.dates = dates});
     if (decoded.isFailure())
         return std::nullopt;
     return std::move(decoded).value();
@@ -101,12 +103,14 @@ private:
 
 // A translator for a complex node whose general data reads as a Record (whatever its kind);
 // nothing for another node, a content that names no kind, or general data that does not read.
+// This test reads dates in the coder's own default form (seconds since 2001-01-01), not as
+// ISO 8601: a record with a date it cannot do without is accepted only with such a number.
 template <foundation::coding::Codable Record>
 std::shared_ptr<GeneralDataTranslator<Record>> generalDataTranslator(const std::shared_ptr<ui::ViewData>& node)
 {
     if (!node || !complexViewType(*node))
         return nullptr;
-    if (!detail::generalDataRecord<Record>(*node))
+    if (!detail::generalDataRecord<Record>(*node, foundation::coding::DateStrategy::secondsSinceReferenceDate))
         return nullptr;
     return std::make_shared<GeneralDataTranslator<Record>>(node);
 }

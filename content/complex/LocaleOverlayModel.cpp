@@ -1,5 +1,7 @@
 #include "content/complex/LocaleOverlayModel.h"
 
+#include <unicode/locid.h>
+
 #include "content/contentdata/ContentData.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -8,6 +10,18 @@
 namespace vitrane::core {
 
 using platform::ui::Animation;
+
+namespace {
+
+// The identifier a locale made from this one reports: the canonical form ("fr-FR" and "FR_fr"
+// report "fr_FR"); what cannot be read as a locale stays as it is.
+std::string reportedLocaleIdentifier(const std::string& identifier)
+{
+    const auto locale = icu::Locale::createCanonical(identifier.c_str());
+    return locale.isBogus() ? identifier : std::string(locale.getName());
+}
+
+} // namespace
 
 std::shared_ptr<LocaleOverlayModel> LocaleOverlayModel::make(
     std::shared_ptr<Package> package, std::string dynamicTextKey)
@@ -38,8 +52,9 @@ LocaleOverlayModel::~LocaleOverlayModel() = default;
 
 void LocaleOverlayModel::localeDidChange(const std::shared_ptr<Package>& package, const std::string& dynamicTextKey)
 {
-    // The name is content: whatever the new locale's content holds under the text key.
-    const auto content = package->contentData(package->currentLocale());
+    // The name is content: whatever the new locale's content holds under the text key, the
+    // locale named as a locale made from the package's identifier reports it.
+    const auto content = package->contentData(reportedLocaleIdentifier(package->currentLocale()));
     const auto entry = content->entriesByID.find(dynamicTextKey);
     languageName_ = entry != content->entriesByID.end() ? entry->second.value.value_or("") : "";
     platform::ui::withAnimation([&] { presentOverlay(package); });

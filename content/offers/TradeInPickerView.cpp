@@ -32,7 +32,9 @@ namespace {
 
 using DeviceGroups = std::map<std::string, std::vector<TradeInDevice>>;
 
-// Grids wider than this are not laid out; the selector index still uses the resolved count.
+// A limit of ours on the columns a grid draws, so that a column count in the content cannot make
+// a grid of millions of columns. The capacity section's place and the scroll anchor count the
+// columns drawn, so they point at cells the grid has.
 constexpr std::int64_t maximumGridColumns = 64;
 
 constexpr std::size_t noDeviceCell = 0;
@@ -90,7 +92,11 @@ struct Picker {
     {
         return ui::resolvedValue(settingsOf(*node), member, face());
     }
-    std::int64_t columns() const { return std::max<std::int64_t>(1, setting(&TradeInPickerViewData::numberOfColumns)); }
+    // The columns drawn: the setting, at least 1 and at most the grid's limit.
+    std::int64_t columns() const
+    {
+        return std::clamp<std::int64_t>(setting(&TradeInPickerViewData::numberOfColumns), 1, maximumGridColumns);
+    }
     std::size_t capacitySelectorIndex() const
     {
         return TradeInPickerView::capacitySelectorIndex(*ids, selectedDeviceId.get(), columns());
@@ -220,7 +226,7 @@ struct Picker {
 
     pui::View grid(std::size_t from, std::size_t to) const
     {
-        const auto columnCount = static_cast<std::size_t>(std::min(columns(), maximumGridColumns));
+        const auto columnCount = static_cast<std::size_t>(columns());
         const std::vector<pui::GridItem> gridColumns(
             columnCount, pui::GridItem::flexible(10).withSpacing(setting(&TradeInPickerViewData::columnSpacing)));
         const auto rowSpacing = setting(&TradeInPickerViewData::rowSpacing);

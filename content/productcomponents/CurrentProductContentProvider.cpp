@@ -1,5 +1,7 @@
 #include "content/productcomponents/CurrentProductContentProvider.h"
 
+#include <algorithm>
+
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
@@ -11,26 +13,28 @@ namespace vitrane::core {
 
 namespace {
 
+// The non-empty pieces between the dots: a split that can leave no parts at all. "" and "..."
+// have none, ".x" has one ("x"), "a..b" has two ("a", "b").
 std::vector<std::string_view> dotParts(std::string_view text)
 {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
-    while (true) {
-        const auto dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos)
-            break;
+    while (start <= text.size()) {
+        const auto dot = std::min(text.find('.', start), text.size());
+        if (dot > start)
+            parts.push_back(text.substr(start, dot - start));
         start = dot + 1;
     }
     return parts;
 }
-
 
 } // namespace
 
 std::optional<ContentDataDictionary> findCollectionEntry(std::string_view identifier, Package& package)
 {
     const auto parts = dotParts(identifier);
+    if (parts.empty())
+        return std::nullopt;
     const auto content = package.currentContentData();
     if (!content)
         return std::nullopt;

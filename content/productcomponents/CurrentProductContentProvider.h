@@ -16,7 +16,8 @@ class Package;
 
 // The content dictionary a dotted identifier names in the package's current-locale content: the
 // top-level dictionary named by the first part; for a two-part identifier, its sub-dictionary of the
-// whole identifier. None when either is missing.
+// whole identifier. None when either is missing. Parts are the non-empty pieces between dots, so
+// "" has none (and finds none), ".x" is the one part "x" and "a..b" the two parts "a" and "b".
 std::optional<ContentDataDictionary> findCollectionEntry(std::string_view identifier, Package& package);
 
 // What a current-product node offers the page: its current product's identifier (the product of the

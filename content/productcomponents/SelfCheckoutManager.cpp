@@ -11,6 +11,7 @@
 #include "content/dataservices/Store.h"
 #include "content/package/Package.h"
 #include "content/productcomponents/SelfCheckoutData.h"
+#include "foundation/logging/SynchronizedTextOutputStream.h"
 #include "foundation/network/ResponseDecoding.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "viewengine/engine/Logger.h"
@@ -23,9 +24,10 @@ namespace {
 constexpr std::string_view partNumberKey = "brasko.partNumber";
 constexpr std::string_view eligibilityKey = "brasko.selfCheckoutEligible";
 
-// Operators read these in the log and in the system events alike.
+// Operators read these on standard output, in the log and in the system events alike.
 void reportFailure(const std::string& message)
 {
+    foundation::logging::SynchronizedTextOutputStream::standardOutput()->write(message + "\n");
     ui::Logger::log(ui::LogType::error, message);
     ui::SystemEventManager::shared()->send(ui::SystemEventType::error, message);
 }

@@ -1,26 +1,16 @@
 #pragma once
 
-#include <any>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/CustomContentProviderRegistration.h"
-#include "platform/ui/description/Component.h"
 
-namespace platform::ui {
-class View;
-}
 namespace vitrane::ui {
-class CompositeSettings;
-class ViewContextAdapter;
 class ViewData;
 } // namespace vitrane::ui
 
@@ -123,50 +113,5 @@ CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind);
 // provider where the kind does that; none for any other node.
 std::shared_ptr<CustomContentProvider> customContentProvider(
     const std::shared_ptr<ui::ViewData>& viewData, const std::shared_ptr<PackageContentProvider>& contentProvider);
-
-// An item view of a complex view: the view of one item node for an item identifier, or none.
-using ComplexItemViewBuilder = std::function<std::optional<platform::ui::View>(
-    const std::shared_ptr<ui::ViewData>& viewData, const std::string& identifier)>;
-
-// What a builder decided for a kind whose view is not built yet: the kind, the node, the child
-// nodes by role, the provider, the manager, the custom provider it registered and what it hands
-// over for items. It shows nothing; tests and the views that replace it read it.
-class ComplexViewStandIn final : public platform::ui::Component {
-public:
-    struct Decision {
-        ComplexViewType kind = ComplexViewType::carousel;
-        std::shared_ptr<ui::ViewData> viewData;
-        // Role ("content", "titleBar", "ready", ...) and node, in the builder's order.
-        std::vector<std::pair<std::string, std::shared_ptr<ui::ViewData>>> nodes;
-        std::shared_ptr<PackageContentProvider> contentProvider;
-        // A shared_ptr to the kind's manager type, or empty.
-        std::any manager;
-        std::shared_ptr<CustomContentProvider> customProvider;
-        // Handed in by the caller (only for the kinds that take them from there).
-        std::shared_ptr<ui::CompositeSettings> settings;
-        std::shared_ptr<ui::ViewContextAdapter> viewContext;
-        ComplexItemViewBuilder itemView;
-    };
-
-    explicit ComplexViewStandIn(Decision decision);
-
-    const Decision& decision() const { return decision_; }
-    // The node of a role; null when the builder chose none.
-    std::shared_ptr<ui::ViewData> node(std::string_view role) const;
-    template <typename Manager> std::shared_ptr<Manager> manager() const
-    {
-        const auto* held = std::any_cast<std::shared_ptr<Manager>>(&decision_.manager);
-        return held ? *held : nullptr;
-    }
-    // The stand-in a view is, or null.
-    static const ComplexViewStandIn* from(const platform::ui::View& view);
-
-    platform::ui::View body(platform::ui::BodyContext& context) const override;
-    std::string name() const override { return "ComplexViewStandIn"; }
-    std::string arguments() const override;
-
-private:
-    Decision decision_;
-};
 
 } // namespace vitrane::core

@@ -2,6 +2,7 @@
 // the content locale.
 #include <algorithm>
 
+#include "content/complex/LocaleOverlayModel.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/providers/EnvironmentContentProvider.h"
@@ -15,8 +16,6 @@
 namespace vitrane::core {
 
 namespace {
-
-constexpr std::string_view refreshForLocaleNotification = "LocaleOverlayModel.refreshForLocale";
 
 CollectionEntryDescriptor field(std::string title, std::string value)
 {
@@ -75,7 +74,7 @@ void PackageContentProvider::switchLocale(bool fromBinding, std::string_view ide
     platform::AnyObject object;
     if (package_ && package_->url)
         object = platform::AnyObject::value(*package_->url);
-    platform::NotificationCenter::defaultCenter().post(std::string(refreshForLocaleNotification), object);
+    platform::NotificationCenter::defaultCenter().post(std::string(LocaleOverlayModel::refreshForLocale), object);
 }
 
 void PackageContentProvider::publishLocalizedValues(

@@ -264,8 +264,7 @@ public:
         const std::shared_ptr<ui::CompositeSettings>& settings,
         const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const;
     // The builders the provider owns (a node in, a view out; an empty view where the node has
-    // nothing to show). Kinds whose views are not built yet answer a ComplexViewStandIn
-    // (ComplexViewBuilders.h) carrying what the builder decided.
+    // nothing to show).
     // The code of the text bound through the node's data binding (else the QR-code text), in the
     // node's QR-code look, framed square by the smaller of its frame sizes when both are known.
     platform::ui::View qrCodeView(

@@ -402,38 +402,7 @@ HeroProductRebinding PackageContentProvider::heroProductRebinding(std::string_vi
     return result;
 }
 
-// ---- the stand-in view and the custom-provider makers
-
-ComplexViewStandIn::ComplexViewStandIn(Decision decision)
-    : decision_(std::move(decision))
-{
-}
-
-std::shared_ptr<ui::ViewData> ComplexViewStandIn::node(std::string_view role) const
-{
-    for (const auto& [name, node] : decision_.nodes) {
-        if (name == role)
-            return node;
-    }
-    return nullptr;
-}
-
-const ComplexViewStandIn* ComplexViewStandIn::from(const platform::ui::View& view)
-{
-    if (view.node().kind != platform::ui::ViewKind::component)
-        return nullptr;
-    return dynamic_cast<const ComplexViewStandIn*>(view.node().as<platform::ui::ComponentPayload>().component.get());
-}
-
-platform::ui::View ComplexViewStandIn::body(platform::ui::BodyContext&) const
-{
-    return platform::ui::EmptyView();
-}
-
-std::string ComplexViewStandIn::arguments() const
-{
-    return std::string(rawValue(decision_.kind));
-}
+// ---- the custom-provider makers
 
 namespace {
 std::map<ComplexViewType, CustomContentProviderFactory>& customProviderFactories()

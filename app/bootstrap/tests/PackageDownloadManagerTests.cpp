@@ -1,6 +1,7 @@
 #include "app/bootstrap/PackageDownloadManager.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -70,7 +71,10 @@ protected:
             videos.productType = [] { return std::optional<std::string>("Abc12_3"); };
             videos.downloadArea = videoArea();
             videos.cdnConfiguration = server_.sessionConfiguration();
-            return std::make_shared<vitrane::app::VideoDownloadManager>(std::move(videos));
+            lastVideos_ = std::make_shared<vitrane::app::VideoDownloadManager>(std::move(videos));
+            if (prepareVideos_)
+                prepareVideos_(*lastVideos_);
+            return lastVideos_;
         };
         collaborators.currentLocation = [] { return std::optional<platform::Coordinate>(); };
         collaborators.isBuilderPreviewMode = [this] { return builderPreview_; };
@@ -152,6 +156,9 @@ protected:
     std::vector<State> states_;
     bool builderPreview_ = false;
     int registrationSequences_ = 0;
+    // The last video download manager made for a video step, and what is done to it when made.
+    std::shared_ptr<vitrane::app::VideoDownloadManager> lastVideos_;
+    std::function<void(vitrane::app::VideoDownloadManager&)> prepareVideos_;
 };
 
 TEST(DownloadState, RawValuesAreTheCaseNames)
@@ -186,7 +193,10 @@ TEST_F(BootstrapTest, ASuccessfulBootstrapPassesEveryStepAndHandsOverHalfASecond
     EXPECT_FALSE(manager_->downloadError.get());
     EXPECT_FALSE(manager_->downloadProgress.get());
     EXPECT_FALSE(manager_->isObservingFraction());
-    EXPECT_TRUE(fs::exists(staging() / "PKG-1.qvpkg"));
+    // Downloaded and checked only: the registration sequence's install task unpacks it.
+    EXPECT_EQ(registration_->cachedPackageFileURL(), std::optional<fs::path>(downloads() / "PKG-1.zip"));
+    EXPECT_FALSE(fs::exists(staging() / "PKG-1.qvpkg"));
+    EXPECT_FALSE(hasMessage("Installed package successfully into staging"));
     ASSERT_TRUE(session_->selectedProductSet.get());
     EXPECT_EQ(session_->selectedProductSet.get()->heroProduct.customClassCode, std::optional<std::string>("CC"));
     EXPECT_FALSE(session_->selectedProductSet.get()->heroProduct.customSubClassCode);
@@ -270,6 +280,28 @@ TEST_F(BootstrapTest, WithoutAPublishedVideoTheRegistrationSequenceStartsAllTheS
         EXPECT_EQ(manager_->state.get(), State::idle);
         EXPECT_FALSE(manager_->downloadError.get());
     }
+}
+
+// The video step starts with no retry pending on its download manager: one scheduled there is
+// cancelled, with its budget, before the download (which here finds no video published).
+TEST_F(BootstrapTest, TheVideoStepCancelsARetryPendingOnItsDownloadManager)
+{
+    scriptRegistration();
+    server_.script("GET", zmmListPath, testsupport::ScriptedAnswer{.body = "[]"});
+    prepareVideos_ = [](vitrane::app::VideoDownloadManager& videos) {
+        videos.setRemainingDownloadRetries(2);
+        videos.scheduleDownloadRetry();
+    };
+    manager_->registerAndDownloadAndBootstrap(false, std::nullopt);
+
+    ASSERT_TRUE(runUntilState(State::noVideoPublishedFailure, State::videos));
+    ASSERT_TRUE(lastVideos_);
+    EXPECT_EQ(allEvents_->count(vitrane::ui::SystemEventType::info, "Cancel video download retry"), 1u);
+    EXPECT_EQ(lastVideos_->remainingDownloadRetries(), 0);
+    EXPECT_FALSE(lastVideos_->hasPendingDownloadRetry());
+    advance(std::chrono::seconds(120));
+    EXPECT_EQ(allEvents_->count("Video download retry"), 0u);
+    EXPECT_EQ(server_.requests(zmmListPath).size(), 1u);
 }
 
 TEST_F(BootstrapTest, TheFractionIsDebouncedAndClamped)

@@ -15,7 +15,7 @@ struct ZipEntry {
     std::string name;
     std::string bytes;
     bool isLink = false;
-    unsigned host = 3; // the system that made the entry: 3 Unix, 19 macOS
+    unsigned host = 3; // the system that made the entry: 3 Unix, 19 another host keeping Unix mode bits
 };
 
 // Writes a zip archive with minizip; false when minizip refuses.

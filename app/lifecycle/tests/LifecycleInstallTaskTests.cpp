@@ -506,6 +506,8 @@ TEST_F(InstallTaskTest, AFirstStartWithoutContentEndsWithThePackageShownAfterIts
     ASSERT_FALSE(bootstrapFailed()) << bootstrap->downloadError.get()->description();
     ASSERT_TRUE(logged("Completed sequence registration")) << testing::PrintToString(events_->messages());
     EXPECT_EQ(events_->count("Bootstrap started"), 1U);
+    // The bootstrap only downloads; the install task unpacks the archive, once.
+    EXPECT_EQ(events_->count("Installed package successfully into staging"), 1U);
     EXPECT_EQ(events_->count("Received contentRefreshed notification that prices have been applied"), 1U);
     EXPECT_EQ(events_->count("Dynamic feed loaded successfully"), 1U);
     EXPECT_TRUE(fs::exists(temp_.path() / "cache" / "packages" / "Package1.zip"));

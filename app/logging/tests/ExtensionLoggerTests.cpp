@@ -90,14 +90,14 @@ TEST_F(ExtensionLoggerTest, SeveritiesMapOntoLevelsWithTheGivenOrigin)
         {3, Level::info}, {4, Level::warning}, {5, Level::error}, {7, Level::verbose}, {-1, Level::verbose}};
     for (const auto& [severity, level] : table)
         sink->logWithSeverity(
-            severity, "line " + std::to_string(severity), "save(_:)", "Keychain.swift", 40 + severity);
+            severity, "line " + std::to_string(severity), "save(_:)", "SecretStore.cpp", 40 + severity);
     const auto entries = root_->currentEntries();
     ASSERT_EQ(entries.size(), table.size());
     for (std::size_t index = 0; index < table.size(); ++index) {
         SCOPED_TRACE(index);
         EXPECT_EQ(entries[index]->message(), "line " + std::to_string(table[index].first));
         EXPECT_EQ(entries[index]->context().level, table[index].second);
-        EXPECT_EQ(entries[index]->context().file, "Keychain");
+        EXPECT_EQ(entries[index]->context().file, "SecretStore");
         EXPECT_EQ(entries[index]->context().function, "save(_:)");
         EXPECT_EQ(entries[index]->context().line, 40 + table[index].first);
     }

@@ -4,6 +4,7 @@
 
 #include "app/program/SharedAppDelegate.h"
 #include "app/server/AnalyticsEvents.h"
+#include "app/store/StoreManager.h"
 #include "content/backend/QVXHeader.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -21,6 +22,16 @@ struct RecordedAnalytics final : AnalyticsEvents {
         const std::lock_guard lock(mutex);
         types.push_back(type + " " + name);
     }
+};
+
+// Counts the requests for the store list instead of sending them.
+struct CountingStoreManager final : StoreManager {
+    CountingStoreManager()
+        : StoreManager(Collaborators{})
+    {
+    }
+    void fetchAllStores() override { ++fetches; }
+    int fetches = 0;
 };
 
 } // namespace
@@ -77,4 +88,22 @@ TEST(SharedAppDelegate, PresentedNotificationIsAnnouncedWithItsUserInfoAndShownI
     EXPECT_EQ(announced, std::vector<std::string>{"P100%"});
     EXPECT_EQ(options, UserNotificationCenter::banner | UserNotificationCenter::list | UserNotificationCenter::sound);
     EXPECT_EQ(completions, 2);
+}
+
+// The store search window shows the list fetched here: asked for once, when launching has finished.
+TEST(SharedAppDelegate, FinishingLaunchingAsksForTheStoreListOnce)
+{
+    testsupport::TempFolder folder("app-stores");
+    auto stores = std::make_shared<CountingStoreManager>();
+    SharedAppDelegate::Collaborators collaborators;
+    collaborators.userDefaults = std::make_shared<platform::UserDefaults>("standard", folder.path());
+    collaborators.notificationCenter = UserNotificationCenter::current();
+    collaborators.version = "1.0";
+    collaborators.storeManager = stores;
+    auto delegate = std::make_shared<SharedAppDelegate>(std::move(collaborators));
+    EXPECT_EQ(stores->fetches, 0);
+    delegate->didFinishLaunching();
+    UserNotificationCenter::current()->setDelegate(nullptr);
+    EXPECT_EQ(stores->fetches, 1);
+    EXPECT_EQ(delegate->storeManager(), stores);
 }

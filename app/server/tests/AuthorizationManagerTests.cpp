@@ -17,7 +17,7 @@ namespace {
 
 const std::string kStoreJSON
     = R"({"storeName":"Downtown","storeNumber":"S039","latitude":37.5,"longitude":-122.25,)"
-      R"("timezone":"America/Los_Angeles","city":{"cityName":"Cupertino"},)"
+      R"("timezone":"America/Los_Angeles","city":{"cityName":"Harrowmere"},)"
       R"("country":{"countryName":"United States","countryCode2L":"US","countryCode3L":"USA"},)"
       R"("region":{"regionName":"West","regionCode":"W"},"distance":2.5,"storeHourExist":true,)"
       R"("defaultLocale":"en_US","supportedLocales":["en_US"]})";

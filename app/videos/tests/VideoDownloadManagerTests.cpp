@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/configuration/BaseConfiguration.h"
 #include "app/errors/QVAError.h"
 #include "app/server/tests/ServerTestSupport.h"
 #include "app/support/FileDigest.h"
@@ -12,6 +13,7 @@
 #include "platform/progress/Progress.h"
 #include "platform/time/Clock.h"
 #include "testsupport/media/VideoClips.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace videos_tests {
 namespace {
@@ -93,6 +95,19 @@ std::string listJSON(const std::vector<std::string>& items)
     return text + "]";
 }
 
+// The configuration values a test sets, and nothing else.
+class FixedConfiguration final : public vitrane::app::ConfigurationGetValueProtocol {
+public:
+    std::optional<vitrane::app::PropertyListValue> getValue(std::string_view keyPath) const override
+    {
+        const auto found = values.find(std::string(keyPath));
+        if (found == values.end())
+            return std::nullopt;
+        return found->second;
+    }
+    std::map<std::string, vitrane::app::PropertyListValue> values;
+};
+
 // The download and video managers over the test content server, which also serves the files.
 class VideoDownloadTest : public server_tests::ServerFixture {
 protected:
@@ -119,6 +134,7 @@ protected:
         collaborators.productType = std::move(productType);
         collaborators.downloadArea = downloads();
         collaborators.cdnConfiguration = server_.sessionConfiguration();
+        collaborators.configuration = configuration_;
         return std::make_shared<VideoDownloadManager>(std::move(collaborators));
     }
 
@@ -168,6 +184,20 @@ protected:
         return count;
     }
 
+    // Moves the clock that retry timers run on.
+    static void advance(platform::ManualClock& clock, std::chrono::nanoseconds delta)
+    {
+        clock.advance(delta);
+        testsupport::drainMainLoop();
+    }
+    bool sawMessageStarting(const testsupport::SystemEventRecorder& events, const std::string& start) const
+    {
+        const auto messages = events.messages();
+        return std::any_of(
+            messages.begin(), messages.end(), [&](const std::string& message) { return message.starts_with(start); });
+    }
+
+    std::shared_ptr<FixedConfiguration> configuration_ = std::make_shared<FixedConfiguration>();
     std::shared_ptr<VideoManager> videoManager_;
     std::shared_ptr<VideoDownloadManager> manager_;
     std::shared_ptr<VideoDownloadManager>& downloader_ = manager_;
@@ -450,6 +480,111 @@ TEST_F(VideoDownloadTest, APushUpdateInstallsClipsThatThePlaylistThenPlays)
     EXPECT_DOUBLE_EQ(played->landscape->at(1).duration, 0.6);
     EXPECT_EQ(readText(installed() / "current" / "red.webm"), readText(clips / "red.webm"));
     EXPECT_TRUE(played->portrait->empty());
+}
+
+// Retries are granted by a caller: with a budget of two and a pause of 5 seconds, a failed repeat
+// of the remembered device type's download schedules the next, and a successful one installs the
+// videos and leaves nothing pending.
+TEST_F(VideoDownloadTest, ARetryRepeatsTheRememberedDownloadUntilOneSucceeds)
+{
+    platform::ManualClock clock(platform::Clock::current().now());
+    platform::ScopedClock scoped(clock);
+    configuration_->values["VideoDownloadTimerInterval"] = std::int64_t(5);
+    downloader_ = makeManager();
+    server_.script("GET", listPath, testsupport::ScriptedAnswer{.status = 500, .body = "{}"});
+    ASSERT_TRUE(downloadForDeviceType("Desk").isFailure());
+    EXPECT_FALSE(downloader_->hasPendingDownloadRetry()) << "nothing retries on its own";
+
+    const auto events = testsupport::SystemEventRecorder::install();
+    downloader_->setRemainingDownloadRetries(2);
+    downloader_->scheduleDownloadRetry();
+    EXPECT_TRUE(downloader_->hasPendingDownloadRetry());
+    advance(clock, std::chrono::milliseconds(4999));
+    EXPECT_EQ(server_.requests(listPath).size(), 1u);
+    advance(clock, std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return sawMessageStarting(*events, "Video download failed for retry with : "); },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(events->count(vitrane::ui::SystemEventType::info, "Video download retry"), 1u);
+    const auto repeated = server_.requests(listPath);
+    ASSERT_EQ(repeated.size(), 2u);
+    EXPECT_EQ(repeated.back().parameter("zmm-device-type"), "Desk");
+    EXPECT_EQ(repeated.back().parameter("store-number"), "R123");
+    EXPECT_EQ(downloader_->remainingDownloadRetries(), 1);
+    EXPECT_TRUE(downloader_->hasPendingDownloadRetry()) << "the failure scheduled the next";
+
+    // The push form's way: every listed item, installed once the batch is complete.
+    const auto clip = serve("clip.webm", "clip");
+    const auto expiry = seconds(platform::Clock::current().now()) + 86400;
+    server_.script(
+        "GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", expiry, {clip})})});
+    advance(clock, std::chrono::seconds(5));
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return fs::exists(installed() / "current" / "clip.webm"); }, std::chrono::seconds(60)));
+    EXPECT_EQ(events->count(vitrane::ui::SystemEventType::info, "Video download retry"), 2u);
+    EXPECT_EQ(session_->attractLoopExpiryTimestamp(), expiry);
+    EXPECT_EQ(downloader_->remainingDownloadRetries(), 0);
+    EXPECT_FALSE(downloader_->hasPendingDownloadRetry());
+    advance(clock, std::chrono::seconds(60));
+    EXPECT_EQ(server_.requests(listPath).size(), 3u);
+}
+
+// Without a budget nothing is scheduled; without a remembered device type a retry fails at once,
+// and with its budget spent schedules nothing more.
+TEST_F(VideoDownloadTest, ARetryNeedsABudgetAndARememberedDeviceType)
+{
+    platform::ManualClock clock(platform::Clock::current().now());
+    platform::ScopedClock scoped(clock);
+    const auto events = testsupport::SystemEventRecorder::install();
+    downloader_->scheduleDownloadRetry();
+    EXPECT_FALSE(downloader_->hasPendingDownloadRetry());
+
+    downloader_->setRemainingDownloadRetries(1);
+    downloader_->scheduleDownloadRetry();
+    ASSERT_TRUE(downloader_->hasPendingDownloadRetry());
+    advance(clock, std::chrono::seconds(59));
+    EXPECT_EQ(events->count(vitrane::ui::SystemEventType::info, "Video download retry"), 0u) << "60 seconds by default";
+    advance(clock, std::chrono::seconds(1));
+    EXPECT_EQ(events->count(vitrane::ui::SystemEventType::info, "Video download retry"), 1u);
+    EXPECT_EQ(events->count(vitrane::ui::SystemEventType::error,
+                  "Video download failed for retry with : "
+                      + QVAError(QVAError::Kind::videoSurrogateDeviceTypeNotFound).description()),
+        1u)
+        << testing::PrintToString(events->messages());
+    EXPECT_EQ(downloader_->remainingDownloadRetries(), 0);
+    EXPECT_FALSE(downloader_->hasPendingDownloadRetry());
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+// Cancelling acts on a pending retry only: it drops the retry and the whole budget. A successful
+// batch cancels too.
+TEST_F(VideoDownloadTest, CancellingDropsAPendingRetryAndItsBudget)
+{
+    platform::ManualClock clock(platform::Clock::current().now());
+    platform::ScopedClock scoped(clock);
+    const auto events = testsupport::SystemEventRecorder::install();
+    downloader_->setRemainingDownloadRetries(3);
+    downloader_->cancelDownloadRetry();
+    EXPECT_EQ(downloader_->remainingDownloadRetries(), 3) << "nothing was pending";
+    EXPECT_EQ(events->count("Cancel video download retry"), 0u);
+
+    downloader_->scheduleDownloadRetry();
+    downloader_->cancelDownloadRetry();
+    EXPECT_EQ(events->count(vitrane::ui::SystemEventType::info, "Cancel video download retry"), 1u);
+    EXPECT_EQ(downloader_->remainingDownloadRetries(), 0);
+    EXPECT_FALSE(downloader_->hasPendingDownloadRetry());
+    advance(clock, std::chrono::seconds(120));
+    EXPECT_EQ(events->count("Video download retry"), 0u);
+
+    const auto clip = serve("clip.webm", "clip");
+    server_.script(
+        "GET", listPath, testsupport::ScriptedAnswer{.body = listJSON({itemJSON("CURRENT", std::nullopt, {clip})})});
+    downloader_->setRemainingDownloadRetries(2);
+    downloader_->scheduleDownloadRetry();
+    ASSERT_TRUE(downloadForDeviceType("Desk").isSuccess());
+    EXPECT_EQ(events->count("Cancel video download retry"), 2u);
+    EXPECT_EQ(downloader_->remainingDownloadRetries(), 0);
+    EXPECT_FALSE(downloader_->hasPendingDownloadRetry());
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
             "/api/v1/products/content/accessories", "An error occurred while fetching the accessory data"},
         {"projects", [] { return Endpoint::quelmProjects(); }, HTTPMethod::GET, "/api/v1/products/projects",
             "An error occurred while fetching the list of quelm projects"},
-        {"hierarchy", [] { return Endpoint::productHierarchy("MAC"); }, HTTPMethod::GET,
-            "/api/v1/products/hierarchy/MAC", "An error occurred while fetching the product hierarchy"},
+        {"hierarchy", [] { return Endpoint::productHierarchy("TAVREL"); }, HTTPMethod::GET,
+            "/api/v1/products/hierarchy/TAVREL", "An error occurred while fetching the product hierarchy"},
         {"supported", [] { return Endpoint::allSupportedProducts(); }, HTTPMethod::GET,
             "/api/v1/products/supported/all", "An error occurred while fetching the list of supported hero products"},
         {"zmm", [] { return Endpoint::zmmDeviceTypes(); }, HTTPMethod::GET, "/api/v1/zmm/zmm-device-type",
@@ -231,8 +231,8 @@ TEST(EndpointCatalogue, ProductContentTakesTheQuelmObjectApart)
 
 TEST(EndpointCatalogue, CallerTextsStayOnePathSegment)
 {
-    EXPECT_EQ(Endpoint::productHierarchy("MAC/../admin?x=1#y").path(),
-        "/api/v1/products/hierarchy/MAC%2F..%2Fadmin%3Fx%3D1%23y");
+    EXPECT_EQ(Endpoint::productHierarchy("TAVREL/../admin?x=1#y").path(),
+        "/api/v1/products/hierarchy/TAVREL%2F..%2Fadmin%3Fx%3D1%23y");
     EXPECT_EQ(Endpoint::productHierarchy("..").path(), "/api/v1/products/hierarchy/%2E%2E");
     EXPECT_EQ(catalogueMade(Builder::cancelScheduleByRegion("D 1", "U/S")).path(),
         "/api/v1/builder/deployment/D%201/country/U%2FS/cancel");

@@ -47,6 +47,18 @@ struct DatedSettings {
     }
 };
 
+// The same with a date it cannot do without.
+struct StrictlyDatedSettings {
+    std::chrono::system_clock::time_point since{};
+    bool operator==(const StrictlyDatedSettings&) const = default;
+    static const foundation::coding::RecordCoding<StrictlyDatedSettings>& coding()
+    {
+        using namespace foundation::coding;
+        static const RecordCoding<StrictlyDatedSettings> table(required("since", &StrictlyDatedSettings::since));
+        return table;
+    }
+};
+
 } // namespace
 
 TEST(ComplexViewKindTests, OnlyACustomNodeHasAKindAndOnlyByItsExactContent)
@@ -119,13 +131,27 @@ TEST(GeneralDataTranslatorTests, TheFactoryWantsAComplexNodeWhoseDataReads)
     EXPECT_EQ(translator->data(), node);
     EXPECT_EQ(translator->value(&CollectionPickerData::countPerRow, std::int64_t(0)), 4);
 
-    // What the translator writes, the factory accepts again: dates are ISO 8601 both ways.
+    // The translator reads and writes dates as ISO 8601; a date that does not read as the
+    // factory reads dates keeps its default in a lenient record, which the factory accepts.
     const auto dated = registryNode(ViewType::custom, "qr", R"({"since": "2024-05-01T13:45:12Z"})");
     const auto datedTranslator = generalDataTranslator<DatedSettings>(dated);
     ASSERT_TRUE(datedTranslator);
     datedTranslator->setValue(std::string("hello"), &DatedSettings::title);
     EXPECT_NE(generalDataText(*dated).find("\"2024-05-01T13:45:12Z\""), std::string::npos);
     EXPECT_TRUE(generalDataTranslator<DatedSettings>(dated));
+}
+
+// The factory's test reads a date as the coder's default form, seconds since 2001-01-01, not as
+// ISO 8601 text, which the translator's own reads take.
+TEST(GeneralDataTranslatorTests, TheFactoryReadsDatesInTheCodersDefaultForm)
+{
+    const auto number = registryNode(ViewType::custom, "qr", R"({"since": 736000000})");
+    EXPECT_TRUE(generalDataTranslator<StrictlyDatedSettings>(number));
+    const auto text = registryNode(ViewType::custom, "qr", R"({"since": "2024-05-01T13:45:12Z"})");
+    EXPECT_FALSE(generalDataTranslator<StrictlyDatedSettings>(text));
+    const auto translator = std::make_shared<GeneralDataTranslator<StrictlyDatedSettings>>(text);
+    EXPECT_EQ(translator->value(&StrictlyDatedSettings::since, {}),
+        std::chrono::system_clock::time_point(std::chrono::seconds(1714571112)));
 }
 
 TEST(GeneralDataTranslatorTests, EmptyGeneralDataReadsDefaultsAndTakesNoWrites)

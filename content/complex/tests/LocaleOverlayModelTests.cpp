@@ -138,6 +138,20 @@ TEST_F(LocaleOverlayModelTest, ASwitchShowsTheNameAtOnceAndHidesItWithARefreshLa
     EXPECT_EQ(name[1].animation, std::optional(std::optional(Animation::easeIn(0.2))));
 }
 
+// The locale is taken as a locale made from the package's identifier reports it: a store that
+// names it "fr-FR" finds the name in the content of "fr_FR".
+TEST_F(LocaleOverlayModelTest, TheNameComesFromTheContentOfTheLocalesReportedIdentifier)
+{
+    Store store = twoLocaleStore();
+    store.supportedLocales = {"en_US", "fr-FR"};
+    package->setStore(store);
+    const auto model = LocaleOverlayModel::make(package, "language.name");
+    ASSERT_FALSE(package->switchToLocale("fr-FR"));
+    EXPECT_EQ(package->currentLocale(), "fr-FR");
+    EXPECT_EQ(model->languageName(), "Français");
+    EXPECT_TRUE(model->showLocaleName());
+}
+
 TEST_F(LocaleOverlayModelTest, WithoutAFolderTheRefreshHasNoObjectAndAMissingNameIsEmpty)
 {
     package->contentData("fr_FR");

@@ -43,7 +43,7 @@ TEST(ComponentSettings, EqualityComparesNameProjectAndProductOnly)
     ComponentSettings a;
     ComponentSettings b;
     b.modified = std::chrono::system_clock::now();
-    b.productFamilies = {DeviceType{"M", "Mac"}};
+    b.productFamilies = {DeviceType{"T", "Tavrel"}};
     b.currentUser = "other";
     EXPECT_TRUE(a == b);
     b.setName("Renamed");
@@ -54,8 +54,8 @@ TEST(ComponentSettings, EditingTheProjectNeverReachesOtherHolders)
 {
     ComponentSettings first;
     ComponentSettings second;
-    first.editableQuelmProject()->setProducts({"iPhone"});
-    EXPECT_EQ(first.quelmProject()->products(), std::vector<std::string>{"iPhone"});
+    first.editableQuelmProject()->setProducts({"Corvel"});
+    EXPECT_EQ(first.quelmProject()->products(), std::vector<std::string>{"Corvel"});
     EXPECT_TRUE(second.quelmProject()->products().empty());
     EXPECT_TRUE(QuelmProject::empty()->products().empty());
     EXPECT_EQ(*first.quelmProject(), *QuelmProject::empty());
@@ -64,8 +64,8 @@ TEST(ComponentSettings, EditingTheProjectNeverReachesOtherHolders)
     auto shared = std::make_shared<QuelmProject>(DSGroup{1, "G"}, 3, "P", "", std::vector<std::string>{}, std::nullopt);
     first.setQuelmProject(shared);
     second.setQuelmProject(shared);
-    first.editableQuelmProject()->setProducts({"Mac"});
-    EXPECT_EQ(second.quelmProject()->products(), std::vector<std::string>{"Mac"});
+    first.editableQuelmProject()->setProducts({"Tavrel"});
+    EXPECT_EQ(second.quelmProject()->products(), std::vector<std::string>{"Tavrel"});
 }
 
 TEST(ComponentStatus, RawValuesAndDisplayNames)

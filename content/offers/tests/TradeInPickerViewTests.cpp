@@ -476,3 +476,28 @@ TEST_F(TradeInPickerViewTest, GridPaddingAndANodeWithoutEvents)
     EXPECT_EQ(chosenId(), std::optional<std::string>("tradein.modelB"));
     EXPECT_FALSE(presented_);
 }
+
+// The grid draws at most 64 columns, and the capacity section and the scroll anchor count the
+// columns drawn. With 100 asked for and F70 (position 70 of 301, p = 71) restored with its
+// capacity, the section goes after F70's row of 64, at 78 (71 + 71 mod 64; with 100 columns it
+// would be 142, a cell the grid does not have), and with 230 ids, three whole rows of 64, after
+// F70 the scroll centres the section (with rows of 100 only two rows would follow).
+TEST_F(TradeInPickerViewTest, AColumnCountAboveTheGridLimitCountsTheColumnsDrawn)
+{
+    std::vector<TradeInDevice> devices;
+    for (int filler = 1; filler <= 300; ++filler)
+        devices.push_back(device(
+            "F" + std::to_string(filler), filler == 70 ? std::optional<std::string>("32GB") : std::nullopt, filler));
+    const auto restored = devices[69];
+    useContent(tradeInContent(std::move(devices)));
+    choose(restored);
+    const double height = 150;
+    pui::ViewHost host(
+        picker(node(R"({"numberOfColumns": 100, "columnSpacing": 0, "animateScrollToPreviousSelection": false})")),
+        {700, height});
+    testsupport::ui::pumpUntilIdle(host);
+    EXPECT_FALSE(host.frame("selector142")) << testsupport::ui::framesById(host);
+    const auto section = host.frame("selector78");
+    ASSERT_TRUE(section) << testsupport::ui::framesById(host);
+    EXPECT_NEAR(section->origin.y + section->size.height / 2, height / 2, 1) << "centred";
+}

@@ -284,6 +284,27 @@ TEST(CurrentProductContent, CollectionEntriesAreFoundByTheirFirstComponent)
     }
 }
 
+// An identifier's parts are the non-empty pieces between its dots: "" has none and finds nothing,
+// even a top-level dictionary without an identifier; ".x" is the one part "x"; "a..b" has two
+// parts, so only a sub-dictionary of "a" named "a..b" would do.
+TEST(CurrentProductContent, EmptyPiecesBetweenDotsAreNoParts)
+{
+    const ProductPackage world;
+    const auto content = world.package()->currentContentData();
+    content->contentDataDictionaries.insert(content->contentDataDictionaries.begin(),
+        {productDictionary("", "unnamed"), productDictionary("x", "X"),
+            productDictionary("a", "A", {}, {productDictionary("a.b", "A B")})});
+    const struct {
+        const char* identifier;
+        std::optional<std::string> value;
+    } cases[] = {{"", std::nullopt}, {".", std::nullopt}, {".x", "X"}, {"x.", "X"}, {"a..b", std::nullopt},
+        {"a.b", "A B"}, {"a.b.c", "A"}};
+    for (const auto& each : cases) {
+        const auto found = findCollectionEntry(each.identifier, *world.package());
+        EXPECT_EQ(found ? found->value : std::nullopt, each.value) << '"' << each.identifier << '"';
+    }
+}
+
 TEST(CurrentProductContent, TheCompareDeviceIsReachedUnderItsPrefix)
 {
     const ProductPackage world;

@@ -12,6 +12,7 @@
 #include "content/productcomponents/SelfCheckoutManager.h"
 #include "content/productcomponents/tests/SelfCheckoutTestSupport.h"
 #include "foundation/coding/Coding.h"
+#include "foundation/logging/tests/LoggingTestSupport.h"
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
@@ -251,6 +252,7 @@ TEST_F(SelfCheckoutManagerTest, FailuresAreReportedInOrderAndClearTheLink)
         server.script("POST", statusPath, c.answer);
         const auto events = testsupport::SystemEventRecorder::errors();
         const testsupport::LogRecorder log;
+        const logtest::ConsoleCapture console;
         const auto manager = makeManager({"MPN-1", "MPN-2"});
         manager->model()->qrCodeURL = "https://qr.test/earlier";
         manager->model()->qrCodeGuid = "earlier";
@@ -272,6 +274,8 @@ TEST_F(SelfCheckoutManagerTest, FailuresAreReportedInOrderAndClearTheLink)
             R"(Failed to get product self checkout status for part numbers ["MPN-1", "MPN-2"]: )"))
             << messages[1];
         EXPECT_TRUE(log.contains(messages[0]) && log.contains(messages[1])) << c.what;
+        // Standard output has both lines too, in the same order.
+        EXPECT_EQ(console.output.text(), messages[0] + "\n" + messages[1] + "\n") << c.what;
     }
 }
 

@@ -144,7 +144,6 @@ protected:
     {
         return (provider ? provider : provider_)->customView(node, settings_, nullptr);
     }
-    const ComplexViewStandIn* standIn(const pui::View& view) const { return ComplexViewStandIn::from(view); }
 
     std::shared_ptr<Package> package_ = Package::make();
     std::shared_ptr<PackageContentProvider> provider_ = PackageContentProvider::make(package_);
@@ -272,7 +271,7 @@ TEST_F(ComplexBuilders, KindsMissingWhatTheyNeedShowNothing)
     }
 }
 
-TEST_F(ComplexBuilders, NoKindShowsAStandIn)
+TEST_F(ComplexBuilders, EveryKindBuildsAView)
 {
     auto store = Store::defaultStore();
     store.supportedLocales = {"en_US", "fr_FR"};
@@ -282,7 +281,6 @@ TEST_F(ComplexBuilders, NoKindShowsAStandIn)
         node->setButtonViews({std::make_shared<ViewData>()});
         node->setFooterViews({std::make_shared<ViewData>()});
         const auto view = build(node);
-        EXPECT_FALSE(standIn(view)) << rawValue(kind);
         EXPECT_NE(view.node().kind, pui::ViewKind::empty) << rawValue(kind);
     }
     PersonalizedCompareManager::removeManagers(*package_);
@@ -365,8 +363,7 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
         const auto key = node->statePropertyKey();
-        // The offers, current-product and compare kinds are views of their own; the others still
-        // hand over what they decided.
+        // Each kind is a view of its own.
         if (kind == ComplexViewType::personalizedCompare) {
             EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
         } else if (kind == ComplexViewType::syncedAccessoriesProvider) {
@@ -375,10 +372,6 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
             const auto* shown = componentIn<OffersProviderView>(view);
             ASSERT_TRUE(shown);
             EXPECT_EQ(shown->contentViewData(), node->views().front());
-        } else if (kind != ComplexViewType::currentProductProvider) {
-            const auto shown = standIn(view);
-            ASSERT_TRUE(shown && shown->decision().customProvider) << rawValue(kind);
-            EXPECT_EQ(shown->decision().customProvider->identifier(), key);
         }
         EXPECT_EQ(package_->customContentProviders().count(key), 1u) << rawValue(kind);
         for (const auto& child : node->views())

@@ -109,7 +109,7 @@ TEST(StringExtensions, ComparesTextsCanonically)
     EXPECT_FALSE(canonicallyEqual("Cafe", "cafe"));
     EXPECT_FALSE(canonicallyEqual("cafe", "cafe\u0301"));
 
-    EXPECT_TRUE(hasCharacterPrefix("mac.book", "mac."));
+    EXPECT_TRUE(hasCharacterPrefix("tavrel.book", "tavrel."));
     EXPECT_TRUE(hasCharacterPrefix("caf\u00e9.x", "cafe\u0301."));
     EXPECT_TRUE(hasCharacterPrefix("abc", ""));
     // A prefix must end where a character of the text ends.
@@ -117,7 +117,7 @@ TEST(StringExtensions, ComparesTextsCanonically)
     EXPECT_FALSE(hasCharacterPrefix("a\r\nb", "a\r"));
     EXPECT_FALSE(hasCharacterPrefix("ab", "abc"));
 
-    EXPECT_EQ(lowercased("MacBook.PRO"), "macbook.pro");
+    EXPECT_EQ(lowercased("Tavrelbook.PRO"), "tavrelbook.pro");
     EXPECT_EQ(lowercased("\u00c9COLE \u0130"), "\u00e9cole i\u0307");
 }
 

@@ -37,8 +37,8 @@ FixedContent sampleContent()
 {
     FixedContent content;
     content.storeCountryCode = "US";
-    content.heroProductCode = "Mac.MacBook.Pro14";
-    content.productIdentifier = "MAC.MACBOOK";
+    content.heroProductCode = "Tavrel.Tavrelbook.Pro14";
+    content.productIdentifier = "TAVREL.TAVRELBOOK";
     content.currentLocale = "en_US";
     content.texts = {{"A", "hello"}, {"B", "hello"}, {"C", "A"}, {"&A", "amp"}, {"M", "<b>hello</b>"}};
     content.collections = {{"items", {"a", "b", "c"}}};
@@ -137,7 +137,7 @@ TEST(ConditionEvaluation, ValidationComesFirstWithItsMessage)
             "content identifier joined by `|`"},
         {T::content, C::equalTo, "|B", Kind::invalidArgumentsToEvaluator, "Value is empty"},
         {T::content, C::notEqualTo, "&|B", std::nullopt, ""},
-        {T::device, C::lessThan, "mac", Kind::invalidComparatorToEvaluator,
+        {T::device, C::lessThan, "tavrel", Kind::invalidComparatorToEvaluator,
             "Invalid comparator lessThan passed to Condition."},
         {T::device, C::equalTo, "", Kind::invalidArgumentsToEvaluator, "Value is empty"},
         {T::device, C::isCurrentDevice, "", std::nullopt, ""},
@@ -185,8 +185,8 @@ TEST(ConditionEvaluation, Texts)
     const Case cases[] = {
         {T::geo, C::isNoneOf, "DE||FR", "Region isNoneOf DE |  | FR"},
         {T::geo, C::equalTo, "DE|FR", "Region == DE|FR"},
-        {T::device, C::isAnyOf, "mac|ipad", "Device isAnyOf mac | ipad"},
-        {T::device, C::notEqualTo, "mac", "Device != mac"},
+        {T::device, C::isAnyOf, "tavrel|pellix", "Device isAnyOf tavrel | pellix"},
+        {T::device, C::notEqualTo, "tavrel", "Device != tavrel"},
         {T::device, C::isCurrentDevice, "ignored", "Device isCurrentDevice"},
         {T::locale, C::equalTo, "en_US", "Locale == en_US"},
         {T::index, C::lessThanOrEqualTo, "2", "Collection Index <= 2"},
@@ -230,16 +230,16 @@ TEST(ConditionEvaluation, Decisions)
         {T::geo, C::isNoneOf, "DE|FR", true},
         {T::geo, C::equalTo, "US", true},
         {T::geo, C::notEqualTo, "US", false},
-        // Device "Mac.MacBook.Pro14": a shorter code names it only at a "." boundary.
-        {T::device, C::equalTo, "mac.macbook.pro14", true},
-        {T::device, C::equalTo, "MAC", true},
-        {T::device, C::equalTo, "mac.macbook", true},
-        {T::device, C::equalTo, "ma", false},
-        {T::device, C::equalTo, "mac.mac", false},
-        {T::device, C::equalTo, "mac.macbook.pro14.x", false},
-        {T::device, C::notEqualTo, "ma", true},
-        {T::device, C::isAnyOf, "ipad||mac", true},
-        {T::device, C::isNoneOf, "ipad|mac", false},
+        // Device "Tavrel.Tavrelbook.Pro14": a shorter code names it only at a "." boundary.
+        {T::device, C::equalTo, "tavrel.tavrelbook.pro14", true},
+        {T::device, C::equalTo, "TAVREL", true},
+        {T::device, C::equalTo, "tavrel.tavrelbook", true},
+        {T::device, C::equalTo, "tav", false},
+        {T::device, C::equalTo, "tavrel.tavrel", false},
+        {T::device, C::equalTo, "tavrel.tavrelbook.pro14.x", false},
+        {T::device, C::notEqualTo, "tav", true},
+        {T::device, C::isAnyOf, "pellix||tavrel", true},
+        {T::device, C::isNoneOf, "pellix|tavrel", false},
         {T::device, C::isCurrentDevice, "", true},
         // Locale "en_US": letter case ignored, nothing else.
         {T::locale, C::equalTo, "EN_us", true},
@@ -305,10 +305,10 @@ TEST(ConditionEvaluation, MissingAnswersAreNoErrors)
         bool holds;
     };
     const Case cases[] = {
-        {T::device, C::equalTo, "mac", false},
-        {T::device, C::isAnyOf, "mac", false},
-        {T::device, C::notEqualTo, "mac", true},
-        {T::device, C::isNoneOf, "mac", true},
+        {T::device, C::equalTo, "tavrel", false},
+        {T::device, C::isAnyOf, "tavrel", false},
+        {T::device, C::notEqualTo, "tavrel", true},
+        {T::device, C::isNoneOf, "tavrel", true},
         {T::device, C::isCurrentDevice, "", false},
         {T::geo, C::notEqualTo, "US", true},
         {T::index, C::equalTo, "0", false},

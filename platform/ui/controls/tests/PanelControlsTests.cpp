@@ -140,7 +140,7 @@ TEST(Searchable, TheFieldAboveTheListFiltersWhatTheCallerBuildsFromIt)
     View root = bodyView([](BodyContext& context) {
         auto text = context.state<std::string>(std::string());
         std::vector<View> rows;
-        for (const char* name : {"Apple", "Banana", "Cherry"}) {
+        for (const char* name : {"Apricot", "Banana", "Cherry"}) {
             if (text->empty() || std::string(name).find(*text) != std::string::npos)
                 rows.push_back(Text(name));
         }
@@ -157,7 +157,7 @@ TEST(Searchable, TheFieldAboveTheListFiltersWhatTheCallerBuildsFromIt)
     const std::string shown = host.description();
     EXPECT_NE(shown.find("Banana"), std::string::npos);
     EXPECT_EQ(shown.find("Cherry"), std::string::npos);
-    EXPECT_EQ(shown.find("Apple"), std::string::npos);
+    EXPECT_EQ(shown.find("Apricot"), std::string::npos);
 }
 
 } // namespace
