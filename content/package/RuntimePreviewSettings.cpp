@@ -58,7 +58,8 @@ SelectionsTable& selectionsTable()
 // Saved as one JSON object keyed by the identifiers' upper-case text.
 using SavedTable = std::map<std::string, RuntimePreviewSettings>;
 
-foundation::Result<std::string, foundation::coding::CodingError> encodedTable(const RuntimePreviewSettings::Map& entries)
+foundation::Result<std::string, foundation::coding::CodingError> encodedTable(
+    const RuntimePreviewSettings::Map& entries)
 {
     SavedTable saved;
     for (const auto& [identifier, settings] : entries)

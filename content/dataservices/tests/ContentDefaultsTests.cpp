@@ -8,14 +8,14 @@
 
 #include "content/archive/PackageManager.h"
 #include "content/assets/ImageService.h"
-#include "content/backend/UserNetworkError.h"
-#include "content/builder/SimulatorBridge.h"
-#include "content/components/ComponentManager.h"
 #include "content/backend/Country.h"
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/QVXContentResponse.h"
+#include "content/backend/UserNetworkError.h"
+#include "content/builder/SimulatorBridge.h"
 #include "content/components/Component.h"
+#include "content/components/ComponentManager.h"
 #include "content/components/ComponentManifest.h"
 #include "content/contentdata/ContentData.h"
 #include "content/contentdata/ContentEntityTagMap.h"
@@ -171,10 +171,7 @@ const std::vector<DefaultsRow>& defaultsRows()
         {"ErrorCollection",
             [] {
                 // The member left out is the one whose default is checked.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-                const ErrorCollection collection{UserNetworkError::unknown()};
-#pragma GCC diagnostic pop
+                const ErrorCollection collection{.defaultError = UserNetworkError::unknown()};
                 EXPECT_FALSE(collection.statusCodeErrors.has_value());
                 EXPECT_EQ(collection.error(std::nullopt), UserNetworkError::unknown());
             }},

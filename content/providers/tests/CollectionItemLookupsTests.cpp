@@ -78,7 +78,8 @@ TEST(CollectionItemLookupTest, EntryValuesAreTheProvidersTexts)
     auto package = Package::make();
     ContentDataDictionary labels;
     labels.identifier = "labels";
-    labels.entries = std::vector<ContentDataEntry>{ContentDataEntry("public.plain-text", "a.x.y", "a.x.y", "Hello", "", false)};
+    labels.entries
+        = std::vector<ContentDataEntry>{ContentDataEntry("public.plain-text", "a.x.y", "a.x.y", "Hello", "", false)};
     auto content = std::make_shared<ContentData>();
     content->loadData({labels});
     package->contentDataForAllLocales()[package->currentLocale()] = content;
