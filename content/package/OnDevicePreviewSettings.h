@@ -15,7 +15,7 @@ struct RuntimePreviewSettings;
 // What a demonstration device needs to show a package as a preview: the package, country, store,
 // hero product, accessories and the preview archive it came from.
 struct OnDevicePreviewSettings {
-    foundation::UUID packageID;
+    foundation::UUID packageID = foundation::UUID::random();
     std::string countryCode2L;
     // "<store number> <store name>"
     std::optional<std::string> storeDisplayName;

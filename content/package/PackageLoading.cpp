@@ -190,13 +190,15 @@ void Package::close()
     content_.removeAllCustomContentProviders();
     for (const auto& page : pages_)
         page->close();
-    OfferProviderManager::removeManager(*this);
+    // The view managers, registry by registry in a fixed order; the compare managers clear the
+    // selected device as theirs go, while the later registries still hold theirs.
     CollectionPickerManager::removeManagers(*this);
-    RuntimeURLGeneratorManager::removeManagers(*this);
-    CurrentProductProviderManager::removeManagers(*this);
+    OfferProviderManager::removeManager(*this);
     PersonalizedCompareManager::removeManagers(*this);
-    SyncedAccessoriesProviderManager::removeManagers(*this);
     TradeInPickerManager::removeManagers(*this);
+    CurrentProductProviderManager::removeManagers(*this);
+    SyncedAccessoriesProviderManager::removeManagers(*this);
+    RuntimeURLGeneratorManager::removeManagers(*this);
     PackageContentProvider::cleanup(*this);
 }
 

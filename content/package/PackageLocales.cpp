@@ -102,9 +102,9 @@ void Package::setCountry(const Country& country)
     setStore(*first);
 }
 
-void Package::writeLocalSettings()
+std::optional<foundation::coding::CodingError> Package::writeLocalSettings()
 {
-    RuntimePreviewSettingsTable::storeAndSave(manifest.identifier, RuntimePreviewSettings(*this));
+    return RuntimePreviewSettingsTable::storeAndSave(manifest.identifier, RuntimePreviewSettings(*this));
 }
 
 void Package::readLocalSettings()

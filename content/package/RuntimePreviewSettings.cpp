@@ -55,6 +55,18 @@ SelectionsTable& selectionsTable()
     return shared;
 }
 
+// Saved as one JSON object keyed by the identifiers' upper-case text.
+using SavedTable = std::map<std::string, RuntimePreviewSettings>;
+
+foundation::Result<std::string, foundation::coding::CodingError> encodedTable(
+    const RuntimePreviewSettings::Map& entries)
+{
+    SavedTable saved;
+    for (const auto& [identifier, settings] : entries)
+        saved.emplace(identifier.uuidString(), settings);
+    return encodeJSON(saved);
+}
+
 void loadSavedIfEmpty(RuntimePreviewSettings::Map& entries)
 {
     if (!entries.empty())
@@ -88,17 +100,21 @@ void RuntimePreviewSettingsTable::store(const foundation::UUID& identifier, Runt
     shared.entries.insert_or_assign(identifier, std::move(settings));
 }
 
-void RuntimePreviewSettingsTable::storeAndSave(const foundation::UUID& identifier, RuntimePreviewSettings settings)
+std::optional<foundation::coding::CodingError> RuntimePreviewSettingsTable::storeAndSave(
+    const foundation::UUID& identifier, RuntimePreviewSettings settings)
 {
     auto& shared = selectionsTable();
     // Held while the defaults are set, so that the saved copy is always the latest table.
     const std::lock_guard lock(shared.mutex);
-    shared.entries.insert_or_assign(identifier, std::move(settings));
-    const auto text = encoded(shared.entries);
-    if (!text)
-        return;
+    auto entries = shared.entries;
+    entries.insert_or_assign(identifier, std::move(settings));
+    auto text = encodedTable(entries);
+    if (text.isFailure())
+        return text.error();
+    shared.entries = std::move(entries);
     platform::UserDefaults::standard()->set(std::string(RuntimePreviewSettings::userDefaultsKey),
-        platform::DefaultsValue::Data(text->begin(), text->end()));
+        platform::DefaultsValue::Data(text.value().begin(), text.value().end()));
+    return std::nullopt;
 }
 
 RuntimePreviewSettings::Map RuntimePreviewSettingsTable::snapshot()
@@ -115,18 +131,9 @@ void RuntimePreviewSettingsTable::reset()
     shared.entries.clear();
 }
 
-// Saved as one JSON object keyed by the identifiers' upper-case text.
-using SavedTable = std::map<std::string, RuntimePreviewSettings>;
-
 std::optional<std::string> RuntimePreviewSettingsTable::encoded(const RuntimePreviewSettings::Map& entries)
 {
-    SavedTable saved;
-    for (const auto& [identifier, settings] : entries)
-        saved.emplace(identifier.uuidString(), settings);
-    auto text = encodeJSON(saved);
-    if (text.isFailure())
-        return std::nullopt;
-    return std::move(text.value());
+    return encodedTable(entries).successValue();
 }
 
 std::optional<RuntimePreviewSettings::Map> RuntimePreviewSettingsTable::decoded(std::string_view bytes)

@@ -11,6 +11,7 @@
 #include "content/dataservices/Store.h"
 #include "content/package/Product.h"
 #include "foundation/coding/Codable.h"
+#include "foundation/coding/CodingError.h"
 #include "foundation/utilities/UUID.h"
 
 namespace vitrane::core {
@@ -58,9 +59,11 @@ public:
     static std::optional<RuntimePreviewSettings> entryLoadingSaved(const foundation::UUID& identifier);
     // Replaces the entry in memory only.
     static void store(const foundation::UUID& identifier, RuntimePreviewSettings settings);
-    // Replaces the entry and saves the whole table (pretty, sorted keys, ISO 8601 dates); nothing is
-    // saved when it cannot be encoded.
-    static void storeAndSave(const foundation::UUID& identifier, RuntimePreviewSettings settings);
+    // Replaces the entry and saves the whole table (pretty, sorted keys, ISO 8601 dates). A table
+    // that cannot be encoded gives the encoder's error, and nothing is stored: neither the entry
+    // nor the saved copy changes.
+    [[nodiscard]] static std::optional<foundation::coding::CodingError> storeAndSave(
+        const foundation::UUID& identifier, RuntimePreviewSettings settings);
     static RuntimePreviewSettings::Map snapshot();
     // Empties the table in memory (the saved copy stays); for a fresh start in tests.
     static void reset();

@@ -28,10 +28,9 @@ std::vector<std::string> entryValues(
 {
     std::vector<std::string> values;
     values.reserve(identifiers.size());
-    for (const auto& identifier : identifiers) {
-        const auto entry = provider.resolveEntry(identifier, viewData, {}, false, false);
-        values.push_back(entry && entry->value ? *entry->value : std::string());
-    }
+    // The provider's own text lookup, lenient and overridable, with no published values.
+    for (const auto& identifier : identifiers)
+        values.push_back(provider.text(identifier, viewData, {}));
     return values;
 }
 

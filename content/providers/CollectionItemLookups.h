@@ -26,7 +26,8 @@ std::optional<std::string> collectionItemValue(
 // first piece).
 bool hasSameFirstComponent(std::string_view first, std::string_view second);
 
-// For each identifier, in order, the text the provider binds to it for the node; "" where none.
+// For each identifier, in order, the provider's text for it and the node (its own text(), which a
+// subclass may override); "" where none.
 std::vector<std::string> entryValues(
     const PackageContentProvider& provider, const std::vector<std::string>& identifiers, const ui::ViewData& viewData);
 

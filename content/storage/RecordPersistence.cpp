@@ -1,7 +1,10 @@
 #include "content/storage/RecordPersistence.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/components/Component.h"
@@ -10,7 +13,6 @@
 #include "content/files/PackageFiles.h"
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
-#include "content/sealing/HexText.h"
 #include "content/sealing/SealedTexts.h"
 #include "content/storage/FolderFilesV6.h"
 #include "content/storage/ManifestV6.h"
@@ -71,16 +73,12 @@ std::shared_ptr<QuelmProject> catalogueProject(std::int64_t id)
     return found == projects.end() ? nullptr : *found;
 }
 
-// The plaintext of a file holding one box as hexadecimal text; the text itself when it is none
-// or does not open under the key.
-std::string openSealedFile(const std::string& text, const EncryptionKey& key)
+// The plaintext of a file whose bytes are one sealed box; the bytes themselves when they do not
+// open under the key.
+std::string openSealedFile(std::string_view bytes, const EncryptionKey& key)
 {
-    if (key.isPassThrough())
-        return text;
-    auto opened = key.openChecked(hexData(text));
-    if (opened.isFailure())
-        return text;
-    return std::string(opened.value().begin(), opened.value().end());
+    const auto opened = key.open(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return std::string(opened.begin(), opened.end());
 }
 
 template <typename Kind>
@@ -164,8 +162,8 @@ Failure readRecord(typename Kind::Record& record, const fs::path& folder, const 
     if (tree.isSuccess()) {
         decryptAllTexts(*tree.value(), key);
     } else {
-        // An older writer sealed the whole file as one box. Only text that is no JSON at all is
-        // tried so; any other decoding error is the file's own.
+        // An older writer sealed the whole file as one box, its raw bytes. Only a file that is no
+        // JSON at all is tried so; any other decoding error is the file's own.
         if (tree.error().kind != foundation::coding::CodingError::Kind::dataCorrupted
             || Kind::recordVersion(record) != 6)
             return AnyError(tree.error());

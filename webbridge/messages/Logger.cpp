@@ -29,6 +29,12 @@ void Logger::write(Level level, std::string_view message, const std::source_loca
     delegate->log(level, fileName(location.file_name()), location.function_name(), location.line(), message);
 }
 
+void Logger::unfiltered(Level level, std::string_view message, std::source_location location)
+{
+    if (const auto delegate = delegateSlot().get())
+        delegate->log(level, fileName(location.file_name()), location.function_name(), location.line(), message);
+}
+
 void Logger::trace(std::string_view message, std::source_location location)
 {
     write(Level::trace, message, location);

@@ -25,6 +25,10 @@ public:
     static void info(std::string_view message, std::source_location location = std::source_location::current());
     static void warning(std::string_view message, std::source_location location = std::source_location::current());
     static void error(std::string_view message, std::source_location location = std::source_location::current());
+    // Straight to the logging delegate whatever level it asks for, for the few lines it must
+    // always hear; dropped only when there is no delegate.
+    static void unfiltered(
+        Level level, std::string_view message, std::source_location location = std::source_location::current());
 
     // The slot the lines go through, read at every line; the web session exposes it as its
     // logging delegate and sets and clears it.

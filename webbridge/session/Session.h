@@ -58,7 +58,21 @@ public:
     // Empty when nothing is stored under the key.
     virtual std::any sharedValue(const std::string& key) const = 0;
 
+    // A web view of the documents folder ("/Documents") under a fresh identifier: no route, none
+    // built ahead of time, not inspectable, with scroll indicators. None while inactive.
+    virtual std::shared_ptr<SKWebView> defaultWebView() = 0;
+    // A web view for a page of the content; none while the session is inactive.
+    virtual std::shared_ptr<SKWebView> webView(const std::string& directory, const std::optional<std::string>& route,
+        const std::optional<foundation::UUID>& preloadIdentifier, const std::string& webViewIdentifier,
+        bool isInspectable, bool showsScrollIndicators)
+        = 0;
+    // The web view built ahead of time for the identifier, made and loading when there is none yet.
+    virtual std::shared_ptr<WKWebView> createWKWebView(const foundation::UUID& identifier,
+        const std::string& rootDirectory, const std::string& route, bool isInspectable, bool showsScrollIndicators)
+        = 0;
     virtual void removePreloadedWebView(const foundation::UUID& identifier) = 0;
+    // Orders the message for the handed-out web views the option names.
+    virtual void sendMessage(const SerializedData& message, const SessionMessageOption& option) = 0;
 
     virtual void startAndConfigureSession(const SKConfiguration& configuration) = 0;
     virtual void stopSession() = 0;
@@ -112,19 +126,20 @@ public:
     // a display, or without a base folder (no configuration, or a root directory that forms no
     // address): that web view would have neither handlers nor page.
     std::shared_ptr<WKWebView> createWKWebView(const foundation::UUID& identifier, const std::string& rootDirectory,
-        const std::string& route, bool isInspectable, bool showsScrollIndicators);
+        const std::string& route, bool isInspectable, bool showsScrollIndicators) override;
     std::shared_ptr<WKWebView> wkWebView(const foundation::UUID& identifier) const;
     std::shared_ptr<ContentCoordinator> contentCoordinator(const foundation::UUID& identifier) const;
     // "index.html" below the folder, relative to it: the preferred directory's first, else the
     // whole folder's first.
     std::optional<std::filesystem::path> retrieveIndexFileURL(const std::filesystem::path& baseURL) const;
     void preload(WKWebView& webView, const std::filesystem::path& baseURL, const std::string& route) const;
+    std::shared_ptr<SKWebView> defaultWebView() override;
     // A web view for a page of the content; none while the session is inactive.
     std::shared_ptr<SKWebView> webView(const std::string& directory, const std::optional<std::string>& route,
         const std::optional<foundation::UUID>& preloadIdentifier, const std::string& webViewIdentifier,
-        bool isInspectable, bool showsScrollIndicators);
+        bool isInspectable, bool showsScrollIndicators) override;
     // Orders the message for the handed-out web views the option names.
-    void sendMessage(const SerializedData& message, const SessionMessageOption& option);
+    void sendMessage(const SerializedData& message, const SessionMessageOption& option) override;
 
     // Empties the registry, takes the configuration and makes the session initialized.
     void startAndConfigureSession(const SKConfiguration& configuration) override;

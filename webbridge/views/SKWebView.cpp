@@ -156,6 +156,7 @@ SKWebView::SKWebView(Arguments arguments)
             contentCoordinator_ = session.contentCoordinator(*arguments_.identifier);
         }
     }
+    webViewFromSession_ = static_cast<bool>(wkWebView_);
     viewModel_->configureBaseURL(arguments_.rootDirectory);
 }
 
@@ -219,6 +220,8 @@ platform::ui::View SKWebViewContent::body(platform::ui::BodyContext& context) co
 
 platform::ui::View SKWebView::platformView()
 {
+    // Whether the page is drawn with the web view the session gave or with one of its own.
+    Logger::debug(std::string("WebView.init wkWebView=") + (webViewFromSession_ ? "true" : "false"));
     if (!wkWebView_ || wkWebView_->isClosed())
         makePlatformView();
     if (contentCoordinator_)
@@ -246,18 +249,19 @@ void SKWebView::makePlatformView()
         Logger::debug("Invalid session state: " + std::string(toString(session.sessionStatus())));
         viewModel_->setError(errorObject(SKErrors::Session::invalidConfiguration()));
     }
-    Logger::info("Listening for Screensaver to close WKWebView via SPI");
+    Logger::unfiltered(Logger::Level::info, "Listening for Screensaver to close WKWebView via SPI");
     const std::weak_ptr<WKWebView> weakWebView = webView;
     // Posted from any thread; the page is closed on the main thread, where web views live.
     observations_.push_back(platform::NotificationCenter::defaultCenter().observe(
         std::string(screenSaverDidShow), {}, std::nullopt, [weakWebView](const platform::Notification&) {
-            Logger::warning("Closing WKWebView via SPI");
+            Logger::unfiltered(Logger::Level::warning, "Closing WKWebView via SPI");
             platform::DispatchQueue::main().async([weakWebView] {
                 if (const auto webView = weakWebView.lock())
                     webView->close();
             });
         }));
     wkWebView_ = std::move(webView);
+    webViewFromSession_ = false;
 }
 
 std::optional<std::filesystem::path> SKWebView::retrieveIndexFileURL() const

@@ -67,6 +67,10 @@ public:
     const std::shared_ptr<SKWebViewModel>& viewModel() const { return viewModel_; }
     const std::optional<foundation::UUID>& identifier() const { return arguments_.identifier; }
     const std::string& webViewIdentifier() const { return arguments_.webViewIdentifier; }
+    const std::string& rootDirectory() const { return arguments_.rootDirectory; }
+    const std::optional<std::string>& route() const { return arguments_.route; }
+    bool isInspectable() const { return arguments_.isInspectable; }
+    bool showsScrollIndicators() const { return arguments_.showsScrollIndicators; }
     const std::shared_ptr<WKWebView>& wkWebView() const { return wkWebView_; }
     const std::shared_ptr<ContentCoordinator>& contentCoordinator() const { return contentCoordinator_; }
 
@@ -98,6 +102,8 @@ private:
     std::shared_ptr<ContentCoordinator> contentCoordinator_;
     std::shared_ptr<UIWebView> uiWebView_;
     std::vector<platform::AnyCancellable> observations_;
+    // Whether wkWebView_ is the one the session gave, not one built at display.
+    bool webViewFromSession_ = false;
     bool updateScheduled_ = false;
 };
 

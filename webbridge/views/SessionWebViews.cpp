@@ -190,6 +190,12 @@ std::shared_ptr<SKWebView> Session::webView(const std::string& directory, const 
     return view;
 }
 
+std::shared_ptr<SKWebView> Session::defaultWebView()
+{
+    return webView(std::string(Constants::documentsDirectory), std::nullopt, std::nullopt,
+        foundation::UUID::random().uuidString(), false, true);
+}
+
 void Session::sendMessage(const SerializedData& message, const SessionMessageOption& option)
 {
     for (const auto& view : webViews()) {

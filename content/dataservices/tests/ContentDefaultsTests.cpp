@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "content/archive/PackageManager.h"
 #include "content/assets/ImageService.h"
 #include "content/backend/Country.h"
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/QVXContentResponse.h"
+#include "content/backend/UserNetworkError.h"
+#include "content/builder/SimulatorBridge.h"
 #include "content/components/Component.h"
+#include "content/components/ComponentManager.h"
 #include "content/components/ComponentManifest.h"
 #include "content/contentdata/ContentData.h"
 #include "content/contentdata/ContentEntityTagMap.h"
@@ -18,14 +24,30 @@
 #include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/FolderContentsPublisher.h"
+#include "content/package/CustomFontModel.h"
+#include "content/package/OnDevicePreviewSettings.h"
 #include "content/package/Package.h"
 #include "content/package/PackageManifest.h"
+#include "content/package/RuntimePreviewSettings.h"
 #include "content/pages/Page.h"
+#include "content/pages/PageManager.h"
 #include "content/pages/PageManifest.h"
+#include "content/providers/EnvironmentContentProvider.h"
+#include "content/providers/PackageContentProvider.h"
+#include "content/sealing/EncryptionKey.h"
+#include "content/storage/Workspace.h"
 #include "content/support/ActivityProgress.h"
+#include "content/support/ActivityWindowProgress.h"
 #include "content/support/AppVersionInfo.h"
+#include "content/support/AttachmentManager.h"
 #include "content/timers/AutoTimeoutTimer.h"
+#include "content/timers/ResetCountdownData.h"
+#include "content/timers/TimerManager.h"
+#include "content/timers/TimerSettings.h"
+#include "content/timers/VisibleResetTimer.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 
 using namespace vitrane::core;
@@ -50,6 +72,29 @@ bool isUnitedStates(const Country& country)
         && country.locales == std::vector<std::string>{"en_US"} && country.defaultLocale == "en_US";
 }
 
+// Every member of the empty country: texts empty, an empty locale list and an empty default locale.
+bool isEmptyCountry(const Country& country)
+{
+    return country.countryName.empty() && country.countryCode2L.empty() && country.countryCode3L.empty()
+        && country.locales == std::vector<std::string>{} && country.defaultLocale == std::string();
+}
+
+// The store placeholder: empty texts and zeros in the United States, locale "en_US".
+bool isStorePlaceholder(const Store& store)
+{
+    return store.storeName.empty() && store.storeNumber.empty() && store.timezone.empty() && store.latitude == 0
+        && store.longitude == 0 && store.distance == 0 && store.city.cityName.empty() && isUnitedStates(store.country)
+        && store.region.regionName.empty() && store.region.regionCode.empty() && !store.storeHourExist
+        && store.defaultLocale == "en_US" && store.supportedLocales == std::vector<std::string>{"en_US"};
+}
+
+template <typename T> T waited(foundation::Future<T> future)
+{
+    auto value = future.wait(platform::DispatchTime::inSeconds(10));
+    EXPECT_TRUE(value.has_value());
+    return value ? std::move(*value) : T{};
+}
+
 const std::vector<DefaultsRow>& defaultsRows()
 {
     static const std::vector<DefaultsRow> rows{
@@ -67,8 +112,69 @@ const std::vector<DefaultsRow>& defaultsRows()
                 EXPECT_TRUE(state->children.empty());
                 EXPECT_NE(node->id(), ActivityProgress::make()->id());
             }},
+        {"ActivityWindowProgress",
+            [] {
+                const ActivityWindowProgress progress;
+                EXPECT_EQ(progress.activityStatus, "");
+                EXPECT_EQ(progress.activityType, ActivityType::Package);
+                EXPECT_EQ(progress.activityName, "");
+                EXPECT_EQ(progress.completedPercentage, 0.0);
+                EXPECT_EQ(progress.percentage, 0.0);
+                EXPECT_FALSE(progress.reset);
+            }},
+        {"AttachmentManager",
+            [] {
+                const auto manager = AttachmentManager::make();
+                EXPECT_TRUE(waited(manager->attachments()).empty());
+                EXPECT_TRUE(waited(manager->modificationDates()).empty());
+            }},
         {"AppVersionInfo", [] { EXPECT_EQ(&AppVersionInfo::current(), &AppVersionInfo::current()); }},
         {"AutoTimeoutTimer", [] { EXPECT_TRUE(AutoTimeoutTimer::make()->isEnabled()); }},
+        {"TimerSettings",
+            [] {
+                // Nothing is watched until the settings are made through make().
+                const TimerSettings bare(AutoTimeoutTimer::make(), VisibleResetTimer::make());
+                EXPECT_TRUE(bare.subscriptions.empty());
+                const auto settings = TimerSettings::makeDefault();
+                EXPECT_EQ(settings->autoTimeoutTimer()->timeoutTimeInSeconds(), 120);
+                EXPECT_EQ(settings->visibleResetTimer()->resetTimeInSeconds(), 30);
+                EXPECT_FALSE(settings->visibleResetTimer()->usesVisibleResetTimer());
+                EXPECT_FALSE(settings->visibleResetTimer()->page().has_value());
+            }},
+        {"VisibleResetTimer",
+            [] {
+                const VisibleResetTimer timer;
+                EXPECT_TRUE(timer.subscriptions.empty());
+                EXPECT_EQ(timer.displayTime(), "");
+                EXPECT_FALSE(timer.page().has_value());
+                EXPECT_EQ(timer.inactiveTime(), 0);
+            }},
+        {"ResetCountdownData",
+            [] {
+                const ResetCountdownData data;
+                EXPECT_TRUE(data.variations.empty());
+                EXPECT_EQ(data.font, vitrane::ui::FontInfo());
+            }},
+        {"TimerManager",
+            [] {
+                const TimerManager manager;
+                EXPECT_FALSE(manager.hasTimer());
+                EXPECT_EQ(manager.duration(), 45);
+            }},
+        {"UserNetworkError",
+            [] {
+                const UserNetworkError error("Title", "Message");
+                EXPECT_FALSE(error.recoverySuggestion().has_value());
+                EXPECT_FALSE(error.serverMessage().has_value());
+                EXPECT_FALSE(static_cast<bool>(error.responseHandler()));
+            }},
+        {"ErrorCollection",
+            [] {
+                // The member left out is the one whose default is checked.
+                const ErrorCollection collection{.defaultError = UserNetworkError::unknown()};
+                EXPECT_FALSE(collection.statusCodeErrors.has_value());
+                EXPECT_EQ(collection.error(std::nullopt), UserNetworkError::unknown());
+            }},
         {"NetworkRequestManager",
             [] {
                 // Request logs stay off until asked for: they are the only logs of request headers.
@@ -158,6 +264,12 @@ const std::vector<DefaultsRow>& defaultsRows()
                 EXPECT_EQ(first->creatorVersion.appVersion, AppVersionInfo::current().appVersion);
                 EXPECT_EQ(Component::componentDataKey, "com.vastel.vitrane.component.data");
             }},
+        {"ComponentManager",
+            [] {
+                const auto manager = ComponentManager::make();
+                EXPECT_EQ(waited(manager->entryCount()), 0u);
+                EXPECT_EQ(waited(manager->cachedComponent(foundation::UUID::random())), nullptr);
+            }},
         {"PageManifest",
             [] {
                 const PageManifest manifest;
@@ -175,6 +287,18 @@ const std::vector<DefaultsRow>& defaultsRows()
                 EXPECT_EQ(page->settings->quelmProject(), QuelmProject::empty());
                 EXPECT_TRUE(page->containingPackages.empty());
                 EXPECT_EQ(Page::pageDataKey, "com.vastel.vitrane.page.data");
+            }},
+        {"PageManager",
+            [] {
+                const auto manager = PageManager::make();
+                EXPECT_EQ(waited(manager->entryCount()), 0u);
+                EXPECT_EQ(waited(manager->cachedPage(foundation::UUID::random())), nullptr);
+            }},
+        {"PackageManager",
+            [] {
+                const auto manager = PackageManager::make();
+                EXPECT_EQ(waited(manager->entryCount()), 0u);
+                EXPECT_EQ(waited(manager->cachedPackage(foundation::UUID::random())), nullptr);
             }},
         {"PackageManifest",
             [] {
@@ -219,6 +343,61 @@ const std::vector<DefaultsRow>& defaultsRows()
                 EXPECT_FALSE(settings.isPreAnnounce());
                 EXPECT_EQ(settings.currentUser(), 0);
             }},
+        {"OnDevicePreviewSettings",
+            [] {
+                const OnDevicePreviewSettings settings;
+                EXPECT_NE(settings.packageID, foundation::UUID());
+                EXPECT_NE(settings.packageID, OnDevicePreviewSettings().packageID);
+                EXPECT_EQ(settings.countryCode2L, "");
+                EXPECT_EQ(settings.storeNumber, "");
+                EXPECT_EQ(settings.heroProductMPN, "");
+                EXPECT_FALSE(settings.storeDisplayName || settings.heroProductName || settings.packageName
+                    || settings.previewArchiveID);
+                EXPECT_FALSE(settings.isLindrel);
+                EXPECT_TRUE(settings.accessories.empty());
+            }},
+        {"RuntimePreviewSettings",
+            [] {
+                const RuntimePreviewSettings settings;
+                EXPECT_NE(settings.packageID, foundation::UUID());
+                EXPECT_NE(settings.packageID, RuntimePreviewSettings().packageID);
+                EXPECT_FALSE(settings.previewPackageID.has_value());
+                EXPECT_TRUE(isUnitedStates(settings.country));
+                EXPECT_TRUE(isStorePlaceholder(settings.store));
+                EXPECT_TRUE(settings.heroProducts.empty() && settings.accessories.empty());
+                EXPECT_FALSE(settings.isLindrel);
+                EXPECT_FALSE(settings.isAttractLoopDisabled);
+                EXPECT_EQ(settings.zmmDeviceType, "");
+            }},
+        {"CustomFontModel",
+            [] {
+                const CustomFontModel model;
+                EXPECT_TRUE(isEmptyCountry(model.country()));
+                EXPECT_EQ(model.fontFamilyName(), "System");
+            }},
+        {"EncryptionKey",
+            [] {
+                // No key text: every operation passes its input through.
+                const EncryptionKey key;
+                EXPECT_TRUE(key.isPassThrough());
+                const auto sealed = key.encrypt("plain");
+                ASSERT_TRUE(sealed.isSuccess());
+                EXPECT_EQ(sealed.value(), "plain");
+            }},
+        {"Workspace",
+            [] {
+                // The shared workspace takes the folder the defaults name. Its packages go to the
+                // cache folder, here a private one, like the defaults themselves.
+                static const testsupport::TempFolder home("defaults-workspace");
+                const auto chosen = home.path() / "chosen";
+                std::filesystem::create_directories(chosen);
+                setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+                platform::UserDefaults::setStorageFolder(home.path() / "defaults");
+                platform::UserDefaults::standard()->set(std::string(Workspace::directoryDefaultsKey), chosen.string());
+                platform::UserDefaults::standard()->synchronize();
+                EXPECT_EQ(Workspace::shared().url(), chosen);
+                EXPECT_EQ(&Workspace::shared(), &Workspace::shared());
+            }},
         {"ContentData",
             [] {
                 const ContentData content;
@@ -239,6 +418,51 @@ const std::vector<DefaultsRow>& defaultsRows()
                 const ContentDataEntry entry;
                 EXPECT_FALSE(entry.customIdentifier || entry.value || entry.imageArray || entry.collection
                     || entry.collectionItemEntries);
+            }},
+        {"ContentEntityTagMap",
+            [] {
+                const ContentEntityTagMap map;
+                QVXContentRequest request;
+                request.geo = {"US"};
+                EXPECT_FALSE(map.eTag(request).has_value());
+            }},
+        {"EnvironmentContentProvider",
+            [] {
+                // One provider for the process, pointed at the asking package; nothing set yet.
+                const auto package = Package::make();
+                const auto provider = EnvironmentContentProvider::provider(package);
+                EXPECT_EQ(provider->package(), package);
+                // No published value and no custom entry: one dictionary, of published values, empty.
+                const auto dictionaries = provider->subdictionaries();
+                ASSERT_EQ(dictionaries.size(), 1u);
+                EXPECT_EQ(dictionaries.front().identifier, "environment.publishedValues");
+                EXPECT_TRUE(dictionaries.front().entries->empty() && dictionaries.front().dictionaries->empty());
+                EXPECT_FALSE(provider->customEntry("anything").has_value());
+                testsupport::drainMainLoop();
+            }},
+        {"PackageContentProvider",
+            [] {
+                const auto provider = PackageContentProvider::make(Package::make());
+                EXPECT_FALSE(provider->bindingIdentifier() || provider->productIdentifier() || provider->qrCodeUrl()
+                    || provider->contentConfiguration());
+                EXPECT_FALSE(static_cast<bool>(provider->textCollectionBuilder()));
+                testsupport::drainMainLoop();
+            }},
+        {"SimulatorBridge",
+            [] {
+                const testsupport::TempFolder folder("defaults-bridge");
+                const auto first = SimulatorBridge::make(folder.path() / "a", SimulatorBridge::HostApp::scovel, 0.1);
+                const auto second = SimulatorBridge::make(folder.path() / "b", SimulatorBridge::HostApp::scovel, 0.1);
+                EXPECT_NE(first->identifier(), second->identifier());
+                EXPECT_TRUE(first->receivedMessages().empty());
+                EXPECT_EQ(SimulatorBridge::messagesForQVB, "messagesForQVB");
+                EXPECT_EQ(SimulatorBridge::messagesForScovel, "messagesForScovel");
+                testsupport::drainMainLoop();
+            }},
+        {"Country.empty",
+            [] {
+                EXPECT_TRUE(isEmptyCountry(Country::empty()));
+                EXPECT_EQ(&Country::empty(), &Country::empty());
             }},
     };
     return rows;

@@ -177,7 +177,7 @@ TEST_F(PackageLocalSettingsTest, SelectionsWrittenByOnePackageAreReadByTheNextWi
     writer->setAccessories({case_});
     writer->setZmmDeviceType("kiosk");
     writer->setIsLindrel(true);
-    writer->writeLocalSettings();
+    ASSERT_FALSE(writer->writeLocalSettings().has_value());
 
     const auto data = platform::UserDefaults::standard()->dataForKey("RuntimePreviewSettingsKey_V2");
     ASSERT_TRUE(data.has_value());
@@ -235,7 +235,7 @@ TEST_F(PackageLocalSettingsTest, TheTableTakesConcurrentReadsAndWrites)
         });
     }
     for (int i = 0; i < 20; ++i)
-        Package::make()->writeLocalSettings();
+        EXPECT_FALSE(Package::make()->writeLocalSettings().has_value());
     for (auto& worker : workers)
         worker.join();
     EXPECT_EQ(RuntimePreviewSettingsTable::snapshot().size(), static_cast<std::size_t>(threads * perThread + 20));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include <boost/json/parse.hpp>
@@ -212,14 +213,41 @@ protected:
     packagetests::TemporaryFolder folder_;
 };
 
+// JSON has no form for a number that is not finite: such selections are not saved anywhere, and
+// the encoder's error reaches the caller.
+TEST_F(RuntimePreviewSettingsTableTest, AnEncodingErrorReachesTheCallerAndNothingIsStored)
+{
+    const auto saved = Package::make();
+    saved->setZmmDeviceType("kiosk");
+    ASSERT_FALSE(saved->writeLocalSettings().has_value());
+    const auto before = platform::UserDefaults::standard()->dataForKey("RuntimePreviewSettingsKey_V2");
+    ASSERT_TRUE(before.has_value());
+    const auto tableBefore = RuntimePreviewSettingsTable::snapshot();
+
+    const auto broken = Package::make();
+    auto store = broken->store();
+    store.latitude = std::numeric_limits<double>::quiet_NaN();
+    broken->setStore(store);
+    const auto failure = broken->writeLocalSettings();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, foundation::coding::CodingError::Kind::invalidValue);
+    EXPECT_EQ(platform::UserDefaults::standard()->dataForKey("RuntimePreviewSettingsKey_V2"), before);
+    EXPECT_EQ(RuntimePreviewSettingsTable::snapshot(), tableBefore);
+
+    // The selections that do encode still save afterwards.
+    saved->setZmmDeviceType("counter");
+    ASSERT_FALSE(saved->writeLocalSettings().has_value());
+    EXPECT_EQ(RuntimePreviewSettingsTable::snapshot().at(saved->identifier()).zmmDeviceType, "counter");
+}
+
 TEST_F(RuntimePreviewSettingsTableTest, AWrittenTableReadsBackEqualFromANewSuite)
 {
     const auto first = Package::make();
     first->setZmmDeviceType("kiosk");
     const auto second = Package::make();
     second->setHeroProducts({Product{"Phone", "P1", "", "", ""}});
-    first->writeLocalSettings();
-    second->writeLocalSettings();
+    ASSERT_FALSE(first->writeLocalSettings().has_value());
+    ASSERT_FALSE(second->writeLocalSettings().has_value());
     platform::UserDefaults::standard()->synchronize();
 
     // What another process would find in the same suite file.

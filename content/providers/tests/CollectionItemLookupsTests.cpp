@@ -61,4 +61,39 @@ TEST(CollectionItemLookupTest, EntryValuesGiveOneTextPerIdentifier)
     testsupport::drainMainLoop();
 }
 
+// Each value is the provider's own text lookup: lenient inside a product, and a subclass's own
+// when it has one.
+class BracketingProvider final : public PackageContentProvider {
+public:
+    using PackageContentProvider::PackageContentProvider;
+    std::string text(std::string_view identifier, const vitrane::ui::ViewData& viewData,
+        const vitrane::ui::StateProperties& stateProperties) const override
+    {
+        return "<" + PackageContentProvider::text(identifier, viewData, stateProperties) + ">";
+    }
+};
+
+TEST(CollectionItemLookupTest, EntryValuesAreTheProvidersTexts)
+{
+    auto package = Package::make();
+    ContentDataDictionary labels;
+    labels.identifier = "labels";
+    labels.entries
+        = std::vector<ContentDataEntry>{ContentDataEntry("public.plain-text", "a.x.y", "a.x.y", "Hello", "", false)};
+    auto content = std::make_shared<ContentData>();
+    content->loadData({labels});
+    package->contentDataForAllLocales()[package->currentLocale()] = content;
+    vitrane::ui::ViewData node;
+
+    // Inside the product "a.b" the entry of "a.x.y" is not the product's own, yet text finds it.
+    const auto inProduct = PackageContentProvider::make(package, std::nullopt, "a.b");
+    EXPECT_EQ(inProduct->text("a.x.y", node, {}), "Hello");
+    EXPECT_EQ(entryValues(*inProduct, {"a.x.y", "a.b.none"}, node), (std::vector<std::string>{"Hello", ""}));
+
+    const auto bracketing
+        = PackageContentProvider::make<BracketingProvider>(package, std::nullopt, std::nullopt, nullptr, std::nullopt);
+    EXPECT_EQ(entryValues(*bracketing, {"a.x.y", "missing"}, node), (std::vector<std::string>{"<Hello>", "<>"}));
+    testsupport::drainMainLoop();
+}
+
 } // namespace

@@ -151,32 +151,48 @@ std::optional<foundation::coding::CodingError::Kind> codingErrorOf(const std::op
     return error ? std::optional(error->kind) : std::nullopt;
 }
 
+// The bytes of one sealed box holding the tree's JSON, as such a file holds them.
+std::string sealedTreeBytes(const EncryptionKey& key)
+{
+    const auto tree = encodeOnLargeStack(*nestedTree());
+    EXPECT_TRUE(tree.isSuccess());
+    const auto box = key.seal(tree.value());
+    EXPECT_TRUE(box.isSuccess());
+    return std::string(box.value().begin(), box.value().end());
+}
+
 TEST(VersionSixPageFolder, AViewDataFileSealedWholeOpensOnlyForVersionSix)
 {
     testsupport::TempFolder folder;
     const auto key = folderKey();
     ASSERT_FALSE(PagePersistence::write(*Page::make(pageIdentifier), folder.path(), key));
-    const auto tree = encodeOnLargeStack(*nestedTree());
-    ASSERT_TRUE(tree.isSuccess());
-    const auto box = key.seal(tree.value());
-    ASSERT_TRUE(box.isSuccess());
-    putFile(folder.path() / "viewData.json", hexString(box.value()));
+    const auto box = sealedTreeBytes(key);
+    putFile(folder.path() / "viewData.json", box);
 
     auto page = Page::make(pageIdentifier);
     ASSERT_FALSE(PagePersistence::read(*page, folder.path(), key));
     ASSERT_EQ(page->decodedViewData()->views().size(), 2U);
     EXPECT_EQ(page->decodedViewData()->views()[0]->views()[0]->content(), "inside");
 
+    // The box as hexadecimal text is no such file: it is read as the bytes it is.
+    putFile(folder.path() / "viewData.json", hexString(foundation::Data(box.begin(), box.end())));
+    auto error = codingErrorOf(PagePersistence::read(*page, folder.path(), key));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(*error, foundation::coding::CodingError::Kind::dataCorrupted);
+
     // Another manifest version: the first decoding error ends the read.
+    putFile(folder.path() / "viewData.json", box);
     putFile(
         folder.path() / "manifest.json", R"({"identifier":")" + pageIdentifier.uuidString() + R"(","pageVersion":7})");
-    auto error = codingErrorOf(PagePersistence::read(*page, folder.path(), key));
+    error = codingErrorOf(PagePersistence::read(*page, folder.path(), key));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, foundation::coding::CodingError::Kind::dataCorrupted);
 
     // A box that does not open: the second decoding's error.
     ASSERT_FALSE(PagePersistence::write(*Page::make(pageIdentifier), folder.path(), key));
-    putFile(folder.path() / "viewData.json", hexString(box.value()).substr(2) + "00");
+    auto damaged = box;
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x01);
+    putFile(folder.path() / "viewData.json", damaged);
     error = codingErrorOf(PagePersistence::read(*page, folder.path(), key));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, foundation::coding::CodingError::Kind::dataCorrupted);
@@ -186,6 +202,20 @@ TEST(VersionSixPageFolder, AViewDataFileSealedWholeOpensOnlyForVersionSix)
     error = codingErrorOf(PagePersistence::read(*page, folder.path(), key));
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(*error, foundation::coding::CodingError::Kind::dataCorrupted);
+}
+
+TEST(VersionSixPageFolder, AComponentViewDataFileSealedWholeOpensToo)
+{
+    testsupport::TempFolder folder;
+    const auto key = folderKey();
+    ASSERT_FALSE(ComponentPersistence::write(*Component::make(pageIdentifier), folder.path(), key));
+    putFile(folder.path() / "viewData.json", sealedTreeBytes(key));
+
+    auto component = Component::make(lowIdentifier);
+    ASSERT_FALSE(ComponentPersistence::read(*component, folder.path(), key));
+    EXPECT_EQ(component->manifest.identifier, pageIdentifier);
+    ASSERT_EQ(component->decodedViewData()->views().size(), 2U);
+    EXPECT_EQ(component->decodedViewData()->views()[1]->content(), "beside");
 }
 
 } // namespace

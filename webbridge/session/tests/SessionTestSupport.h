@@ -16,7 +16,7 @@
 
 namespace vitrane::webbridge::sessiontest {
 
-// Keeps every forwarded line; any thread may log.
+// Keeps every forwarded line from the level it names (trace unless told); any thread may log.
 class RecordingLog final : public SKLoggingDelegate {
 public:
     struct Line {
@@ -25,7 +25,12 @@ public:
         bool operator==(const Line&) const = default;
     };
 
-    Logger::Level logLevel() const override { return Logger::Level::trace; }
+    explicit RecordingLog(Logger::Level level = Logger::Level::trace)
+        : level_(level)
+    {
+    }
+
+    Logger::Level logLevel() const override { return level_; }
     void log(Logger::Level level, std::string_view, std::string_view, std::uint32_t, std::string_view message) override
     {
         std::lock_guard lock(mutex_);
@@ -38,6 +43,7 @@ public:
     }
 
 private:
+    const Logger::Level level_;
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
 };

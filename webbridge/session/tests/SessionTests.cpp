@@ -2,6 +2,7 @@
 
 #include <any>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "webbridge/session/SKCommand.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/session/tests/SessionTestSupport.h"
+#include "webbridge/views/SKWebView.h"
 
 using namespace vitrane::webbridge;
 using foundation::UUID;
@@ -107,6 +109,28 @@ TEST_F(SessionTest, RemovingAPreloadedWebViewForgetsOnlyThatOne)
     session.removePreloadedWebView(UUID::random());
     EXPECT_FALSE(session.preloadedWebView(first));
     EXPECT_TRUE(session.preloadedWebView(second));
+}
+
+TEST_F(SessionTest, TheDefaultWebViewServesTheDocumentsFolderUnderAFreshIdentifier)
+{
+    SKSession& bridge = session;
+    EXPECT_EQ(bridge.defaultWebView(), nullptr) << "an inactive session hands out nothing";
+
+    session.startAndConfigureSession(configuration("one"));
+    const auto first = bridge.defaultWebView();
+    const auto second = bridge.defaultWebView();
+    ASSERT_TRUE(first && second);
+    for (const auto& view : {first, second}) {
+        EXPECT_EQ(view->rootDirectory(), "/Documents");
+        EXPECT_EQ(view->route(), std::nullopt);
+        EXPECT_EQ(view->identifier(), std::nullopt) << "no web view built ahead of time";
+        EXPECT_TRUE(UUID::fromString(view->webViewIdentifier()).has_value()) << view->webViewIdentifier();
+        EXPECT_FALSE(view->isInspectable());
+        EXPECT_TRUE(view->showsScrollIndicators());
+        EXPECT_EQ(view->viewModel()->baseURL.get(), std::filesystem::path("/packages/one/Documents"));
+    }
+    EXPECT_NE(first->webViewIdentifier(), second->webViewIdentifier());
+    EXPECT_EQ(session.webViews(), (std::vector<std::shared_ptr<SKWebView>>{first, second}));
 }
 
 TEST_F(SessionTest, AReleasedDelegateIsAbsentAtOnce)

@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -321,6 +322,78 @@ TEST_F(WebViews, TheScreensaverClosesASelfBuiltPageNotTheSessions)
     testsupport::drainMainLoop();
     EXPECT_TRUE(own->wkWebView()->isClosed());
     EXPECT_FALSE(preloaded->wkWebView()->isClosed());
+}
+
+// What the rest of the program reaches through the session's interface: web views built ahead of
+// time, handed out, and told the application's messages by identifier.
+TEST_F(WebViews, TheSessionInterfaceBuildsHandsOutAndMessagesWebViews)
+{
+    SKSession& bridge = Session::shared();
+    const auto chosen = foundation::UUID::random();
+    const auto other = foundation::UUID::random();
+    const auto built = bridge.createWKWebView(chosen, "/web", "", false, true);
+    ASSERT_TRUE(built);
+    ASSERT_TRUE(bridge.createWKWebView(other, "/web", "", false, true));
+    const auto chosenView = bridge.webView("/web", std::nullopt, chosen, "CHOSEN", false, true);
+    const auto otherView = bridge.webView("/web", std::nullopt, other, "OTHER", false, true);
+    ASSERT_TRUE(chosenView && otherView);
+    EXPECT_EQ(chosenView->wkWebView(), built);
+    // The pages built ahead of time take messages before they are shown (and, in no window, hear
+    // of no window's activity).
+    ASSERT_TRUE(otherView->wkWebView());
+    ASSERT_TRUE(waitForValue(built->host(), "Array.isArray(window.received)", "true"));
+    ASSERT_TRUE(waitForValue(otherView->wkWebView()->host(), "Array.isArray(window.received)", "true"));
+
+    const auto heard = [](const char* event) {
+        return "window.received.some(m => m.params.event === '" + std::string(event) + "')";
+    };
+    bridge.sendMessage(*serializedData(ui::LifecycleEvent(ui::LifecycleEventModel{"to one", std::nullopt})),
+        SessionMessageOption::webView(chosen));
+    EXPECT_TRUE(waitForValue(chosenView->wkWebView()->host(), heard("to one"), "true"));
+
+    bridge.sendMessage(*serializedData(ui::LifecycleEvent(ui::LifecycleEventModel{"to all", std::nullopt})),
+        SessionMessageOption::allWebViews());
+    EXPECT_TRUE(waitForValue(otherView->wkWebView()->host(), heard("to all"), "true"));
+    EXPECT_TRUE(waitForValue(chosenView->wkWebView()->host(), heard("to all"), "true"));
+    EXPECT_EQ(receivedEvents(otherView->wkWebView()->host()), std::vector<std::string>{"to all"});
+    EXPECT_EQ(receivedEvents(built->host()), (std::vector<std::string>{"to one", "to all"}));
+}
+
+// The two lines about closing pages for the screensaver reach the logging delegate whatever level
+// it asks for; the others keep to its level.
+TEST_F(WebViews, TheScreensaverLinesReachTheLogWhateverItsLevel)
+{
+    const auto quiet = std::make_shared<sessiontest::RecordingLog>(Logger::Level::error);
+    Session::shared().setLogDelegate(quiet);
+    const auto own = handOut();
+    const auto window = show(own);
+    ASSERT_TRUE(own->wkWebView());
+    platform::NotificationCenter::defaultCenter().post("QVA.screenSaverDidShow");
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(own->wkWebView()->isClosed());
+    const std::vector<sessiontest::RecordingLog::Line> expected{
+        {Logger::Level::info, "Listening for Screensaver to close WKWebView via SPI"},
+        {Logger::Level::warning, "Closing WKWebView via SPI"},
+    };
+    // The coordinator's scripts for the page (the window's activity) are told whatever the level too.
+    auto lines = quiet->lines();
+    std::erase_if(lines, [](const auto& line) { return line.message.starts_with("Evaluating JavaScript:"); });
+    EXPECT_EQ(lines, expected);
+
+    // A view tells whether it was given a web view each time it is drawn.
+    Session::shared().setLogDelegate(log);
+    const auto has = [&](const std::string& message) {
+        const auto lines = log->lines();
+        return std::find(lines.begin(), lines.end(), sessiontest::RecordingLog::Line{Logger::Level::debug, message})
+            != lines.end();
+    };
+    const auto fresh = handOut();
+    const auto freshWindow = show(fresh);
+    EXPECT_TRUE(has("WebView.init wkWebView=false"));
+    EXPECT_FALSE(has("WebView.init wkWebView=true"));
+    const auto preloaded = handOut(foundation::UUID::random());
+    const auto preloadedWindow = show(preloaded);
+    EXPECT_TRUE(has("WebView.init wkWebView=true"));
 }
 
 TEST_F(WebViews, AFolderThatFormsNoAddressTellsTheErrorDelegateAndShowsNothing)
