@@ -17,7 +17,7 @@ std::string storeText(const std::string& skippedKey, const std::string& distance
         {"latitude", "37.5"},
         {"longitude", "-122.25"},
         {"timezone", R"("America/Los_Angeles")"},
-        {"city", R"({"cityName":"Cupertino"})"},
+        {"city", R"({"cityName":"Harrowmere"})"},
         {"country", R"({"countryName":"United States","countryCode2L":"US","countryCode3L":"USA"})"},
         {"region", R"({"regionName":"West","regionCode":"W"})"},
         {"distance", distance},
@@ -57,7 +57,7 @@ TEST(Store, EveryKeyIsRequired)
     const auto full = foundation::coding::decode<Store>(storeText(""));
     ASSERT_TRUE(full.isSuccess()) << full.error().description();
     EXPECT_EQ(full.value().storeNumber, "S039");
-    EXPECT_EQ(full.value().city.cityName, "Cupertino");
+    EXPECT_EQ(full.value().city.cityName, "Harrowmere");
     EXPECT_EQ(full.value().region.regionCode, "W");
     EXPECT_EQ(full.value().distance, 2.5);
     EXPECT_EQ(full.value().supportedLocales, (std::vector<std::string>{"en_US", "es_US"}));
@@ -139,7 +139,7 @@ TEST(Store, DescriptionNamesEveryField)
     const auto store = foundation::coding::decode<Store>(storeText("")).value();
     EXPECT_EQ(store.description(),
         R"(Store(storeName: "Downtown", storeNumber: "S039", latitude: 37.5, longitude: -122.25, )"
-        R"(timezone: "America/Los_Angeles", city: City(cityName: "Cupertino"), country: Country(countryName: )"
+        R"(timezone: "America/Los_Angeles", city: City(cityName: "Harrowmere"), country: Country(countryName: )"
         R"("United States", countryCode2L: "US", countryCode3L: "USA", locales: nil, defaultLocale: nil), )"
         R"(region: Region(regionName: "West", regionCode: "W"), distance: 2.5, storeHourExist: true, )"
         R"(defaultLocale: "en_US", supportedLocales: ["en_US", "es_US"]))");

@@ -43,10 +43,10 @@ TEST(RequestModels, RequireEveryKeyWithItsType)
 
 TEST(RequestModels, AreWrittenWithEveryKeyAndReadBackEqual)
 {
-    const QueryDeviceResponseModel device{"C02", "R001", "999", "83.25", "12", "Mac", "Pro", "MacBook", "Air", {}};
+    const QueryDeviceResponseModel device{"C02", "R001", "999", "83.25", "12", "Tavrel", "Pro", "Tavrelbook", "Air", {}};
     EXPECT_EQ(serializedString(device),
         R"({"serialNumber":"C02","storeNumber":"R001","startingFullPrice":"999","startingInstallmentPrice":"83.25",)"
-        R"("installmentTerms":"12","deviceClass":"Mac","deviceSubClass":"Pro","deviceFamily":"MacBook",)"
+        R"("installmentTerms":"12","deviceClass":"Tavrel","deviceSubClass":"Pro","deviceFamily":"Tavrelbook",)"
         R"("deviceSubFamily":"Air","locales":[]})");
     testsupport::expectRoundTrip(device);
 
