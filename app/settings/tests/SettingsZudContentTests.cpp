@@ -461,7 +461,8 @@ TEST_F(ContentPaneTest, SyncOpensTheSheetOnlyOnMainsPowerWithAStoreWhileTheServe
     int verdicts = -1; // the subscription first delivers the value at hand
     platform::AnyCancellable verdictWatch;
     didMakeManagers = [&](const std::shared_ptr<vitrane::app::Lifecycle>& lifecycle) {
-        verdictWatch = lifecycle->serverReachability()->isReachable.publisher().sink([&](bool) { ++verdicts; });
+        if (const auto reachability = lifecycle->serverReachability())
+            verdictWatch = reachability->isReachable.publisher().sink([&](bool) { ++verdicts; });
     };
     signIn();
     didMakeManagers = nullptr;
