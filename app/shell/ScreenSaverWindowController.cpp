@@ -218,18 +218,34 @@ bool ScreenSaverWindowController::isUsersInput(const gtk::InputEvent& event)
     if (!dismisses(event.kind)) {
         return false;
     }
-    if (event.kind != gtk::InputEventKind::pointerMotion || !event.position) {
+    if (event.kind != gtk::InputEventKind::pointerMotion) {
         return true;
     }
     // The toolkit reports motion of its own where the pointer rests (when the window appears
-    // under it, when the focus changes): only motion that moves the pointer is the user's.
-    if (!restingPointer_) {
-        restingPointer_ = event.position;
-        return false;
+    // under it, when the focus changes): only motion that has moved the pointer from where it
+    // rested when the window showed is the user's. The places are compared on the screen, as
+    // they are now: a window placed anew after it showed leaves the pointer where it was.
+    // Without a resting place, or without the pointer's place now, motion counts as the user's.
+    const auto now = pointerOnScreen();
+    if (!restingPointer_ || !now) {
+        return true;
     }
     constexpr double tolerance = 0.5;
-    return std::abs(event.position->x - restingPointer_->x) > tolerance
-        || std::abs(event.position->y - restingPointer_->y) > tolerance;
+    return std::abs(now->x - restingPointer_->x) > tolerance || std::abs(now->y - restingPointer_->y) > tolerance;
+}
+
+std::optional<pui::Point> ScreenSaverWindowController::pointerOnScreen() const
+{
+    auto pointer = window_->pointerPosition();
+    if (!pointer) {
+        return std::nullopt;
+    }
+    // Where the toolkit cannot tell the window's place, the window's own coordinates stand in.
+    if (const auto origin = window_->positionOnScreen()) {
+        pointer->x += origin->x;
+        pointer->y += origin->y;
+    }
+    return pointer;
 }
 
 void ScreenSaverWindowController::showWindow()
@@ -238,7 +254,7 @@ void ScreenSaverWindowController::showWindow()
         return;
     }
     window_->present();
-    restingPointer_ = window_->pointerPosition();
+    restingPointer_ = pointerOnScreen();
     fade_->opacity.set(0);
     pui::withAnimation(pui::Animation::linear(fadeInSeconds), [&] { fade_->opacity.set(1); });
 }

@@ -99,6 +99,8 @@ private:
     // Whether input in this window is the user's and dismisses: motion that leaves the pointer
     // where it rested is not.
     bool isUsersInput(const platform::gtk::InputEvent& event);
+    // Where the pointer is now on the screen; absent when the window cannot tell.
+    std::optional<platform::ui::Point> pointerOnScreen() const;
 
     DisplayID displayID_;
     Collaborators collaborators_;
@@ -109,7 +111,7 @@ private:
     bool showsMarker_ = false;
     bool pointerHidden_ = false;
     bool monitoring_ = false;
-    // Where the pointer rested in the window when it was shown (or at the first motion seen).
+    // Where the pointer rested on the screen when the window was shown.
     std::optional<platform::ui::Point> restingPointer_;
 };
 

@@ -6,6 +6,7 @@
 #include <any>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/notifications/ApplicationNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/power/UPowerBatterySource.h"
+#include "platform/reactive/Cancellable.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
@@ -102,6 +104,10 @@ protected:
                 ++launches;
                 auto given = collaborators();
                 given.builderPackageLoader = loader_;
+                given.didMakeManagers = [this](const std::shared_ptr<vitrane::app::Lifecycle>& lifecycle) {
+                    if (didMakeManagers)
+                        didMakeManagers(lifecycle);
+                };
                 launch(std::move(given));
                 lifecycle_->cancelAllSequences();
             }
@@ -217,6 +223,8 @@ protected:
     void makeInternal() { profiles_ = {vitrane::core::ConfigurationProfile::profile_QA}; }
 
     int launches = 0;
+    // Told of the launched application's managers before any work of theirs has run.
+    std::function<void(const std::shared_ptr<vitrane::app::Lifecycle>&)> didMakeManagers;
     bool locked_ = false;
     std::vector<std::shared_ptr<SettingsZudContentData>> made;
     std::shared_ptr<settings_tests::RecordingDisplay> display_;
@@ -447,9 +455,21 @@ TEST_F(ContentPaneTest, SyncOpensTheSheetOnlyOnMainsPowerWithAStoreWhileTheServe
 {
     upower_ = std::make_unique<UPowerStandIn>(std::vector<UPowerStandIn::Device>{});
     ASSERT_TRUE(upower_->ok());
+    // The launched application gives its own verdict on the server once it has seen the network
+    // path (the health answer, or unreachable without a usable path), whenever that comes: the
+    // rows set reachability themselves only after it, or it would overwrite a row's value.
+    int verdicts = -1; // the subscription first delivers the value at hand
+    platform::AnyCancellable verdictWatch;
+    didMakeManagers = [&](const std::shared_ptr<vitrane::app::Lifecycle>& lifecycle) {
+        if (const auto reachability = lifecycle->serverReachability())
+            verdictWatch = reachability->isReachable.publisher().sink([&](bool) { ++verdicts; });
+    };
     signIn();
+    didMakeManagers = nullptr;
+    ASSERT_TRUE(verdictWatch);
     showTab();
-    ASSERT_TRUE(waitFor([&] { return !data().loadingRegions.get(); }));
+    ASSERT_TRUE(waitFor([&] { return !data().loadingRegions.get() && verdicts > 0; }));
+    verdictWatch.cancel();
     const Country austria = country("Austria", "AT");
     struct Row {
         const char* name;

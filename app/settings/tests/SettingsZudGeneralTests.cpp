@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/notifications/ApplicationNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/power/UPowerBatterySource.h"
+#include "platform/reactive/Cancellable.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/SymbolCatalogue.h"
 #include "tamselkit/TMKDevice.h"
@@ -68,10 +70,13 @@ protected:
     }
 
     // The application, its exits recorded; the profile check answers what profiles_ holds then.
-    void launchRecordingExits()
+    // `didMakeManagers` is told of the application's managers before any work of theirs has run.
+    void launchRecordingExits(
+        std::function<void(const std::shared_ptr<vitrane::app::Lifecycle>&)> didMakeManagers = {})
     {
         auto given = collaborators();
         given.exit = [this](int status) { exits.push_back(status); };
+        given.didMakeManagers = std::move(didMakeManagers);
         auto make = given.makeConfiguration;
         given.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             vitrane::app::Configuration::Settings settings;
@@ -398,22 +403,25 @@ TEST_F(GeneralTabTest, TheLocationRowShowsTheStatusWithItsDotAndTheButtonOpensTh
 
 TEST_F(GeneralTabTest, ReachabilityFlipsTheServerRowAndItsDot)
 {
-    launchRecordingExits();
+    // The server's health answer decides, as the manager asks it, and the answer that arrives last
+    // wins. The launched application gives its own verdict once it has seen the network path (the
+    // health answer, or unreachable without a usable path), whenever that comes; after it, each
+    // check asked here is the only one under way and its answer is the last word.
+    int verdicts = -1; // the subscription first delivers the value at hand
+    platform::AnyCancellable verdictWatch;
+    launchRecordingExits([&](const std::shared_ptr<vitrane::app::Lifecycle>& lifecycle) {
+        if (const auto reachability = lifecycle->serverReachability())
+            verdictWatch = reachability->isReachable.publisher().sink([&](bool) { ++verdicts; });
+    });
+    ASSERT_TRUE(verdictWatch);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return verdicts > 0; }, std::chrono::seconds(20)));
     const auto reachability = lifecycle_->serverReachability();
-    // The server's health answer decides, as the manager asks it. The answer that arrives last
-    // wins, so a check sent before the new script (the launch's own, or the previous step's) can
-    // still flip the value back: ask again until it holds for a while.
     const auto answerHealth = [&](int status) {
         server_.script("GET", "/api/v1/authenticate/health", testsupport::ScriptedAnswer{.status = status});
-        const bool expected = status == 200;
-        const auto holds = [&] { return reachability->isReachable.get() == expected; };
-        bool settled = false;
-        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
-            reachability->checkServerConnectivity();
-            settled = testsupport::runMainLoopUntil(holds, std::chrono::seconds(20))
-                && !testsupport::runMainLoopUntil([&] { return !holds(); }, std::chrono::seconds(1));
-        }
-        ASSERT_TRUE(settled);
+        const int before = verdicts;
+        reachability->checkServerConnectivity();
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return verdicts > before; }, std::chrono::seconds(20)));
+        ASSERT_EQ(reachability->isReachable.get(), status == 200);
         if (host_)
             pump();
     };

@@ -6,7 +6,9 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/shell/tests/ScreenSaverTestSupport.h"
@@ -27,6 +29,7 @@ using namespace std::chrono_literals;
 using platform::gtk::DisplayID;
 using platform::ui::Bitmap;
 using platform::ui::Color;
+using platform::ui::Point;
 using vitrane::app::ScreenSaverWindowController;
 using vitrane::app::VideoManager;
 using vitrane::app::ZMMItem;
@@ -89,6 +92,23 @@ protected:
     {
         controller.showWindow();
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return controller.window().framesDrawn() > 0; }, 20s));
+    }
+
+    // Waits until the window has the keyboard focus, where keys go.
+    static bool waitForFocus(ScreenSaverWindowController& controller)
+    {
+        return testsupport::runMainLoopUntil(
+            [&] { return gtk_window_is_active(GTK_WINDOW(controller.window().nativeWindow())) != FALSE; }, 20s);
+    }
+
+    // Where the pointer is on the screen, as the window tells it.
+    static std::optional<Point> pointerOnScreen(ScreenSaverWindowController& controller)
+    {
+        const auto pointer = controller.window().pointerPosition();
+        const auto origin = controller.window().positionOnScreen();
+        if (!pointer || !origin)
+            return std::nullopt;
+        return Point{pointer->x + origin->x, pointer->y + origin->y};
     }
 
     testsupport::TempFolder temp_{"app-shell-screensaver"};
@@ -198,11 +218,12 @@ TEST_F(ScreenSaverWindowControllerTest, InputOfTheDismissingKindsClosesEveryWind
         ASSERT_TRUE(one && two) << test.name;
         show(*one);
         show(*two);
-        testsupport::runMainLoopUntil([] { return false; }, 300ms);
+        // Keys go to the window with the focus: the one on top, once it has it.
+        ASSERT_TRUE(waitForFocus(*two)) << test.name;
         ASSERT_TRUE(one->window().isOpen() && two->window().isOpen()) << test.name;
         test.input(two->window());
         EXPECT_TRUE(testsupport::runMainLoopUntil(
-            [&] { return !one->window().isOpen() && !two->window().isOpen(); }, 5s))
+            [&] { return !one->window().isOpen() && !two->window().isOpen(); }, 20s))
             << test.name;
         EXPECT_FALSE(one->hidesPointer()) << test.name << ": the pointer shows again";
         EXPECT_FALSE(one->isMonitoring()) << test.name;
@@ -216,12 +237,60 @@ TEST_F(ScreenSaverWindowControllerTest, AKeyReleaseAloneLeavesTheWindowOpen)
     testsupport::drainMainLoop();
     auto controller = make(1);
     ASSERT_TRUE(controller);
+    // The window hears of the release after the screensaver has judged it: by then a dismissal
+    // would be on its way, and closes when the main loop next runs.
+    bool released = false;
+    controller->window().setKeyHandler([&](const platform::gtk::KeyEvent& key) {
+        released = released || !key.pressed;
+        return false;
+    });
     show(*controller);
-    testsupport::runMainLoopUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(waitForFocus(*controller));
     ASSERT_TRUE(testsupport::gtk::sendKey(XK_b, false));
-    testsupport::runMainLoopUntil([] { return false; }, 700ms);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return released; }, 20s));
+    testsupport::drainMainLoop();
     EXPECT_TRUE(controller->window().isOpen());
     EXPECT_TRUE(controller->isMonitoring());
+}
+
+// The pointer rests where it is while the windows show; its first move closes every window, also
+// when the windows were placed anew after they showed (as a window manager places them) and the
+// move keeps the pointer's place within them.
+TEST_F(ScreenSaverWindowControllerTest, TheFirstMoveOfThePointerClosesEveryWindowWhereverTheyWerePlaced)
+{
+    installVideos({{"red", 2}});
+    struct Case {
+        const char* name;
+        Point windowsMoveBy; // after showing; the pointer's move then follows it
+    };
+    for (const auto& test : {Case{"windows where they showed", {0, 0}}, Case{"windows placed anew", {-100, -50}}}) {
+        SCOPED_TRACE(test.name);
+        auto one = make(1);
+        auto two = make(2);
+        ASSERT_TRUE(one && two);
+        show(*one);
+        show(*two);
+        const auto rest = pointerOnScreen(*two);
+        ASSERT_TRUE(rest);
+        Point to{rest->x + test.windowsMoveBy.x, rest->y + test.windowsMoveBy.y};
+        if (test.windowsMoveBy == Point{0, 0}) {
+            // Anywhere else, well inside the screen.
+            to = Point{rest->x < 960 ? rest->x + 300 : rest->x - 300, rest->y < 540 ? rest->y + 200 : rest->y - 200};
+        } else {
+            for (auto* controller : {one.get(), two.get()}) {
+                controller->window().setPositionOnScreen(test.windowsMoveBy);
+                ASSERT_TRUE(testsupport::runMainLoopUntil(
+                    [&] { return controller->window().positionOnScreen() == test.windowsMoveBy; }, 20s));
+            }
+            // The pointer stayed where it rested; the windows did not see it move.
+            ASSERT_EQ(pointerOnScreen(*two), rest);
+            ASSERT_TRUE(one->window().isOpen() && two->window().isOpen());
+        }
+        ASSERT_TRUE(testsupport::gtk::movePointerTo(static_cast<int>(to.x), static_cast<int>(to.y)));
+        EXPECT_TRUE(testsupport::runMainLoopUntil(
+            [&] { return !one->window().isOpen() && !two->window().isOpen(); }, 20s));
+        EXPECT_FALSE(one->isMonitoring() || two->isMonitoring());
+    }
 }
 
 TEST_F(ScreenSaverWindowControllerTest, TheSystemNotificationOnTheSessionBusClosesTheWindows)
