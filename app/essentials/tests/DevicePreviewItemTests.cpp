@@ -7,6 +7,7 @@
 #include "app/essentials/GeoLocale.h"
 #include "app/essentials/PlaceholderModules.h"
 #include "foundation/coding/Coding.h"
+#include "foundation/utilities/UUID.h"
 
 namespace device_preview_item_tests {
 
@@ -16,6 +17,8 @@ using Settings = DevicePreviewItem::Settings;
 Settings previewOf(std::optional<std::string> packageName, std::string store)
 {
     Settings settings;
+    // A new preview gets a new package identifier: two made alike are equal only with one of theirs.
+    settings.packageID = *foundation::UUID::fromString("4A1D2E3F-5B6C-4D7E-8F90-A1B2C3D4E5F6");
     settings.countryCode2L = "US";
     settings.storeNumber = std::move(store);
     settings.packageName = std::move(packageName);
