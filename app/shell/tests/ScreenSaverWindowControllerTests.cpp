@@ -6,14 +6,19 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/tests/ScreenSaverTestSupport.h"
 #include "app/videos/VideoManager.h"
 #include "app/videos/tests/VideoTestSupport.h"
+#include "viewengine/media/QueuePlayer.h"
+#include "viewengine/media/SyncedQueuePlayer.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/SessionBusNotificationTransport.h"
 #include "platform/ui/render/Bitmap.h"
@@ -94,6 +99,22 @@ protected:
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return controller.window().framesDrawn() > 0; }, 20s));
     }
 
+    // Pauses the videos once they play, so that the screen holds one picture of the clip then
+    // current: each clip is loaded anew when its turn comes and shows black until its first
+    // picture, which takes longer the busier the machine is.
+    static void holdStill(ScreenSaverWindowController& controller)
+    {
+        auto& player = controller.player()->player();
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return player.isPlaying(); }, 60s));
+        controller.player()->pause();
+    }
+
+    // The clip an item plays: its pattern, the name of its file.
+    static std::string clipOf(const vitrane::ui::QueuePlayerItem& item)
+    {
+        return std::filesystem::path(item.assetURL()).stem().string();
+    }
+
     // Waits until the window has the keyboard focus, where keys go.
     static bool waitForFocus(ScreenSaverWindowController& controller)
     {
@@ -128,18 +149,22 @@ TEST_F(ScreenSaverWindowControllerTest, AFourThirdsClipFillsASixteenNinthsScreen
     ASSERT_TRUE(controller->player());
     EXPECT_TRUE(controller->hidesPointer());
     show(*controller);
+    holdStill(*controller);
     auto& window = controller->window();
-    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(window, [](const Bitmap& shot) {
-        if (shot.width() < 100 || shot.height() < 100)
-            return false;
-        const int w = shot.width(), h = shot.height();
-        // Every corner shows the clip: cropped to fill, not letterboxed in black.
-        for (auto [x, y] : {std::pair{4, 4}, {w - 5, 4}, {4, h - 5}, {w - 5, h - 5}, {w / 2, h / 2}}) {
-            if (!near(shot.pixel(x, y), Color::rgb(1, 0, 0)))
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        window,
+        [](const Bitmap& shot) {
+            if (shot.width() < 100 || shot.height() < 100)
                 return false;
-        }
-        return true;
-    }));
+            const int w = shot.width(), h = shot.height();
+            // Every corner shows the clip: cropped to fill, not letterboxed in black.
+            for (auto [x, y] : {std::pair{4, 4}, {w - 5, 4}, {4, h - 5}, {w - 5, h - 5}, {w / 2, h / 2}}) {
+                if (!near(shot.pixel(x, y), Color::rgb(1, 0, 0)))
+                    return false;
+            }
+            return true;
+        },
+        60s));
 }
 
 TEST_F(ScreenSaverWindowControllerTest, ATwoClipPlaylistPlaysTheSecondAfterTheFirst)
@@ -147,20 +172,31 @@ TEST_F(ScreenSaverWindowControllerTest, ATwoClipPlaylistPlaysTheSecondAfterTheFi
     installVideos({{"red", 1}, {"blue", 1}});
     auto controller = make(1);
     ASSERT_TRUE(controller && controller->player());
+    auto& player = controller->player()->player();
+    // Each move of the player from one item to the next, as the two clips' colours.
+    std::vector<std::pair<std::string, std::string>> moves;
+    const auto watch = player.observeCurrentItem(
+        [&](const vitrane::ui::QueuePlayerItemPtr& old, const vitrane::ui::QueuePlayerItemPtr& now) {
+            if (old && now)
+                moves.emplace_back(clipOf(*old), clipOf(*now));
+        });
     show(*controller);
-    auto& window = controller->window();
-    // The loop starts where the wall clock puts it: whichever clip shows first, the other follows.
-    Color first;
-    ASSERT_TRUE(testsupport::gtk::waitForScreenshot(window, [&](const Bitmap& shot) {
-        if (shot.width() < 10)
-            return false;
-        first = shot.pixel(shot.width() / 2, shot.height() / 2);
-        return near(first, Color::rgb(1, 0, 0)) || near(first, Color::rgb(0, 0, 1));
-    }));
-    const Color second = near(first, Color::rgb(1, 0, 0)) ? Color::rgb(0, 0, 1) : Color::rgb(1, 0, 0);
-    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(window, [&](const Bitmap& shot) {
-        return shot.width() > 10 && near(shot.pixel(shot.width() / 2, shot.height() / 2), second);
-    }));
+    // The loop starts where the wall clock puts it: whichever clip plays first, the other follows.
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !moves.empty(); }, 60s));
+    const auto& [from, to] = moves.front();
+    EXPECT_TRUE((from == "red" && to == "blue") || (from == "blue" && to == "red")) << from << " to " << to;
+    // Held still on the clip it plays now, the screen shows that clip.
+    holdStill(*controller);
+    const auto current = player.currentItem();
+    ASSERT_TRUE(current);
+    const Color shown = clipOf(*current) == "red" ? Color::rgb(1, 0, 0) : Color::rgb(0, 0, 1);
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        controller->window(),
+        [&](const Bitmap& shot) {
+            return shot.width() > 10 && near(shot.pixel(shot.width() / 2, shot.height() / 2), shown);
+        },
+        60s))
+        << clipOf(*current);
 }
 
 TEST_F(ScreenSaverWindowControllerTest, WithoutVideosTheWindowIsBlackWithTheMarkerOnlyWhenProfilesAreInstalled)
