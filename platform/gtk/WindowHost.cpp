@@ -4,6 +4,7 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 // After Xlib, which gdkx.h brings.
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 
@@ -283,6 +284,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
         signalSources.clear();
         stopCountingFrames();
+#ifdef GDK_WINDOWING_X11
+        g_signal_handlers_disconnect_by_func(
+            gtk_widget_get_display(GTK_WIDGET(window)), reinterpret_cast<gpointer>(onXEvent), this);
+#endif
         g_signal_handlers_disconnect_by_data(window, this);
         window = nullptr;
         canvas = nullptr;
@@ -735,7 +740,31 @@ struct WindowHost::Impl final : CanvasDelegate {
         if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
             g_signal_connect(surface, "layout", G_CALLBACK(onSurfaceLayout), self);
         }
+#ifdef GDK_WINDOWING_X11
+        // The toolkit also writes the size hints outside its layouts (when it presents the window,
+        // or when a layout waits for the window manager and is not reported): every rewrite is
+        // answered by putting the limits back.
+        GdkDisplay* display = gtk_widget_get_display(widget);
+        if (GDK_IS_X11_DISPLAY(display) && options.resizable && (options.minimumSize || options.maximumSize)) {
+            g_signal_connect(display, "xevent", G_CALLBACK(onXEvent), self);
+        }
+#endif
     }
+
+#ifdef GDK_WINDOWING_X11
+    static gboolean onXEvent(GdkX11Display*, gpointer event, Impl* self)
+    {
+        const auto* xevent = static_cast<const XEvent*>(event);
+        if (xevent->type != PropertyNotify || xevent->xproperty.atom != XA_WM_NORMAL_HINTS || !self->window) {
+            return FALSE;
+        }
+        const auto native = x11SurfaceOf(self->window);
+        if (native && native->window == xevent->xproperty.window) {
+            keepSizeLimitsOnX11(self->window, self->options);
+        }
+        return FALSE;
+    }
+#endif
 
     // The toolkit has laid the window out and written its size hints again.
     static void onSurfaceLayout(GdkSurface*, int, int, Impl* self)
@@ -755,6 +784,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
             g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(onSurfaceLayout), self);
         }
+#ifdef GDK_WINDOWING_X11
+        g_signal_handlers_disconnect_by_func(
+            gtk_widget_get_display(widget), reinterpret_cast<gpointer>(onXEvent), self);
+#endif
     }
 
     // The window's focus is the application's activity: pages and the lifecycle hear of it.
