@@ -74,6 +74,7 @@ while IFS='=' read -r key value; do
     esac
 done <"$run/preview.env"
 
+# Nothing secret goes on the command line, which every local user can read (/proc/PID/cmdline):
+# the preview runs without the builder's token, shared secret and device identifier.
 exec dbus-run-session -- "$build/app/vitrane" -isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" \
-    -qvxAuthToken placeholder -deviceSharedSecretKey placeholder -deviceID placeholder \
     -selectedEnvironment PROD ${arguments[@]+"${arguments[@]}"}
