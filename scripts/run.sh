@@ -74,7 +74,26 @@ while IFS='=' read -r key value; do
     esac
 done <"$run/preview.env"
 
-# Nothing secret goes on the command line, which every local user can read (/proc/PID/cmdline):
-# the preview runs without the builder's token, shared secret and device identifier.
+# The builder's credentials never go on the command line, which every local user can read
+# (/proc/PID/cmdline): the preview's placeholders (no real token, secret or device identifier) are
+# defaults of the run's own, in its settings file (a 700 folder, a 600 file), where the program
+# reads them as it reads arguments.
+(
+    umask 077
+    python3 - "$XDG_CONFIG_HOME/vitrane/defaults/com.vastel.ozt.VitraneApp.json" <<'PY'
+import json, pathlib, sys
+settings = pathlib.Path(sys.argv[1])
+settings.parent.mkdir(parents=True, exist_ok=True)
+try:
+    values = json.loads(settings.read_text())
+except (OSError, ValueError):
+    values = {}
+if not isinstance(values, dict):
+    values = {}
+values.update({"qvxAuthToken": "placeholder", "deviceSharedSecretKey": "placeholder", "deviceID": "placeholder"})
+settings.write_text(json.dumps(values))
+PY
+)
+
 exec dbus-run-session -- "$build/app/vitrane" -isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" \
     -selectedEnvironment PROD ${arguments[@]+"${arguments[@]}"}
