@@ -83,11 +83,31 @@ while IFS='=' read -r key value; do
     esac
 done <"$run/preview.env"
 
+# The builder's credentials never go on the command line, which every local user can read
+# (/proc/PID/cmdline): the preview's placeholders (no real token, secret or device identifier) are
+# defaults of the run's own, in its settings file (a 700 folder, a 600 file), where the program
+# reads them as it reads arguments.
+(
+    umask 077
+    python3 - "$XDG_CONFIG_HOME/vitrane/defaults/com.vastel.ozt.VitraneApp.json" <<'PY'
+import json, pathlib, sys
+settings = pathlib.Path(sys.argv[1])
+settings.parent.mkdir(parents=True, exist_ok=True)
+try:
+    values = json.loads(settings.read_text())
+except (OSError, ValueError):
+    values = {}
+if not isinstance(values, dict):
+    values = {}
+values.update({"qvxAuthToken": "placeholder", "deviceSharedSecretKey": "placeholder", "deviceID": "placeholder"})
+settings.write_text(json.dumps(values))
+PY
+)
+
 # The program runs in a session of its own with everything it starts: its session bus, and the
 # accessibility bus and its launcher, which that bus starts on demand and which outlive it when left
 # alone. When the program ends, or the run is ended, whatever is left of that session ends too.
 setsid dbus-run-session -- "$program" -isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" \
-    -qvxAuthToken placeholder -deviceSharedSecretKey placeholder -deviceID placeholder \
     -selectedEnvironment PROD ${arguments[@]+"${arguments[@]}"} &
 session=$!
 end_session() {

@@ -116,7 +116,7 @@ platform::FileDescriptor openFolder(int parent, const std::string& name)
     auto folder
         = platform::FileDescriptor::openAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (!folder && errno == ENOENT) {
-        if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
             return {};
         folder
             = platform::FileDescriptor::openAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -143,7 +143,7 @@ std::optional<ArchiveExtractionError> writeEntry(void* zip, int root, const Entr
     if (::unlinkat(current, leaf.c_str(), 0) != 0 && errno != ENOENT)
         return failure(Kind::writeFailed, name);
     auto file = platform::FileDescriptor::openAt(
-        current, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        current, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (!file)
         return failure(Kind::writeFailed, name);
 

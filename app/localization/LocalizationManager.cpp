@@ -109,7 +109,7 @@ std::error_code LocalizationManager::saveTable(const fs::path& folder, const std
     fs::create_directories(folder, error);
     if (error)
         return error;
-    return platform::writeFileAtomically(folder / (locale + ".json"), bytes, {.mode = 0644});
+    return platform::writeFileAtomically(folder / (locale + ".json"), bytes, {.mode = 0600});
 }
 
 LocalizationManager::LocalizationManager()

@@ -43,13 +43,11 @@ void showAnalyticsActivated(GSimpleAction*, GVariant*, gpointer)
 ProgramScenes::ProgramScenes(GtkApplication* application)
     : application_(application)
 {
-    const std::string showLogs(DevelopMenu::showLogsActionName);
-    const std::string showAnalytics(DevelopMenu::showAnalyticsActionName);
+    // The developer menu's actions come with that menu (addDevelopMenuIfNeeded): the application's
+    // actions are reachable on the session bus, and without the menu nothing may open them.
     const GActionEntry actions[] = {
         {"settings", settingsActivated, nullptr, nullptr, nullptr, {}},
         {"storeSearch", storeSearchActivated, nullptr, nullptr, nullptr, {}},
-        {showLogs.c_str(), showLogsActivated, nullptr, nullptr, nullptr, {}},
-        {showAnalytics.c_str(), showAnalyticsActivated, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(application_), actions, G_N_ELEMENTS(actions), this);
     const char* settingsAccelerators[] = {"<Control>comma", nullptr};
@@ -74,6 +72,21 @@ ProgramScenes::~ProgramScenes()
     }
     storeSearchHost_.reset();
     g_object_unref(mainMenu_);
+}
+
+bool ProgramScenes::addDevelopMenuIfNeeded(
+    const std::optional<std::vector<vitrane::core::ConfigurationProfile>>& installedProfiles)
+{
+    if (!DevelopMenu::addIfNeeded(mainMenu_, installedProfiles))
+        return false;
+    const std::string showLogs(DevelopMenu::showLogsActionName);
+    const std::string showAnalytics(DevelopMenu::showAnalyticsActionName);
+    const GActionEntry actions[] = {
+        {showLogs.c_str(), showLogsActivated, nullptr, nullptr, nullptr, {}},
+        {showAnalytics.c_str(), showAnalyticsActivated, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(application_), actions, G_N_ELEMENTS(actions), this);
+    return true;
 }
 
 void ProgramScenes::setLifecycleSource(std::function<std::shared_ptr<Lifecycle>()> source)

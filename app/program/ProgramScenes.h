@@ -2,7 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "content/dataservices/ConfigurationProfile.h"
 
 typedef struct _GMenu GMenu;
 typedef struct _GtkApplication GtkApplication;
@@ -19,8 +23,9 @@ class Lifecycle;
 
 // The application's scenes on the GTK host: the main menu (a menubar whose application menu has
 // the settings command, Ctrl+comma), the settings window and the "storeSearch" window, each made
-// at its first opening and presented again afterwards, and the developer menu's actions. The
-// menu-bar extra has no content and shows nothing. Lives as long as the application runs.
+// at its first opening and presented again afterwards, and the developer menu with its actions
+// once configuration profiles ask for it. The menu-bar extra has no content and shows nothing.
+// Lives as long as the application runs.
 class ProgramScenes {
 public:
     // Installs the actions, the accelerator and the menubar on a registered application.
@@ -30,6 +35,10 @@ public:
     ProgramScenes& operator=(const ProgramScenes&) = delete;
 
     GMenu* mainMenu() const { return mainMenu_; }
+    // One tick of the developer menu's check (DevelopMenu::addIfNeeded): when it adds the menu,
+    // the menu's two actions are installed with it, never before. True when it added them.
+    bool addDevelopMenuIfNeeded(
+        const std::optional<std::vector<vitrane::core::ConfigurationProfile>>& installedProfiles);
     // The application's lifecycle as the settings window reaches it (read at each opening).
     void setLifecycleSource(std::function<std::shared_ptr<Lifecycle>()> source);
     // Opens the settings window (SettingsZud), or brings it forward when open; it lies above the

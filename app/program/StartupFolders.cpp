@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <glib.h>
+
 #include "app/folders/AppFolder.h"
 #include "app/logging/LogFolders.h"
 
@@ -44,12 +46,43 @@ std::optional<std::string> makeRequiredFolder(const fs::path& folder, std::strin
     return named + "making it in " + existing.string() + " failed: " + error.message() + ".";
 }
 
+void narrowToOwner(const fs::path& folder)
+{
+    std::error_code error;
+    const auto strip = [](const fs::path& path, const fs::file_status& status) {
+        if ((status.permissions() & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none)
+            return;
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ignored);
+    };
+    const auto top = fs::symlink_status(folder, error);
+    if (error || top.type() != fs::file_type::directory)
+        return;
+    // The folder first: once it is closed, nothing inside can be swapped by another user.
+    strip(folder, top);
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+        const auto status = walk->symlink_status(error);
+        if (error)
+            break;
+        if (status.type() == fs::file_type::directory || status.type() == fs::file_type::regular)
+            strip(walk->path(), status);
+    }
+}
+
 std::optional<std::string> makeStartupFolders()
 {
     const fs::path logs = logFolder(AppFolder::logs);
     if (auto failed = makeRequiredFolder(logs.parent_path(), "The persistent data folder"))
         return failed;
-    return makeRequiredFolder(logs, "The log folder");
+    auto failed = makeRequiredFolder(logs, "The log folder");
+    // What earlier runs made under a wider mask (the device's identity, its store, what
+    // shoppers did, the packages): the user's alone from now on.
+    narrowToOwner(logs.parent_path());
+    narrowToOwner(fs::path(g_get_user_config_dir()) / "vitrane");
+    narrowToOwner(fs::path(g_get_user_data_dir()) / "vitrane");
+    narrowToOwner(vitraneURL(AppFolder::packages, true));
+    return failed;
 }
 
 } // namespace vitrane::app

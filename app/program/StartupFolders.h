@@ -15,6 +15,13 @@ std::optional<std::string> makeRequiredFolder(const std::filesystem::path& folde
 
 // The folders the start makes before anything is written: the persistent data folder (the base
 // of every folder kept between runs) and the log folder inside it. The first failure, as above.
+// Then the program's folders (the persistent data, its settings and data folders, its downloads
+// in the caches) are narrowed to their owner, as narrowToOwner does.
 std::optional<std::string> makeStartupFolders();
+
+// Takes every permission of group and others from the folder and from every folder and regular
+// file below it; links are neither followed nor changed, and what cannot be changed stays as it
+// is. Nothing happens when the folder is missing or is a link.
+void narrowToOwner(const std::filesystem::path& folder);
 
 } // namespace vitrane::app

@@ -1,5 +1,7 @@
 #include "app/program/VitraneProgram.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -12,12 +14,12 @@
 #include "app/lifecycle/Lifecycle.h"
 #include "app/logging/AppLogTimers.h"
 #include "app/program/ApplicationAssembly.h"
-#include "app/program/DevelopMenu.h"
 #include "app/program/ProgramScenes.h"
 #include "app/program/ScovelAppProxy.h"
 #include "app/program/SharedAppDelegate.h"
 #include "app/program/StartupFolders.h"
 #include "app/server/AnalyticsEvents.h"
+#include "app/session/DeviceSecretStorage.h"
 #include "app/session/Session.h"
 #include "app/settings/SettingsZudContent.h"
 #include "app/settings/SystemInformation.h"
@@ -92,7 +94,7 @@ gboolean checkDevelopMenu(gpointer data)
     auto& host = *static_cast<ProgramHost*>(data);
     auto lifecycle = host.lifecycle();
     if (host.scenes && lifecycle && lifecycle->configuration())
-        DevelopMenu::addIfNeeded(host.scenes->mainMenu(), lifecycle->configuration()->installedProfiles());
+        host.scenes->addDevelopMenuIfNeeded(lifecycle->configuration()->installedProfiles());
     return G_SOURCE_CONTINUE;
 }
 
@@ -157,6 +159,10 @@ void activate(GtkApplication* application, gpointer data)
 
 int runVitraneProgram(int argc, char** argv)
 {
+    // Everything the program and its libraries make under the home (the device's identity, its
+    // store, its logs, what shoppers did, the packages) is the user's alone: folders 700, files
+    // 600. Files written with a mode of their own ask for 600 as well.
+    ::umask(077);
     core::LaunchArguments::capture(argc, argv);
     auto defaults = platform::UserDefaults::standard();
     // "-key value" pairs answer before what is stored and are never written.
@@ -247,6 +253,8 @@ int runVitraneProgram(int argc, char** argv)
     host.sharedAppDelegate = std::make_shared<SharedAppDelegate>(std::move(delegate));
     // The lifecycle exists, and has chosen its first sequence, before the host starts launching.
     host.sharedAppDelegate->lifecycle();
+    // Where the run's secrets are kept, said once when it is not the desktop's Secret Service.
+    logWhereSecretsAreKept();
 
     // The launch arguments are the defaults' business, not GTK's: only the program name goes on.
     char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};

@@ -72,6 +72,11 @@ std::string quoted(const std::string& value)
 {
     return "\"" + value + "\"";
 }
+// A download address as logs show it: signed addresses carry their signature in the query.
+std::string quotedAddress(const std::string& address)
+{
+    return quoted(foundation::network::redactedURLText(address));
+}
 std::string keyPresence(const std::optional<std::string>& key)
 {
     return key ? "<redacted>" : "nil";
@@ -176,7 +181,7 @@ std::optional<std::string> RegistrationManager::RegisterResponse::resolvedZmmDev
 
 std::string RegistrationManager::RegisterResponse::description() const
 {
-    return "RegisterResponse(vastelCDNPackageURL: " + quoted(vastelCDNPackageURL) + ", vastelCDNPackageMD5: "
+    return "RegisterResponse(vastelCDNPackageURL: " + quotedAddress(vastelCDNPackageURL) + ", vastelCDNPackageMD5: "
         + quoted(vastelCDNPackageMD5) + ", packageId: " + quoted(packageId) + ", internalPackageProperties: "
         + quoted(internalPackageProperties) + ", targetDeviceCode: " + quoted(targetDeviceCode)
         + ", customClassCode: " + quoted(customClassCode) + ", customSubClassCode: " + quoted(customSubClassCode)
@@ -200,7 +205,7 @@ RegistrationManager::UpdatePackageResponse::coding()
 std::string RegistrationManager::UpdatePackageResponse::description() const
 {
     return "UpdatePackageResponse(packageId: " + quoted(packageId) + ", vastelCDNPackageURL: "
-        + quoted(vastelCDNPackageURL) + ", vastelCDNPackageMD5: " + quoted(vastelCDNPackageMD5)
+        + quotedAddress(vastelCDNPackageURL) + ", vastelCDNPackageMD5: " + quoted(vastelCDNPackageMD5)
         + ", internalPackageProperties: " + quoted(internalPackageProperties)
         + ", zmmDeviceType: " + quoted(zmmDeviceType) + ", encryptionKey: " + keyPresence(encryptionKey) + ")";
 }

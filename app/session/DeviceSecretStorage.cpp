@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
 
 #include <boost/json.hpp>
 
@@ -9,6 +12,7 @@
 #include "foundation/keychain/Keychain.h"
 #include "foundation/logging/Log.h"
 #include "platform/identity/AppIdentity.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/support/AtomicFile.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/support/JSONParsing.h"
@@ -93,13 +97,17 @@ void DeviceSecretStorage::setDeviceSharedSecretKey(std::optional<std::string> se
 std::optional<std::string> DeviceSecretStorage::readFile() const
 {
     const auto path = filePath();
-    auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // As the secret store reads its files: never through a link (someone else's file planted
+    // under the name), only a regular file of this user, closed again when someone widened it.
+    auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (!file)
         return std::nullopt;
     struct stat status { };
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
         || static_cast<std::uintmax_t>(status.st_size) > maxFileBytes)
         return std::nullopt;
+    if ((status.st_mode & 077) != 0)
+        ::fchmod(file.get(), 0600);
     std::string bytes;
     if (file.readAll(bytes) != 0 || bytes.size() > maxFileBytes)
         return std::nullopt;
@@ -108,6 +116,24 @@ std::optional<std::string> DeviceSecretStorage::readFile() const
     if (error || !value.is_string())
         return std::nullopt;
     return std::string(value.get_string());
+}
+
+std::optional<std::string> secretStoreWarning(const platform::SecretStore& store, const fs::path& fileFolder)
+{
+    if (store.backendName() == "secret-service")
+        return std::nullopt;
+    return "No unlocked Secret Service: secrets are kept as files (Base64, mode 600) in " + fileFolder.string()
+        + ", readable by every program of this user";
+}
+
+void logWhereSecretsAreKept()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (const auto warning
+            = secretStoreWarning(*platform::SecretStore::shared(), platform::SecretStore::defaultFileFolder()))
+            logForced(Level::warning, *warning);
+    });
 }
 
 std::optional<std::string> DeviceSecretStorage::readLegacyItem() const

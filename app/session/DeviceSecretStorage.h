@@ -19,7 +19,8 @@ namespace vitrane::app {
 //
 // The secret stays a file rather than a secret-store item: package installation carries the
 // packages folder's files into the new folder and the store-demo daemon preserves that folder, so
-// the device stays registered across both. The file is written whole, atomically, with mode 0600.
+// the device stays registered across both. The file is written whole, atomically, with mode 0600,
+// and read only as a regular file of this user, never through a link.
 //
 // Used from one thread at a time (the main thread).
 class DeviceSecretStorage {
@@ -55,5 +56,12 @@ private:
     std::shared_ptr<platform::SecretStore> legacyStore_;
     std::optional<std::string> cached_;
 };
+
+// The warning a run logs when its secrets (tokens, keys) are not in the desktop's Secret Service
+// but in the file store of `fileFolder` (no Secret Service, or none unlocked); none otherwise.
+std::optional<std::string> secretStoreWarning(
+    const platform::SecretStore& store, const std::filesystem::path& fileFolder);
+// Logs that warning once per run, for the program's shared secret store.
+void logWhereSecretsAreKept();
 
 } // namespace vitrane::app

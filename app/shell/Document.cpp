@@ -32,6 +32,7 @@
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/WebViewInfo.h"
 #include "viewengine/provider/ContentProvider.h"
+#include "webbridge/session/BaseResourcePath.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/WKWebView.h"
 
@@ -241,7 +242,8 @@ void Document::configure(Lifecycle& lifecycle, bool loadPricing)
     webContent_ = lifecycle.signKitManager();
     if (webContent_) {
         if (package_->url)
-            webContent_->startSession("file://" + fs::absolute(*package_->url).string(), package_->currentLocale());
+            webContent_->startSession(
+                webbridge::baseResourcePath(fs::absolute(*package_->url)), package_->currentLocale());
         else
             webContent_->stopAndCleanup();
     }

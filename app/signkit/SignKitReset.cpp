@@ -17,6 +17,7 @@
 #include "webbridge/messages/ResponseObject.h"
 #include "webbridge/messages/SKErrors.h"
 #include "webbridge/messages/Serializable.h"
+#include "webbridge/session/BaseResourcePath.h"
 #include "webbridge/session/Session.h"
 
 namespace vitrane::app {
@@ -155,7 +156,8 @@ foundation::Future<ResetResult> SignKitManager::rebuildAllWebViews()
         if (!document || !document->package() || !document->package()->url)
             return ResetResult::success({});
         const auto& package = *document->package();
-        self->startSession("file://" + std::filesystem::absolute(*package.url).string(), package.currentLocale());
+        self->startSession(
+            webbridge::baseResourcePath(std::filesystem::absolute(*package.url)), package.currentLocale());
         const auto collected = self->collectWebViews();
         if (collected.isFailure())
             return ResetResult::failure(collected.error());

@@ -30,7 +30,7 @@ std::error_code StoreHoursFile::write(const std::filesystem::path& file, const v
     const auto encoded = text(hours);
     if (encoded.isFailure())
         return std::make_error_code(std::errc::invalid_argument);
-    return platform::writeFileAtomically(file, encoded.value(), {.mode = 0644});
+    return platform::writeFileAtomically(file, encoded.value(), {.mode = 0600});
 }
 
 std::optional<vitrane::core::Store::StoreHours> StoreHoursFile::read(const std::filesystem::path& file)

@@ -222,7 +222,7 @@ Failure makeFolders(const fs::path& root, const fs::path& relative, const std::s
                 return AnyError(refusal(ArchiveError::Kind::writeFailed, name));
             continue;
         }
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return AnyError(std::error_code(errno, std::generic_category()));
     }
     return std::nullopt;
@@ -266,7 +266,8 @@ public:
     void startWriteBack() { (void)::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE); }
     Failure keepAs(const fs::path& target)
     {
-        if (::fchmod(descriptor_, 0644) != 0 || !closeFile())
+        // The user's alone, as everything under the program's folders.
+        if (::fchmod(descriptor_, 0600) != 0 || !closeFile())
             return AnyError(std::error_code(errno, std::generic_category()));
         if (::rename(path_.c_str(), target.c_str()) != 0)
             return AnyError(std::error_code(errno, std::generic_category()));

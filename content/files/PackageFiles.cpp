@@ -38,8 +38,8 @@ foundation::Result<std::string, AnyError> readPackageFile(const std::filesystem:
 
 std::optional<AnyError> writePackageFile(const std::filesystem::path& path, std::string_view bytes)
 {
-    // Package files are read by other programs of the user too.
-    constexpr platform::AtomicFileOptions options{.mode = 0644};
+    // Package files are read by other programs of the user too, and by no other user.
+    constexpr platform::AtomicFileOptions options{.mode = 0600};
     if (const auto error = platform::writeFileAtomically(path, bytes, options))
         return AnyError(error);
     return std::nullopt;

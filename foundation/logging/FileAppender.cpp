@@ -28,8 +28,8 @@ std::error_code lastError()
     return {errno, std::system_category()};
 }
 
-// Readable by all, like a file created under the usual umask.
-constexpr unsigned newFileMode = 0644;
+// The user's alone: logs hold the device's identity and what its users did.
+constexpr unsigned newFileMode = 0600;
 
 const DatePatternFormatter& fileNameDateFormatter()
 {

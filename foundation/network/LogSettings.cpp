@@ -67,9 +67,9 @@ const std::vector<std::string>& LogSettings::knownSecretHeaderNames()
 
 const std::vector<std::string>& LogSettings::knownSecretBodyKeys()
 {
-    static const std::vector<std::string> keys
-        = {"password", "secret", "token", "accessToken", "refreshToken", "access_token", "refresh_token",
-            "client_secret", "qvxToken", "dsToken", "sharedSecret", "deviceSharedSecretKey", "encryptionKey"};
+    static const std::vector<std::string> keys = {"password", "secret", "token", "accessToken", "refreshToken",
+        "access_token", "refresh_token", "client_secret", "qvxToken", "dsToken", "sharedSecret",
+        "deviceSharedSecretKey", "encryptionKey", "serviceTicket", "authServiceTicket"};
     return keys;
 }
 
@@ -82,6 +82,12 @@ std::string LogSettings::description() const
         + ",\n redactedRequestBodyKeys: " + detail::listText(redactedRequestBodyKeys_)
         + ",\n redactedResponseHeaderKeys: " + detail::listText(redactedResponseHeaderKeys_)
         + ",\n redactedResponseBodyKeys: " + detail::listText(redactedResponseBodyKeys_) + ">";
+}
+
+std::string LogSettings::shownURL(const URL& url) const
+{
+    // An empty redacted value would read as an empty parameter.
+    return url.redactedString(redactedValue_.empty() ? URL::defaultURLRedaction : std::string_view(redactedValue_));
 }
 
 std::vector<HTTPHeaderField> LogSettings::shownRequestHeaders(const std::vector<HTTPHeaderField>& fields) const
@@ -160,7 +166,7 @@ std::string LogSettings::requestLogText(
         return "[Request] nil";
     std::vector<std::string> lines = {"\r"};
     if (logOptions_.contains(LogOptions::requestLine))
-        lines.push_back("[Request:] " + *request.httpMethod() + " " + request.url()->absoluteString());
+        lines.push_back("[Request:] " + *request.httpMethod() + " " + shownURL(*request.url()));
     const auto addHeaderLines = [&](const std::vector<HTTPHeaderField>& fields) {
         for (const auto& field : shownRequestHeaders(fields))
             lines.push_back("\t" + field.name + ": " + field.value);
@@ -189,7 +195,7 @@ std::string LogSettings::responseLogText(const Response& response) const
     std::vector<std::string> lines = {"\r"};
     const auto& sent = response.request();
     if (logOptions_.contains(LogOptions::responseRequestLine) && sent && sent->url() && sent->httpMethod())
-        lines.push_back("[Request:] " + *sent->httpMethod() + " " + sent->url()->absoluteString());
+        lines.push_back("[Request:] " + *sent->httpMethod() + " " + shownURL(*sent->url()));
     if (response.response())
         lines.push_back("[Status Code:] " + std::to_string(response.response()->statusCode()));
     if (logOptions_.contains(LogOptions::responseHeaders)) {

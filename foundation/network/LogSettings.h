@@ -121,6 +121,10 @@ public:
     // The log text of a response.
     std::string responseLogText(const Response& response) const;
 
+    // An address as a log shows it: no user information, query values and fragment replaced by
+    // the redacted value (or "<redacted>" when that is empty), query names kept.
+    std::string shownURL(const URL& url) const;
+
     // The fields as a log shows them: the redacted value for listed or secret names (compared
     // without regard to case), the value itself otherwise.
     std::vector<HTTPHeaderField> shownRequestHeaders(const std::vector<HTTPHeaderField>& fields) const;

@@ -10,6 +10,7 @@
 #include "foundation/network/OSLogger.h"
 #include "foundation/network/ServerTrust.h"
 #include "foundation/network/TolvarPublisher.h"
+#include "foundation/network/URL.h"
 #include "foundation/network/detail/Guarded.h"
 
 namespace foundation::network {
@@ -134,7 +135,7 @@ RequestableType fromParts(const std::string& path, HTTPMethod method, std::optio
 
 std::string endpointText(const Endpoint& endpoint)
 {
-    std::string text = "Endpoint(path: \"" + endpoint.path()
+    std::string text = "Endpoint(path: \"" + redactedURLText(endpoint.path())
         + "\", method: " + std::string(methodName(endpoint.method())) + ", headers: [";
     if (endpoint.httpHeaderFields()) {
         bool first = true;

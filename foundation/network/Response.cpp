@@ -60,7 +60,7 @@ std::string Response::debugDescription(const LogSettings& settings) const
     if (!sent) {
         text += "nil";
     } else {
-        text += sent->httpMethod().value_or("") + " " + (sent->url() ? sent->url()->absoluteString() : "");
+        text += sent->httpMethod().value_or("") + " " + (sent->url() ? settings.shownURL(*sent->url()) : "");
     }
 
     auto requestHeaders

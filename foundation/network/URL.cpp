@@ -70,6 +70,64 @@ std::optional<URL> URL::fromString(std::string_view text)
     return URL(std::move(*normal));
 }
 
+std::string URL::redactedString(std::string_view replacement) const
+{
+    return redactedURLText(text_, replacement);
+}
+
+std::string redactedURLText(std::string_view text, std::string_view replacement)
+{
+    const auto queryStart = text.find('?');
+    const auto fragmentStart = text.find('#');
+    const auto headEnd = std::min(queryStart, fragmentStart);
+    std::string_view head = text.substr(0, std::min(headEnd, text.size()));
+    std::string out;
+    out.reserve(text.size());
+    // The authority follows "//"; its user information ends at its last "@".
+    const auto slashes = head.find("//");
+    if (slashes != std::string_view::npos) {
+        const auto authorityStart = slashes + 2;
+        const auto authorityEnd = std::min(head.find('/', authorityStart), head.size());
+        const auto at = head.substr(authorityStart, authorityEnd - authorityStart).rfind('@');
+        out.append(head.substr(0, authorityStart));
+        if (at != std::string_view::npos)
+            out.append(head.substr(authorityStart + at + 1));
+        else
+            out.append(head.substr(authorityStart));
+    } else {
+        out.append(head);
+    }
+    if (queryStart != std::string_view::npos && queryStart < fragmentStart) {
+        const auto queryEnd = std::min(fragmentStart, text.size());
+        std::string_view query = text.substr(queryStart + 1, queryEnd - queryStart - 1);
+        out += '?';
+        bool first = true;
+        while (true) {
+            const auto separator = query.find('&');
+            const std::string_view item = query.substr(0, separator);
+            if (!first)
+                out += '&';
+            first = false;
+            const auto equals = item.find('=');
+            if (equals != std::string_view::npos) {
+                out.append(item.substr(0, equals + 1));
+                out.append(replacement);
+            } else if (!item.empty()) {
+                out.append(replacement);
+            }
+            if (separator == std::string_view::npos)
+                break;
+            query.remove_prefix(separator + 1);
+        }
+    }
+    if (fragmentStart != std::string_view::npos) {
+        out += '#';
+        if (fragmentStart + 1 < text.size())
+            out.append(replacement);
+    }
+    return out;
+}
+
 std::optional<std::string> URL::percentEncodedQuery() const
 {
     auto handle = parse(text_);

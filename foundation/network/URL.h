@@ -25,7 +25,13 @@ public:
     // control, "#", a byte outside ASCII) or the parser refuses it.
     std::optional<URL> settingPercentEncodedQuery(std::string_view query) const;
 
+    // The URL as logs show it (redactedURLText()).
+    std::string redactedString(std::string_view replacement = defaultURLRedaction) const;
+
     bool operator==(const URL&) const = default;
+
+    // What stands for a hidden part of an address in logs.
+    static constexpr std::string_view defaultURLRedaction = "<redacted>";
 
 private:
     explicit URL(std::string text)
@@ -35,5 +41,11 @@ private:
 
     std::string text_;
 };
+
+// An address as logs show it: user information ("user:password@") left out, the value of each
+// query parameter replaced (its name kept; a parameter without "=" is replaced whole), a
+// fragment replaced. Signed addresses carry their signature in the query, sign-on answers their
+// ticket. Works on any text, address or not.
+std::string redactedURLText(std::string_view text, std::string_view replacement = URL::defaultURLRedaction);
 
 } // namespace foundation::network

@@ -63,7 +63,7 @@ std::string URLRequest::logDescription(const LogSettings& settings) const
     std::string headers = "nil";
     if (!headers_.empty())
         headers = "Optional(" + detail::dictionaryText(settings.shownRequestHeaders(headers_)) + ")";
-    return "[Url]: " + url_->absoluteString() + "\n[Method]: " + *httpMethod_ + "\n[Headers]:\n" + headers;
+    return "[Url]: " + settings.shownURL(*url_) + "\n[Method]: " + *httpMethod_ + "\n[Headers]:\n" + headers;
 }
 
 } // namespace foundation::network

@@ -67,8 +67,9 @@ public:
     // the request has one; encodingFailed when the value cannot be written.
     std::optional<TolvarNetworkError> encodeBody(const AnyEncodable& value, const JSONEncoder& encoder);
 
-    // A short text for log lines: URL, method and headers (secret values redacted as the
-    // settings say; the default settings when none are given).
+    // A short text for log lines: URL (without user information, query values redacted),
+    // method and headers (secret values redacted as the settings say; the default settings when
+    // none are given).
     std::string logDescription() const;
     std::string logDescription(const LogSettings& settings) const;
 

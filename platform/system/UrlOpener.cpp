@@ -31,12 +31,37 @@ public:
     }
 };
 
+class WebUrlOpener final : public UrlOpener {
+public:
+    bool canOpen(const std::string& url) const override { return isWebAddress(url) && desktop_.canOpen(url); }
+    bool open(const std::string& url) const override { return isWebAddress(url) && desktop_.open(url); }
+
+private:
+    GioUrlOpener desktop_;
+};
+
 } // namespace
 
 std::shared_ptr<const UrlOpener> UrlOpener::system()
 {
     static const auto opener = std::make_shared<const GioUrlOpener>();
     return opener;
+}
+
+std::shared_ptr<const UrlOpener> UrlOpener::web()
+{
+    static const auto opener = std::make_shared<const WebUrlOpener>();
+    return opener;
+}
+
+bool isWebAddress(const std::string& text)
+{
+    if (!isValidUrl(text))
+        return false;
+    GCharPtr scheme(g_uri_parse_scheme(text.c_str()));
+    if (!scheme)
+        return false;
+    return g_ascii_strcasecmp(scheme.get(), "http") == 0 || g_ascii_strcasecmp(scheme.get(), "https") == 0;
 }
 
 bool isValidUrl(const std::string& text)

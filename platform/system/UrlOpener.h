@@ -23,9 +23,15 @@ public:
     // The desktop's own handlers, looked up through GIO on every call (they may be installed or
     // removed while the program runs).
     static std::shared_ptr<const UrlOpener> system();
+    // The same for web addresses only (http and https): an address of any other scheme (file:,
+    // another program's own scheme, ...) can neither be opened nor counts as openable, so that
+    // content cannot hand the desktop a folder or start another program.
+    static std::shared_ptr<const UrlOpener> web();
 };
 
 // Whether the text parses as an absolute address under the strict syntax.
 bool isValidUrl(const std::string& text);
+// Whether it is a valid address (as above) of the http or https scheme, in any letter case.
+bool isWebAddress(const std::string& text);
 
 } // namespace platform

@@ -433,38 +433,40 @@ struct WebHost::Impl {
             auto policy = self->navigationPolicy;
             allowed = policy(navigation);
         }
-        if (!allowed) {
+        // A kiosk has one window and nothing opens another: the page stays as it is, whatever
+        // the policy says of it.
+        if (!allowed || navigation.newWindow) {
             webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-        if (navigation.newWindow) {
-            // A kiosk has one window: what would open another opens here.
-            webkit_policy_decision_ignore(decision);
-            webkit_web_view_load_uri(view, navigation.uri.c_str());
             return TRUE;
         }
         webkit_policy_decision_use(decision);
         return TRUE;
     }
 
-    // window.open() asks for a new view without a policy decision first.
-    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, Impl* self)
+    // window.open() asks for a new view without a policy decision first: the policy hears of it,
+    // and no view is made (nor is the address loaded here).
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, Impl* self)
     {
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         Navigation navigation;
         navigation.uri = uri ? uri : "";
         navigation.newWindow = true;
         navigation.userGesture = webkit_navigation_action_is_user_gesture(action);
-        auto policy = self->navigationPolicy;
-        if (!policy || policy(navigation)) {
-            webkit_web_view_load_uri(view, navigation.uri.c_str());
+        if (auto policy = self->navigationPolicy) {
+            policy(navigation);
         }
         return nullptr;
     }
 
+    // No menu of the web view's own (Back, Reload, Open Link in New Window, Download Linked
+    // File, ...): the page shows what the package made, nothing else.
+    static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, Impl*) { return TRUE; }
+
     static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, Handler* h)
     {
         Impl* self = h->impl;
+        // WebKit does not say which frame posted: the trust goes by the page shown, and the
+        // application's navigation policy keeps other origins' frames out of its pages.
         const char* uri = webkit_web_view_get_uri(self->webView());
         if (!self->trusts(uri ? uri : "")) {
             webkit_script_message_reply_return_error_message(reply, "This page may not send messages.");
@@ -473,6 +475,10 @@ struct WebHost::Impl {
         char* json = jsc_value_to_json(value, 0);
         std::string body = json ? json : "null";
         g_free(json);
+        if (body.size() > self->options.maxMessageBytes) {
+            webkit_script_message_reply_return_error_message(reply, "The message is too large.");
+            return TRUE;
+        }
         auto state = std::make_shared<MessageReply::State>();
         state->reply = webkit_script_message_reply_ref(reply);
         state->context = GObjectPtr<JSCContext>::retain(jsc_value_get_context(value));
@@ -543,6 +549,7 @@ std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
     g_signal_connect(impl->view.get(), "web-process-terminated", G_CALLBACK(Impl::onProcessTerminated), self);
     g_signal_connect(impl->view.get(), "decide-policy", G_CALLBACK(Impl::onDecidePolicy), self);
     g_signal_connect(impl->view.get(), "create", G_CALLBACK(Impl::onCreate), self);
+    g_signal_connect(impl->view.get(), "context-menu", G_CALLBACK(Impl::onContextMenu), self);
     return std::shared_ptr<WebHost>(new WebHost(std::move(impl)));
 }
 

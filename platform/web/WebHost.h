@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ struct WebHostOptions {
     // Pages whose address starts with one of these may post messages, besides
     // pages served by the host's own schemes and files of loadFile()'s folder.
     std::vector<std::string> trustedOrigins;
+    // A posted message whose body (as JSON text) is longer than this is refused before any
+    // handler sees it.
+    std::size_t maxMessageBytes = 1024 * 1024;
 };
 
 // What happened to a load.
@@ -34,7 +38,7 @@ struct LoadEvent {
 // A navigation the page or the user asks for, before it happens.
 struct Navigation {
     std::string uri;
-    bool newWindow = false; // window.open() or a link to another window: it opens here when allowed
+    bool newWindow = false; // window.open() or a link to another window: never opens, told to the policy
     bool userGesture = false;
     bool redirect = false;
 };
@@ -116,8 +120,11 @@ public:
 
     void evaluateJavaScript(const std::string& script, std::function<void(const EvaluationResult&)> completion);
 
-    // Decides every navigation of the page (links, scripts, redirects, new
-    // windows); true lets it happen. Without a policy everything is allowed.
+    // Decides every navigation of the page and of its frames (links, scripts,
+    // redirects); true lets it happen. Without a policy everything is allowed.
+    // Requests for new windows (window.open(), links to another window) are
+    // told to the policy and never open, whatever it answers; nor is there a
+    // context menu.
     void setNavigationPolicy(std::function<bool(const Navigation&)> policy);
 
     // The visible page as pixels; an empty bitmap when it cannot be taken (the

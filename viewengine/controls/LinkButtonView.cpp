@@ -2,13 +2,14 @@
 
 #include <utility>
 
+#include "foundation/network/URL.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/containers/SpacerView.h"
 #include "viewengine/controls/ControlNodeView.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
+#include "viewengine/engine/Logger.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/modifiers/CommonViewBehaviour.h"
 #include "viewengine/node/Variation.h"
@@ -16,6 +17,7 @@
 #include "viewengine/node/ViewDataText.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 
 namespace vitrane::ui {
 
@@ -31,7 +33,7 @@ LinkButtonView::LinkButtonView(std::shared_ptr<CompositeSettings> settings, std:
     , buttonView_(buttonView ? std::move(buttonView) : std::make_shared<ViewData>())
     , contentProvider_(std::move(contentProvider))
     , geometry_(std::move(geometry))
-    , opener_(opener ? std::move(opener) : platform::UrlOpener::system())
+    , opener_(opener ? std::move(opener) : platform::UrlOpener::web())
 {
 }
 
@@ -52,9 +54,12 @@ bool LinkButtonView::shouldHide() const
 
 void LinkButtonView::openLink() const
 {
-    // The opener leaves a text that is not an address alone; what the application does is not
-    // the link's concern.
-    opener_->open(linkText());
+    // The opener leaves a text that is not an address alone, and a link opens web addresses only
+    // (no folder, no other program); what the application does is not the link's concern.
+    const std::string link = linkText();
+    if (!opener_->open(link))
+        Logger::log(LogType::error,
+            "Link not opened: only http and https addresses open (" + foundation::network::redactedURLText(link) + ")");
 }
 
 View LinkButtonView::body() const

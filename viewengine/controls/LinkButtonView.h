@@ -18,7 +18,8 @@ class ContentProvider;
 class ViewData;
 
 // A link: a description and a button side by side (or one above the other); a tap on the button
-// part opens the node's text, as an address, in the application the system chooses for it. The
+// part opens the node's text, as an address, in the application the system chooses for it: web
+// addresses only (http, https) unless another opener is given; any other is refused and logged. The
 // button node does what it does on a tap as well. When no application can open the address the
 // link may hide itself altogether. Whether it can is asked again at every evaluation.
 class LinkButtonView final {

@@ -2,8 +2,7 @@
 
 #include <array>
 #include <utility>
-
-#include <glib.h>
+#include <variant>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/ApplicationNotifications.h"
@@ -17,6 +16,7 @@
 #include "webbridge/messages/Logger.h"
 #include "webbridge/messages/SKErrors.h"
 #include "webbridge/serving/ConcreteWebServingService.h"
+#include "webbridge/session/BaseResourcePath.h"
 #include "webbridge/session/SKSessionMessageDelegate.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/WKWebView.h"
@@ -45,22 +45,6 @@ const std::array<std::pair<std::string_view, ui::LifecycleEventKind>, 5>& lifecy
         {N::willTerminate, K::applicationWillTerminate},
     }};
     return table;
-}
-
-// The folder a file: URL or an absolute path names; none for any other text.
-std::optional<std::filesystem::path> folderOf(const std::string& text)
-{
-    if (text.rfind("file:", 0) == 0) {
-        gchar* name = g_filename_from_uri(text.c_str(), nullptr, nullptr);
-        if (!name)
-            return std::nullopt;
-        std::filesystem::path folder(name);
-        g_free(name);
-        return folder;
-    }
-    if (!text.empty() && text.front() == '/')
-        return std::filesystem::path(text);
-    return std::nullopt;
 }
 
 // The shown page: the web view's own view once the model has a base folder.
@@ -108,22 +92,18 @@ void SKWebViewModel::configureBaseURL(const std::string& rootDirectory)
     }
     const std::string text = configuration->baseResourcePath
         + (rootDirectory.rfind('/', 0) == 0 ? rootDirectory : "/" + rootDirectory);
-    const auto resources = folderOf(configuration->baseResourcePath);
-    const auto folder = folderOf(text);
-    if (!resources || !folder) {
-        Logger::error("Invalid url path: " + text);
-        setError(errorObject(SKErrors::Loading::invalidURL(text)));
+    // The content decides its folders, inside the package only: decided here, once, on the
+    // decoded and resolved folder, which is all the web view ever serves.
+    const auto resolved = WebContentFolder::resolve(configuration->baseResourcePath, rootDirectory);
+    if (const auto* folder = resolved.folder()) {
+        baseURL.set(*folder);
         return;
     }
-    // The content decides its folders, inside the package only.
-    for (const auto& part : std::filesystem::path(rootDirectory)) {
-        if (part == "..") {
-            Logger::error("Invalid url path: " + text);
-            setError(errorObject(SKErrors::Loading::invalidRootDirectory()));
-            return;
-        }
-    }
-    baseURL.set(folder->lexically_normal());
+    Logger::error("Invalid url path: " + text);
+    if (std::holds_alternative<WebContentFolder::InvalidBase>(resolved.outcome))
+        setError(errorObject(SKErrors::Loading::invalidURL(text)));
+    else
+        setError(errorObject(SKErrors::Loading::invalidRootDirectory()));
 }
 
 // The view -------------------------------------------------------------------------------------

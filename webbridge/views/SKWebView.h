@@ -34,9 +34,10 @@ public:
     const std::optional<ErrorObject>& error() const { return error_.get(); }
     void setError(std::optional<ErrorObject> error);
 
-    // The base folder: the session's resource folder and `rootDirectory` beneath it; without a
-    // configuration, or for a folder that forms no address (or leaves the resource folder), the
-    // error instead.
+    // The base folder: the session's resource folder and `rootDirectory` beneath it, decoded and
+    // resolved (WebContentFolder); without a configuration, for a resource folder that forms no
+    // address, or for a root directory that leaves the package folder or names no folder in it,
+    // the error instead.
     void configureBaseURL(const std::string& rootDirectory);
 
 private:

@@ -12,6 +12,7 @@
 #include "webbridge/messages/SKErrors.h"
 #include "webbridge/serving/ConcreteWebServingService.h"
 #include "webbridge/serving/FileSearch.h"
+#include "webbridge/session/BaseResourcePath.h"
 #include "webbridge/session/ResourceBundle.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/SKWebView.h"
@@ -140,7 +141,9 @@ std::shared_ptr<ContentCoordinator> Session::contentCoordinator(const foundation
 std::optional<std::filesystem::path> Session::retrieveIndexFileURL(const std::filesystem::path& baseURL) const
 {
     const auto configuration = this->configuration();
-    if (configuration && configuration->preferredIndexFileDirectory) {
+    // The preferred folder (the package's locale) is looked for below the base folder only.
+    if (configuration && configuration->preferredIndexFileDirectory
+        && isContainedRelativePath(*configuration->preferredIndexFileDirectory)) {
         const std::filesystem::path preferred = *configuration->preferredIndexFileDirectory;
         std::error_code error;
         // A preferred folder that is missing is no search: the whole folder is searched next.

@@ -1,8 +1,12 @@
 #include "webbridge/views/WKWebView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <string_view>
 #include <utility>
 
+#include "foundation/network/URL.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/web/WebHost.h"
 #include "webbridge/coordinator/ContentCoordinator.h"
@@ -19,7 +23,31 @@ std::uint64_t nextTaskHash()
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool hasScheme(std::string_view address, std::string_view scheme)
+{
+    return address.size() > scheme.size() && address[scheme.size()] == ':'
+        && std::equal(scheme.begin(), scheme.end(), address.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 } // namespace
+
+std::function<bool(const platform::web::Navigation&)> WKWebView::packageNavigationPolicy(const std::string& scheme)
+{
+    return [scheme](const platform::web::Navigation& navigation) {
+        // What the package serves, in the page and in its frames; and the blank and inline
+        // ("srcdoc") documents, which belong to the page that makes them. Nothing else loads:
+        // neither another site nor a second window.
+        const std::string_view address = navigation.uri;
+        const bool allowed = !navigation.newWindow
+            && (hasScheme(address, scheme) || address == "about:blank" || address == "about:srcdoc");
+        if (!allowed)
+            Logger::warning(std::string(navigation.newWindow ? "New window refused: " : "Navigation refused: ")
+                + foundation::network::redactedURLText(address));
+        return allowed;
+    };
+}
 
 std::shared_ptr<WKWebView> WKWebView::make(const Options& options)
 {
@@ -87,6 +115,7 @@ void WKWebView::connect(
                   }});
           };
     host_->registerScheme(scheme, serve);
+    host_->setNavigationPolicy(packageNavigationPolicy(scheme));
     // The page's media reach the same handler through the relay (the media player reads no
     // custom scheme). Without a relay, media under the scheme stay unplayable; the rest works.
     if (!mediaRelay_) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
 namespace platform::web {
 class WebHost;
+struct Navigation;
 }
 
 namespace vitrane::webbridge {
@@ -36,8 +38,17 @@ public:
 
     // Posted messages under `scriptName` and requests under `scheme` go to the coordinator, held
     // weakly (its owner keeps it); so do the page's media requests, through a loopback relay.
+    // From then on the page and its frames stay on what the package serves
+    // (packageNavigationPolicy).
     void connect(const std::shared_ptr<ContentCoordinator>& coordinator, const std::string& scriptName,
         const std::string& scheme);
+
+    // The navigations a package's web view allows: documents under `scheme` (what the package
+    // serves) and the blank and inline documents its pages make, in the page and in its frames;
+    // no other site, no new window. Each refusal is logged (the address without its query values).
+    // Only package documents may then post to the bridge: WebKit does not say which frame posted,
+    // so no frame of another origin may load at all.
+    static std::function<bool(const platform::web::Navigation&)> packageNavigationPolicy(const std::string& scheme);
 
     // Loads the address; a load still running after `timeoutSeconds` is stopped.
     void load(const std::string& address, double timeoutSeconds = 60);

@@ -109,3 +109,27 @@ TEST_F(ProgramScenesTest, StoreSearchOpensByItsIdentifierAtItsDefaultSize)
     g_action_group_activate_action(G_ACTION_GROUP(application_), "storeSearch", nullptr);
     EXPECT_EQ(scenes_->storeSearchWindow(), window);
 }
+
+// The application's actions are on the session bus: the developer menu's two exist only once the
+// menu does, which configuration profiles decide.
+TEST_F(ProgramScenesTest, TheDeveloperActionsComeWithTheDeveloperMenuOnly)
+{
+    scenes_ = std::make_unique<ProgramScenes>(application_);
+    const auto has = [this](const char* name) {
+        return g_action_map_lookup_action(G_ACTION_MAP(application_), name) != nullptr;
+    };
+    EXPECT_TRUE(has("settings"));
+    EXPECT_TRUE(has("storeSearch"));
+    EXPECT_FALSE(has("showLogsAction"));
+    EXPECT_FALSE(has("showAnalyticsAction"));
+
+    using Profiles = std::optional<std::vector<vitrane::core::ConfigurationProfile>>;
+    EXPECT_FALSE(scenes_->addDevelopMenuIfNeeded(Profiles()));
+    EXPECT_FALSE(scenes_->addDevelopMenuIfNeeded(Profiles(std::vector<vitrane::core::ConfigurationProfile>{})));
+    EXPECT_FALSE(has("showLogsAction"));
+    const Profiles installed(std::vector{vitrane::core::ConfigurationProfile::profile_Developer});
+    EXPECT_TRUE(scenes_->addDevelopMenuIfNeeded(installed));
+    EXPECT_TRUE(has("showLogsAction"));
+    EXPECT_TRUE(has("showAnalyticsAction"));
+    EXPECT_FALSE(scenes_->addDevelopMenuIfNeeded(installed)) << "once";
+}

@@ -55,6 +55,42 @@ void expectCleanEnd(const Ended& ended, const std::string& text)
 
 } // namespace
 
+// What earlier runs left readable by others is the user's alone after the start; links are left
+// as they are, and so is what they lead to.
+TEST(StartupFolders, WiderModesAreNarrowedToTheOwnerWithoutFollowingLinks)
+{
+    testsupport::TempFolder root("startup-folders");
+    const auto data = root.path() / "PLNPersistentData";
+    fs::create_directories(data / "logs/analytics");
+    fs::create_directories(data / "packages/Pkg.qvpkg");
+    std::ofstream(data / "logs/analytics/Analytics~1.log") << "what shoppers did";
+    std::ofstream(data / "packages/.shared-secret.txt") << "\"secret\"";
+    std::ofstream(data / "packages/Pkg.qvpkg/tool") << "#!/bin/sh";
+    std::ofstream(root.path() / "elsewhere.txt") << "not ours";
+    fs::create_symlink(root.path() / "elsewhere.txt", data / "link");
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        if (!entry.is_symlink())
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(data, fs::perms(0777));
+    fs::permissions(data / "packages/Pkg.qvpkg/tool", fs::perms(0755));
+    fs::permissions(root.path() / "elsewhere.txt", fs::perms(0644));
+
+    narrowToOwner(data);
+    const auto mode = [](const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions()); };
+    EXPECT_EQ(mode(data), 0700u);
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        if (entry.is_symlink())
+            continue;
+        EXPECT_EQ(mode(entry.path()) & 077, 0u) << entry.path();
+    }
+    EXPECT_EQ(mode(data / "logs/analytics"), 0700u);
+    EXPECT_EQ(mode(data / "logs/analytics/Analytics~1.log"), 0600u);
+    EXPECT_EQ(mode(data / "packages/.shared-secret.txt"), 0600u);
+    EXPECT_EQ(mode(data / "packages/Pkg.qvpkg/tool"), 0700u);
+    EXPECT_EQ(mode(root.path() / "elsewhere.txt"), 0644u) << "a link is not followed";
+    narrowToOwner(root.path() / "missing"); // nothing to do
+}
+
 // The folder a start needs is made, parents and all; what stands in its way is named.
 TEST(StartupFolders, SayWhichPartOfThePathStopsAFolder)
 {

@@ -224,5 +224,23 @@ TEST(RegisterResponseTest, DumpsNameThePresenceOfTheKeyOnly)
     EXPECT_NE(update.description().find("encryptionKey: nil"), std::string::npos);
 }
 
+// A signed download address carries its signature in its query: the dumps keep the address and
+// the parameters' names, not their values.
+TEST(RegisterResponseTest, DumpsShowTheDownloadAddressWithoutItsSignature)
+{
+    const std::string address = "https://cdn.example/pkg.zip?Expires=99&Signature=SIGNED-PART&Key-Pair-Id=K1";
+    const std::string shown = "vastelCDNPackageURL: \"https://cdn.example/pkg.zip?Expires=<redacted>"
+                              "&Signature=<redacted>&Key-Pair-Id=<redacted>\"";
+    RegistrationManager::UpdatePackageResponse update;
+    update.vastelCDNPackageURL = address;
+    RegistrationManager::RegisterResponse registered;
+    registered.vastelCDNPackageURL = address;
+    for (const auto& text : {update.description(), registered.description()}) {
+        EXPECT_EQ(text.find("SIGNED-PART"), std::string::npos) << text;
+        EXPECT_EQ(text.find("K1"), std::string::npos) << text;
+        EXPECT_NE(text.find(shown), std::string::npos) << text;
+    }
+}
+
 } // namespace
 } // namespace registration_tests

@@ -151,3 +151,41 @@ TEST_F(DeviceSecretStorageTest, AFailedWriteIsLoggedAndTheValueKeptForThisRun)
 }
 
 } // namespace
+
+// Read as the secret store reads its files: a name planted as a link is not followed (to a file
+// another user controls, say), and a file someone widened is the user's alone again.
+TEST_F(DeviceSecretStorageTest, ReadsOnlyAFileOfItsOwnNeverThroughALink)
+{
+    fs::create_directories(packages());
+    const auto planted = folder_.path() / "planted.txt";
+    std::ofstream(planted, std::ios::binary) << R"("a planted secret")";
+    fs::create_symlink(planted, secretFile());
+    {
+        LogRecorder log;
+        auto storage = makeStorage();
+        EXPECT_EQ(storage.deviceSharedSecretKey(), std::nullopt);
+        EXPECT_TRUE(log.messages().empty());
+    }
+    fs::remove(secretFile());
+
+    writeFile(R"("own secret")");
+    ::chmod(secretFile().c_str(), 0644);
+    auto storage = makeStorage();
+    EXPECT_EQ(storage.deviceSharedSecretKey(), "own secret");
+    struct stat status { };
+    ASSERT_EQ(::stat(secretFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// Where secrets are kept is said when it is not the desktop's Secret Service.
+TEST(DeviceSecretStorage, AFileStoreIsNamedInAWarning)
+{
+    testsupport::TempFolder folder{"secret-warning"};
+    const auto files = platform::SecretStore::makeFileStore(folder.path() / "secrets");
+    const auto warning = vitrane::app::secretStoreWarning(*files, folder.path() / "secrets");
+    ASSERT_TRUE(warning);
+    EXPECT_NE(warning->find("No unlocked Secret Service"), std::string::npos) << *warning;
+    EXPECT_NE(warning->find((folder.path() / "secrets").string()), std::string::npos) << *warning;
+    if (const auto service = platform::SecretStore::makeSecretServiceStore())
+        EXPECT_FALSE(vitrane::app::secretStoreWarning(*service, folder.path() / "secrets"));
+}

@@ -2,6 +2,8 @@
 // builder bindings, the web session's start and stop, the polling interval and the web-view lists.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <fstream>
 
 #include "app/configuration/Configuration.h"
@@ -25,6 +27,7 @@
 #include "viewengine/conditions/Condition.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/properties/WebViewInfo.h"
+#include "webbridge/session/BaseResourcePath.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/WKWebView.h"
 
@@ -189,6 +192,30 @@ TEST_F(DocumentConfiguration, TheDeviceBindingMapsProductsAndTakesStoreAndLocale
         EXPECT_EQ(web_->calls.back(), "stop");
         document_.reset();
     }
+}
+
+// The web session reads its package folder back from the address it is started with: a folder
+// named with what an address reserves (a blank, "%", "#", "?") is still that folder.
+TEST_F(DocumentConfiguration, TheWebSessionStartsWithAnAddressThatNamesThePackageFolder)
+{
+    const fs::path odd = temp_.path() / "Example %41 #1 ?x.qvpkg";
+    fs::rename(folder_, odd);
+    folder_ = odd;
+    const auto document = open();
+    ASSERT_TRUE(document);
+    web_->calls.clear();
+    document->configure(*lifecycle_, false);
+    ASSERT_EQ(web_->calls.size(), 1u);
+    const std::string prefix = "start ";
+    const std::string suffix = " " + document->package()->currentLocale();
+    const std::string& call = web_->calls.front();
+    ASSERT_TRUE(call.starts_with(prefix) && call.ends_with(suffix)) << call;
+    const std::string address = call.substr(prefix.size(), call.size() - prefix.size() - suffix.size());
+    gchar* named = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    ASSERT_TRUE(named) << address;
+    EXPECT_EQ(fs::path(named), fs::absolute(odd)) << address;
+    g_free(named);
+    EXPECT_EQ(vitrane::webbridge::resourceFolder(address), fs::absolute(odd));
 }
 
 TEST_F(DocumentConfiguration, TheBuilderBindingPrefersAppliedSettingsAndReadsTheSelectedPage)

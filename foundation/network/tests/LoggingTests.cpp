@@ -203,6 +203,59 @@ TEST(LogSettings, HeaderNamesAreRedactedWhateverTheirCase)
         settings(Options(), {}, {}, {}, {}, MetricsDescription::detailed).responseLogText(Response(200, {})), "\r");
 }
 
+// Addresses in logs: no user information, no query value (signed download addresses carry their
+// signature there, sign-on redirects their ticket), the names kept.
+TEST(LogSettings, AddressesShowNoUserInformationNorQueryValues)
+{
+    struct Case {
+        const char* address;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://h/p", "https://h/p"},
+        {"https://user:pass@h:8443/p?a=1", "https://h:8443/p?a=<redacted>"},
+        {"https://h/pkg.zip?Expires=1&Signature=abc%2F&Key-Pair-Id=K",
+            "https://h/pkg.zip?Expires=<redacted>&Signature=<redacted>&Key-Pair-Id=<redacted>"},
+        {"https://h/cb?ticket=ST-1#state=s", "https://h/cb?ticket=<redacted>#<redacted>"},
+        {"https://h/p?signature", "https://h/p?<redacted>"},
+        {"https://h/p?a=&&b=2", "https://h/p?a=<redacted>&&b=<redacted>"},
+        {"https://h/p?", "https://h/p?"},
+        {"https://a@b@h/p", "https://h/p"},
+        {"https://h/a@b?x=1", "https://h/a@b?x=<redacted>"},
+        {"not an address?token=t", "not an address?token=<redacted>"},
+        {"signkit:/index.html#/home", "signkit:/index.html#<redacted>"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(redactedURLText(c.address), c.shown) << c.address;
+
+    // A request as the client logs it, before it goes and with its answer.
+    URLRequest request(*URL::fromString("https://user:pw@h/p?sig=s3cret&n=1"));
+    request.setHTTPMethod("GET");
+    EXPECT_EQ(settings(Options::requestLine).requestLogText(request, std::nullopt),
+        "\r\n[Request:] GET https://h/p?sig=***&n=***");
+    EXPECT_EQ(
+        request.logDescription(), "[Url]: https://h/p?sig=<redacted>&n=<redacted>\n[Method]: GET\n[Headers]:\nnil");
+    const Response response(200, {}, request, std::nullopt, std::nullopt);
+    const auto answer
+        = settings(Options::responseRequestLine, {}, {}, {}, {}, MetricsDescription::none).responseLogText(response);
+    EXPECT_EQ(answer.find("s3cret"), std::string::npos) << answer;
+    EXPECT_EQ(response.debugDescription().find("s3cret"), std::string::npos);
+    EXPECT_EQ(response.debugDescription().find("pw@"), std::string::npos);
+}
+
+// The sign-on answer's ticket is a secret wherever it appears in a body.
+TEST(LogSettings, TheSignOnTicketIsRedacted)
+{
+    const auto& defaults = *LogSettings::defaultSettings();
+    const auto body = bytes(R"({"serviceTicket":"ST-12345","userName":"staff","authServiceTicket":"ST-6789"})");
+    const auto shown = defaults.shownResponseBody(body).value_or("");
+    EXPECT_EQ(shown.find("ST-12345"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ST-6789"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("staff"), std::string::npos) << shown;
+    EXPECT_EQ(defaults.shownRequestBodyText(body).find("ST-"), std::string::npos);
+}
+
 TEST(Metrics, IntervalsAndTexts)
 {
     TransactionMetrics timings;

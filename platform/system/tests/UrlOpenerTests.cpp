@@ -44,3 +44,24 @@ TEST(UrlOpener, TheHandlerGetsTheAddressAsOneArgument)
     ASSERT_TRUE(opener->open(address));
     EXPECT_EQ(handlers.waitForOpened(), std::vector<std::string>{address});
 }
+
+// Link buttons open web addresses only: content cannot hand the desktop a folder or another
+// program's address, even where the desktop has a handler for it.
+TEST(UrlOpener, TheWebOpenerPassesOnlyHttpAndHttpsAddresses)
+{
+    const testsupport::SchemeHandlers handlers({"https", "vitranetest"});
+    const auto web = UrlOpener::web();
+    EXPECT_TRUE(platform::UrlOpener::system()->canOpen("vitranetest:anything")) << "a handler exists";
+    for (const std::string refused : {"vitranetest:anything", "file:///etc/", "FILE:///tmp", "mailto:a@example.com",
+             "javascript:alert(1)", "httpsx://example.com", "not an address"}) {
+        EXPECT_FALSE(platform::isWebAddress(refused)) << refused;
+        EXPECT_FALSE(web->canOpen(refused)) << refused;
+        EXPECT_FALSE(web->open(refused)) << refused;
+    }
+    EXPECT_TRUE(platform::isWebAddress("http://example.com"));
+    EXPECT_TRUE(platform::isWebAddress("HTTPS://example.com/a?b=c"));
+    EXPECT_TRUE(web->canOpen("https://example.com/phones"));
+    ASSERT_TRUE(web->open("https://example.com/phones"));
+    // The refused ones were never handed on: the handlers saw the web address alone.
+    EXPECT_EQ(handlers.waitForOpened(), std::vector<std::string>{"https://example.com/phones"});
+}

@@ -211,8 +211,9 @@ TEST(WebHost, ARefusedNavigationDoesNotHappen)
     auto host = WebHost::create();
     ASSERT_TRUE(host);
     std::vector<std::string> asked;
+    std::vector<std::string> windows;
     host->setNavigationPolicy([&](const platform::web::Navigation& n) {
-        asked.push_back(n.uri);
+        (n.newWindow ? windows : asked).push_back(n.uri);
         return n.uri.find("refused") == std::string::npos;
     });
     ASSERT_TRUE(host->loadFile(temp.path() / "index.html", temp.path()));
@@ -224,11 +225,60 @@ TEST(WebHost, ARefusedNavigationDoesNotHappen)
     EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("start")"));
     EXPECT_EQ(host->uri(), "vitrane-local:/index.html");
 
-    // A new window opens in this one when allowed, and not at all when refused.
+    // A kiosk has one window: a new one never opens, here or elsewhere, allowed or not; the
+    // policy hears of it.
     evaluate(*host, "window.open('refused.html')");
     evaluate(*host, "window.open('allowed.html')");
-    EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("allowed")"));
-    EXPECT_EQ(host->uri(), "vitrane-local:/allowed.html");
+    EXPECT_TRUE(runMainLoopUntil([&] { return windows.size() >= 2; }, pageDeadline));
+    EXPECT_EQ(windows, (std::vector<std::string>{"vitrane-local:/refused.html", "vitrane-local:/allowed.html"}));
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("start")"));
+    EXPECT_EQ(host->uri(), "vitrane-local:/index.html");
+}
+
+// Nothing opens a second window even with no policy at all.
+TEST(WebHost, NoNewWindowOpensWithoutAPolicy)
+{
+    testsupport::TempFolder temp;
+    write(temp.path() / "index.html", R"(<p id="p">start</p><script>window.marker = 1;</script>)");
+    write(temp.path() / "other.html", "<p>other</p>");
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(host->loadFile(temp.path() / "index.html", temp.path()));
+    ASSERT_TRUE(waitForLoad(*host));
+    // The second open follows the first in the page's own order: once it has run, so has the
+    // first's request.
+    evaluate(*host, "window.open('other.html'); window.opened = window.open('other.html') === null; 0");
+    EXPECT_TRUE(waitForValue(*host, "window.opened", "true"));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(host->uri(), "vitrane-local:/index.html");
+    EXPECT_EQ(evaluate(*host, "window.marker").json, "1");
+}
+
+// A page cannot hand the application more than it takes: an oversized message is refused before
+// any handler sees it.
+TEST(WebHost, AnOversizedMessageIsRefusedBeforeAnyHandler)
+{
+    testsupport::TempFolder temp;
+    write(temp.path() / "index.html", "<p>messages</p>");
+    auto host = WebHost::create(
+        {.inspectable = false, .showsScrollIndicators = true, .trustedOrigins = {}, .maxMessageBytes = 1000});
+    ASSERT_TRUE(host);
+    std::vector<std::size_t> sizes;
+    host->addMessageHandler("app", [&](const std::string& body, MessageReply reply) {
+        sizes.push_back(body.size());
+        reply.answer("taken");
+    });
+    ASSERT_TRUE(host->loadFile(temp.path() / "index.html", temp.path()));
+    ASSERT_TRUE(waitForLoad(*host));
+    evaluate(*host, R"(const app = window.webkit.messageHandlers.app;
+app.postMessage("x".repeat(998)).then(v => { window.fits = v; }, e => { window.fits = e.message; });
+app.postMessage("x".repeat(999)).then(v => { window.big = v; }, e => { window.big = e.message; });
+app.postMessage("x".repeat(64 * 1024 * 1024)).then(v => { window.huge = v; }, e => { window.huge = e.message; }); 0)");
+    EXPECT_TRUE(waitForValue(*host, "window.fits", R"("taken")"));
+    EXPECT_TRUE(waitForValue(*host, "window.big", R"("The message is too large.")"));
+    EXPECT_TRUE(waitForValue(*host, "window.huge", R"("The message is too large.")"));
+    EXPECT_EQ(sizes, std::vector<std::size_t>{1000});
 }
 
 TEST(WebHost, APackagePageLoadsItsFilesThroughTheSchemeAndNothingOutsideItsFolder)

@@ -7,6 +7,7 @@
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/SchemeHandlers.h"
 #include "testsupport/ui/UiTestSupport.h"
+#include "testsupport/viewengine/LogSinkCapture.h"
 #include "viewengine/controls/tests/ControlTesting.h"
 
 using namespace vitrane::ui;
@@ -45,21 +46,29 @@ protected:
 
 TEST_F(LinkButton, ATapOnTheButtonPartOpensTheAddressAndRunsTheButton)
 {
-    ViewHost host(page.factoryView(link("https://example.com/description")), {400, 300});
+    ViewHost host(page.factoryView(link("https://example.com/description", false)), {400, 300});
     pumpUntilIdle(host);
     ASSERT_TRUE(host.frame("description"));
     ASSERT_TRUE(host.frame("label"));
 
-    // The address is read at the tap; the description opens nothing.
+    // The address is read at the tap; the description opens nothing. Only web addresses reach
+    // the desktop: another program's scheme or a folder is refused, in the log.
+    const testsupport::LogSinkCapture log;
     tapAt(host, centerOf(*host.frame("description")));
+    for (const char* refused : {"vitranetest:catalogue", "file:///etc/", "FILE:///tmp"}) {
+        page.provider->texts["address"] = refused;
+        EXPECT_TRUE(tapAt(host, centerOf(*host.frame("label"))));
+    }
     page.provider->texts["address"] = "https://example.com/phones?colour=blue";
     EXPECT_TRUE(tapAt(host, centerOf(*host.frame("label"))));
-    page.provider->texts["address"] = "vitranetest:catalogue";
-    EXPECT_TRUE(tapAt(host, centerOf(*host.frame("label"))));
-    EXPECT_EQ(*page.journal, (Journal{"event link button", "event link button"}));
-    auto opened = handlers.waitForOpened(2);
-    std::sort(opened.begin(), opened.end());
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/phones?colour=blue", "vitranetest:catalogue"}));
+    EXPECT_EQ(
+        *page.journal, (Journal{"event link button", "event link button", "event link button", "event link button"}));
+    EXPECT_EQ(handlers.waitForOpened(1), (std::vector<std::string>{"https://example.com/phones?colour=blue"}));
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const std::string& m) { return m.starts_with("Link not opened: only http and https"); }),
+        3)
+        << testing::PrintToString(messages);
 }
 
 TEST_F(LinkButton, AnAddressNoApplicationOpensHidesOnlyWhenTheNodeSaysSo)
@@ -71,7 +80,10 @@ TEST_F(LinkButton, AnAddressNoApplicationOpensHidesOnlyWhenTheNodeSaysSo)
     };
     const Case cases[] = {
         {"https://example.com", true, true},
-        {"vitranetest:catalogue", true, true},
+        {"HTTPS://example.com", true, true},
+        {"vitranetest:catalogue", true, false},
+        {"vitranetest:catalogue", false, true},
+        {"file:///tmp", true, false},
         {"", true, false},
         {"gopher://example.com", true, false},
         {"example.com", true, false},
