@@ -31,6 +31,7 @@ package="$(cd "$package" 2>/dev/null && pwd)" || { echo "No package folder: $pac
 bash "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF >/dev/null
+python3 "$root/scripts/compile-commands.py" "$build"
 cmake --build "$build" --target vitrane
 
 if ((fresh)); then rm -rf "$run"; fi
