@@ -37,6 +37,7 @@ if [ -z "$program" ]; then
     bash "$root/scripts/install-deps.sh"
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF >/dev/null
+    python3 "$root/scripts/compile-commands.py" "$build"
     cmake --build "$build" --target vitrane
     program="$build/app/vitrane"
 fi

@@ -23,7 +23,12 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DVITRANE_SANITIZE=ON -DVITRANE_TESTS=ON "${compiler_args[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="${VITRANE_DEBUG_FLAGS:--g1}" -DCMAKE_C_FLAGS_DEBUG="${VITRANE_DEBUG_FLAGS:--g1}" >/dev/null
+# Editors and clang-tidy read the compile database: it names the sources, not the unity units.
+python3 "$root/scripts/compile-commands.py" "$build"
 cmake --build "$build"
+# The unity build and the precompiled headers hide a missing include: the sources and headers
+# changed since the tree last passed must compile alone.
+python3 "$root/scripts/check-compile-alone.py" "$build"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"

@@ -45,11 +45,6 @@ ParameterEncoding queryEncoding()
         ParameterEncoding::ArrayEncoding::noBrackets, ParameterEncoding::BoolEncoding::numeric);
 }
 
-RequestTask queryTask(const std::map<std::string, std::string>& parameters)
-{
-    return RequestTask::requestParameters(Parameters(parameters), queryEncoding());
-}
-
 void sendError(std::string message)
 {
     vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, std::move(message));
@@ -249,6 +244,11 @@ Endpoint authenticate(const AuthenticateBody& body)
     return deviceEndpoint("/api/v1/authenticate", HTTPMethod::POST,
         RequestTask::requestParameters(Parameters(std::move(parameters)), ParameterEncoding::jsonEncoding()),
         RequestMode::requiresAuth, "An error occurred authenticating with the server");
+}
+
+RequestTask queryTask(const std::map<std::string, std::string>& parameters)
+{
+    return RequestTask::requestParameters(Parameters(parameters), queryEncoding());
 }
 
 std::string coordinateText(double value)

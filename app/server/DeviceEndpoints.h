@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ std::string deviceNotifyKey(ContentAssetID asset);
 // A coordinate as the server reads it: the shortest text that reads back as the same number,
 // a whole number with ".0".
 std::string coordinateText(double value);
+
+// The query of a GET request: the parameters URL-encoded, arrays without brackets, booleans as
+// numbers (the store requests build theirs with it too).
+foundation::network::RequestTask queryTask(const std::map<std::string, std::string>& parameters);
 
 } // namespace endpoints
 

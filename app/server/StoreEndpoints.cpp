@@ -12,8 +12,6 @@
 namespace vitrane::app {
 
 using foundation::network::HTTPMethod;
-using foundation::network::ParameterEncoding;
-using foundation::network::Parameters;
 using foundation::network::RequestMode;
 using foundation::network::RequestTask;
 using foundation::network::TolvarNetworkError;
@@ -29,13 +27,6 @@ Endpoint storeEndpoint(std::string path, RequestTask task, RequestMode mode)
         Endpoint::CachePolicy::useProtocolCachePolicy, mode, std::string(),
         ErrorCollection{UserNetworkError("Error", "An error occurred fetching the authenticating for device health"),
             std::nullopt});
-}
-
-RequestTask queryTask(std::map<std::string, std::string> parameters)
-{
-    return RequestTask::requestParameters(Parameters(parameters),
-        ParameterEncoding::urlEncoding(
-            ParameterEncoding::ArrayEncoding::noBrackets, ParameterEncoding::BoolEncoding::numeric));
 }
 
 void sendError(std::string message)
@@ -59,7 +50,7 @@ Endpoint stores(const vitrane::core::Country& country, const std::optional<platf
         parameters.emplace("latitude", coordinateText(location->latitude));
         parameters.emplace("longitude", coordinateText(location->longitude));
     }
-    return storeEndpoint("/api/v1/stores/", queryTask(std::move(parameters)), RequestMode::requiresAuth);
+    return storeEndpoint("/api/v1/stores/", queryTask(parameters), RequestMode::requiresAuth);
 }
 
 std::optional<Endpoint> storeHours(const vitrane::core::Store& store)

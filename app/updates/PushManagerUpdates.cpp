@@ -5,6 +5,7 @@
 
 #include "app/configuration/Configuration.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/LifecyclePorts.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"

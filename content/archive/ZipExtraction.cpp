@@ -18,6 +18,7 @@
 #include <unzip.h>
 
 #include "content/archive/ArchiveError.h"
+#include "foundation/core/Result.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/support/FileDescriptor.h"
 

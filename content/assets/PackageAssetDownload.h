@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/core/AnyError.h"
+#include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
 
 namespace vitrane::core {

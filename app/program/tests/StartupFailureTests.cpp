@@ -11,6 +11,7 @@
 namespace fs = std::filesystem;
 
 using namespace programtests;
+using vitrane::app::makeRequiredFolder;
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "app/updates/tests/PushTestSupport.h"
 
 #include "app/updates/PricingData.h"
+#include "content/dataservices/StoreHours.h"
+#include "foundation/coding/Coding.h"
 
 namespace push_tests {
 namespace {

@@ -19,6 +19,7 @@
 #include "content/backend/NetworkRequestManagerDecoding.h"
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/QVXHeader.h"
+#include "content/backend/tests/RecordingErrorHandler.h"
 #include "content/storage/PerformanceMonitor.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/coding/Coding.h"
@@ -27,9 +28,11 @@
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogManager.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "viewengine/engine/SystemEvent.h"
 
 using namespace vitrane::core;
+using backend_tests::RecordingErrorHandler;
 using foundation::network::HTTPMethod;
 using foundation::network::RequestMode;
 using foundation::network::RequestTask;
@@ -66,26 +69,6 @@ public:
         return fields;
     }
     std::optional<URLCache> urlCache() const override { return URLCache{1, 2, "cache"}; }
-};
-
-class RecordingErrorHandler final : public NetworkErrorHandler {
-public:
-    void handle(const UserNetworkError& error, const std::optional<std::string>& url) override
-    {
-        std::lock_guard lock(mutex_);
-        errors_.push_back(error);
-        urls_.push_back(url);
-    }
-    std::vector<UserNetworkError> errors() const
-    {
-        std::lock_guard lock(mutex_);
-        return errors_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<UserNetworkError> errors_;
-    std::vector<std::optional<std::string>> urls_;
 };
 
 class RecordingTraceSink final : public TraceSink {

@@ -14,6 +14,7 @@
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/QVX.h"
 #include "content/backend/QVXContentRequest.h"
+#include "content/backend/tests/RecordingErrorHandler.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/network/TolvarNetworkError.h"
 
@@ -21,6 +22,7 @@ using namespace vitrane::core;
 
 namespace qvxservicetests {
 
+using backend_tests::RecordingErrorHandler;
 using foundation::network::TolvarNetworkError;
 
 constexpr const char* mainPath = "/api/v1/products/content";
@@ -77,18 +79,6 @@ public:
     std::mutex mutex;
     std::map<std::string, int> requests;
     std::map<std::string, httplib::Params> queries;
-};
-
-// Keeps the reports of failed requests.
-class RecordingErrorHandler : public NetworkErrorHandler {
-public:
-    void handle(const UserNetworkError& error, const std::optional<std::string>&) override
-    {
-        std::lock_guard lock(mutex);
-        errors.push_back(error);
-    }
-    std::mutex mutex;
-    std::vector<UserNetworkError> errors;
 };
 
 class LoopbackAdapter : public EndpointAdapting {
@@ -252,9 +242,9 @@ TEST_F(QVXService, ALoadRefusedAsNotFoundReportsThePackageEntry)
               .wait(platform::DispatchTime::inSeconds(20));
     setNetworkErrorHandler(nullptr);
     ASSERT_TRUE(sent && sent->isFailure());
-    std::lock_guard lock(handler->mutex);
-    ASSERT_EQ(handler->errors.size(), 1u);
-    const auto& reported = handler->errors.front();
+    const auto errors = handler->errors();
+    ASSERT_EQ(errors.size(), 1u);
+    const auto& reported = errors.front();
     EXPECT_EQ(reported.title(), "Not Found");
     EXPECT_EQ(reported.message(), "Package not found.");
     EXPECT_EQ(reported.path(), "GET: " + path);

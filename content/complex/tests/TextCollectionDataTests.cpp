@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/parse.hpp>
+
 #include "content/complex/TextCollectionData.h"
 #include "foundation/coding/Coding.h"
 

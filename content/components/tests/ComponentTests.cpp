@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <boost/json/object.hpp>
+
 #include "content/components/Component.h"
 #include "content/components/tests/ComponentTestSupport.h"
 #include "viewengine/node/ViewData.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include "content/files/JSONCoding.h"
 #include "content/package/Package.h"

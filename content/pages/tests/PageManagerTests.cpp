@@ -6,6 +6,7 @@
 #include "platform/dispatch/DispatchTime.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntilGone.h"
+#include "viewengine/node/ViewData.h"
 
 using namespace vitrane::core;
 using namespace pagetests;

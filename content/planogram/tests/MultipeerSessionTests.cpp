@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "content/planogram/SKRMultipeerSession.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/layout/DecodedImage.h"
 #include "testsupport/MainLoop.h"

@@ -5,6 +5,7 @@
 
 #include "platform/ui/host/ViewHost.h"
 #include "storefinder/systempermissions/InfoManifest.h"
+#include "storefinder/systempermissions/PermissionManager.h"
 #include "storefinder/systempermissions/PermissionsView.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
