@@ -745,7 +745,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         // or when a layout waits for the window manager and is not reported): every rewrite is
         // answered by putting the limits back.
         GdkDisplay* display = gtk_widget_get_display(widget);
-        if (GDK_IS_X11_DISPLAY(display) && options.resizable && (options.minimumSize || options.maximumSize)) {
+        if (GDK_IS_X11_DISPLAY(display) && self->options.resizable && (self->options.minimumSize || self->options.maximumSize)) {
             g_signal_connect(display, "xevent", G_CALLBACK(onXEvent), self);
         }
 #endif
