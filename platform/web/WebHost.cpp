@@ -415,7 +415,7 @@ struct WebHost::Impl {
     }
 
     static gboolean onDecidePolicy(
-        WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, Impl* self)
+        WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, Impl* self)
     {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             return FALSE;
