@@ -11,6 +11,7 @@
 
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
+#include "content/pages/PageManifest.h"
 #include "fuzz/FuzzSupport.h"
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 using vitrane::core::LocalPersistentPageData;
 using vitrane::core::LocalPersistentPageData_v3;
 using vitrane::core::Page;
+using vitrane::core::PageManifest;
 using vitrane::core::PageSettings;
 
 // A private folder for one input, removed with everything in it.
@@ -115,6 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto again = Page::read(scratch.path(), first);
     fuzz::check(again.isSuccess(), "a written page reads");
+    // A page reads the properties file its manifest names and is always written with
+    // "properties.json": when the manifest names another file (optional for a page, so the
+    // written copy reads without it), the manifest and the tree are what a write keeps.
+    const bool propertiesKept = page.manifest.propertiesFileName() == PageManifest::defaultPropertiesFileName;
+    if (!propertiesKept) {
+        fuzz::check(page.manifest == again.value()->manifest && page.encodedViewData() == again.value()->encodedViewData(),
+            "a written page keeps its manifest and tree");
+        return 0;
+    }
     fuzz::check(samePageValues(page, *again.value()), "a written page reads back equal");
     const auto second = scratch.path() / "second.qvpg";
     fuzz::check(!again.value()->write(second), "a page read back is written");

@@ -35,14 +35,15 @@ template <typename T> void checkRoundTrip(const T& value)
 
 template <typename T> void checkDump(const T& value)
 {
+    // The key's place is the dump's last, and shows only whether there is a key: other fields may
+    // hold any text, the redaction's own words and the key's among them.
     const auto dump = value.description();
-    fuzz::check((dump.find("encryptionKey: <redacted>") != std::string::npos) == value.encryptionKey.has_value(),
-        "the dump names the key's presence only");
-    if (value.encryptionKey && value.encryptionKey->size() >= 8
-        && dump.find(*value.encryptionKey) != std::string::npos) {
-        // Another field may hold the same text; the key's own place never does.
-        fuzz::check(dump.find("encryptionKey: " + *value.encryptionKey) == std::string::npos, "the key is not shown");
-    }
+    const std::string_view ending = value.encryptionKey ? ", encryptionKey: <redacted>)" : ", encryptionKey: nil)";
+    fuzz::check(dump.ends_with(ending), "the dump names the key's presence only");
+    auto otherKey = value;
+    if (otherKey.encryptionKey)
+        otherKey.encryptionKey = "another key";
+    fuzz::check(otherKey.description() == dump, "the dump shows nothing of the key");
 }
 
 void registerAnswer(std::string_view body)

@@ -1,6 +1,7 @@
 #include "content/components/ComponentSettings.h"
 
 #include "foundation/coding/Coding.h"
+#include "foundation/coding/WholeSeconds.h"
 
 namespace vitrane::core {
 
@@ -62,7 +63,7 @@ const foundation::coding::RecordCoding<ComponentSettings>& ComponentSettings::co
                   // The files hold whole seconds: a fraction read here would be gone after the next write.
                   for (auto* date : {&s.created, &s.modified}) {
                       if (*date)
-                          *date = std::chrono::floor<std::chrono::seconds>(**date);
+                          *date = foundation::coding::wholeSeconds(**date);
                   }
               });
     return table;

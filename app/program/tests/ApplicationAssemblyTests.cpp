@@ -104,7 +104,9 @@ protected:
     {
         bool done = false;
         assembly_->contentController()->refreshViews([&] { done = true; });
-        if (!testsupport::runMainLoopUntil([&] { return done; }, std::chrono::seconds(60)))
+        // About 12 s on a quiet machine in the sanitized build; more than 60 s with the machine
+        // three times oversubscribed.
+        if (!testsupport::runMainLoopUntil([&] { return done; }, std::chrono::seconds(180)))
             return nullptr;
         return assembly_->rootViewController()->currentDocument();
     }

@@ -123,6 +123,17 @@ TEST(ComponentSettings, DatesAreKeptToTheSecondTheFilesHold)
     const auto back = decodeJSON<std::shared_ptr<ComponentSettings>>(written).value();
     EXPECT_EQ(back->created, settings->created);
     EXPECT_NE(written.find("2024-05-01T11:45:12Z"), std::string::npos);
+
+    // Dates beyond the clock's range read, and read back the same after a write.
+    for (const char* date : {"1474-03-02T10:00:00Z", "0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+        const auto far = decodeJSON<std::shared_ptr<ComponentSettings>>(
+            std::string(R"({"name":"A","currentUser":"u","created":")") + date + R"(","modified":")" + date + "\"}")
+                             .value();
+        ASSERT_TRUE(far->created) << date;
+        const auto again = decodeJSON<std::shared_ptr<ComponentSettings>>(encodeJSON(*far).value()).value();
+        EXPECT_EQ(again->created, far->created) << date;
+        EXPECT_EQ(again->modified, far->modified) << date;
+    }
 }
 
 } // namespace

@@ -45,6 +45,14 @@ TEST(PageSettings, EqualityDatesAndWindow)
     for (const char* broken :
         {R"({"currentUser":1})", R"({"name":"x"})", R"({"name":"x","currentUser":1,"created":"soon"})"})
         EXPECT_TRUE(decodeJSON<std::shared_ptr<PageSettings>>(broken).isFailure()) << broken;
+
+    // Dates beyond the clock's range read, and read back the same after a write.
+    for (const char* date : {"1474-03-02T10:00:00Z", "9999-12-31T23:59:59Z"}) {
+        const auto far = decodeSettings(settingsText("Home", std::string(R"(,"created":")") + date + "\""));
+        ASSERT_TRUE(far->created) << date;
+        const auto again = decodeSettings(encodeJSON(far).value());
+        EXPECT_EQ(again->created, far->created) << date;
+    }
 }
 
 TEST(PageSettings, PublishedFieldsAnnounceChanges)

@@ -9,6 +9,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
+#include "webbridge/session/BaseResourcePath.h"
 #include "webbridge/session/CommandInvoker.h"
 #include "webbridge/session/SKCommand.h"
 #include "webbridge/session/Session.h"
@@ -116,7 +118,13 @@ TEST_F(SessionTest, TheDefaultWebViewServesTheDocumentsFolderUnderAFreshIdentifi
     SKSession& bridge = session;
     EXPECT_EQ(bridge.defaultWebView(), nullptr) << "an inactive session hands out nothing";
 
-    session.startAndConfigureSession(configuration("one"));
+    // A web view serves only a folder that is there.
+    const testsupport::TempFolder packages("session-tests");
+    std::filesystem::create_directories(packages.path() / "one" / "Documents");
+    const auto packageFolder = std::filesystem::canonical(packages.path() / "one");
+    auto settings = configuration("one");
+    settings.baseResourcePath = baseResourcePath(packageFolder);
+    session.startAndConfigureSession(settings);
     const auto first = bridge.defaultWebView();
     const auto second = bridge.defaultWebView();
     ASSERT_TRUE(first && second);
@@ -127,7 +135,7 @@ TEST_F(SessionTest, TheDefaultWebViewServesTheDocumentsFolderUnderAFreshIdentifi
         EXPECT_TRUE(UUID::fromString(view->webViewIdentifier()).has_value()) << view->webViewIdentifier();
         EXPECT_FALSE(view->isInspectable());
         EXPECT_TRUE(view->showsScrollIndicators());
-        EXPECT_EQ(view->viewModel()->baseURL.get(), std::filesystem::path("/packages/one/Documents"));
+        EXPECT_EQ(view->viewModel()->baseURL.get(), packageFolder / "Documents");
     }
     EXPECT_NE(first->webViewIdentifier(), second->webViewIdentifier());
     EXPECT_EQ(session.webViews(), (std::vector<std::shared_ptr<SKWebView>>{first, second}));
