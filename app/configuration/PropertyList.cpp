@@ -39,10 +39,13 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
         return PropertyListValue(value);
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        std::string value = text ? text : "";
-        free(text); // NOLINT: allocated by libplist
+        // Read by its length: the library's copying reader stops the process on a NUL byte, which
+        // an XML list can hold. Such a string is no text of ours, and the list is refused.
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        std::string value(text ? text : "", text ? length : 0);
+        if (value.find('\0') != std::string::npos)
+            return std::nullopt;
         return PropertyListValue(std::move(value));
     }
     case PLIST_DATA: {

@@ -53,11 +53,16 @@ std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest
         }
         std::optional<std::string> text;
         if (plist_get_node_type(value) == PLIST_STRING) {
-            char* string = nullptr;
-            plist_get_string_val(value, &string);
-            if (string) {
-                text = string;
-                std::free(string);
+            // Read by its length: the library's copying reader stops the process on a NUL byte,
+            // which an XML manifest can hold. Such a manifest is refused.
+            std::uint64_t length = 0;
+            if (const char* string = plist_get_string_ptr(value, &length)) {
+                text = std::string(string, length);
+                if (text->find('\0') != std::string::npos) {
+                    std::free(key);
+                    std::free(iterator);
+                    return std::optional<InfoDictionary>();
+                }
             }
         }
         dictionary.entries.emplace(key, std::move(text));

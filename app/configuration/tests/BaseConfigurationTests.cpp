@@ -140,9 +140,18 @@ TEST_F(BaseConfigurationTest, FailedStoreKeepsDictionaryAndFileAndNamesTheVersio
     std::ofstream(savedFolder() / "Test.plist", std::ios::binary) << *list;
     good->loadServerConfiguration();
     EXPECT_EQ(good->integer("Interval", -1), 10);
+    // A text with a NUL byte in it is no configuration text: the copy is refused, and the program
+    // goes on.
+    std::ofstream(savedFolder() / "Test.plist", std::ios::binary)
+        << std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>Interval</key><integer>30</integer><key>Host</key><string>a")
+            + '\0' + "b</string></dict></plist>";
+    good->loadServerConfiguration();
+    EXPECT_EQ(good->integer("Interval", -1), 10);
     EXPECT_EQ(events_->messages(),
         (std::vector<std::string>{"Failed to load server configuration: propertyListUnreadable",
-            "Failed to load server configuration: failedToCastPlistToServerConfigurationDictionary"}));
+            "Failed to load server configuration: failedToCastPlistToServerConfigurationDictionary",
+            "Failed to load server configuration: propertyListUnreadable"}));
 }
 
 using BaseConfigurationDeathTest = BaseConfigurationTest;
