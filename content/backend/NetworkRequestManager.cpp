@@ -13,6 +13,7 @@
 #include "foundation/json/JSON.h"
 #include "foundation/logging/Log.h"
 #include "foundation/network/OSLogger.h"
+#include "foundation/network/URL.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::core {
@@ -96,11 +97,11 @@ std::string_view modeName(foundation::network::RequestMode mode)
     return "unknown";
 }
 
-// The endpoint for failure logs: every field but the body (only the task's kind) and the secret
-// header values.
+// The endpoint for failure logs: every field but the body (only the task's kind), the secret
+// header values and the path's query values (a signed or ticketed address carries them there).
 std::string endpointText(const Endpoint& endpoint)
 {
-    return "Endpoint(path: " + quotedText(endpoint.path())
+    return "Endpoint(path: " + quotedText(foundation::network::redactedURLText(endpoint.path()))
         + ", method: " + std::string(foundation::network::methodName(endpoint.method())) + ", task: "
         + std::string(taskName(endpoint.task())) + ", headerFields: " + headersText(endpoint.headerFields())
         + ", cachePolicy: " + std::to_string(static_cast<int>(endpoint.cachePolicy()))

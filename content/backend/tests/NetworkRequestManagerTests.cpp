@@ -310,6 +310,12 @@ TEST_F(NetworkRequestManagerTest, ATransportFailureReportsTheDefaultAndLogsTheEn
     EXPECT_TRUE(logged("Request header: "));
     EXPECT_TRUE(logged("Error: "));
     expectNoSecretLogged();
+
+    // A path's query values are not logged; their names are.
+    ASSERT_TRUE(send(managerEndpoint("/api/v1/store?storeNumber=R123&ticket=ST-secret-9")).isFailure());
+    EXPECT_TRUE(logged("Request endpoint: Endpoint(path: \"/api/v1/store?storeNumber=<redacted>&ticket=<redacted>\""));
+    for (const auto& message : logMessages())
+        EXPECT_EQ(message.find("ST-secret-9"), std::string::npos) << message;
 }
 
 TEST_F(NetworkRequestManagerTest, WebRequestLogsAreOffAtFirstAndNeverShowTheSecrets)
