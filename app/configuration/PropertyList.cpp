@@ -59,6 +59,11 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
     case PLIST_DATE: {
         PropertyListDate date;
         plist_get_date_val(node, &date.seconds, &date.microseconds);
+        // The library hands a date over as whole seconds in 32 bits from its 2001 origin (about
+        // 1933 to 2069); beyond that, or for no number at all, it gives the lowest value. Such a
+        // date cannot be kept, and the list is refused rather than read with another date.
+        if (date.seconds == std::numeric_limits<std::int32_t>::min())
+            return std::nullopt;
         return PropertyListValue(date);
     }
     case PLIST_ARRAY: {
