@@ -196,6 +196,7 @@ SimulatorBridge::SimulatorBridge(
     , packages_(bridgeDirectory_ / "packages")
     , messageData_(bridgeDirectory_ / "messageData")
     , queue_(queue ? std::move(*queue) : platform::DispatchQueue::serial("Simulator Bridge Operations"))
+    , readQueue_(platform::DispatchQueue::serial("Simulator Bridge Inbox"))
     , removeFile_(removeAt)
 {
 }
@@ -256,43 +257,80 @@ void SimulatorBridge::checkInBox(const std::vector<fs::path>& contents)
     }
     receivedMessages_.insert(fresh.begin(), fresh.end());
 
-    std::vector<BridgeMessage> messages;
+    auto read = std::make_shared<InBoxRead>();
     if (!inBoxRefused_ && !fresh.empty()) {
         std::string error;
-        const auto folder = openOwnFolder(inBox_, error);
-        if (folder) {
-            for (const auto& entry : fresh)
-                readMessage(folder.get(), entry, messages);
-        }
+        read->folder = openOwnFolder(inBox_, error);
+        if (read->folder)
+            read->entries.assign(fresh.begin(), fresh.end());
     }
+    if (read->entries.empty()) {
+        deliverBatch({});
+        return;
+    }
+    readBatch(std::move(read));
+}
+
+void SimulatorBridge::readBatch(std::shared_ptr<InBoxRead> read)
+{
+    const std::weak_ptr<SimulatorBridge> weak = weak_from_this();
+    readQueue_.async([weak, read = std::move(read), inBox = inBox_, limit = maximumMessageSize_,
+                         batch = batchSize_, remove = removeFile_] {
+        std::vector<BridgeMessage> messages;
+        std::size_t held = 0;
+        while (read->next < read->entries.size()) {
+            const auto& entry = read->entries[read->next];
+            if (readMessage(read->folder.get(), inBox, entry, limit, batch, remove, held, messages)
+                == Reading::deferred)
+                break;
+            ++read->next;
+        }
+        platform::DispatchQueue::main().async([weak, read, messages = std::move(messages)] {
+            const auto bridge = weak.lock();
+            if (!bridge)
+                return;
+            bridge->deliverBatch(messages);
+            if (read->next < read->entries.size())
+                bridge->readBatch(read);
+        });
+    });
+}
+
+void SimulatorBridge::deliverBatch(const std::vector<BridgeMessage>& messages)
+{
     Log::info([&] {
-        return "Bridge " + id + " has new messages to process: "
+        return "Bridge " + identifier_.uuidString() + " has new messages to process: "
             + bracketed(messages, [](const BridgeMessage& message) { return message.description(); });
     });
     for (const auto& message : messages)
         deliver(message);
 }
 
-void SimulatorBridge::readMessage(int folder, const fs::path& entry, std::vector<BridgeMessage>& messages)
+SimulatorBridge::Reading SimulatorBridge::readMessage(int folder, const fs::path& inBox, const fs::path& entry,
+    std::size_t maximumSize, std::size_t batchSize, const RemoveFile& remove, std::size_t& held,
+    std::vector<BridgeMessage>& messages)
 {
     // Only names of the inbox itself; the file is opened relative to the open folder, without
     // following a link and without waiting on a pipe.
     // A writer's temporary file (the other side's atomic write in progress) is not a message: taking
     // it would read a file still being written and make the writer's rename fail.
     const auto name = entry.filename().string();
-    if (entry.parent_path() != inBox_ || name.empty() || name == "." || name == ".."
+    if (entry.parent_path() != inBox || name.empty() || name == "." || name == ".."
         || !platform::temporaryFileTarget(name).empty())
-        return;
+        return Reading::skipped;
     const platform::FileDescriptor file = platform::FileDescriptor::openAt(
         folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (!file)
-        return;
+        return Reading::skipped;
     struct stat status { };
     if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
-        || static_cast<std::uintmax_t>(status.st_size) > maximumMessageSize_)
-        return;
+        || static_cast<std::uintmax_t>(status.st_size) > maximumSize)
+        return Reading::skipped;
+    // A message that would take the batch beyond its size waits for the next batch.
+    if (held > 0 && held + static_cast<std::size_t>(status.st_size) > batchSize)
+        return Reading::deferred;
     // Read at most one byte past the limit: the file may grow after fstat.
-    const std::size_t limit = maximumMessageSize_ + 1;
+    const std::size_t limit = maximumSize + 1;
     std::string bytes;
     bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(status.st_size) + 1, limit));
     std::size_t filled = 0;
@@ -306,20 +344,22 @@ void SimulatorBridge::readMessage(int folder, const fs::path& entry, std::vector
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return;
+            return Reading::skipped;
         if (count == 0)
             break;
         filled += static_cast<std::size_t>(count);
     }
-    if (filled > maximumMessageSize_)
-        return;
+    if (filled > maximumSize)
+        return Reading::skipped;
     bytes.resize(filled);
     auto message = BridgeMessage::fromFileContents(bytes);
     if (!message)
-        return;
+        return Reading::skipped;
+    held += filled;
     messages.push_back(std::move(*message));
-    if (const auto error = removeFile_(folder, name))
+    if (const auto error = remove(folder, name))
         reportError("Error deleting a read message. error: " + error.message());
+    return Reading::read;
 }
 
 void SimulatorBridge::deliver(const BridgeMessage& message)

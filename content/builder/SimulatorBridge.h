@@ -17,6 +17,7 @@
 #include "foundation/utilities/UUID.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/reactive/Cancellable.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace vitrane::core {
 
@@ -25,8 +26,10 @@ class FolderContentsPublisher;
 // The file mailbox between the content builder and the player. Each side writes every message it
 // sends as "<UPPER-UUID>.json" into the other's inbox and watches its own; a received message is a
 // reply to a waiting send of the process or is announced as "SimulatorBridge.messageReceived" on
-// the default notification centre (object: a BridgeMessageNotification). Reading, deleting, reply
-// handlers and announcements run on the main thread; sends on the bridge's queue.
+// the default notification centre (object: a BridgeMessageNotification). The inbox's checks, the
+// list of new messages, reply handlers and announcements run on the main thread; reading and
+// deleting the files on a queue of the bridge, in batches of about 64 MiB so that large messages
+// are never all held at once; sends on the bridge's queue.
 //
 // The inbox is outside input: the bridge's folders are the owner's only (0700), a folder owned by
 // another user or reached through a link is refused, and only regular files up to
@@ -72,6 +75,11 @@ public:
     // Larger files are skipped like invalid ones (main thread).
     std::size_t maximumMessageSize() const { return maximumMessageSize_; }
     void setMaximumMessageSize(std::size_t bytes) { maximumMessageSize_ = bytes; }
+    // About this many bytes of messages are read before the main thread delivers them; a batch
+    // always takes at least one message (main thread).
+    static constexpr std::size_t defaultBatchSize = 64 * 1024 * 1024;
+    std::size_t batchSize() const { return batchSize_; }
+    void setBatchSize(std::size_t bytes) { batchSize_ = bytes; }
     void setRemoveFile(RemoveFile remove) { removeFile_ = std::move(remove); }
 
     // "bridgeDirectory", "inBox", "outBox", "packages", "messageData": each folder's path,
@@ -79,7 +87,8 @@ public:
     boost::json::object diagnosticDescription() const override;
 
     // Reads the entries of the listing not taken before (each is taken once, whatever becomes of
-    // it), deletes what it read and delivers it. Main thread.
+    // it), deletes what it read and delivers it: a batch at a time, each logged as one list, then
+    // delivered on the main thread. Main thread.
     void checkInBox(const std::vector<std::filesystem::path>& contents);
     // Writes the message into the outbox later, on the queue: atomically, once more, then in
     // place; each failure reported. A handler is registered before the first write and runs when
@@ -97,9 +106,23 @@ public:
         Private, std::filesystem::path bridgeDirectory, HostApp host, std::optional<platform::DispatchQueue> queue);
 
 private:
+    // One check's fresh entries of the open inbox, read in batches off the main thread.
+    struct InBoxRead {
+        platform::FileDescriptor folder;
+        std::vector<std::filesystem::path> entries;
+        std::size_t next = 0; // the first entry not yet read (reading queue, then main thread)
+    };
+    enum class Reading { read, skipped, deferred };
+
     void createFolders();
     void startWatching(double messageDelay);
-    void readMessage(int folder, const std::filesystem::path& entry, std::vector<BridgeMessage>& messages);
+    // Reads the next batch on the reading queue; the main thread then logs and delivers it, and
+    // asks for the next.
+    void readBatch(std::shared_ptr<InBoxRead> read);
+    void deliverBatch(const std::vector<BridgeMessage>& messages);
+    static Reading readMessage(int folder, const std::filesystem::path& inBox, const std::filesystem::path& entry,
+        std::size_t maximumSize, std::size_t batchSize, const RemoveFile& remove, std::size_t& held,
+        std::vector<BridgeMessage>& messages);
     void deliver(const BridgeMessage& message);
     void write(const BridgeMessage& message);
 
@@ -112,8 +135,10 @@ private:
     std::shared_ptr<FolderContentsPublisher> folderPublisher_;
     platform::AnyCancellable folderPublisherCancellable_;
     const platform::DispatchQueue queue_;
+    const platform::DispatchQueue readQueue_;
     std::set<std::filesystem::path> receivedMessages_;
     std::size_t maximumMessageSize_ = defaultMaximumMessageSize;
+    std::size_t batchSize_ = defaultBatchSize;
     RemoveFile removeFile_;
     bool inBoxRefused_ = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -13,6 +14,7 @@
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogManager.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/support/AtomicFile.h"
 #include "platform/time/Clock.h"
@@ -286,6 +288,53 @@ TEST_F(SimulatorBridgeTest, ABurstWithinTheDelayIsOneCheck)
             1);
     }
     EXPECT_EQ(log_.startingWith(prefix + " sending notification for message: ").size(), 3u);
+    EXPECT_TRUE(fs::is_empty(playerInBox()));
+}
+
+TEST_F(SimulatorBridgeTest, LargeMessagesAreReadOffTheMainThreadABatchAtATime)
+{
+    const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
+    clock_.advance(std::chrono::milliseconds(500));
+    testsupport::drainMainLoop();
+    // Files are read and removed on the bridge's reading queue, never on the main thread.
+    std::atomic<int> removedOnMain = 0;
+    std::atomic<int> removed = 0;
+    player->setRemoveFile([&](int folder, const std::string& name) {
+        ++(platform::DispatchQueue::isMainThread() ? removedOnMain : removed);
+        return unlinkat(folder, name.c_str(), 0) == 0 ? std::error_code() : std::error_code(errno, std::system_category());
+    });
+    // Each message is over half a batch: every batch holds one.
+    player->setBatchSize(5000);
+
+    ListingWatch listings(*player);
+    std::vector<BridgeMessage> sent;
+    std::set<fs::path> files;
+    for (int i = 0; i < 3; ++i) {
+        sent.emplace_back(BridgeMessageType::updateViewData, R"({"padding":")" + std::string(3000, 'x') + "\"}");
+        files.insert(playerInBox() / messageFile(sent.back()));
+        writeText(playerInBox() / messageFile(sent.back()), sent.back().fileContents());
+    }
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return listings.saw(files); }));
+    ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 3; }));
+
+    // Each batch is one list in the log, with its one message. (The listings that follow each
+    // removal are checks of their own, with nothing new in them.)
+    const auto prefix = "Bridge " + player->identifier().uuidString();
+    int batches = 0;
+    for (const auto& line : log_.startingWith(prefix + " has new messages to process: ")) {
+        const auto holds = std::count_if(sent.begin(), sent.end(),
+            [&](const BridgeMessage& message) { return line.find(message.description()) != std::string::npos; });
+        EXPECT_LE(holds, 1) << line;
+        batches += holds == 1;
+    }
+    EXPECT_EQ(batches, 3);
+    for (const auto& message : sent) {
+        EXPECT_EQ(std::count_if(announced_.begin(), announced_.end(),
+                      [&](const BridgeMessageNotification& n) { return n.message == message; }),
+            1);
+    }
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(removedOnMain, 0);
     EXPECT_TRUE(fs::is_empty(playerInBox()));
 }
 
