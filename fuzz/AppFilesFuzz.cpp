@@ -95,7 +95,11 @@ void testPackageArchive(std::string_view bytes)
     fs::remove_all(root, error);
     writeFile(root / "test.zip", bytes);
     const auto destination = root / "out" / "testPackage";
-    vitrane::app::extractArchive(root / "test.zip", destination, vitrane::app::ArchiveLimits{1000, 1 << 20, 4 << 20});
+    vitrane::app::ArchiveLimits limits;
+    limits.maxEntries = 1000;
+    limits.maxEntryBytes = 1 << 20;
+    limits.maxTotalBytes = 4 << 20;
+    vitrane::app::extractArchive(root / "test.zip", destination, limits);
     for (const auto& entry : fs::directory_iterator(root))
         fuzz::check(entry.path().filename() == "test.zip" || entry.path().filename() == "out", "nothing lands beside");
     if (fs::exists(root / "out")) {

@@ -1,11 +1,14 @@
 #include "app/folders/ArchiveExtraction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <unzip.h>
@@ -97,6 +100,10 @@ std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits
             return failure(Kind::unsafeEntry, name);
         EntryPlan plan;
         plan.isFolder = name.back() == '/' || name.back() == '\\';
+        // Only the named folder and what lies below it; a file of the folder's name is no folder.
+        if (limits.onlyFolder
+            && ((*components)[0] != *limits.onlyFolder || (components->size() == 1 && !plan.isFolder)))
+            return failure(Kind::foreignEntry, name);
         plan.size = info.uncompressed_size;
         plan.components = std::move(*components);
         if (plan.size > limits.maxEntryBytes || plan.size > limits.maxTotalBytes - total)
@@ -107,6 +114,44 @@ std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)
         return failure(Kind::corrupt);
+    return std::nullopt;
+}
+
+// The file system's free bytes at the folder, or at its nearest existing parent when it is still
+// to be made, and the file system's size; nothing when neither can be asked.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> freeAndTotalBytes(std::filesystem::path folder)
+{
+    for (;;) {
+        struct statvfs facts { };
+        if (::statvfs(folder.c_str(), &facts) == 0) {
+            const std::uint64_t unit = facts.f_frsize ? facts.f_frsize : facts.f_bsize;
+            return std::pair{std::uint64_t{facts.f_bavail} * unit, std::uint64_t{facts.f_blocks} * unit};
+        }
+        if (errno != ENOENT || !folder.has_relative_path() || folder == folder.parent_path())
+            return std::nullopt;
+        folder = folder.parent_path();
+    }
+}
+
+// Whether the planned entries fit at the destination and leave the margin: every file takes whole
+// blocks, and every entry a block more for its folder record.
+std::optional<ArchiveExtractionError> checkFreeSpace(
+    const std::filesystem::path& destination, const std::vector<EntryPlan>& plans)
+{
+    const auto space = freeAndTotalBytes(destination);
+    if (!space)
+        return failure(Kind::noSpace);
+    constexpr std::uint64_t block = 4096;
+    std::uint64_t needed = 0;
+    for (const auto& plan : plans) {
+        const std::uint64_t blocks = plan.size / block + (plan.size % block ? 1 : 0) + 1;
+        needed += blocks * block;
+        if (needed > space->first)
+            return failure(Kind::noSpace);
+    }
+    const auto margin = freeSpaceMargin(space->second);
+    if (needed > space->first || space->first - needed < margin)
+        return failure(Kind::noSpace);
     return std::nullopt;
 }
 
@@ -180,6 +225,13 @@ std::optional<ArchiveExtractionError> writeEntry(void* zip, int root, const Entr
 
 } // namespace
 
+std::uint64_t freeSpaceMargin(std::uint64_t fileSystemBytes)
+{
+    constexpr std::uint64_t least = std::uint64_t{1} << 20;
+    constexpr std::uint64_t most = std::uint64_t{64} << 20;
+    return std::clamp(fileSystemBytes / 20, least, most);
+}
+
 std::optional<ArchiveExtractionError> extractArchive(
     const std::filesystem::path& archive, const std::filesystem::path& destination, const ArchiveLimits& limits)
 {
@@ -193,6 +245,10 @@ std::optional<ArchiveExtractionError> extractArchive(
     std::vector<EntryPlan> plans;
     if (auto problem = planEntries(zip.get(), limits, plans))
         return problem;
+    if (limits.requiresFreeSpace) {
+        if (auto problem = checkFreeSpace(destination, plans))
+            return problem;
+    }
 
     std::filesystem::create_directories(destination, error);
     auto root = platform::FileDescriptor::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -9,6 +9,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/LifecyclePorts.h"
 #include "app/lifecycle/PermissionProvider.h"
@@ -418,6 +419,10 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     if (!collaborators.copyLegacyItemsToNewLocation)
         collaborators.copyLegacyItemsToNewLocation = [] { return copyLegacyItemsToNewLocation(); };
 
+    // Before anything reads the package folders (the session reads the device's secret there):
+    // a run that ended in the middle of an installation or a swap leaves them whole again.
+    const auto recovered = recoverInstalledContent(collaborators);
+
     auto lifecycle = std::shared_ptr<Lifecycle>(
         new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
     if (auto text = defaults->stringForKey("builderPreviewPackageURL");
@@ -433,6 +438,9 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     if (collaborators.exit)
         lifecycle->exit_ = collaborators.exit;
     lifecycle->makeManagers(collaborators);
+    // A whole staged package that could not be swapped in at start waits for the idle-time swap.
+    if (recovered.swap == PackageFolderRecovery::Swap::stagedPackageKept)
+        lifecycle->isPackageFlipPrepared = true;
     if (collaborators.didMakeManagers)
         collaborators.didMakeManagers(lifecycle);
 
@@ -444,6 +452,42 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     lifecycle->startFirstSequence(collaborators);
     lifecycle->scheduleLogTimers();
     return lifecycle;
+}
+
+PackageFolderRecovery Lifecycle::recoverInstalledContent(const Collaborators& collaborators)
+{
+    const auto folder
+        = [&](AppFolder kind) { return collaborators.folder ? collaborators.folder(kind) : vitraneURL(kind); };
+    PackageFolderPaths paths;
+    paths.packages = folder(AppFolder::packages);
+    paths.backup = folder(AppFolder::packagesBackup);
+    paths.staging = folder(AppFolder::packagesStaging);
+    paths.downloads = collaborators.cachesFolder ? *collaborators.cachesFolder / subPath(AppFolder::packages)
+                                                 : vitraneURL(AppFolder::packages, true);
+    auto recovered = recoverPackageFolders(paths);
+    using Swap = PackageFolderRecovery::Swap;
+    switch (recovered.swap) {
+    case Swap::none:
+        break;
+    case Swap::finished:
+        sendLifecycleEvent(ui::SystemEventType::info, "Finished the interrupted package swap");
+        break;
+    case Swap::rolledBack:
+        sendLifecycleEvent(ui::SystemEventType::info, "Rolled the interrupted package swap back");
+        break;
+    case Swap::stagedPackageInstalled:
+        sendLifecycleEvent(ui::SystemEventType::info, "Installed the staged package at start");
+        break;
+    case Swap::stagedPackageKept:
+        sendLifecycleEvent(ui::SystemEventType::error, "The staged package could not be installed at start");
+        break;
+    }
+    if (recovered.removedUnfinishedStaging)
+        Log::info(*Log::logManager(), Log::name(), true, "Removed an unfinished staging folder");
+    if (recovered.removedDownloads > 0)
+        Log::info(*Log::logManager(), Log::name(), true,
+            "Removed " + std::to_string(recovered.removedDownloads) + " earlier package downloads");
+    return recovered;
 }
 
 void Lifecycle::makeManagers(Collaborators& collaborators)

@@ -50,6 +50,7 @@ class LifecycleRootView;
 class LifecycleRuntimePreviewSettings;
 class LifecycleStoreStatus;
 class LifecycleVideoDownloads;
+struct PackageFolderRecovery;
 class LifecycleVideos;
 class LifecycleWebContent;
 class LocalizationManager;
@@ -389,6 +390,8 @@ private:
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);
     void makeManagers(Collaborators& collaborators);
+    // The start-up recovery of the package folders, told in the system events and the log.
+    static PackageFolderRecovery recoverInstalledContent(const Collaborators& collaborators);
     // The bootstrap of the first content over this lifecycle's session, request and registration
     // managers; it starts the registration sequence when the content is ready.
     std::shared_ptr<LifecyclePackageDownloads> makeBootstrapManager(const Collaborators& collaborators);

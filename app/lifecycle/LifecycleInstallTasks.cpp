@@ -8,6 +8,7 @@
 
 #include "app/errors/QVAError.h"
 #include "app/folders/AppFolder.h"
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/lifecycle/LifecyclePorts.h"
@@ -37,14 +38,6 @@ namespace {
 void sendInstallEvent(ui::SystemEventType type, std::string message)
 {
     ui::SystemEventManager::shared()->send(type, std::move(message));
-}
-
-// The folder the live package folder is set aside as while the new one is renamed into place.
-std::filesystem::path setAsideFolder(const std::filesystem::path& live)
-{
-    auto aside = live;
-    aside += ".replaced";
-    return aside;
 }
 
 // The bootstrap record keeps products in the package's product form.

@@ -8,6 +8,7 @@
 #include "app/errors/QVAError.h"
 #include "app/errors/ServerErrorResponse.h"
 #include "app/folders/ArchiveExtraction.h"
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/server/AnalyticsEvents.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"
@@ -433,6 +434,9 @@ std::shared_ptr<platform::Progress> RegistrationManager::downloadPackage(
                 "Failed to complete sequence " + sequencerName + " failed: " + error.description()
                     + " lastTask: " + lastTask + " totalDuration " + formatted("%.3f", report.totalDuration) + " s");
             logAppErrorEvent("package download error");
+            // A file the failed download left is no archive anybody will install.
+            std::error_code ignored;
+            fs::remove(destination, ignored);
             completion(TaskOutcome::failure(error));
             return;
         }
@@ -502,15 +506,21 @@ void RegistrationManager::installPackage(Completion completion)
     std::error_code error;
     if (isPresent(backup, error))
         fs::remove_all(backup, error);
-    if (!error && isPresent(staging, error))
-        fs::remove_all(staging, error);
+    if (!error)
+        error = removeStaging(staging);
     // A brand-new device has no live packages folder yet: there is nothing to back up or carry
     // over, and the new package alone makes the staging folder.
     if (!error && isPresent(packages, error)) {
         if (!fs::is_directory(packages, error) && !error)
             error = std::make_error_code(std::errc::not_a_directory);
-        if (!error)
+        if (!error) {
             fs::copy(packages, backup, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+            // A copy cut short (a full disk) is no backup, only taken space; the live folder is intact.
+            if (error) {
+                std::error_code ignored;
+                fs::remove_all(backup, ignored);
+            }
+        }
     }
     if (error) {
         release();
@@ -535,9 +545,26 @@ foundation::Result<fs::path, AnyError> RegistrationManager::unpackArchive(
 {
     using Unpacked = foundation::Result<fs::path, AnyError>;
     const auto name = archive.stem().string();
-    if (auto failed = extractArchive(archive, staging)) {
-        return Unpacked::failure(std::string("the archive could not be unpacked")
-            + (failed->entry.empty() ? std::string() : " (entry \"" + failed->entry + "\")"));
+    const auto refuse = [&](Unpacked refused) {
+        // Nothing of a refused archive stays: a full disk must not stay full.
+        if (auto removal = removeStaging(staging))
+            Log::error("The staging folder could not be removed: " + removal.message());
+        return refused;
+    };
+    // The archive may hold its package's own folder and nothing else: an entry beside it would
+    // land in the next live packages folder, beside the device's secret and configuration.
+    ArchiveLimits limits;
+    limits.onlyFolder = name;
+    if (name.empty() || name == "." || name == "..")
+        return refuse(Unpacked::failure(std::string("the archive has no package name")));
+    if (auto failed = extractArchive(archive, staging, limits)) {
+        std::string reason = "the archive could not be unpacked";
+        if (failed->kind == ArchiveExtractionError::Kind::foreignEntry)
+            reason = "the archive holds an entry outside its package folder";
+        else if (failed->kind == ArchiveExtractionError::Kind::noSpace)
+            reason = "the archive does not fit into the free disk space";
+        return refuse(
+            Unpacked::failure(reason + (failed->entry.empty() ? std::string() : " (entry \"" + failed->entry + "\")")));
     }
     const auto unpacked = staging / name;
     const auto packageFolder = staging / (name + std::string(qvpkgExtension));
@@ -548,13 +575,15 @@ foundation::Result<fs::path, AnyError> RegistrationManager::unpackArchive(
     if (!renamed)
         fs::rename(unpacked, packageFolder, renamed);
     if (renamed)
-        return Unpacked::failure(renamed);
+        return refuse(Unpacked::failure(renamed));
     return Unpacked::success(packageFolder);
 }
 
 void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
 {
-    auto unzipFailed = [](const std::string& error) {
+    auto unzipFailed = [staging = job->staging](const std::string& error) {
+        if (auto removal = removeStaging(staging))
+            Log::error("The staging folder could not be removed: " + removal.message());
         platform::DispatchQueue::main().async(
             [error] { sendError("Install Package failed unzipping to staging: " + error); });
     };
@@ -592,7 +621,7 @@ void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
                                 for (const fs::directory_iterator end; !error && entries != end;
                                      entries.increment(error)) {
                                     const auto& entry = entries->path();
-                                    if (entry.extension() == qvpkgExtension)
+                                    if (entry.extension() == qvpkgExtension || entry.filename() == wholeStagingMarkName)
                                         continue;
                                     const auto target = job->staging / entry.filename();
                                     if (isPresent(target, error) || error) {
@@ -603,7 +632,12 @@ void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
                                     fs::copy(entry, target,
                                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
                                 }
+                                // Only now is the staging folder the whole next live folder.
+                                if (!error)
+                                    error = markStagingWhole(job->staging);
                                 if (error) {
+                                    if (auto removal = removeStaging(job->staging))
+                                        Log::error("The staging folder could not be removed: " + removal.message());
                                     const auto text = error.message();
                                     platform::DispatchQueue::main().async([text] {
                                         sendError("Install Package failed copying from backup to staging: " + text);

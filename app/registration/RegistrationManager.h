@@ -157,8 +157,10 @@ public:
     // to the backup, the archive unpacked (entries checked first) and its folder N renamed to
     // N.qvpkg, imported with the session's key and written, then the backup's other entries
     // carried over. A device without a live packages folder (its first content) gets no backup
-    // and the package alone. The completion runs once: on the calling thread when it stops before the
-    // unpacking, else on the main queue. One installation at a time; another is refused.
+    // and the package alone. Only a staging folder that holds all of this is marked whole; every
+    // failure after the backup removes the staging folder. The completion runs once: on the
+    // calling thread when it stops before the unpacking, else on the main queue. One installation
+    // at a time; another is refused.
     virtual void installPackage(Completion completion);
     // The same as a future, completed once.
     foundation::Future<foundation::TaskOutcome> installPackage();
@@ -172,8 +174,10 @@ public:
     void downloadAndInstallPackageUpdate(const std::string& assetID, Completion completion);
 
     // The installation's unpacking: the archive N.zip unzipped into the staging folder (entries
-    // checked before anything is written) and its folder N renamed to N.qvpkg. The package
-    // folder, or why not.
+    // checked before anything is written) and its folder N renamed to N.qvpkg. An archive with
+    // any entry outside N, or that would not leave the disk its margin of free space, is refused
+    // before anything is written; a failure removes the staging folder. The package folder, or
+    // why not.
     static foundation::Result<std::filesystem::path, foundation::AnyError> unpackArchive(
         const std::filesystem::path& archive, const std::filesystem::path& staging);
 

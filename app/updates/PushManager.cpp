@@ -8,6 +8,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/lifecycle/LifecyclePorts.h"
 #include "app/server/DeviceEndpoints.h"
@@ -346,6 +347,12 @@ void PushManager::packageFlipDidFinish(bool swapped)
         if (const auto& defaults = collaborators_.session->userDefaults())
             map.save(*defaults, std::string(ContentStatusMap::defaultsKey));
         pendingPostTokens_.erase(ContentAssetID::package);
+    }
+    if (!swapped) {
+        // The refused package must not wait in staging either: the next start would swap it in
+        // while the map names the package shown. The next check fetches it again.
+        if (auto error = removeStaging(packagesFolder().parent_path() / subPath(AppFolder::packagesStaging)))
+            Log::error("The staging folder could not be removed: " + error.message());
     }
     tokenBeforeStagedPackage_.reset();
     pendingUpdates_.erase(ContentAssetID::package);

@@ -647,7 +647,7 @@ private:
         folders.push_back(std::filesystem::temp_directory_path(ignored));
         int lastError = ENOENT;
         for (const auto& folder : folders) {
-            std::string pattern = (folder / ".download-XXXXXX").string();
+            std::string pattern = (folder / (std::string(Session::partialDownloadPrefix) + "XXXXXX")).string();
             const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
             if (fd >= 0) {
                 transfer.downloadFd = fd;
@@ -998,6 +998,29 @@ void SessionTask::deliverCancellationLater()
     delegateQueue_.async([self = shared_from_this()] {
         self->deliver(std::nullopt, std::nullopt, std::nullopt, AnyError(detail::cancelledError()));
     });
+}
+
+std::size_t Session::removePartialDownloads(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    // mkostemp's six characters follow the prefix; anything else is not a download of ours.
+    constexpr std::size_t suffixLength = 6;
+    std::vector<fs::path> partial;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const auto name = entry->path().filename().string();
+        std::error_code ignored;
+        if (name.size() == partialDownloadPrefix.size() + suffixLength && name.starts_with(partialDownloadPrefix)
+            && entry->symlink_status(ignored).type() == fs::file_type::regular)
+            partial.push_back(entry->path());
+    }
+    std::size_t removed = 0;
+    for (const auto& file : partial) {
+        std::error_code ignored;
+        if (fs::remove(file, ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 std::shared_ptr<Session> Session::make(SessionConfiguration configuration, std::shared_ptr<SessionDelegate> delegate)

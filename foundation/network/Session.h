@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/core/AnyError.h"
@@ -214,6 +215,13 @@ public:
 
     const SessionConfiguration& configuration() const { return configuration_; }
     const platform::DispatchQueue& delegateQueue() const { return delegateQueue_; }
+
+    // A download is written to a file named with this prefix and six more characters until its
+    // task completes; a failed or cancelled download removes its own file.
+    static constexpr std::string_view partialDownloadPrefix = ".download-";
+    // Removes the files of downloads that never completed (a process killed in the middle leaves
+    // them) from the folder; only for a folder that no running download writes to. How many went.
+    static std::size_t removePartialDownloads(const std::filesystem::path& folder);
 
     std::shared_ptr<SessionTask> dataTask(URLRequest request, SessionTask::DataCompletion completion);
     // The body comes from the file (read as it is sent) or the bytes.

@@ -6,6 +6,7 @@
 
 #include "app/folders/ArchiveExtraction.h"
 #include "app/folders/tests/ZipMaker.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -88,7 +89,19 @@ TEST_P(RefusedArchiveTest, WritesNothingAnywhere)
 
 ArchiveLimits smallLimits(std::size_t entries, std::uint64_t entryBytes, std::uint64_t totalBytes)
 {
-    return ArchiveLimits{entries, entryBytes, totalBytes};
+    ArchiveLimits limits;
+    limits.maxEntries = entries;
+    limits.maxEntryBytes = entryBytes;
+    limits.maxTotalBytes = totalBytes;
+    return limits;
+}
+
+// Only the folder "first.qvpkg" and what lies below it may be unpacked.
+ArchiveLimits onlyFirst()
+{
+    ArchiveLimits limits;
+    limits.onlyFolder = "first.qvpkg";
+    return limits;
 }
 
 INSTANTIATE_TEST_SUITE_P(ArchiveExtraction, RefusedArchiveTest,
@@ -101,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(ArchiveExtraction, RefusedArchiveTest,
         RefusedArchive{"tooManyEntries", {{"b", "1"}, {"c", "2"}}, smallLimits(2, 100, 100), Kind::tooLarge},
         RefusedArchive{"entryTooLarge", {{"big", std::string(101, 'x')}}, smallLimits(10, 100, 1000), Kind::tooLarge},
         RefusedArchive{"totalTooLarge", {{"b", std::string(60, 'x')}, {"c", std::string(60, 'y')}},
-            smallLimits(10, 100, 100), Kind::tooLarge}),
+            smallLimits(10, 100, 100), Kind::tooLarge},
+        RefusedArchive{"plantedFile", {{"Configuration.plist", "planted"}}, onlyFirst(), Kind::foreignEntry},
+        RefusedArchive{"plantedHiddenFile", {{".shared-secret.txt", "planted"}}, onlyFirst(), Kind::foreignEntry},
+        RefusedArchive{"secondPackage", {{"0.qvpkg/manifest.json", "{}"}}, onlyFirst(), Kind::foreignEntry},
+        RefusedArchive{"plantedFolder", {{"B.qvpkg/", ""}}, onlyFirst(), Kind::foreignEntry},
+        RefusedArchive{"backslashBeside", {{"other\\manifest.json", "{}"}}, onlyFirst(), Kind::foreignEntry},
+        RefusedArchive{"fileNamedLikeTheFolder", {{"first.qvpkg", "not a folder"}}, onlyFirst(), Kind::foreignEntry}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ArchiveExtractionTest, NeverWritesThroughALinkAlreadyInTheDestination)
@@ -121,6 +140,49 @@ TEST_F(ArchiveExtractionTest, NeverWritesThroughALinkAlreadyInTheDestination)
     EXPECT_EQ(readText(folder_.path() / "elsewhere" / "victim.txt"), "keep");
     EXPECT_FALSE(fs::is_symlink(destination() / "victim.txt"));
     EXPECT_FALSE(fs::exists(folder_.path() / "elsewhere" / "manifest.json"));
+}
+
+TEST_F(ArchiveExtractionTest, TheOnlyFolderMayBeUnpackedWithItsFolderEntryOrWithout)
+{
+    ASSERT_TRUE(appfolderstests::makeZip(
+        archive(), {{"first.qvpkg/", ""}, {"first.qvpkg/manifest.json", "{}"}, {"./first.qvpkg/pages/a.json", "a"}}));
+    EXPECT_EQ(extractArchive(archive(), destination(), onlyFirst()), std::nullopt);
+    EXPECT_EQ(readText(destination() / "first.qvpkg" / "pages" / "a.json"), "a");
+}
+
+// A small archive of zeros that unpacks to more than the disk has free is refused before its first
+// byte is written, and the disk keeps its margin: a file can still be written there afterwards.
+TEST_F(ArchiveExtractionTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeUnpacking)
+{
+    testsupport::FullDisk disk(2 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const auto target = disk.path() / "packages-staging";
+    ASSERT_TRUE(appfolderstests::makeZip(archive(),
+        {{"first.qvpkg/manifest.json", "{}"}, {"first.qvpkg/zeros.bin", std::string(3 * 1024 * 1024, '\0')}}));
+    ASSERT_LT(fs::file_size(archive()), 64u * 1024) << "a bomb, not a large archive";
+
+    const auto problem = extractArchive(archive(), target, onlyFirst());
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->kind, Kind::noSpace);
+    EXPECT_FALSE(fs::exists(target)) << "nothing is written";
+
+    // What fits beside the margin is unpacked.
+    ASSERT_TRUE(appfolderstests::makeZip(
+        archive(), {{"first.qvpkg/manifest.json", "{}"}, {"first.qvpkg/zeros.bin", std::string(256 * 1024, '\0')}}));
+    EXPECT_EQ(extractArchive(archive(), target, onlyFirst()), std::nullopt);
+    EXPECT_EQ(fs::file_size(target / "first.qvpkg" / "zeros.bin"), 256u * 1024);
+    std::ofstream(disk.path() / "settings.plist") << std::string(64 * 1024, 's');
+    EXPECT_EQ(fs::file_size(disk.path() / "settings.plist"), 64u * 1024);
+}
+
+TEST(ArchiveFreeSpace, TheMarginIsATwentiethBetweenOneAndSixtyFourMebibytes)
+{
+    constexpr std::uint64_t mebibyte = 1024 * 1024;
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> cases{{0, mebibyte}, {2 * mebibyte, mebibyte},
+        {100 * mebibyte, 5 * mebibyte}, {std::uint64_t{4} << 30, 64 * mebibyte}};
+    for (const auto& [size, margin] : cases)
+        EXPECT_EQ(vitrane::app::freeSpaceMargin(size), margin) << size;
 }
 
 TEST_F(ArchiveExtractionTest, RefusesWhatIsNoArchive)

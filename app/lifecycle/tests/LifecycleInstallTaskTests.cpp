@@ -7,6 +7,7 @@
 
 #include "app/bootstrap/PackageDownloadManager.h"
 #include "app/errors/QVAError.h"
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/session/Session.h"
@@ -15,6 +16,7 @@
 #include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
 #include "app/support/FileDigest.h"
+#include "app/updates/ContentStatusMap.h"
 #include "app/updates/PricingManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
 #include "content/dataservices/QuelmProject.h"
@@ -220,6 +222,57 @@ TEST_F(InstallTaskTest, AFailedSwapPutsTheLivePackagesBackAndFailsTheTask)
         1U);
     ASSERT_EQ(alerts_->alerts.size(), 1U);
     EXPECT_EQ(alerts_->alerts[0].title, "Download Error");
+}
+
+// The last run installed an update into staging and recorded its token, but ended before the
+// idle-time swap: the start swaps it in before anything reads the live folder, and drops what the
+// run's downloads left.
+TEST_F(InstallTaskTest, AStagedUpdateTheLastRunDidNotSwapIsInstalledAtStart)
+{
+    using vitrane::app::ContentAssetID;
+    using vitrane::app::ContentStatusMap;
+    archivetests::writeFile(packages() / "Old.qvpkg" / "manifest.json", "old");
+    const auto staging = temp_.path() / "packages-staging";
+    archivetests::writeFile(staging / "New.qvpkg" / "manifest.json", "new");
+    archivetests::writeFile(staging / ".shared-secret.txt", "\"s3cret\"");
+    ASSERT_FALSE(vitrane::app::markStagingWhole(staging));
+    ContentStatusMap map;
+    map.set(ContentAssetID::package, "update-token");
+    map.save(*standard_, std::string(ContentStatusMap::defaultsKey));
+    const auto partial = temp_.path() / "cache" / "packages" / ".download-Ab12Cd";
+    archivetests::writeFile(partial, "partial");
+
+    launch(installCollaborators());
+    lifecycle_->cancelAllSequences();
+
+    EXPECT_EQ(archivetests::readFile(packages() / "New.qvpkg" / "manifest.json"), "new");
+    EXPECT_FALSE(fs::exists(packages() / "Old.qvpkg"));
+    EXPECT_FALSE(fs::exists(packages() / vitrane::app::wholeStagingMarkName));
+    EXPECT_TRUE(fs::exists(temp_.path() / "packages-backup" / "Old.qvpkg" / "manifest.json"));
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
+    EXPECT_EQ(lifecycle_->session()->localContentStatusMap()->map().at(ContentAssetID::package), "update-token");
+    EXPECT_EQ(events_->count(vitrane::ui::SystemEventType::info, "Installed the staged package at start"), 1U);
+}
+
+// A run killed inside the swap, after the live folder became the backup and with nothing whole in
+// staging: the start puts the backup back, so the registered device shows its package again.
+TEST_F(InstallTaskTest, ASwapCutShortWithoutAWholeStagedPackageIsRolledBackAtStart)
+{
+    archivetests::writeFile(packages() / "Old.qvpkg" / "manifest.json", "old");
+    fs::rename(packages(), temp_.path() / "packages-backup");
+    archivetests::writeFile(temp_.path() / "packages-staging" / "New.qvpkg" / "manifest.json", "cut short");
+
+    launch(installCollaborators());
+
+    EXPECT_EQ(archivetests::readFile(packages() / "Old.qvpkg" / "manifest.json"), "old");
+    EXPECT_TRUE(fs::exists(packages() / ".shared-secret.txt"));
+    EXPECT_FALSE(fs::exists(temp_.path() / "packages-staging"));
+    EXPECT_FALSE(fs::exists(temp_.path() / "packages-backup"));
+    EXPECT_TRUE(waitForLog("starting task: validateDeviceHeartbeat"))
+        << "the device starts as a registered one with its package";
+    EXPECT_EQ(events_->count(vitrane::ui::SystemEventType::info, "Rolled the interrupted package swap back"), 1U);
 }
 
 TEST_F(InstallTaskTest, APriceFailureRemovesTheNewPackageAndKeepsTheStateFiles)

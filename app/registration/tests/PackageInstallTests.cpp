@@ -1,3 +1,4 @@
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/registration/tests/RegistrationTestSupport.h"
 
 namespace registration_tests {
@@ -31,7 +32,9 @@ TEST_F(PackageInstallTest, TheNewPackageAndTheLiveStateFilesEndInStaging)
     testsupport::SystemEventRecorder all;
     const auto installed = install();
     ASSERT_TRUE(installed.isSuccess()) << installed.error()->description();
-    EXPECT_EQ(stagingNames(), (std::vector<std::string>{".shared-secret.txt", "Configuration.plist", "N.qvpkg"}));
+    EXPECT_EQ(stagingNames(),
+        (std::vector<std::string>{".shared-secret.txt", ".staging-whole", "Configuration.plist", "N.qvpkg"}));
+    EXPECT_TRUE(vitrane::app::isStagingWhole(staging()));
     EXPECT_EQ(archivetests::readFile(staging() / ".shared-secret.txt"), "\"secret\"");
     EXPECT_EQ(archivetests::filesBelow(backup()), live);
     EXPECT_EQ(archivetests::filesBelow(packages()), live) << "the live folder is not touched";
@@ -55,7 +58,7 @@ TEST_F(PackageInstallTest, ADeviceWithoutContentGetsThePackageAloneInStaging)
     downloadServedArchive("N.zip", "N");
     const auto installed = install();
     ASSERT_TRUE(installed.isSuccess()) << installed.error()->description();
-    EXPECT_EQ(stagingNames(), (std::vector<std::string>{"N.qvpkg"}));
+    EXPECT_EQ(stagingNames(), (std::vector<std::string>{".staging-whole", "N.qvpkg"}));
     EXPECT_FALSE(fs::exists(backup()));
     EXPECT_FALSE(fs::exists(packages()));
     EXPECT_EQ(session_->bootstrappedLocale(), "fr_CH");
@@ -67,14 +70,43 @@ TEST_F(PackageInstallTest, ADeviceWithoutContentGetsThePackageAloneInStaging)
     EXPECT_EQ(events_->countStartingWith("Install Package Error: "), 1u);
 }
 
-TEST_F(PackageInstallTest, AnArchiveWhoseFolderIsNamedOtherwiseFailsAtTheRename)
+TEST_F(PackageInstallTest, AnArchiveWhoseFolderIsNamedOtherwiseIsRefusedAndStagingRemoved)
 {
     downloadServedArchive("N.zip", "Other");
     const auto outcome = install();
     ASSERT_TRUE(outcome.isFailure());
     EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), 1u);
-    EXPECT_TRUE(fs::is_directory(staging() / "Other")) << "the unpacked files stay";
+    EXPECT_FALSE(fs::exists(staging())) << "nothing of a refused archive stays";
     EXPECT_FALSE(session_->contentInstallDate().has_value());
+}
+
+// An archive may hold its own package folder and nothing beside it: what it plants would become
+// part of the next live folder (the server configuration, the saved defaults, a second package
+// that sorts first).
+TEST_F(PackageInstallTest, AnArchiveWithEntriesBesideItsFolderIsRefusedWhole)
+{
+    const auto live = archivetests::filesBelow(packages());
+    const std::vector<std::vector<archivetests::ZipEntry>> archives{
+        {{"N/", ""}, {"N/manifest.json", "{}"}, {"Configuration.plist", "planted"}},
+        {{"N/", ""}, {"N/manifest.json", "{}"}, {"user-defaults.bin", "planted"}},
+        {{"N/", ""}, {"N/manifest.json", "{}"}, {"B.qvpkg/manifest.json", "{}"}},
+        {{"0.qvpkg/manifest.json", "{}"}, {"N/manifest.json", "{}"}},
+        {{"N/manifest.json", "{}"}, {".staging-whole", "whole"}},
+    };
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto file = temp_.path() / "served" / "N.zip";
+        archivetests::writeFile(file, archivetests::makeZip(archives[i]));
+        server_.serveFile("/cdn/N.zip", file);
+        ASSERT_TRUE(download(server_.baseURL() + "/cdn/N.zip", vitrane::app::md5HexDigest(file).value()).isSuccess());
+        const auto outcome = install();
+        ASSERT_TRUE(outcome.isFailure());
+        EXPECT_NE(outcome.error()->description().find("outside its package folder"), std::string::npos)
+            << outcome.error()->description();
+        EXPECT_FALSE(fs::exists(staging()));
+        EXPECT_EQ(archivetests::filesBelow(packages()), live);
+    }
+    EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), archives.size());
 }
 
 TEST_F(PackageInstallTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
@@ -93,8 +125,7 @@ TEST_F(PackageInstallTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
         const auto outcome = install();
         ASSERT_TRUE(outcome.isFailure());
         EXPECT_FALSE(fs::exists(temp_.path() / "escaped.txt"));
-        EXPECT_FALSE(fs::exists(staging() / "N" / "link"));
-        EXPECT_FALSE(fs::exists(staging() / "N.qvpkg"));
+        EXPECT_FALSE(fs::exists(staging()));
     }
     EXPECT_FALSE(fs::exists("/tmp/absolute-entry.txt"));
     EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), archives.size());

@@ -1,5 +1,6 @@
 // Applying pending updates against the test content server: prices, packages, store hours,
 // configuration, and what is dropped.
+#include "app/folders/PackageFolderRecovery.h"
 #include "app/updates/tests/PushTestSupport.h"
 
 #include "app/updates/PricingData.h"
@@ -145,11 +146,40 @@ TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndo
 
     push_->packageFlipDidFinish(false);
     EXPECT_EQ(deviceToken(ContentAssetID::package), "K1") << "the next check fetches it again";
+    EXPECT_FALSE(fs::exists(staging())) << "no start swaps the refused package in";
     EXPECT_EQ(standard_->dictionaryForKey("contentStatusValues")->at("packageServerNotifyUUID"),
         platform::DefaultsValue("K1"));
     EXPECT_FALSE(push_->pendingPostTokens().contains(ContentAssetID::package));
     EXPECT_TRUE(push_->pendingUpdates().empty());
     EXPECT_TRUE(push_->isAutoLockTimerRunning());
+}
+
+// The token is recorded once the package is staged; a restart before the idle-time swap loses
+// the flag and the undo, so the next start swaps the staged package in: the map and the shown
+// package agree again.
+TEST_F(PushManagerUpdatesTest, APackageStagedBeforeARestartIsSwappedInByTheNextStart)
+{
+    session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
+    session_->setBootstrappedStore(registration_tests::testStore());
+    fs::create_directories(packages() / "O.qvpkg");
+    const auto digest = servePackageArchive("N.zip", "N");
+    server_.script("GET", "/api/v1/device/update/package",
+        testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + server_.baseURL()
+                + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
+    process({{ContentAssetID::package, "K2"}});
+    ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
+    ASSERT_EQ(deviceToken(ContentAssetID::package), "K2");
+
+    // The next start, before anything reads the folders.
+    const auto recovered
+        = vitrane::app::recoverPackageFolders({packages(), backup(), staging(), temp_.path() / "caches" / "packages"});
+    EXPECT_EQ(recovered.swap, vitrane::app::PackageFolderRecovery::Swap::stagedPackageInstalled);
+    EXPECT_TRUE(fs::is_directory(packages() / "N.qvpkg"));
+    EXPECT_FALSE(fs::exists(packages() / "O.qvpkg"));
+    EXPECT_TRUE(fs::is_directory(backup() / "O.qvpkg"));
+    EXPECT_FALSE(fs::exists(staging()));
+    EXPECT_EQ(standard_->dictionaryForKey("contentStatusValues")->at("packageServerNotifyUUID"),
+        platform::DefaultsValue("K2"));
 }
 
 TEST_F(PushManagerUpdatesTest, StoreHoursAreKeptBeforeTheirTokenIsRecorded)
