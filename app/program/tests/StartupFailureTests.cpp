@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 
 using namespace programtests;
 using vitrane::app::makeRequiredFolder;
+using vitrane::app::narrowToOwner;
 
 namespace {
 
