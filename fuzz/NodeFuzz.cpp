@@ -1,9 +1,12 @@
 // View-node trees from package pages: whatever decodes as a tree encodes, decodes again to an
-// equal tree, and encodes again to the same text.
+// equal tree, and encodes again to the same text. The page check reads the same text: it gives a
+// tree exactly when it names no refusal, and findings only with a tree.
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/coding/Coding.h"
 #include "fuzz/FuzzSupport.h"
+#include "viewengine/node/ViewDataCheck.h"
 #include "viewengine/node/ViewDataTypes.h"
 
 namespace {
@@ -20,5 +23,8 @@ struct SameTree {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::checkRoundTrip<Tree>(fuzz::text(data, size), foundation::coding::DateStrategy::iso8601, SameTree{});
+    const auto check = vitrane::ui::checkViewDataTree(fuzz::text(data, size));
+    if (static_cast<bool>(check.tree) == check.refusal.has_value() || (!check.tree && !check.findings.empty()))
+        std::abort();
     return 0;
 }

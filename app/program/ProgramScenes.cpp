@@ -10,6 +10,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/system/UrlOpener.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ContextMenu.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -101,11 +103,24 @@ GtkWindow* ProgramScenes::settingsWindow() const
 
 void ProgramScenes::openSettings()
 {
+    namespace ui = platform::ui;
     auto lifecycle = lifecycleSource_ ? lifecycleSource_() : nullptr;
     // The content tab's search buttons open the store search window through the environment.
-    const platform::ui::View content = platform::ui::View(
-        platform::ui::makeView<SettingsZud>(std::move(lifecycle), SettingsZudGeneral::systemReadings()))
-                                           .environment<OpenWindowKey>(openWindowAction());
+    ui::View content = ui::View(ui::makeView<SettingsZud>(std::move(lifecycle), SettingsZudGeneral::systemReadings()))
+                           .environment<OpenWindowKey>(openWindowAction());
+    // Staff find the developer menu where they open the settings: its items in the window's context
+    // menu, once the menu exists.
+    if (g_action_map_lookup_action(G_ACTION_MAP(application_), DevelopMenu::showLogsActionName.data())) {
+        const auto activate = [this](std::string_view name) {
+            return [application = application_, action = std::string(name)] {
+                g_action_group_activate_action(G_ACTION_GROUP(application), action.c_str(), nullptr);
+            };
+        };
+        content = ui::contextMenu(content,
+            {ui::View(ui::Button("Show Logs", activate(DevelopMenu::showLogsActionName))).id("develop.showLogs"),
+                ui::View(ui::Button("Show Analytics", activate(DevelopMenu::showAnalyticsActionName)))
+                    .id("develop.showAnalytics")});
+    }
     if (!settingsHost_) {
         platform::gtk::WindowOptions options;
         options.title = "Settings";

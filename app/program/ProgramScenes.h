@@ -21,11 +21,13 @@ namespace vitrane::app {
 struct OpenWindowAction;
 class Lifecycle;
 
-// The application's scenes on the GTK host: the main menu (a menubar whose application menu has
-// the settings command, Ctrl+comma), the settings window and the "storeSearch" window, each made
-// at its first opening and presented again afterwards, and the developer menu with its actions
-// once configuration profiles ask for it. The menu-bar extra has no content and shows nothing.
-// Lives as long as the application runs.
+// The application's scenes on the GTK host: the main menu (the application's menu model, whose
+// application menu has the settings command), the settings window and the "storeSearch" window,
+// each made at its first opening and presented again afterwards, and the developer menu with its
+// actions once configuration profiles ask for it. No window shows the main menu as a menu bar: the
+// settings command is the application shortcut Ctrl+comma of every window of the program, and the
+// developer menu's items are offered by a secondary click in the settings window. The menu-bar
+// extra has no content and shows nothing. Lives as long as the application runs.
 class ProgramScenes {
 public:
     // Installs the actions, the accelerator and the menubar on a registered application.
@@ -42,7 +44,8 @@ public:
     // The application's lifecycle as the settings window reaches it (read at each opening).
     void setLifecycleSource(std::function<std::shared_ptr<Lifecycle>()> source);
     // Opens the settings window (SettingsZud), or brings it forward when open; it lies above the
-    // content windows. Closing it hides it and ends its views; the next opening shows the same
+    // content windows. Once the developer menu is there, a secondary click in it offers that
+    // menu's items. Closing it hides it and ends its views; the next opening shows the same
     // window with its views built afresh.
     void openSettings();
     // The store search window: StoreSearch in a window of its own, titled "All Stores", 400 by 600

@@ -34,6 +34,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/identity/AppIdentity.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/SessionBusNotificationTransport.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -45,7 +46,8 @@ namespace {
 using foundation::logging::Log;
 
 // The application as the GTK host runs it: the delegates, the main menu and the windows of its
-// scenes.
+// scenes. It has no window of its own: every window shown is one the content, the start-up or the
+// staff asked for.
 struct ProgramHost {
     GtkApplication* application = nullptr;
     int status = 0;
@@ -59,7 +61,13 @@ struct ProgramHost {
     // A folder the start could not make, shown once the application runs.
     std::optional<std::string> folderFailure;
     guint developMenuTimer = 0;
-    GtkWindow* mainWindow = nullptr;
+    // The scan of new top-level windows, pending after the toolkit listed one.
+    guint windowScan = 0;
+    gulong toplevelsChanged = 0;
+    // Whether a window of the application had the focus at the last check, and the check pending.
+    bool active = false;
+    guint activationCheck = 0;
+    bool held = false;
 
     std::shared_ptr<Lifecycle> lifecycle() const { return sharedAppDelegate->lifecycle(); }
 };
@@ -123,32 +131,86 @@ void applicationDidBecomeActive(ProgramHost& host)
         lifecycle->configuration()->enforceProductionWithoutProfiles();
 }
 
-void startUp(GApplication*, gpointer data)
+// Whether one of the application's windows has the focus now: the application is active.
+bool anyWindowActive(GtkApplication* application)
+{
+    for (GList* window = gtk_application_get_windows(application); window; window = window->next)
+        if (gtk_window_is_active(GTK_WINDOW(window->data)))
+            return true;
+    return false;
+}
+
+// The application becomes active when one of its windows gets the focus while none had it; the
+// focus passing from one of its windows to another (out of one, then into the next) is settled
+// first.
+gboolean checkActivation(gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
+    host.activationCheck = 0;
+    const bool active = anyWindowActive(host.application);
+    if (active && !host.active)
+        applicationDidBecomeActive(host);
+    host.active = active;
+    return G_SOURCE_REMOVE;
+}
+
+void windowActiveChanged(GObject*, GParamSpec*, gpointer data)
+{
+    auto& host = *static_cast<ProgramHost*>(data);
+    if (host.activationCheck == 0)
+        host.activationCheck = g_idle_add_full(G_PRIORITY_LOW, checkActivation, &host, nullptr);
+}
+
+// Every top-level window of the program belongs to the application, so that the application's
+// shortcuts (Ctrl+comma opens the settings) work in it, and its activation is the application's.
+gboolean adoptNewWindows(gpointer data)
+{
+    auto& host = *static_cast<ProgramHost*>(data);
+    host.windowScan = 0;
+    static const char* const adopted = "vitrane-program-window";
+    GListModel* toplevels = gtk_window_get_toplevels();
+    const guint count = g_list_model_get_n_items(toplevels);
+    for (guint index = 0; index < count; ++index) {
+        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index));
+        if (!g_object_get_data(G_OBJECT(window), adopted)) {
+            g_object_set_data(G_OBJECT(window), adopted, GINT_TO_POINTER(1));
+            if (!gtk_window_get_application(window))
+                gtk_window_set_application(window, host.application);
+            g_signal_connect(window, "notify::is-active", G_CALLBACK(windowActiveChanged), &host);
+            if (gtk_window_is_active(window))
+                windowActiveChanged(G_OBJECT(window), nullptr, &host);
+        }
+        g_object_unref(window);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// A window is listed while it is being made: it is adopted on the next turn of the main loop.
+void toplevelsChanged(GListModel*, guint, guint, guint added, gpointer data)
+{
+    auto& host = *static_cast<ProgramHost*>(data);
+    if (added > 0 && host.windowScan == 0)
+        host.windowScan = g_idle_add(adoptNewWindows, &host);
+}
+
+void startUp(GApplication* application, gpointer data)
+{
+    auto& host = *static_cast<ProgramHost*>(data);
+    // The program runs until it is told to end, whichever windows are open.
+    g_application_hold(application);
+    host.held = true;
+    host.toplevelsChanged
+        = g_signal_connect(gtk_window_get_toplevels(), "items-changed", G_CALLBACK(toplevelsChanged), &host);
     host.scenes = std::make_unique<ProgramScenes>(host.application);
     host.scenes->setLifecycleSource([&host] { return host.lifecycle(); });
     applicationWillFinishLaunching(host);
     applicationDidFinishLaunching(host);
+    adoptNewWindows(&host);
 }
 
-void windowActiveChanged(GObject* window, GParamSpec*, gpointer data)
-{
-    if (gtk_window_is_active(GTK_WINDOW(window)))
-        applicationDidBecomeActive(*static_cast<ProgramHost*>(data));
-}
-
-void activate(GtkApplication* application, gpointer data)
+void activate(GtkApplication*, gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
-    if (!host.mainWindow) {
-        host.mainWindow = GTK_WINDOW(gtk_application_window_new(application));
-        gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(host.mainWindow), TRUE);
-        gtk_window_set_title(host.mainWindow, "VitraneApp");
-        gtk_window_set_default_size(host.mainWindow, 1280, 800);
-        g_signal_connect(host.mainWindow, "notify::is-active", G_CALLBACK(windowActiveChanged), &host);
-    }
-    gtk_window_present(host.mainWindow);
     if (host.folderFailure && host.startupError) {
         host.startupError->show(*host.folderFailure);
         host.folderFailure.reset();
@@ -163,6 +225,14 @@ int runVitraneProgram(int argc, char** argv)
     // store, its logs, what shoppers did, the packages) is the user's alone: folders 700, files
     // 600. Files written with a mode of their own ask for 600 as well.
     ::umask(077);
+    // Who the program is, for every layer that names it (the settings window's version line, the
+    // request headers), before anything reads it.
+    {
+        platform::AppIdentity identity = platform::AppIdentity::current();
+        identity.version = VITRANE_APP_VERSION;
+        identity.build = VITRANE_APP_BUILD;
+        platform::AppIdentity::setCurrent(std::move(identity));
+    }
     core::LaunchArguments::capture(argc, argv);
     auto defaults = platform::UserDefaults::standard();
     // "-key value" pairs answer before what is stored and are never written.
@@ -260,6 +330,14 @@ int runVitraneProgram(int argc, char** argv)
     char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     const int runStatus = g_application_run(G_APPLICATION(host.application), argc > 0 ? 1 : 0, programOnly);
 
+    if (host.toplevelsChanged)
+        g_signal_handler_disconnect(gtk_window_get_toplevels(), host.toplevelsChanged);
+    if (host.windowScan)
+        g_source_remove(host.windowScan);
+    if (host.activationCheck)
+        g_source_remove(host.activationCheck);
+    if (host.held)
+        g_application_release(G_APPLICATION(host.application));
     host.lifecycle()->cancelAllSequences();
     host.assembly->tearDown();
     host.startupError.reset();

@@ -54,10 +54,12 @@ std::string upperCased(std::string text)
 // A row of the form: the label on the leading side, the value on the trailing side.
 ui::ListRow row(const std::string& id, ui::View label, ui::View value)
 {
-    // The value keeps its width; a label too long for the rest is cut short.
+    // The label takes the width it needs first (a label too wide for the row wraps, never cut);
+    // the value, trailing, takes the rest and wraps onto more lines when it is longer (a long
+    // system version).
     return {id,
         ui::HStack(ui::VerticalAlignment::center, std::nullopt,
-            {label.lineLimit(1), ui::Spacer(), value.fixedSize(true, false)}),
+            {label.layoutPriority(1), ui::Spacer(), value.multilineTextAlignment(ui::TextAlignment::trailing)}),
         std::nullopt};
 }
 

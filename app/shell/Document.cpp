@@ -17,8 +17,12 @@
 #include "app/updates/PricingManager.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/components/Component.h"
+#include "content/contentdata/ContentDataFile.h"
+#include "content/files/FileExtension.h"
 #include "content/files/JSONCoding.h"
+#include "content/files/PackageFiles.h"
 #include "content/package/Package.h"
+#include "content/package/PackageFolderFormat.h"
 #include "content/package/RuntimePreviewSettings.h"
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
@@ -30,6 +34,7 @@
 #include "viewengine/engine/SystemEvent.h"
 #include "viewengine/node/Variation.h"
 #include "viewengine/node/ViewData.h"
+#include "viewengine/node/ViewDataCheck.h"
 #include "viewengine/properties/WebViewInfo.h"
 #include "viewengine/provider/ContentProvider.h"
 #include "webbridge/session/BaseResourcePath.h"
@@ -322,12 +327,76 @@ void Document::bindToBuilder(Lifecycle& lifecycle)
             lifecycle.simulatorStatusChanged(false);
     }
 
-    const auto bytes = readWholeFile(packageSideFile(folder, SelectedPageFile::fileExtension));
+    // The selected page is optional: a builder that selected none leaves no file, and that is no
+    // error. A file that is there and does not read is one.
+    const auto selectedPageFile = packageSideFile(folder, SelectedPageFile::fileExtension);
+    std::error_code missing;
+    if (!fs::exists(fs::symlink_status(selectedPageFile, missing)))
+        return;
+    const auto bytes = readWholeFile(selectedPageFile);
     if (const auto page = bytes ? SelectedPageFile::decode(*bytes) : std::nullopt)
         selectedPage_ = page;
     else
         sendEvent(
             SystemEventType::error, "Can't decode the selected page settings for " + package_->identifierString());
+}
+
+namespace {
+
+// The package's content file of the locale that cannot be read, with why: the combined file when
+// there is one, else the locale's own. None when it reads or there is none (a locale without
+// content shows its texts' keys, not an error).
+std::optional<std::string> unreadableContentFile(const fs::path& package, const std::string& locale)
+{
+    const auto read = [](const fs::path& file) -> std::optional<std::string> {
+        std::error_code sizeError;
+        if (const auto size = fs::file_size(file, sizeError); !sizeError && size > core::maximumPackageFileBytes)
+            return "it has " + std::to_string(size) + " bytes; a package file may have at most "
+                + std::to_string(core::maximumPackageFileBytes);
+        auto bytes = core::readPackageFile(file);
+        if (bytes.isFailure())
+            return bytes.error().description();
+        if (auto content = core::decodeContentData(bytes.value()); content.isFailure())
+            return content.error().description();
+        return std::nullopt;
+    };
+    std::error_code error;
+    const auto combined = package / core::PackageFileNames::combinedContentData;
+    if (fs::exists(combined, error) && !read(combined))
+        return std::nullopt;
+    if (!core::isSafeLocaleIdentifier(locale))
+        return std::nullopt;
+    const auto file = package / core::PackageFileNames::contentData / (locale + ".json");
+    if (!fs::exists(file, error))
+        return std::nullopt;
+    if (auto reason = read(file))
+        return file.string() + ": " + *reason;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> Document::pageRefusal(core::Page& page)
+{
+    if (const auto found = pageChecks_.find(page.identifier()); found != pageChecks_.end())
+        return found->second;
+    const std::string name = page.settings ? page.settings->name() : page.identifierString();
+    const fs::path folder = (package_->url ? *package_->url : fs::path())
+        / (page.identifierString() + "." + std::string(core::FileExtension::qvpg));
+    const fs::path file = folder / core::Page::viewDataFileName;
+    std::optional<std::string> refusal;
+    const auto check = ui::checkViewDataTree(page.encodedViewData());
+    for (const auto& finding : check.findings)
+        Log::error("Page " + name + ": " + file.string() + ": node " + finding.node + ": " + finding.reason
+            + " (the value is left out)");
+    if (check.refusal)
+        refusal = file.string() + ": " + *check.refusal;
+    else if (package_->url)
+        refusal = unreadableContentFile(*package_->url, package_->currentLocale());
+    if (refusal)
+        Log::error("Page " + name + " cannot be shown: " + *refusal);
+    pageChecks_.emplace(page.identifier(), refusal);
+    return refusal;
 }
 
 void Document::applyPollingInterval(Lifecycle& lifecycle)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class WebHost;
 }
 namespace vitrane::core {
 class Package;
+class Page;
 class PackageContentProvider;
 struct PackageArchiveReader;
 struct RuntimePreviewSettings;
@@ -89,6 +91,12 @@ public:
     // and releases the package's content.
     void close();
 
+    // Why the page cannot be shown, naming the file and the reason: its view tree does not read, or
+    // the content of the package's current locale does not. None when it can be shown. The first
+    // call for a page checks it and logs every refusal and every value its lenient reading left
+    // out (with the file, the node and the reason); later calls answer from that check.
+    std::optional<std::string> pageRefusal(core::Page& page);
+
     // The completion of the price load: an error event on failure; on success an info event and
     // "Package.contentRefreshed".
     static void handleDynamicFeedLoad(const Outcome& outcome);
@@ -116,6 +124,7 @@ private:
     platform::AnyCancellable configurationChangedToken_;
     Collaborators collaborators_;
     std::shared_ptr<LifecycleWebContent> webContent_;
+    std::map<foundation::UUID, std::optional<std::string>> pageChecks_;
 };
 
 } // namespace vitrane::app

@@ -221,9 +221,13 @@ std::shared_ptr<DocumentViewController> RootViewController::makeDocumentViewCont
         pageID = *document->selectedPage();
     }
     std::shared_ptr<ui::ViewData> root;
+    // The page is checked once where the document opens it: what cannot be read is logged, and
+    // its window shows the error page.
     if (auto page = package->page(pageID)) {
+        document->pageRefusal(*page);
         root = page->decodedViewData();
     } else if (!package->pages().empty()) {
+        document->pageRefusal(*package->pages().front());
         root = package->pages().front()->decodedViewData();
     }
     if (!root) {

@@ -14,11 +14,13 @@
 #include "app/shell/DocumentView.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "app/shell/RootViewController.h"
+#include "app/shell/StartupErrorPage.h"
 #include "app/shell/WindowManager.h"
 #include "app/shell/WindowPlacement.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "foundation/logging/Log.h"
+#include "foundation/logging/SynchronizedTextOutputStream.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/description/Primitives.h"
@@ -78,6 +80,8 @@ void logFirstPageFrame(const std::string& pageName)
         line += std::string(" at ") + seconds + " s after the start";
     }
     Log::info(line);
+    // Also for whoever started the program from a terminal: the log files are out of sight.
+    foundation::logging::SynchronizedTextOutputStream::standardError()->write(line + "\n");
 }
 
 } // namespace
@@ -94,6 +98,10 @@ ScovelWindowController::ScovelWindowController(
     const bool isLanding = page_->identifier() == package->settings()->landingPage();
     identifier_ = windowData.id.uuidString();
 
+    // A page that cannot be read shows the program's error page naming the file and the reason,
+    // never a blank window reported as shown.
+    const auto refusal = packageDocument_->pageRefusal(*page_);
+
     // The full-screen content shows the same page; the window gets a document view of its own.
     auto pageRoot = page_->decodedViewData();
     if (!pageRoot) {
@@ -108,8 +116,9 @@ ScovelWindowController::ScovelWindowController(
         documentViewController_ = root->makeDocumentViewController(packageDocument_, manager->lifecycle());
         documentViewController_->displayModel()->pageViewData = pageRoot;
     }
-    pui::View content = documentViewController_ ? documentViewController_->documentView()
-                                                : pui::View(pui::Color::clear());
+    pui::View content = refusal   ? startupErrorView("This page cannot be shown", *refusal)
+        : documentViewController_ ? documentViewController_->documentView()
+                                  : pui::View(pui::Color::clear());
 
     // The window as the description says: size and limits, opacity, decorations, place.
     styleMask_ = windowplacement::styleMask(windowData.appearance.style);
@@ -129,8 +138,14 @@ ScovelWindowController::ScovelWindowController(
     if (window_ && manager) {
         place(*manager, frame, packageDirection(*package));
     }
-    if (window_) {
+    if (window_ && !refusal) {
         window_->setFirstFrameHandler([name = page_->settings->name()] { logFirstPageFrame(name); });
+    } else if (window_) {
+        window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal] {
+            const std::string line = "Page " + name + " cannot be shown: " + reason;
+            Log::info("Showing the error page of page " + name);
+            foundation::logging::SynchronizedTextOutputStream::standardError()->write(line + "\n");
+        });
     }
     windowDidLoad(delegate);
 }

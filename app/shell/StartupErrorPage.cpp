@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "foundation/logging/Log.h"
+#include "foundation/logging/SynchronizedTextOutputStream.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -41,6 +42,8 @@ StartupErrorPage::~StartupErrorPage()
 void StartupErrorPage::show(const std::string& reason)
 {
     foundation::logging::Log::error("Start-up failed: " + reason);
+    // Also for whoever started the program from a terminal: the log files are out of sight.
+    foundation::logging::SynchronizedTextOutputStream::standardError()->write("Start-up failed: " + reason + "\n");
     reason_ = reason;
     close();
     platform::gtk::WindowOptions options;

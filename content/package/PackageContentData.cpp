@@ -1,5 +1,7 @@
 #include "content/package/PackageContentData.h"
 
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "content/contentdata/ContentDataFile.h"
@@ -36,14 +38,35 @@ private:
     PerformanceCheckpoint checkpoint_;
 };
 
+// Says once per file and process why a content file that exists cannot be read: its texts are
+// missing from every page that binds them.
+void reportUnreadable(const fs::path& path, const std::string& reason)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        const std::lock_guard lock(mutex);
+        if (!reported.insert(path.string()).second)
+            return;
+    }
+    Log::error("Content data file " + path.string() + " cannot be read: " + reason);
+}
+
 std::optional<ContentData> readContentFile(const fs::path& path)
 {
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return std::nullopt;
     const auto bytes = readPackageFile(path);
-    if (bytes.isFailure())
+    if (bytes.isFailure()) {
+        reportUnreadable(path, bytes.error().description());
         return std::nullopt;
+    }
     auto content = decodeContentData(bytes.value());
-    if (content.isFailure())
+    if (content.isFailure()) {
+        reportUnreadable(path, content.error().description());
         return std::nullopt;
+    }
     return std::move(content.value());
 }
 

@@ -48,7 +48,7 @@ public:
 
     // Reads content from the folder. A readable combined file is used alone: its locales that the
     // map lacks are added (content fetched or changed in memory is kept). Otherwise the locale's
-    // file, or with no locale every file of "content_data". Unreadable files are skipped silently.
+    // file, or with no locale every file of "content_data". An unreadable file is skipped, logged once.
     void loadContentData(const Location& location, const std::optional<std::string>& localeID);
     // The content of the locale, read first when missing; an empty ContentData, not stored, when
     // there is none.

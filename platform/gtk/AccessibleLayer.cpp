@@ -173,6 +173,13 @@ void setText(GtkAccessible* accessible, GtkAccessibleProperty property, const st
     }
 }
 
+// The element's name: its label, or none. A label is always set, empty too: GTK names an element
+// without one after its widget's type ("GtkLevelBar"), which a screen reader would read out.
+void setLabel(GtkAccessible* accessible, const std::string& label)
+{
+    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+}
+
 // The actions an element offers, by their names on the accessibility bus ("element.press", ...).
 struct ActionName {
     const char* name;
@@ -242,6 +249,7 @@ struct AccessibleLayer::Impl {
         gtk_widget_set_focusable(widget, FALSE);
         // Without a label GTK names an element after its widget's name: none, not the type's.
         gtk_widget_set_name(widget, "");
+        setLabel(GTK_ACCESSIBLE(widget), "");
         if (carrier == Carrier::range) {
             // Only the current value is known; the level bar's own bounds would mislead.
             gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_MIN);
@@ -285,7 +293,7 @@ struct AccessibleLayer::Impl {
         }
         if (item.label != node.label || textChanged) {
             item.label = node.label;
-            setText(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, item.label);
+            setLabel(accessible, item.label);
         }
         if (bool selected = hasTrait(node, "isSelected"); selected != item.selected) {
             item.selected = selected;
@@ -565,6 +573,9 @@ AccessibleLayer::AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host)
     root.widget = GObjectPtr<GtkWidget>::adopt(
         GTK_WIDGET(g_object_new(vitrane_accessible_get_type(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr)));
     asAccessible(root.widget.get())->item = &root;
+    // The layer's own element has no label: no name either, not its type's.
+    gtk_widget_set_name(root.widget.get(), "");
+    setLabel(GTK_ACCESSIBLE(root.widget.get()), "");
     gtk_widget_set_can_target(root.widget.get(), FALSE);
     gtk_widget_set_focusable(root.widget.get(), FALSE);
     gtk_widget_set_parent(root.widget.get(), canvas);

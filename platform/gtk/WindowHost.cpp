@@ -922,6 +922,9 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
 
     impl->canvasHold = GObjectPtr<GtkWidget>::adopt(canvasNew(self));
     impl->canvas = impl->canvasHold.get();
+    // The canvas has no name for a screen reader (its elements have theirs): an empty label keeps
+    // GTK from naming it after its type.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(impl->canvas), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
     if (impl->options.minimumSize) {
         gtk_widget_set_size_request(impl->canvas, static_cast<int>(impl->options.minimumSize->width),
             static_cast<int>(impl->options.minimumSize->height));

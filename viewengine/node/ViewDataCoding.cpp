@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <optional>
+#include <string>
+
+#include <boost/json/stream_parser.hpp>
 #include <utility>
 #include <vector>
 
@@ -7,6 +11,7 @@
 #include "viewengine/actions/ContentActionStore.h"
 #include "viewengine/engine/Logger.h"
 #include "viewengine/node/VariationCoding.h"
+#include "viewengine/node/ViewDataCheck.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/properties/AxisCoding.h"
 #include "viewengine/properties/QVUITextStyle.h"
@@ -24,6 +29,16 @@ template <> struct PropertyCoder<std::vector<std::uint8_t>> {
     using Coder = foundation::coding::Base64;
 };
 template <typename T> using CoderOf = typename PropertyCoder<T>::Coder;
+
+// The values left out of the tree being checked on this thread (checkViewDataTree); none outside.
+thread_local std::vector<ViewDataTreeCheck::Finding>* leftOutValues = nullptr;
+
+// A lenient key whose value did not decode: told to the check running on this thread, if any.
+void reportLeftOut(ViewData& node, const foundation::coding::CodingError& error)
+{
+    if (leftOutValues)
+        leftOutValues->push_back({node.identifier().uuidString(), error.description()});
+}
 
 // The accessibility info a node without one reads back as: blank, except that an image ignores
 // inverted colours. The writer leaves out exactly this value.
@@ -159,11 +174,11 @@ const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
                                          [](ViewData& node, foundation::UUID identifier) {
                                              ViewDataCodingAccess::setIdentifier(node, identifier);
                                          })),
-            lenient("viewType", &ViewData::viewType, &ViewData::setViewType)
+            lenient("viewType", &ViewData::viewType, &ViewData::setViewType).onFailure(reportLeftOut)
 #define VITRANE_NODE_PROPERTY(number, Type, name, Name, key, ...)                                                      \
-    , sparse<CoderOf<Type>>(#name, &ViewData::name, &ViewData::set##Name)
+    , sparse<CoderOf<Type>>(#name, &ViewData::name, &ViewData::set##Name).onFailure(reportLeftOut)
 #define VITRANE_NODE_CHILDREN(number, name, Name, key, update)                                                         \
-    , lenient(#name, &ViewData::name, &ViewData::set##Name).ifNotEmpty()
+    , lenient(#name, &ViewData::name, &ViewData::set##Name).ifNotEmpty().onFailure(reportLeftOut)
 #include "viewengine/node/ViewDataProperties.inc"
                                      )
               .afterDecoding(readLegacyForms)
@@ -265,12 +280,59 @@ foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> d
     return Outcome::success(std::move(tree));
 }
 
+// Where JSON text stops being JSON: "line L, column C" (counted from 1, columns in bytes); none
+// when a parser of the same depth reads it whole.
+std::optional<std::string> syntaxErrorPlace(std::string_view text)
+{
+    boost::json::parse_options options;
+    options.max_depth = foundation::coding::DecodeOptions{}.maxDepth;
+    boost::json::stream_parser parser({}, options);
+    boost::json::error_code error;
+    const std::size_t read = parser.write_some(text.data(), text.size(), error);
+    if (!error)
+        parser.finish(error);
+    if (!error)
+        return std::nullopt;
+    const std::size_t at = std::min(read, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+}
+
 } // namespace
 
 foundation::Result<std::shared_ptr<ViewData>, foundation::coding::CodingError> ViewData::decodeTree(
     std::string_view text)
 {
     return platform::runOnLargeStackReturning([&] { return decodeHere(text); });
+}
+
+ViewDataTreeCheck checkViewDataTree(std::string_view text)
+{
+    return platform::runOnLargeStackReturning([&] {
+        ViewDataTreeCheck check;
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+            check.refusal = "The file holds no view tree.";
+            return check;
+        }
+        leftOutValues = &check.findings;
+        auto decoded = decodeHere(text);
+        leftOutValues = nullptr;
+        if (decoded.isSuccess()) {
+            check.tree = std::move(decoded.value());
+            return check;
+        }
+        check.findings.clear();
+        check.refusal = decoded.error().description();
+        if (const auto place = syntaxErrorPlace(text))
+            *check.refusal += " (at " + *place + ")";
+        return check;
+    });
 }
 
 } // namespace vitrane::ui

@@ -5,6 +5,8 @@
 
 #include "app/program/ProgramScenes.h"
 #include "app/settings/SettingsZudContent.h"
+#include "platform/gtk/WindowHost.h"
+#include "platform/ui/host/ViewHost.h"
 
 using namespace vitrane::app;
 
@@ -132,4 +134,30 @@ TEST_F(ProgramScenesTest, TheDeveloperActionsComeWithTheDeveloperMenuOnly)
     EXPECT_TRUE(has("showLogsAction"));
     EXPECT_TRUE(has("showAnalyticsAction"));
     EXPECT_FALSE(scenes_->addDevelopMenuIfNeeded(installed)) << "once";
+}
+
+// Staff find the developer menu's items where they open the settings: a secondary click in the
+// settings window offers them once the menu exists, and nothing before.
+TEST_F(ProgramScenesTest, TheSettingsWindowOffersTheDeveloperMenuOnceItExists)
+{
+    scenes_ = std::make_unique<ProgramScenes>(application_);
+    scenes_->setLifecycleSource([] { return std::shared_ptr<Lifecycle>(); });
+    const auto clickIcon = [this] {
+        auto& host = scenes_->settingsHost()->viewHost();
+        host.update();
+        const auto icon = host.frame("icon");
+        EXPECT_TRUE(icon);
+        if (icon)
+            host.secondaryClick({icon->midX(), icon->midY()});
+        host.update();
+        return host.frame("develop.showLogs").has_value() && host.frame("develop.showAnalytics").has_value();
+    };
+    scenes_->openSettings();
+    ASSERT_TRUE(scenes_->settingsHost());
+    EXPECT_FALSE(clickIcon());
+
+    ASSERT_TRUE(scenes_->addDevelopMenuIfNeeded(std::vector{vitrane::core::ConfigurationProfile::profile_Developer}));
+    gtk_window_close(scenes_->settingsWindow());
+    scenes_->openSettings();
+    EXPECT_TRUE(clickIcon());
 }

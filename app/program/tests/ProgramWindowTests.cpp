@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +25,14 @@
 #include "testsupport/ui/UiTestSupport.h"
 
 // Last: its macros (None, Status, Bool) would reach the headers after it.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace programtests;
+namespace fs = std::filesystem;
 using platform::ui::Color;
 using platform::ui::Point;
 using platform::ui::Rect;
@@ -106,6 +111,48 @@ public:
         if (children)
             XFree(children);
         return found;
+    }
+
+    // The titles (WM_NAME) of every top-level window of the process that is on show, in stacking
+    // order.
+    std::vector<std::string> windowTitles(pid_t process) const
+    {
+        std::vector<std::string> titles;
+        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (pidAtom == 0 || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return titles;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (windowPid(children[i], pidAtom) != process || !XGetWindowAttributes(display_, children[i], &attributes)
+                || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            titles.emplace_back(XFetchName(display_, children[i], &name) && name ? name : "");
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return titles;
+    }
+
+    // A key with Control held, pressed and released through the XTEST extension in the window,
+    // which gets the keyboard focus first.
+    void controlKey(Window window, KeySym key) const
+    {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, control, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XTestFakeKeyEvent(display_, control, False, CurrentTime);
+        XSync(display_, False);
     }
 
     // The window's pixels, opaque, whatever the depth of its visual.
@@ -369,4 +416,201 @@ TEST(ProgramWindow, AScreenReaderReadsTheLandingPageAndPressesItsButton)
         *reader, program, [&](const testsupport::gtk::AtspiNode& tree) { return tree.find("label", details); },
         std::chrono::seconds(60));
     EXPECT_TRUE(pressed && pressed->find("label", details)) << (pressed ? pressed->outline() : "(no application)");
+}
+
+// The program shows the windows its content asks for and nothing else; staff open the settings
+// with Ctrl+comma in the page's window, and the settings name the program's version.
+TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto output = home.path() / "output.txt";
+    const pid_t program
+        = startProgram(home.path(), output, builderPreviewArguments(copyExampleAsBuilderPreview(home.path())));
+    ASSERT_GT(program, 0);
+    struct Stop {
+        pid_t program;
+        ~Stop() { stopProgram(program); }
+    } ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto window = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(window);
+    // Some time for any other window to come up, as the application's own window did.
+    ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(60)).empty());
+    EXPECT_EQ(x.windowTitles(program), std::vector<std::string>{landingWindowTitle});
+
+    x.controlKey(*window, XK_comma);
+    std::optional<Window> settings;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!settings && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        settings = x.windowOf(program, "Settings");
+    }
+    ASSERT_TRUE(settings) << "Ctrl+comma opened no settings window";
+
+    // The version line names the program's version and build, as a screen reader reads it.
+    const auto reader = testsupport::gtk::AtspiReader::connect();
+    ASSERT_TRUE(reader) << "no accessibility bus in this session";
+    const std::regex versionLine(R"(Version \d+\.\d+\.\d+ \(\w+\))");
+    const std::function<bool(const testsupport::gtk::AtspiNode&)> namesVersion
+        = [&](const testsupport::gtk::AtspiNode& node) {
+              if (std::regex_match(node.name, versionLine) || (node.text && std::regex_match(*node.text, versionLine)))
+                  return true;
+              for (const auto& child : node.children)
+                  if (namesVersion(child))
+                      return true;
+              return false;
+          };
+    const auto tree = readProgramUntil(*reader, program, namesVersion, std::chrono::seconds(60));
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(namesVersion(*tree)) << tree->outline();
+    // The web bridge's scripts were found beside the program.
+    EXPECT_EQ(programOutput(output).find("unable to find bundle named"), std::string::npos);
+}
+
+namespace {
+
+// The landing page of the example ("Home"): its folder in a package copy.
+fs::path landingPageFolder(const fs::path& package)
+{
+    return package / "F3B1C2D4-5E6F-4A7B-8C9D-0E1F2A3B4C50.qvpg";
+}
+
+// Whether some node of the tree has this role and a name containing `part`.
+bool hasNamed(const testsupport::gtk::AtspiNode& node, const std::string& role, const std::string& part)
+{
+    if (node.role == role && node.name.find(part) != std::string::npos)
+        return true;
+    for (const auto& child : node.children)
+        if (hasNamed(child, role, part))
+            return true;
+    return false;
+}
+
+// Whether some node of the tree has this role.
+bool hasRole(const testsupport::gtk::AtspiNode& node, const std::string& role)
+{
+    if (node.role == role)
+        return true;
+    for (const auto& child : node.children)
+        if (hasRole(child, role))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A builder's mistakes in the package: a page that cannot be read shows the program's error page
+// naming the file and the reason, and is never reported as shown; values the lenient reading leaves
+// out are each logged once with the file and the node, and the page shows.
+TEST(ProgramWindow, ABrokenPageShowsTheErrorPageAndLeftOutValuesAreLogged)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    const std::string shownText = "Still shown";
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& package)> breakIt;
+        // The file the error page names (relative to the package), and its reason; none: the page shows.
+        std::optional<std::string> file;
+        std::string reason;
+        std::vector<std::string> logLines;
+    };
+    const std::vector<Case> cases{
+        {"a syntax error",
+            [](const fs::path& package) {
+                std::ofstream(landingPageFolder(package) / "viewData.json")
+                    << "{\n  \"viewType\" : \"vstack\",\n  \"views\" : [\n";
+            },
+            "F3B1C2D4-5E6F-4A7B-8C9D-0E1F2A3B4C50.qvpg/viewData.json", "not valid JSON", {"(at line 4, column 1)"}},
+        {"a content file over the limit",
+            [](const fs::path& package) {
+                for (const char* locale : {"en_CA", "fr_CA"})
+                    fs::resize_file(package / "content_data" / (std::string(locale) + ".json"), 65 * 1024 * 1024);
+            },
+            "content_data/", "a package file may have at most", {}},
+        {"an unknown kind and an alert of the wrong shape",
+            [&](const fs::path& package) {
+                std::ofstream(landingPageFolder(package) / "viewData.json") << R"({
+  "identifier" : "0D9C8B7A-6F5E-4D3C-8B2A-190817161514", "name" : "Home", "viewType" : "vstack",
+  "views" : [
+    {"identifier" : "A1000000-0000-4000-8000-000000000001", "viewType" : "text", "content" : ")"
+                        + shownText + R"("},
+    {"identifier" : "A1000000-0000-4000-8000-000000000002", "viewType" : "sparkle"},
+    {"identifier" : "A1000000-0000-4000-8000-000000000003", "viewType" : "button",
+     "alertInfo" : {"titleViewData" : {"identifier" : "A1000000-0000-4000-8000-000000000004", "viewType" : "text",
+       "content" : "Sure?"}, "messageViewData" : [], "primaryButtonViewData" : [], "secondaryButtonViewData" : [],
+       "primaryActions" : [], "secondaryActions" : []}}
+  ]
+})";
+            },
+            std::nullopt, "",
+            {"viewData.json: node A1000000-0000-4000-8000-000000000002: viewType",
+                "viewData.json: node A1000000-0000-4000-8000-000000000003: alertInfo.titleViewData"}},
+    };
+    struct Run {
+        std::unique_ptr<testsupport::TempFolder> home;
+        fs::path package;
+        fs::path output;
+        pid_t program = -1;
+    };
+    std::vector<Run> runs;
+    for (const auto& c : cases) {
+        Run run;
+        run.home = std::make_unique<testsupport::TempFolder>("vitrane-broken-page");
+        run.package = copyExampleAsBuilderPreview(run.home->path());
+        c.breakIt(run.package);
+        run.output = run.home->path() / "output.txt";
+        run.program = startProgram(run.home->path(), run.output, builderPreviewArguments(run.package));
+        ASSERT_GT(run.program, 0);
+        runs.push_back(std::move(run));
+    }
+    const auto reader = testsupport::gtk::AtspiReader::connect();
+    ASSERT_TRUE(reader) << "no accessibility bus in this session";
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto& c = cases[index];
+        auto& run = runs[index];
+        SCOPED_TRACE(c.name);
+        if (c.file) {
+            const std::string file = (run.package / *c.file).string();
+            ASSERT_TRUE(waitForOutput(run.output, "Showing the error page of page Home", std::chrono::seconds(120)))
+                << programOutput(run.output);
+            const auto tree = readProgramUntil(
+                *reader, run.program,
+                [&](const testsupport::gtk::AtspiNode& node) {
+                    return hasNamed(node, "label", "This page cannot be shown") && hasNamed(node, "label", file)
+                        && hasNamed(node, "label", c.reason);
+                },
+                std::chrono::seconds(60));
+            ASSERT_TRUE(tree);
+            EXPECT_TRUE(hasNamed(*tree, "label", file) && hasNamed(*tree, "label", c.reason)) << tree->outline();
+        } else {
+            ASSERT_TRUE(waitForOutput(run.output, "First frame of page Home at ", std::chrono::seconds(120)))
+                << programOutput(run.output);
+            // The rest of the page shows: the button whose alert was left out.
+            const auto tree = readProgramUntil(
+                *reader, run.program, [&](const testsupport::gtk::AtspiNode& node) { return hasRole(node, "button"); },
+                std::chrono::seconds(60));
+            ASSERT_TRUE(tree);
+            EXPECT_TRUE(hasRole(*tree, "button")) << tree->outline();
+            EXPECT_FALSE(hasNamed(*tree, "label", "This page cannot be shown")) << tree->outline();
+        }
+        const int status = stopProgram(run.program);
+        const std::string text = programOutput(run.output);
+        const std::string console = logsText(run.home->path(), ".", "Console");
+        if (c.file) {
+            EXPECT_EQ(text.find("First frame of page"), std::string::npos) << text;
+            EXPECT_EQ(occurrences(console, "Page Home cannot be shown: " + (run.package / *c.file).string()), 1u)
+                << console;
+            // The terminal hears of it too.
+            EXPECT_NE(fileText(run.output).find("Page Home cannot be shown: "), std::string::npos) << text;
+        }
+        for (const auto& line : c.logLines)
+            EXPECT_EQ(occurrences(console, line), 1u) << line << "\n" << console;
+        EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
+        EXPECT_EQ(text.find("runtime error:"), std::string::npos) << text;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    }
 }

@@ -7,12 +7,16 @@
 
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/program/ProgramScenes.h"
 #include "app/settings/SettingsZud.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/Bitmap.h"
+#include "platform/ui/render/DisplayList.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/WindowSizeHints.h"
 #include "testsupport/gtk/WindowTestSupport.h"
@@ -103,4 +107,38 @@ TEST_F(SettingsWindowTest, ClosingEndsTheViewsAndTheNextOpeningBuildsThemInTheSa
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return host->viewHost().frame("header").has_value(); }));
     EXPECT_TRUE(host->viewHost().frame("generalTab"));
+}
+
+namespace {
+
+// The texts the window draws cut short, each with where it is drawn.
+std::vector<std::string> cutTexts(const platform::ui::DisplayList& list)
+{
+    std::vector<std::string> cut;
+    for (const auto& item : list.items())
+        if (const auto* text = std::get_if<platform::ui::DisplayList::Text>(&item))
+            if (text->layout && text->layout->isTruncated())
+                cut.push_back(std::string(pango_layout_get_text(text->layout->pangoLayout())) + " at ("
+                    + std::to_string(text->bounds.minX()) + ", " + std::to_string(text->bounds.minY()) + ") "
+                    + std::to_string(text->bounds.width()) + " wide");
+    return cut;
+}
+
+} // namespace
+
+// At its ideal and at its narrowest width the General tab draws every label and value whole.
+TEST_F(SettingsWindowTest, EveryRowShowsItsLabelWhole)
+{
+    scenes_->openSettings();
+    auto* host = scenes_->settingsHost();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*host));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*host));
+    for (const double width : {SettingsZud::idealSize.width, SettingsZud::minimumSize.width}) {
+        host->viewHost().setSize({width, SettingsZud::idealSize.height});
+        host->viewHost().update();
+        ASSERT_TRUE(host->viewHost().frame("locationButton"));
+        const auto list = host->viewHost().displayList();
+        EXPECT_EQ(cutTexts(list), std::vector<std::string>{}) << "at a width of " << width;
+    }
 }

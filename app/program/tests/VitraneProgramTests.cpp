@@ -12,6 +12,7 @@
 #include "app/program/tests/ProgramTestSupport.h"
 #include "platform/secrets/SecretStore.h"
 #include "testsupport/TempFolder.h"
+#include "webbridge/session/ResourceBundle.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,8 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     // (the alert says why) instead of starting again.
     const bool delivered
         = waitForOutput(output, "No sign-on service: the start-up waits at the sign-on", std::chrono::seconds(60));
+    // The program has no window of its own: it becomes active once the alert's window has the focus.
+    const bool active = waitForOutput(output, "Scovel app did become active", std::chrono::seconds(60));
     kill(program, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(program, &status, 0), program);
@@ -121,7 +124,7 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     EXPECT_EQ(text.find("Cancelled sequence delivery"), std::string::npos) << text;
     // The host's launch order: a first launch, the window's activation, no sanitizer finding.
     EXPECT_NE(text.find("App launch first time"), std::string::npos) << text;
-    EXPECT_NE(text.find("Scovel app did become active"), std::string::npos) << text;
+    EXPECT_TRUE(active) << text;
     EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
@@ -162,7 +165,9 @@ TEST(VitraneProgram, ShowsABuildersPreviewPackageThroughItsRealStart)
     EXPECT_NE(text.find("loadPackage: begin open package " + identifier), std::string::npos) << text;
     EXPECT_NE(text.find("Completed sequence delivery"), std::string::npos) << text;
     EXPECT_NE(text.find("ScovelWindowController init: window for Home"), std::string::npos) << text;
-    EXPECT_EQ(occurrences(text, "First frame of page "), 1u) << text;
+    // Once in the log file, and once for the terminal the program was started from.
+    EXPECT_EQ(occurrences(logsText(home.path(), ".", "Console"), "First frame of page "), 1u) << text;
+    EXPECT_EQ(occurrences(fileText(output), "First frame of page Home at "), 1u) << text;
     // No server is configured: operators hear of it once, and nothing asks again in a loop.
     EXPECT_EQ(occurrences(text, "No content server is configured for environment PROD"), 1u) << text;
     EXPECT_NE(logsText(home.path(), "analytics", "Analytics").find("isFirstLaunch"), std::string::npos);
@@ -199,6 +204,8 @@ TEST(VitraneProgram, APreviewFolderNotNamedByAnIdentifierIsReportedOnAnErrorPage
                   + " is not named by a package identifier."),
         std::string::npos)
         << text;
+    // Also on the terminal the program was started from.
+    EXPECT_NE(fileText(output).find("Start-up failed: The builder preview package"), std::string::npos) << text;
     EXPECT_EQ(text.find("Completed sequence delivery"), std::string::npos) << text;
     EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
@@ -271,4 +278,17 @@ TEST(VitraneProgram, ARunKeepsItsActionsFoldersAndSecretsToItself)
     EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
+
+// The program as the run command starts it from the build tree finds the web bridge's script
+// where the bridge looks when its code is linked into the program (a Release build): beside the
+// program, its installed data folder being absent.
+TEST(VitraneProgram, FindsTheWebBridgesScriptBesideItselfInTheBuildTree)
+{
+    const fs::path folder = fs::path(VITRANE_PROGRAM_PATH).parent_path();
+    const auto bundle
+        = vitrane::webbridge::ResourceBundle::find({folder.parent_path() / "share" / "vitrane", folder, folder});
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->parent_path(), folder);
+    EXPECT_TRUE(fs::is_regular_file(*bundle / "SKErrorHandler.js"));
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The run command (scripts/run.sh) leaves nothing running: after Ctrl+C, and after the program
 # ends by itself, no process it started is left (its session bus, the accessibility bus that the
-# window's screen-reader support starts on demand, that bus's launcher and registry).
+# window's screen-reader support starts on demand, that bus's launcher and registry). Its terminal
+# hears of the first frame, and the program finds every resource of the build tree (no "unable to
+# find bundle" line); a package folder that does not exist is named.
 #   run-command-test.sh <program>
 # Every process the run starts inherits a mark in its environment, by which the leftovers are found.
 set -u
@@ -50,6 +52,15 @@ for ending in interrupt program-exit; do
     failed=$((failed + 1))
     continue
   fi
+  if ! grep -q "First frame of page" "$work/$ending.log"; then
+    echo "FAIL ($ending): the terminal did not hear of the first frame; its output:"
+    tail -20 "$work/$ending.log"
+    failed=$((failed + 1))
+  fi
+  if grep -qs "unable to find bundle named" "$work/$ending.log" "$work/$ending"/home/Documents/PLNPersistentData/logs/Console*.log; then
+    echo "FAIL ($ending): a resource of the program was not found"
+    failed=$((failed + 1))
+  fi
   if [ "$ending" = interrupt ]; then
     kill -INT "$run" # Ctrl+C reaches the script, in its terminal's foreground group
   else
@@ -74,5 +85,14 @@ for ending in interrupt program-exit; do
     passed=$((passed + 1))
   fi
 done
+missing="$work/no such folder"
+if bash "$root/scripts/run.sh" --program "$program" --package "$missing" >"$work/missing.log" 2>&1 ||
+    ! grep -qxF "No package folder: $missing" "$work/missing.log"; then
+  echo "FAIL (missing package): not refused by its name; the output:"
+  cat "$work/missing.log"
+  failed=$((failed + 1))
+else
+  passed=$((passed + 1))
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -262,6 +262,17 @@ TEST_F(DocumentConfiguration, TheBuilderBindingPrefersAppliedSettingsAndReadsThe
     const auto errors = errorEvents();
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[1], "Can't get the runtime preview settings for " + document->package()->identifierString());
+    document->close();
+
+    // A builder that selected no page leaves no file: nothing is selected, and that is no error.
+    fs::remove(sideFile("spage"));
+    document = open();
+    ASSERT_TRUE(document);
+    document->configure(*lifecycle_, false);
+    EXPECT_FALSE(document->selectedPage());
+    EXPECT_EQ(errorEvents().size(), 4u) << "only the missing runtime preview settings";
+    EXPECT_EQ(
+        errorEvents().back(), "Can't get the runtime preview settings for " + document->package()->identifierString());
 }
 
 TEST_F(DocumentConfiguration, ThePollingIntervalFollowsTheConfigurationUntilClosed)

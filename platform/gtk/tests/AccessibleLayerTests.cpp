@@ -4,8 +4,12 @@
 
 #include <X11/keysym.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <glib-object.h>
 
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/controls/Button.h"
@@ -173,6 +177,39 @@ TEST_F(AccessibleWindow, AScreenReaderReadsThePageAndPressesItsButton)
     EXPECT_EQ(offer->actions, std::vector<std::string>{"element.escape"});
     EXPECT_TRUE(doAtspiAction(*reader, *offer, "element.escape"));
     EXPECT_EQ(counts->escapes, 1);
+}
+
+// A screen reader hears an element's label or nothing: never the name of a toolkit or program
+// class standing behind it (the slider has no label here, and neither has the layer's own element).
+TEST_F(AccessibleWindow, ElementsCarryTheirLabelOrNoNameNeverAClassName)
+{
+    const auto hasSlider = [](const AtspiNode& node) {
+        std::function<bool(const AtspiNode&)> visit = [&](const AtspiNode& n) {
+            if (n.role == "slider")
+                return true;
+            for (const auto& child : n.children)
+                if (visit(child))
+                    return true;
+            return false;
+        };
+        return visit(node);
+    };
+    auto tree = readUntil([&](const AtspiNode& app) { return app.find("button", "Buy") && hasSlider(app); });
+    ASSERT_TRUE(tree);
+    std::vector<std::string> classNames;
+    std::vector<std::string> sliderNames;
+    std::function<void(const AtspiNode&)> visit = [&](const AtspiNode& n) {
+        if (!n.name.empty() && g_type_from_name(n.name.c_str()) != 0)
+            classNames.push_back(n.role + " \"" + n.name + "\"");
+        if (n.role == "slider")
+            sliderNames.push_back(n.name);
+        for (const auto& child : n.children)
+            visit(child);
+    };
+    visit(*tree);
+    EXPECT_EQ(classNames, std::vector<std::string>{}) << tree->outline();
+    EXPECT_EQ(sliderNames, std::vector<std::string>{""}) << tree->outline();
+    EXPECT_TRUE(tree->find("switch", "Wi-Fi")) << tree->outline();
 }
 
 TEST_F(AccessibleWindow, TheFocusedFieldIsTheFocusedElementAndKeysStillReachTheWindow)

@@ -15,6 +15,7 @@ namespace {
 
 constexpr double thumbSize = 24;
 constexpr double trackHeight = 4;
+constexpr double focusRingWidth = 3;
 
 struct SliderBody : Component {
     Binding<double> value;
@@ -50,6 +51,7 @@ struct SliderBody : Component {
             context.dependOn(value.changes());
         }
         auto editing = context.state<bool>(false);
+        auto focused = context.state<bool>(false);
         bool enabled = !context.environment<DisabledKey>();
         double current = value.get();
         double fraction = fractionOf(current);
@@ -81,21 +83,29 @@ struct SliderBody : Component {
         };
 
         Color accent = tintOf(context);
-        View track = GeometryReader([fraction, accent](const GeometryProxy& proxy) {
+        // With the keyboard focus the thumb wears a ring of the accent colour, as a focused control
+        // does, so that the keys' target can be seen.
+        const bool ringed = *focused;
+        View track = GeometryReader([fraction, accent, ringed](const GeometryProxy& proxy) {
             double width = proxy.size.width;
             double travel = std::max(0.0, width - thumbSize);
+            View thumb = ShapeView(Shape::circle())
+                             .fill(Color::white())
+                             .overlay(ShapeView(Shape::circle()).strokeBorder(Color::gray(0.75), 0.5))
+                             .shadow(Color::black().opacity(0.2), 2, 0, 1)
+                             .frame(thumbSize, thumbSize);
+            if (ringed) {
+                thumb = thumb.overlay(ShapeView(Shape::circle())
+                                          .strokeBorder(accent, focusRingWidth)
+                                          .frame(thumbSize + 2 * focusRingWidth, thumbSize + 2 * focusRingWidth)
+                                          .id("focusRing"));
+            }
             return ZStack(Alignment::leading(),
                 {ShapeView(Shape::capsule())
                         .fill(Color::adaptive(Color::gray(0.85), Color::gray(0.3)))
                         .frame(width, trackHeight),
                     ShapeView(Shape::capsule()).fill(accent).frame(thumbSize / 2 + travel * fraction, trackHeight),
-                    ShapeView(Shape::circle())
-                        .fill(Color::white())
-                        .overlay(ShapeView(Shape::circle()).strokeBorder(Color::gray(0.75), 0.5))
-                        .shadow(Color::black().opacity(0.2), 2, 0, 1)
-                        .frame(thumbSize, thumbSize)
-                        .id("thumb")
-                        .offset(travel * fraction, 0)});
+                    thumb.id("thumb").offset(travel * fraction, 0)});
         });
         track = track.frame(std::nullopt, thumbSize + 4)
                     .contentShape(Shape::rectangle())
@@ -114,6 +124,7 @@ struct SliderBody : Component {
             }
         };
         FocusableModifier focus;
+        focus.onFocusChange = [focused](bool now) { focused.set(now); };
         focus.onKey = [keyStep, lo, hi](const KeyStroke& key) {
             double span = hi - lo;
             if (key.key == "Left" || key.key == "Down") {

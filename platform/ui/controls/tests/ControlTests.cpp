@@ -234,6 +234,30 @@ TEST(Controls, ASliderFollowsDragsAndKeysOnItsGrid)
     EXPECT_EQ(sliderValue(0.5, 5, 1, 1), 5); // a range given backwards
 }
 
+// With the keyboard focus the slider's thumb wears a ring of the accent colour, drawn outside the
+// thumb's white; without it, none.
+TEST(Controls, AFocusedSliderShowsAFocusRing)
+{
+    Model<double> volume(5);
+    ViewHost host(tint(Slider(volume.binding(), 0, 10), Color::orange()).frame(300, 40).id("slider"), {300, 40});
+    pumpUntilIdle(host);
+    const auto ringPixel = [&] {
+        const Rect thumb = *host.frame("thumb");
+        // Just above the thumb's top, away from the track.
+        return host.render(1, Color::white())
+            .pixel(static_cast<int>(thumb.midX()), static_cast<int>(thumb.minY() - 1.5));
+    };
+    EXPECT_FALSE(host.frame("focusRing"));
+    const Color before = ringPixel();
+    EXPECT_FALSE(before.r > 0.9 && before.g < 0.75 && before.b < 0.3) << before.description();
+
+    ASSERT_TRUE(host.focus("slider"));
+    pumpUntilIdle(host);
+    EXPECT_TRUE(host.frame("focusRing"));
+    const Color ring = ringPixel();
+    EXPECT_TRUE(ring.r > 0.9 && ring.g < 0.75 && ring.b < 0.3) << ring.description();
+}
+
 TEST(Controls, AStepperStaysInItsRangeAndRepeatsWhileHeld)
 {
     platform::ScopedClock scoped(testsupport::ui::manualClock());
