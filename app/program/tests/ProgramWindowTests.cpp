@@ -567,3 +567,93 @@ TEST(ProgramWindow, AScreenReaderReadsTheLandingPageAndPressesItsButton)
         std::chrono::seconds(60));
     EXPECT_TRUE(pressed && pressed->find("label", details)) << (pressed ? pressed->outline() : "(no application)");
 }
+
+namespace {
+
+// The example package's screensaver clip installed as the program keeps its attract-loop videos
+// ("videos/current" of its persistent data), as a download would leave them.
+void installExampleAttractLoop(const fs::path& home)
+{
+    const fs::path clip = fs::path(VITRANE_EXAMPLE_PACKAGE).parent_path() / "AttractLoop";
+    const fs::path installed = home / "Documents/PLNPersistentData/videos/current";
+    fs::create_directories(installed);
+    fs::copy(clip, installed, fs::copy_options::recursive);
+}
+
+} // namespace
+
+// Idle on a one-monitor display: the monitor stands for the built-in display and the screensaver
+// finds the installed clip; once the screensaver has shown, the landing page comes back in the
+// store's default locale, whatever language the last shopper chose.
+TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonitor)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    // Time-outs shortened in the copy: idle after 20 seconds without input.
+    const auto settingsFile = package / "settings.json";
+    std::string settings = fileText(settingsFile);
+    const std::string timeout = "\"appTimeout\" : 120";
+    ASSERT_NE(settings.find(timeout), std::string::npos);
+    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : 20");
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    struct Stop {
+        pid_t program;
+        ~Stop() { stopProgram(program); }
+    } ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    // A builder's preview that selects no device type for attract loops starts without installed
+    // ones (it removes them); the clip is installed once it has, as a download would leave it.
+    ASSERT_TRUE(waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(60)));
+    installExampleAttractLoop(home.path());
+    // The start took a while without input: the shopper's time begins now.
+    resetDisplayIdleTime();
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto window = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(window);
+    // Quickly, before the short time-out: the window's size (a whole capture takes long), the
+    // page's frames at it, and the banner's pixels.
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), *window, &attributes));
+    HeadlessPage page(package, {static_cast<double>(attributes.width), static_cast<double>(attributes.height)});
+    ASSERT_TRUE(page.ready());
+    const auto button = page.host->frame("localeButton");
+    const auto banner = page.host->frame("bannerText");
+    ASSERT_TRUE(button && banner);
+    const Capture english = x.capture(*window, *banner);
+    ASSERT_FALSE(english.empty());
+
+    // The shopper switches to French.
+    x.click(*window, testsupport::ui::centerOf(*button));
+    ASSERT_FALSE(captureUntil(
+        x, *window, *banner, [&](const Capture& shot) { return changedWithin(english, shot, *banner); },
+        std::chrono::seconds(30))
+                     .empty())
+        << "the tap changed nothing";
+
+    // Left alone, the program goes idle and shows its screensaver, on the one monitor, with the
+    // installed clip.
+    ASSERT_TRUE(waitForOutput(output, "showScreenSaver", std::chrono::seconds(90))) << programOutput(output);
+    // The landing window closes and comes back, in English.
+    Capture again;
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < back && again.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto landing = x.windowOf(program, landingWindowTitle);
+        if (landing && *landing != *window)
+            again = settledCapture(x, *landing, std::chrono::seconds(30));
+    }
+    ASSERT_FALSE(again.empty()) << "the landing page did not come back\n" << programOutput(output);
+    keepPicture(again, "LandingAfterIdle");
+    EXPECT_EQ(differences(again, page), std::vector<std::string>{}) << "not the English landing page";
+    const std::string text = programOutput(output);
+    EXPECT_EQ(text.find("configured to present screensavers on the built-in display but none was found"),
+        std::string::npos);
+    EXPECT_EQ(text.find("No videos found"), std::string::npos);
+}
