@@ -1,6 +1,7 @@
 #include "app/shell/WindowManager.h"
 
 #include "app/analytics/AnalyticsAppEvent.h"
+#include "app/lifecycle/Lifecycle.h"
 #include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
@@ -226,6 +227,11 @@ void WindowManager::screenSaverDidShow()
             return;
         }
         self->closeAllWindows();
+        // The landing page comes back for the next shopper in the store's default locale, as after
+        // a content reset, not in the language the last shopper chose.
+        if (auto lifecycle = self->lifecycle()) {
+            lifecycle->applyStoreDefaultLocale();
+        }
         std::weak_ptr<Document> document = self->document_;
         platform::DispatchQueue::main().asyncAfter(screenSaverReopenDelay, [weak, document] {
             auto owner = weak.lock();

@@ -1,6 +1,9 @@
 #include "platform/gtk/DisplayProvider.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <cstdio>
 
@@ -45,6 +48,25 @@ std::vector<GdkMonitor*> monitors()
     return found;
 }
 
+// The monitor the X server names primary (the first one when it names none or the display is not
+// X11's); null without monitors.
+GdkMonitor* primaryMonitor(const std::vector<GdkMonitor*>& list)
+{
+    if (list.empty())
+        return nullptr;
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) {
+        GdkMonitor* primary = gdk_x11_display_get_primary_monitor(display);
+        for (GdkMonitor* monitor : list) {
+            if (monitor == primary)
+                return monitor;
+        }
+    }
+#endif
+    return list.front();
+}
+
 void release(std::vector<GdkMonitor*>& list)
 {
     for (GdkMonitor* monitor : list) {
@@ -76,18 +98,23 @@ public:
         return ids;
     }
 
+    // A computer's own panel by its connector; on a machine without one (a store computer with a
+    // monitor) the primary monitor stands for it.
     bool isBuiltIn(DisplayID display) override
     {
         ui::requireMainThread("the display provider");
         auto list = monitors();
-        bool builtIn = false;
+        GdkMonitor* standIn = nullptr;
         for (GdkMonitor* monitor : list) {
-            if (displayIDOf(monitor) == display) {
-                const char* connector = gdk_monitor_get_connector(monitor);
-                builtIn = connector && isBuiltInConnector(connector);
+            const char* connector = gdk_monitor_get_connector(monitor);
+            if (connector && isBuiltInConnector(connector)) {
+                standIn = monitor;
                 break;
             }
         }
+        if (!standIn)
+            standIn = primaryMonitor(list);
+        const bool builtIn = standIn && displayIDOf(standIn) == display;
         release(list);
         return builtIn;
     }

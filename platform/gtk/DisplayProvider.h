@@ -41,7 +41,8 @@ public:
     // The active displays in the platform's order, at most 16; none when the platform cannot list
     // them (it prints why on the standard output).
     virtual std::optional<std::vector<DisplayID>> activeDisplayIDs() = 0;
-    // Whether the platform reports the display as the computer's own panel.
+    // Whether the display stands for the computer's built-in one: the computer's own panel (by its
+    // connector: eDP, LVDS or DSI), or, on a machine without such a panel, the primary monitor.
     virtual bool isBuiltIn(DisplayID display) = 0;
     // The screens in the platform's order; the first one is the main screen.
     virtual std::vector<Screen> screens() = 0;
@@ -53,7 +54,8 @@ public:
     // The first screen; none without screens.
     std::optional<Screen> mainScreen();
 
-    // The toolkit's monitors: identifiers kept on each monitor object, built in by connector name.
+    // The toolkit's monitors: identifiers kept on each monitor object, built in by connector name
+    // (else the primary monitor).
     // Without a display every list is empty and the active list is none.
     static std::shared_ptr<DisplayProvider> system();
 };

@@ -185,6 +185,15 @@ TEST(ExamplePackage, EveryKindOnTheKindsPageShowsItsOwnView)
             marked += testsupport::ui::sameColor(shot.pixel(x, y), platform::ui::Color::rgba8(0x5B, 0x8C, 0x5A), 0.05);
     EXPECT_GT(marked, 2 * 240 * 12);
     EXPECT_LE(marked, 3 * 240 * 12);
+
+    // The carousel's slides: #F2A65A, 70 points tall and as wide as an item, one per bound item.
+    const auto carousel = kinds.host->frame(platform::ui::ViewId("kindsCarousel"));
+    ASSERT_TRUE(carousel);
+    int slides = 0;
+    for (int y = static_cast<int>(carousel->minY()); y < static_cast<int>(carousel->maxY()); ++y)
+        for (int x = static_cast<int>(carousel->minX()); x < static_cast<int>(carousel->maxX()); ++x)
+            slides += testsupport::ui::sameColor(shot.pixel(x, y), platform::ui::Color::rgba8(0xF2, 0xA6, 0x5A), 0.05);
+    EXPECT_GT(slides, 150 * 40) << testsupport::ui::framesById(*kinds.host) << kinds.host->description();
 }
 
 namespace {

@@ -4,6 +4,9 @@
 // button through the X server, and the end on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "app/program/tests/HeadlessPage.h"
 #include "app/program/tests/ProgramTestSupport.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/TextLayout.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/AtspiReader.h"
@@ -72,6 +76,9 @@ public:
     XConnection()
         : display_(XOpenDisplay(nullptr))
     {
+        // A window can go between listing it and asking about it (the program closes its windows
+        // when the screensaver shows): such a request fails without ending the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~XConnection()
     {
@@ -155,31 +162,48 @@ public:
         XSync(display_, False);
     }
 
-    // The window's pixels, opaque, whatever the depth of its visual.
-    Capture capture(Window window) const
+    // The window's pixels, opaque, whatever the depth of its visual; with `area`, that part of the
+    // window only, its pixels at their window coordinates (the rest of the capture transparent).
+    Capture capture(Window window, std::optional<Rect> area = std::nullopt) const
     {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display_, window, &attributes))
             return {};
-        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
-            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        int left = 0, top = 0, width = attributes.width, height = attributes.height;
+        if (area) {
+            left = std::clamp(static_cast<int>(area->minX()), 0, attributes.width);
+            top = std::clamp(static_cast<int>(area->minY()), 0, attributes.height);
+            width = std::clamp(static_cast<int>(area->maxX()), left, attributes.width) - left;
+            height = std::clamp(static_cast<int>(area->maxY()), top, attributes.height) - top;
+            if (width == 0 || height == 0)
+                return {};
+        }
+        XImage* image = XGetImage(
+            display_, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (!image)
             return {};
         Capture shot;
         shot.width = attributes.width;
         shot.height = attributes.height;
-        shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
+        if (area)
+            shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, Color(0, 0, 0, 0));
+        else
+            shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
         const auto channel = [](unsigned long value, unsigned long mask) {
             if (mask == 0)
                 return 0.0;
             const int shift = __builtin_ctzl(mask);
             return static_cast<double>((value & mask) >> shift) / static_cast<double>(mask >> shift);
         };
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 const unsigned long value = XGetPixel(image, x, y);
-                shot.pixels.emplace_back(channel(value, image->red_mask), channel(value, image->green_mask),
+                const Color colour(channel(value, image->red_mask), channel(value, image->green_mask),
                     channel(value, image->blue_mask), 1.0);
+                if (area)
+                    shot.pixels[static_cast<std::size_t>(top + y) * shot.width + left + x] = colour;
+                else
+                    shot.pixels.push_back(colour);
             }
         XDestroyImage(image);
         return shot;
@@ -283,7 +307,160 @@ bool changedWithin(const Capture& before, const Capture& after, const Rect& fram
     return false;
 }
 
+
+// How many pixels of the capture inside `area` have about this colour.
+int pixelsLike(const Capture& shot, const Rect& area, Color colour, double tolerance = 0.05)
+{
+    int count = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y)
+        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x)
+            count += testsupport::ui::sameColor(shot.pixel(x, y), colour, tolerance) ? 1 : 0;
+    return count;
+}
+
+// Keeps the capture as a PNG picture in the test's "pictures" folder (beside the test program's
+// working folder, or where VITRANE_TEST_PICTURES names) for a person to look at; its path.
+std::string keepPicture(const Capture& shot, const std::string& name)
+{
+    const char* named = std::getenv("VITRANE_TEST_PICTURES");
+    const fs::path folder = named && *named ? fs::path(named) : fs::current_path() / "pictures";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path file = folder / (name + ".png");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto byte = [](double value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    for (int y = 0; y < shot.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < shot.width; ++x) {
+            const Color c = shot.pixel(x, y);
+            row[x] = (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written ? file.string() : std::string();
+}
+
+// The example package copied as a builder leaves it, with the named page as its landing page
+// (the Home page's identifier replaced in the package settings).
+fs::path copyExampleLandingOn(const fs::path& home, const std::string& pageIdentifier)
+{
+    const auto package = copyExampleAsBuilderPreview(home);
+    const auto settingsFile = package / "settings.json";
+    std::string text = fileText(settingsFile);
+    const std::string homePage = "F3B1C2D4-5E6F-4A7B-8C9D-0E1F2A3B4C50";
+    const auto at = text.find("\"landingPage\"");
+    if (at != std::string::npos)
+        if (const auto page = text.find(homePage, at); page != std::string::npos)
+            text.replace(page, homePage.size(), pageIdentifier);
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << text;
+    return package;
+}
+
+// Captures the part of the window until `check` holds for one; empty when none did before the
+// deadline.
+Capture captureUntil(const XConnection& x, Window window, const Rect& area, const std::function<bool(const Capture&)>& check,
+    std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    do {
+        Capture shot = x.capture(window, area);
+        if (!shot.empty() && check(shot))
+            return shot;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return {};
+}
+
 } // namespace
+
+TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleLandingOn(home.path(), "7D6E5F4A-3B2C-4D1E-9F8A-7B6C5D4E3F20");
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    struct Stop {
+        pid_t program;
+        ~Stop() { stopProgram(program); }
+    } ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Kinds at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto window = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(window) << "no window \"" << landingWindowTitle << "\" of the program";
+    const Capture shown = settledCapture(x, *window, std::chrono::seconds(60));
+    ASSERT_FALSE(shown.empty()) << "the window did not settle";
+
+    // Where the page's views lie at the window's size.
+    HeadlessPage page(package, {static_cast<double>(shown.width), static_cast<double>(shown.height)});
+    ASSERT_TRUE(page.ready());
+    const auto carousel = page.host->frame("kindsCarousel");
+    const auto title = page.host->frame("kindsRevealerTitle");
+    ASSERT_TRUE(carousel && title) << testsupport::ui::framesById(*page.host);
+
+    // The carousel's slides: the page asks for slides in #F2A65A, 70 points tall and as wide as an
+    // item, one per bound item; the first fills the carousel's width but its peeks.
+    const Color slide = Color::rgba8(0xF2, 0xA6, 0x5A);
+    EXPECT_GT(pixelsLike(shown, *carousel, slide), 150 * 40) << keepPicture(shown, "KindsPage");
+
+    // A tap on the revealer's title shows its content: the text "kinds.revealed" in #1B2A4E below
+    // the title, where nothing of that colour was before.
+    const Color ink = Color::rgba8(0x1B, 0x2A, 0x4E);
+    const Rect below{title->minX(), title->maxY(), std::max(title->width(), 300.0), 60};
+    const int inkBefore = pixelsLike(shown, below, ink, 0.1);
+    x.click(*window, testsupport::ui::centerOf(*title));
+    const Capture revealed = captureUntil(
+        x, *window, below, [&](const Capture& shot) { return pixelsLike(shot, below, ink, 0.1) > inkBefore + 40; },
+        std::chrono::seconds(30));
+    ASSERT_FALSE(revealed.empty()) << "no revealed text in the window " << keepPicture(x.capture(*window), "KindsPage");
+    const Capture afterReveal = settledCapture(x, *window, std::chrono::seconds(30));
+    ASSERT_FALSE(afterReveal.empty());
+    // The headless page after the same tap names the revealed text's frame: it is drawn there.
+    EXPECT_TRUE(page.host->tap(testsupport::ui::centerOf(*title)));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        page.host->update();
+        return page.host->frame("kindsRevealed").has_value() && !page.host->isAnimating() && !page.host->needsUpdate();
+    })) << testsupport::ui::framesById(*page.host);
+    const auto text = *page.host->frame("kindsRevealed");
+    EXPECT_GT(pixelsLike(afterReveal, text, ink, 0.1), static_cast<int>(text.width() * text.height() / 30))
+        << keepPicture(afterReveal, "KindsPage");
+    keepPicture(afterReveal, "KindsPage");
+
+    // A tap on the locale toggle switches the content's language, and for a moment the locale
+    // overlay covers its frame in the colour its settings ask for, #1B2A4E. (The revealed text
+    // moved them down.)
+    const auto toggle = page.host->frame("kindsLocaleToggle");
+    const auto overlay = page.host->frame("kindsLocaleOverlay");
+    ASSERT_TRUE(toggle && overlay) << testsupport::ui::framesById(*page.host);
+    EXPECT_LT(pixelsLike(afterReveal, *overlay, ink), overlay->width() * overlay->height() / 10);
+    x.click(*window, testsupport::ui::centerOf(*toggle));
+    const Capture covered = captureUntil(
+        x, *window, *overlay,
+        [&](const Capture& shot) {
+            return pixelsLike(shot, *overlay, ink, 0.06) > static_cast<int>(overlay->width() * overlay->height() * 0.8);
+        },
+        std::chrono::seconds(30));
+    EXPECT_FALSE(covered.empty()) << "the locale overlay did not show";
+    // The overlay's part of the window as it showed (the rest black).
+    if (!covered.empty())
+        keepPicture(covered, "KindsPageLocaleOverlay");
+    // Then it goes again.
+    EXPECT_FALSE(captureUntil(
+        x, *window, *overlay,
+        [&](const Capture& shot) {
+            return pixelsLike(shot, *overlay, ink, 0.06) < static_cast<int>(overlay->width() * overlay->height() / 10);
+        },
+        std::chrono::seconds(30))
+                     .empty());
+}
 
 TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleButtonChangesIt)
 {
@@ -327,6 +504,24 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
     ASSERT_NE(page.host->description().find("Evening Light"), std::string::npos);
     EXPECT_GT(comparedPoints(page).size(), 50u);
     EXPECT_EQ(differences(before, page), std::vector<std::string>{});
+
+    // The blurb beside the hero picture shows whole: its text, laid out at its width without a
+    // limit, takes three lines, and the window shows the white glyphs of the third.
+    const auto blurb = page.host->frame("blurb");
+    ASSERT_TRUE(blurb);
+    platform::ui::TextLayoutRequest request;
+    platform::ui::TextRun run;
+    run.string = "A small sample package: pages of view nodes, pictures drawn by a script, texts from its content data.";
+    request.runs = {run};
+    request.font = platform::ui::Font::system(18);
+    request.width = blurb->width() + 1;
+    const auto whole = platform::ui::TextLayout::make(request);
+    const double line = whole->size().height / 3;
+    ASSERT_GE(whole->size().height, 3 * 18) << "the blurb takes three lines at its width";
+    EXPECT_GE(blurb->height(), whole->size().height - 1);
+    const Rect thirdLine{blurb->minX(), blurb->minY() + 2 * line + 2, blurb->width(), line - 6};
+    EXPECT_GT(pixelsLike(before, thirdLine, Color::white(), 0.1), 30) << keepPicture(before, "HomePage");
+    keepPicture(before, "HomePage");
 
     // The locale button, tapped on the screen: the window shows the French texts, as the headless
     // page does after the same tap.
@@ -613,4 +808,94 @@ TEST(ProgramWindow, ABrokenPageShowsTheErrorPageAndLeftOutValuesAreLogged)
         EXPECT_EQ(text.find("runtime error:"), std::string::npos) << text;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     }
+}
+
+namespace {
+
+// The example package's screensaver clip installed as the program keeps its attract-loop videos
+// ("videos/current" of its persistent data), as a download would leave them.
+void installExampleAttractLoop(const fs::path& home)
+{
+    const fs::path clip = fs::path(VITRANE_EXAMPLE_PACKAGE).parent_path() / "AttractLoop";
+    const fs::path installed = home / "Documents/PLNPersistentData/videos/current";
+    fs::create_directories(installed);
+    fs::copy(clip, installed, fs::copy_options::recursive);
+}
+
+} // namespace
+
+// Idle on a one-monitor display: the monitor stands for the built-in display and the screensaver
+// finds the installed clip; once the screensaver has shown, the landing page comes back in the
+// store's default locale, whatever language the last shopper chose.
+TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonitor)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    // Time-outs shortened in the copy: idle after 20 seconds without input.
+    const auto settingsFile = package / "settings.json";
+    std::string settings = fileText(settingsFile);
+    const std::string timeout = "\"appTimeout\" : 120";
+    ASSERT_NE(settings.find(timeout), std::string::npos);
+    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : 20");
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    struct Stop {
+        pid_t program;
+        ~Stop() { stopProgram(program); }
+    } ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    // A builder's preview that selects no device type for attract loops starts without installed
+    // ones (it removes them); the clip is installed once it has, as a download would leave it.
+    ASSERT_TRUE(waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(60)));
+    installExampleAttractLoop(home.path());
+    // The start took a while without input: the shopper's time begins now.
+    resetDisplayIdleTime();
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto window = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(window);
+    // Quickly, before the short time-out: the window's size (a whole capture takes long), the
+    // page's frames at it, and the banner's pixels.
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), *window, &attributes));
+    HeadlessPage page(package, {static_cast<double>(attributes.width), static_cast<double>(attributes.height)});
+    ASSERT_TRUE(page.ready());
+    const auto button = page.host->frame("localeButton");
+    const auto banner = page.host->frame("bannerText");
+    ASSERT_TRUE(button && banner);
+    const Capture english = x.capture(*window, *banner);
+    ASSERT_FALSE(english.empty());
+
+    // The shopper switches to French.
+    x.click(*window, testsupport::ui::centerOf(*button));
+    ASSERT_FALSE(captureUntil(
+        x, *window, *banner, [&](const Capture& shot) { return changedWithin(english, shot, *banner); },
+        std::chrono::seconds(30))
+                     .empty())
+        << "the tap changed nothing";
+
+    // Left alone, the program goes idle and shows its screensaver, on the one monitor, with the
+    // installed clip.
+    ASSERT_TRUE(waitForOutput(output, "showScreenSaver", std::chrono::seconds(90))) << programOutput(output);
+    // The landing window closes and comes back, in English.
+    Capture again;
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < back && again.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto landing = x.windowOf(program, landingWindowTitle);
+        if (landing && *landing != *window)
+            again = settledCapture(x, *landing, std::chrono::seconds(30));
+    }
+    ASSERT_FALSE(again.empty()) << "the landing page did not come back\n" << programOutput(output);
+    keepPicture(again, "LandingAfterIdle");
+    EXPECT_EQ(differences(again, page), std::vector<std::string>{}) << "not the English landing page";
+    const std::string text = programOutput(output);
+    EXPECT_EQ(text.find("configured to present screensavers on the built-in display but none was found"),
+        std::string::npos);
+    EXPECT_EQ(text.find("No videos found"), std::string::npos);
 }

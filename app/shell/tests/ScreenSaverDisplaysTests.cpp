@@ -169,16 +169,20 @@ TEST_F(ScreenSaverDisplaysTest, AControllerThatCannotBeMadeLeavesItsDisplayUncov
     EXPECT_EQ(keys(screensavers.screensavers()), std::vector<DisplayID>{2});
 }
 
-// The toolkit's own displays on the private X server (one screen, "screen", not built in).
-TEST_F(ScreenSaverDisplaysTest, TheToolkitListsThePrivateDisplayWithAStableNumber)
+// The toolkit's own displays on the private X server: one screen on a connector that is no
+// computer's panel, so the primary monitor, that screen, stands for the built-in display and the
+// screensaver covers it.
+TEST_F(ScreenSaverDisplaysTest, TheToolkitListsThePrivateDisplayWithAStableNumberAsTheBuiltInOne)
 {
     auto system = platform::gtk::DisplayProvider::system();
     const auto active = system->activeDisplayIDs();
     ASSERT_TRUE(active.has_value());
     ASSERT_EQ(active->size(), 1u);
     EXPECT_EQ(system->activeDisplayIDs(), active) << "the same number while the monitor stays";
-    EXPECT_FALSE(system->isBuiltIn(active->front()));
-    EXPECT_EQ(system->builtInDisplayID(), std::nullopt);
+    EXPECT_TRUE(system->isBuiltIn(active->front()));
+    EXPECT_FALSE(system->isBuiltIn(active->front() + 1000)) << "a number no monitor carries";
+    EXPECT_EQ(system->builtInDisplayID(), active->front());
+    EXPECT_EQ(screenSaverDisplayIDs(ScreenSaverDisplayChoice::builtInDisplay, *system), active);
     const auto screen = system->screen(active->front());
     ASSERT_TRUE(screen.has_value());
     EXPECT_EQ(screen->frame, (platform::ui::Rect{0, 0, 1920, 1080}));

@@ -583,8 +583,11 @@ LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<Chil
             r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
         }
     } else {
-        // Least flexible children first, highest layout priority first: each gets an equal share of
-        // what is left, after the minimum sizes of lower-priority children are set aside.
+        // Least flexible children first, highest layout priority first: each is offered an equal share
+        // of what is left, after the minimum sizes of lower-priority children are set aside, but never
+        // less than its own minimum (the length it takes when offered none). A child that cannot
+        // shrink so lays itself out at the length it takes anyway, and what it takes counts before
+        // the more flexible children share the rest.
         std::vector<double> minimum(n), flexibility(n), priority(n);
         for (std::size_t i = 0; i < n; ++i) {
             Element& c = *children[i].element;
@@ -614,7 +617,7 @@ LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<Chil
             std::size_t count = group.size();
             double used = 0;
             for (std::size_t i : group) {
-                double share = std::max(0.0, left / static_cast<double>(count));
+                double share = std::max({0.0, left / static_cast<double>(count), minimum[i]});
                 r.proposals[i] = make(share, cross, vertical);
                 r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
                 double taken = along(r.sizes[i], vertical);

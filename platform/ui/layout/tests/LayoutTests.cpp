@@ -110,6 +110,31 @@ TEST(Layout, LineStacksShareSpaceByFlexibilityAndPriority)
     }
 }
 
+TEST(Layout, AChildThatCannotShrinkIsOfferedItsOwnLengthBeforeTheOthersShare)
+{
+    // A row with a fixed 150-point picture beside a wrapping text, between two texts and a spacer:
+    // an equal share of the column's 240 points would offer the row far less than its picture, and
+    // the text beside it would be cut to the lines that fit that share. The row is offered the length
+    // it takes anyway, so its text shows every line; the spacer takes what the others leave.
+    const Size whole = textSize(longText, Font::body(), 120);
+    ASSERT_GE(whole.height, 4 * textSize("A").height);
+    ASSERT_LT(whole.height, 150);
+    View column = VStack(HorizontalAlignment::leading, 8,
+        {
+            Text("Title").id("title"),
+            HStack(VerticalAlignment::top, 10, {View(red).frame(100, 150), Text(longText).id("text").frame(120, std::nullopt)})
+                .id("row"),
+            Text("Tail").id("tail"),
+            Spacer().id("spacer"),
+        })
+                      .frame(300, 240, Alignment::topLeading());
+    ViewHost host(column, {300, 240});
+    EXPECT_EQ(frameOf(host, "row").height(), 150);
+    EXPECT_EQ(frameOf(host, "text").height(), whole.height) << "the text beside the picture is cut";
+    EXPECT_EQ(frameOf(host, "tail").minY(), frameOf(host, "row").maxY() + 8);
+    EXPECT_EQ(frameOf(host, "spacer").maxY(), 240);
+}
+
 TEST(Layout, FramesClampAndAlign)
 {
     struct Case {
