@@ -493,6 +493,8 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     groupContainer_ = collaborators.groupContainer ? collaborators.groupContainer
                                                    : platform::groupContainerFolder(applicationGroupIdentifier);
     localizationManager_ = std::make_shared<LocalizationManager>(groupContainer_, appResourcesFolder());
+    // The errors' texts are translated by it from now on.
+    LocalizationManager::installLookup(localizationManager_);
     permissionProvider_
         = collaborators.permissionProvider ? collaborators.permissionProvider : PermissionProvider::makeDefault();
     demodManager_ = collaborators.demodManager ? collaborators.demodManager : QVADemodManager::sharedManager();
