@@ -472,6 +472,7 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         moveItem_ = collaborators.moveItem;
     cachesFolder_ = collaborators.cachesFolder;
     makeStoreManager_ = collaborators.makeStoreManager;
+    documentCollaborators_ = collaborators.documentCollaborators;
 
     Session::Collaborators sessionCollaborators;
     sessionCollaborators.packagesFolder = collaborators.packagesFolder;
