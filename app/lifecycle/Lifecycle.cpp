@@ -516,6 +516,7 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         moveItem_ = collaborators.moveItem;
     cachesFolder_ = collaborators.cachesFolder;
     makeStoreManager_ = collaborators.makeStoreManager;
+    documentCollaborators_ = collaborators.documentCollaborators;
 
     Session::Collaborators sessionCollaborators;
     sessionCollaborators.packagesFolder = collaborators.packagesFolder;
@@ -537,6 +538,8 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     groupContainer_ = collaborators.groupContainer ? collaborators.groupContainer
                                                    : platform::groupContainerFolder(applicationGroupIdentifier);
     localizationManager_ = std::make_shared<LocalizationManager>(groupContainer_, appResourcesFolder());
+    // The errors' texts are translated by it from now on.
+    LocalizationManager::installLookup(localizationManager_);
     permissionProvider_
         = collaborators.permissionProvider ? collaborators.permissionProvider : PermissionProvider::makeDefault();
     demodManager_ = collaborators.demodManager ? collaborators.demodManager : QVADemodManager::sharedManager();

@@ -12,6 +12,7 @@
 
 #include "app/server/AuthTokenSettings.h"
 #include "app/server/StoreEndpoints.h"
+#include "app/shell/Document.h"
 #include "content/package/OnDevicePreviewSettings.h"
 #include "foundation/network/Session.h"
 #include "foundation/sequencing/TaskSequencer.h"
@@ -181,6 +182,8 @@ public:
         std::function<std::shared_ptr<StoreManager>()> makeStoreManager;
         // The session configuration of the package downloads; the default one when not given.
         std::optional<foundation::network::SessionConfiguration> cdnConfiguration;
+        // The collaborators of the installed package's document (its analytics among them).
+        Document::Collaborators documentCollaborators;
         // The user's cache folder, below which package archives ("packages") and attract-loop
         // videos ("videos") are downloaded; the system's when not given.
         std::optional<std::filesystem::path> cachesFolder;
@@ -235,6 +238,8 @@ public:
     const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
     const std::shared_ptr<KeyloomBrimholdManager>& keyloomManager() const { return keyloomManager_; }
     const std::shared_ptr<ServerReachabilityManager>& serverReachability() const { return serverReachability_; }
+    // The device facts the launch was given; null: the system's.
+    const std::shared_ptr<const DeviceFacts>& deviceFacts() const { return deviceFacts_; }
     const std::shared_ptr<LifecyclePackageDownloads>& downloadAndBootstrapManager() const
     {
         return downloadAndBootstrapManager_;
@@ -457,6 +462,7 @@ private:
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> moveItem_;
     std::function<std::shared_ptr<StoreManager>()> makeStoreManager_;
     std::shared_ptr<Document> installedDocument_;
+    Document::Collaborators documentCollaborators_;
 };
 
 } // namespace vitrane::app

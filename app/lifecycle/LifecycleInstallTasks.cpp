@@ -227,7 +227,7 @@ void Lifecycle::loadInstalledPackageDocument(DocumentCompletion completion)
         completion(Opened::failure(QVAError(QVAError::Kind::unknown)));
         return;
     }
-    Document::open(*packageArchiveReader_, *packageURL, {})
+    Document::open(*packageArchiveReader_, *packageURL, documentCollaborators_)
         .onCompleteOnMain([completion = std::move(completion)](const std::shared_ptr<Document>& document) {
             if (!document)
                 return completion(Opened::failure(QVAError(QVAError::Kind::unknown)));

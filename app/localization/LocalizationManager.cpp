@@ -200,10 +200,12 @@ std::string LocalizationManager::currentLocaleIdentifier()
     return std::string(language.empty() ? "??" : language) + "_" + std::string(region.empty() ? "??" : region);
 }
 
-void LocalizationManager::installLookup(std::shared_ptr<const LocalizationManager> manager)
+void LocalizationManager::installLookup(const std::shared_ptr<const LocalizationManager>& manager)
 {
-    setLocalizedStringLookup([manager = std::move(manager)](std::string_view key, std::string_view defaultValue) {
-        return manager->localizedString(key, defaultValue);
+    setLocalizedStringLookup([weak = std::weak_ptr<const LocalizationManager>(manager)](
+                                 std::string_view key, std::string_view defaultValue) {
+        const auto manager = weak.lock();
+        return manager ? manager->localizedString(key, defaultValue) : std::string(defaultValue);
     });
 }
 

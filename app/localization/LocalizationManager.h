@@ -54,8 +54,9 @@ public:
     static std::error_code saveTable(
         const std::filesystem::path& folder, const std::string& locale, const Table& table);
 
-    // Makes the manager answer the application's text lookup (`localizedString` of the errors).
-    static void installLookup(std::shared_ptr<const LocalizationManager> manager);
+    // Makes the manager answer the application's text lookup (`localizedString` of the errors)
+    // while it lives (held weakly: the default texts answer once it is gone).
+    static void installLookup(const std::shared_ptr<const LocalizationManager>& manager);
 
 private:
     // False when the folder could not be listed.

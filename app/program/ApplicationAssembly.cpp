@@ -1,7 +1,13 @@
 #include "app/program/ApplicationAssembly.h"
 
+#include "app/analytics/AnalyticsManager.h"
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
+#include "app/logging/LogUploader.h"
+#include "app/logging/SystemEventLogManager.h"
+#include "app/server/DeviceFacts.h"
+#include "app/server/FileUploadRequestHandler.h"
+#include "app/server/ServerReachabilityManager.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/IdleDeviceManager.h"
@@ -12,6 +18,7 @@
 #include "app/shell/WindowManager.h"
 #include "app/signkit/SignKitManager.h"
 #include "app/store/StoreStatusManager.h"
+#include "app/support/AppResources.h"
 #include "app/preview/AttractLoopPorts.h"
 #include "app/preview/BuilderPackageLoader.h"
 #include "app/updates/LegacyPushManager.h"
@@ -20,7 +27,9 @@
 #include "app/videos/VideoManager.h"
 #include "app/videos/ZMMItem.h"
 #include "content/dataservices/Store.h"
+#include "content/files/FileExtension.h"
 #include "content/package/Package.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/WindowHost.h"
@@ -175,6 +184,37 @@ public:
 
 namespace {
 
+// The documents' collaborators: those given, and for what they leave empty the application's
+// analytics: the shared analytics manager becomes each package's tracker (the receiver of its
+// views' user events), and it and the shared system-event log manager hold each configured
+// package (weakly) for their records.
+Document::Collaborators applicationDocumentCollaborators(const std::optional<Document::Collaborators>& given)
+{
+    auto collaborators = given.value_or(Document::Collaborators{});
+    if (!collaborators.tracker)
+        collaborators.tracker = AnalyticsManager::shared();
+    if (!collaborators.packageConfigured) {
+        collaborators.packageConfigured = [](const std::shared_ptr<core::Package>& package) {
+            AnalyticsManager::shared()->setPackage(package);
+            SystemEventLogManager::shared()->setPackage(package);
+        };
+    }
+    return collaborators;
+}
+
+// The package the application bundles for the UI test: "Landing.qvpkg" in its resource folder.
+std::optional<std::filesystem::path> bundledLandingPackage()
+{
+    const auto& resources = appResourcesFolder();
+    if (!resources)
+        return std::nullopt;
+    const auto landing = *resources / ("Landing." + std::string(core::FileExtension::qvpkg));
+    std::error_code error;
+    if (!std::filesystem::is_directory(landing, error))
+        return std::nullopt;
+    return landing;
+}
+
 bool hasInstalledProfiles(const std::weak_ptr<Lifecycle>& weak)
 {
     const auto lifecycle = weak.lock();
@@ -227,8 +267,11 @@ ApplicationAssembly::ApplicationAssembly(Options options)
     RootViewController::Collaborators root;
     root.windowManager = windowManager_;
     root.arguments = options_.arguments;
-    if (options_.documentCollaborators)
-        root.documentCollaborators = *options_.documentCollaborators;
+    root.bundledLandingPackage
+        = options_.bundledLandingPackage ? options_.bundledLandingPackage : [] { return bundledLandingPackage(); };
+    root.testPackageURL = options_.testPackageURL;
+    documentCollaborators_ = applicationDocumentCollaborators(options_.documentCollaborators);
+    root.documentCollaborators = documentCollaborators_;
     root.notificationCenter = options_.notificationCenter;
     root_ = RootViewController::make(std::move(root));
 
@@ -290,6 +333,7 @@ void ApplicationAssembly::fill(Lifecycle::Collaborators& collaborators)
     collaborators.rootViewController = root_;
     collaborators.contentController = contentController_;
     collaborators.signKitManager = signKit_;
+    collaborators.documentCollaborators = documentCollaborators_;
     // The push manager is made at its first read, after bind() has made the video managers.
     collaborators.makePushManager = [this](Lifecycle& lifecycle, bool isSarvoPersistentStore) {
         return makePushManager(lifecycle, isSarvoPersistentStore, videoDownloads_);
@@ -338,6 +382,19 @@ void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
             lateVideos_->target = std::make_shared<LifecycleVideosAdapter>(videoManager_);
     }
 
+    // The log archives go to the server through the lifecycle's session and request manager, and
+    // a refused one is reported while the server can be reached.
+    if (lifecycle->session() && lifecycle->networkManager()) {
+        FileUploadRequestHandler::Collaborators uploads;
+        uploads.requestManager = lifecycle->networkManager();
+        uploads.session = lifecycle->session();
+        if (lifecycle->deviceFacts())
+            uploads.deviceFacts = *lifecycle->deviceFacts();
+        uploadHandler_ = std::make_shared<FileUploadRequestHandler>(std::move(uploads));
+        LogUploader::setRequestHandler(uploadHandler_);
+    }
+    LogUploader::setServerReachability(lifecycle->serverReachability());
+
     auto status = StoreStatusManager::lifecycleCollaborators(lifecycle);
     status.contentController = std::make_shared<ContentStatusPort>(contentController_);
     status.rootViewController = std::make_shared<RootStatusPort>(root_);
@@ -361,6 +418,10 @@ void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
             const auto document = current.lock();
             status->currentDocumentDidChange(document ? document->package() : nullptr);
         });
+
+    // The root view is loaded once its lifecycle is there (under the UI-test argument it opens
+    // the bundled landing package).
+    root_->viewDidLoad();
 }
 
 std::shared_ptr<BasePushManager> ApplicationAssembly::makePushManager(
@@ -394,12 +455,24 @@ std::shared_ptr<BasePushManager> ApplicationAssembly::makePushManager(
         return controller ? controller->currentPackage() : nullptr;
     };
     push.packagesFolder = [] { return vitraneURL(AppFolder::packages, false); };
+    // The interrupted log uploads are tried again while the lifecycle's server can be reached.
+    push.checkPendingUploads = [reachability = std::weak_ptr<ServerReachabilityManager>(lifecycle.serverReachability())] {
+        if (const auto server = reachability.lock())
+            LogUploader::checkPendingUploads(*server, *platform::UserDefaults::standard());
+    };
     return vitrane::app::makePushManager(isSarvoPersistentStore, std::move(push));
 }
 
 void ApplicationAssembly::tearDown()
 {
     documentWatch_ = {};
+    // The uploads no longer reach the lifecycle's request manager once the layer is gone.
+    if (uploadHandler_) {
+        if (LogUploader::requestHandler() == uploadHandler_)
+            LogUploader::setRequestHandler(nullptr);
+        LogUploader::setServerReachability({});
+        uploadHandler_ = nullptr;
+    }
     if (screenSavers_)
         screenSavers_->closeScreenSavers();
     if (windowManager_) {

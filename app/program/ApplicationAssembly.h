@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ namespace vitrane::app {
 class AnalyticsAppEvent;
 class BasePushManager;
 class ContentController;
+class FileUploadRequestHandler;
 class IdleDeviceManager;
 class RootContentDisplay;
 class RootViewController;
@@ -66,8 +68,9 @@ public:
         // Where the system-wide screensaver notification arrives; the default distributed centre
         // when null.
         platform::DistributedNotificationCenter* distributedCenter = nullptr;
-        // The documents' collaborators; the application's (prices loaded over the lifecycle) when
-        // not given.
+        // The documents' collaborators; the application's (prices loaded over the lifecycle, the
+        // shared analytics manager as the packages' tracker, the shared analytics and system-event
+        // log managers told of each configured package) for what is not given.
         std::optional<Document::Collaborators> documentCollaborators;
         // Records the window analytics events; the installed recorder when not given.
         std::function<void(const AnalyticsAppEvent&)> logWindowEvent;
@@ -75,6 +78,12 @@ public:
         bool observesApplicationInput = true;
         // Whether the bridge's web session is installed as the views' web session when none is.
         bool installsWebSession = true;
+        // The bundled "Landing" package the root view opens under the UI-test argument; the
+        // resource folder's "Landing.qvpkg" (none when it is not there) when not given.
+        std::function<std::optional<std::filesystem::path>()> bundledLandingPackage;
+        // The test package opened under the UI-test argument; the folders' test package when not
+        // given.
+        std::function<std::optional<std::filesystem::path>()> testPackageURL;
     };
 
     explicit ApplicationAssembly(Options options);
@@ -83,17 +92,19 @@ public:
     ApplicationAssembly& operator=(const ApplicationAssembly&) = delete;
 
     // Puts the display layer into the lifecycle's collaborators: the root view controller, the
-    // content controller, the web bridge side, the push manager's factory and the binding hook
-    // (an earlier didMakeManagers hook still runs first).
+    // content controller, the web bridge side, the push manager's factory, the documents'
+    // collaborators and the binding hook (an earlier didMakeManagers hook still runs first).
     void fill(Lifecycle::Collaborators& collaborators);
-    // Binds the controllers to the lifecycle and makes the store-status manager (the lifecycle's
-    // didMakeManagers hook; once).
+    // Binds the controllers to the lifecycle, makes the store-status manager, sends the log
+    // uploads through the lifecycle's session and request manager and lets the root view load
+    // (the lifecycle's didMakeManagers hook; once).
     void bind(const std::shared_ptr<Lifecycle>& lifecycle);
     // The lifecycle's push-manager factory: the push manager of a store whose data the daemon
     // keeps, or the legacy one of a store whose computers are frozen between update windows, bound
     // to the lifecycle's store-status manager (its mode, saveStoreHours), content controller (the
-    // screensaver shown), root view controller (the current package) and the given video
-    // download manager (none before the lifecycle's managers exist).
+    // screensaver shown), root view controller (the current package), the given video download
+    // manager (none before the lifecycle's managers exist) and the log uploader's retry of the
+    // interrupted uploads (while the lifecycle's server reachability says the server answers).
     static std::shared_ptr<BasePushManager> makePushManager(Lifecycle& lifecycle, bool isSarvoPersistentStore,
         std::shared_ptr<VideoDownloadManager> videoDownloads = nullptr);
 
@@ -109,8 +120,9 @@ public:
     // The store-status manager's idle detector; null until bind().
     IdleDeviceManager* idleDeviceManager() const { return idleDeviceManager_; }
 
-    // Closes every window the layer opened (page windows, screensavers, covers) and lets the
-    // document go; the program's end calls it before the lifecycle goes.
+    // Closes every window the layer opened (page windows, screensavers, covers), lets the
+    // document go and gives the log uploads their default handler back; the program's end calls
+    // it before the lifecycle goes.
     void tearDown();
 
 private:
@@ -134,6 +146,11 @@ private:
     std::shared_ptr<class LateVideoDownloads> lateVideoDownloads_;
     std::shared_ptr<class LateVideos> lateVideos_;
     std::shared_ptr<ui::WebSession> webSession_;
+    // The log uploads' request handler installed at bind(), over the lifecycle's session and
+    // request manager.
+    std::shared_ptr<FileUploadRequestHandler> uploadHandler_;
+    // The collaborators of every document the layer or the lifecycle opens.
+    Document::Collaborators documentCollaborators_;
     platform::AnyCancellable documentWatch_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -126,8 +127,12 @@ ScovelWindowController::ScovelWindowController(
     platform::gtk::WindowOptions options;
     options.title = windowData.titleBar.title;
     options.size = pui::Size{frame.width, frame.height};
-    options.minimumSize = pui::Size{frame.minWidth, frame.minHeight};
-    options.maximumSize = pui::Size{frame.maxWidth, frame.maxHeight};
+    // The window manager holds the user's resizing to what the delegate allows: the limits, and
+    // a fixed width or height kept as it is (the toolkit asks no delegate while resizing).
+    const pui::Size opened{frame.width, frame.height};
+    options.minimumSize = windowplacement::clampedResize(frame, pui::Size{0, 0}, opened);
+    options.maximumSize = windowplacement::clampedResize(
+        frame, pui::Size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}, opened);
     options.alpha = windowData.appearance.alpha;
     options.decorated = decorations.decorated;
     options.closable = decorations.closable;
@@ -183,10 +188,20 @@ void ScovelWindowController::windowDidLoad(const std::weak_ptr<WindowManager>& d
     if (!window_) {
         return;
     }
-    // The delegate hears of the close with the window's identifier.
+    // The delegate hears of the close with the window's identifier, and of its minimising and
+    // restoring.
     window_->setClosedHandler([delegate, identifier = identifier_] {
         if (auto manager = delegate.lock()) {
             manager->windowWillClose(identifier);
+        }
+    });
+    window_->setMinimizedHandler([delegate](bool minimized) {
+        if (auto manager = delegate.lock()) {
+            if (minimized) {
+                manager->windowWillMiniaturize();
+            } else {
+                manager->windowDidDeminiaturize();
+            }
         }
     });
     Log::debug("ScovelWindowController windowDidLoad");

@@ -42,7 +42,6 @@ public:
     ScovelWindowController(const ScovelWindowController&) = delete;
     ScovelWindowController& operator=(const ScovelWindowController&) = delete;
 
-    const std::shared_ptr<Document>& packageDocument() const { return packageDocument_; }
     const std::shared_ptr<core::Page>& page() const { return page_; }
     // The window while it is open; null when it could not be made or has closed.
     platform::gtk::WindowHost* window() const;

@@ -28,7 +28,6 @@ public:
     void show(const std::string& reason);
     // The reason shown last; none while nothing failed.
     const std::optional<std::string>& reason() const { return reason_; }
-    bool isShowing() const { return window_ != nullptr; }
     void close();
 
 private:

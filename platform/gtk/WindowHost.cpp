@@ -248,6 +248,8 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void(const std::string&)> textHandler;
     std::function<void()> closeRequestHandler;
     std::function<void()> closedHandler;
+    std::function<void(bool)> minimizedHandler;
+    bool minimized = false;
     std::function<void()> firstFrameHandler;
     std::function<void(const InputEvent&)> inputObserver;
     // The help texts of the views, with their frames, as the root hands them up after layout.
@@ -739,6 +741,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         // The surface goes with the realization, and its handlers with it.
         if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
             g_signal_connect(surface, "layout", G_CALLBACK(onSurfaceLayout), self);
+            g_signal_connect(surface, "notify::state", G_CALLBACK(onSurfaceState), self);
         }
 #ifdef GDK_WINDOWING_X11
         // The toolkit also writes the size hints outside its layouts (when it presents the window,
@@ -778,11 +781,29 @@ struct WindowHost::Impl final : CanvasDelegate {
 #endif
     }
 
+    // The toplevel's state changed: a change of its minimised state is told.
+    static void onSurfaceState(GdkSurface* surface, GParamSpec*, Impl* self)
+    {
+        if (!GDK_IS_TOPLEVEL(surface)) {
+            return;
+        }
+        const bool minimized = (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
+        if (minimized == self->minimized) {
+            return;
+        }
+        self->minimized = minimized;
+        if (self->minimizedHandler) {
+            auto handler = self->minimizedHandler;
+            handler(minimized);
+        }
+    }
+
     static void onUnrealize(GtkWidget* widget, Impl* self)
     {
         self->stopCountingFrames();
         if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
             g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(onSurfaceLayout), self);
+            g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(onSurfaceState), self);
         }
 #ifdef GDK_WINDOWING_X11
         g_signal_handlers_disconnect_by_func(
@@ -1043,6 +1064,16 @@ void WindowHost::setCloseRequestHandler(std::function<void()> handler)
 void WindowHost::setClosedHandler(std::function<void()> handler)
 {
     impl_->closedHandler = std::move(handler);
+}
+
+void WindowHost::setMinimizedHandler(std::function<void(bool minimized)> handler)
+{
+    impl_->minimizedHandler = std::move(handler);
+}
+
+bool WindowHost::isMinimized() const
+{
+    return impl_->minimized;
 }
 
 double WindowHost::alpha() const

@@ -125,6 +125,10 @@ public:
     // Told once when the window has closed, whoever closed it. The handler may destroy this
     // host.
     void setClosedHandler(std::function<void()> handler);
+    // Told when the window is minimised (true) and when it is restored from that (false), as the
+    // windowing system reports the window's state.
+    void setMinimizedHandler(std::function<void(bool minimized)> handler);
+    bool isMinimized() const;
 
     // The opacity of the whole window (0 to 1) as the toolkit holds it.
     double alpha() const;

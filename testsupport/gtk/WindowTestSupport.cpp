@@ -325,6 +325,40 @@ bool sendKey(unsigned long keysym, bool press)
     return true;
 }
 
+namespace {
+
+bool setMappedAsWindowManager(platform::gtk::WindowHost& window, bool mapped)
+{
+    Display* display = inputDisplay();
+    if (!display || !window.isOpen()) {
+        return false;
+    }
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return false;
+    }
+    const Window xid = gdk_x11_surface_get_xid(surface);
+    if (mapped) {
+        XMapWindow(display, xid);
+    } else {
+        XUnmapWindow(display, xid);
+    }
+    XFlush(display);
+    return true;
+}
+
+} // namespace
+
+bool minimizeAsWindowManager(platform::gtk::WindowHost& window)
+{
+    return setMappedAsWindowManager(window, false);
+}
+
+bool restoreAsWindowManager(platform::gtk::WindowHost& window)
+{
+    return setMappedAsWindowManager(window, true);
+}
+
 XSizeHints windowSizeHints(platform::gtk::WindowHost& window)
 {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.nativeWindow()));

@@ -53,4 +53,11 @@ void drag(platform::gtk::WindowHost& window, platform::ui::Point from, platform:
 bool movePointerTo(int x, int y);
 bool sendKey(unsigned long keysym, bool press);
 
+// What a window manager does when the user minimises a window (its X window unmapped) and when
+// the user restores it (mapped again); the private display has no window manager of its own.
+// Sent on the tests' own connection; false when the window is not shown or the display cannot be
+// reached.
+bool minimizeAsWindowManager(platform::gtk::WindowHost& window);
+bool restoreAsWindowManager(platform::gtk::WindowHost& window);
+
 } // namespace testsupport::gtk

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
+#include <unicode/locid.h>
+
 #include "app/configuration/Configuration.h"
+#include "app/errors/QVAError.h"
+#include "app/errors/ServerErrorResponse.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/lifecycle/LifecyclePorts.h"
@@ -210,6 +215,41 @@ TEST_F(LifecycleManagers, LocaleChangesAreKeptAndRestartTheWebContent)
     lifecycle_->applyStoreDefaultLocale();
     EXPECT_EQ(standard_->stringForKey("bootstrappedLocale"), "fr_FR");
     EXPECT_EQ(ports_->package->currentLocale(), "fr_FR");
+}
+
+// The translations the lifecycle reads at launch from the group container answer the errors'
+// texts in the process's locale, for as long as the lifecycle lives.
+TEST_F(LifecycleManagers, ErrorTextsAreTranslatedByTheLifecyclesTranslations)
+{
+    const auto group = temp_.path() / "group";
+    fs::create_directories(group / "supportedLocalesTranslation");
+    std::ofstream(group / "supportedLocalesTranslation" / "fr_FR.json")
+        << R"({"QVX.store.closed": "Le magasin est fermé", "QVA.Error.Description.NoStore": "Choisissez un magasin."})";
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("fr", "FR"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+
+    const ServerErrorResponse refusal{
+        .status = 409, .message = "Store closed", .error = "Conflict", .localizationKey = "store.closed"};
+    const ServerErrorResponse untranslated{.status = 409, .message = "Busy", .localizationKey = "server.busy"};
+    const QVAError noStore(QVAError::Kind::storeNotSelected);
+    const auto defaultText = std::string(QVAError::defaultDescription(QVAError::Kind::storeNotSelected));
+
+    auto given = collaborators();
+    given.groupContainer = group;
+    lifecycle_ = Lifecycle::launch(std::move(given));
+    lifecycle_->cancelAllSequences();
+    EXPECT_EQ(refusal.userMessage(), "Le magasin est fermé");
+    EXPECT_EQ(untranslated.userMessage(), "Busy");
+    EXPECT_EQ(noStore.description(), "Choisissez un magasin.");
+
+    // Once the lifecycle is gone the default texts answer again.
+    lifecycle_.reset();
+    testsupport::drainMainLoop();
+    EXPECT_EQ(refusal.userMessage(), "Store closed");
+    EXPECT_EQ(noStore.description(), defaultText);
+    icu::Locale::setDefault(previous, status);
 }
 
 #ifndef NDEBUG

@@ -398,3 +398,24 @@ TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLa
     ASSERT_EQ(manager_->windowControllers().size(), 1u);
     EXPECT_TRUE(isOpen(landing_));
 }
+
+// The window manager hears of its page windows being minimised and restored (as the windowing
+// system tells it) and records them.
+TEST_F(PageWindows, MinimisingAndRestoringAPageWindowAreRecorded)
+{
+    manager_->showPage(others_[0]);
+    const auto shown = controller(others_[0]);
+    ASSERT_TRUE(shown && shown->window());
+    auto& window = *shown->window();
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(window));
+    events_.clear();
+
+    ASSERT_TRUE(testsupport::gtk::minimizeAsWindowManager(window));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return window.isMinimized(); }));
+    EXPECT_EQ(events_, std::vector<std::string>{"window-minimized"});
+
+    ASSERT_TRUE(testsupport::gtk::restoreAsWindowManager(window));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !window.isMinimized(); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"window-minimized", "window-zoomed"}));
+    EXPECT_TRUE(shown->window());
+}
