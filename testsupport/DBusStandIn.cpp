@@ -205,6 +205,16 @@ void DBusStandIn::run(std::string busAddress)
         for (guint id : registrations) {
             g_dbus_connection_unregister_object(bus, id);
         }
+        // The bus frees the name of a closed connection only when it notices the close, maybe after
+        // a next stand-in asked for the name: give it back first, and wait for the bus's answer.
+        if (owned) {
+            GVariant* released = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", busName_.c_str()), G_VARIANT_TYPE("(u)"),
+                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            if (released) {
+                g_variant_unref(released);
+            }
+        }
         g_dbus_connection_close_sync(bus, nullptr, nullptr);
         g_object_unref(bus);
     }

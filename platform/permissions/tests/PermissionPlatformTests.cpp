@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/permissions/PermissionPlatform.h"
@@ -15,6 +16,25 @@
 namespace pp = platform::permissions;
 
 namespace {
+
+// A result handed over by a completion that may run on another thread.
+template <typename T> class HandOver {
+public:
+    void set(T value)
+    {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
+    }
+    std::optional<T> get() const
+    {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<T> value_;
+};
 
 const char* kBlueZIntrospection = R"XML(
 <node>
@@ -114,10 +134,10 @@ TEST(PermissionPlatformAdapters, AnsweringNotificationServerAuthorizes)
     ASSERT_FALSE(bus().empty());
     auto platform = pp::makeNotificationServerPermissionPlatform(bus());
     auto settings = [&] {
-        std::optional<std::optional<pp::NotificationAuthorization>> answer;
-        platform->requestSettings([&](std::optional<pp::NotificationAuthorization> value) { answer = value; });
-        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::nullopt);
+        HandOver<std::optional<pp::NotificationAuthorization>> answer;
+        platform->requestSettings([&](std::optional<pp::NotificationAuthorization> value) { answer.set(value); });
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return answer.get().has_value(); }));
+        return answer.get().value_or(std::nullopt);
     };
     EXPECT_EQ(settings(), pp::NotificationAuthorization::notDetermined);
 
@@ -128,13 +148,13 @@ TEST(PermissionPlatformAdapters, AnsweringNotificationServerAuthorizes)
     ASSERT_TRUE(server.start());
     EXPECT_EQ(settings(), pp::NotificationAuthorization::authorized);
 
-    std::optional<bool> granted;
+    HandOver<bool> granted;
     platform->requestAuthorization([&](bool value, std::optional<pp::PlatformError> error) {
         EXPECT_FALSE(error.has_value());
-        granted = value;
+        granted.set(value);
     });
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return granted.has_value(); }));
-    EXPECT_TRUE(*granted);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return granted.get().has_value(); }));
+    EXPECT_TRUE(*granted.get());
 }
 
 TEST(PermissionPlatformAdapters, AvahiBrowseReadyOrDaemonGone)
