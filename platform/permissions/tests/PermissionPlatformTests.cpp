@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/permissions/PermissionPlatform.h"
 #include "testsupport/DBusStandIn.h"
@@ -182,13 +183,13 @@ TEST(PermissionPlatformAdapters, AvahiBrowseReadyOrDaemonGone)
     EXPECT_EQ(gone[0].state, pp::BrowserState::failed);
     EXPECT_EQ(gone[0].code, pp::kDnsServiceDaemonGone);
 
-    auto requested = std::make_shared<std::string>();
+    auto requested = std::make_shared<HandOver<std::string>>(); // set on the stand-in's thread
     testsupport::DBusStandIn avahi("org.freedesktop.Avahi", kAvahiIntrospection);
     avahi.addObject("/", "org.freedesktop.Avahi.Server");
     avahi.setMethod("org.freedesktop.Avahi.Server", "ServiceBrowserNew", [requested](const std::string&, GVariant* in) {
         const char* type = nullptr;
         g_variant_get_child(in, 2, "&s", &type);
-        *requested = type;
+        requested->set(type);
         return g_variant_new("(o)", "/Client1/ServiceBrowser1");
     });
     ASSERT_TRUE(avahi.start());
@@ -197,7 +198,7 @@ TEST(PermissionPlatformAdapters, AvahiBrowseReadyOrDaemonGone)
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0].state, pp::BrowserState::ready);
     EXPECT_EQ(second->state(), pp::BrowserState::ready);
-    EXPECT_EQ(*requested, "_skr-multipeer._tcp");
+    EXPECT_EQ(requested->get(), "_skr-multipeer._tcp");
 
     second->cancel();
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return ready.size() == 2; }));
