@@ -60,6 +60,14 @@ DBusStandIn::DBusStandIn(std::string busName, std::string introspection)
 DBusStandIn::~DBusStandIn()
 {
     if (thread_.joinable()) {
+        // Read under the lock the service thread clears them under once its loop has ended.
+        GMainLoop* loop = nullptr;
+        GMainContext* context = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            loop = service_->loop;
+            context = service_->context;
+        }
         // Through the loop's own context: a quit sent before the loop runs would be lost.
         GSource* quit = g_idle_source_new();
         g_source_set_callback(
@@ -68,8 +76,8 @@ DBusStandIn::~DBusStandIn()
                 g_main_loop_quit(static_cast<GMainLoop*>(loop));
                 return G_SOURCE_REMOVE;
             },
-            g_main_loop_ref(service_->loop), reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
-        g_source_attach(quit, service_->context);
+            g_main_loop_ref(loop), reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
+        g_source_attach(quit, context);
         g_source_unref(quit);
         thread_.join();
     }
@@ -204,6 +212,16 @@ void DBusStandIn::run(std::string busAddress)
     if (bus) {
         for (guint id : registrations) {
             g_dbus_connection_unregister_object(bus, id);
+        }
+        // The bus frees the name of a closed connection only when it notices the close, maybe after
+        // a next stand-in asked for the name: give it back first, and wait for the bus's answer.
+        if (owned) {
+            GVariant* released = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", busName_.c_str()), G_VARIANT_TYPE("(u)"),
+                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            if (released) {
+                g_variant_unref(released);
+            }
         }
         g_dbus_connection_close_sync(bus, nullptr, nullptr);
         g_object_unref(bus);

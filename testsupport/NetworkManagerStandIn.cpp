@@ -32,7 +32,7 @@ constexpr const char* kJoined = "/org/freedesktop/NetworkManager/AccessPoint/7";
 
 } // namespace
 
-NetworkManagerStandIn::NetworkManagerStandIn(std::optional<Wifi> wifi)
+NetworkManagerStandIn::NetworkManagerStandIn(std::optional<Wifi> wifi, const std::string& busAddress)
     : service_(kManager, kIntrospection)
 {
     service_.addObject("/org/freedesktop/NetworkManager", kManager);
@@ -57,7 +57,7 @@ NetworkManagerStandIn::NetworkManagerStandIn(std::optional<Wifi> wifi)
         const gchar* devices[] = {kWired, hasWifi ? kWifi : nullptr, nullptr};
         return g_variant_new("(^ao)", devices);
     });
-    ok_ = service_.start();
+    ok_ = service_.start(busAddress);
 }
 
 } // namespace testsupport

@@ -4,24 +4,51 @@
 
 #include <condition_variable>
 #include <future>
+#include <mutex>
 
 namespace platform {
 namespace {
 
 using Work = std::function<void()>;
 
+// Work on its way to the bus thread. GLib's queueing of the source orders the hand-over, but with
+// locks that thread checkers cannot see: the work also passes through this lock (made before any
+// thread), so that what the caller wrote before posting is seen to come before the work runs.
+constinit std::mutex handOverMutex;
+
 // Always queued, also from the thread itself: work never runs inside the caller.
 void invoke(GMainContext* context, Work work)
 {
+    Work* handed = nullptr;
+    {
+        std::lock_guard lock(handOverMutex);
+        handed = new Work(std::move(work));
+    }
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
     g_source_set_callback(
         source,
         [](gpointer data) {
-            (*static_cast<Work*>(data))();
+            Work work;
+            {
+                std::lock_guard lock(handOverMutex);
+                work = std::move(*static_cast<Work*>(data));
+            }
+            work();
             return G_SOURCE_REMOVE;
         },
-        new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
+        handed,
+        [](gpointer data) {
+            // Also when the source goes unrun: taken over before it goes, and destroyed unlocked,
+            // as what it holds may post again.
+            auto* box = static_cast<Work*>(data);
+            Work rest;
+            {
+                std::lock_guard lock(handOverMutex);
+                rest = std::move(*box);
+            }
+            delete box;
+        });
     g_source_attach(source, context);
     g_source_unref(source);
 }

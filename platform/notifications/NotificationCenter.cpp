@@ -83,6 +83,12 @@ using ObserverList = std::vector<ObserverEntry>;
 // observers may post, add or remove observers from inside a delivery. Adding
 // and removing change the list in place while no snapshot shares it and copy
 // it otherwise, so that each costs little however many observers there are.
+// Whether a snapshot shares the list is read from its use count under the
+// lock; the current list's count only changes under the lock (a post takes its
+// snapshot and gives it back under it), so a count of one read there comes
+// after every post's last use of the list, and the list may be changed in
+// place and an observer released. The count is read relaxed: the lock is what
+// orders the hand-over.
 struct NotificationCenter::State {
     mutable std::mutex mutex;
     std::shared_ptr<ObserverList> observers = std::make_shared<ObserverList>();
@@ -118,6 +124,7 @@ struct NotificationCenter::State {
             return;
         }
         found->observer->removed.store(true, std::memory_order_release);
+        // A count of one comes after every post's use of the list (see handBack).
         if (observers.use_count() > 1) {
             dropped = std::exchange(observers, compacted(token.id));
             return;
@@ -159,6 +166,18 @@ struct NotificationCenter::State {
             } else {
                 observer->block(notification);
             }
+        }
+        handBack(snapshot);
+    }
+
+    // Gives a post's snapshot back: under the lock while it is still the current list (which holds
+    // another count, so this is never the last), after it for an earlier list, whose last holder
+    // releases observers whose blocks may own anything.
+    void handBack(std::shared_ptr<const ObserverList>& snapshot) const
+    {
+        std::lock_guard lock(mutex);
+        if (snapshot == observers) {
+            snapshot.reset();
         }
     }
 };

@@ -51,7 +51,11 @@ private:
 // then stores the value, then hands it to the property's own publisher. A read
 // neither announces nor makes the publisher; the publisher is made on first
 // request and lives as long as the property. Like the object that owns it, a
-// property is used from one thread at a time (usually the main thread).
+// property is written and read from one thread at a time (usually the main
+// thread); once its publisher is made, any thread may subscribe to it while the
+// writer writes: the value is stored under the publisher's lock, under which a
+// new subscriber copies it, so a subscriber starts from the old value and hears
+// the new one, or starts from the new one.
 template <typename T> class Published {
 public:
     class Publisher;
@@ -64,7 +68,7 @@ public:
     ~Published()
     {
         if (publisher_) {
-            publisher_->cell = nullptr;
+            publisher_->withLock([this] { publisher_->cell = nullptr; });
         }
     }
     Published(const Published&) = delete;
@@ -78,8 +82,7 @@ public:
     void set(T value)
     {
         announce();
-        value_ = std::move(value);
-        publish();
+        storeAndPublish([&] { value_ = std::move(value); });
     }
     Published& operator=(T value)
     {
@@ -92,8 +95,15 @@ public:
     template <typename Mutation> void modify(Mutation&& mutation)
     {
         announce();
-        std::forward<Mutation>(mutation)(value_);
-        publish();
+        if (publisher_) {
+            // A subscriber may be copying the value on another thread: change a copy, store it
+            // under the lock. The closure runs unlocked, so it may use the publisher itself.
+            T changed = value_;
+            std::forward<Mutation>(mutation)(changed);
+            storeAndPublish([&] { value_ = std::move(changed); });
+        } else {
+            storeAndPublish([&] { std::forward<Mutation>(mutation)(value_); });
+        }
     }
 
     // The property's values: the current one first, then every new one.
@@ -122,10 +132,16 @@ private:
             owner_->sendObjectWillChange();
         }
     }
-    void publish() const
+    // Stores the value under the publisher's lock, where a subscriber joining on another thread
+    // copies it, and takes the subscribers to deliver to under the same lock: a joining subscriber
+    // either starts from the old value and hears this one, or starts from this one. The delivery
+    // reads the value unlocked, as only this writer changes it.
+    template <typename Store> void storeAndPublish(Store&& write)
     {
         if (publisher_) {
-            publisher_->send(value_);
+            publisher_->send(value_, std::forward<Store>(write));
+        } else {
+            std::forward<Store>(write)();
         }
         if (watchers_) {
             watchers_->announce();

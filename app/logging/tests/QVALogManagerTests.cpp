@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "app/logging/QVALogManager.h"
@@ -59,9 +60,10 @@ protected:
     // Puts a server configuration in force and tells the application, as the fetch does.
     void applyConfiguration(const Dictionary& values)
     {
-        bool stored = false;
-        configuration_->saveServerConfiguration(values, "1.0", [&](bool ok) { stored = ok; });
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored; }));
+        // The completion runs on the configuration's queue.
+        std::atomic<bool> stored{false};
+        configuration_->saveServerConfiguration(values, "1.0", [&](bool ok) { stored.store(ok); });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored.load(); }));
         platform::NotificationCenter::defaultCenter().post(
             std::string(vitrane::app::configurationDidChangeNotification));
     }

@@ -2,6 +2,7 @@
 // files into archives uploaded to the test content server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "app/logging/SystemEventLogManager.h"
@@ -50,9 +51,10 @@ protected:
 
     void applyConfiguration(const vitrane::app::PropertyListValue::Dictionary& values)
     {
-        bool stored = false;
-        configuration_->saveServerConfiguration(values, "1.0", [&](bool ok) { stored = ok; });
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored; }));
+        // The completion runs on the configuration's queue.
+        std::atomic<bool> stored{false};
+        configuration_->saveServerConfiguration(values, "1.0", [&](bool ok) { stored.store(ok); });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored.load(); }));
     }
 
     void advance(std::chrono::seconds seconds)

@@ -1,6 +1,8 @@
 // The store manager against the test content server.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "app/server/tests/ServerTestSupport.h"
 #include "app/store/StoreManager.h"
 #include "content/dataservices/SystemDataService.h"
@@ -63,14 +65,24 @@ protected:
     };
     template <typename Call> Answer waitFor(Call call)
     {
+        // The completion may run on another thread: the answer is handed over under a lock.
+        std::mutex mutex;
         std::optional<Answer> answer;
         int calls = 0;
         call([&](StoreManager::StoreHoursResult result) {
+            Answer arrived{std::move(result), platform::DispatchQueue::isMainThread(), events_->messages()};
+            std::lock_guard lock(mutex);
             ++calls;
-            answer.emplace(Answer{std::move(result), platform::DispatchQueue::isMainThread(), events_->messages()});
+            answer.emplace(std::move(arrived));
         });
-        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return answer.has_value(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(testsupport::runMainLoopUntil(
+            [&] {
+                std::lock_guard lock(mutex);
+                return answer.has_value();
+            },
+            std::chrono::seconds(30)));
         testsupport::drainMainLoop();
+        std::lock_guard lock(mutex);
         EXPECT_EQ(calls, 1);
         if (!answer)
             return Answer{

@@ -198,9 +198,10 @@ protected:
     {
         using Dictionary = vitrane::app::PropertyListValue::Dictionary;
         values.emplace("Environments", Dictionary{{"PROD", Dictionary{{"host", server_.host()}}}});
-        std::optional<bool> stored;
-        configuration_->saveServerConfiguration(values, "7", [&](bool done) { stored = done; });
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return stored.has_value(); }));
+        // The completion runs on the configuration's queue.
+        std::atomic<bool> answered{false};
+        configuration_->saveServerConfiguration(values, "7", [&](bool) { answered.store(true); });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return answered.load(); }));
     }
 
     // Moves the manual clock and runs what became due.

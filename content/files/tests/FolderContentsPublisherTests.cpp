@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #include "content/files/FolderContentsPublisher.h"
@@ -48,6 +50,50 @@ TEST(FolderContentsPublisher, PublishesTheVisibleEntriesAsTheyChange)
     }));
     EXPECT_TRUE(published.front().empty());
     EXPECT_EQ(publisher->folderContents(), std::vector<fs::path>{folder.path() / "message.json"});
+}
+
+// Re-reads publish on the publisher's queue while the main thread subscribes and cancels over and
+// over: each subscriber's first list is the old listing or the new one, never one half replaced.
+TEST(FolderContentsPublisher, SubscribersJoiningDuringReReadsGetWholeLists)
+{
+    // Declared before the publisher: deliveries still running at the end may touch them.
+    std::atomic<int> published{0};
+    std::atomic<int> wrongEntries{0};
+    std::atomic<bool> stopWriting{false};
+    testsupport::TempFolder folder;
+    // A long list makes each copy and each replacement take a while.
+    for (int i = 0; i < 200; ++i) {
+        touch(folder.path() / ("kept-" + std::to_string(i)));
+    }
+    const auto publisher = FolderContentsPublisher::make(folder.path(), FolderContentsPublisher::write);
+    auto counting = publisher->folderContentsPublisher().sink([&](const auto&) { published.fetch_add(1); });
+    std::thread writer([&] {
+        for (int i = 0; !stopWriting.load(); i = (i + 1) % 8) {
+            touch(folder.path() / ("churn-" + std::to_string(i)));
+            fs::remove(folder.path() / ("churn-" + std::to_string((i + 4) % 8)));
+        }
+    });
+    const auto checkList = [&](const std::vector<fs::path>& list) {
+        if (list.size() < 200 || list.size() > 208) {
+            wrongEntries.fetch_add(1);
+            return;
+        }
+        for (const auto& path : list) {
+            if (path.parent_path() != folder.path() || path.filename().string().find('-') == std::string::npos) {
+                wrongEntries.fetch_add(1);
+            }
+        }
+    };
+    int subscriptions = 0;
+    while (published.load() < 200 || subscriptions < 400) {
+        auto joining = publisher->folderContentsPublisher().sink(checkList);
+        joining.cancel();
+        ++subscriptions;
+    }
+    stopWriting = true;
+    writer.join();
+    counting.cancel();
+    EXPECT_EQ(wrongEntries.load(), 0);
 }
 
 TEST(FolderContentsPublisher, StopAndDestructionCloseTheDescriptor)

@@ -539,6 +539,20 @@ TEST(RecordCoding, RefusesTextThatIsNotJSONAndNestingBeyondTheLimit)
     EXPECT_EQ(decoded<Node>(fine).views.size(), 1u);
 }
 
+// ThreadSanitizer's run-time defines the allocation functions itself: a program that replaces them
+// does not link, so that build goes without the allocation count.
+#if defined(__SANITIZE_THREAD__)
+#define VITRANE_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VITRANE_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef VITRANE_COUNTS_ALLOCATIONS
+#define VITRANE_COUNTS_ALLOCATIONS 1
+#endif
+
+#if VITRANE_COUNTS_ALLOCATIONS
 namespace {
 std::atomic<long> allocations{0};
 } // namespace
@@ -577,6 +591,7 @@ TEST(RecordCoding, ReadingAllocatesNothingButTheValues)
     const auto named = decode<Node>(withText);
     EXPECT_EQ(allocations.load(), beforeText + 1);
 }
+#endif
 
 namespace sample {
 struct RawHolder {

@@ -9,6 +9,7 @@
 
 #include "foundation/device/Device.h"
 #include "testsupport/NetworkManagerStandIn.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempFolder.h"
 
 using namespace foundation;
@@ -65,10 +66,10 @@ using testsupport::NetworkManagerStandIn;
 
 TEST(Device, WifiFactsComeFromNetworkManager)
 {
-    const std::string bus = testsupport::DBusStandIn::sessionBusAddress();
-    if (bus.empty()) {
-        GTEST_SKIP() << "needs the private session bus";
-    }
+    // A bus of the test's own: on the shared session bus another suite's stand-in may hold the name.
+    const testsupport::PrivateBus privateBus;
+    const std::string& bus = privateBus.address();
+    ASSERT_FALSE(bus.empty());
     EXPECT_EQ(Device::wifiNetworkName(bus), ""); // nobody answers: no network
     struct Row {
         std::optional<NetworkManagerStandIn::Wifi> wifi;
@@ -81,7 +82,7 @@ TEST(Device, WifiFactsComeFromNetworkManager)
              Row{NetworkManagerStandIn::Wifi{"AA:BB:CC:00:11:22", "\xff\xfe"}, "", "AA:BB:CC:00:11:22"}, // not text
              Row{std::nullopt, "", ""}, // wired only
          }) {
-        NetworkManagerStandIn manager(row.wifi);
+        NetworkManagerStandIn manager(row.wifi, bus);
         ASSERT_TRUE(manager.ok());
         EXPECT_EQ(Device::wifiNetworkName(bus), row.name) << row.name;
         EXPECT_EQ(Device::wifiHardwareAddress(bus), row.address) << row.name;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -108,6 +110,42 @@ TEST(NotificationCenter, ManyObserversComeAndGoInAnyOrder)
     expected.push_back(40);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(center.observerCount(), expected.size());
+}
+
+// One thread posts without pause while the main thread adds and removes observers, which the list
+// takes in place or copies while a post holds it: a removed observer's block, and what it owns,
+// goes only after the posts that use it, and the observers that stay hear every post.
+TEST(NotificationCenter, ObserversComeAndGoWhileAnotherThreadPosts)
+{
+    std::atomic<long> heardByStaying{0};
+    std::atomic<bool> stop{false};
+    std::atomic<long> posts{0};
+    NotificationCenter center;
+    for (int i = 0; i < 8; ++i)
+        center.addObserver("n", {}, std::nullopt, [&](const Notification&) { heardByStaying.fetch_add(1); });
+    std::thread poster([&] {
+        while (!stop.load()) {
+            center.post("n");
+            posts.fetch_add(1);
+        }
+    });
+    std::atomic<long> heardByLeaving{0};
+    int rounds = 0;
+    while (rounds < 2000 || posts.load() < 2000) {
+        auto owned = std::make_shared<std::vector<int>>(16, rounds);
+        const auto first = center.addObserver("n", {}, std::nullopt,
+            [owned, &heardByLeaving](const Notification&) { heardByLeaving.fetch_add(owned->back() >= 0 ? 1 : 0); });
+        const auto second = center.addObserver("n", {}, std::nullopt,
+            [owned, &heardByLeaving](const Notification&) { heardByLeaving.fetch_add(owned->front() >= 0 ? 1 : 0); });
+        owned.reset();
+        center.removeObserver(rounds % 2 ? first : second);
+        center.removeObserver(rounds % 2 ? second : first);
+        ++rounds;
+    }
+    stop = true;
+    poster.join();
+    EXPECT_EQ(heardByStaying.load(), posts.load() * 8);
+    EXPECT_EQ(center.observerCount(), 8u);
 }
 
 TEST(NotificationCenter, PublisherAndObserveTokensEndWithTheirOwners)

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/permissions/PermissionPlatform.h"
 #include "testsupport/DBusStandIn.h"
@@ -15,6 +17,25 @@
 namespace pp = platform::permissions;
 
 namespace {
+
+// A result handed over by a completion that may run on another thread.
+template <typename T> class HandOver {
+public:
+    void set(T value)
+    {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
+    }
+    std::optional<T> get() const
+    {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<T> value_;
+};
 
 const char* kBlueZIntrospection = R"XML(
 <node>
@@ -114,10 +135,10 @@ TEST(PermissionPlatformAdapters, AnsweringNotificationServerAuthorizes)
     ASSERT_FALSE(bus().empty());
     auto platform = pp::makeNotificationServerPermissionPlatform(bus());
     auto settings = [&] {
-        std::optional<std::optional<pp::NotificationAuthorization>> answer;
-        platform->requestSettings([&](std::optional<pp::NotificationAuthorization> value) { answer = value; });
-        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::nullopt);
+        HandOver<std::optional<pp::NotificationAuthorization>> answer;
+        platform->requestSettings([&](std::optional<pp::NotificationAuthorization> value) { answer.set(value); });
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return answer.get().has_value(); }));
+        return answer.get().value_or(std::nullopt);
     };
     EXPECT_EQ(settings(), pp::NotificationAuthorization::notDetermined);
 
@@ -128,13 +149,13 @@ TEST(PermissionPlatformAdapters, AnsweringNotificationServerAuthorizes)
     ASSERT_TRUE(server.start());
     EXPECT_EQ(settings(), pp::NotificationAuthorization::authorized);
 
-    std::optional<bool> granted;
+    HandOver<bool> granted;
     platform->requestAuthorization([&](bool value, std::optional<pp::PlatformError> error) {
         EXPECT_FALSE(error.has_value());
-        granted = value;
+        granted.set(value);
     });
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return granted.has_value(); }));
-    EXPECT_TRUE(*granted);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return granted.get().has_value(); }));
+    EXPECT_TRUE(*granted.get());
 }
 
 TEST(PermissionPlatformAdapters, AvahiBrowseReadyOrDaemonGone)
@@ -162,13 +183,13 @@ TEST(PermissionPlatformAdapters, AvahiBrowseReadyOrDaemonGone)
     EXPECT_EQ(gone[0].state, pp::BrowserState::failed);
     EXPECT_EQ(gone[0].code, pp::kDnsServiceDaemonGone);
 
-    auto requested = std::make_shared<std::string>();
+    auto requested = std::make_shared<HandOver<std::string>>(); // set on the stand-in's thread
     testsupport::DBusStandIn avahi("org.freedesktop.Avahi", kAvahiIntrospection);
     avahi.addObject("/", "org.freedesktop.Avahi.Server");
     avahi.setMethod("org.freedesktop.Avahi.Server", "ServiceBrowserNew", [requested](const std::string&, GVariant* in) {
         const char* type = nullptr;
         g_variant_get_child(in, 2, "&s", &type);
-        *requested = type;
+        requested->set(type);
         return g_variant_new("(o)", "/Client1/ServiceBrowser1");
     });
     ASSERT_TRUE(avahi.start());
@@ -177,7 +198,7 @@ TEST(PermissionPlatformAdapters, AvahiBrowseReadyOrDaemonGone)
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0].state, pp::BrowserState::ready);
     EXPECT_EQ(second->state(), pp::BrowserState::ready);
-    EXPECT_EQ(*requested, "_skr-multipeer._tcp");
+    EXPECT_EQ(requested->get(), "_skr-multipeer._tcp");
 
     second->cancel();
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return ready.size() == 2; }));

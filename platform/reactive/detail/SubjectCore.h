@@ -20,6 +20,15 @@ namespace platform::detail {
 // constant time each; sending copies nothing, and sending to a subject nobody
 // listens to costs one atomic load. A cancelled entry releases its subscriber
 // at once and leaves a gap, closed when gaps are half the list.
+//
+// Whether a snapshot shares the list is read from the list's use count, under
+// the lock. The count of the current list only changes under the lock: a
+// snapshot is taken under it, and a delivery gives its snapshot back under it
+// (handBack). So when subscribing or cancelling reads a count of one, every
+// delivery that used the list has given it back before this thread took the
+// lock, and its reads of the entries happen before the list is changed in place
+// or a subscriber is released. (The count itself is read relaxed; the lock is
+// what orders the hand-over.)
 template <typename Output, typename Failure>
 class SubjectCore : public std::enable_shared_from_this<SubjectCore<Output, Failure>> {
 public:
@@ -77,6 +86,7 @@ public:
             snapshot = list_;
         }
         deliver(snapshot, value);
+        handBack(snapshot);
     }
 
     void send(const Output& value) const
@@ -90,6 +100,7 @@ public:
             snapshot = list_;
         }
         deliver(snapshot, value);
+        handBack(snapshot);
     }
 
     void complete(const Completion<Failure>& completion)
@@ -224,6 +235,21 @@ private:
         }
     }
 
+    // Gives a delivery's snapshot back. While it is still the current list, the count goes down
+    // under the lock (the list itself holds another, so this is never the last); a snapshot of an
+    // earlier list, which nobody changes in place any more, is let go after the lock, as its last
+    // holder releases subscribers that may own a whole chain.
+    void handBack(std::shared_ptr<const List>& snapshot) const
+    {
+        if (!snapshot) {
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        if (snapshot == list_) {
+            snapshot.reset();
+        }
+    }
+
     // The live entries of the list but `without` in a new one, each token told its new place.
     std::shared_ptr<List> compacted(const Token* without = nullptr)
     {
@@ -252,7 +278,8 @@ private:
             return;
         }
         if (list_.use_count() > 1) {
-            // A delivery holds the list: leave it as it is and go on with a copy.
+            // A delivery holds the list: leave it as it is and go on with a copy. A count of one
+            // is ordered after every delivery's use of the list by the lock (see handBack).
             dropped = std::exchange(list_, compacted(token));
         } else {
             released = std::move((*list_)[token->index_].subscriber);

@@ -14,6 +14,7 @@
 #include "frameworks/tamselkit/device/DeviceFacts.h"
 #include "tamselkit/TMKDevice.h"
 #include "testsupport/NetworkManagerStandIn.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempFolder.h"
 
 using tamselkit::detail::DeviceEnvironment;
@@ -105,10 +106,10 @@ TEST_F(DeviceFactsTest, ConcurrentFirstCallsAgree)
 
 TEST_F(DeviceFactsTest, WifiFactsFromNetworkManager)
 {
-    const std::string bus = testsupport::DBusStandIn::sessionBusAddress();
-    if (bus.empty()) {
-        GTEST_SKIP() << "needs the private session bus";
-    }
+    // A bus of the test's own: on the shared session bus another suite's stand-in may hold the name.
+    const testsupport::PrivateBus privateBus;
+    const std::string& bus = privateBus.address();
+    ASSERT_FALSE(bus.empty());
     struct Row {
         std::optional<NetworkManagerStandIn::Wifi> wifi;
         const char* address;
@@ -119,7 +120,7 @@ TEST_F(DeviceFactsTest, WifiFactsFromNetworkManager)
              Row{NetworkManagerStandIn::Wifi{"3C:22:FB:01:02:03", std::nullopt}, "3C:22:FB:01:02:03", ""},
              Row{std::nullopt, "UNKNOWN", ""}, // no Wi-Fi device
          }) {
-        NetworkManagerStandIn manager(row.wifi);
+        NetworkManagerStandIn manager(row.wifi, bus);
         ASSERT_TRUE(manager.ok());
         auto environment = this->environment();
         environment.busAddress = bus;
