@@ -276,11 +276,25 @@ TEST_F(SimulatorBridgeTest, ABurstWithinTheDelayIsOneCheck)
     // An empty listing (the folder once the files are gone) logs nothing.
     player->checkInBox({});
 
+    // The burst is one check: one listing names the three files, and one list their three
+    // messages. (A listing the watcher takes while the read files are being removed is a check of
+    // its own, with nothing new in it.)
     const auto prefix = "Bridge " + player->identifier().uuidString();
-    EXPECT_EQ(log_.startingWith(prefix + " received message: ").size(), 1u)
-        << testing::PrintToString(log_.startingWith(prefix + " received message: "));
-    const auto processed = log_.startingWith(prefix + " has new messages to process: ");
-    ASSERT_EQ(processed.size(), 1u);
+    const auto received = log_.startingWith(prefix + " received message: ");
+    EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                  [&](const std::string& line) {
+                      return std::all_of(files.begin(), files.end(),
+                          [&](const fs::path& file) { return line.find(file.string()) != std::string::npos; });
+                  }),
+        1)
+        << testing::PrintToString(received);
+    std::vector<std::string> processed;
+    for (const auto& line : log_.startingWith(prefix + " has new messages to process: ")) {
+        if (std::any_of(sent.begin(), sent.end(),
+                [&](const BridgeMessage& message) { return line.find(message.description()) != std::string::npos; }))
+            processed.push_back(line);
+    }
+    ASSERT_EQ(processed.size(), 1u) << testing::PrintToString(processed);
     for (const auto& message : sent) {
         EXPECT_NE(processed[0].find(message.description()), std::string::npos);
         EXPECT_EQ(std::count_if(announced_.begin(), announced_.end(),
