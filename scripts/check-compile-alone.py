@@ -30,16 +30,17 @@ skipped.
 """
 import argparse
 import concurrent.futures
-import importlib.util
 import json
 import os
 import re
 import resource
+import runpy
 import shlex
 import subprocess
 import sys
 import tempfile
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BASE_FILE = "scripts/compile-alone-base.txt"
@@ -52,11 +53,8 @@ FOLDERS = ("platform", "foundation", "viewengine", "content", "webbridge", "app"
 
 
 def load_compile_commands():
-    spec = importlib.util.spec_from_file_location("compile_commands",
-                                                  os.path.join(HERE, "compile-commands.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The functions of scripts/compile-commands.py (its name is no module name)."""
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "compile-commands.py")))
 
 
 def launcher_environment(build):
