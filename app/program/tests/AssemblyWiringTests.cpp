@@ -20,6 +20,7 @@
 #include "app/server/DeviceFacts.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/server/ServerReachabilityManager.h"
+#include "app/server/tests/ServerTestSupport.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/RootViewController.h"
@@ -101,13 +102,7 @@ protected:
             session.timeoutIntervalForRequest = 20;
             return vitrane::core::NetworkRequestManager::make(std::move(adapter), session, std::nullopt);
         };
-        collaborators.deviceFacts = std::make_shared<const DeviceFacts>(DeviceFacts{
-            .serialNumber = []() -> std::optional<std::string> { return "C02SERIAL"; },
-            .productType = []() -> std::optional<std::string> { return "Abc12_3"; },
-            .productName = []() -> std::optional<std::string> { return "Orvek Mini"; },
-            .primaryIPV4Address = []() -> std::optional<std::string> { return "10.0.0.7"; },
-            .systemVersion = [] { return std::string("12.11.0"); },
-        });
+        collaborators.deviceFacts = std::make_shared<const DeviceFacts>(server_tests::testDeviceFacts());
         assembly_->fill(collaborators);
         lifecycle_ = Lifecycle::launch(std::move(collaborators));
         lifecycle_->cancelAllSequences();

@@ -9,13 +9,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testsupport/TempFolder.h"
 
 namespace programtests {
 
@@ -145,5 +148,13 @@ inline int stopProgram(pid_t program)
         return -1;
     return status;
 }
+
+// One of several programs a test runs side by side: its home, package, output file and process.
+struct ProgramRun {
+    std::unique_ptr<testsupport::TempFolder> home;
+    fs::path package;
+    fs::path output;
+    pid_t program = -1;
+};
 
 } // namespace programtests

@@ -43,6 +43,12 @@ using platform::ui::Rect;
 
 namespace {
 
+// Stops the program when the test ends, however it ends.
+struct StopAtEnd {
+    pid_t program;
+    ~StopAtEnd() { stopProgram(program); }
+};
+
 // The landing page's window as the page describes it.
 const std::string landingWindowTitle = "Window";
 
@@ -386,10 +392,7 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
     ASSERT_GT(program, 0);
-    struct Stop {
-        pid_t program;
-        ~Stop() { stopProgram(program); }
-    } ending{program};
+    const StopAtEnd ending{program};
     ASSERT_TRUE(waitForOutput(output, "First frame of page Kinds at ", std::chrono::seconds(120)))
         << programOutput(output);
     XConnection x;
@@ -584,10 +587,7 @@ TEST(ProgramWindow, AScreenReaderReadsTheLandingPageAndPressesItsButton)
     const pid_t program
         = startProgram(home.path(), output, builderPreviewArguments(copyExampleAsBuilderPreview(home.path())));
     ASSERT_GT(program, 0);
-    struct Stop {
-        pid_t program;
-        ~Stop() { stopProgram(program); }
-    } ending{program};
+    const StopAtEnd ending{program};
     ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
         << programOutput(output);
     const auto reader = testsupport::gtk::AtspiReader::connect();
@@ -623,10 +623,7 @@ TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
     const pid_t program
         = startProgram(home.path(), output, builderPreviewArguments(copyExampleAsBuilderPreview(home.path())));
     ASSERT_GT(program, 0);
-    struct Stop {
-        pid_t program;
-        ~Stop() { stopProgram(program); }
-    } ending{program};
+    const StopAtEnd ending{program};
     ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
         << programOutput(output);
     XConnection x;
@@ -745,15 +742,9 @@ TEST(ProgramWindow, ABrokenPageShowsTheErrorPageAndLeftOutValuesAreLogged)
             {"viewData.json: node A1000000-0000-4000-8000-000000000002: viewType",
                 "viewData.json: node A1000000-0000-4000-8000-000000000003: alertInfo.titleViewData"}},
     };
-    struct Run {
-        std::unique_ptr<testsupport::TempFolder> home;
-        fs::path package;
-        fs::path output;
-        pid_t program = -1;
-    };
-    std::vector<Run> runs;
+    std::vector<ProgramRun> runs;
     for (const auto& c : cases) {
-        Run run;
+        ProgramRun run;
         run.home = std::make_unique<testsupport::TempFolder>("vitrane-broken-page");
         run.package = copyExampleAsBuilderPreview(run.home->path());
         c.breakIt(run.package);
@@ -843,10 +834,7 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
     ASSERT_GT(program, 0);
-    struct Stop {
-        pid_t program;
-        ~Stop() { stopProgram(program); }
-    } ending{program};
+    const StopAtEnd ending{program};
     ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
         << programOutput(output);
     // A builder's preview that selects no device type for attract loops starts without installed

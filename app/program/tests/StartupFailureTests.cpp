@@ -169,15 +169,9 @@ TEST(StartupErrorPage, APreviewThatCannotBeShownOrAFolderThatCannotBeMadeIsNamed
             "Setup Logging Error: "},
     };
 
-    struct Run {
-        std::unique_ptr<testsupport::TempFolder> home;
-        fs::path package;
-        fs::path output;
-        pid_t program = -1;
-    };
-    std::vector<Run> runs;
+    std::vector<ProgramRun> runs;
     for (const auto& c : cases) {
-        Run run;
+        ProgramRun run;
         run.home = std::make_unique<testsupport::TempFolder>("vitrane-startup-failure");
         run.package = c.setUp(run.home->path());
         run.output = run.home->path() / "output.txt";

@@ -15,12 +15,7 @@ protected:
         RegistrationFixture::SetUp();
         if (!disk_.isMounted())
             GTEST_SKIP() << "no small file system can be mounted here";
-        RegistrationManager::Collaborators collaborators;
-        collaborators.session = session_;
-        collaborators.requestManager = manager_;
-        collaborators.packageArchiveReader = std::make_shared<vitrane::core::PackageArchiveReader>();
-        collaborators.configuration = configuration_;
-        collaborators.deviceFacts = server_tests::testDeviceFacts();
+        auto collaborators = serverCollaborators();
         collaborators.folder = [this](vitrane::app::AppFolder kind) { return disk_.path() / subPath(kind); };
         collaborators.downloadFolder = diskDownloads();
         collaborators.cdnConfiguration = server_.sessionConfiguration();

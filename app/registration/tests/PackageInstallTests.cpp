@@ -95,10 +95,7 @@ TEST_F(PackageInstallTest, AnArchiveWithEntriesBesideItsFolderIsRefusedWhole)
     };
     for (std::size_t i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto file = temp_.path() / "served" / "N.zip";
-        archivetests::writeFile(file, archivetests::makeZip(archives[i]));
-        server_.serveFile("/cdn/N.zip", file);
-        ASSERT_TRUE(download(server_.baseURL() + "/cdn/N.zip", vitrane::app::md5HexDigest(file).value()).isSuccess());
+        ASSERT_NO_FATAL_FAILURE(downloadArchiveOf(archives[i]));
         const auto outcome = install();
         ASSERT_TRUE(outcome.isFailure());
         EXPECT_NE(outcome.error()->description().find("outside its package folder"), std::string::npos)
@@ -118,10 +115,7 @@ TEST_F(PackageInstallTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten)
     };
     for (std::size_t i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto file = temp_.path() / "served" / "N.zip";
-        archivetests::writeFile(file, archivetests::makeZip(archives[i]));
-        server_.serveFile("/cdn/N.zip", file);
-        ASSERT_TRUE(download(server_.baseURL() + "/cdn/N.zip", vitrane::app::md5HexDigest(file).value()).isSuccess());
+        ASSERT_NO_FATAL_FAILURE(downloadArchiveOf(archives[i]));
         const auto outcome = install();
         ASSERT_TRUE(outcome.isFailure());
         EXPECT_FALSE(fs::exists(temp_.path() / "escaped.txt"));

@@ -100,12 +100,7 @@ protected:
             GTEST_SKIP() << "run by the kill loop only";
         root_ = root;
         RegistrationFixture::SetUp();
-        RegistrationManager::Collaborators collaborators;
-        collaborators.session = session_;
-        collaborators.requestManager = manager_;
-        collaborators.packageArchiveReader = std::make_shared<vitrane::core::PackageArchiveReader>();
-        collaborators.configuration = configuration_;
-        collaborators.deviceFacts = server_tests::testDeviceFacts();
+        auto collaborators = serverCollaborators();
         collaborators.folder = [root = root_](vitrane::app::AppFolder kind) { return root / subPath(kind); };
         collaborators.downloadFolder = pathsBelow(root_).downloads;
         collaborators.cdnConfiguration = server_.sessionConfiguration();

@@ -53,12 +53,7 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        RegistrationManager::Collaborators collaborators;
-        collaborators.session = session_;
-        collaborators.requestManager = manager_;
-        collaborators.packageArchiveReader = std::make_shared<vitrane::core::PackageArchiveReader>();
-        collaborators.configuration = configuration_;
-        collaborators.deviceFacts = server_tests::testDeviceFacts();
+        auto collaborators = serverCollaborators();
         collaborators.deviceFacts.deviceType = []() -> std::optional<std::string> { return "Desktop"; };
         collaborators.deviceFacts.zudAddress = [] { return std::optional<std::string>(); };
         collaborators.currentLocation = [this] { return location_; };
@@ -67,6 +62,19 @@ protected:
         collaborators.downloadFolder = downloads();
         collaborators.cdnConfiguration = server_.sessionConfiguration();
         registration_ = std::make_shared<RegistrationManager>(std::move(collaborators));
+    }
+
+    // The manager's session, request manager, archive reader, configuration and device: the
+    // fixture's server side.
+    RegistrationManager::Collaborators serverCollaborators() const
+    {
+        RegistrationManager::Collaborators collaborators;
+        collaborators.session = session_;
+        collaborators.requestManager = manager_;
+        collaborators.packageArchiveReader = std::make_shared<vitrane::core::PackageArchiveReader>();
+        collaborators.configuration = configuration_;
+        collaborators.deviceFacts = server_tests::testDeviceFacts();
+        return collaborators;
     }
 
     fs::path downloads() const { return temp_.path() / "caches" / "packages"; }
@@ -125,6 +133,15 @@ protected:
     {
         const auto digest = servePackageArchive(fileName, folderName);
         ASSERT_TRUE(download(server_.baseURL() + "/cdn/" + fileName, digest).isSuccess());
+    }
+
+    // Serves these entries as the archive "N.zip" and downloads it.
+    void downloadArchiveOf(const std::vector<archivetests::ZipEntry>& entries)
+    {
+        const auto file = temp_.path() / "served" / "N.zip";
+        archivetests::writeFile(file, archivetests::makeZip(entries));
+        server_.serveFile("/cdn/N.zip", file);
+        ASSERT_TRUE(download(server_.baseURL() + "/cdn/N.zip", vitrane::app::md5HexDigest(file).value()).isSuccess());
     }
 
     std::optional<platform::Coordinate> location_;

@@ -27,6 +27,18 @@ protected:
         push_->handleContentStatus(vitrane::app::ContentStatusManager::Outcome::success({pending, kinds}));
         advance(std::chrono::seconds(0));
     }
+    // The device holds the package of token K1 and the check names K2, whose answer points at the
+    // served archive "N.zip": the update downloads and is staged.
+    void processServedPackageUpdate()
+    {
+        session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
+        session_->setBootstrappedStore(registration_tests::testStore());
+        const auto digest = servePackageArchive("N.zip", "N");
+        server_.script("GET", "/api/v1/device/update/package",
+            testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + server_.baseURL()
+                    + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
+        process({{ContentAssetID::package, "K2"}});
+    }
     std::string packageID() const { return package_->identifier().uuidString(); }
     // The events sent after the first one that starts with the text.
     std::vector<std::string> eventsAfter(const std::string& start) const
@@ -129,13 +141,7 @@ TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
 
 TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndone)
 {
-    session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
-    session_->setBootstrappedStore(registration_tests::testStore());
-    const auto digest = servePackageArchive("N.zip", "N");
-    server_.script("GET", "/api/v1/device/update/package",
-        testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + server_.baseURL()
-                + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
-    process({{ContentAssetID::package, "K2"}});
+    processServedPackageUpdate();
     ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
     EXPECT_EQ(events(SystemEventType::info, "local value: Optional(\"K1\") server value: K2"), 1u);
     EXPECT_EQ(deviceToken(ContentAssetID::package), "K2");
@@ -159,14 +165,8 @@ TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndo
 // package agree again.
 TEST_F(PushManagerUpdatesTest, APackageStagedBeforeARestartIsSwappedInByTheNextStart)
 {
-    session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
-    session_->setBootstrappedStore(registration_tests::testStore());
     fs::create_directories(packages() / "O.qvpkg");
-    const auto digest = servePackageArchive("N.zip", "N");
-    server_.script("GET", "/api/v1/device/update/package",
-        testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + server_.baseURL()
-                + R"(/cdn/N.zip","vastelCDNPackageMD5":")" + digest + "\"}"});
-    process({{ContentAssetID::package, "K2"}});
+    processServedPackageUpdate();
     ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
     ASSERT_EQ(deviceToken(ContentAssetID::package), "K2");
 
