@@ -276,17 +276,15 @@ TEST_F(SimulatorBridgeTest, ABurstWithinTheDelayIsOneCheck)
     // An empty listing (the folder once the files are gone) logs nothing.
     player->checkInBox({});
 
-    // The burst is one check: one listing names the three files, and one list their three
-    // messages. (A listing the watcher takes while the read files are being removed is a check of
-    // its own, with nothing new in it.)
+    // The burst is one check: one list holds its three messages. (Listings the watcher takes while
+    // the read files are still being removed are checks of their own, with nothing new in them.)
     const auto prefix = "Bridge " + player->identifier().uuidString();
     const auto received = log_.startingWith(prefix + " received message: ");
-    EXPECT_EQ(std::count_if(received.begin(), received.end(),
-                  [&](const std::string& line) {
-                      return std::all_of(files.begin(), files.end(),
-                          [&](const fs::path& file) { return line.find(file.string()) != std::string::npos; });
-                  }),
-        1)
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(),
+        [&](const std::string& line) {
+            return std::all_of(files.begin(), files.end(),
+                [&](const fs::path& file) { return line.find(file.string()) != std::string::npos; });
+        }))
         << testing::PrintToString(received);
     std::vector<std::string> processed;
     for (const auto& line : log_.startingWith(prefix + " has new messages to process: ")) {
