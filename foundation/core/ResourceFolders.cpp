@@ -51,3 +51,28 @@ std::optional<std::filesystem::path> findResourceFolder(
 }
 
 } // namespace foundation
+
+namespace foundation {
+
+std::filesystem::path deploymentFolder()
+{
+    constexpr const char* variable = "VITRANE_DEPLOYMENT_DIR";
+    if (const char* override = std::getenv(variable); override && *override) {
+        if (isResourceFolder(override))
+            return override;
+        logging::Log::warning(std::string(variable) + " does not name a folder; it is ignored");
+    }
+    return "/etc/vitrane";
+}
+
+std::filesystem::path deploymentRootsFolder()
+{
+    return deploymentFolder() / "roots";
+}
+
+std::filesystem::path deploymentProfilesFolder()
+{
+    return deploymentFolder() / "profiles";
+}
+
+} // namespace foundation

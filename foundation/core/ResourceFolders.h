@@ -20,3 +20,16 @@ std::optional<std::filesystem::path> findResourceFolder(
     const std::vector<std::filesystem::path>& candidates, std::string_view name);
 
 } // namespace foundation
+
+namespace foundation {
+
+// The folder a deployment fills with what the program cannot ship: "roots" holds the retailer's
+// root certificates (PEM files, trust anchors of the non-production environments only) and
+// "profiles" the configuration profiles' certificates ("<certificate name>.cer"). It is
+// "/etc/vitrane" unless VITRANE_DEPLOYMENT_DIR names another folder (a test, or run.sh's own copy);
+// an override that is not a folder is logged and the default is used.
+std::filesystem::path deploymentFolder();
+std::filesystem::path deploymentRootsFolder();
+std::filesystem::path deploymentProfilesFolder();
+
+} // namespace foundation
