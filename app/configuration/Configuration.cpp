@@ -146,12 +146,6 @@ std::optional<Configuration::Profiles> Configuration::installedProfiles() const
     return installedProfiles_;
 }
 
-void Configuration::onInstalledProfilesChange(std::function<void(const Profiles&)> observer)
-{
-    const std::lock_guard guard(profilesMutex_);
-    profileObservers_.push_back(std::move(observer));
-}
-
 Configuration::Profiles Configuration::checkProfiles() const
 {
     if (settings_.profileCheck)
@@ -164,14 +158,8 @@ Configuration::Profiles Configuration::checkProfiles() const
 
 void Configuration::publishProfiles(const Profiles& profiles)
 {
-    std::vector<std::function<void(const Profiles&)>> observers;
-    {
-        const std::lock_guard guard(profilesMutex_);
-        installedProfiles_ = profiles;
-        observers = profileObservers_;
-    }
-    for (const auto& observer : observers)
-        observer(profiles);
+    const std::lock_guard guard(profilesMutex_);
+    installedProfiles_ = profiles;
 }
 
 void Configuration::refreshInstalledProfiles()

@@ -82,8 +82,6 @@ public:
 
     // Nothing until the profile check has answered; then the profiles found, possibly none.
     std::optional<Profiles> installedProfiles() const;
-    // Called with each published answer.
-    void onInstalledProfilesChange(std::function<void(const Profiles&)> observer);
 
     // Runs the profile check, publishes its answer, applies the production rule and submits the
     // load of the stored server copy.
@@ -121,7 +119,6 @@ private:
     platform::DispatchQueue callbackQueue_;
     mutable std::mutex profilesMutex_;
     std::optional<Profiles> installedProfiles_;
-    std::vector<std::function<void(const Profiles&)>> profileObservers_;
     mutable std::once_flag environmentOnce_;
     mutable EnvironmentType environment_ = EnvironmentType::production;
     std::once_flag baseURLOnce_;

@@ -655,13 +655,6 @@ void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
     });
 }
 
-foundation::Future<TaskOutcome> RegistrationManager::installPackage()
-{
-    foundation::Promise<TaskOutcome> promise;
-    installPackage([promise](TaskOutcome outcome) { promise.complete(std::move(outcome)); });
-    return promise.future();
-}
-
 // ---- update
 
 void RegistrationManager::downloadAndInstallPackageUpdate(const std::string& assetID, Completion completion)

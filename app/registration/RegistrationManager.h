@@ -13,7 +13,6 @@
 #include "app/server/DeviceFacts.h"
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
-#include "foundation/future/Future.h"
 #include "foundation/network/NetworkManager.h"
 #include "foundation/network/Session.h"
 #include "foundation/sequencing/TaskOutcome.h"
@@ -162,8 +161,6 @@ public:
     // calling thread when it stops before the unpacking, else on the main queue. One installation
     // at a time; another is refused.
     virtual void installPackage(Completion completion);
-    // The same as a future, completed once.
-    foundation::Future<foundation::TaskOutcome> installPackage();
 
     // Registers the device (main thread). The completion runs once: on the main queue after a
     // request, on the calling thread when the checks refuse it.

@@ -63,12 +63,7 @@ std::optional<std::string> SystemInformation::storeNumber() const
     const auto root = lifecycle();
     if (!root || !root->session())
         return std::nullopt;
-    const auto& session = *root->session();
-    if (auto store = session.bootstrappedStore())
-        return store->storeNumber;
-    if (session.userDefaults())
-        return session.userDefaults()->stringForKey(std::string(Session::Keys::storeNumber));
-    return std::nullopt;
+    return root->session()->storeNumber();
 }
 
 } // namespace vitrane::app

@@ -101,9 +101,6 @@ public:
     // Forgets the locale route and stops the session, dropping its preloaded web views.
     void stopAndCleanup() override;
 
-    // The screen, once the root view controller exists (main thread).
-    void setDisplay(std::shared_ptr<SignKitDisplay> display);
-
     // SKSessionMessageDelegate. The store number comes from the package in builder preview, else
     // from the bootstrapped store, else from the "storeNumber" default.
     webbridge::DelegateAnswer<webbridge::DataResponseObject<webbridge::QueryDeviceResponseModel>>

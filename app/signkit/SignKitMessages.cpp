@@ -68,11 +68,6 @@ std::string printedLocaleInfo(const webbridge::LocaleInfoModel& info)
 
 } // namespace
 
-void SignKitManager::setDisplay(std::shared_ptr<SignKitDisplay> display)
-{
-    collaborators_.display = std::move(display);
-}
-
 std::shared_ptr<AnalyticsEvents> SignKitManager::analytics() const
 {
     return collaborators_.analytics ? collaborators_.analytics : AnalyticsEvents::shared();

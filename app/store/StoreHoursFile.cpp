@@ -33,19 +33,21 @@ std::error_code StoreHoursFile::write(const std::filesystem::path& file, const v
     return platform::writeFileAtomically(file, encoded.value(), {.mode = 0600});
 }
 
-std::optional<vitrane::core::Store::StoreHours> StoreHoursFile::read(const std::filesystem::path& file)
+foundation::Result<vitrane::core::Store::StoreHours, std::string> StoreHoursFile::read(const std::filesystem::path& file)
 {
+    using Read = foundation::Result<vitrane::core::Store::StoreHours, std::string>;
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
-        return std::nullopt;
+        return Read::failure("The file " + file.string()
+            + " could not be opened: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
     std::ostringstream contents;
     contents << stream.rdbuf();
     if (stream.bad())
-        return std::nullopt;
+        return Read::failure("The file " + file.string() + " could not be read.");
     auto hours = fromText(std::move(contents).str());
     if (hours.isFailure())
-        return std::nullopt;
-    return std::move(hours.value());
+        return Read::failure(hours.error().description());
+    return Read::success(std::move(hours.value()));
 }
 
 } // namespace vitrane::app

@@ -29,8 +29,9 @@ struct StoreHoursFile {
 
     // The file, written atomically; an encoding failure is reported as invalid data.
     static std::error_code write(const std::filesystem::path& file, const vitrane::core::Store::StoreHours& hours);
-    // None when the file is missing, unreadable or not store hours.
-    static std::optional<vitrane::core::Store::StoreHours> read(const std::filesystem::path& file);
+    // The hours, or why the file could not be read as store hours (missing, unreadable, not store
+    // hours).
+    static foundation::Result<vitrane::core::Store::StoreHours, std::string> read(const std::filesystem::path& file);
 };
 
 } // namespace vitrane::app

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -59,24 +58,6 @@ std::string wholeSeconds(double seconds)
 double uptimeSeconds()
 {
     return std::chrono::duration<double>(platform::Clock::current().uptime()).count();
-}
-
-// The description of why "storeHours.json" could not be read as store hours.
-std::optional<std::string> readStoreHours(const std::filesystem::path& file, std::optional<Store::StoreHours>& hours)
-{
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        return "The file " + file.string()
-            + " could not be opened: " + std::make_error_code(std::errc::no_such_file_or_directory).message();
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    if (stream.bad())
-        return "The file " + file.string() + " could not be read.";
-    auto decoded = StoreHoursFile::fromText(std::move(contents).str());
-    if (decoded.isFailure())
-        return decoded.error().description();
-    hours = std::move(decoded.value());
-    return std::nullopt;
 }
 
 } // namespace
@@ -253,12 +234,12 @@ void StoreStatusManager::refreshStoreHours()
 {
     if (!flag(collaborators_.hasBootstrappedStore))
         return;
-    std::optional<Store::StoreHours> hours;
-    if (const auto error = readStoreHours(storeHoursFile(), hours)) {
-        sendEvent(vitrane::ui::SystemEventType::error, "Refresh store hours error: " + *error);
+    auto hours = StoreHoursFile::read(storeHoursFile());
+    if (hours.isFailure()) {
+        sendEvent(vitrane::ui::SystemEventType::error, "Refresh store hours error: " + hours.error());
         return;
     }
-    storeHours = std::move(hours);
+    storeHours = std::move(hours).value();
     validateStoreTimers();
 }
 

@@ -1,5 +1,7 @@
 #include "app/updates/ContentStatusMap.h"
 
+#include <array>
+
 #include <boost/json.hpp>
 
 #include "platform/defaults/UserDefaults.h"
@@ -47,13 +49,6 @@ std::optional<ContentAssetID> contentAssetID(std::string_view text)
             return names.asset;
     }
     return std::nullopt;
-}
-
-const std::array<ContentAssetID, 6>& allContentAssetIDs()
-{
-    static const std::array<ContentAssetID, 6> all{ContentAssetID::package, ContentAssetID::pricing,
-        ContentAssetID::storeHours, ContentAssetID::appConfig, ContentAssetID::storeConfig, ContentAssetID::video};
-    return all;
 }
 
 ContentStatusMap::ContentStatusMap(Map map)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,8 +28,6 @@ enum class ContentAssetID { package, pricing, storeHours, appConfig, storeConfig
 std::string_view rawValue(ContentAssetID asset);
 // The kind whose raw value is exactly the text.
 std::optional<ContentAssetID> contentAssetID(std::string_view rawValue);
-// The six kinds in declaration order.
-const std::array<ContentAssetID, 6>& allContentAssetIDs();
 // The case's name, as descriptions show it ("package", "storeHours", ...).
 std::string_view caseName(ContentAssetID asset);
 

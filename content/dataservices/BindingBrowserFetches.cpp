@@ -88,11 +88,6 @@ struct ChildCancelled {
     std::string description() const { return "Cancelled"; }
 };
 
-struct StoredContentUnreadable {
-    std::string message;
-    std::string description() const { return message; }
-};
-
 void sendNotConfigured()
 {
     ui::SystemEventManager::shared()->send(

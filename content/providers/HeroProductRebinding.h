@@ -30,14 +30,9 @@ struct HeroProductRebinding {
     std::vector<BindingIdentifier> bindings;
 };
 
-// The two fields rebinding reads of a carousel's settings. Any settings record with a
+// Rebinding reads two fields of a carousel's settings: any settings record with a
 // `collectionEntryIdentifier` (a text, or an optional text where none counts as "") and a
-// `bindingIdentifiers` list goes through resolvedCarouselData() as it is; this one serves where
-// there is no record at hand.
-struct CarouselBindingFields {
-    std::optional<std::string> collectionEntryIdentifier;
-    std::vector<BindingIdentifier> bindingIdentifiers;
-};
+// `bindingIdentifiers` list goes through resolvedCarouselData() as it is.
 
 namespace detail {
 inline std::string entryIdentifierText(const std::string& identifier)

@@ -21,10 +21,11 @@ class FileAppender;
 namespace vitrane::core {
 
 // The application's own log store, so that it can read its recent lines back (the system's log,
-// syslog, cannot be read by the program). The program installs it as the system log at start
-// (SystemLog::setCurrent): every record handed to it is kept with its subsystem and category in
-// rotating files of its folder, written by a FileAppender ("Application~<time>.json", each one
-// JSON array; whole files, size and count limits), and passed on to the system log it wraps.
+// syslog, cannot be read by the program). Installed as the system log (SystemLog::setCurrent; the
+// performance monitor reads the one in force; the program itself installs none), every record
+// handed to it is kept with its subsystem and category in rotating files of its folder, written by
+// a FileAppender ("Application~<time>.json", each one JSON array; whole files, size and count
+// limits), and passed on to the system log it wraps.
 class ApplicationLog final : public foundation::logging::SystemLog {
 public:
     struct Record {

@@ -143,11 +143,9 @@ TEST_F(ConfigurationTest, ProfileCheckLoadsTheStoredServerCopy)
     }
     const auto next = make({{"Interval", 1}}, Configuration::Profiles{});
     EXPECT_EQ(next->integer("Interval", -1), 1);
-    std::vector<Configuration::Profiles> published;
-    next->onInstalledProfilesChange([&](const Configuration::Profiles& profiles) { published.push_back(profiles); });
     next->refreshInstalledProfiles();
     EXPECT_EQ(next->integer("Interval", -1), 2);
-    EXPECT_EQ(published, std::vector<Configuration::Profiles>{Configuration::Profiles{}});
+    EXPECT_EQ(next->installedProfiles(), Configuration::Profiles{});
 }
 
 // Fetches against a loopback server answering as the test says.

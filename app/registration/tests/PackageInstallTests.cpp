@@ -42,11 +42,6 @@ TEST_F(PackageInstallTest, TheNewPackageAndTheLiveStateFilesEndInStaging)
     EXPECT_TRUE(session_->contentInstallDate().has_value());
     EXPECT_EQ(all.count(vitrane::ui::SystemEventType::info, "Installed package successfully into staging"), 1u);
     EXPECT_EQ(registration_->cachedPackageFileURL(), downloads() / "N.zip") << "the archive stays";
-
-    // The awaited form gives the same outcome, once.
-    auto again = registration_->installPackage();
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return again.isCompleted(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(again.peek()->isSuccess());
 }
 
 // A brand-new device has no live packages folder: the package alone is installed, and a stale

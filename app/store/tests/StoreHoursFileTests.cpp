@@ -31,7 +31,7 @@ TEST(StoreHoursFileForm, WrittenFilesReadBackEqualWithTheirKeysSorted)
     const auto file = StoreHoursFile::path(folder.path());
     EXPECT_EQ(file.filename(), "storeHours.json");
     ASSERT_FALSE(StoreHoursFile::write(file, sampleHours));
-    EXPECT_EQ(StoreHoursFile::read(file), sampleHours);
+    EXPECT_EQ(StoreHoursFile::read(file).successValue(), sampleHours);
 
     const auto text = fileText(file);
     EXPECT_NE(text.find('\n'), std::string::npos);
@@ -71,5 +71,5 @@ TEST(StoreHoursFileForm, EveryKeyIsRequiredAndOthersAreIgnored)
         EXPECT_EQ(StoreHoursFile::fromText(c.text).isSuccess(), c.reads);
     }
     testsupport::TempFolder folder("app-store-hours-missing");
-    EXPECT_EQ(StoreHoursFile::read(folder.path() / "storeHours.json"), std::nullopt);
+    EXPECT_TRUE(StoreHoursFile::read(folder.path() / "storeHours.json").isFailure());
 }

@@ -23,7 +23,8 @@ protected:
 
 TEST_F(ContentStatusMapTests, RawValuesNameTheSixKindsExactly)
 {
-    for (const auto asset : vitrane::app::allContentAssetIDs())
+    for (const auto asset : {ContentAssetID::package, ContentAssetID::pricing, ContentAssetID::storeHours,
+             ContentAssetID::appConfig, ContentAssetID::storeConfig, ContentAssetID::video})
         EXPECT_EQ(vitrane::app::contentAssetID(vitrane::app::rawValue(asset)), asset);
     EXPECT_EQ(vitrane::app::rawValue(ContentAssetID::storeHours), "storeHourServerNotifyUUID");
     EXPECT_EQ(vitrane::app::rawValue(ContentAssetID::video), "zmmServerNotifyUUID");

@@ -190,7 +190,7 @@ TEST_F(PushManagerUpdatesTest, StoreHoursAreKeptBeforeTheirTokenIsRecorded)
     const auto hours = foundation::coding::decode<vitrane::core::Store::StoreHours>(hoursAnswer).value();
     EXPECT_EQ(tokenWhenHoursSaved_, false);
     EXPECT_EQ(sessionHoursWhenSaved_, hours);
-    EXPECT_EQ(vitrane::app::StoreHoursFile::read(vitrane::app::StoreHoursFile::path(packages())), hours);
+    EXPECT_EQ(vitrane::app::StoreHoursFile::read(vitrane::app::StoreHoursFile::path(packages())).successValue(), hours);
     EXPECT_EQ(events(SystemEventType::info, "Fetch store hours update for assetID H2."), 1u);
     EXPECT_EQ(push_->pendingPostTokens(), (Map{{ContentAssetID::storeHours, "H2"}}));
 }
