@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Checks that the program reaches every function of app/, content/ and webbridge/.
+
+The Debug build compiles each function into a section of its own. This links the program once
+more from the object files of those three layers (the other layers stay the shared libraries
+the program loads), with the linker collecting unused sections, and takes the functions whose
+sections it drops: nothing the program runs can call them. Each must be named in the list
+scripts/unwired-functions.txt with the reason nothing in the program calls it (the outside
+client it serves, or the job it is kept for); a function that drops out of the program and is
+not on the list fails the check, and so does an entry that no dropped function matches (the
+function was removed or is now called: take it off the list).
+
+Only functions of external linkage defined in those layers count: inline functions and template
+instances (weak, emitted wherever they are used) and file-local functions (the compiler already
+warns of those nothing calls) are left out.
+
+List format: one entry a line, "<name pattern>  # <reason>"; the pattern is the demangled name
+with its parameters, where "*" matches any text; blank lines and lines starting with "#" are
+comments. An entry without a reason is an error.
+
+Usage: scripts/check-wired.py <build folder>   (the Debug build, with app/vitrane built)
+       scripts/check-wired.py --self-test <build folder>
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+LIST_FILE = os.path.join(HERE, "unwired-functions.txt")
+PROGRAM = "app/vitrane"
+# The layers whose functions are checked, by the library each is built as.
+CHECKED_LIBRARIES = ("app/libapp", "content/libcontent", "webbridge/libwebbridge")
+DROPPED = re.compile(r"^removing unused section (.+):\((\.text\.(?:unlikely\.|hot\.|startup\.|exit\.)?(_Z\w+))\)$")
+
+
+def link_command(build, output):
+    """The command ninja runs to link `output`, as a list of arguments."""
+    commands = subprocess.run(["ninja", "-C", build, "-t", "commands", output], check=True,
+                              capture_output=True, text=True).stdout.strip().splitlines()
+    for segment in commands[-1].split(" && "):
+        arguments = shlex.split(segment)
+        if "-o" in arguments and arguments[arguments.index("-o") + 1] == output:
+            return arguments
+    raise SystemExit(f"check-wired: no link command for {output} in {build}")
+
+
+def library_inputs(build, library):
+    """The object files and the other inputs of one of the build's libraries."""
+    arguments = link_command(build, library)
+    objects = [a for a in arguments if a.endswith(".o")]
+    others = [a for a in arguments[1:] if not a.endswith(".o") and a not in ("-shared", "-o", library)
+              and not a.startswith("-Wl,-soname")]
+    return objects, others
+
+
+def relink(build, directory):
+    """Links the program with the checked layers as objects; answers the linker's messages and
+    the checked object files."""
+    arguments = link_command(build, PROGRAM)
+    checked_objects = []
+    libraries = []
+    out = arguments.index("-o")
+    arguments[out + 1] = os.path.join(directory, "vitrane-wired")
+    for prefix in CHECKED_LIBRARIES:
+        shared = prefix + ".so"
+        if shared not in arguments:
+            raise SystemExit(f"check-wired: {PROGRAM} does not link {shared} (a build with shared layers is needed)")
+        objects, others = library_inputs(build, shared)
+        checked_objects += objects
+        libraries += [a for a in others if a.endswith((".so", ".a")) or ".so." in a or a.startswith("-l")]
+    # The checked libraries' objects stand where the first of them was; whatever they link
+    # follows the program's own libraries, so that every name finds its definition.
+    first = min(arguments.index(prefix + ".so") for prefix in CHECKED_LIBRARIES)
+    rest = [a for a in arguments[first:] if a not in [p + ".so" for p in CHECKED_LIBRARIES]]
+    command = arguments[:first] + checked_objects + rest
+    command += [library for library in dict.fromkeys(libraries)
+                if library not in command and not any(library == p + ".so" for p in CHECKED_LIBRARIES)]
+    command += ["-Wl,--gc-sections", "-Wl,--print-gc-sections"]
+    result = subprocess.run(command, cwd=build, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.stderr.write(result.stdout + result.stderr)
+        raise SystemExit("check-wired: the program's second link failed")
+    return (result.stdout + result.stderr).splitlines(), checked_objects
+
+
+def external_functions(build, objects):
+    """The functions of external linkage (not weak) that the objects define, by mangled name."""
+    names = set()
+    for start in range(0, len(objects), 200):
+        output = subprocess.run(["nm", "--defined-only", *objects[start:start + 200]], cwd=build, check=True,
+                                capture_output=True, text=True).stdout
+        for line in output.splitlines():
+            parts = line.split()
+            if len(parts) == 3 and parts[1] == "T":
+                names.add(parts[2])
+    return names
+
+
+def demangle(names):
+    if not names:
+        return {}
+    output = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True,
+                            check=True).stdout.splitlines()
+    return dict(zip(names, output))
+
+
+def dropped_functions(lines, objects, external):
+    """The demangled names of the checked objects' external functions the linker dropped."""
+    checked = set(objects)
+    mangled = set()
+    for line in lines:
+        match = DROPPED.match(line.strip())
+        if not match:
+            continue
+        source, name = match.group(1), match.group(3)
+        if os.path.normpath(source) in checked and name in external:
+            mangled.add(name)
+    return sorted(set(demangle(sorted(mangled)).values()))
+
+
+def read_list(path):
+    """The list's entries: (line number, pattern text, compiled pattern, reason); and its errors."""
+    entries, errors = [], []
+    with open(path, encoding="utf-8") as file:
+        for number, line in enumerate(file, 1):
+            text = line.strip()
+            if not text or text.startswith("#"):
+                continue
+            pattern, _, reason = text.partition("  # ")
+            pattern = pattern.strip()
+            if not reason.strip():
+                errors.append(f"{os.path.relpath(path, ROOT)}:{number}: no reason given for {pattern}")
+                continue
+            compiled = re.compile("".join(".*" if c == "*" else re.escape(c) for c in pattern) + r"\Z")
+            entries.append((number, pattern, compiled, reason.strip()))
+    return entries, errors
+
+
+def compare(dropped, entries):
+    """The dropped functions no entry names, and the entries that name none."""
+    unlisted = [name for name in dropped if not any(entry[2].match(name) for entry in entries)]
+    stale = [entry for entry in entries if not any(entry[2].match(name) for name in dropped)]
+    return unlisted, stale
+
+
+def report(dropped, entries, errors, list_path):
+    unlisted, stale = compare(dropped, entries)
+    for error in errors:
+        print(error)
+    for name in unlisted:
+        print(f"not reached by the program and not on the list: {name}")
+    for number, pattern, _, _ in stale:
+        print(f"{os.path.relpath(list_path, ROOT)}:{number}: no function of the list's entry is dropped "
+              f"(removed, or now called): {pattern}")
+    failed = bool(unlisted or stale or errors)
+    print(f"check-wired: {len(dropped)} functions the program never reaches, {len(entries)} entries; "
+          + ("FAILED" if failed else "every one listed with its reason"))
+    return 1 if failed else 0
+
+
+def check(build):
+    with tempfile.TemporaryDirectory(prefix="check-wired-") as directory:
+        lines, objects = relink(build, directory)
+        external = external_functions(build, objects)
+    dropped = dropped_functions(lines, [os.path.normpath(o) for o in objects], external)
+    entries, errors = read_list(LIST_FILE)
+    return report(dropped, entries, errors, LIST_FILE)
+
+
+def self_test(build):
+    """A small program with one function called, one listed and one neither, built with the
+    build's compiler and the same linker options the check uses."""
+    program_link = link_command(build, PROGRAM)
+    compiler = program_link[0]
+    linker = [a for a in program_link if a.startswith("-fuse-ld=")]
+    with tempfile.TemporaryDirectory(prefix="check-wired-self-") as directory:
+        source = os.path.join(directory, "planted.cpp")
+        with open(source, "w") as file:
+            file.write("namespace planted {\n"
+                       "int called() { return 1; }\n"
+                       "int listed(int value) { return value; }\n"
+                       "int forgotten() { return 3; }\n"
+                       "inline int inlined() { return 4; }\n"
+                       "int usesInlined() { return inlined(); }\n"
+                       "}\n"
+                       "int main() { return planted::called() - 1; }\n")
+        obj = os.path.join(directory, "planted.o")
+        subprocess.run([compiler, "-c", "-ffunction-sections", source, "-o", obj], check=True)
+        result = subprocess.run([compiler, *linker, obj, "-o", os.path.join(directory, "planted"), "-Wl,--gc-sections",
+                                 "-Wl,--print-gc-sections"], capture_output=True, text=True, check=True)
+        dropped = dropped_functions((result.stdout + result.stderr).splitlines(), [os.path.normpath(obj)],
+                                    external_functions(directory, [obj]))
+        listing = os.path.join(directory, "list.txt")
+        with open(listing, "w") as file:
+            file.write("# planted\nplanted::listed(int)  # kept for a test\nplanted::usesInl*  # kept too\n"
+                       "planted::gone()  # removed long ago\nplanted::noReason()\n")
+        entries, errors = read_list(listing)
+        unlisted, stale = compare(dropped, entries)
+    expected_dropped = ["planted::forgotten()", "planted::listed(int)", "planted::usesInlined()"]
+    faults = []
+    if dropped != expected_dropped:
+        faults.append(f"dropped {dropped}, expected {expected_dropped}")
+    if unlisted != ["planted::forgotten()"]:
+        faults.append(f"unlisted {unlisted}")
+    if [entry[1] for entry in stale] != ["planted::gone()"]:
+        faults.append(f"stale {[entry[1] for entry in stale]}")
+    if len(errors) != 1 or "noReason" not in errors[0]:
+        faults.append(f"errors {errors}")
+    for fault in faults:
+        print("check-wired self-test:", fault)
+    print("check-wired self-test:", "FAILED" if faults else "passed")
+    return 1 if faults else 0
+
+
+def main(arguments):
+    if len(arguments) == 2 and arguments[0] == "--self-test":
+        return self_test(os.path.abspath(arguments[1]))
+    if len(arguments) != 1:
+        print(__doc__)
+        return 2
+    return check(os.path.abspath(arguments[0]))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
