@@ -89,11 +89,16 @@ end_server() {
 if ((road)); then
     # The server runs in a session of its own. Its standard input is this terminal's: type
     # "publish <package folder>" or "close-at HH:MM" there while the program runs.
-    mkdir -p "$run/server"
-    setsid "$server_program" --deployment "$run/deployment" --package "$package" --work "$run/server" \
-        --uploads "$run/uploads" --media "$root/examples/AttractLoop/evening-bars.webm" \
-        --playlist "$root/examples/AttractLoop/playlist.json" ${road_options[@]+"${road_options[@]}"} \
-        <&0 >"$run/server.log" 2>&1 &
+    # What it writes is the user's alone (its log holds the staff password of this run, its
+    # uploads the device's logs), but for the deployment folder's certificates, which it makes
+    # readable by all as a deployment would.
+    (
+        umask 077
+        exec setsid "$server_program" --deployment "$run/deployment" --package "$package" --work "$run/server" \
+            --uploads "$run/uploads" --media "$root/examples/AttractLoop/evening-bars.webm" \
+            --playlist "$root/examples/AttractLoop/playlist.json" ${road_options[@]+"${road_options[@]}"} \
+            >"$run/server.log" 2>&1
+    ) <&0 &
     server_session=$!
     trap 'end_server TERM' EXIT
     for _ in $(seq 300); do

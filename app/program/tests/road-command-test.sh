@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The road of the run command (scripts/run.sh --road): it starts the content server program and
 # the program as a new device in an empty run folder, prints the staff's credentials, fills the
-# deployment folder the program reads, names the server in the program's resources for QA, and
-# Ctrl+C ends both and everything they started.
+# deployment folder the program reads, names the server in the program's resources for QA, keeps
+# the server's log (which holds the password) to the user, and Ctrl+C ends both and everything
+# they started.
 #   road-command-test.sh <program> <content server program>
 # Every process the run starts inherits a mark in its environment, by which the leftovers are found.
 set -u
@@ -71,6 +72,7 @@ qa = plistlib.loads(open(sys.argv[1], "rb").read())["Environments"]["QA"]
 assert qa["host"] == sys.argv[2], qa
 assert qa["signOnURL"] == f"https://{sys.argv[2]}/signon", qa
 PY
+  [ "$(stat -c %a "$runs/server.log")" = 600 ] || fail "the server's log (it holds the password) is readable by others"
   running "$mark" vitrane || fail "the program is not running"
   running "$mark" vitrane-content || fail "the content server is not running"
 fi
