@@ -389,3 +389,49 @@ TEST(ContentServiceClock, ReadsTimesOfTheDayOnly)
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(tools::contentserver::parseClockTime(text), seconds) << text;
 }
+
+// What the server gets wrong on purpose, to try a device's failure handling: a refused
+// registration, a digest the archive does not have, an archive cut off half-way.
+TEST_F(ContentServerProgramTest, FaultsAskedForAreMadeUntilTheyAreEnded)
+{
+    const auto device = authorise(signOn());
+    const std::string registration = R"({"storeNumber":"R001","deviceSerialNumber":"C","deviceOsVersion":"12",)"
+                                     R"("devicePartNumber":"Z","lindrel":false})";
+    const auto registered = [&] {
+        const auto answer = client()->Post("/api/v1/device/register", device.headers(), registration, "application/json");
+        EXPECT_TRUE(answer);
+        return answer ? std::make_pair(answer->status, answer->body) : std::make_pair(0, std::string());
+    };
+    const auto [status, body] = registered();
+    ASSERT_EQ(status, 200);
+    const auto answer = json::parse(body).as_object();
+    const auto digest = json::value_to<std::string>(answer.at("vastelCDNPackageMD5"));
+    const auto path = json::value_to<std::string>(answer.at("vastelCDNPackageURL")).substr(server_->baseURL().size());
+    const auto whole = client()->Get(path.c_str());
+    ASSERT_TRUE(whole);
+
+    server_->command("fail registration");
+    ASSERT_TRUE(server_->waitForOutput("failing on purpose: registration"));
+    EXPECT_EQ(registered().first, 500);
+
+    server_->command("fail digest");
+    ASSERT_TRUE(server_->waitForOutput("failing on purpose: digest"));
+    const auto [digestStatus, digestBody] = registered();
+    ASSERT_EQ(digestStatus, 200);
+    const auto wrong = json::value_to<std::string>(json::parse(digestBody).as_object().at("vastelCDNPackageMD5"));
+    EXPECT_NE(wrong, digest);
+    EXPECT_EQ(wrong.size(), digest.size());
+    EXPECT_EQ(client()->Get(path.c_str())->body, whole->body) << "the archive itself is the same";
+
+    server_->command("fail download");
+    ASSERT_TRUE(server_->waitForOutput("failing on purpose: download"));
+    const auto cut = client()->Get(path.c_str());
+    EXPECT_TRUE(!cut || cut->body.size() < whole->body.size()) << "the archive was sent whole";
+
+    server_->command("fail none");
+    ASSERT_TRUE(server_->waitForOutput("failing on purpose: none"));
+    const auto again = client()->Get(path.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, whole->body);
+    EXPECT_EQ(json::value_to<std::string>(json::parse(registered().second).as_object().at("vastelCDNPackageMD5")), digest);
+}
