@@ -3,7 +3,9 @@
 // staff sign on through its page, and the device authorises, fetches its configuration, registers,
 // downloads and installs the package the server was started with.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include <httplib.h>
@@ -18,6 +20,8 @@
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"
 #include "app/shell/Document.h"
+#include "app/store/StoreManager.h"
+#include "app/store/StoreStatusManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/dataservices/QuelmProject.h"
@@ -337,5 +341,54 @@ TEST_F(ServerProgramRoadTest, ARefusedRegistrationAWrongDigestOrAVanishedServerI
         EXPECT_TRUE(fs::exists(packages() / ".shared-secret.txt"));
         EXPECT_FALSE(lifecycle_->sequencer(Lifecycle::Sequence::registration).isRunning());
         lifecycle_->cancelAllSequences();
+    }
+}
+
+// The store's hours as the server program gives them, decided as the device decides them: a
+// closing time that has passed means blackout, a later one keeps the store open.
+TEST_F(ServerProgramRoadTest, AClosingTimeThatHasPassedMeansBlackout)
+{
+    const auto now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int minute = local.tm_hour * 60 + local.tm_min;
+    if (minute < 10 || minute > 23 * 60 + 20)
+        GTEST_SKIP() << "too near midnight for a closing time on either side of now";
+    const auto clock = [](int minutes) {
+        char text[6];
+        std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+        return std::string(text);
+    };
+    reachTheAdministrationWindow();
+    auto store = vitrane::core::Store::empty();
+    store.storeNumber = "R001";
+    struct Case {
+        int closeAt; // minutes after midnight
+        bool blackout;
+    };
+    for (const auto& c : {Case{minute - 5, true}, Case{minute + 30, false}}) {
+        SCOPED_TRACE(clock(c.closeAt));
+        program_->command("close-at " + clock(c.closeAt));
+        ASSERT_TRUE(program_->waitForOutput("the store closes at " + clock(c.closeAt)));
+        std::optional<vitrane::app::StoreManager::StoreHoursResult> fetched;
+        vitrane::app::StoreManager stores({.networkManager = [this] { return lifecycle_->networkManager(); },
+            .systemDataService = nullptr});
+        stores.fetchStoreHours(store, [&](vitrane::app::StoreManager::StoreHoursResult result) { fetched = result; });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return fetched.has_value(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(fetched->isSuccess());
+
+        vitrane::app::StoreStatusManager::Collaborators status;
+        status.configuration = lifecycle_->configuration();
+        status.userDefaults = standard_;
+        status.packagesFolder = [this] { return packages(); };
+        status.hasBootstrappedStore = [] { return true; };
+        status.hasDeviceSharedSecret = [] { return true; };
+        status.isNormalMode = [] { return true; };
+        status.makeIdleDetector = [](double, std::function<void()>, std::function<void()>) {
+            return std::unique_ptr<vitrane::app::StoreStatusIdleDetector>();
+        };
+        const auto manager = vitrane::app::StoreStatusManager::make(std::move(status));
+        manager->saveStoreHours(fetched->value());
+        EXPECT_EQ(manager->isBlackoutTime(), c.blackout);
     }
 }
