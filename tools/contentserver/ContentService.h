@@ -42,12 +42,12 @@ struct Request {
 struct Response {
     int status = 200;
     std::string contentType = "application/json";
-    std::string body;
-    std::map<std::string, std::string> headers;
+    std::string body{};
+    std::map<std::string, std::string> headers{};
     // Sent instead of the body, in ranges when asked.
-    std::optional<fs::path> file;
+    std::optional<fs::path> file{};
     // The connection is dropped once this many bytes of the file are sent (a server that vanishes).
-    std::optional<std::size_t> dropAfter;
+    std::optional<std::size_t> dropAfter{};
 };
 
 // What the server gets wrong on purpose, to try a device's failure handling.

@@ -258,8 +258,9 @@ TEST_F(ServerProgramRoadTest, OnlyANonProductionEnvironmentTrustsTheServerThroug
         const auto& trusted = lifecycle_->networkManager()->session()->configuration().trustedRootCertificatesPEM;
         EXPECT_EQ(trusted.empty(), !qa);
         EXPECT_EQ(outcome->isSuccess(), qa) << (outcome->isFailure() ? outcome->error().description() : "");
-        if (qa && outcome->isSuccess())
+        if (qa && outcome->isSuccess()) {
             EXPECT_EQ(outcome->value().statusCode(), 204);
+        }
     }
     // Only the trusted session's request arrived.
     EXPECT_TRUE(program_->waitForOutput("GET /api/v1/authenticate/health 204"));
@@ -330,10 +331,12 @@ TEST_F(ServerProgramRoadTest, ARefusedRegistrationAWrongDigestOrAVanishedServerI
             << testing::PrintToString(events_->messages());
         ASSERT_TRUE(bootstrap->downloadError.get());
         EXPECT_FALSE(bootstrap->downloadError.get()->description().empty());
-        if (*c.event)
-            EXPECT_TRUE(std::any_of(events_->messages().begin(), events_->messages().end(),
+        if (*c.event) {
+            const auto messages = events_->messages();
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                 [&](const std::string& message) { return message.starts_with(c.event); }))
-                << testing::PrintToString(events_->messages());
+                << testing::PrintToString(messages);
+        }
         EXPECT_TRUE(program_->waitForOutput(c.serverLine)) << contentserver_tests::readText(program_->output());
         // Nothing installed or staged; the live folder keeps the device's secret.
         EXPECT_FALSE(fs::exists(packages() / "Demo.qvpkg"));
