@@ -10,8 +10,8 @@
 #   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
 #   PkgConfig::ZBAR (tests: QR codes read back)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
-#   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: loopback servers of tests
-#   and benchmarks)
+#   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: the content server
+#   program and the loopback servers of tests and benchmarks)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -62,9 +62,8 @@ find_package(tsl-ordered-map REQUIRED)
 if(VITRANE_TESTS)
   find_package(GTest REQUIRED)
 endif()
-if(VITRANE_TESTS OR VITRANE_BENCH)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-endif()
+# cpp-httplib: the content server program (tools/contentserver) and the tests' loopback servers.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(VITRANE_BENCH)
   find_package(benchmark REQUIRED)
 endif()

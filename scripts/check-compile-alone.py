@@ -49,7 +49,7 @@ HEADER_SUFFIXES = (".h", ".hpp")
 INCLUDE_LINE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*["<]([^">]+)[">]', re.MULTILINE)
 # The project's folders; a header elsewhere (build folders, examples' packages) is not checked.
 FOLDERS = ("platform", "foundation", "viewengine", "content", "webbridge", "app", "frameworks",
-           "storefinder", "testsupport", "examples", "bench", "fuzz")
+           "storefinder", "testsupport", "examples", "bench", "fuzz", "tools")
 
 
 def load_compile_commands():

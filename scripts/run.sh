@@ -3,14 +3,27 @@
 # showing the example package (or the one --package names) full screen, with no content server
 # unless --server names one. Everything it writes stays under build/run/ (its own HOME, XDG
 # folders and session bus), so nothing reaches the user's folders or secret store.
+# With --road it runs the main road instead: the content server program (tools/contentserver) on
+# 127.0.0.1 and the program as a new store device in the QA environment, which trusts the server
+# through the deployment folder the server fills (build/run/deployment).
 #
 #   scripts/run.sh [--package FOLDER] [--server HOST[:PORT]] [--fresh] [program arguments...]
+#   scripts/run.sh --road [--package FOLDER] [--update-package FOLDER] [--close-at HH:MM]
+#                  [--check-interval SECONDS] [program arguments...]
 #
-# --package FOLDER   previews another package folder (its manifest's identifier names the copy)
+# --package FOLDER   previews another package folder (its manifest's identifier names the copy);
+#                    on the road, the package the server hands out at registration
 # --server HOST:PORT runs on a copy of the program's resources naming that host for "PROD"
 # --fresh            empties build/run/ first
+# --road             empties build/run/, starts the content server and the program as a new
+#                    device, and prints the staff's user name and password for the sign-on page
+# --update-package FOLDER   (road) published once the device has registered: the next content
+#                    check finds it
+# --close-at HH:MM   (road) the store's closing time today; blackout follows it
+# --check-interval SECONDS  (road) the content check's interval the server's configuration names
 # --program FILE     runs that build of the program instead of building the Release one (the tests
 #                    run their own build this way; VITRANE_RUN_DIR then names the folder for build/run/)
+# --server-program FILE     (road) runs that build of the content server program
 # Ctrl+C or SIGTERM ends it, and with it everything it started.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,29 +32,47 @@ run="${VITRANE_RUN_DIR:-$root/build/run}"
 package="$root/examples/Example.qvpkg"
 program=""
 server=""
+server_program=""
 fresh=0
+road=0
+road_options=()
 arguments=()
 while (($#)); do
     case "$1" in
     --package) package="${2:?--package needs a folder}"; shift 2 ;;
     --server) server="${2:?--server needs HOST[:PORT]}"; shift 2 ;;
     --program) program="${2:?--program needs a file}"; shift 2 ;;
+    --server-program) server_program="${2:?--server-program needs a file}"; shift 2 ;;
     --fresh) fresh=1; shift ;;
+    --road) road=1; fresh=1; shift ;;
+    --update-package)
+        update="$(cd "${2:?--update-package needs a folder}" 2>/dev/null && pwd)" || { echo "No package folder: $2" >&2; exit 1; }
+        road_options+=(--update-package "$update"); shift 2 ;;
+    --close-at) road_options+=(--close-at "${2:?--close-at needs HH:MM}"); shift 2 ;;
+    --check-interval) road_options+=(--check-interval "${2:?--check-interval needs seconds}"); shift 2 ;;
     *) arguments+=("$1"); shift ;;
     esac
 done
 named="$package"
 package="$(cd "$package" 2>/dev/null && pwd)" || { echo "No package folder: $named" >&2; exit 1; }
 
-if [ -z "$program" ]; then
+targets=()
+[ -n "$program" ] || targets+=(vitrane)
+if ((road)) && [ -z "$server_program" ]; then targets+=(vitrane-contentserver); fi
+if ((${#targets[@]})); then
     bash "$root/scripts/install-deps.sh"
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF >/dev/null
     python3 "$root/scripts/compile-commands.py" "$build"
-    cmake --build "$build" --target vitrane
-    program="$build/app/vitrane"
+    cmake --build "$build" --target "${targets[@]}"
+    [ -n "$program" ] || program="$build/app/vitrane"
+    [ -n "$server_program" ] || server_program="$build/tools/vitrane-contentserver"
 fi
 [ -x "$program" ] || { echo "No program: $program" >&2; exit 1; }
+if ((road)) && [ ! -x "$server_program" ]; then
+    echo "No content server program: $server_program" >&2
+    exit 1
+fi
 
 if ((fresh)); then rm -rf "$run"; fi
 mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache" "$run/state" "$run/runtime"
@@ -49,9 +80,65 @@ chmod 700 "$run/runtime"
 export HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_CACHE_HOME="$run/cache" \
     XDG_STATE_HOME="$run/state" XDG_RUNTIME_DIR="$run/runtime"
 
-# The builder's copy: "<identifier>.qvpkg" and its preview settings "<identifier>.rtps" in the
-# documents' "BuilderPreviews" folder.
-python3 - "$package" "$server" "$(dirname "$program")" "$run" <<'PY' >"$run/preview.env"
+server_session=""
+# Ends the server's session (what the run started for it), when there is one.
+end_server() {
+    [ -z "$server_session" ] || kill "-$1" -- "-$server_session" 2>/dev/null || true
+}
+
+if ((road)); then
+    # The server runs in a session of its own. Its standard input is this terminal's: type
+    # "publish <package folder>" or "close-at HH:MM" there while the program runs.
+    # What it writes is the user's alone (its log holds the staff password of this run, its
+    # uploads the device's logs), but for the deployment folder's certificates, which it makes
+    # readable by all as a deployment would.
+    (
+        umask 077
+        exec setsid "$server_program" --deployment "$run/deployment" --package "$package" --work "$run/server" \
+            --uploads "$run/uploads" --media "$root/examples/AttractLoop/evening-bars.webm" \
+            --playlist "$root/examples/AttractLoop/playlist.json" ${road_options[@]+"${road_options[@]}"} \
+            >"$run/server.log" 2>&1
+    ) <&0 &
+    server_session=$!
+    trap 'end_server TERM' EXIT
+    for _ in $(seq 300); do
+        grep -qx Ready "$run/server.log" 2>/dev/null && break
+        kill -0 "$server_session" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -qx Ready "$run/server.log" 2>/dev/null; then
+        echo "The content server did not start:" >&2
+        cat "$run/server.log" >&2
+        exit 1
+    fi
+    sed -n '1,/^Ready$/p' "$run/server.log"
+    echo "The server logs every request it answers in $run/server.log."
+    host="$(sed -n 's|^Content server: https://||p' "$run/server.log")"
+    # The program's resources naming the server and its sign-on page for the QA environment,
+    # which the server's profile certificate (in the deployment folder) lets the program choose.
+    python3 - "$(dirname "$program")" "$run" "$host" <<'PY' >"$run/road.env"
+import pathlib, plistlib, shutil, sys
+program, run, host = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3]
+resources = run / "resources" / "VitraneApp_Resources"
+shutil.rmtree(resources, ignore_errors=True)
+shutil.copytree(program / "VitraneApp_Resources", resources)
+plist = resources / "Configuration.plist"
+configuration = plistlib.loads(plist.read_bytes())
+qa = configuration.setdefault("Environments", {}).setdefault("QA", {})
+qa["host"] = host
+qa["signOnURL"] = f"https://{host}/signon"
+plist.write_bytes(plistlib.dumps(configuration))
+print(f"VITRANE_APP_RESOURCES={resources.parent}")
+PY
+    while IFS='=' read -r key value; do
+        if [ "$key" = VITRANE_APP_RESOURCES ]; then export VITRANE_APP_RESOURCES="$value"; fi
+    done <"$run/road.env"
+    export VITRANE_DEPLOYMENT_DIR="$run/deployment"
+    program_arguments=(-selectedEnvironment QA)
+else
+    # The builder's copy: "<identifier>.qvpkg" and its preview settings "<identifier>.rtps" in the
+    # documents' "BuilderPreviews" folder.
+    python3 - "$package" "$server" "$(dirname "$program")" "$run" <<'PY' >"$run/preview.env"
 import json, pathlib, plistlib, shutil, sys
 package, server, program, run = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3]), pathlib.Path(sys.argv[4])
 try:
@@ -77,20 +164,20 @@ if server:
     plist.write_bytes(plistlib.dumps(configuration))
     print(f"VITRANE_APP_RESOURCES={resources.parent}")
 PY
-while IFS='=' read -r key value; do
-    case "$key" in
-    PREVIEW_URL) preview="$value" ;;
-    VITRANE_APP_RESOURCES) export VITRANE_APP_RESOURCES="$value" ;;
-    esac
-done <"$run/preview.env"
+    while IFS='=' read -r key value; do
+        case "$key" in
+        PREVIEW_URL) preview="$value" ;;
+        VITRANE_APP_RESOURCES) export VITRANE_APP_RESOURCES="$value" ;;
+        esac
+    done <"$run/preview.env"
 
-# The builder's credentials never go on the command line, which every local user can read
-# (/proc/PID/cmdline): the preview's placeholders (no real token, secret or device identifier) are
-# defaults of the run's own, in its settings file (a 700 folder, a 600 file), where the program
-# reads them as it reads arguments.
-(
-    umask 077
-    python3 - "$XDG_CONFIG_HOME/vitrane/defaults/com.vastel.ozt.VitraneApp.json" <<'PY'
+    # The builder's credentials never go on the command line, which every local user can read
+    # (/proc/PID/cmdline): the preview's placeholders (no real token, secret or device identifier)
+    # are defaults of the run's own, in its settings file (a 700 folder, a 600 file), where the
+    # program reads them as it reads arguments.
+    (
+        umask 077
+        python3 - "$XDG_CONFIG_HOME/vitrane/defaults/com.vastel.ozt.VitraneApp.json" <<'PY'
 import json, pathlib, sys
 settings = pathlib.Path(sys.argv[1])
 settings.parent.mkdir(parents=True, exist_ok=True)
@@ -103,16 +190,19 @@ if not isinstance(values, dict):
 values.update({"qvxAuthToken": "placeholder", "deviceSharedSecretKey": "placeholder", "deviceID": "placeholder"})
 settings.write_text(json.dumps(values))
 PY
-)
+    )
+    program_arguments=(-isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" -selectedEnvironment PROD)
+fi
 
 # The program runs in a session of its own with everything it starts: its session bus, and the
 # accessibility bus and its launcher, which that bus starts on demand and which outlive it when left
-# alone. When the program ends, or the run is ended, whatever is left of that session ends too.
-setsid dbus-run-session -- "$program" -isBuilderPreviewMode YES -builderPreviewPackageURL "$preview" \
-    -selectedEnvironment PROD ${arguments[@]+"${arguments[@]}"} &
+# alone. When the program ends, or the run is ended, whatever is left of that session ends too, and
+# so does the server's.
+setsid dbus-run-session -- "$program" "${program_arguments[@]}" ${arguments[@]+"${arguments[@]}"} &
 session=$!
 end_session() {
     kill "-$1" -- "-$session" 2>/dev/null || true
+    end_server "$1"
 }
 trap 'end_session INT' INT
 trap 'end_session TERM' TERM
@@ -124,8 +214,11 @@ while :; do
     kill -0 "$session" 2>/dev/null || break
 done
 trap - INT TERM HUP
-for signal in TERM KILL; do
-    pkill "-$signal" -s "$session" 2>/dev/null || break
-    for _ in $(seq 20); do pgrep -s "$session" >/dev/null || break 2; sleep 0.1; done
+end_server TERM
+for group in "$session" ${server_session:+"$server_session"}; do
+    for signal in TERM KILL; do
+        pkill "-$signal" -s "$group" 2>/dev/null || break
+        for _ in $(seq 20); do pgrep -s "$group" >/dev/null || break 2; sleep 0.1; done
+    done
 done
 exit "$status"

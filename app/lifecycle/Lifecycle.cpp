@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "app/bootstrap/PackageDownloadManager.h"
@@ -24,6 +25,7 @@
 #include "app/server/KeyloomBrimholdManager.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/server/ServerReachabilityManager.h"
+#include "app/server/ServerTrust.h"
 #include "app/server/SignOnClient.h"
 #include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
@@ -34,6 +36,7 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/package/Package.h"
 #include "content/sealing/EncryptionKey.h"
+#include "foundation/core/ResourceFolders.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/SystemLog.h"
 #include "foundation/network/URL.h"
@@ -531,9 +534,29 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         if (collaborators.deviceFacts)
             adapter.deviceFacts = *collaborators.deviceFacts;
         auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
-        networkManager_ = collaborators.makeNetworkManager
-            ? collaborators.makeNetworkManager(std::move(endpointAdapter))
-            : vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
+        // Outside production the deployment's roots join the system's: the requests and the
+        // downloads trust the retailer's test servers (TLS is verified all the same).
+        std::string trustedRoots;
+        const auto rootsFolder = foundation::deploymentRootsFolder();
+        std::error_code noRoots;
+        if (std::filesystem::is_directory(rootsFolder, noRoots))
+            trustedRoots = serverTrustedRootsPEM(configuration_->currentEnvironment(), rootsFolder, systemRootsFile());
+        if (collaborators.makeNetworkManager) {
+            networkManager_ = collaborators.makeNetworkManager(std::move(endpointAdapter));
+        } else if (trustedRoots.empty()) {
+            networkManager_ = vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
+        } else {
+            auto session = foundation::network::SessionConfiguration::defaultConfiguration();
+            session.timeoutIntervalForRequest = 120;
+            session.trustedRootCertificatesPEM = trustedRoots;
+            auto cache = endpointAdapter->urlCache().value_or(vitrane::core::URLCache::shared());
+            networkManager_
+                = vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), std::move(session), cache);
+        }
+        if (!collaborators.cdnConfiguration && !trustedRoots.empty()) {
+            collaborators.cdnConfiguration = foundation::network::SessionConfiguration::defaultConfiguration();
+            collaborators.cdnConfiguration->trustedRootCertificatesPEM = std::move(trustedRoots);
+        }
     }
     groupContainer_ = collaborators.groupContainer ? collaborators.groupContainer
                                                    : platform::groupContainerFolder(applicationGroupIdentifier);

@@ -205,7 +205,11 @@ std::shared_ptr<NetworkRequestManager> NetworkRequestManager::make(
 
 std::shared_ptr<NetworkRequestManager> NetworkRequestManager::longTimeoutManager() const
 {
-    return make(endpointAdapter_, longTimeoutInterval);
+    // The same roots as this manager's session trusts.
+    auto configuration = session()->configuration();
+    configuration.timeoutIntervalForRequest = longTimeoutInterval;
+    auto cache = endpointAdapter_ ? endpointAdapter_->urlCache() : std::nullopt;
+    return make(endpointAdapter_, std::move(configuration), cache.value_or(URLCache::shared()));
 }
 
 std::optional<URLCache> NetworkRequestManager::urlCache() const

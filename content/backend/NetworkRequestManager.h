@@ -86,7 +86,8 @@ public:
     // time out after the given seconds. The application uses 120.
     static std::shared_ptr<NetworkRequestManager> make(
         std::shared_ptr<EndpointAdapting> endpointAdapter, double timeoutInterval);
-    // A manager on the same adapter whose requests time out after 600 seconds.
+    // A manager on the same adapter and session configuration (its trusted roots among them) whose
+    // requests time out after 600 seconds.
     std::shared_ptr<NetworkRequestManager> longTimeoutManager() const;
 
     const std::shared_ptr<EndpointAdapting>& endpointAdapter() const { return endpointAdapter_; }

@@ -16,7 +16,7 @@ LoopbackServer::LoopbackServer()
 {
 }
 
-LoopbackServer::LoopbackServer(const testsupport::CertificateChain& chain)
+LoopbackServer::LoopbackServer(const tools::certificates::CertificateChain& chain)
     : secure_(true)
 {
     server_ = std::make_unique<httplib::SSLServer>(

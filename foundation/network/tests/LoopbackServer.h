@@ -12,7 +12,7 @@
 
 #include "foundation/network/Logger.h"
 
-namespace testsupport {
+namespace tools::certificates {
 struct CertificateChain;
 }
 
@@ -25,7 +25,7 @@ class Gate;
 class LoopbackServer {
 public:
     LoopbackServer();
-    explicit LoopbackServer(const testsupport::CertificateChain& chain);
+    explicit LoopbackServer(const tools::certificates::CertificateChain& chain);
     ~LoopbackServer();
 
     httplib::Server& server() { return *server_; }

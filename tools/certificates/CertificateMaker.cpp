@@ -1,4 +1,4 @@
-#include "testsupport/certificates/CertificateMaker.h"
+#include "tools/certificates/CertificateMaker.h"
 
 #include <atomic>
 #include <memory>
@@ -13,7 +13,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace testsupport {
+namespace tools::certificates {
 
 namespace {
 template <typename T, void (*Free)(T*)> struct Deleter {
@@ -172,7 +172,7 @@ CertificateChain makeChain(const ChainRequest& request)
     };
     CertificateChain chain;
     CertificateRequest root;
-    root.subject = named("Test Root CA " + number);
+    root.subject = named(request.rootCommonName.empty() ? "Test Root CA " + number : request.rootCommonName);
     root.issuer = root.subject;
     root.certificateAuthority = true;
     root.notBefore = now - 86400;
@@ -220,4 +220,4 @@ bool useServerChain(ssl_ctx_st& context, const CertificateChain& chain)
     return ready;
 }
 
-} // namespace testsupport
+} // namespace tools::certificates
