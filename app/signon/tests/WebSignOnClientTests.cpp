@@ -13,6 +13,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/contentserver/ContentServer.h"
+#include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 
 using namespace vitrane::app;
@@ -147,6 +148,18 @@ protected:
     testsupport::TempFolder deployment_{"vitrane-deployment"};
 };
 
+// The first node, depth first, of that name.
+const testsupport::gtk::AtspiNode* named(const testsupport::gtk::AtspiNode& node, const std::string& name)
+{
+    if (node.name == name)
+        return &node;
+    for (const auto& child : node.children) {
+        if (const auto* found = named(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(WebSignOn, StaffFillTheServicesFormAndTheTicketAndUserAreAnswered)
@@ -159,6 +172,12 @@ TEST_F(WebSignOn, StaffFillTheServicesFormAndTheTicketAndUserAreAnswered)
     auto* window = static_cast<GtkWindow*>(run->window->nativeWindow());
     EXPECT_STREQ(gtk_window_get_title(window), "Staff Sign-On");
     ASSERT_TRUE(formReady(*run));
+    auto reader = testsupport::gtk::connectAtspiReader();
+    ASSERT_TRUE(reader);
+    const auto reading = testsupport::gtk::readOwnApplicationUntil(
+        *reader, [](const testsupport::gtk::AtspiNode& tree) { return named(tree, "Staff Sign-On") != nullptr; });
+    ASSERT_TRUE(reading.satisfied) << (reading.tree ? reading.tree->outline() : "no tree");
+    EXPECT_EQ(named(*reading.tree, "Staff Sign-On")->description, "Sign on with your staff account. Escape cancels.");
 
     type(*run->window, "staff1");
     testsupport::gtk::pressKey(*run->window, XK_Tab);
