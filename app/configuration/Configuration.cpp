@@ -4,6 +4,7 @@
 #include <boost/json/value.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/support/AppResources.h"
 #include "content/backend/Endpoint.h"
@@ -115,6 +116,24 @@ std::optional<std::string> baseURL(EnvironmentType environment, const Configurat
     if (const auto* text = host ? host->get<std::string>() : nullptr)
         return "https://" + *text;
     return std::nullopt;
+}
+
+std::optional<std::string> signOnURL(EnvironmentType environment, const ConfigurationGetValueProtocol& configuration)
+{
+    const auto keyPath = "Environments." + std::string(foundation::rawValue(environment)) + ".signOnURL";
+    const auto value = configuration.getValue(keyPath);
+    const auto* text = value ? value->get<std::string>() : nullptr;
+    if (!text)
+        return std::nullopt;
+    constexpr std::string_view scheme = "https://";
+    const bool https = text->size() > scheme.size()
+        && std::equal(scheme.begin(), scheme.end(), text->begin(),
+            [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    // A host follows the scheme; the page's parameters are added to its query, so no fragment.
+    if (!https || text->find('#') != std::string::npos || text->find_first_of(" \t\r\n") != std::string::npos
+        || std::string_view("/?:@").find((*text)[scheme.size()]) != std::string_view::npos)
+        return std::nullopt;
+    return *text;
 }
 
 std::string description(const ConfigurationFetchError& error)

@@ -38,6 +38,10 @@ constexpr auto rawValues(EnvironmentType)
 // "https://" and the text at "Environments.<raw value>.host". This program knows no server of
 // its own: an environment whose host is not configured as a text has no base URL.
 std::optional<std::string> baseURL(EnvironmentType environment, const ConfigurationGetValueProtocol& configuration);
+// The staff sign-on page of the environment: the text at "Environments.<raw value>.signOnURL", a
+// whole "https://" address. No address is built in: nothing when it is not configured as a
+// text, or is not an https address with a host (no fragment).
+std::optional<std::string> signOnURL(EnvironmentType environment, const ConfigurationGetValueProtocol& configuration);
 
 // Posted (no object) once a fetched configuration is in force.
 inline constexpr std::string_view configurationDidChangeNotification = "QVA.configurationDidChange";

@@ -593,7 +593,20 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     videoDownloadManager_
         = givenOrNull<LifecycleVideoDownloads, NullVideoDownloads>(collaborators.videoDownloadManager);
     videoManager_ = givenOrNull<LifecycleVideos, NullVideos>(collaborators.videoManager);
-    signOnClient_ = collaborators.signOnClient ? collaborators.signOnClient : SignOnClient::makeDefault();
+    // The program's sign-on window opens the configuration's sign-on address: production's for
+    // the production service, the environment of this run's for the test service.
+    signOnClient_ = collaborators.signOnClient
+        ? collaborators.signOnClient
+        : SignOnClient::makeDefault(
+            [configuration = std::weak_ptr<Configuration>(configuration_)](int service) -> std::optional<std::string> {
+                const auto current = configuration.lock();
+                if (!current)
+                    return std::nullopt;
+                const auto environment = service == 0 ? EnvironmentType::production : current->currentEnvironment();
+                if (service != 0 && environment == EnvironmentType::production)
+                    return std::nullopt;
+                return signOnURL(environment, *current);
+            });
     KeyloomBrimholdManager::Collaborators keyloom;
     keyloom.client = signOnClient_;
     keyloom.userDefaults = collaborators.userDefaults;

@@ -315,8 +315,9 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
                 return;
             }
             if (self->isFreshLaunch) {
-                // Without a sign-on service every request fails at once: starting again would
-                // loop. The failure's alert says why; the sequence waits.
+                // Without a reachable sign-on service (no address configured, no display) every
+                // request fails at once: starting again would loop. The failure's alert says why;
+                // the sequence waits.
                 if (!self->signOnClient_->isServiceAvailable()) {
                     Log::error("No sign-on service: the start-up waits at the sign-on");
                     return;

@@ -37,23 +37,7 @@ void sendSignOnError(std::string text)
     vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, std::move(text));
 }
 
-// The program's client: no sign-on service exists here.
-class UnavailableSignOnClient final : public SignOnClient {
-public:
-    void authenticate(const SignOnRequest&, Completion completion) override
-    {
-        completion(SignOnResponse{
-            .error = SignOnError{std::string(signOnErrorDomain), -1, "no sign-on service is available"}});
-    }
-    bool isServiceAvailable() const override { return false; }
-};
-
 } // namespace
-
-std::shared_ptr<SignOnClient> SignOnClient::makeDefault()
-{
-    return std::make_shared<UnavailableSignOnClient>();
-}
 
 std::string signOnClientMessageAppID(bool production)
 {

@@ -42,6 +42,10 @@ struct SignOnResponse {
     int authType = 0;
 };
 
+// The address of the sign-on page of the production (0) or the test (1) service, as the
+// configuration names it; nothing when none is configured.
+using SignOnAddressLookup = std::function<std::optional<std::string>(int environment)>;
+
 class SignOnClient {
 public:
     using Completion = std::function<void(SignOnResponse)>;
@@ -49,12 +53,14 @@ public:
     virtual ~SignOnClient() = default;
     // The completion is called once, on a thread of the client's choice.
     virtual void authenticate(const SignOnRequest& request, Completion completion) = 0;
-    // False when no sign-on service exists, so every request fails at once.
+    // False when no sign-on service can be reached, so that every request fails at once (the
+    // program's client: after a request found no sign-on address or no display).
     virtual bool isServiceAvailable() const { return true; }
 
-    // No sign-on service exists on this platform: the program's client answers every request at
-    // once with an error of the service's domain.
-    static std::shared_ptr<SignOnClient> makeDefault();
+    // The program's client: the sign-on service's own page in a window of the program, at the
+    // address the lookup gives for the request's service (app/signon/WebSignOnClient.h). Without
+    // a lookup every request fails at once.
+    static std::shared_ptr<SignOnClient> makeDefault(SignOnAddressLookup addresses = {});
 };
 
 } // namespace vitrane::app

@@ -337,6 +337,9 @@ struct WebHost::Impl {
     std::map<std::string, SchemeHandler> schemes;
     std::function<void(const LoadEvent&)> loadHandler;
     std::function<bool(const Navigation&)> navigationPolicy;
+    std::function<bool(const TlsFailure&)> tlsFailureHandler;
+    // The page's own network session (ephemeralSession); null: the shared one.
+    GObjectPtr<WebKitNetworkSession> session;
     struct Handler {
         Impl* impl;
         std::string name;
@@ -404,6 +407,65 @@ struct WebHost::Impl {
     {
         self->report(LoadEvent::Kind::failed, uri ? uri : "", error ? error->message : "");
         return FALSE;
+    }
+
+    // A load whose server failed TLS verification. Only a page with a session of its own may
+    // trust the certificate, and only when the handler does; otherwise the load fails as any
+    // other (WebKit emits "load-failed" when this returns false).
+    static gboolean onTlsErrors(
+        WebKitWebView*, const char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors, Impl* self)
+    {
+        if (!self->session || !self->tlsFailureHandler || !uri || !certificate || self->closed)
+            return FALSE;
+        TlsFailure failure;
+        failure.uri = uri;
+        GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+        if (parsed && g_uri_get_host(parsed))
+            failure.host = g_uri_get_host(parsed);
+        if (parsed)
+            g_uri_unref(parsed);
+        if (failure.host.empty())
+            return FALSE;
+        // The chain as presented: each certificate's issuer is the next one the server sent.
+        for (GTlsCertificate* link = certificate; link && failure.chain.size() < 16;
+             link = g_tls_certificate_get_issuer(link)) {
+            GByteArray* der = nullptr;
+            g_object_get(link, "certificate", &der, nullptr);
+            if (!der)
+                break;
+            failure.chain.emplace_back(der->data, der->data + der->len);
+            g_byte_array_unref(der);
+        }
+        failure.errors = describeTlsErrors(errors);
+        auto handler = self->tlsFailureHandler;
+        if (!handler(failure))
+            return FALSE;
+        webkit_network_session_allow_tls_certificate_for_host(self->session.get(), certificate, failure.host.c_str());
+        // Loaded again once WebKit has finished with the failed load.
+        DispatchQueue::main().async([alive = std::weak_ptr<bool>(self->alive), self, address = failure.uri] {
+            if (alive.lock() && !self->closed)
+                webkit_web_view_load_uri(self->webView(), address.c_str());
+        });
+        return TRUE;
+    }
+
+    static std::string describeTlsErrors(GTlsCertificateFlags errors)
+    {
+        static constexpr std::pair<GTlsCertificateFlags, const char*> names[] = {
+            {G_TLS_CERTIFICATE_UNKNOWN_CA, "unknown authority"},
+            {G_TLS_CERTIFICATE_BAD_IDENTITY, "wrong host"},
+            {G_TLS_CERTIFICATE_NOT_ACTIVATED, "not yet valid"},
+            {G_TLS_CERTIFICATE_EXPIRED, "expired"},
+            {G_TLS_CERTIFICATE_REVOKED, "revoked"},
+            {G_TLS_CERTIFICATE_INSECURE, "insecure algorithm"},
+            {G_TLS_CERTIFICATE_GENERIC_ERROR, "other error"},
+        };
+        std::string text;
+        for (const auto& [flag, name] : names) {
+            if (errors & flag)
+                text += (text.empty() ? "" : ", ") + std::string(name);
+        }
+        return text.empty() ? "unknown error" : text;
     }
 
     static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Impl* self)
@@ -525,8 +587,12 @@ std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
     // Kiosk pages play their media without waiting for a tap.
     WebKitWebsitePolicies* policies
         = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    impl->view = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "user-content-manager", impl->content.get(), "website-policies", policies, nullptr)));
+    if (impl->options.ephemeralSession)
+        impl->session = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+    // Without a session of its own the property list ends before "network-session".
+    impl->view = GObjectPtr<GtkWidget>::adopt(
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", impl->content.get(), "website-policies",
+            policies, impl->session ? "network-session" : nullptr, impl->session.get(), nullptr)));
     g_object_unref(policies);
 
     WebKitSettings* settings = webkit_web_view_get_settings(impl->webView());
@@ -546,6 +612,7 @@ std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
     g_object_set_data(G_OBJECT(impl->view.get()), hostKey, self);
     g_signal_connect(impl->view.get(), "load-changed", G_CALLBACK(Impl::onLoadChanged), self);
     g_signal_connect(impl->view.get(), "load-failed", G_CALLBACK(Impl::onLoadFailed), self);
+    g_signal_connect(impl->view.get(), "load-failed-with-tls-errors", G_CALLBACK(Impl::onTlsErrors), self);
     g_signal_connect(impl->view.get(), "web-process-terminated", G_CALLBACK(Impl::onProcessTerminated), self);
     g_signal_connect(impl->view.get(), "decide-policy", G_CALLBACK(Impl::onDecidePolicy), self);
     g_signal_connect(impl->view.get(), "create", G_CALLBACK(Impl::onCreate), self);
@@ -725,6 +792,11 @@ void WebHost::evaluateJavaScript(const std::string& script, std::function<void(c
 void WebHost::setNavigationPolicy(std::function<bool(const Navigation&)> policy)
 {
     impl_->navigationPolicy = std::move(policy);
+}
+
+void WebHost::setTlsFailureHandler(std::function<bool(const TlsFailure&)> handler)
+{
+    impl_->tlsFailureHandler = std::move(handler);
 }
 
 void WebHost::snapshot(std::function<void(ui::Bitmap)> completion)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,19 @@ struct WebHostOptions {
     // A posted message whose body (as JSON text) is longer than this is refused before any
     // handler sees it.
     std::size_t maxMessageBytes = 1024 * 1024;
+    // A network session of the page's own that keeps nothing (cookies, caches, certificates
+    // trusted for it) beyond the host, instead of the program's shared one.
+    bool ephemeralSession = false;
+};
+
+// A load whose server failed TLS verification, as the network stack saw it.
+struct TlsFailure {
+    std::string uri;
+    std::string host;
+    // The certificates the server presented, leaf first, DER.
+    std::vector<std::vector<std::uint8_t>> chain;
+    // What the network stack found wrong, for logs.
+    std::string errors;
 };
 
 // What happened to a load.
@@ -126,6 +140,14 @@ public:
     // told to the policy and never open, whatever it answers; nor is there a
     // context menu.
     void setNavigationPolicy(std::function<bool(const Navigation&)> policy);
+
+    // Decides a load whose server failed TLS verification (TLS verification itself stays on):
+    // true trusts exactly the leaf certificate presented for that host and loads the address
+    // again; false lets the load fail (a failed load event). WebKit keeps the exception in its
+    // network process while that runs: that certificate is not questioned again for that host.
+    // Only a host with an ephemeral session asks; in the shared session a TLS failure always
+    // fails the load.
+    void setTlsFailureHandler(std::function<bool(const TlsFailure&)> handler);
 
     // The visible page as pixels; an empty bitmap when it cannot be taken (the
     // page not shown in a window, say).

@@ -205,10 +205,10 @@ TEST_F(StartupTasks, ASignOnErrorEndsAReconfigurationAndRestartsAFreshDelivery)
         EXPECT_FALSE(running(sequence)) << Lifecycle::name(sequence);
 }
 
-TEST_F(StartupTasks, WithoutASignOnServiceTheAlertShowsOnceAndDeliveryWaits)
+TEST_F(StartupTasks, WithoutASignOnAddressTheAlertShowsOnceAndDeliveryWaits)
 {
     auto given = collaborators();
-    given.signOnClient = nullptr; // the program's client: no service here
+    given.signOnClient = nullptr; // the program's client; the configuration names no sign-on page
     launch(std::move(given));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !alerts_->alerts.empty(); }));
     runFor(std::chrono::milliseconds(500));
@@ -216,7 +216,8 @@ TEST_F(StartupTasks, WithoutASignOnServiceTheAlertShowsOnceAndDeliveryWaits)
     EXPECT_EQ(logCount("starting task: keyloomTask"), 1u);
     ASSERT_EQ(alerts_->alerts.size(), 1u);
     EXPECT_EQ(alerts_->alerts[0].title, "Error");
-    EXPECT_EQ(alerts_->alerts[0].message, "no sign-on service is available");
+    EXPECT_EQ(alerts_->alerts[0].message,
+        "No sign-on address is configured for the production service (\"Environments.<environment>.signOnURL\").");
     EXPECT_TRUE(running(Sequence::delivery));
     EXPECT_FALSE(logged("starting task: updateLocationTask"));
 }

@@ -108,8 +108,8 @@ TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, {"-isPreviewingPackage", "YES"});
     ASSERT_GT(program, 0);
-    // Delivery runs up to the staff sign-on; no sign-on service exists here, so it waits there
-    // (the alert says why) instead of starting again.
+    // Delivery runs up to the staff sign-on; the shipped configuration names no sign-on page, so it
+    // waits there (the alert says why) instead of starting again.
     const bool delivered
         = waitForOutput(output, "No sign-on service: the start-up waits at the sign-on", std::chrono::seconds(60));
     // The program has no window of its own: it becomes active once the alert's window has the focus.

@@ -240,7 +240,7 @@ TEST_F(SignOnTest, TestRunsSignTheConfiguredTestUserOn)
     EXPECT_FALSE(requests[2].useDelegatedIdentity);
 }
 
-TEST_F(SignOnTest, TheProgramsClientFailsAtOnceWithAnAlert)
+TEST_F(SignOnTest, TheProgramsClientWithoutASignOnAddressFailsAtOnceWithAnAlert)
 {
     KeyloomBrimholdManager manager(
         {.presentError = [this](const SignOnError& error) { alerts_.push_back(error.description); }});
@@ -250,7 +250,9 @@ TEST_F(SignOnTest, TheProgramsClientFailsAtOnceWithAnAlert)
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return success.has_value(); }));
     testsupport::drainMainLoop();
     EXPECT_FALSE(*success);
-    EXPECT_EQ(alerts_, std::vector<std::string>{"no sign-on service is available"});
+    EXPECT_EQ(alerts_,
+        std::vector<std::string>{
+            "No sign-on address is configured for the test service (\"Environments.<environment>.signOnURL\")."});
 
     // Signing out asks nothing of the service and answers later, on the main queue.
     bool signedOut = false;
