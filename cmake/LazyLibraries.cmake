@@ -55,6 +55,9 @@ function(vitrane_lazy_library target imported)
   if(NOT sonames)
     message(FATAL_ERROR "None of ${imported}'s libraries matches ${ARG_MATCH}")
   endif()
+  # The program does not name them as needed: the package names their packages itself
+  # (cmake/Packaging.cmake).
+  set_property(GLOBAL APPEND PROPERTY VITRANE_LAZY_LIBRARY_FILES ${lazy_paths})
 
   file(STRINGS ${ARG_SYMBOLS} lines)
   set(id "vitrane_lazy_${target}")

@@ -10,7 +10,6 @@
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/QVXHeader.h"
-#include "foundation/featureflags/CertificateManager.h"
 #include "foundation/logging/Log.h"
 #include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
@@ -169,10 +168,8 @@ Configuration::Profiles Configuration::checkProfiles() const
 {
     if (settings_.profileCheck)
         return settings_.profileCheck();
-    const foundation::featureflags::CertificateManager<vitrane::core::ConfigurationProfile> manager;
-    const auto bundle = std::make_shared<foundation::network::DirectoryBundle>(vitrane::core::coreResourceBundle());
-    // The certificate manager answers on the calling thread.
-    return manager.installedProfiles(bundle).peek().value_or(Profiles{});
+    // The check answers on the calling thread.
+    return vitrane::core::installedConfigurationProfiles().peek().value_or(Profiles{});
 }
 
 void Configuration::publishProfiles(const Profiles& profiles)

@@ -26,6 +26,11 @@ class UserDefaults;
 struct Notification;
 } // namespace platform
 
+// The diagnostic capture of the Enveloq framework, which the program links at load time.
+namespace enveloq {
+class SysreportManager;
+}
+
 namespace vitrane::core {
 class NetworkRequestManager;
 class Package;
@@ -258,6 +263,9 @@ public:
     const std::shared_ptr<AlertPresenter>& alertPresenter() const { return alertPresenter_; }
     // Made at the first read (null without a configuration), then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager();
+    // Enveloq's diagnostic capture: a slot that starts empty and is released with the lifecycle.
+    // Nothing fills it: no capture is started from the application.
+    const std::shared_ptr<enveloq::SysreportManager>& sysreportManager() const { return sysreportManager_; }
     // Made at the first read by the push-manager choice, then kept.
     std::shared_ptr<BasePushManager> pushManager();
     // A value, handed out as a copy.
@@ -435,6 +443,7 @@ private:
     std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader_;
     std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader_;
     std::shared_ptr<AuthorizationManager> authorizationManager_;
+    std::shared_ptr<enveloq::SysreportManager> sysreportManager_;
     std::shared_ptr<BasePushManager> pushManager_;
     std::function<std::shared_ptr<BasePushManager>(Lifecycle&, bool)> makePushManager_;
     struct Observers;

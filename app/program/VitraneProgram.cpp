@@ -25,14 +25,11 @@
 #include "app/settings/SystemInformation.h"
 #include "app/shell/StartupErrorPage.h"
 #include "content/assets/ImageService.h"
-#include "content/backend/QVXHeader.h"
 #include "content/dataservices/BindingBrowserService.h"
+#include "content/dataservices/ConfigurationProfile.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/support/LaunchArguments.h"
-#include "foundation/core/ResourceFolders.h"
-#include "foundation/featureflags/CertificateManager.h"
 #include "foundation/logging/Log.h"
-#include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/identity/AppIdentity.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
@@ -72,21 +69,12 @@ struct ProgramHost {
     std::shared_ptr<Lifecycle> lifecycle() const { return sharedAppDelegate->lifecycle(); }
 };
 
-// The installed configuration profiles: those whose certificates, shipped in the core's resource
-// bundle, this computer trusts. Without that bundle no profile can be recognised, so none counts
-// as installed (and the run is in production) instead of the program stopping.
+// The installed configuration profiles: those whose certificates (in the deployment's profiles
+// folder, then the core's resource bundle) this computer trusts, by the system's roots or the
+// deployment's. Without any certificate no profile is recognised, so the run is in production.
 Configuration::Profiles checkInstalledProfiles()
 {
-    const auto bundleFolder = vitrane::core::findCoreResourceBundle(foundation::resourceSearchFolders(
-        vitrane::core::coreResourceBundleOverride, std::filesystem::path(VITRANE_INSTALL_PREFIX) / "share"));
-    if (!bundleFolder) {
-        Log::error("No core resource bundle: no configuration profile can be recognised");
-        return {};
-    }
-    const foundation::featureflags::CertificateManager<vitrane::core::ConfigurationProfile> manager;
-    return manager.installedProfiles(std::make_shared<foundation::network::DirectoryBundle>(*bundleFolder))
-        .peek()
-        .value_or(Configuration::Profiles{});
+    return vitrane::core::installedConfigurationProfiles().peek().value_or(Configuration::Profiles{});
 }
 
 gboolean quitOnSignal(gpointer data)

@@ -17,11 +17,16 @@ std::optional<std::filesystem::path> findCoreResourceBundle(const std::vector<st
     return foundation::findResourceFolder(candidates, coreResourceBundleName);
 }
 
+std::optional<std::filesystem::path> findInstalledCoreResourceBundle()
+{
+    return findCoreResourceBundle(foundation::resourceSearchFolders(
+        coreResourceBundleOverride, std::filesystem::path(VITRANE_INSTALL_PREFIX) / "share"));
+}
+
 const std::filesystem::path& coreResourceBundle()
 {
     static const std::filesystem::path bundle = [] {
-        auto found = findCoreResourceBundle(foundation::resourceSearchFolders(
-            coreResourceBundleOverride, std::filesystem::path(VITRANE_INSTALL_PREFIX) / "share"));
+        auto found = findInstalledCoreResourceBundle();
         if (!found) {
             // An installation fault: said on standard error too, since logging may not be set up yet.
             constexpr const char* message = "unable to find bundle named VitraneCore_VitraneCore";

@@ -38,6 +38,9 @@ inline constexpr std::string_view coreResourceBundleOverride = "VITRANE_CORE_RES
 // are not folders are skipped, and so is a bundle name that is not a folder.
 std::optional<std::filesystem::path> findCoreResourceBundle(const std::vector<std::filesystem::path>& candidates);
 
+// The core's resource folder looked for as below, or nothing (no message) when it is not there.
+std::optional<std::filesystem::path> findInstalledCoreResourceBundle();
+
 // The core's resource folder, found once on first use: under the folder the override variable
 // names (only an existing folder counts), next to the executable, then in the install prefix's
 // share folder. Not finding it is an installation fault: the process stops.

@@ -36,13 +36,19 @@ inline std::string_view certificateName(ConfigurationProfile profile)
     return profileName(profile);
 }
 
+// The folders a profile's certificate ("<certificate name>.cer") is looked for in, first to last:
+// the deployment's profiles folder (foundation::deploymentProfilesFolder()), then the core's
+// resource folder when it is installed.
+std::vector<std::filesystem::path> profileCertificateFolders();
+
 // The installed profiles in table order, checked one after another on the calling thread (the
-// future is complete on return): a profile is installed when its certificate in the resource folder
-// is trusted by the evaluator's trust store. The program passes nothing: the core's resource folder
-// and the system's trust store.
+// future is complete on return): a profile is installed when its certificate, the first one found
+// in the folders, is trusted by the evaluator. The program passes nothing: the folders above, and
+// the system's trust store with the deployment's roots (foundation::deploymentRootsFolder()) as
+// anchors beside it.
 foundation::Future<std::vector<ConfigurationProfile>> installedConfigurationProfiles(
     std::shared_ptr<const foundation::featureflags::TrustEvaluator> evaluator = nullptr,
-    const std::filesystem::path& resources = {});
+    std::vector<std::filesystem::path> folders = {});
 
 } // namespace vitrane::core
 

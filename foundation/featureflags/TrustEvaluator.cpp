@@ -46,13 +46,18 @@ private:
     OwnedStore store_;
 };
 
-OwnedStore makeStore(const std::filesystem::path& anchors)
+// The system's default paths when asked for, and the PEM certificates of the folder's files. A
+// folder of anchors that cannot be listed gives no store when it is the only source; beside the
+// system's store it adds nothing.
+OwnedStore makeStore(bool systemStore, const std::filesystem::path& anchors)
 {
     OwnedStore store(X509_STORE_new());
     if (!store)
         return nullptr;
+    if (systemStore && X509_STORE_set_default_paths(store.get()) != 1)
+        return nullptr;
     if (anchors.empty())
-        return X509_STORE_set_default_paths(store.get()) == 1 ? std::move(store) : nullptr;
+        return store;
     std::error_code error;
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(anchors, error), end; !error && it != end; it.increment(error)) {
@@ -60,7 +65,7 @@ OwnedStore makeStore(const std::filesystem::path& anchors)
             files.push_back(it->path());
     }
     if (error)
-        return nullptr;
+        return systemStore ? std::move(store) : nullptr;
     for (const auto& file : files)
         X509_STORE_load_file(store.get(), file.c_str()); // a file without certificates adds nothing
     return store;
@@ -70,19 +75,26 @@ OwnedStore makeStore(const std::filesystem::path& anchors)
 
 std::shared_ptr<const OpenSSLTrustEvaluator> OpenSSLTrustEvaluator::system()
 {
-    static const auto evaluator = std::make_shared<const OpenSSLTrustEvaluator>(Private{}, std::filesystem::path());
+    static const auto evaluator
+        = std::make_shared<const OpenSSLTrustEvaluator>(Private{}, true, std::filesystem::path());
     return evaluator;
 }
 
 std::shared_ptr<const OpenSSLTrustEvaluator> OpenSSLTrustEvaluator::withAnchors(std::filesystem::path folder)
 {
     if (folder.empty())
-        folder = "."; // an empty path means the system's store
-    return std::make_shared<const OpenSSLTrustEvaluator>(Private{}, std::move(folder));
+        folder = "."; // an empty path would mean no anchors at all
+    return std::make_shared<const OpenSSLTrustEvaluator>(Private{}, false, std::move(folder));
 }
 
-OpenSSLTrustEvaluator::OpenSSLTrustEvaluator(Private, std::filesystem::path anchors)
-    : anchors_(std::move(anchors))
+std::shared_ptr<const OpenSSLTrustEvaluator> OpenSSLTrustEvaluator::systemWithAnchors(std::filesystem::path folder)
+{
+    return std::make_shared<const OpenSSLTrustEvaluator>(Private{}, true, std::move(folder));
+}
+
+OpenSSLTrustEvaluator::OpenSSLTrustEvaluator(Private, bool systemStore, std::filesystem::path anchors)
+    : systemStore_(systemStore)
+    , anchors_(std::move(anchors))
 {
 }
 
@@ -94,7 +106,7 @@ std::shared_ptr<const CertificateTrust> OpenSSLTrustEvaluator::makeTrust(const D
     // Trailing bytes mean the file is not one certificate.
     if (!certificate || cursor != der.data() + der.size())
         return nullptr;
-    auto store = makeStore(anchors_);
+    auto store = makeStore(systemStore_, anchors_);
     if (!store)
         return nullptr;
     return std::make_shared<const OpenSSLTrust>(std::move(certificate), std::move(store));

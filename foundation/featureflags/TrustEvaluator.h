@@ -33,6 +33,10 @@ public:
     // The certificates (PEM) of the files of one folder as the only anchors; files that hold
     // none are skipped.
     static std::shared_ptr<const OpenSSLTrustEvaluator> withAnchors(std::filesystem::path folder);
+    // The system's trust store and, beside it, the certificates (PEM) of the files of one folder;
+    // a folder that does not exist adds nothing. The program's profile check uses the
+    // deployment's roots folder, read again for each trust object.
+    static std::shared_ptr<const OpenSSLTrustEvaluator> systemWithAnchors(std::filesystem::path folder);
 
     std::shared_ptr<const CertificateTrust> makeTrust(const Data& der) const override;
 
@@ -40,10 +44,11 @@ private:
     struct Private { };
 
 public:
-    OpenSSLTrustEvaluator(Private, std::filesystem::path anchors);
+    OpenSSLTrustEvaluator(Private, bool systemStore, std::filesystem::path anchors);
 
 private:
-    std::filesystem::path anchors_; // empty: the system's store
+    bool systemStore_;
+    std::filesystem::path anchors_; // empty: no folder of anchors
 };
 
 } // namespace foundation::featureflags

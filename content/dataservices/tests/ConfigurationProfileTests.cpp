@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -81,7 +83,7 @@ protected:
     std::vector<ConfigurationProfile> installed() const
     {
         return *vitrane::core::installedConfigurationProfiles(
-            foundation::featureflags::OpenSSLTrustEvaluator::withAnchors(temp_.path() / "anchors"), resources())
+            foundation::featureflags::OpenSSLTrustEvaluator::withAnchors(temp_.path() / "anchors"), {resources()})
                     .peek();
     }
 
@@ -99,6 +101,97 @@ TEST_F(ConfigurationProfileInstallTest, InstalledProfilesComeInTableOrder)
     ship(ConfigurationProfile::profile_QA, trusted_.der);
     EXPECT_EQ(installed(),
         (std::vector<ConfigurationProfile>{ConfigurationProfile::profile_QA, ConfigurationProfile::profile_Quelm}));
+}
+
+// Sets an environment variable for the life of the object, then restores what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : name_(name)
+    {
+        if (const char* previous = std::getenv(name))
+            previous_ = previous;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The program's own check, as an installation meets it: the deployment folder holds the retailer's
+// root (PEM) and profile certificates; the core's resource folder holds others. A certificate
+// counts only when it chains to the deployment's root (or a system root), and the deployment's
+// certificate of a profile is the one judged when both folders have one.
+TEST(ConfigurationProfileDeployment, ProfilesCountWhenTheirCertificateChainsToADeploymentRoot)
+{
+    const auto now = std::time(nullptr);
+    const auto authority = [&](const char* name) {
+        testsupport::CertificateRequest request;
+        request.subject = request.issuer = {{"CN", name}};
+        request.certificateAuthority = true;
+        request.notBefore = now - 86400;
+        request.notAfter = now + 86400;
+        return testsupport::makeCertificate(request);
+    };
+    const auto retailerRoot = authority("Retailer Root");
+    const auto strangerRoot = authority("Stranger Root");
+    const auto signedBy = [&](const testsupport::MadeCertificate& signer) {
+        testsupport::CertificateRequest request;
+        request.subject = {{"CN", "Profile"}};
+        request.signer = &signer;
+        request.notBefore = now - 86400;
+        request.notAfter = now + 86400;
+        return testsupport::makeCertificate(request).der;
+    };
+
+    testsupport::TempFolder temp("configuration-profile-deployment");
+    const auto deployment = temp.path() / "deployment";
+    const auto core = temp.path() / "core" / "VitraneCore_VitraneCore.bundle";
+    fs::create_directories(deployment / "roots");
+    fs::create_directories(deployment / "profiles");
+    fs::create_directories(core);
+    std::ofstream(deployment / "roots" / "retailer-root.pem") << retailerRoot.pem;
+    const auto place = [](const fs::path& folder, ConfigurationProfile profile, const foundation::Data& der) {
+        std::ofstream(folder / (std::string(vitrane::core::profileName(profile)) + ".cer"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
+    };
+    struct Row {
+        ConfigurationProfile profile;
+        std::optional<foundation::Data> inDeployment;
+        std::optional<foundation::Data> inCore;
+    };
+    const std::vector<Row> table{
+        {ConfigurationProfile::profile_QA, signedBy(retailerRoot), std::nullopt}, // installed
+        {ConfigurationProfile::profile_QA_Offshore, signedBy(strangerRoot), std::nullopt}, // not trusted
+        {ConfigurationProfile::profile_Developer, std::nullopt, signedBy(retailerRoot)}, // installed, from the core
+        {ConfigurationProfile::profile_Quelm, signedBy(strangerRoot), signedBy(retailerRoot)}, // the deployment's is judged
+    };
+    for (const auto& row : table) {
+        if (row.inDeployment)
+            place(deployment / "profiles", row.profile, *row.inDeployment);
+        if (row.inCore)
+            place(core, row.profile, *row.inCore);
+    }
+
+    ScopedVariable deploymentFolder("VITRANE_DEPLOYMENT_DIR", deployment.string());
+    ScopedVariable coreFolder("VITRANE_CORE_RESOURCES", core.parent_path().string());
+    EXPECT_EQ(vitrane::core::profileCertificateFolders(), (std::vector<fs::path>{deployment / "profiles", core}));
+    EXPECT_EQ(*vitrane::core::installedConfigurationProfiles().peek(),
+        (std::vector<ConfigurationProfile>{ConfigurationProfile::profile_QA, ConfigurationProfile::profile_Developer}));
+
+    // Without the deployment's root nothing chains to an anchor.
+    fs::remove(deployment / "roots" / "retailer-root.pem");
+    EXPECT_TRUE(vitrane::core::installedConfigurationProfiles().peek()->empty());
 }
 
 } // namespace configuration_profile_tests

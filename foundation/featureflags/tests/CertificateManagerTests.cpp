@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <optional>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -240,6 +245,59 @@ TEST_F(CertificateManagerTest, AKindWithoutCasesAnswersFalseAtOnce)
     });
     EXPECT_TRUE(answered.wait(DispatchTime::inSeconds(5)));
     EXPECT_TRUE(checker.installedProfiles(bundle()).peek()->empty());
+}
+
+// A root of the system's trust store that is valid now, in DER: what the system store trusts
+// whatever folder of anchors is added beside it.
+std::optional<foundation::Data> systemRoot()
+{
+    std::FILE* file = std::fopen(X509_get_default_cert_file(), "r");
+    if (!file)
+        return std::nullopt;
+    std::optional<foundation::Data> found;
+    while (X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr)) {
+        if (!found && X509_cmp_current_time(X509_get0_notBefore(certificate)) < 0
+            && X509_cmp_current_time(X509_get0_notAfter(certificate)) > 0
+            && X509_check_issued(certificate, certificate) == X509_V_OK) {
+            unsigned char* der = nullptr;
+            const int size = i2d_X509(certificate, &der);
+            if (size > 0)
+                found = foundation::Data(der, der + size);
+            OPENSSL_free(der);
+        }
+        X509_free(certificate);
+    }
+    std::fclose(file);
+    return found;
+}
+
+// The program's evaluator takes the system's store and the deployment's roots together; a
+// deployment without a roots folder leaves the system's store as it is.
+TEST_F(CertificateManagerTest, TheSystemStoreWithAFolderOfAnchorsTrustsBoth)
+{
+    const auto system = systemRoot();
+    ASSERT_TRUE(system) << "no valid root in " << X509_get_default_cert_file();
+    const auto& leaf = Certificates::shared().leaf.der;
+    const auto trusts = [](const std::shared_ptr<const OpenSSLTrustEvaluator>& evaluator, const foundation::Data& der) {
+        const auto trust = evaluator->makeTrust(der);
+        return trust && trust->evaluate();
+    };
+    struct Row {
+        const char* name;
+        std::shared_ptr<const OpenSSLTrustEvaluator> evaluator;
+        bool systemRootTrusted;
+        bool leafTrusted;
+    };
+    const std::vector<Row> table{
+        {"the system's store", OpenSSLTrustEvaluator::system(), true, false},
+        {"anchors alone", OpenSSLTrustEvaluator::withAnchors(anchors()), false, true},
+        {"both", OpenSSLTrustEvaluator::systemWithAnchors(anchors()), true, true},
+        {"the system's store, no folder", OpenSSLTrustEvaluator::systemWithAnchors(temp_.path() / "none"), true, false},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(trusts(row.evaluator, *system), row.systemRootTrusted) << row.name;
+        EXPECT_EQ(trusts(row.evaluator, leaf), row.leafTrusted) << row.name;
+    }
 }
 
 } // namespace certificate_manager_tests

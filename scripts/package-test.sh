@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# Builds the Debian package (Release, `cpack -G DEB`) and tries it as a store computer meets it: in a
+# fresh Debian 12 root (debootstrap), `apt-get install ./<package>.deb` pulls its dependencies; a
+# user starts `vitrane` from another folder under Xvfb, in builder preview with the installed
+# example package, until its first frame; then `apt-get remove` must leave none of its files.
+# Checks on the way: no "unable to find bundle" line, TamselKit and Enveloq loaded from the
+# program's Frameworks folder, only $ORIGIN-relative run paths in the installed binaries, the
+# frameworks exporting only their own names, no lintian error. The figures of the run (package
+# size, installed size, packages pulled, install time, first frame, lintian warnings) are appended
+# to a results file.
+#
+#   scripts/package-test.sh [--jobs N] [--build DIR] [--base DIR] [--root DIR] [--keep] [--cores LIST]
+#                           [--results FILE]
+#
+# --jobs N       parallel build jobs (default: the number of cores)
+# --build DIR    the Release build folder (default build/package)
+# --base DIR     copies this bootstrapped root (made by an earlier run with --keep-base) instead of
+#                running debootstrap; the copy is what the run changes
+# --keep-base DIR  keeps a pristine copy of the freshly bootstrapped root there for later --base runs
+# --root DIR     where to make the root (default: a new folder /var/tmp/vitrane-package-root.XXXXXX)
+# --keep         leaves the root in place afterwards (default: removed)
+# --cores LIST   pins the build and the root's commands to these cores (taskset list)
+# --results FILE appends one line of figures (default build/package-test-results.txt)
+#
+# Needs root (debootstrap, chroot and mounts), network access to the Debian mirror, and the build's
+# packages (scripts/install-deps.sh). lintian is installed when missing.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+build="$repo/build/package"
+base=""
+keep_base=""
+target=""
+keep=0
+cores=""
+results="$repo/build/package-test-results.txt"
+while (($#)); do
+  case "$1" in
+  --jobs) jobs="${2:?}"; shift 2 ;;
+  --build) build="${2:?}"; shift 2 ;;
+  --base) base="${2:?}"; shift 2 ;;
+  --keep-base) keep_base="${2:?}"; shift 2 ;;
+  --root) target="${2:?}"; shift 2 ;;
+  --keep) keep=1; shift ;;
+  --cores) cores="${2:?}"; shift 2 ;;
+  --results) results="${2:?}"; shift 2 ;;
+  *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package-test: needs root (debootstrap, chroot and mounts)" >&2
+  exit 2
+fi
+for tool in debootstrap lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$tool" >/dev/null
+  fi
+done
+pin=()
+[ -n "$cores" ] && pin=(taskset -c "$cores")
+failures=()
+fail() {
+  echo "package-test: FAILED: $*" >&2
+  failures+=("$*")
+}
+say() { echo "package-test: $*"; }
+
+# 1. The package, from a Release build installed into /usr. Only the program and what it loads are
+# built (cpack would otherwise build every target first); linked with Debian's own hardening of
+# the link (read-only relocations, bound at start).
+bash "$repo/scripts/install-deps.sh"
+export CCACHE_BASEDIR="$repo" CCACHE_NOHASHDIR=1
+start=$(date +%s)
+"${pin[@]}" cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVITRANE_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now" >/dev/null
+"${pin[@]}" cmake --build "$build" -j "$jobs" --target vitrane
+rm -f "$build"/vitrane_*.deb
+(cd "$build" && "${pin[@]}" cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
+build_seconds=$(($(date +%s) - start))
+package="$(ls "$build"/vitrane_*.deb)"
+package_size=$(stat -c %s "$package")
+installed_kb="$(dpkg-deb -f "$package" Installed-Size)"
+say "$(basename "$package"): $((package_size / 1024)) KiB, $installed_kb KiB installed, built in ${build_seconds}s"
+say "Depends: $(dpkg-deb -f "$package" Depends)"
+
+# 2. lintian: no error; the warnings are listed.
+lintian_log="$build/lintian.txt"
+lintian --tag-display-limit 0 "$package" >"$lintian_log" 2>&1 || true
+lintian_errors="$(grep -c '^E: ' "$lintian_log" || true)"
+lintian_warnings="$(grep '^W: ' "$lintian_log" | sed -E 's/^W: [^ ]+: //' | tr '\n' ';' || true)"
+((lintian_errors == 0)) || { cat "$lintian_log" >&2; fail "lintian reports $lintian_errors errors"; }
+say "lintian: $lintian_errors errors, warnings: ${lintian_warnings:-none}"
+
+# 3. A fresh Debian 12 root, mounted as fresh-root-test.sh mounts its own.
+[ -n "$target" ] || target="$(mktemp -d /var/tmp/vitrane-package-root.XXXXXX)"
+mkdir -p "$target"
+mounted=()
+cleanup() {
+  for process in /proc/[0-9]*; do
+    if [ "$(readlink "$process/root" 2>/dev/null)" = "$target" ]; then
+      kill -KILL "${process#/proc/}" 2>/dev/null || true
+    fi
+  done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounted[i]}" 2>/dev/null || true
+  done
+  # Lazy unmounts finish in the background; the folder goes once nothing is mounted below it.
+  for _ in $(seq 40); do
+    grep -qF " $target/" /proc/mounts || break
+    sleep 0.25
+  done
+  if ((!keep)); then
+    rm -rf --one-file-system "$target"
+  fi
+}
+trap cleanup EXIT
+start=$(date +%s)
+if [ -n "$base" ]; then
+  [ -f "$base/.vitrane-debootstrap" ] || { echo "package-test: $base is no bootstrapped root" >&2; exit 2; }
+  cp -a "$base/." "$target/"
+else
+  debootstrap bookworm "$target" http://deb.debian.org/debian >"$target.debootstrap.log" 2>&1 ||
+    { tail -20 "$target.debootstrap.log" >&2; exit 1; }
+  cat >"$target/etc/apt/sources.list" <<'LIST'
+deb http://deb.debian.org/debian bookworm main
+deb http://deb.debian.org/debian bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+LIST
+  cp /etc/resolv.conf "$target/etc/resolv.conf"
+  touch "$target/.vitrane-debootstrap"
+  if [ -n "$keep_base" ]; then
+    rm -rf --one-file-system "$keep_base"
+    mkdir -p "$keep_base"
+    cp -a "$target/." "$keep_base/"
+  fi
+fi
+root_seconds=$(($(date +%s) - start))
+base_packages="$(chroot "$target" dpkg-query -W | wc -l)"
+say "root: $base_packages packages, ${root_seconds}s"
+for mount in proc sys dev dev/pts dev/shm; do
+  mkdir -p "$target/$mount"
+  case "$mount" in
+  proc) mount -t proc proc "$target/proc" ;;
+  sys) mount --rbind /sys "$target/sys" ;;
+  dev) mount --bind /dev "$target/dev" ;;
+  dev/pts) mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts" ;;
+  dev/shm) mount -t tmpfs -o mode=1777 tmpfs "$target/dev/shm" ;;
+  esac
+  mounted+=("$target/$mount")
+done
+in_root() {
+  env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb \
+    DEBIAN_FRONTEND=noninteractive "${pin[@]}" chroot "$target" "$@"
+}
+
+# 4. apt-get installs the package and pulls what it needs.
+cp "$package" "$target/tmp/"
+in_root apt-get update -qq >/dev/null
+start=$(date +%s)
+in_root apt-get install -y -q "./tmp/$(basename "$package")" >"$target.install.log" 2>&1 ||
+  { tail -30 "$target.install.log" >&2; exit 1; }
+install_seconds=$(($(date +%s) - start))
+pulled=$(($(in_root dpkg-query -W | wc -l) - base_packages))
+say "installed with $pulled packages in ${install_seconds}s"
+mapfile -t package_files < <(in_root dpkg-query -L vitrane)
+
+# 5. The installed binaries: run paths relative to themselves only, the frameworks needed, the
+# frameworks' exports their own names alone.
+program_file=/usr/lib/vitrane/vitrane
+[ "$(readlink -f "$target/usr/bin/vitrane")" = "$target$program_file" ] || fail "/usr/bin/vitrane is not the program"
+for file in "${package_files[@]}"; do
+  [ -f "$target$file" ] && [ ! -L "$target$file" ] || continue
+  [ "$(head -c 4 "$target$file" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] || continue # ELF
+  while read -r path; do
+    IFS=: read -ra entries <<<"$path"
+    for entry in "${entries[@]}"; do
+      [[ "$entry" == '$ORIGIN'* ]] || fail "$file: run path $entry is not relative to \$ORIGIN"
+    done
+  done < <(readelf -d "$target$file" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
+done
+needed="$(readelf -d "$target$program_file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+for library in libtamselkit.so.1 libenveloq.so.1 libplatform.so; do
+  [[ " $needed" == *" $library "* ]] || fail "the program does not need $library (needs: $needed)"
+done
+bash "$repo/frameworks/tamselkit/tests/check-exports.sh" "$target/usr/lib/vitrane/Frameworks/libtamselkit.so.1" ||
+  fail "TamselKit's exports"
+bash "$repo/frameworks/enveloq/tests/check-exports.sh" "$target/usr/lib/vitrane/Frameworks/libenveloq.so.1" ||
+  fail "Enveloq's exports"
+
+# 6. A user starts the program from another folder, in builder preview with the installed example
+# package, on a private X display and session bus (the test's own tools, installed after the
+# package so that they pull nothing the package needs).
+in_root apt-get install -y -q --no-install-recommends xvfb xauth dbus >"$target.tools.log" 2>&1 ||
+  { tail -30 "$target.tools.log" >&2; exit 1; }
+in_root useradd -m -s /bin/sh kiosk
+user="$(in_root id -u kiosk):$(in_root id -g kiosk)"
+identifier="$(sed -n 's/.*"identifier" *: *"\([^"]*\)".*/\1/p' "$target/usr/share/vitrane/examples/Example.qvpkg/manifest.json" | head -1)"
+[ -n "$identifier" ] || { echo "package-test: no identifier in the installed example" >&2; exit 1; }
+cat >"$target/tmp/run-program.sh" <<'RUN'
+#!/bin/sh
+# Run as the user: the builder's copy of the example, placeholder credentials in the user's
+# settings file (never on the command line), then the program from a folder of its own.
+set -eu
+identifier="$1"
+previews="$HOME/Documents/BuilderPreviews"
+mkdir -p "$previews" "$HOME/.config/vitrane/defaults" "$HOME/elsewhere"
+cp -r /usr/share/vitrane/examples/Example.qvpkg "$previews/$identifier.qvpkg"
+cp /usr/share/vitrane/examples/Example.rtps "$previews/$identifier.rtps"
+umask 077
+printf '{"qvxAuthToken":"placeholder","deviceSharedSecretKey":"placeholder","deviceID":"placeholder"}' \
+  >"$HOME/.config/vitrane/defaults/com.vastel.ozt.VitraneApp.json"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# As the tests do (scripts/test.sh): WebKit's web processes run in a bubblewrap sandbox, which a
+# root without user namespaces cannot make; only then do they run without it.
+if ! bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null; then
+  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+  echo "run-program: no bubblewrap sandbox here; web processes run without it"
+fi
+cd "$HOME/elsewhere"
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- \
+  vitrane -isBuilderPreviewMode YES -builderPreviewPackageURL "file://$previews/$identifier.qvpkg" \
+  -selectedEnvironment PROD
+RUN
+chmod 755 "$target/tmp/run-program.sh"
+run_log="$target.program.log"
+start_ns=$(date +%s%N)
+setsid env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/home/kiosk USER=kiosk LANG=C.UTF-8 \
+  XDG_RUNTIME_DIR=/tmp/kiosk-runtime "${pin[@]}" chroot --userspec="$user" "$target" \
+  /tmp/run-program.sh "$identifier" >"$run_log" 2>&1 &
+session=$!
+first_frame=""
+for _ in $(seq 1200); do
+  first_frame="$(grep -m1 'First frame of page' "$run_log" || true)"
+  [ -n "$first_frame" ] && break
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.25
+done
+frame_wall_ms=$((($(date +%s%N) - start_ns) / 1000000))
+if [ -n "$first_frame" ]; then
+  say "$first_frame (seen ${frame_wall_ms} ms after the start)"
+else
+  tail -40 "$run_log" >&2
+  fail "no first frame"
+fi
+# The frameworks the running program has loaded, and from where.
+program_pid=""
+for process in /proc/[0-9]*; do
+  if [ "$(readlink "$process/root" 2>/dev/null)" = "$target" ] &&
+    [ "$(readlink "$process/exe" 2>/dev/null)" = "$target$program_file" ]; then
+    program_pid="${process#/proc/}"
+  fi
+done
+if [ -n "$program_pid" ]; then
+  for library in libtamselkit.so.1 libenveloq.so.1; do
+    grep -q "/usr/lib/vitrane/Frameworks/$library" "/proc/$program_pid/maps" ||
+      fail "$library is not loaded from the program's Frameworks folder"
+  done
+else
+  fail "no running program found"
+fi
+kill -TERM -- "-$session" 2>/dev/null || true
+for _ in $(seq 40); do kill -0 "$session" 2>/dev/null || break; sleep 0.25; done
+kill -KILL -- "-$session" 2>/dev/null || true
+wait "$session" 2>/dev/null || true
+console_logs="$(find "$target/home/kiosk" -name 'Console.log' 2>/dev/null || true)"
+if grep -h "unable to find bundle" "$run_log" $console_logs 2>/dev/null; then
+  fail "a resource bundle was not found"
+fi
+
+# 7. apt-get remove leaves none of the package's files.
+in_root apt-get remove -y -q vitrane >"$target.remove.log" 2>&1 || { tail -30 "$target.remove.log" >&2; exit 1; }
+left=()
+for file in "${package_files[@]}"; do
+  case "$file" in
+  /. | /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/applications | /usr/share/doc | /usr/share/icons | \
+    /usr/share/icons/hicolor | /usr/share/icons/hicolor/144x144 | /usr/share/icons/hicolor/144x144/apps | \
+    /usr/share/man | /usr/share/man/man1) continue ;;
+  esac
+  if [ -e "$target$file" ] || [ -L "$target$file" ]; then left+=("$file"); fi
+done
+((${#left[@]} == 0)) || fail "left after removal: ${left[*]}"
+status="$(in_root dpkg-query -W -f='${Status}' vitrane 2>/dev/null || true)"
+[[ "$status" != *"ok installed"* ]] || fail "the package is still installed ($status)"
+
+commit="$(git -C "$repo" rev-parse --short HEAD)"
+mkdir -p "$(dirname "$results")"
+line="$(date -u +%FT%TZ) commit=$commit cores=${cores:-all} deb=$((package_size / 1024))KiB installed=${installed_kb}KiB build=${build_seconds}s root=${root_seconds}s pulled=$pulled install=${install_seconds}s first-frame=[${first_frame#*First frame of page }] first-frame-wall=${frame_wall_ms}ms lintian-errors=$lintian_errors lintian-warnings=[${lintian_warnings}] failures=${#failures[@]}"
+echo "$line" | tee -a "$results"
+if ((${#failures[@]})); then
+  printf 'package-test: %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+say "passed"
