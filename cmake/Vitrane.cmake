@@ -34,6 +34,21 @@ if(VITRANE_PRECOMPILED_HEADERS)
   add_compile_options(-Winvalid-pch -pthread)
 endif()
 
+# vitrane_quiet_gcc12(<warning> <source>...)
+# GCC 12 in optimised builds warns about the standard library's inline code, inlined into ours,
+# where nothing is wrong, and GCC 13 no longer does: -Wrestrict on the copy inside std::string's
+# concatenation with a leading literal ("[" + text, GCC bug 105651) and -Wmaybe-uninitialized on
+# the state of a std::optional or std::function that a copy or move reads (GCC bug 80635). Turns
+# that one warning off, for GCC before 13 alone, on the named sources of the current folder, which
+# must be compiled on their own (a unity unit takes the options of the unit, not of its sources).
+# Each call says which code of the source the warning is about.
+function(vitrane_quiet_gcc12 warning)
+  foreach(source IN LISTS ARGN)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS
+      $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-${warning}>)
+  endforeach()
+endfunction()
+
 # vitrane_unity_sources(<out-var> <unit-name> <source>... [EXCLUDE <source>...] [TESTS])
 # The sources to compile for the given ones: with the unity build, the sources
 # in name order, cut into units of at most VITRANE_UNITY_SIZE sources of about

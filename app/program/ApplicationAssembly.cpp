@@ -244,6 +244,13 @@ ApplicationAssembly::ApplicationAssembly(Options options)
                 || controller->isDisplaying(DisplayState::Case::blackout));
     };
     windows.displays = displays_;
+    // The screensaver's windows, made below; the window manager raises them over a page window
+    // that opens while they show.
+    auto screenSavers = std::make_shared<std::weak_ptr<ScreenSaverDisplays>>();
+    windows.raiseCoveringWindows = [screenSavers] {
+        if (const auto displays = screenSavers->lock())
+            displays->raiseScreenSavers();
+    };
     windows.logEvent = options_.logWindowEvent;
     windows.notificationCenter = options_.notificationCenter;
     windowManager_ = WindowManager::make(std::move(windows));
@@ -263,6 +270,7 @@ ApplicationAssembly::ApplicationAssembly(Options options)
             saver.distributedCenter = center;
             return ScreenSaverWindowController::make(display, std::move(saver));
         });
+    *screenSavers = screenSavers_;
 
     RootViewController::Collaborators root;
     root.windowManager = windowManager_;

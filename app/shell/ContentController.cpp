@@ -162,11 +162,8 @@ void ContentController::showLandingContent()
     const auto document = display_->currentDocument();
     if (!document || !document->package())
         return;
-    const auto& package = document->package();
-    const auto settings = package->settings();
-    if (!settings)
-        return;
-    const auto page = package->page(settings->landingPage());
+    // The landing page, or the page a builder's preview selected.
+    const auto page = document->shownPage();
     if (!page)
         return;
     display_->showPage(page);

@@ -376,6 +376,17 @@ std::optional<std::string> unreadableContentFile(const fs::path& package, const 
 
 } // namespace
 
+std::shared_ptr<core::Page> Document::shownPage() const
+{
+    // Only a builder's preview selects a page (the side file is read in its binding alone).
+    if (selectedPage_) {
+        if (auto selected = package_->page(*selectedPage_))
+            return selected;
+    }
+    const auto settings = package_->settings();
+    return settings ? package_->page(settings->landingPage()) : nullptr;
+}
+
 std::optional<std::string> Document::pageRefusal(core::Page& page)
 {
     if (const auto found = pageChecks_.find(page.identifier()); found != pageChecks_.end())

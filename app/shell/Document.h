@@ -81,6 +81,9 @@ public:
     const std::shared_ptr<core::Package>& package() const { return package_; }
     const std::filesystem::path& fileURL() const { return fileURL_; }
     const std::optional<foundation::UUID>& selectedPage() const { return selectedPage_; }
+    // The page the document's window shows: the page a builder's preview selected, when the
+    // package holds it, else the package's landing page. Null when the package holds neither.
+    std::shared_ptr<core::Page> shownPage() const;
     bool isObservingConfiguration() const { return static_cast<bool>(configurationChangedToken_); }
 
     // Binds the package to the device or to the builder preview, starts or stops the web session,

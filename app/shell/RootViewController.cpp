@@ -167,7 +167,9 @@ foundation::Future<std::shared_ptr<Document>> RootViewController::openDocument(
             if (windowManager) {
                 windowManager->setDocument(document);
             }
-            if (auto landing = package->page(package->settings()->landingPage())) {
+            // The landing page's window, or in a builder's preview the window of the page it
+            // selected: the root content is shown in no window of its own here.
+            if (auto landing = document->shownPage()) {
                 if (windowManager) {
                     windowManager->showPage(landing);
                 }

@@ -144,12 +144,20 @@ ScovelWindowController::ScovelWindowController(
         place(*manager, frame, packageDirection(*package));
     }
     if (window_ && !refusal) {
-        window_->setFirstFrameHandler([name = page_->settings->name()] { logFirstPageFrame(name); });
+        window_->setFirstFrameHandler([name = page_->settings->name(), delegate] {
+            logFirstPageFrame(name);
+            if (auto owner = delegate.lock()) {
+                owner->pageWindowDrewFirstFrame();
+            }
+        });
     } else if (window_) {
-        window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal] {
+        window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal, delegate] {
             const std::string line = "Page " + name + " cannot be shown: " + reason;
             Log::info("Showing the error page of page " + name);
             foundation::logging::SynchronizedTextOutputStream::standardError()->write(line + "\n");
+            if (auto owner = delegate.lock()) {
+                owner->pageWindowDrewFirstFrame();
+            }
         });
     }
     windowDidLoad(delegate);

@@ -82,4 +82,13 @@ void ScreenSaverDisplays::closeScreenSavers()
     }
 }
 
+void ScreenSaverDisplays::raiseScreenSavers()
+{
+    for (gtk::DisplayID display : order_) {
+        if (auto found = screensavers_.find(display); found != screensavers_.end()) {
+            found->second->raiseWindow();
+        }
+    }
+}
+
 } // namespace vitrane::app

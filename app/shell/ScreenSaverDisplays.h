@@ -42,6 +42,8 @@ public:
     void showScreenSavers();
     // Closes every screensaver window (the plain close) and empties the table.
     void closeScreenSavers();
+    // Raises every screensaver window of the table above the program's other windows.
+    void raiseScreenSavers();
 
     const Table& screensavers() const { return screensavers_; }
 

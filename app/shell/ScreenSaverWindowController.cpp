@@ -188,6 +188,13 @@ void ScreenSaverWindowController::applicationInput(const gtk::InputEvent& event)
     }
     // Closing changes the list: work on a copy.
     const auto controllers = monitoringControllers();
+    // The program's other windows report motion of the toolkit's own too (the screensaver
+    // appearing over them, a window opening or closing under the resting pointer): motion ends the
+    // screensaver only once the pointer has left where it rested when a screensaver showed.
+    if (event.kind == gtk::InputEventKind::pointerMotion
+        && std::ranges::none_of(controllers, [&](const auto& controller) { return controller->isUsersInput(event); })) {
+        return;
+    }
     for (const auto& controller : controllers) {
         controller->closeWindow();
     }
@@ -280,6 +287,13 @@ void ScreenSaverWindowController::closeWindow()
         player_->pause();
     }
     window_->close();
+}
+
+void ScreenSaverWindowController::raiseWindow()
+{
+    if (window_ && window_->isOpen()) {
+        window_->raise();
+    }
 }
 
 void ScreenSaverWindowController::close()

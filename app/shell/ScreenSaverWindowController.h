@@ -72,11 +72,14 @@ public:
     void closeWindow();
     // Closes the window alone, as its owner does; the triggers stay until the next dismissal.
     void close();
+    // Puts the open window above the program's other windows again.
+    void raiseWindow();
 
     // Whether input of this kind ends the screensaver.
     static bool dismisses(platform::gtk::InputEventKind kind);
     // Input that reached one of the program's other windows: every screensaver it dismisses
-    // closes. Each screensaver window reports its own input here too.
+    // closes, pointer motion only once it has moved the pointer from where it rested when a
+    // screensaver showed. Each screensaver window reports its own input here too.
     static void applicationInput(const platform::gtk::InputEvent& event);
 
     DisplayID displayID() const { return displayID_; }

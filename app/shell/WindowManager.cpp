@@ -109,11 +109,7 @@ void WindowManager::log(const AnalyticsAppEvent& event) const
 
 std::shared_ptr<core::Page> WindowManager::landingPage() const
 {
-    if (!document_) {
-        return nullptr;
-    }
-    const auto& package = document_->package();
-    return package->page(package->settings()->landingPage());
+    return document_ ? document_->shownPage() : nullptr;
 }
 
 void WindowManager::showPage(const std::shared_ptr<core::Page>& page)
@@ -130,6 +126,22 @@ void WindowManager::showPage(const std::shared_ptr<core::Page>& page)
     if (controller->window()) {
         controller->showWindow();
         currentPage_ = page;
+        // The landing window opens again beneath the screensaver, which stays on top.
+        raiseCoveringWindows();
+    }
+}
+
+void WindowManager::pageWindowDrewFirstFrame()
+{
+    // The toolkit may map a new window only when it first draws it.
+    raiseCoveringWindows();
+}
+
+void WindowManager::raiseCoveringWindows() const
+{
+    if (collaborators_.raiseCoveringWindows && collaborators_.isScreenSaverOrBlackout
+        && collaborators_.isScreenSaverOrBlackout()) {
+        collaborators_.raiseCoveringWindows();
     }
 }
 

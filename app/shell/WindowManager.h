@@ -56,6 +56,11 @@ public:
         // Whether the content controller's display state is the screensaver or the blackout:
         // then a closed landing window stays closed. False when not given.
         std::function<bool()> isScreenSaverOrBlackout{};
+        // Raises the windows that cover the displays (the screensaver's) above the page windows.
+        // Called after a page window opened while the screensaver or the blackout shows: with no
+        // window manager to keep them above, the new window would open over them. Nothing when not
+        // given.
+        std::function<void()> raiseCoveringWindows{};
         // The displays page windows are placed on; the system's when not given.
         std::shared_ptr<platform::gtk::DisplayProvider> displays{};
         // Records a window analytics event; the installed analytics recorder when not given.
@@ -83,6 +88,9 @@ public:
 
     // Opens the page's window unless one with the same window identifier is open.
     void showPage(const std::shared_ptr<core::Page>& page);
+    // Told by a page window when it has drawn its first frame (and so is on the screen): the
+    // covering windows are raised over it while the screensaver or the blackout shows.
+    void pageWindowDrewFirstFrame();
     // Closes the open window of that identifier; its entry goes when it has closed.
     void closeWindow(const foundation::UUID& identifier);
     // Closes every page window and forgets all controllers.
@@ -116,7 +124,10 @@ private:
     void demoContentChanged();
     void presentWindow(const platform::Notification& notification);
     void dismissWindow(const platform::Notification& notification);
+    // The landing page, or the page a builder's preview selected (`Document::shownPage`).
     std::shared_ptr<core::Page> landingPage() const;
+    // Raises the covering windows while the screensaver or the blackout shows.
+    void raiseCoveringWindows() const;
     void log(const AnalyticsAppEvent& event) const;
 
     Collaborators collaborators_;

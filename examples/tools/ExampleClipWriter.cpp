@@ -1,6 +1,7 @@
-// Writes the example's screensaver clip: a few seconds of colour bars (VP8 in WebM, 16:9) through
-// GStreamer, and the attract-loop playlist naming it, into one folder, as the program keeps its
-// installed attract-loop videos ("videos/current").
+// Writes the example's screensaver clip: a few seconds of colour bars scrolling sideways, so that a
+// playing clip is told from a still picture (VP8 in WebM, 16:9), through GStreamer, and the
+// attract-loop playlist naming it, into one folder, as the program keeps its installed attract-loop
+// videos ("videos/current").
 //
 // Usage: example_clip_writer FOLDER
 #include <gst/gst.h>
@@ -19,7 +20,7 @@ constexpr int framesPerSecond = 25;
 bool encode(const std::filesystem::path& file)
 {
     // The file name goes to the pipeline as a property, never into its description.
-    const std::string description = "videotestsrc name=source pattern=smpte num-buffers="
+    const std::string description = "videotestsrc name=source pattern=smpte horizontal-speed=4 num-buffers="
         + std::to_string(seconds * framesPerSecond) + " ! video/x-raw,width=320,height=180,framerate="
         + std::to_string(framesPerSecond) + "/1 ! videoconvert ! vp8enc deadline=1 target-bitrate=48000 ! webmmux ! filesink name=sink";
     GError* error = nullptr;

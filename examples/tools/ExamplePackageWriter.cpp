@@ -40,18 +40,26 @@ struct PageSource {
     const char* name;
     // Whether the page shows the store banner component.
     bool showsBanner;
+    // The page's window description: fixed, as the pages' window actions name it (Home's links
+    // open the others' windows, their Home buttons close their own).
+    UUID window;
 };
 
 // In the package's order; the first is the landing page.
 const PageSource pageSources[] = {
-    {*UUID::fromString("F3B1C2D4-5E6F-4A7B-8C9D-0E1F2A3B4C50"), "Home", true},
-    {*UUID::fromString("C7D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E50"), "Cards", false},
-    {*UUID::fromString("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C60"), "About", true},
+    {*UUID::fromString("F3B1C2D4-5E6F-4A7B-8C9D-0E1F2A3B4C50"), "Home", true,
+        *UUID::fromString("A3E1C0D2-5B4F-4C6A-8D7E-9F0A1B2C3D41")},
+    {*UUID::fromString("C7D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E50"), "Cards", false,
+        *UUID::fromString("A3E1C0D2-5B4F-4C6A-8D7E-9F0A1B2C3D42")},
+    {*UUID::fromString("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C60"), "About", true,
+        *UUID::fromString("A3E1C0D2-5B4F-4C6A-8D7E-9F0A1B2C3D43")},
     // The package's web site (websites/welcome) in a web-content node.
-    {*UUID::fromString("8876A0B3-0B75-43B0-93ED-DEA0BC38D6A1"), "Web", false},
+    {*UUID::fromString("8876A0B3-0B75-43B0-93ED-DEA0BC38D6A1"), "Web", false,
+        *UUID::fromString("A3E1C0D2-5B4F-4C6A-8D7E-9F0A1B2C3D44")},
     // One component of each kind the content builds: carousel, pickers, revealer, locale toggle and
     // overlay, offers, current product, text collection, synced accessories.
-    {*UUID::fromString("7D6E5F4A-3B2C-4D1E-9F8A-7B6C5D4E3F20"), "Kinds", false},
+    {*UUID::fromString("7D6E5F4A-3B2C-4D1E-9F8A-7B6C5D4E3F20"), "Kinds", false,
+        *UUID::fromString("A3E1C0D2-5B4F-4C6A-8D7E-9F0A1B2C3D45")},
 };
 
 const char* const locales[] = {"en_CA", "fr_CA"};
@@ -137,6 +145,7 @@ std::shared_ptr<core::Package> makePackage(const fs::path& sources)
     for (const auto& source : pageSources) {
         auto page = core::Page::make(source.identifier);
         page->settings->setName(source.name);
+        page->settings->windowData.id = source.window;
         page->setDecodedViewData(tree(sources / "pages" / (std::string(source.name) + ".json")));
         if (source.showsBanner)
             page->addComponent(banner);

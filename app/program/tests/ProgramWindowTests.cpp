@@ -126,6 +126,34 @@ public:
         return found;
     }
 
+    // Every top-level window of the process with this title that is on show, in stacking order
+    // (the topmost last).
+    std::vector<Window> windowsOf(pid_t process, const std::string& title) const
+    {
+        std::vector<Window> found;
+        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (pidAtom == 0 || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (windowPid(children[i], pidAtom) != process || !XGetWindowAttributes(display_, children[i], &attributes)
+                || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) && name) {
+                if (title == name)
+                    found.push_back(children[i]);
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
     // The titles (WM_NAME) of every top-level window of the process that is on show, in stacking
     // order.
     std::vector<std::string> windowTitles(pid_t process) const
@@ -277,12 +305,16 @@ struct ComparedPoint {
     Color colour;
 };
 
-// A 5 x 5 grid of points inside the frame of each view the page names.
-std::vector<ComparedPoint> comparedPoints(const HeadlessPage& page)
+// A 5 x 5 grid of points inside the frame of each view the page names (of those in `views`, when
+// given).
+std::vector<ComparedPoint> comparedPoints(const HeadlessPage& page, const std::vector<std::string>& views = {})
 {
     const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
     std::vector<ComparedPoint> points;
-    for (const auto& [name, frame] : page.namedFrames())
+    for (const auto& [name, frame] : page.namedFrames()) {
+        // Named frames are the views' identifiers in quotes.
+        if (!views.empty() && std::ranges::find(views, name.substr(1, name.size() - 2)) == views.end())
+            continue;
         for (int row = 0; row < 5; ++row)
             for (int column = 0; column < 5; ++column) {
                 const int x = static_cast<int>(frame.minX() + (column + 0.5) * frame.width() / 5);
@@ -290,14 +322,16 @@ std::vector<ComparedPoint> comparedPoints(const HeadlessPage& page)
                 if (const Color colour = headless.pixel(x, y); colour.a >= 0.999)
                     points.push_back({name, x, y, colour});
             }
+    }
     return points;
 }
 
 // The compared points where the window differs from the headless page.
-std::vector<std::string> differences(const Capture& window, const HeadlessPage& page)
+std::vector<std::string> differences(
+    const Capture& window, const HeadlessPage& page, const std::vector<std::string>& views = {})
 {
     std::vector<std::string> found;
-    for (const auto& point : comparedPoints(page))
+    for (const auto& point : comparedPoints(page, views))
         if (!testsupport::ui::sameColor(window.pixel(point.x, point.y), point.colour, 0.03))
             found.push_back(point.view + " (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")");
     return found;
@@ -835,13 +869,18 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
     ASSERT_GT(program, 0);
     const StopAtEnd ending{program};
-    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
-        << programOutput(output);
     // A builder's preview that selects no device type for attract loops starts without installed
-    // ones (it removes them); the clip is installed once it has, as a download would leave it.
-    ASSERT_TRUE(waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(60)));
+    // ones (it removes them); the clip is installed once it has, as a download would leave it. The
+    // start can take longer than the time-out: the shopper stays busy until then.
+    const auto started = std::chrono::steady_clock::now();
+    resetDisplayIdleTime();
+    while (!waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(1))
+        || !waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(1))) {
+        resetDisplayIdleTime();
+        ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(120)) << programOutput(output);
+    }
     installExampleAttractLoop(home.path());
-    // The start took a while without input: the shopper's time begins now.
+    // The shopper's time begins now.
     resetDisplayIdleTime();
     XConnection x;
     ASSERT_TRUE(x.display());
@@ -870,15 +909,22 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     // Left alone, the program goes idle and shows its screensaver, on the one monitor, with the
     // installed clip.
     ASSERT_TRUE(waitForOutput(output, "showScreenSaver", std::chrono::seconds(90))) << programOutput(output);
-    // The landing window closes and comes back, in English.
-    Capture again;
+    // The landing window closes and comes back beneath the screensaver; the next shopper's tap
+    // ends the screensaver, and the landing page shows in English.
+    std::optional<Window> landing;
     const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (std::chrono::steady_clock::now() < back && again.empty()) {
+    while (std::chrono::steady_clock::now() < back && !(landing && *landing != *window)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto landing = x.windowOf(program, landingWindowTitle);
-        if (landing && *landing != *window)
-            again = settledCapture(x, *landing, std::chrono::seconds(30));
+        landing = x.windowOf(program, landingWindowTitle);
     }
+    ASSERT_TRUE(landing && *landing != *window) << "the landing window did not come back\n" << programOutput(output);
+    const auto saver = x.windowOf(program, "Screensaver");
+    ASSERT_TRUE(saver) << "no screensaver over the landing window";
+    x.click(*saver, {200, 200});
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (x.windowOf(program, "Screensaver") && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Capture again = settledCapture(x, *landing, std::chrono::seconds(30));
     ASSERT_FALSE(again.empty()) << "the landing page did not come back\n" << programOutput(output);
     keepPicture(again, "LandingAfterIdle");
     EXPECT_EQ(differences(again, page), std::vector<std::string>{}) << "not the English landing page";
@@ -886,4 +932,265 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     EXPECT_EQ(text.find("configured to present screensavers on the built-in display but none was found"),
         std::string::npos);
     EXPECT_EQ(text.find("No videos found"), std::string::npos);
+}
+
+namespace {
+
+// The window of the program with this title that is not `other`, once one shows; none when none
+// did before the deadline.
+std::optional<Window> otherWindowOf(
+    const XConnection& x, pid_t program, const std::string& title, Window other, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    do {
+        for (const Window window : x.windowsOf(program, title))
+            if (window != other)
+                return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+} // namespace
+
+// Home links to every other page of the example: a tap on a link opens that page's window over
+// Home, showing the page as it asks for at the window's size (its texts and colours, compared with
+// the same page rendered here); the page's Home button closes it, and Home shows again.
+TEST(ProgramWindow, EveryPageIsReachedByATapFromHomeAndItsHomeButtonLeadsBack)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    const StopAtEnd ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto homeWindow = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(homeWindow);
+    const Capture homeShot = settledCapture(x, *homeWindow, std::chrono::seconds(60));
+    ASSERT_FALSE(homeShot.empty()) << "the window did not settle";
+    const platform::ui::Size size{static_cast<double>(homeShot.width), static_cast<double>(homeShot.height)};
+    HeadlessPage homePage(package, size);
+    ASSERT_TRUE(homePage.ready());
+    // The links show on Home as the page asks for.
+    const std::vector<std::string> links{"linkToCards", "linkToKinds", "linkToAbout", "linkToWeb"};
+    EXPECT_EQ(differences(homeShot, homePage, links), std::vector<std::string>{});
+    keepPicture(homeShot, "HomeLinks");
+    EXPECT_GT(comparedPoints(homePage, links).size(), 20u);
+
+    struct Case {
+        std::string link;
+        std::string page;
+        // The views of the page compared with the page rendered here.
+        std::vector<std::string> views;
+        std::string homeButton;
+    };
+    const std::vector<Case> cases{
+        {"linkToCards", "Cards", {"cardsTitle", "cardsHome"}, "cardsHome"},
+        {"linkToKinds", "Kinds", {"kindsTitle", "kindsHome", "kindsRevealerTitle"}, "kindsHome"},
+        {"linkToAbout", "About", {"aboutTitle", "aboutHome", "band", "aboutBody", "footBand"}, "aboutHome"},
+        {"linkToWeb", "Web", {"webHome", "webBar"}, "webHome"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.page);
+        const auto link = homePage.host->frame(test.link);
+        ASSERT_TRUE(link) << testsupport::ui::framesById(*homePage.host);
+        x.click(*homeWindow, testsupport::ui::centerOf(*link));
+        const auto opened = otherWindowOf(x, program, landingWindowTitle, *homeWindow, std::chrono::seconds(30));
+        ASSERT_TRUE(opened) << "no window opened for " << test.page;
+        // Above Home.
+        const auto stacked = x.windowsOf(program, landingWindowTitle);
+        ASSERT_FALSE(stacked.empty());
+        EXPECT_EQ(stacked.back(), *opened);
+
+        HeadlessPage page(package, size, test.page);
+        ASSERT_TRUE(page.ready());
+        Capture shown = settledCapture(x, *opened, std::chrono::seconds(60));
+        ASSERT_FALSE(shown.empty()) << "the window did not settle";
+        EXPECT_GT(comparedPoints(page, test.views).size(), 20u) << testsupport::ui::framesById(*page.host);
+        EXPECT_EQ(differences(shown, page, test.views), std::vector<std::string>{});
+        keepPicture(shown, "LinkedPage" + test.page);
+        if (test.page == "Web") {
+            // The site itself: its navy background fills most of the web view once it has loaded.
+            const auto site = page.host->frame("welcomeSite");
+            ASSERT_TRUE(site);
+            const Color navy = Color::rgba8(27, 42, 78);
+            const Capture loaded = captureUntil(
+                x, *opened, *site,
+                [&](const Capture& shot) {
+                    return pixelsLike(shot, *site, navy, 0.03) > static_cast<int>(site->width() * site->height() / 2);
+                },
+                std::chrono::seconds(60));
+            EXPECT_FALSE(loaded.empty()) << "the web site did not show";
+            keepPicture(x.capture(*opened), "LinkedPageWeb");
+        }
+
+        // The page's Home button closes its window: Home alone shows again.
+        const auto button = page.host->frame(test.homeButton);
+        ASSERT_TRUE(button);
+        x.click(*opened, testsupport::ui::centerOf(*button));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && x.windowsOf(program, landingWindowTitle).size() > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(x.windowsOf(program, landingWindowTitle), std::vector<Window>{*homeWindow});
+    }
+}
+
+// A builder's preview that selects a page (the ".spage" file beside the package) shows that page in
+// the window it opens, not the landing page.
+TEST(ProgramWindow, ABuilderPreviewShowsThePageItSelected)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    const std::string cards = "C7D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E50";
+    std::ofstream(fs::path(package).replace_extension(".spage"), std::ios::binary) << "\"" << cards << "\"";
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    const StopAtEnd ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Cards at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto windows = x.windowsOf(program, landingWindowTitle);
+    ASSERT_EQ(windows.size(), 1u) << "one window, the selected page's";
+    const Capture shown = settledCapture(x, windows.front(), std::chrono::seconds(60));
+    ASSERT_FALSE(shown.empty()) << "the window did not settle";
+    HeadlessPage page(package, {static_cast<double>(shown.width), static_cast<double>(shown.height)}, "Cards");
+    ASSERT_TRUE(page.ready());
+    EXPECT_GT(comparedPoints(page).size(), 20u);
+    EXPECT_EQ(differences(shown, page, {"cardsTitle", "cardsHome"}), std::vector<std::string>{})
+        << keepPicture(shown, "SelectedPage");
+    const std::string text = programOutput(output);
+    EXPECT_EQ(text.find("First frame of page Home"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Can't decode the selected page settings"), std::string::npos) << text;
+}
+
+// With the time-outs shortened: the program goes idle, and its screensaver covers the monitor and
+// plays the installed clip (its pixels change from frame to frame), staying on top while the
+// landing page's window is closed and opened again beneath it; a tap ends it, and the landing page
+// shows.
+TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const auto package = copyExampleAsBuilderPreview(home.path());
+    const auto settingsFile = package / "settings.json";
+    std::string settings = fileText(settingsFile);
+    const std::string timeout = "\"appTimeout\" : 120";
+    ASSERT_NE(settings.find(timeout), std::string::npos);
+    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : 10");
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    const StopAtEnd ending{program};
+    // The preview selects no device type for attract loops: it starts without installed ones. The
+    // clip is installed once it has, as a download would leave it. The start takes longer than the
+    // time-out: the shopper stays busy until then.
+    const auto started = std::chrono::steady_clock::now();
+    resetDisplayIdleTime();
+    while (!waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(1))
+        || !waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(1))) {
+        resetDisplayIdleTime();
+        ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(120)) << programOutput(output);
+    }
+    installExampleAttractLoop(home.path());
+    resetDisplayIdleTime();
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto landing = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(landing);
+
+    ASSERT_TRUE(waitForOutput(output, "showScreenSaver", std::chrono::seconds(90))) << programOutput(output);
+    std::optional<Window> saver;
+    const auto appear = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!saver && std::chrono::steady_clock::now() < appear) {
+        saver = x.windowOf(program, "Screensaver");
+        if (!saver)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(saver) << "no screensaver window\n" << programOutput(output);
+    const auto shownAt = std::chrono::steady_clock::now();
+
+    // The landing page's window closes and opens again beneath it (2.5 seconds later); meanwhile,
+    // and for a while after, the screensaver stays the topmost window of the program.
+    const std::vector<std::string> beneath{landingWindowTitle, "Screensaver"};
+    std::optional<std::chrono::steady_clock::time_point> reopened;
+    bool closed = false;
+    while (!reopened || std::chrono::steady_clock::now() < *reopened + std::chrono::seconds(2)) {
+        const auto titles = x.windowTitles(program);
+        ASSERT_FALSE(titles.empty());
+        if (titles.back() != "Screensaver") {
+            // With no window manager to keep it above, a page window that opens shows over it
+            // until the window has drawn its first frame and the screensaver is raised again: a
+            // moment, not longer.
+            const auto from = std::chrono::steady_clock::now();
+            const auto onTop = [&] {
+                const auto now = x.windowTitles(program);
+                return !now.empty() && now.back() == "Screensaver";
+            };
+            while (!onTop()) {
+                ASSERT_LT(std::chrono::steady_clock::now(), from + std::chrono::seconds(1))
+                    << "covered " << std::chrono::duration<double>(from - shownAt).count()
+                    << " s after it showed\n"
+                    << programOutput(output);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            continue;
+        }
+        closed = closed || titles.size() == 1;
+        if (closed && !reopened && titles == beneath)
+            reopened = std::chrono::steady_clock::now();
+        ASSERT_LT(std::chrono::steady_clock::now(), shownAt + std::chrono::seconds(60))
+            << "the landing window did not open again beneath the screensaver\n"
+            << programOutput(output);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(x.windowTitles(program), beneath);
+
+    // The clip plays in it: the middle of the screen shows the clip's colours, not black, and
+    // pictures a little apart differ (a still picture never would; a busy machine shows black while
+    // the clip loads again for its next turn).
+    const Rect middle{720, 405, 480, 270};
+    Capture last;
+    int changes = 0;
+    const auto playing = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (changes < 2 && std::chrono::steady_clock::now() < playing) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Capture shot = x.capture(*saver, middle);
+        ASSERT_FALSE(shot.empty()) << "the screensaver closed\n" << programOutput(output);
+        if (pixelsLike(shot, middle, Color::black(), 0.1) > middle.width() * middle.height() / 2)
+            continue;
+        if (!last.empty() && changedWithin(last, shot, middle))
+            ++changes;
+        last = std::move(shot);
+    }
+    EXPECT_FALSE(last.empty()) << "the clip is not drawn";
+    EXPECT_GE(changes, 2) << "the clip does not play";
+    if (!last.empty())
+        keepPicture(last, "Screensaver");
+    EXPECT_EQ(x.windowTitles(program).back(), "Screensaver");
+
+    // A tap ends the screensaver: its window goes, and the landing page shows as it asks for.
+    x.click(*saver, {200, 200});
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (x.windowOf(program, "Screensaver") && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(x.windowOf(program, "Screensaver")) << "the tap left the screensaver";
+    const auto back = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(x.windowTitles(program).back(), landingWindowTitle);
+    const Capture again = settledCapture(x, *back, std::chrono::seconds(30));
+    ASSERT_FALSE(again.empty());
+    HeadlessPage page(package, {static_cast<double>(again.width), static_cast<double>(again.height)});
+    ASSERT_TRUE(page.ready());
+    EXPECT_EQ(differences(again, page), std::vector<std::string>{}) << keepPicture(again, "LandingAfterScreensaver");
+    EXPECT_TRUE(waitForOutput(output, "showLandingContent", std::chrono::seconds(30)));
 }

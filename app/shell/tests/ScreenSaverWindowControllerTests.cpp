@@ -329,6 +329,29 @@ TEST_F(ScreenSaverWindowControllerTest, TheFirstMoveOfThePointerClosesEveryWindo
     }
 }
 
+// The program's other windows report motion where the pointer rests too (the screensaver appearing
+// over them, a page window closing or opening under the pointer): such motion leaves the windows
+// open; a key pressed in another window closes them.
+TEST_F(ScreenSaverWindowControllerTest, MotionAnotherWindowReportsWhereThePointerRestsLeavesTheWindowsOpen)
+{
+    installVideos({{"red", 2}});
+    ASSERT_TRUE(testsupport::gtk::movePointerTo(300, 200));
+    testsupport::drainMainLoop();
+    auto one = make(1);
+    auto two = make(2);
+    ASSERT_TRUE(one && two);
+    show(*one);
+    show(*two);
+    const platform::gtk::InputEvent motion{platform::gtk::InputEventKind::pointerMotion};
+    ScreenSaverWindowController::applicationInput(motion);
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(one->window().isOpen() && two->window().isOpen());
+    EXPECT_TRUE(one->isMonitoring() && two->isMonitoring());
+
+    ScreenSaverWindowController::applicationInput(platform::gtk::InputEvent{platform::gtk::InputEventKind::keyPress});
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !one->window().isOpen() && !two->window().isOpen(); }, 20s));
+}
+
 TEST_F(ScreenSaverWindowControllerTest, TheSystemNotificationOnTheSessionBusClosesTheWindows)
 {
     center_.setTransport(platform::makeSessionBusNotificationTransport());

@@ -45,6 +45,7 @@ protected:
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle_;
         windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
+        windows.raiseCoveringWindows = [this] { ++coveringWindowsRaised_; };
         windows.displays = displays_;
         windows.logEvent = [this](const AnalyticsAppEvent& event) {
             events_.emplace_back(event.eventName());
@@ -114,6 +115,7 @@ protected:
     std::shared_ptr<vitrane::core::Page> landing_;
     std::vector<std::shared_ptr<vitrane::core::Page>> others_;
     bool screenSaverOrBlackout_ = false;
+    int coveringWindowsRaised_ = 0;
     std::vector<std::string> events_;
     std::vector<std::string> eventTypes_;
     // The displays windows are placed on.
@@ -397,6 +399,34 @@ TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLa
     testsupport::ui::advanceClock(host, std::chrono::milliseconds(150));
     ASSERT_EQ(manager_->windowControllers().size(), 1u);
     EXPECT_TRUE(isOpen(landing_));
+}
+
+// A page window that opens while the screensaver or the blackout shows (the landing window after
+// the screensaver has shown) has the covering windows raised over it; at other times nothing is
+// raised.
+TEST_F(PageWindows, APageWindowOpenedUnderTheScreenSaverHasTheCoveringWindowsRaisedOverIt)
+{
+    struct Case {
+        bool covered;
+        int raised;
+    };
+    for (const auto& test : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(test.covered);
+        manager_->closeAllWindows();
+        coveringWindowsRaised_ = 0;
+        screenSaverOrBlackout_ = test.covered;
+        manager_->showPage(landing_);
+        ASSERT_TRUE(isOpen(landing_));
+        EXPECT_EQ(coveringWindowsRaised_, test.raised);
+        // Again once the window is on the screen (the toolkit may map it only to draw it).
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return controller(landing_)->window()->framesDrawn() > 0; }));
+        testsupport::drainMainLoop();
+        EXPECT_EQ(coveringWindowsRaised_, 2 * test.raised);
+        // A window already open is not shown again: nothing more is raised.
+        manager_->showPage(landing_);
+        EXPECT_EQ(coveringWindowsRaised_, 2 * test.raised);
+    }
+    screenSaverOrBlackout_ = false;
 }
 
 // The window manager hears of its page windows being minimised and restored (as the windowing
