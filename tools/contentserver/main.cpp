@@ -204,9 +204,23 @@ int main(int argc, char** argv)
     const auto profileCertificate = tools::certificates::makeCertificate(profile);
     const auto rootFile = *deployment / "roots" / "vitrane-contentserver.pem";
     const auto profileFile = *deployment / "profiles" / "Vitrane - QA.cer";
-    if (!writeFile(rootFile, chain.root.pem, fs::perms(0644))
-        || !writeFile(profileFile, std::string(profileCertificate.der.begin(), profileCertificate.der.end()),
-            fs::perms(0644))) {
+    bool written = writeFile(rootFile, chain.root.pem, fs::perms(0644))
+        && writeFile(profileFile, std::string(profileCertificate.der.begin(), profileCertificate.der.end()),
+            fs::perms(0644));
+    // Stand-ins of this run for the retailer's two corporate roots, under the names the program's
+    // check of installed corporate roots looks for: a test deployment installs them as a real one
+    // installs the retailer's.
+    for (const char* name : {"vastel_corporate_root_ca", "vastel_corporate_root_ca_2"}) {
+        tools::certificates::CertificateRequest corporate;
+        corporate.subject = {{"CN", std::string("Stand-in ") + name}, {"O", chainRequest.organization}};
+        corporate.issuer = corporate.subject;
+        corporate.certificateAuthority = true;
+        corporate.notBefore = std::time(nullptr) - 86400;
+        corporate.notAfter = std::time(nullptr) + 7 * 86400;
+        const auto made = tools::certificates::makeCertificate(corporate);
+        written = written && writeFile(*deployment / "roots" / (std::string(name) + ".pem"), made.pem, fs::perms(0644));
+    }
+    if (!written) {
         std::fprintf(stderr, "The deployment folder %s cannot be written.\n", deployment->c_str());
         return 1;
     }

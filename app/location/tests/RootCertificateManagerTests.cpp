@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "app/location/RootCertificateManager.h"
 #include "foundation/featureflags/TrustEvaluator.h"
@@ -130,4 +133,39 @@ TEST_F(RootCertificateCheckTest, MissingRootsAreListedAndTheCheckCompletesOnceOn
             EXPECT_EQ(result.error(), CertificateError::notInstalled({RootCertificate::corporateRootCA2}));
         }
     }
+}
+
+// The program's own check: the roots a deployment installed in its roots folder (PEM) are trusted
+// there, without the system's store knowing them; a root it lacks is missing.
+TEST_F(RootCertificateCheckTest, TheProgramTrustsTheRootsItsDeploymentInstalled)
+{
+    const auto deployment = folder_.path() / "deployment";
+    std::filesystem::create_directories(deployment / "roots");
+    const char* previous = std::getenv("VITRANE_DEPLOYMENT_DIR");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("VITRANE_DEPLOYMENT_DIR", deployment.c_str(), 1);
+    writeFile(deployment / "roots" / "vastel_corporate_root_ca.pem", makeRoot("Corporate Root One").pem);
+
+    const auto check = [] {
+        const RootCertificateManager manager;
+        std::optional<RootCertificateManager::CheckResult> result;
+        manager.checkRootCertificates([&](RootCertificateManager::CheckResult answer) { result = std::move(answer); });
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return result.has_value(); }));
+        return result.value_or(RootCertificateManager::CheckResult::success({}));
+    };
+    const auto withOne = check();
+    ASSERT_TRUE(withOne.isFailure());
+    EXPECT_EQ(withOne.error(), CertificateError::notInstalled({RootCertificate::corporateRootCA2}));
+
+    writeFile(deployment / "roots" / "vastel_corporate_root_ca_2.pem", makeRoot("Corporate Root Two").pem);
+    EXPECT_TRUE(check().isSuccess());
+
+    // A file that holds no certificate installs nothing.
+    writeFile(deployment / "roots" / "vastel_corporate_root_ca_2.pem", "not a certificate");
+    EXPECT_TRUE(check().isFailure());
+
+    if (saved)
+        ::setenv("VITRANE_DEPLOYMENT_DIR", saved->c_str(), 1);
+    else
+        ::unsetenv("VITRANE_DEPLOYMENT_DIR");
 }

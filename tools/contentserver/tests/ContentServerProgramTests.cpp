@@ -153,6 +153,11 @@ TEST_F(ContentServerProgramTest, WritesItsRootAndProfileCertificateAndServesOver
     const auto profile = server_->deployment() / "profiles" / "Vitrane - QA.cer";
     ASSERT_TRUE(fs::is_regular_file(profile));
     ASSERT_TRUE(fs::is_regular_file(server_->rootFile()));
+    // The stand-ins for the corporate roots a deployment installs.
+    for (const char* name : {"vastel_corporate_root_ca.pem", "vastel_corporate_root_ca_2.pem"})
+        EXPECT_NE(contentserver_tests::readText(server_->deployment() / "roots" / name).find("BEGIN CERTIFICATE"),
+            std::string::npos)
+            << name;
 
     const auto der = contentserver_tests::readText(profile);
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
