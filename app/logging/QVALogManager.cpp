@@ -98,15 +98,12 @@ public:
         , folder_(std::move(folder))
     {
     }
-    // No prune outlives the manager: one still running (it reads the clock and the folder) ends
-    // before the manager's owner goes on to remove either.
-    ~RetentionDelegate() override { pruneQueue_.sync([] {}); }
-    RetentionDelegate(const RetentionDelegate&) = delete;
-    RetentionDelegate& operator=(const RetentionDelegate&) = delete;
 
     void pruneSoon() const
     {
-        pruneQueue_.async([retention = retention_, folder = folder_] { retention.prune(folder); });
+        platform::DispatchQueue::global(platform::QoS::background).async([retention = retention_, folder = folder_] {
+            retention.prune(folder);
+        });
     }
 
     void didFlush(foundation::logging::FileFlusher&, const std::vector<fs::path>&, const fs::path&,
@@ -120,8 +117,6 @@ public:
 private:
     const FlushedLogRetention retention_;
     const fs::path folder_;
-    const platform::DispatchQueue pruneQueue_
-        = platform::DispatchQueue::serial("com.vastel.ozt.VitraneApp.FlushedLogRetention", platform::QoS::background);
 };
 
 const std::shared_ptr<QVALogManager>& QVALogManager::shared()
