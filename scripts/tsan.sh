@@ -47,6 +47,9 @@ unset GTK_A11Y NO_AT_BRIDGE
 if ! bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null; then
   export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 fi
+# The display's OpenGL driver stays loaded to each program's end (testsupport/gldriver): the
+# sanitizer stops a program that unloads a library its suppressions name.
+export VITRANE_KEEP_GL_DRIVER="$build/testsupport/libvitrane_keep_gl_driver.so"
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT

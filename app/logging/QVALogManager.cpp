@@ -1,5 +1,7 @@
 #include "app/logging/QVALogManager.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -98,12 +100,30 @@ public:
         , folder_(std::move(folder))
     {
     }
+    // No prune outlives the manager: one still running (it reads the clock and the folder) ends
+    // before the manager's owner goes on to change either. A count under a lock of its own, not a
+    // queue's sync, so that this also holds when the shared manager goes at the program's exit.
+    ~RetentionDelegate() override
+    {
+        std::unique_lock lock(pending_->mutex);
+        pending_->idle.wait(lock, [this] { return pending_->running == 0; });
+    }
+    RetentionDelegate(const RetentionDelegate&) = delete;
+    RetentionDelegate& operator=(const RetentionDelegate&) = delete;
 
     void pruneSoon() const
     {
-        platform::DispatchQueue::global(platform::QoS::background).async([retention = retention_, folder = folder_] {
-            retention.prune(folder);
-        });
+        {
+            const std::lock_guard lock(pending_->mutex);
+            ++pending_->running;
+        }
+        platform::DispatchQueue::global(platform::QoS::background)
+            .async([retention = retention_, folder = folder_, pending = pending_] {
+                retention.prune(folder);
+                const std::lock_guard lock(pending->mutex);
+                if (--pending->running == 0)
+                    pending->idle.notify_all();
+            });
     }
 
     void didFlush(foundation::logging::FileFlusher&, const std::vector<fs::path>&, const fs::path&,
@@ -115,8 +135,15 @@ public:
     void didFailToFlushFiles(foundation::logging::FileFlusher&, const std::optional<fs::path>&) override { }
 
 private:
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+    };
+
     const FlushedLogRetention retention_;
     const fs::path folder_;
+    const std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
 };
 
 const std::shared_ptr<QVALogManager>& QVALogManager::shared()

@@ -2,6 +2,9 @@
 // context (the program's window loop, or a test pumping it).
 #include <glib.h>
 
+#include <atomic>
+#include <new>
+
 #include "platform/dispatch/detail/QueueImpl.h"
 
 namespace platform::detail {
@@ -9,9 +12,14 @@ namespace {
 
 class MainQueueImpl;
 
+// The queue may be made on any thread (the first block a worker sends to the main queue makes
+// it), and the main thread learns of it only through GLib's context, whose locks the thread
+// sanitizer cannot see and whose ordering is GLib's, not ours. The queue is therefore handed
+// over by this pointer: stored with release once the queue is whole, read with acquire at each
+// turn, so that everything the making thread wrote comes before the main thread's first drain.
 struct MainSource {
     GSource base;
-    MainQueueImpl* queue;
+    std::atomic<MainQueueImpl*> queue;
 };
 
 class MainQueueImpl final : public QueueImpl {
@@ -21,7 +29,9 @@ public:
     {
         static GSourceFuncs funcs = {nullptr, nullptr, &MainQueueImpl::dispatchSource, nullptr, nullptr, nullptr};
         source_ = g_source_new(&funcs, sizeof(MainSource));
-        reinterpret_cast<MainSource*>(source_)->queue = this;
+        auto* main = reinterpret_cast<MainSource*>(source_);
+        new (&main->queue) std::atomic<MainQueueImpl*>(nullptr);
+        main->queue.store(this, std::memory_order_release);
         g_source_set_name(source_, "main dispatch queue");
         g_source_set_priority(source_, G_PRIORITY_DEFAULT);
         g_source_set_ready_time(source_, -1);
@@ -79,7 +89,9 @@ protected:
 private:
     static gboolean dispatchSource(GSource* source, GSourceFunc, gpointer)
     {
-        reinterpret_cast<MainSource*>(source)->queue->drain();
+        if (auto* queue = reinterpret_cast<MainSource*>(source)->queue.load(std::memory_order_acquire)) {
+            queue->drain();
+        }
         return G_SOURCE_CONTINUE;
     }
 

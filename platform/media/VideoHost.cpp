@@ -223,18 +223,18 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = [](GstAppSink* s, gpointer data) {
             if (GstSample* sample = gst_app_sink_pull_sample(s)) {
-                deliver(*static_cast<std::weak_ptr<Impl>*>(data), sample);
+                deliver(*static_cast<SinkTarget*>(data), sample);
             }
             return GST_FLOW_OK;
         };
         callbacks.new_preroll = [](GstAppSink* s, gpointer data) {
             if (GstSample* sample = gst_app_sink_pull_preroll(s)) {
-                deliver(*static_cast<std::weak_ptr<Impl>*>(data), sample);
+                deliver(*static_cast<SinkTarget*>(data), sample);
             }
             return GST_FLOW_OK;
         };
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::weak_ptr<Impl>(weak_from_this()),
-            [](gpointer data) { delete static_cast<std::weak_ptr<Impl>*>(data); });
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new SinkTarget(weak_from_this()),
+            [](gpointer data) { delete static_cast<SinkTarget*>(data); });
         g_object_set(pipeline, "video-sink", sink, nullptr);
 
         GstBus* bus = gst_element_get_bus(pipeline);
@@ -243,10 +243,26 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         return true;
     }
 
+    // What the sink's callbacks reach the player by. The streaming threads learn of it through the
+    // sink's own lock, which the thread sanitizer cannot see and whose ordering is GStreamer's: the
+    // flag, stored with release once the holder is whole and read with acquire at each delivery,
+    // orders the player's making (and everything before it) before the streaming threads' use.
+    struct SinkTarget {
+        explicit SinkTarget(std::weak_ptr<Impl> player)
+            : impl(std::move(player))
+        {
+            ready.store(true, std::memory_order_release);
+        }
+        std::shared_ptr<Impl> lock() const { return ready.load(std::memory_order_acquire) ? impl.lock() : nullptr; }
+
+        const std::weak_ptr<Impl> impl;
+        std::atomic<bool> ready{false};
+    };
+
     // Streaming thread: keep the newest picture and wake the main queue once.
-    static void deliver(const std::weak_ptr<Impl>& weak, GstSample* sample)
+    static void deliver(const SinkTarget& target, GstSample* sample)
     {
-        auto self = weak.lock();
+        auto self = target.lock();
         if (!self) {
             gst_sample_unref(sample);
             return;
@@ -260,7 +276,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
             self->latest = std::move(frame);
         }
         if (!self->framePending.exchange(true)) {
-            DispatchQueue::main().async([weak] {
+            DispatchQueue::main().async([weak = target.impl] {
                 if (auto self = weak.lock()) {
                     self->frameArrived();
                 }

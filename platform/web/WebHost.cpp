@@ -34,7 +34,32 @@ struct VitraneFilePartStream {
     platform::FileDescriptor file;
     guint64 position;
     guint64 remaining;
+    // GIO reads the stream on its worker threads, one step at a time, and hands it over between
+    // them (and from the thread that made it) through its own locks, which the thread sanitizer
+    // cannot see. Each step takes the state above with an acquire and gives it back with a
+    // release on this flag: the order GIO already keeps, stated in terms of our own.
+    std::atomic<bool> handedOver;
 };
+
+namespace {
+
+// One step over a file-part stream's state (see handedOver).
+class FilePartStep {
+public:
+    explicit FilePartStep(VitraneFilePartStream* stream)
+        : stream_(stream)
+    {
+        stream_->handedOver.load(std::memory_order_acquire);
+    }
+    ~FilePartStep() { stream_->handedOver.store(true, std::memory_order_release); }
+    FilePartStep(const FilePartStep&) = delete;
+    FilePartStep& operator=(const FilePartStep&) = delete;
+
+private:
+    VitraneFilePartStream* stream_;
+};
+
+} // namespace
 struct VitraneFilePartStreamClass {
     GInputStreamClass parentClass;
 };
@@ -43,6 +68,7 @@ G_DEFINE_TYPE(VitraneFilePartStream, vitrane_file_part_stream, G_TYPE_INPUT_STRE
 static gssize vitraneFilePartRead(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error)
 {
     auto* self = reinterpret_cast<VitraneFilePartStream*>(stream);
+    FilePartStep step(self);
     const std::size_t wanted
         = static_cast<std::size_t>(std::min<guint64>(std::min<gsize>(count, G_MAXSSIZE), self->remaining));
     std::size_t got = 0;
@@ -58,20 +84,26 @@ static gssize vitraneFilePartRead(GInputStream* stream, void* buffer, gsize coun
 
 static gboolean vitraneFilePartClose(GInputStream* stream, GCancellable*, GError**)
 {
-    reinterpret_cast<VitraneFilePartStream*>(stream)->file.reset();
+    auto* self = reinterpret_cast<VitraneFilePartStream*>(stream);
+    FilePartStep step(self);
+    self->file.reset();
     return TRUE;
 }
 
 static void vitraneFilePartFinalize(GObject* object)
 {
     auto* self = reinterpret_cast<VitraneFilePartStream*>(object);
-    self->file.~FileDescriptor();
+    {
+        FilePartStep step(self);
+        self->file.~FileDescriptor();
+    }
     G_OBJECT_CLASS(vitrane_file_part_stream_parent_class)->finalize(object);
 }
 
 static void vitrane_file_part_stream_init(VitraneFilePartStream* self)
 {
     new (&self->file) platform::FileDescriptor();
+    new (&self->handedOver) std::atomic<bool>(false);
 }
 
 static void vitrane_file_part_stream_class_init(VitraneFilePartStreamClass* klass)
@@ -149,9 +181,12 @@ GInputStream* openForStreaming(const SchemeResponse& answer, gint64& length)
     const std::uint64_t available = answer.fileOffset < size ? size - answer.fileOffset : 0;
     const std::uint64_t part = std::min(available, answer.fileLength.value_or(available));
     auto* stream = static_cast<VitraneFilePartStream*>(g_object_new(vitrane_file_part_stream_get_type(), nullptr));
-    stream->file = std::move(file);
-    stream->position = answer.fileOffset;
-    stream->remaining = part;
+    {
+        FilePartStep step(stream);
+        stream->file = std::move(file);
+        stream->position = answer.fileOffset;
+        stream->remaining = part;
+    }
     length = static_cast<gint64>(part);
     return G_INPUT_STREAM(stream);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,12 +156,14 @@ protected:
     {
         server_.Get("/api/v1/device/configuration", [this](const httplib::Request&, httplib::Response& response) {
             ++requests_;
+            const std::lock_guard lock(servedMutex_);
             response.status = status_;
             response.set_content(body_, "application/json");
         });
         server_.Get("/api/v1/device/update/configuration",
             [this](const httplib::Request& request, httplib::Response& response) {
                 ++requests_;
+                const std::lock_guard lock(servedMutex_);
                 notifyUUID_ = request.get_param_value("notifyUUID");
                 response.set_content(body_, "application/json");
             });
@@ -201,11 +204,25 @@ protected:
     {
         return {{"Interval", 1}, {"Environments", Dictionary{{"PROD", Dictionary{{"host", "127.0.0.1"}}}}}};
     }
+    // The server's thread reads the answer and records the request under the lock: the socket
+    // between the test and the server orders nothing for the thread sanitizer.
+    void answer(std::string body, int status = 200)
+    {
+        const std::lock_guard lock(servedMutex_);
+        body_ = std::move(body);
+        status_ = status;
+    }
+    std::string notifyUUID()
+    {
+        const std::lock_guard lock(servedMutex_);
+        return notifyUUID_;
+    }
 
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
     std::atomic<int> requests_{0};
+    std::mutex servedMutex_;
     int status_ = 200;
     std::string body_;
     std::string notifyUUID_;
@@ -219,15 +236,15 @@ protected:
 TEST_F(ConfigurationFetchTest, ObjectOrQuotedObjectIsStoredBeforeSuccessIsTold)
 {
     configuration_ = make(shipped(), Configuration::Profiles{});
-    body_ = R"("{\"Interval\":5,\"Gone\":null}")";
+    answer(R"("{\"Interval\":5,\"Gone\":null}")");
     EXPECT_EQ(fetch(), std::nullopt);
     EXPECT_EQ(configuration_->integer("Interval", -1), 5);
     EXPECT_EQ(announcedIntervals_, std::vector<std::int64_t>{5});
     EXPECT_EQ(configuration_->dictionary(), (Dictionary{{"Interval", 5}}));
 
-    body_ = R"({"Interval":6})";
+    answer(R"({"Interval":6})");
     EXPECT_EQ(fetch("N-1"), std::nullopt);
-    EXPECT_EQ(notifyUUID_, "N-1");
+    EXPECT_EQ(notifyUUID(), "N-1");
     EXPECT_EQ(configuration_->integer("Interval", -1), 6);
     EXPECT_EQ(announcedIntervals_, (std::vector<std::int64_t>{5, 6}));
     EXPECT_EQ(events_->messages(), std::vector<std::string>{});
@@ -238,7 +255,7 @@ TEST_F(ConfigurationFetchTest, FailedStoreIsReportedAndNotAnnounced)
     configuration_ = make(shipped(), Configuration::Profiles{});
     fs::remove_all(packages());
     std::ofstream(packages()) << "a file where the folder belongs";
-    body_ = R"({"Interval":5})";
+    answer(R"({"Interval":5})");
     const auto error = fetch();
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<ConfigurationError>(*error).kind(), ConfigurationError::Kind::failedToStoreServerConfiguration);
@@ -264,8 +281,7 @@ TEST_F(ConfigurationFetchTest, RefusedBodiesAndStatusesKeepTheConfiguration)
     };
     for (const auto& row : table) {
         events_->clear();
-        status_ = row.status;
-        body_ = row.body;
+        answer(row.body, row.status);
         const auto error = fetch();
         ASSERT_TRUE(error) << row.body;
         if (row.status == 200) {

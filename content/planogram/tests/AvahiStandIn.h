@@ -31,13 +31,15 @@ public:
 private:
     void announce(const Entry& entry, const char* signal, const std::string& browser);
 
-    testsupport::DBusStandIn service_;
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     std::vector<std::pair<std::string, std::string>> browsers_; // path, type
     int groupsMade_ = 0;
     int browsersMade_ = 0;
     bool ok_ = false;
+    // Last, so that it goes first: its thread runs the methods above, which use the state above,
+    // and it ends that thread before the state goes.
+    testsupport::DBusStandIn service_;
 };
 
 } // namespace vitrane::core::testing

@@ -53,9 +53,9 @@ GVariant* properties(std::initializer_list<std::pair<const char*, GVariant*>> en
 } // namespace
 
 BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::string value)
-    : service_("org.bluez", kBlueZIntrospection)
-    , value_(std::move(value))
+    : value_(std::move(value))
     , powered_(powered)
+    , service_("org.bluez", kBlueZIntrospection)
 {
     service_.addObject("/", "org.freedesktop.DBus.ObjectManager");
     for (const char* interface : {"org.bluez.Adapter1", "org.bluez.GattManager1", "org.bluez.LEAdvertisingManager1"})

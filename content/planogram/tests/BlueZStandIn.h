@@ -38,12 +38,14 @@ private:
     void changed(const char* path, const char* interface, const char* name, GVariant* value);
     void note(const std::string& call);
 
-    testsupport::DBusStandIn service_;
     std::string value_;
     mutable std::mutex mutex_;
     Record record_;
     bool powered_ = false;
     bool ok_ = false;
+    // Last, so that it goes first: its thread runs the methods, which use the state above, and it
+    // ends that thread before the state goes.
+    testsupport::DBusStandIn service_;
 };
 
 } // namespace vitrane::core::testing

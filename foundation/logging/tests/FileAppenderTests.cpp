@@ -314,10 +314,16 @@ TEST_F(FileAppenderTest, FlushesOnItsTimerAndOnRequest)
     appender->fileQueue().sync([] {});
     EXPECT_EQ(flushes->flushCount(), 1u);
     append(*appender, "2");
+    auto second = *appender->currentFile();
     appender->flushFiles(std::nullopt);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return flushes->flushCount() == 2; }));
     EXPECT_EQ(flushes->flush(1).files.size(), 1u);
     flushes->flush(1).completion(FileFlusherAction::deleteFiles);
+    // The file queue follows this move too (it reads the test's clock for the new file's name, and
+    // while it does it holds the appender): the test ends only after that, and after the deletion,
+    // so that the appender goes here, waiting for its queue, and not on its queue after the test.
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return appender->currentFile() != second; }));
+    appender->fileQueue().sync([] {});
 }
 
 TEST_F(FileAppenderTest, AppenderReadFromJSONNeverFlushesByItself)

@@ -490,3 +490,20 @@ TEST(OperationQueue, OperationsThatStartInlineSkipTheHopUnlessTheQueueHasItsOwn)
     third->complete();
     queue.waitUntilAllOperationsAreFinished();
 }
+
+// A suite of its own, so that its program has not asked for the main queue before: here a worker
+// asks first (a completion hopping to the main queue), and the main thread, which learns of the
+// queue only through GLib's context, runs the block.
+TEST(MainQueueFirstAskedForOnAWorker, RunsItsBlocksOnTheMainThread)
+{
+    std::atomic<bool> ran{false};
+    std::atomic<bool> onMainThread{false};
+    DispatchQueue::global().async([&] {
+        DispatchQueue::main().async([&] {
+            onMainThread = DispatchQueue::isMainThread();
+            ran = true;
+        });
+    });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(onMainThread.load());
+}
