@@ -27,9 +27,10 @@ public:
     // The program's: the deployment's roots folder, the application's resources folder, and the
     // system's store with the deployment's roots.
     RootCertificateManager();
-    // The given resources folder and evaluator, and a roots folder only when one is given.
-    RootCertificateManager(std::optional<std::filesystem::path> resourcesFolder,
-        std::shared_ptr<const foundation::featureflags::TrustEvaluator> evaluator,
+    // The given resources folder and evaluator (the system's store when none), and a roots folder
+    // only when one is given.
+    explicit RootCertificateManager(std::optional<std::filesystem::path> resourcesFolder,
+        std::shared_ptr<const foundation::featureflags::TrustEvaluator> evaluator = nullptr,
         std::optional<std::filesystem::path> rootsFolder = std::nullopt);
 
     // Evaluates both roots at once on the global queue; the completion runs once, on the main
