@@ -1,4 +1,4 @@
-// The builder mailbox with a check of twelve 60 MiB messages: the time from the check to the last
+// The builder mailbox with a check of twelve 60 MiB message files: the time from the check to the last
 // message announced, and the process's peak memory growth while it runs (counter "peakMiB"; the
 // goal is under 200 MiB). The peer reads the same files one at a time into memory and decodes each
 // in a plain loop on one thread: the least any reader of the mailbox must hold.
@@ -31,7 +31,8 @@ using vitrane::core::BridgeMessageType;
 using vitrane::core::SimulatorBridge;
 
 constexpr int messageCount = 12;
-constexpr std::size_t messageBytes = 60u << 20;
+// A message's content is written in Base64: 45 MiB of it make a 60 MiB file.
+constexpr std::size_t messageBytes = 45u << 20;
 
 // One of /proc/self/status's sizes, in bytes.
 long long statusBytes(const char* field)
@@ -104,6 +105,10 @@ void BM_MailboxCheck(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const auto files = fillInBox(bridge->inBox(), bytes);
+        if (std::uintmax_t(fs::file_size(files.front())) > bridge->maximumMessageSize()) {
+            state.SkipWithError("a message file is over the mailbox's limit");
+            break;
+        }
         announced = 0;
         const auto before = statusBytes("VmRSS");
         resetPeak();
