@@ -344,7 +344,10 @@ TEST_F(ScreenSaverWindowControllerTest, MotionAnotherWindowReportsWhereThePointe
     show(*two);
     const platform::gtk::InputEvent motion{platform::gtk::InputEventKind::pointerMotion};
     ScreenSaverWindowController::applicationInput(motion);
-    testsupport::drainMainLoop();
+    // What the motion set going runs now; the playing clip keeps the loop busy, so it is not
+    // drained.
+    for (int turn = 0; turn < 100 && g_main_context_iteration(nullptr, FALSE); ++turn) {
+    }
     EXPECT_TRUE(one->window().isOpen() && two->window().isOpen());
     EXPECT_TRUE(one->isMonitoring() && two->isMonitoring());
 
