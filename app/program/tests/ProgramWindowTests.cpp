@@ -847,6 +847,33 @@ void installExampleAttractLoop(const fs::path& home)
     fs::copy(clip, installed, fs::copy_options::recursive);
 }
 
+// The copy's idle time-out ("appTimeout") shortened to `seconds`.
+void shortenAppTimeout(const fs::path& package, int seconds)
+{
+    const auto settingsFile = package / "settings.json";
+    std::string settings = fileText(settingsFile);
+    const std::string timeout = "\"appTimeout\" : 120";
+    ASSERT_NE(settings.find(timeout), std::string::npos);
+    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : " + std::to_string(seconds));
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+}
+
+// A builder's preview that selects no device type for attract loops starts without installed ones
+// (it removes them); the clip is installed once it has, as a download would leave it. The start
+// can take longer than the time-out: the shopper stays busy until then, and the shopper's time
+// begins when this returns.
+void installClipOnceThePreviewShows(const fs::path& home, const fs::path& output)
+{
+    const auto started = std::chrono::steady_clock::now();
+    resetDisplayIdleTime();
+    while (!waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(1))
+        || !waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(1))) {
+        resetDisplayIdleTime();
+        ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(120)) << programOutput(output);
+    }
+    installExampleAttractLoop(home);
+}
+
 } // namespace
 
 // Idle on a one-monitor display: the monitor stands for the built-in display and the screensaver
@@ -858,28 +885,13 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     testsupport::TempFolder home("vitrane-window");
     const auto package = copyExampleAsBuilderPreview(home.path());
     // Time-outs shortened in the copy: idle after 20 seconds without input.
-    const auto settingsFile = package / "settings.json";
-    std::string settings = fileText(settingsFile);
-    const std::string timeout = "\"appTimeout\" : 120";
-    ASSERT_NE(settings.find(timeout), std::string::npos);
-    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : 20");
-    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+    ASSERT_NO_FATAL_FAILURE(shortenAppTimeout(package, 20));
 
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
     ASSERT_GT(program, 0);
     const StopAtEnd ending{program};
-    // A builder's preview that selects no device type for attract loops starts without installed
-    // ones (it removes them); the clip is installed once it has, as a download would leave it. The
-    // start can take longer than the time-out: the shopper stays busy until then.
-    const auto started = std::chrono::steady_clock::now();
-    resetDisplayIdleTime();
-    while (!waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(1))
-        || !waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(1))) {
-        resetDisplayIdleTime();
-        ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(120)) << programOutput(output);
-    }
-    installExampleAttractLoop(home.path());
+    ASSERT_NO_FATAL_FAILURE(installClipOnceThePreviewShows(home.path(), output));
     // The shopper's time begins now.
     resetDisplayIdleTime();
     XConnection x;
@@ -1080,28 +1092,13 @@ TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
     testsupport::TempFolder home("vitrane-window");
     const auto package = copyExampleAsBuilderPreview(home.path());
-    const auto settingsFile = package / "settings.json";
-    std::string settings = fileText(settingsFile);
-    const std::string timeout = "\"appTimeout\" : 120";
-    ASSERT_NE(settings.find(timeout), std::string::npos);
-    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : 10");
-    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+    ASSERT_NO_FATAL_FAILURE(shortenAppTimeout(package, 10));
 
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
     ASSERT_GT(program, 0);
     const StopAtEnd ending{program};
-    // The preview selects no device type for attract loops: it starts without installed ones. The
-    // clip is installed once it has, as a download would leave it. The start takes longer than the
-    // time-out: the shopper stays busy until then.
-    const auto started = std::chrono::steady_clock::now();
-    resetDisplayIdleTime();
-    while (!waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(1))
-        || !waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(1))) {
-        resetDisplayIdleTime();
-        ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(120)) << programOutput(output);
-    }
-    installExampleAttractLoop(home.path());
+    ASSERT_NO_FATAL_FAILURE(installClipOnceThePreviewShows(home.path(), output));
     resetDisplayIdleTime();
     XConnection x;
     ASSERT_TRUE(x.display());
