@@ -40,20 +40,6 @@ using contentserver_tests::ServerProgram;
 using startup_tests::StartupFixture;
 using vitrane::app::Lifecycle;
 
-std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return decoded;
-}
-
 // Signs staff on as the program's sign-on window does: the server's page, filled with the
 // credentials the server printed, answers with a redirect to the callback carrying the ticket
 // (Base64, authType 0) and the user name.
@@ -85,8 +71,8 @@ public:
             response.error = vitrane::app::SignOnError{
                 "FormSignOn", -99999, answer ? "the sign-on page answered " + std::to_string(answer->status) : "no page"};
         } else {
-            response.serviceTicket = percentDecoded(location.substr(ticket + 7, user - ticket - 7));
-            response.userName = percentDecoded(location.substr(user + 6));
+            response.serviceTicket = contentserver_tests::percentDecoded(location.substr(ticket + 7, user - ticket - 7), true);
+            response.userName = contentserver_tests::percentDecoded(location.substr(user + 6), true);
             response.authType = 0;
         }
         completion(std::move(response));

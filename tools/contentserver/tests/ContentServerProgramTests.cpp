@@ -32,20 +32,6 @@ using contentserver_tests::ServerProgram;
 
 constexpr const char* callback = "vitrane-signon%3A%2F%2Fcallback";
 
-std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
-
 std::string base64Decoded(const std::string& text)
 {
     std::string bytes(text.size(), '\0');
@@ -116,7 +102,7 @@ protected:
         EXPECT_EQ(answer->status, 303);
         const auto location = answer->get_header_value("Location");
         const auto start = location.find("ticket=") + 7;
-        return base64Decoded(percentDecoded(location.substr(start, location.find('&', start) - start)));
+        return base64Decoded(contentserver_tests::percentDecoded(location.substr(start, location.find('&', start) - start)));
     }
 
     Device authorise(const std::string& ticket) const

@@ -13,12 +13,28 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace contentserver_tests {
 
 namespace fs = std::filesystem;
+
+// Percent-decoded text; "+" is a space where `plusIsSpace` (a form's encoding).
+inline std::string percentDecoded(std::string_view text, bool plusIsSpace = false)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += plusIsSpace && text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return decoded;
+}
 
 inline std::string readText(const fs::path& file)
 {
