@@ -93,17 +93,8 @@ if [ ! -d "$target/src/vitrane" ]; then
   git -C "$target/src/vitrane" checkout -q "$(git -C "$repo" rev-parse HEAD)"
 fi
 
-for mount in proc sys dev dev/pts dev/shm; do
-  mkdir -p "$target/$mount"
-  case "$mount" in
-  proc) mount -t proc proc "$target/proc" ;;
-  sys) mount --rbind /sys "$target/sys" ;;
-  dev) mount --bind /dev "$target/dev" ;;
-  dev/pts) mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts" ;;
-  dev/shm) mount -t tmpfs -o mode=1777 tmpfs "$target/dev/shm" ;;
-  esac
-  mounted+=("$target/$mount")
-done
+. "$repo/scripts/root-mounts.sh"
+mount_root_filesystems
 
 # Pinned, every process of the run sees only those cores (nproc, ninja and ctest's -j follow).
 pin=()

@@ -140,17 +140,8 @@ fi
 root_seconds=$(($(date +%s) - start))
 base_packages="$(chroot "$target" dpkg-query -W | wc -l)"
 say "root: $base_packages packages, ${root_seconds}s"
-for mount in proc sys dev dev/pts dev/shm; do
-  mkdir -p "$target/$mount"
-  case "$mount" in
-  proc) mount -t proc proc "$target/proc" ;;
-  sys) mount --rbind /sys "$target/sys" ;;
-  dev) mount --bind /dev "$target/dev" ;;
-  dev/pts) mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts" ;;
-  dev/shm) mount -t tmpfs -o mode=1777 tmpfs "$target/dev/shm" ;;
-  esac
-  mounted+=("$target/$mount")
-done
+. "$repo/scripts/root-mounts.sh"
+mount_root_filesystems
 in_root() {
   env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb \
     DEBIAN_FRONTEND=noninteractive "${pin[@]}" chroot "$target" "$@"

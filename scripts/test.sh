@@ -33,23 +33,7 @@ python3 "$root/scripts/check-compile-alone.py" "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp}"
-# GIO must not look for a desktop's settings or virtual file systems.
-export GSETTINGS_BACKEND=memory GIO_USE_VFS=local
-# Tests read windows as a screen reader does, over the session's accessibility bus (started
-# on demand by the bus itself): GTK must not be told to keep away from it.
-unset GTK_A11Y NO_AT_BRIDGE
-# WebKit runs its web processes in a bubblewrap sandbox; a container that
-# cannot make one (no user namespaces) runs the tests without it. Production
-# code never turns the sandbox off.
-if ! bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null; then
-  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-fi
-# Test programs keep the display's OpenGL driver loaded until they end (testsupport/gldriver), so
-# that the leak check at exit names the driver's own buffers instead of an unloaded module.
-export VITRANE_KEEP_GL_DRIVER="$build/testsupport/libvitrane_keep_gl_driver.so"
-export XDG_RUNTIME_DIR="$(mktemp -d)"
-chmod 700 "$XDG_RUNTIME_DIR"
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+. "$root/scripts/test-environment.sh"
 
 jobs="$(nproc)"
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \

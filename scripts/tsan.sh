@@ -42,17 +42,7 @@ if [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
 fi
 # Every report is printed (halt_on_error=0) and a program with one ends with status 66.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/tsan.supp:print_suppressions=0$symbolizer}"
-export GSETTINGS_BACKEND=memory GIO_USE_VFS=local
-unset GTK_A11Y NO_AT_BRIDGE
-if ! bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null; then
-  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-fi
-# The display's OpenGL driver stays loaded to each program's end (testsupport/gldriver): the
-# sanitizer stops a program that unloads a library its suppressions name.
-export VITRANE_KEEP_GL_DRIVER="$build/testsupport/libvitrane_keep_gl_driver.so"
-export XDG_RUNTIME_DIR="$(mktemp -d)"
-chmod 700 "$XDG_RUNTIME_DIR"
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+. "$root/scripts/test-environment.sh"
 
 # Programs under this sanitizer run several times slower than under the test command's.
 status=0
