@@ -9,7 +9,8 @@
 #
 # --runs N       runs of scripts/test.sh in the root (default 3); the first installs and builds
 # --cores LIST   pins every run to these cores (taskset list, e.g. 0,1)
-# --stress       keeps every core of the machine busy (stress-ng --cpu 0) during each run
+# --stress       keeps every core busy (stress-ng --cpu 0) during each run: every core of the
+#                machine, or with --cores every one of those
 # --root DIR     where to make the root (default: a new folder under /var/tmp); a root this script
 #                made before is reused as it stands (a bare one, or one whose runs go on)
 # --keep         leaves the root in place afterwards (default: removed after the last run)
@@ -51,7 +52,6 @@ done
 
 [ -n "$target" ] || target="$(mktemp -d /var/tmp/vitrane-fresh-root.XXXXXX)"
 mkdir -p "$target" "$(dirname "$results")"
-commit="$(git -C "$repo" rev-parse --short HEAD)"
 
 mounted=()
 stress_pid=""
@@ -92,6 +92,8 @@ if [ ! -d "$target/src/vitrane" ]; then
   git clone -q --no-local "$repo" "$target/src/vitrane"
   git -C "$target/src/vitrane" checkout -q "$(git -C "$repo" rev-parse HEAD)"
 fi
+# A reused root keeps the commit it was cloned at: the figures name that one.
+commit="$(git -C "$target/src/vitrane" rev-parse --short HEAD)"
 
 . "$repo/scripts/root-mounts.sh"
 mount_root_filesystems
@@ -103,7 +105,9 @@ pin=()
 failed_runs=0
 for ((run = 1; run <= runs; run++)); do
   if ((stress)); then
-    stress-ng --cpu 0 --timeout 3h --quiet &
+    # With --cores, the load is kept on those same cores: the run meets a machine of that many
+    # cores, every one of them busy.
+    "${pin[@]}" stress-ng --cpu 0 --timeout 3h --quiet &
     stress_pid=$!
   fi
   log="$target.run-$run.log"
