@@ -163,7 +163,11 @@ public:
             if (index > 0) {
                 std::string texts;
                 for (int i = 0; i < 10; ++i)
-                    texts += (i ? "," : "") + text("gen.p" + std::to_string(index) + ".t" + std::to_string(i), 13);
+                {
+                    if (i)
+                        texts += ',';
+                    texts += text("gen.p" + std::to_string(index) + ".t" + std::to_string(i), 13);
+                }
                 tree = node("vstack", ",\"views\":[" + node("hstack", ",\"views\":[" + texts + "]") + "]");
             }
             page->setDecodedViewData(vitrane::ui::ViewData::decodeTree(tree).value());

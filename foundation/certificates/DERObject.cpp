@@ -355,7 +355,8 @@ std::optional<std::string> decodeOID(std::span<const std::uint8_t> content)
             return std::nullopt;
         arc = (arc << 7) | (byte & 0x7F);
         if ((byte & 0x80) == 0) {
-            text += "." + std::to_string(arc);
+            text += '.';
+            text += std::to_string(arc);
             arc = 0;
         }
     }

@@ -401,7 +401,7 @@ public:
 
     // `co_await future` resumes on the thread that completes the future (at once
     // when it already holds a value).
-    FutureAwaiter<T> operator co_await() const { return FutureAwaiter<T>(*this, std::nullopt); }
+    FutureAwaiter<T> operator co_await() const { return FutureAwaiter<T>(*this); }
     // `co_await future.resumingOn(Dispatch::main)` always resumes through the executor.
     FutureAwaiter<T> resumingOn(Executor executor) const { return FutureAwaiter<T>(*this, std::move(executor)); }
 
@@ -471,7 +471,11 @@ private:
 // A coroutine awaiting a future that is never completed stays suspended.
 template <typename T> class FutureAwaiter {
 public:
-    FutureAwaiter(Future<T> future, std::optional<Executor> executor)
+    explicit FutureAwaiter(Future<T> future)
+        : future_(std::move(future))
+    {
+    }
+    FutureAwaiter(Future<T> future, Executor executor)
         : future_(std::move(future))
         , executor_(std::move(executor))
     {

@@ -34,7 +34,12 @@ void OSLogger::log(const LogEntry& entry)
 {
     if (entry.level != LogLevel::error)
         return;
-    SystemLogLine line{subsystem, entry.category, "[" + Timestamp().description() + "] " + entry.message + " \n"};
+    std::string text = "[";
+    text += Timestamp().description();
+    text += "] ";
+    text += entry.message;
+    text += " \n";
+    SystemLogLine line{subsystem, entry.category, std::move(text)};
     std::shared_ptr<const Writer> writer;
     {
         std::lock_guard lock(writerMutex());

@@ -29,8 +29,16 @@ std::string numberText(const boost::json::value& value)
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::string replaced;
+    replaced.reserve(text.size());
+    std::size_t start = 0;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        replaced.append(text, start, at - start);
+        replaced += to;
+        start = at + from.size();
+    }
+    replaced.append(text, start);
+    text = std::move(replaced);
 }
 
 } // namespace

@@ -80,8 +80,10 @@ std::string Response::debugDescription(const LogSettings& settings) const
             + detail::dictionaryText(settings.shownResponseHeaders(response()->allHeaderFields()));
     }
 
-    if (metrics())
-        text += "\n" + metrics()->description();
+    if (metrics()) {
+        text += '\n';
+        text += metrics()->description();
+    }
     return text;
 }
 

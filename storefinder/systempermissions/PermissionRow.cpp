@@ -27,7 +27,12 @@ std::string describe(const PermissionManager& manager)
 {
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(&manager));
-    return "<" + std::string(typeid(manager).name()) + ": " + address + ">";
+    std::string text = "<";
+    text += typeid(manager).name();
+    text += ": ";
+    text += address;
+    text += '>';
+    return text;
 }
 
 std::string errorText(const PlatformError& error)

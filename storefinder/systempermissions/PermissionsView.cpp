@@ -102,7 +102,9 @@ View PermissionSection::body(BodyContext&) const
                 all.at(i) = std::move(value);
                 list.set(std::move(all));
             });
-        std::vector<View> parts{makeView<PermissionRow>(element).padding(EdgeSet::vertical(), 4)};
+        std::vector<View> parts;
+        parts.reserve(2);
+        parts.push_back(makeView<PermissionRow>(element).padding(EdgeSet::vertical(), 4));
         if (permission != lastPermission_) {
             parts.push_back(Divider().padding(EdgeSet::horizontal()).id(id + ".divider"));
         }

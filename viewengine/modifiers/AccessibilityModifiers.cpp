@@ -218,8 +218,8 @@ AccessibilityVisibilityModifier::AccessibilityVisibilityModifier(std::shared_ptr
 AccessibilityVisibility AccessibilityVisibilityModifier::visibility() const
 {
     const auto state = stateProperty();
-    const auto shown = state ? state->data.isVisibleToAccessibility : std::nullopt;
     // The page state's override decides for every candidate, the blank node included.
+    const bool* shown = state && state->data.isVisibleToAccessibility ? &*state->data.isVisibleToAccessibility : nullptr;
     return resolvedValue([shown](const ViewData& candidate) {
         if (shown)
             return *shown ? AccessibilityVisibility::enabled : AccessibilityVisibility::disabled;

@@ -37,7 +37,8 @@ std::optional<NamedStyle> namedStyle(const FontInfo& info)
 Font customFont(std::string family, double size, std::optional<TextStyle> relativeTo, FontWeight weight)
 {
     Font font = Font::custom(std::move(family), size);
-    font.textStyle = relativeTo;
+    if (relativeTo)
+        font.textStyle = *relativeTo;
     font.weight = weight;
     return font;
 }

@@ -102,10 +102,13 @@ View TextContentView::applyTextModifiers(
     QVModifiers modifiers;
     auto lineLimit = std::make_unique<LineLimitModifier>(viewData_, contentProvider_);
     const auto limit = lineLimit->resolvedLimit();
-    const std::optional<int> applied = limit
-        ? std::optional(static_cast<int>(std::min<std::int64_t>(*limit, std::numeric_limits<int>::max())))
-        : std::nullopt;
-    if (!inheritedLineLimit || *inheritedLineLimit != applied)
+    // A limit the parent already applies is not applied again.
+    const auto& inherited = inheritedLineLimit;
+    const bool appliedByParent = inherited
+        && (limit ? inherited->has_value()
+                    && **inherited == static_cast<int>(std::min<std::int64_t>(*limit, std::numeric_limits<int>::max()))
+                  : !inherited->has_value());
+    if (!appliedByParent)
         modifiers.push_back(std::move(lineLimit));
     modifiers.push_back(std::make_unique<LineSpacingModifier>(viewData_, contentProvider_));
     modifiers.push_back(std::make_unique<TextColorModifier>(viewData_, contentProvider_));

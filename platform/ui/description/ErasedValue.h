@@ -35,7 +35,10 @@ template <typename T> std::string describeValue(const T& value)
     } else if constexpr (std::is_arithmetic_v<T>) {
         return formatNumber(static_cast<double>(value));
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        return "\"" + std::string(std::string_view(value)) + "\"";
+        std::string text = "\"";
+        text += std::string_view(value);
+        text += '"';
+        return text;
     } else if constexpr (requires {
                              value.has_value();
                              *value;

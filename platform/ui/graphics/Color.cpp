@@ -53,7 +53,10 @@ std::string Color::description() const
         std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", red8(), green8(), blue8(), alpha8());
     }
     if (dark.present) {
-        return buffer + ("/" + resolved(true).description());
+        std::string text = buffer;
+        text += '/';
+        text += resolved(true).description();
+        return text;
     }
     return buffer;
 }

@@ -38,7 +38,9 @@ void describe(const AccessibilityNode& node, int depth, std::string& out)
     if (!node.actions.empty()) {
         out += " actions(";
         for (std::size_t i = 0; i < node.actions.size(); ++i) {
-            out += (i ? " " : "") + toString(node.actions[i].kind);
+            if (i)
+                out += ' ';
+            out += toString(node.actions[i].kind);
         }
         out += ")";
     }
