@@ -149,20 +149,34 @@ def compare(dropped, entries):
 
 def report(dropped, entries, errors, list_path):
     unlisted, stale = compare(dropped, entries)
+    listed = os.path.relpath(list_path, ROOT)
     for error in errors:
         print(error)
-    for name in unlisted:
-        print(f"not reached by the program and not on the list: {name}")
+    if unlisted:
+        print(f"Functions nothing in the program reaches, not on {listed}. Make the program call each one "
+              "where it should, remove it when nothing asks for it, or add its line to the list with the "
+              "reason nothing in the program calls it (the outside client or test it serves):")
+        for name in unlisted:
+            print(f"    {name}  # <why nothing in the program calls it>")
     for number, pattern, _, _ in stale:
-        print(f"{os.path.relpath(list_path, ROOT)}:{number}: no function of the list's entry is dropped "
-              f"(removed, or now called): {pattern}")
+        print(f"{listed}:{number}: no function of this entry is left unreached (removed, or now called): "
+              f"take the line off the list: {pattern}")
     failed = bool(unlisted or stale or errors)
     print(f"check-wired: {len(dropped)} functions the program never reaches, {len(entries)} entries; "
           + ("FAILED" if failed else "every one listed with its reason"))
     return 1 if failed else 0
 
 
+def require_built(build):
+    """Stops unless the program is built: the check reads its objects. (Whether they are up to
+    date is the build's business: the CTest test builds the program first.)"""
+    if not os.path.exists(os.path.join(build, PROGRAM)):
+        raise SystemExit(f"check-wired: {PROGRAM} is not built in {build}; build it first "
+                         f"(cmake --build {build} --target vitrane)")
+
+
 def check(build):
+    require_built(build)
     with tempfile.TemporaryDirectory(prefix="check-wired-") as directory:
         lines, objects = relink(build, directory)
         external = external_functions(build, objects)
