@@ -16,7 +16,8 @@ warns of those nothing calls) are left out.
 
 List format: one entry a line, "<name pattern>  # <reason>"; the pattern is the demangled name
 with its parameters, where "*" matches any text; blank lines and lines starting with "#" are
-comments. An entry without a reason is an error.
+comments. An entry without a reason is an error, and so is one whose name has a "*" reaching into
+a class the program's wiring runs through (WIRING_CLASSES): those are named one by one.
 
 Usage: scripts/check-wired.py <build folder>   (the Debug build, with app/vitrane built)
        scripts/check-wired.py --self-test <build folder>
@@ -34,6 +35,14 @@ LIST_FILE = os.path.join(HERE, "unwired-functions.txt")
 PROGRAM = "app/vitrane"
 # The layers whose functions are checked, by the library each is built as.
 CHECKED_LIBRARIES = ("app/libapp", "content/libcontent", "webbridge/libwebbridge")
+# The classes the program's wiring runs through (its logs' upload, the content-status checks, the
+# shoppers' events, the documents, the translations and the page windows). An entry names their
+# functions one by one: a "*" in the name of one, or one that spans into them, is an error, so
+# that a function of theirs that stops being called cannot hide behind an entry made for another.
+WIRING_CLASSES = ("vitrane::app::LogUploader::", "vitrane::app::PushManager::", "vitrane::app::AnalyticsManager::",
+                  "vitrane::app::SignKitManager::", "vitrane::app::RootViewController::", "vitrane::app::Document::",
+                  "vitrane::app::LocalizationManager::", "vitrane::app::WindowManager::",
+                  "vitrane::app::ScovelWindowController::")
 DROPPED = re.compile(r"^removing unused section (.+):\((\.text\.(?:unlikely\.|hot\.|startup\.|exit\.)?(_Z\w+))\)$")
 
 
@@ -135,6 +144,14 @@ def read_list(path):
             if not reason.strip():
                 errors.append(f"{os.path.relpath(path, ROOT)}:{number}: no reason given for {pattern}")
                 continue
+            name = pattern.split("(", 1)[0]
+            if "*" in name:
+                literal = name.split("*", 1)[0]
+                spanned = [c for c in WIRING_CLASSES if c.startswith(literal) or literal.startswith(c)]
+                if spanned:
+                    errors.append(f"{os.path.relpath(path, ROOT)}:{number}: a \"*\" spans {spanned[0][:-2]}, whose "
+                                  f"functions are named one by one: {pattern}")
+                    continue
             compiled = re.compile("".join(".*" if c == "*" else re.escape(c) for c in pattern) + r"\Z")
             entries.append((number, pattern, compiled, reason.strip()))
     return entries, errors
@@ -149,20 +166,34 @@ def compare(dropped, entries):
 
 def report(dropped, entries, errors, list_path):
     unlisted, stale = compare(dropped, entries)
+    listed = os.path.relpath(list_path, ROOT)
     for error in errors:
         print(error)
-    for name in unlisted:
-        print(f"not reached by the program and not on the list: {name}")
+    if unlisted:
+        print(f"Functions nothing in the program reaches, not on {listed}. Make the program call each one "
+              "where it should, remove it when nothing asks for it, or add its line to the list with the "
+              "reason nothing in the program calls it (the outside client or test it serves):")
+        for name in unlisted:
+            print(f"    {name}  # <why nothing in the program calls it>")
     for number, pattern, _, _ in stale:
-        print(f"{os.path.relpath(list_path, ROOT)}:{number}: no function of the list's entry is dropped "
-              f"(removed, or now called): {pattern}")
+        print(f"{listed}:{number}: no function of this entry is left unreached (removed, or now called): "
+              f"take the line off the list: {pattern}")
     failed = bool(unlisted or stale or errors)
     print(f"check-wired: {len(dropped)} functions the program never reaches, {len(entries)} entries; "
           + ("FAILED" if failed else "every one listed with its reason"))
     return 1 if failed else 0
 
 
+def require_built(build):
+    """Stops unless the program is built: the check reads its objects. (Whether they are up to
+    date is the build's business: the CTest test builds the program first.)"""
+    if not os.path.exists(os.path.join(build, PROGRAM)):
+        raise SystemExit(f"check-wired: {PROGRAM} is not built in {build}; build it first "
+                         f"(cmake --build {build} --target vitrane)")
+
+
 def check(build):
+    require_built(build)
     with tempfile.TemporaryDirectory(prefix="check-wired-") as directory:
         lines, objects = relink(build, directory)
         external = external_functions(build, objects)
@@ -197,7 +228,9 @@ def self_test(build):
         listing = os.path.join(directory, "list.txt")
         with open(listing, "w") as file:
             file.write("# planted\nplanted::listed(int)  # kept for a test\nplanted::usesInl*  # kept too\n"
-                       "planted::gone()  # removed long ago\nplanted::noReason()\n")
+                       "planted::gone()  # removed long ago\nplanted::noReason()\n"
+                       "vitrane::app::*  # too wide\nvitrane::app::WindowManager::window*(*)  # too wide too\n"
+                       "vitrane::app::WindowManager::windowWillClose(*)  # named alone\n")
         entries, errors = read_list(listing)
         unlisted, stale = compare(dropped, entries)
     expected_dropped = ["planted::forgotten()", "planted::listed(int)", "planted::usesInlined()"]
@@ -206,9 +239,10 @@ def self_test(build):
         faults.append(f"dropped {dropped}, expected {expected_dropped}")
     if unlisted != ["planted::forgotten()"]:
         faults.append(f"unlisted {unlisted}")
-    if [entry[1] for entry in stale] != ["planted::gone()"]:
+    if [entry[1] for entry in stale] != ["planted::gone()", "vitrane::app::WindowManager::windowWillClose(*)"]:
         faults.append(f"stale {[entry[1] for entry in stale]}")
-    if len(errors) != 1 or "noReason" not in errors[0]:
+    if (len(errors) != 3 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
+            or "spans vitrane::app::WindowManager" not in errors[2]):
         faults.append(f"errors {errors}")
     for fault in faults:
         print("check-wired self-test:", fault)

@@ -13,15 +13,6 @@ std::string_view rawValue(RootCertificate certificate)
     return {};
 }
 
-std::optional<RootCertificate> rootCertificate(std::string_view text)
-{
-    for (const auto certificate : allRootCertificates) {
-        if (rawValue(certificate) == text)
-            return certificate;
-    }
-    return std::nullopt;
-}
-
 std::string_view displayName(RootCertificate certificate)
 {
     switch (certificate) {

@@ -19,7 +19,6 @@ inline constexpr std::array<RootCertificate, 2> allRootCertificates{
     RootCertificate::corporateRootCA, RootCertificate::corporateRootCA2};
 
 std::string_view rawValue(RootCertificate certificate);
-std::optional<RootCertificate> rootCertificate(std::string_view rawValue);
 std::string_view displayName(RootCertificate certificate);
 // The display names joined by line feeds, as the missing-certificate alert lists them.
 std::string displayNames(const std::vector<RootCertificate>& certificates);

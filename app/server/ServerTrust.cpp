@@ -114,11 +114,4 @@ std::string serverTrustedRootsPEM(
     return roots + deployment;
 }
 
-foundation::network::SessionConfiguration trustingServerRoots(foundation::network::SessionConfiguration configuration,
-    EnvironmentType environment, const fs::path& rootsFolder, const std::optional<fs::path>& systemRoots)
-{
-    configuration.trustedRootCertificatesPEM = serverTrustedRootsPEM(environment, rootsFolder, systemRoots);
-    return configuration;
-}
-
 } // namespace vitrane::app

@@ -38,9 +38,4 @@ std::optional<std::filesystem::path> systemRootsFile(
 std::string serverTrustedRootsPEM(EnvironmentType environment, const std::filesystem::path& rootsFolder,
     const std::optional<std::filesystem::path>& systemRoots);
 
-// `configuration` trusting the roots of the environment (see above).
-foundation::network::SessionConfiguration trustingServerRoots(foundation::network::SessionConfiguration configuration,
-    EnvironmentType environment, const std::filesystem::path& rootsFolder,
-    const std::optional<std::filesystem::path>& systemRoots = systemRootsFile());
-
 } // namespace vitrane::app

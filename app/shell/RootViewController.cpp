@@ -16,10 +16,6 @@
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"
-#include "platform/ui/description/Component.h"
-#include "platform/ui/description/Primitives.h"
-#include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/Observation.h"
 #include "viewengine/engine/SystemEvent.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
@@ -35,27 +31,6 @@ void sendSystemEvent(ui::SystemEventType type, std::string message)
 {
     ui::SystemEventManager::shared()->send(type, std::move(message));
 }
-
-// The full-screen content: the view of the document view controller shown, white without one.
-struct RootContentView : platform::ui::Component {
-    std::shared_ptr<RootViewController> root;
-    const platform::Published<std::shared_ptr<DocumentViewController>>* shown = nullptr;
-
-    RootContentView(std::shared_ptr<RootViewController> root, const platform::Published<std::shared_ptr<DocumentViewController>>* shown)
-        : root(std::move(root))
-        , shown(shown)
-    {
-    }
-
-    platform::ui::View body(platform::ui::BodyContext& context) const override
-    {
-        context.dependOn(platform::ui::observing(*shown));
-        if (const auto& controller = shown->get()) {
-            return controller->documentView();
-        }
-        return platform::ui::View(platform::ui::Color::white());
-    }
-};
 
 } // namespace
 
@@ -100,11 +75,6 @@ void RootViewController::viewDidLoad()
     if (auto landing = collaborators_.bundledLandingPackage()) {
         openDocument(*landing);
     }
-}
-
-platform::ui::View RootViewController::view()
-{
-    return platform::ui::makeView<RootContentView>(shared_from_this(), &shown_);
 }
 
 void RootViewController::setCurrentDocument(const std::shared_ptr<Document>& document)
@@ -162,7 +132,6 @@ foundation::Future<std::shared_ptr<Document>> RootViewController::openDocument(
             if (std::ranges::find(self->children_, controller) == self->children_.end()) {
                 self->children_.push_back(controller);
             }
-            self->shown_.set(controller);
             auto& windowManager = self->collaborators_.windowManager;
             if (windowManager) {
                 windowManager->setDocument(document);
@@ -296,9 +265,6 @@ foundation::Future<std::shared_ptr<Document>> RootViewController::resetContent()
 void RootViewController::removeDocumentViewControllers(const std::shared_ptr<DocumentViewController>& except)
 {
     std::erase_if(children_, [&](const auto& child) { return child != except; });
-    if (shown_.get() && shown_.get() != except) {
-        shown_.set(nullptr);
-    }
 }
 
 void RootViewController::showOverlay(OverlayView::Mode mode)

@@ -83,8 +83,6 @@ public:
 
     // Under the UI-test argument, opens the bundled "Landing" package.
     void viewDidLoad();
-    // The full-screen content: the current document view, white without one.
-    platform::ui::View view();
 
     // Opens the package folder as the current document, makes its view controller, hands it to
     // the window manager and opens the landing page's window. Completes on the main queue with the
@@ -151,7 +149,6 @@ private:
     std::shared_ptr<OverlayView> overlayView_;
     std::shared_ptr<DocumentViewDisplayModel> displayModel_;
     std::vector<std::shared_ptr<DocumentViewController>> children_;
-    platform::Published<std::shared_ptr<DocumentViewController>> shown_{this};
 };
 
 } // namespace vitrane::app

@@ -6,7 +6,6 @@ namespace vitrane::app::windowplacement {
 
 using platform::ui::LayoutDirection;
 using platform::ui::Point;
-using platform::ui::Rect;
 using platform::ui::Size;
 using Style = ui::WindowData::WindowStyle;
 using Alignment = ui::WindowData::Alignment;
@@ -107,32 +106,10 @@ platform::gtk::WindowAlignment windowAlignment(Alignment alignment)
     return WindowAlignment::none;
 }
 
-Point alignedOrigin(Alignment alignment, LayoutDirection direction, const Rect& screen, Size window)
-{
-    // A direction beyond the two known ones leaves a window where it is; an origin of its own
-    // has no such place, so it falls back to the centre's.
-    return platform::gtk::alignedOrigin(windowAlignment(alignment), direction, screen, window)
-        .value_or(*platform::gtk::alignedOrigin(platform::gtk::WindowAlignment::center, direction, screen, window));
-}
-
 Point offsetOrigin(Point origin, double offsetX, double offsetY, LayoutDirection direction, double menuBarHeight)
 {
     const double dx = direction == LayoutDirection::rightToLeft ? -offsetX : offsetX;
     return {origin.x + dx, origin.y - (offsetY + menuBarHeight)};
-}
-
-Point topLeftOnScreen(Point origin, Size window, const Rect& screen)
-{
-    return platform::gtk::x11TopLeft(origin, window, screen);
-}
-
-Point placeWindow(const ui::WindowData::Appearance::Frame& frame, LayoutDirection direction, const Rect& screen)
-{
-    const Size window{frame.width, frame.height};
-    const Point aligned
-        = alignedOrigin(frame.alignment, direction, platform::gtk::placementFrame(screen, screen), window);
-    const Point moved = offsetOrigin(aligned, frame.offsetX, frame.offsetY, direction);
-    return topLeftOnScreen(moved, window, screen);
 }
 
 } // namespace vitrane::app::windowplacement

@@ -404,27 +404,8 @@ HeroProductRebinding PackageContentProvider::heroProductRebinding(std::string_vi
 
 // ---- the custom-provider makers
 
-namespace {
-std::map<ComplexViewType, CustomContentProviderFactory>& customProviderFactories()
-{
-    static std::map<ComplexViewType, CustomContentProviderFactory> factories;
-    return factories;
-}
-} // namespace
-
-void setComplexCustomProviderFactory(ComplexViewType kind, CustomContentProviderFactory factory)
-{
-    if (factory)
-        customProviderFactories()[kind] = std::move(factory);
-    else
-        customProviderFactories().erase(kind);
-}
-
 CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind)
 {
-    const auto& factories = customProviderFactories();
-    if (const auto found = factories.find(kind); found != factories.end())
-        return found->second;
     switch (kind) {
     case ComplexViewType::offersProvider:
         return &OffersContentProvider::provider;
@@ -436,27 +417,6 @@ CustomContentProviderFactory complexCustomProviderFactory(ComplexViewType kind)
         return &PersonalizedCompareContentProvider::provider;
     default:
         return {};
-    }
-}
-
-std::shared_ptr<CustomContentProvider> customContentProvider(
-    const std::shared_ptr<ui::ViewData>& viewData, const std::shared_ptr<PackageContentProvider>& contentProvider)
-{
-    if (!viewData || !contentProvider)
-        return nullptr;
-    const auto kind = complexViewType(*viewData);
-    if (!kind)
-        return nullptr;
-    switch (*kind) {
-    case ComplexViewType::personalizedCompare:
-    case ComplexViewType::offersProvider:
-    case ComplexViewType::currentProductProvider:
-    case ComplexViewType::syncedAccessoriesProvider:
-        if (const auto factory = complexCustomProviderFactory(*kind))
-            return factory(contentProvider, viewData);
-        return nullptr;
-    default:
-        return nullptr;
     }
 }
 

@@ -81,8 +81,6 @@ TEST(RootCertificate, RawValuesAndDisplayNames)
 {
     EXPECT_EQ(vitrane::app::rawValue(RootCertificate::corporateRootCA), "vastel_corporate_root_ca");
     EXPECT_EQ(vitrane::app::rawValue(RootCertificate::corporateRootCA2), "vastel_corporate_root_ca_2");
-    EXPECT_EQ(vitrane::app::rootCertificate("vastel_corporate_root_ca_2"), RootCertificate::corporateRootCA2);
-    EXPECT_EQ(vitrane::app::rootCertificate("vastel_corporate_root_ca_3"), std::nullopt);
     EXPECT_EQ(vitrane::app::displayNames({RootCertificate::corporateRootCA2, RootCertificate::corporateRootCA}),
         "Vastel Corporate Root CA 2\nVastel Corporate Root CA");
 }

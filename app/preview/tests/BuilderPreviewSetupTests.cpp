@@ -6,6 +6,7 @@
 
 #include "app/lifecycle/Lifecycle.h"
 #include "app/preview/tests/PreviewTestSupport.h"
+#include "app/shell/DocumentView.h"
 #include "app/shell/ScovelWindowController.h"
 #include "app/support/FileDigest.h"
 #include "content/package/Package.h"
@@ -62,7 +63,8 @@ TEST_F(BuilderPreview, DirectPreviewShowsThePackageWithItsSettingsAndFetchesItsA
     ASSERT_EQ(windows_->windowControllers().size(), 1u);
     EXPECT_EQ(windows_->windowControllers().begin()->second->page(),
         package->page(package->settings()->landingPage()));
-    platform::ui::ViewHost host(root_->view(), {1024, 768});
+    ASSERT_TRUE(root_->documentViewController());
+    platform::ui::ViewHost host(root_->documentViewController()->documentView(), {1024, 768});
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] {
         host.update();
         return host.description().find("Evening Light") != std::string::npos;

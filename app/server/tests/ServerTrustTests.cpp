@@ -84,11 +84,7 @@ TEST(ServerTrust, OnlyEnvironmentsOutsideProductionAddTheDeploymentRootsToTheSys
     EXPECT_EQ(vitrane::app::serverTrustedRootsPEM(EnvironmentType::uat, roots, std::nullopt), chain.root.pem);
     EXPECT_EQ(vitrane::app::serverTrustedRootsPEM(EnvironmentType::qa, folder.path() / "none", system), "");
 
-    auto configuration = foundation::network::SessionConfiguration::defaultConfiguration();
-    configuration.timeoutIntervalForRequest = 7;
-    const auto trusting = vitrane::app::trustingServerRoots(configuration, EnvironmentType::dev, roots, system);
-    EXPECT_EQ(trusting.trustedRootCertificatesPEM, "SYSTEM BUNDLE\n" + chain.root.pem);
-    EXPECT_EQ(trusting.timeoutIntervalForRequest, 7);
+    EXPECT_EQ(vitrane::app::serverTrustedRootsPEM(EnvironmentType::dev, roots, system), "SYSTEM BUNDLE\n" + chain.root.pem);
 
     EXPECT_EQ(vitrane::app::systemRootsFile({folder.path() / "missing.crt", system}), system);
     EXPECT_EQ(vitrane::app::systemRootsFile({folder.path() / "missing.crt"}), std::nullopt);

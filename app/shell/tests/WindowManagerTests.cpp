@@ -380,6 +380,48 @@ TEST_F(PageWindows, APageWindowTakesItsSizeAlphaDecorationsAndPlaceAndFadesInOve
     EXPECT_EQ(WindowManager::fullScreenPresentationOptions(0xffff), 0u);
 }
 
+// The program's one placement: the window host aligns the page window on the 1920 x 1080 screen
+// (leading and trailing after the package's locale), then the description's offsets move it right
+// (left in right-to-left) and down, with the menu bar's 24 points.
+TEST_F(PageWindows, APageWindowIsAlignedByItsHostAfterThePackagesLocaleThenMovedByItsOffsets)
+{
+    struct Case {
+        Alignment alignment;
+        const char* locale;
+        double offsetX, offsetY;
+        Point topLeft;
+    };
+    const std::vector<Case> table{
+        {Alignment::topLeading, "en_US", 40, 16, {40, 40}},
+        {Alignment::topLeading, "ar_SA", 40, 16, {1080, 40}},
+        {Alignment::topTrailing, "ar_SA", 40, 16, {-40, 40}},
+        // 100 points above the vertical centre, then the menu bar: 1080 - (240 + 100 - 24) - 600.
+        {Alignment::center, "en_US", 0, 0, {560, 164}},
+        {Alignment::none, "ar_SA", 0, 0, {560, 164}},
+        {Alignment::bottomTrailing, "en_US", -20, 0, {1100, 504}},
+    };
+    const auto& package = document_->package();
+    for (const auto& c : table) {
+        SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.alignment) << " in " << c.locale);
+        manager_->closeAllWindows();
+        package->setCurrentLocale(c.locale);
+        auto& frame = others_[0]->settings->windowData.appearance.frame;
+        frame = {};
+        frame.width = 800;
+        frame.height = 600;
+        frame.alignment = c.alignment;
+        frame.offsetX = c.offsetX;
+        frame.offsetY = c.offsetY;
+        manager_->showPage(others_[0]);
+        const auto shown = controller(others_[0]);
+        ASSERT_TRUE(shown && shown->window());
+        EXPECT_EQ(shown->placement(), c.topLeft);
+        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return shown->window()->positionOnScreen() == c.topLeft; }))
+            << shown->window()->positionOnScreen().value_or(Point{-1, -1}).x << ", "
+            << shown->window()->positionOnScreen().value_or(Point{-1, -1}).y;
+    }
+}
+
 TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLandingWindowHalfASecondAfter)
 {
     platform::ScopedClock clock(testsupport::ui::manualClock());

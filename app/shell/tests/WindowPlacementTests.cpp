@@ -1,5 +1,6 @@
 // The geometry of page windows, by tables: style bits and decorations, the resize clamp, the
-// alignment on a screen, the offsets and the conversion to X11's top-left corner.
+// window host's alignment for each of a description's and the offsets. Where real page windows
+// end on the screen is tried in WindowManagerTests.
 #include <gtest/gtest.h>
 
 #include "app/shell/WindowPlacement.h"
@@ -11,7 +12,6 @@ using Alignment = vitrane::ui::WindowData::Alignment;
 using Frame = vitrane::ui::WindowData::Appearance::Frame;
 using platform::ui::LayoutDirection;
 using platform::ui::Point;
-using platform::ui::Rect;
 using platform::ui::Size;
 
 TEST(WindowPlacement, EachStyleAddsItsBitAndOnlyTitledClosableAndResizableDecorate)
@@ -66,47 +66,17 @@ TEST(WindowPlacement, ResizeKeepsFixedSidesAndStaysWithinTheLimits)
     }
 }
 
-TEST(WindowPlacement, AlignmentPlacesTheWindowOnTheScreenByEdgeCornerOrCentre)
+TEST(WindowPlacement, EachAlignmentOfADescriptionIsTheWindowHostsOfTheSameName)
 {
-    struct Case {
-        Alignment alignment;
-        LayoutDirection direction;
-        Rect screen;
-        Size window;
-        Point expected;
-    };
-    const Rect main{0, 0, 1920, 1080};
-    const Size window{800, 600};
-    const auto ltr = LayoutDirection::leftToRight, rtl = LayoutDirection::rightToLeft;
-    const std::vector<Case> table{
-        {Alignment::center, ltr, main, window, {560, 340}},
-        {Alignment::none, ltr, main, window, {560, 340}},
-        {Alignment::center, rtl, main, window, {560, 340}},
-        {Alignment::top, ltr, main, window, {560, 480}},
-        {Alignment::bottom, ltr, main, window, {560, 0}},
-        {Alignment::topLeading, ltr, main, window, {0, 480}},
-        {Alignment::topLeading, rtl, main, window, {1120, 480}},
-        {Alignment::topTrailing, ltr, main, window, {1120, 480}},
-        {Alignment::topTrailing, rtl, main, window, {0, 480}},
-        {Alignment::bottomLeading, ltr, main, window, {0, 0}},
-        {Alignment::bottomLeading, rtl, main, window, {1120, 0}},
-        {Alignment::bottomTrailing, ltr, main, window, {1120, 0}},
-        {Alignment::bottomTrailing, rtl, main, window, {0, 0}},
-        {Alignment::leading, ltr, main, window, {0, 240}},
-        {Alignment::leading, rtl, main, window, {1120, 240}},
-        {Alignment::trailing, ltr, main, window, {1120, 240}},
-        {Alignment::trailing, rtl, main, window, {0, 240}},
-        // A secondary screen: positions are absolute.
-        {Alignment::center, ltr, {1920, 0, 1920, 1080}, window, {2480, 340}},
-        {Alignment::topLeading, ltr, {1920, 0, 1920, 1080}, window, {1920, 480}},
-        // Taller than half the screen; no clamping.
-        {Alignment::center, ltr, main, {800, 1000}, {560, 140}},
-        {Alignment::top, ltr, main, {800, 1000}, {560, 80}},
-        {Alignment::top, ltr, main, {800, 1200}, {560, -120}},
-    };
-    for (const auto& c : table) {
-        EXPECT_EQ(wp::alignedOrigin(c.alignment, c.direction, c.screen, c.window), c.expected)
-            << static_cast<int>(c.alignment) << " rtl=" << (c.direction == rtl) << " screen x=" << c.screen.minX();
+    using platform::gtk::WindowAlignment;
+    const std::vector<std::pair<Alignment, WindowAlignment>> table{{Alignment::top, WindowAlignment::top},
+        {Alignment::trailing, WindowAlignment::trailing}, {Alignment::bottom, WindowAlignment::bottom},
+        {Alignment::leading, WindowAlignment::leading}, {Alignment::topLeading, WindowAlignment::topLeading},
+        {Alignment::topTrailing, WindowAlignment::topTrailing}, {Alignment::center, WindowAlignment::center},
+        {Alignment::bottomLeading, WindowAlignment::bottomLeading},
+        {Alignment::bottomTrailing, WindowAlignment::bottomTrailing}, {Alignment::none, WindowAlignment::none}};
+    for (const auto& [alignment, expected] : table) {
+        EXPECT_EQ(wp::windowAlignment(alignment), expected) << static_cast<int>(alignment);
     }
 }
 
@@ -117,26 +87,4 @@ TEST(WindowPlacement, OffsetsMirrorXInRightToLeftAndAddTheMenuBarToY)
     EXPECT_EQ(wp::offsetOrigin({560, 340}, 0, 0, LayoutDirection::leftToRight), (Point{560, 316}));
     EXPECT_EQ(wp::offsetOrigin({560, 340}, -20, -24, LayoutDirection::rightToLeft), (Point{580, 340}));
     EXPECT_EQ(wp::offsetOrigin({0, 0}, 5, 6, LayoutDirection::leftToRight, 0), (Point{5, -6}));
-}
-
-TEST(WindowPlacement, ThePlacedFrameBecomesTheTopLeftCornerOnTheX11Screen)
-{
-    // Bottom-up y 316 on a 1080-high screen: the window's top edge is 1080 - 316 - 600 = 164 down.
-    EXPECT_EQ(wp::topLeftOnScreen({560, 316}, {800, 600}, {0, 0, 1920, 1080}), (Point{560, 164}));
-    EXPECT_EQ(wp::topLeftOnScreen({0, 480}, {800, 600}, {0, 0, 1920, 1080}), (Point{0, 0}));
-    EXPECT_EQ(wp::topLeftOnScreen({1920, 0}, {800, 600}, {1920, 200, 1920, 1080}), (Point{1920, 680}));
-
-    Frame frame;
-    frame.width = 800;
-    frame.height = 600;
-    frame.alignment = Alignment::topLeading;
-    frame.offsetX = 40;
-    frame.offsetY = 16;
-    // Top-leading, moved 40 right (left in right-to-left) and 16 + 24 down.
-    EXPECT_EQ(wp::placeWindow(frame, LayoutDirection::leftToRight, {0, 0, 1920, 1080}), (Point{40, 40}));
-    EXPECT_EQ(wp::placeWindow(frame, LayoutDirection::rightToLeft, {0, 0, 1920, 1080}), (Point{1080, 40}));
-    frame.alignment = Alignment::center;
-    frame.offsetX = 0;
-    frame.offsetY = 0;
-    EXPECT_EQ(wp::placeWindow(frame, LayoutDirection::leftToRight, {1920, 0, 1920, 1080}), (Point{2480, 164}));
 }

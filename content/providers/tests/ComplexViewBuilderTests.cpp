@@ -20,6 +20,7 @@
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
 #include "content/offers/OfferProviderManager.h"
+#include "content/offers/OffersContentProvider.h"
 #include "content/offers/OffersDisplayView.h"
 #include "content/offers/OffersFilterView.h"
 #include "content/offers/OffersProviderView.h"
@@ -106,36 +107,10 @@ template <typename T> const T* componentIn(const pui::View& view)
     return nullptr;
 }
 
-// A custom provider that answers nothing, registered for the kinds that register one.
-class SilentCustomProvider final : public CustomContentProvider {
-public:
-    explicit SilentCustomProvider(std::string identifier)
-        : identifier_(std::move(identifier))
-    {
-    }
-    std::string title() const override { return "silent"; }
-    std::string identifier() const override { return identifier_; }
-    std::optional<ContentEntryValue> value(
-        std::string_view, const std::optional<std::string>&, const std::optional<std::string>&) const override
-    {
-        return std::nullopt;
-    }
-    std::vector<std::shared_ptr<const CustomContentEntryDescriptor>> entryDescriptors() const override { return {}; }
-    std::shared_ptr<const CustomContentEntryDescriptor> entryDescriptor(std::string_view) const override
-    {
-        return nullptr;
-    }
-
-private:
-    std::string identifier_;
-};
-
 class ComplexBuilders : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (auto kind : allComplexViewTypes())
-            setComplexCustomProviderFactory(kind, nullptr);
         PersonalizedCompareManager::removeManagers(*package_);
         testsupport::drainMainLoop();
     }
@@ -176,10 +151,11 @@ Product heroProduct(std::string name, std::string partNumber)
     return product;
 }
 
-// A per-node manager of the tests' own.
+// Per-node managers of the tests' own.
 struct CountingTestManager {
     int serial = 0;
 };
+struct OtherTestManager {};
 
 } // namespace
 
@@ -344,8 +320,8 @@ TEST_F(ComplexBuilders, ManagerTablesKeepOneManagerPerKeyAndType)
     EXPECT_NE(table.manager(complexNode("collectionPicker")->statePropertyKey(), make), first);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(table.find(node->statePropertyKey()), first);
-    // The stand-in managers' tables are others: the same key holds nothing there yet.
-    EXPECT_FALSE(ManagerTable<CurrentProductProviderManagerStandIn>::shared().find(node->statePropertyKey()));
+    // Another type's table is another: the same key holds nothing there.
+    EXPECT_FALSE(ManagerTable<OtherTestManager>::shared().find(node->statePropertyKey()));
     table.remove(node->statePropertyKey());
     EXPECT_FALSE(table.find(node->statePropertyKey()));
     table.removeAll();
@@ -354,15 +330,14 @@ TEST_F(ComplexBuilders, ManagerTablesKeepOneManagerPerKeyAndType)
 
 TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
 {
+    // The offers kind's provider is one for the package; the others' are the node's own.
     for (auto kind : {ComplexViewType::offersProvider, ComplexViewType::currentProductProvider,
              ComplexViewType::syncedAccessoriesProvider, ComplexViewType::personalizedCompare}) {
-        setComplexCustomProviderFactory(kind, [](const auto&, const NodePtr& node) {
-            return std::make_shared<SilentCustomProvider>(node->statePropertyKey());
-        });
         const auto node = complexNode(std::string(rawValue(kind)), 2);
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
-        const auto key = node->statePropertyKey();
+        const auto key = kind == ComplexViewType::offersProvider ? std::string(OffersContentProvider::providerIdentifier)
+                                                                  : node->statePropertyKey();
         // Each kind is a view of its own.
         if (kind == ComplexViewType::personalizedCompare) {
             EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
@@ -373,18 +348,29 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
             ASSERT_TRUE(shown);
             EXPECT_EQ(shown->contentViewData(), node->views().front());
         }
-        EXPECT_EQ(package_->customContentProviders().count(key), 1u) << rawValue(kind);
-        for (const auto& child : node->views())
-            EXPECT_EQ(child->customContentProviders(), std::set<std::string>{key}) << rawValue(kind);
+        const auto& registered = package_->customContentProviders();
+        const auto found = registered.find(key);
+        ASSERT_NE(found, registered.end()) << rawValue(kind);
+        // A provider with entries names itself to the node's children; one without (the current
+        // product's, before it has a product) leaves their lists as they were.
+        const bool named = found->second->hasEntryDescriptors();
+        if (kind == ComplexViewType::offersProvider || kind == ComplexViewType::personalizedCompare)
+            EXPECT_TRUE(named) << rawValue(kind);
+        EXPECT_EQ(node->views().front()->customContentProviders(),
+            named ? std::set<std::string>{key} : std::set<std::string>{"older"})
+            << rawValue(kind);
+        EXPECT_EQ(node->views().back()->customContentProviders(),
+            named ? std::set<std::string>{key} : std::set<std::string>{})
+            << rawValue(kind);
     }
-    // The filter shares the offers manager but registers nothing.
-    setComplexCustomProviderFactory(ComplexViewType::offersFilter,
-        [](const auto&, const NodePtr&) { return std::make_shared<SilentCustomProvider>("filter"); });
+    // The filter shares the offers manager but registers nothing of its own.
+    const auto registered = package_->customContentProviders().size();
     const auto filterNode = complexNode("offersFilter");
     const auto filterView = build(filterNode);
     const auto* filter = componentIn<OffersFilterView>(filterView);
     ASSERT_TRUE(filter);
     EXPECT_EQ(package_->customContentProviders().count(filterNode->statePropertyKey()), 0u);
+    EXPECT_EQ(package_->customContentProviders().size(), registered);
     const auto providerView = build(complexNode("offersProvider"));
     const auto displayView = build(complexNode("offersDisplay"));
     EXPECT_EQ(filter->manager(), componentIn<OffersProviderView>(providerView)->manager());

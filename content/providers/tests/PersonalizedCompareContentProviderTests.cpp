@@ -210,6 +210,20 @@ TEST_F(PersonalizedCompareProvider, OfferProvidersReplaceEachChildsSetOrShowABla
     EXPECT_NE(blank->contentViewData(), bare);
 }
 
+namespace {
+
+// The custom provider a node's complex kind makes for it with the help of the given provider (the
+// maker its kind registers with), none for a node of no such kind.
+std::shared_ptr<CustomContentProvider> customContentProvider(
+    const CompareNode& node, const std::shared_ptr<PackageContentProvider>& contentProvider)
+{
+    const auto kind = node ? complexViewType(*node) : std::nullopt;
+    const auto factory = kind ? complexCustomProviderFactory(*kind) : CustomContentProviderFactory{};
+    return factory ? factory(contentProvider, node) : nullptr;
+}
+
+} // namespace
+
 TEST_F(PersonalizedCompareProvider, CustomProviderChoiceFollowsTheNodesKind)
 {
     auto notCustom = customKindNode("personalizedCompare");
