@@ -107,8 +107,8 @@ vitrane::core::Endpoint::HeaderFields QVXEndpointAdapter::headerFields(foundatio
     }
     if (auto productName = facts.productName ? facts.productName() : std::nullopt)
         set(QVXHeader::deviceType, std::move(*productName));
-    if (session.deviceID)
-        set(QVXHeader::deviceID, *session.deviceID);
+    if (auto deviceID = session.deviceIDInEffect())
+        set(QVXHeader::deviceID, std::move(*deviceID));
     if (auto storeNumber = session.storeNumberInEffect())
         set(QVXHeader::storeNumber, std::move(*storeNumber));
     set(QVXHeader::sandbox, "false");
