@@ -193,10 +193,19 @@ private:
     bool copyWithProject_ = false;
 };
 
+std::unique_ptr<Road>& madeRoad()
+{
+    static std::unique_ptr<Road> made;
+    return made;
+}
+
+// Made at the first benchmark that needs it: a run whose filter selects neither starts no server.
 Road& road()
 {
-    static Road made;
-    return made;
+    auto& made = madeRoad();
+    if (!made)
+        made = std::make_unique<Road>();
+    return *made;
 }
 
 // The builder's on-device preview settings: the server's store, the example package.
@@ -224,6 +233,10 @@ std::optional<std::string> failureIn(const std::string& output)
 
 void BM_RoadToFirstFrame(benchmark::State& state)
 {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        state.SkipWithError("the program opens windows: run under xvfb-run");
+        return;
+    }
     auto& world = road();
     static int run = 0;
     for (auto _ : state) {
@@ -348,10 +361,6 @@ BENCHMARK(BM_BareDownload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "The program opens windows: run under xvfb-run.\n");
-        return 1;
-    }
     std::printf("load average before: %s\n", loadAverage().c_str());
     RoadReporter reporter;
     reporter.compare("BM_RoadToFirstFrame", "BM_BareDownload");
@@ -360,13 +369,14 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         status = bench::runBenchmarks(count, arguments.data(), reporter);
-        if (road().servesACopyWithAProject())
+        if (madeRoad() && madeRoad()->servesACopyWithAProject())
             std::printf("served: a copy of the example package with a project in its settings (the example names "
                         "none, and a registration install without one fails at the prices)\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         status = 1;
     }
+    madeRoad().reset();
     std::printf("load average after: %s\n", loadAverage().c_str());
     return status;
 }
