@@ -3,6 +3,7 @@
 #include <tamselkit/TMKDevice.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include "foundation/core/ResourceFolders.h"
@@ -22,25 +23,34 @@ std::optional<std::string> known(std::string text)
 
 } // namespace
 
-std::optional<std::string> deploymentSerialNumber(const std::filesystem::path& deploymentFolder)
+std::optional<std::string> serialNumberOfText(std::string_view text)
 {
-    const auto file = deploymentFolder / "serial-number";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > 4096 || error)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line))
-        return std::nullopt;
+    auto line = text.substr(0, text.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.pop_back();
+        line.remove_suffix(1);
     const bool allowed = std::all_of(line.begin(), line.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_'
             || c == '-';
     });
     if (line.empty() || line.size() > 64 || !allowed)
         return std::nullopt;
-    return line;
+    return std::string(line);
+}
+
+std::optional<std::string> deploymentSerialNumber(const std::filesystem::path& deploymentFolder)
+{
+    constexpr std::uintmax_t largest = 4096;
+    const auto file = deploymentFolder / "serial-number";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > largest || error)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string text(largest + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > largest)
+        return std::nullopt;
+    return serialNumberOfText(text);
 }
 
 DeviceFacts DeviceFacts::system()

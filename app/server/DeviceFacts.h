@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vitrane::app {
 
@@ -30,5 +31,7 @@ struct DeviceFacts {
 // "serial-number" in the deployment folder, 1 to 64 letters, digits, ".", "_" or "-". Nothing
 // when the file is missing, is no regular file, is over 4 KiB or its first line is no such text.
 std::optional<std::string> deploymentSerialNumber(const std::filesystem::path& deploymentFolder);
+// The serial number such a file's text names (its first line, as above).
+std::optional<std::string> serialNumberOfText(std::string_view text);
 
 } // namespace vitrane::app
