@@ -14,6 +14,7 @@
 #include "foundation/network/PinningPolicy.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/support/UTF8.h"
 #include "viewengine/engine/SystemEvent.h"
 
 #ifndef VITRANE_APP_VERSION
@@ -131,6 +132,20 @@ std::optional<std::string> signOnURL(EnvironmentType environment, const Configur
     // A host follows the scheme; the page's parameters are added to its query, so no fragment.
     if (!https || text->find('#') != std::string::npos || text->find_first_of(" \t\r\n") != std::string::npos
         || std::string_view("/?:@").find((*text)[scheme.size()]) != std::string_view::npos)
+        return std::nullopt;
+    return *text;
+}
+
+std::optional<std::string> signOnTestUserName(
+    EnvironmentType environment, const ConfigurationGetValueProtocol& configuration)
+{
+    if (environment == EnvironmentType::production)
+        return std::nullopt;
+    const auto keyPath = "Environments." + std::string(foundation::rawValue(environment)) + ".signOnTestUserName";
+    const auto value = configuration.getValue(keyPath);
+    const auto* text = value ? value->get<std::string>() : nullptr;
+    if (!text || text->empty() || text->size() > 64 || !platform::isValidUTF8(*text)
+        || std::any_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         return std::nullopt;
     return *text;
 }

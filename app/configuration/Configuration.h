@@ -42,6 +42,11 @@ std::optional<std::string> baseURL(EnvironmentType environment, const Configurat
 // whole "https://" address. No address is built in: nothing when it is not configured as a
 // text, or is not an https address with a host (no fragment).
 std::optional<std::string> signOnURL(EnvironmentType environment, const ConfigurationGetValueProtocol& configuration);
+// The user of the environment's test sign-on service that automated runs sign on without asking:
+// the text at "Environments.<raw value>.signOnTestUserName", 1 to 64 characters of UTF-8 without
+// control characters. Never one for production, whatever its entry says.
+std::optional<std::string> signOnTestUserName(
+    EnvironmentType environment, const ConfigurationGetValueProtocol& configuration);
 
 // Posted (no object) once a fetched configuration is in force.
 inline constexpr std::string_view configurationDidChangeNotification = "QVA.configurationDidChange";

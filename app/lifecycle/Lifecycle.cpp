@@ -610,6 +610,10 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
     KeyloomBrimholdManager::Collaborators keyloom;
     keyloom.client = signOnClient_;
     keyloom.userDefaults = collaborators.userDefaults;
+    keyloom.testUserName = [configuration = std::weak_ptr<Configuration>(configuration_)]() -> std::optional<std::string> {
+        const auto current = configuration.lock();
+        return current ? signOnTestUserName(current->currentEnvironment(), *current) : std::nullopt;
+    };
     keyloom.presentError = [presenter = alertPresenter_, texts = localizationManager_](const SignOnError& error) {
         presenter->present(startupalerts::signOnFailed(*texts, error));
     };

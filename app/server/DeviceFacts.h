@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vitrane::app {
 
@@ -20,7 +22,16 @@ struct DeviceFacts {
     std::function<std::optional<std::string>()> deviceType{};
     std::function<std::optional<std::string>()> zudAddress{};
 
+    // The serial number is the computer's own; a computer that states none (a virtual machine,
+    // a container) has the one its deployment gives it (deploymentSerialNumber).
     static DeviceFacts system();
 };
+
+// The serial number a deployment gives a computer that states none: the first line of
+// "serial-number" in the deployment folder, 1 to 64 letters, digits, ".", "_" or "-". Nothing
+// when the file is missing, is no regular file, is over 4 KiB or its first line is no such text.
+std::optional<std::string> deploymentSerialNumber(const std::filesystem::path& deploymentFolder);
+// The serial number such a file's text names (its first line, as above).
+std::optional<std::string> serialNumberOfText(std::string_view text);
 
 } // namespace vitrane::app

@@ -7,20 +7,16 @@ namespace vitrane::app {
 
 enum class EnvironmentType;
 
-// The client-message application identifiers of the sign-on service, deployment settings: 64
-// lower-case hexadecimal digits; these defaults unless the deployment sets others.
-inline constexpr std::string_view defaultProductionClientMessageAppID
+// The client-message application identifiers the sign-on service knows this application by, one
+// for the production service and one for every test service: 64 lower-case hexadecimal digits.
+inline constexpr std::string_view productionClientMessageAppID
     = "3e8d0a6b5c2f4e1a9b7d6c0e2a4f8b1d3c5e7a9b0d2f4a6c8e1b3d5f7a9c0e2b";
-inline constexpr std::string_view defaultTestClientMessageAppID
+inline constexpr std::string_view testClientMessageAppID
     = "5a1c7e3b9d2f6a0c4e8b2d6f0a4c8e2b6d0f4a8c2e6b0d4f8a2c6e0b4d8f2a6c";
-std::string signOnClientMessageAppID(bool production);
-// False (the setting unchanged) unless the identifier is 64 lower-case hexadecimal digits.
-bool setSignOnClientMessageAppID(bool production, std::string identifier);
-
-// The user that automated test runs ("isExecutingTest") sign on, a deployment setting; empty by
-// default, and while empty such runs sign on like any other.
-std::string signOnTestUserName();
-void setSignOnTestUserName(std::string name);
+inline std::string signOnClientMessageAppID(bool production)
+{
+    return std::string(production ? productionClientMessageAppID : testClientMessageAppID);
+}
 
 // The settings of one sign-on request; fixed once made.
 class KeyloomBrimholdConfig {

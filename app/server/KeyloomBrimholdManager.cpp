@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <mutex>
 
 #include "app/configuration/Configuration.h"
 #include "app/server/QVXEndpointAdapter.h"
@@ -19,58 +18,12 @@ using foundation::logging::Log;
 
 namespace {
 
-struct SignOnSettings {
-    std::mutex mutex;
-    std::string productionClientMessageAppID{defaultProductionClientMessageAppID};
-    std::string testClientMessageAppID{defaultTestClientMessageAppID};
-    std::string testUserName;
-};
-
-SignOnSettings& signOnSettings()
-{
-    static SignOnSettings settings;
-    return settings;
-}
-
 void sendSignOnError(std::string text)
 {
     vitrane::ui::SystemEventManager::shared()->send(vitrane::ui::SystemEventType::error, std::move(text));
 }
 
 } // namespace
-
-std::string signOnClientMessageAppID(bool production)
-{
-    auto& settings = signOnSettings();
-    const std::lock_guard lock(settings.mutex);
-    return production ? settings.productionClientMessageAppID : settings.testClientMessageAppID;
-}
-
-bool setSignOnClientMessageAppID(bool production, std::string identifier)
-{
-    if (identifier.size() != 64 || !std::all_of(identifier.begin(), identifier.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        }))
-        return false;
-    auto& settings = signOnSettings();
-    const std::lock_guard lock(settings.mutex);
-    (production ? settings.productionClientMessageAppID : settings.testClientMessageAppID) = std::move(identifier);
-    return true;
-}
-
-std::string signOnTestUserName()
-{
-    auto& settings = signOnSettings();
-    const std::lock_guard lock(settings.mutex);
-    return settings.testUserName;
-}
-
-void setSignOnTestUserName(std::string name)
-{
-    auto& settings = signOnSettings();
-    const std::lock_guard lock(settings.mutex);
-    settings.testUserName = std::move(name);
-}
 
 KeyloomBrimholdConfig KeyloomBrimholdConfig::forEnvironment(EnvironmentType environment, bool allowCancellation)
 {
@@ -146,11 +99,13 @@ void KeyloomBrimholdManager::authenticate(const KeyloomBrimholdConfig& config, C
     request.environment = config.isProduction() ? 0 : 1;
     request.appID = config.appID();
     request.canUseFallbackAuth = true;
-    const auto testUser = signOnTestUserName();
-    if (collaborators_.userDefaults && collaborators_.userDefaults->boolForKey(std::string(isExecutingTestKey))
-        && !testUser.empty()) {
-        request.useDelegatedIdentity = true;
-        request.userName = testUser;
+    // Automated runs sign the test service's test user on; never at the production service.
+    if (!config.isProduction() && collaborators_.testUserName && collaborators_.userDefaults
+        && collaborators_.userDefaults->boolForKey(std::string(isExecutingTestKey))) {
+        if (auto testUser = collaborators_.testUserName(); testUser && !testUser->empty()) {
+            request.useDelegatedIdentity = true;
+            request.userName = std::move(testUser);
+        }
     }
     request.fallbackAuthClientParameters.emplace(std::string(signOnClientMessageAppIDKey), config.clientMessageAppID());
 

@@ -47,6 +47,10 @@ public:
         std::shared_ptr<platform::UserDefaults> userDefaults{};
         // Shows a failure to the user (the application's standard error alert); nothing when null.
         std::function<void(const SignOnError&)> presentError{};
+        // The test service's user that automated runs ("isExecutingTest") sign on without asking;
+        // with none (null, nothing or empty) such runs sign on like any other. Never asked for a
+        // sign-on at the production service.
+        std::function<std::optional<std::string>()> testUserName{};
     };
 
     KeyloomBrimholdManager();

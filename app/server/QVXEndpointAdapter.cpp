@@ -17,39 +17,6 @@ namespace vitrane::app {
 
 using vitrane::core::QVXHeader;
 
-namespace {
-
-struct IdentifierSetting {
-    std::mutex mutex;
-    std::string identifier{defaultApplicationIdentifier};
-};
-
-IdentifierSetting& identifierSetting()
-{
-    static IdentifierSetting setting;
-    return setting;
-}
-
-} // namespace
-
-std::string applicationIdentifier()
-{
-    auto& setting = identifierSetting();
-    const std::lock_guard lock(setting.mutex);
-    return setting.identifier;
-}
-
-bool setApplicationIdentifier(std::string identifier)
-{
-    if (identifier.size() != 6
-        || !std::all_of(identifier.begin(), identifier.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    auto& setting = identifierSetting();
-    const std::lock_guard lock(setting.mutex);
-    setting.identifier = std::move(identifier);
-    return true;
-}
-
 QVXEndpointAdapter::QVXEndpointAdapter(Collaborators collaborators, std::optional<vitrane::core::URLCache> urlCache)
     : collaborators_(std::move(collaborators))
     , urlCache_(std::move(urlCache))
@@ -107,8 +74,8 @@ vitrane::core::Endpoint::HeaderFields QVXEndpointAdapter::headerFields(foundatio
     }
     if (auto productName = facts.productName ? facts.productName() : std::nullopt)
         set(QVXHeader::deviceType, std::move(*productName));
-    if (session.deviceID)
-        set(QVXHeader::deviceID, *session.deviceID);
+    if (auto deviceID = session.deviceIDInEffect())
+        set(QVXHeader::deviceID, std::move(*deviceID));
     if (auto storeNumber = session.storeNumberInEffect())
         set(QVXHeader::storeNumber, std::move(*storeNumber));
     set(QVXHeader::sandbox, "false");

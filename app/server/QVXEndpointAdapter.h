@@ -15,11 +15,12 @@ namespace vitrane::app {
 class Configuration;
 
 // The number that identifies this application to the content server and to the staff sign-on
-// service. A deployment setting: the default unless the deployment sets another.
-inline constexpr std::string_view defaultApplicationIdentifier = "204815";
-std::string applicationIdentifier();
-// Only six decimal digits are taken; false leaves the setting as it was.
-bool setApplicationIdentifier(std::string identifier);
+// service, six decimal digits, the same in every environment.
+inline constexpr std::string_view applicationIdentifierNumber = "204815";
+inline std::string applicationIdentifier()
+{
+    return std::string(applicationIdentifierNumber);
+}
 
 // The base address of the current environment and the common headers of every request to the
 // content server, for the request manager.

@@ -20,6 +20,10 @@ struct SessionSnapshot {
     std::optional<std::string> storeNumber;
     std::optional<std::string> deviceIDKey;
 
+    // The device's number in effect: the one authorisation gave the session ("deviceIDKey"), which
+    // belongs with the session's shared secret, else the one a builder's launch names ("deviceID").
+    std::optional<std::string> deviceIDInEffect() const { return deviceIDKey ? deviceIDKey : deviceID; }
+
     // The store number in effect: the bootstrapped store's, else "storeNumber".
     std::optional<std::string> storeNumberInEffect() const
     {

@@ -288,6 +288,36 @@ TEST_F(ServerProgramRoadTest, ANewDeviceSignsOnAuthorisesRegistersDownloadsAndIn
         lifecycle_->installedDocument()->close();
 }
 
+// After authorising, every request names the device by the number authorisation gave it. The
+// server looks up the device a request names and checks the signature against that device's
+// secret: the given number is accepted, a number the server never gave is refused, which it could
+// not be were the header left out.
+TEST_F(ServerProgramRoadTest, AfterAuthorisingRequestsNameTheDeviceByItsGivenNumber)
+{
+    reachTheAdministrationWindow();
+    auto& session = *lifecycle_->session();
+    const auto given = session.deviceID();
+    ASSERT_TRUE(given);
+    ASSERT_TRUE(session.deviceSharedSecretKey());
+    EXPECT_TRUE(program_->waitForOutput("POST /api/v1/authenticate 200"));
+    struct Case {
+        std::string deviceID;
+        const char* serverLine;
+    };
+    for (const auto& c : {Case{*given, "GET /api/v1/device/update/configuration 200"},
+             Case{*given + "0", "GET /api/v1/device/update/configuration 401"}}) {
+        SCOPED_TRACE(c.deviceID);
+        session.setDeviceID(c.deviceID);
+        const auto outcome = lifecycle_->networkManager()
+                                 ->requestAsync(vitrane::app::endpoints::configurationUpdate("NOTIFY-1"),
+                                     vitrane::core::networkResponseHandlerQueue(), false, {})
+                                 .wait(platform::DispatchTime::inSeconds(30));
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_TRUE(program_->waitForOutput(c.serverLine)) << contentserver_tests::readText(program_->output());
+    }
+    session.setDeviceID(given);
+}
+
 // A server that refuses the registration, hands out a digest the archive does not have, or
 // vanishes half-way through the archive: the bootstrap fails with the reason, nothing is
 // installed, and the live packages folder keeps what it held.

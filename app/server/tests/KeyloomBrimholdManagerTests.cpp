@@ -37,9 +37,9 @@ protected:
             .client = client_,
             .userDefaults = defaults_,
             .presentError = [this](const SignOnError& error) { alerts_.push_back(error.description); },
+            .testUserName = [this] { return testUser_; },
         });
     }
-    ~SignOnTest() override { vitrane::app::setSignOnTestUserName({}); }
 
     // Starts a sign-on; its outcomes are appended to the list.
     void start(std::vector<SignOnOutcome>& outcomes, bool allowCancellation = false)
@@ -69,6 +69,7 @@ protected:
     std::shared_ptr<testsupport::ScriptedSignOnClient> client_ = std::make_shared<testsupport::ScriptedSignOnClient>();
     testsupport::SystemEventRecorder events_{vitrane::ui::SystemEventType::error};
     std::vector<std::string> alerts_;
+    std::optional<std::string> testUser_;
     std::unique_ptr<KeyloomBrimholdManager> manager_;
 };
 
@@ -84,17 +85,12 @@ TEST(KeyloomBrimholdConfig, EnvironmentSettingsAndDeploymentValues)
     EXPECT_FALSE(staging.isProduction());
     EXPECT_FALSE(production.allowCancellation());
     EXPECT_TRUE(staging.allowCancellation());
-    EXPECT_EQ(production.clientMessageAppID(), vitrane::app::defaultProductionClientMessageAppID);
-    EXPECT_EQ(staging.clientMessageAppID(), vitrane::app::defaultTestClientMessageAppID);
-
-    // Only 64 lower-case hexadecimal digits replace a client-message identifier.
-    EXPECT_FALSE(vitrane::app::setSignOnClientMessageAppID(false, std::string(64, 'A')));
-    EXPECT_FALSE(vitrane::app::setSignOnClientMessageAppID(false, std::string(63, 'a')));
-    ASSERT_TRUE(vitrane::app::setSignOnClientMessageAppID(false, std::string(64, 'b')));
-    EXPECT_EQ(
-        KeyloomBrimholdConfig::forEnvironment(EnvironmentType::qa, false).clientMessageAppID(), std::string(64, 'b'));
-    ASSERT_TRUE(
-        vitrane::app::setSignOnClientMessageAppID(false, std::string(vitrane::app::defaultTestClientMessageAppID)));
+    EXPECT_EQ(production.clientMessageAppID(), vitrane::app::productionClientMessageAppID);
+    EXPECT_EQ(staging.clientMessageAppID(), vitrane::app::testClientMessageAppID);
+    for (const auto& identifier : {production.clientMessageAppID(), staging.clientMessageAppID()}) {
+        EXPECT_EQ(identifier.size(), 64u);
+        EXPECT_EQ(identifier.find_first_not_of("0123456789abcdef"), std::string::npos) << identifier;
+    }
 }
 
 TEST_F(SignOnTest, TheRequestCarriesTheEnvironmentIdentifiersAndFallback)
@@ -110,7 +106,7 @@ TEST_F(SignOnTest, TheRequestCarriesTheEnvironmentIdentifiersAndFallback)
     EXPECT_TRUE(requests[0].canUseFallbackAuth);
     EXPECT_EQ(requests[1].fallbackAuthClientParameters,
         (std::map<std::string, std::string>{{std::string(vitrane::app::signOnClientMessageAppIDKey),
-            std::string(vitrane::app::defaultProductionClientMessageAppID)}}));
+            std::string(vitrane::app::productionClientMessageAppID)}}));
     EXPECT_FALSE(requests[0].useDelegatedIdentity);
     EXPECT_FALSE(requests[0].userName);
 }
@@ -222,22 +218,38 @@ TEST_F(SignOnTest, ASecondCallWhileOneRunsHearsTheRunningOutcome)
     EXPECT_EQ(first.size(), 1u);
 }
 
-TEST_F(SignOnTest, TestRunsSignTheConfiguredTestUserOn)
+// Automated runs ("isExecutingTest") sign the test service's configured test user on; without one,
+// without the switch, or at the production service, the request asks as for anyone.
+TEST_F(SignOnTest, TestRunsSignTheConfiguredTestUserOnAtTheTestServiceOnly)
 {
-    defaults_->set("isExecutingTest", true);
-    // Without a configured test user the switch adds nothing.
-    signOn({.serviceTicket = "t", .authType = 1});
-    vitrane::app::setSignOnTestUserName("kiosk-test");
-    signOn({.serviceTicket = "t", .authType = 1});
-    defaults_->set("isExecutingTest", false);
-    signOn({.serviceTicket = "t", .authType = 1});
-    const auto requests = client_->requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_FALSE(requests[0].useDelegatedIdentity);
-    EXPECT_FALSE(requests[0].userName);
-    EXPECT_TRUE(requests[1].useDelegatedIdentity);
-    EXPECT_EQ(requests[1].userName, "kiosk-test");
-    EXPECT_FALSE(requests[2].useDelegatedIdentity);
+    struct Case {
+        const char* what;
+        bool executingTest;
+        std::optional<std::string> testUser;
+        EnvironmentType environment;
+        bool delegated;
+    };
+    const Case cases[] = {
+        {"a test run with a test user", true, "kiosk-test", EnvironmentType::qa, true},
+        {"a test run without a test user", true, std::nullopt, EnvironmentType::qa, false},
+        {"a test run with an empty test user", true, "", EnvironmentType::qa, false},
+        {"no test run", false, "kiosk-test", EnvironmentType::qa, false},
+        {"a test run at the production service", true, "kiosk-test", EnvironmentType::production, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        defaults_->set("isExecutingTest", c.executingTest);
+        testUser_ = c.testUser;
+        client_->script({SignOnResponse{.serviceTicket = "t", .authType = 1}});
+        bool answered = false;
+        manager_->authenticate(KeyloomBrimholdConfig::forEnvironment(c.environment, false),
+            [&](bool, std::optional<std::string>, std::optional<std::string>) { answered = true; });
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return answered; }));
+        const auto request = client_->requests().back();
+        EXPECT_EQ(request.useDelegatedIdentity, c.delegated);
+        EXPECT_EQ(request.userName, c.delegated ? c.testUser : std::nullopt);
+        EXPECT_EQ(request.environment, c.environment == EnvironmentType::production ? 0 : 1);
+    }
 }
 
 TEST_F(SignOnTest, TheProgramsClientWithoutASignOnAddressFailsAtOnceWithAnAlert)

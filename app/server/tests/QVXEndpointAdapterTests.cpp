@@ -119,15 +119,41 @@ TEST_F(HeaderTest, TokenOnlyWhereAuthorisationIsRequired)
 
 TEST_F(HeaderTest, StoreAndDeviceComeFromTheSessionDefaults)
 {
-    standard_->set("deviceID", std::string("7001"));
     standard_->set("storeNumber", std::string("R456"));
     auto headers = adapter_->headerFields(RequestMode::noAuth);
-    EXPECT_EQ(field(headers, QVXHeader::deviceID), "7001");
     EXPECT_EQ(field(headers, QVXHeader::storeNumber), "R456");
     // A bootstrapped store wins over the selected store's number.
     session_->setBootstrappedStore(storeNumbered("R123"));
     headers = adapter_->headerFields(RequestMode::noAuth);
     EXPECT_EQ(field(headers, QVXHeader::storeNumber), "R123");
+}
+
+// The device's number: the one authorisation gave the session, which goes with its shared secret;
+// before that, the one a builder's launch names; else none.
+TEST_F(HeaderTest, TheDeviceIsNamedByTheNumberItWasAuthorisedWith)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> authorised; // the session's device number ("deviceIDKey")
+        std::optional<std::string> launch; // a builder's launch value ("deviceID")
+        std::optional<std::string> header;
+    };
+    const Row rows[] = {
+        {"authorised only", "7001", std::nullopt, "7001"},
+        {"builder's launch only", std::nullopt, "42", "42"},
+        {"both: the authorised one", "7001", "42", "7001"},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        session_->setDeviceID(row.authorised);
+        if (row.launch)
+            standard_->set("deviceID", *row.launch);
+        else
+            standard_->removeObject("deviceID");
+        EXPECT_EQ(field(adapter_->headerFields(RequestMode::noAuth), QVXHeader::deviceID), row.header);
+        EXPECT_EQ(field(adapter_->headerFields(RequestMode::requiresAuth), QVXHeader::deviceID), row.header);
+    }
 }
 
 TEST_F(HeaderTest, RequestsCarryTheHeadersAndAnEndpointsOwnStoreNumberWins)

@@ -65,3 +65,32 @@ TEST_F(SignOnAtLaunch, TheProgramsClientOpensTheEnvironmentsSignOnPage)
     EXPECT_FALSE(logged("No sign-on service"));
     EXPECT_TRUE(running(Lifecycle::Sequence::delivery));
 }
+
+// An automated run ("isExecutingTest") in a test environment whose configuration names a test
+// user: the lifecycle hands the program's client that user as the delegated identity, no window
+// opens, and the device authorises with the ticket made for that user.
+TEST_F(SignOnAtLaunch, AnAutomatedRunSignsTheEnvironmentsTestUserOnWithoutAWindow)
+{
+    using Dictionary = PropertyListValue::Dictionary;
+    const Dictionary shipped{{"Environments",
+        Dictionary{{"PROD", Dictionary{{"host", server_.host()}, {"signOnTestUserName", "production-user"}}},
+            {"QA", Dictionary{{"host", server_.host()}, {"signOnURL", server_.baseURL() + "/signon"},
+                       {"signOnTestUserName", "kiosk-test"}}}}}};
+    const auto text = xmlPropertyList(shipped);
+    ASSERT_TRUE(text);
+    std::ofstream(temp_.path() / "resources" / "Configuration.plist", std::ios::binary) << *text;
+    useEnvironmentQA();
+    standard_->set("isBuilderPreviewMode", true);
+    standard_->set("isExecutingTest", true);
+    auto given = collaborators();
+    given.signOnClient = nullptr;
+    launch(std::move(given));
+
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return !server_.requests("/api/v1/authenticate").empty(); }, std::chrono::seconds(60)));
+    const auto body = server_.requests("/api/v1/authenticate").front().body;
+    EXPECT_NE(body.find("kiosk-test"), std::string::npos) << body;
+    EXPECT_TRUE(logged("Keyloom login success for kiosk-test"));
+    EXPECT_TRUE(server_.requests("/signon").empty());
+    EXPECT_TRUE(alerts_->alerts.empty());
+}

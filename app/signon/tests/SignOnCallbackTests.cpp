@@ -67,6 +67,42 @@ TEST(SignOnURL, IsReadBesideTheHostAndMustBeAWholeHttpsAddress)
         EXPECT_FALSE(signOnURL(environment, configuration)) << foundation::rawValue(environment);
 }
 
+// The test user of automated runs is read per environment beside the sign-on address, and never
+// for production.
+TEST(SignOnTestUserName, IsReadPerTestEnvironmentAndNeverForProduction)
+{
+    const FixedConfiguration configuration({
+        {"Environments.QA.signOnTestUserName", "kiosk-test"},
+        {"Environments.QA2.signOnTestUserName", "J\u00fcrgen Test"},
+        {"Environments.PROD.signOnTestUserName", "kiosk-test"},
+        {"Environments.Dev.signOnTestUserName", ""},
+        {"Environments.IT.signOnTestUserName", 42},
+        {"Environments.IT2.signOnTestUserName", "kiosk\ntest"},
+        {"Environments.UAT.signOnTestUserName", std::string(65, 'a')},
+        {"Environments.Staging.signOnTestUserName", "\xff\xfe"},
+    });
+    struct Case {
+        EnvironmentType environment;
+        std::optional<std::string> user;
+    };
+    const Case cases[] = {
+        {EnvironmentType::qa, "kiosk-test"},
+        {EnvironmentType::qa2, "J\u00fcrgen Test"},
+        {EnvironmentType::production, std::nullopt}, // test-only, whatever production's entry says
+        {EnvironmentType::dev, std::nullopt}, // empty
+        {EnvironmentType::it, std::nullopt}, // not a text
+        {EnvironmentType::it2, std::nullopt}, // a control character
+        {EnvironmentType::uat, std::nullopt}, // too long
+        {EnvironmentType::staging, std::nullopt}, // not UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(signOnTestUserName(c.environment, configuration), c.user) << foundation::rawValue(c.environment);
+    EXPECT_EQ(signOnTestUserName(EnvironmentType::uat,
+                  FixedConfiguration({{"Environments.UAT.signOnTestUserName", std::string(64, 'a')}})),
+        std::string(64, 'a'));
+    EXPECT_FALSE(signOnTestUserName(EnvironmentType::qa, FixedConfiguration({})));
+}
+
 TEST(SignOnCallback, ReadsTheServicesAnswer)
 {
     struct Case {
