@@ -128,11 +128,17 @@ ScovelWindowController::ScovelWindowController(
     options.title = windowData.titleBar.title;
     options.size = pui::Size{frame.width, frame.height};
     // The window manager holds the user's resizing to what the delegate allows: the limits, and
-    // a fixed width or height kept as it is (the toolkit asks no delegate while resizing).
+    // a fixed width or height kept as it is. The toolkit asks no delegate at each step of a
+    // resize, so the delegate is asked once for the smallest and the largest size it allows,
+    // which the window manager then keeps to (the delegate's answer is a clamp of each side).
     const pui::Size opened{frame.width, frame.height};
-    options.minimumSize = windowplacement::clampedResize(frame, pui::Size{0, 0}, opened);
-    options.maximumSize = windowplacement::clampedResize(
-        frame, pui::Size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}, opened);
+    const auto allowed = [&](pui::Size proposed) {
+        return manager ? manager->windowWillResize(proposed, opened)
+                       : windowplacement::clampedResize(frame, proposed, opened);
+    };
+    options.minimumSize = allowed(pui::Size{0, 0});
+    options.maximumSize
+        = allowed(pui::Size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()});
     options.alpha = windowData.appearance.alpha;
     options.decorated = decorations.decorated;
     options.closable = decorations.closable;

@@ -121,11 +121,16 @@ void WindowManager::showPage(const std::shared_ptr<core::Page>& page)
     if (windowControllers_.contains(identifier)) {
         return;
     }
+    // The page being shown is the current one while its window is made: the window's resizing
+    // limits are the delegate's answer for it.
+    const auto previousPage = currentPage_;
+    currentPage_ = page;
     auto controller = std::make_shared<ScovelWindowController>(document_, page, weak_from_this());
     windowControllers_[identifier] = controller;
-    if (controller->window()) {
+    if (!controller->window()) {
+        currentPage_ = previousPage;
+    } else {
         controller->showWindow();
-        currentPage_ = page;
         // The landing window opens again beneath the screensaver, which stays on top.
         raiseCoveringWindows();
     }
