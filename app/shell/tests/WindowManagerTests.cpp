@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/lifecycle/Lifecycle.h"
@@ -153,6 +154,14 @@ protected:
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
         g_subprocess_launcher_setenv(launcher, childVariable, "1", TRUE);
+        // The child keeps the display's GL driver loaded as this program does (the library takes
+        // itself out of LD_PRELOAD once loaded, so it is handed on by name): the leak check and
+        // the thread sanitizer's suppressions need the driver mapped until the child ends.
+        if (const char* keep = std::getenv("VITRANE_KEEP_GL_DRIVER"); keep && std::filesystem::exists(keep)) {
+            const char* others = std::getenv("LD_PRELOAD");
+            const std::string preload = others && *others ? std::string(keep) + ":" + others : std::string(keep);
+            g_subprocess_launcher_setenv(launcher, "LD_PRELOAD", preload.c_str(), TRUE);
+        }
         // The child goes with this process.
         g_subprocess_launcher_set_child_setup(
             launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
