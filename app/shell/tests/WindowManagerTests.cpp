@@ -10,18 +10,23 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
+#include "app/shell/ScreenSaverWindowController.h"
 #include "app/shell/WindowManager.h"
 #include "app/shell/tests/ScreenSaverTestSupport.h"
+#include "app/shell/tests/ScreenStackingWatch.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Primitives.h"
@@ -46,7 +51,11 @@ protected:
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle_;
         windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
-        windows.raiseCoveringWindows = [this] { ++coveringWindowsRaised_; };
+        windows.raiseCoveringWindows = [this] {
+            ++coveringWindowsRaised_;
+            if (raiseCovering_)
+                raiseCovering_();
+        };
         windows.displays = displays_;
         windows.logEvent = [this](const AnalyticsAppEvent& event) {
             events_.emplace_back(event.eventName());
@@ -117,6 +126,8 @@ protected:
     std::vector<std::shared_ptr<vitrane::core::Page>> others_;
     bool screenSaverOrBlackout_ = false;
     int coveringWindowsRaised_ = 0;
+    // What raising the covering windows does besides being counted.
+    std::function<void()> raiseCovering_;
     std::vector<std::string> events_;
     std::vector<std::string> eventTypes_;
     // The displays windows are placed on.
@@ -411,8 +422,8 @@ TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLa
 }
 
 // A page window that opens while the screensaver or the blackout shows (the landing window after
-// the screensaver has shown) has the covering windows raised over it; at other times nothing is
-// raised.
+// the screensaver has shown) has the covering windows raised over it when it is mapped, before it
+// draws; at other times nothing is raised.
 TEST_F(PageWindows, APageWindowOpenedUnderTheScreenSaverHasTheCoveringWindowsRaisedOverIt)
 {
     struct Case {
@@ -424,18 +435,55 @@ TEST_F(PageWindows, APageWindowOpenedUnderTheScreenSaverHasTheCoveringWindowsRai
         manager_->closeAllWindows();
         coveringWindowsRaised_ = 0;
         screenSaverOrBlackout_ = test.covered;
+        int framesWhenRaised = -1;
+        raiseCovering_ = [&] { framesWhenRaised = static_cast<int>(controller(landing_)->window()->framesDrawn()); };
         manager_->showPage(landing_);
         ASSERT_TRUE(isOpen(landing_));
-        EXPECT_EQ(coveringWindowsRaised_, test.raised);
-        // Again once the window is on the screen (the toolkit may map it only to draw it).
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return controller(landing_)->window()->framesDrawn() > 0; }));
         testsupport::drainMainLoop();
-        EXPECT_EQ(coveringWindowsRaised_, 2 * test.raised);
+        EXPECT_EQ(coveringWindowsRaised_, test.raised);
+        if (test.covered)
+            EXPECT_EQ(framesWhenRaised, 0) << "raised only after the window drew";
         // A window already open is not shown again: nothing more is raised.
         manager_->showPage(landing_);
-        EXPECT_EQ(coveringWindowsRaised_, 2 * test.raised);
+        EXPECT_EQ(coveringWindowsRaised_, test.raised);
     }
+    raiseCovering_ = nullptr;
     screenSaverOrBlackout_ = false;
+}
+
+// The landing window reopened while the screensaver shows opens beneath it: watched from a
+// connection of the test's own, the X server never draws the page window in front of the
+// screensaver's window, from its mapping through its first frames and its fade, and the
+// screensaver's window lies above it at the end.
+TEST_F(PageWindows, NoFrameOfAPageWindowOpenedUnderTheScreenSaverShowsInFrontOfIt)
+{
+    platform::DistributedNotificationCenter distributed;
+    ScreenSaverWindowController::Collaborators saver;
+    saver.displays = displays_;
+    saver.distributedCenter = &distributed;
+    const auto cover = ScreenSaverWindowController::make(1, saver);
+    ASSERT_TRUE(cover);
+    cover->showWindow();
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(cover->window()));
+    screenSaverOrBlackout_ = true;
+    raiseCovering_ = [&] { cover->raiseWindow(); };
+
+    shelltests::ScreenStackingWatch watch;
+    ASSERT_TRUE(watch.ready());
+    manager_->showPage(landing_);
+    const auto shown = controller(landing_);
+    ASSERT_TRUE(shown && shown->window());
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return shown->window()->framesDrawn() > 0; }));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*shown->window()));
+    const auto findings = watch.replay(*shown->window(), cover->window());
+    EXPECT_TRUE(findings.upperMapped);
+    EXPECT_EQ(findings.drawingsInFront, std::vector<std::string>{});
+    EXPECT_TRUE(findings.lowerOnTopAtEnd);
+
+    raiseCovering_ = nullptr;
+    screenSaverOrBlackout_ = false;
+    cover->closeWindow();
 }
 
 // The window manager hears of its page windows being minimised and restored (as the windowing
