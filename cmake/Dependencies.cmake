@@ -8,7 +8,7 @@
 #   GStreamer and librsvg loaded on the first call: the program's code links these, tests that
 #   call the libraries themselves the real ones)  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
 #   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
-#   PkgConfig::ZBAR (tests: QR codes read back)
+#   PkgConfig::ZBAR (tests: QR codes read back)  PkgConfig::XDAMAGE (tests: what the server draws)
 #   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: the content server
 #   program and the loopback servers of tests and benchmarks)
@@ -48,6 +48,8 @@ if(VITRANE_TESTS)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   # Tests only: a RandR monitor set on the private display (a second screen).
   pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
+  # Tests only: what the X server draws on the screen, in order with the windows' stacking.
+  pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET xdamage)
   # Tests only: reads drawn QR codes back to check that they scan.
   pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
   # Tests only: reads the PDF of a screen capture back (page box, rendered page).

@@ -16,6 +16,28 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/resources/Icon.png DESTINATION share/ico
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vitrane-autostart.desktop DESTINATION ${VITRANE_DATA_DIR}/autostart
   RENAME vitrane.desktop COMPONENT program)
 
+# The udev rule that lets the program's group read the machine's serial number (the device facts
+# report "UNKNOWN" without it), with the group the package makes in its postinst and removes at a
+# purge while it has no member (packaging/postinst.in, postrm.in). The rule goes where Debian's
+# packages put theirs, /lib/udev/rules.d, when installing into /usr; an installation into another
+# prefix keeps it inside that prefix, where udev does not read it.
+set(VITRANE_SERIAL_GROUP vitrane CACHE STRING "The system group that may read the machine's serial number")
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(VITRANE_UDEV_RULES_DIR /lib/udev/rules.d)
+else()
+  set(VITRANE_UDEV_RULES_DIR lib/udev/rules.d)
+endif()
+if(NOT VITRANE_SERIAL_GROUP MATCHES "^[a-z_][a-z0-9_-]*$")
+  message(FATAL_ERROR "VITRANE_SERIAL_GROUP is no group name: ${VITRANE_SERIAL_GROUP}")
+endif()
+set(package_scripts ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/70-vitrane-serial.rules.in ${package_scripts}/70-vitrane-serial.rules @ONLY)
+foreach(script postinst postrm)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${script}.in ${package_scripts}/${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+install(FILES ${package_scripts}/70-vitrane-serial.rules DESTINATION ${VITRANE_UDEV_RULES_DIR} COMPONENT program)
+
 set(CPACK_PACKAGE_NAME vitrane)
 set(CPACK_PACKAGE_VENDOR "VitraneApp")
 set(CPACK_PACKAGE_CONTACT "VitraneApp developers <vitrane@vastel.example>")
@@ -61,10 +83,13 @@ set(runtime_packages gstreamer1.0-plugins-base gstreamer1.0-plugins-good gsettin
   ca-certificates librsvg2-common webp-pixbuf-loader)
 list(JOIN lazy_packages ", " lazy_depends)
 list(JOIN runtime_packages ", " runtime_depends)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${runtime_depends}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, ${runtime_depends}")
 if(lazy_depends)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${lazy_depends}")
 endif()
+# The maintainer scripts: the serial number's group and udev (see above); addgroup is adduser's.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_scripts}/postinst ${package_scripts}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Useful, not needed: more codecs, a session bus of the user's session, the secret service the
 # device's credentials are kept in, the accessibility bus.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, dbus-user-session, gnome-keyring, at-spi2-core")

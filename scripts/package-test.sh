@@ -2,10 +2,12 @@
 # Builds the Debian package (Release, `cpack -G DEB`) and tries it as a store computer meets it: in a
 # fresh Debian 12 root (debootstrap), `apt-get install ./<package>.deb` pulls its dependencies; a
 # user starts `vitrane` from another folder under Xvfb, in builder preview with the installed
-# example package, until its first frame; then `apt-get remove` must leave none of its files.
+# example package, until its first frame; then `apt-get remove` must leave none of its files and
+# `apt-get purge` takes the group its postinst made.
 # Checks on the way: no "unable to find bundle" line, TamselKit and Enveloq loaded from the
 # program's Frameworks folder, only $ORIGIN-relative run paths in the installed binaries, the
-# frameworks exporting only their own names, no lintian error. The figures of the run (package
+# frameworks exporting only their own names, the serial number's udev rule and group installed
+# (in a root without udev), no lintian error. The figures of the run (package
 # size, installed size, packages pulled, install time, first frame, lintian warnings) are appended
 # to a results file.
 #
@@ -157,6 +159,10 @@ install_seconds=$(($(date +%s) - start))
 pulled=$(($(in_root dpkg-query -W | wc -l) - base_packages))
 say "installed with $pulled packages in ${install_seconds}s"
 mapfile -t package_files < <(in_root dpkg-query -L vitrane)
+# The serial number's udev rule and the group it opens the number to, made by the postinst in a
+# root where no udev runs.
+[ -f "$target/lib/udev/rules.d/70-vitrane-serial.rules" ] || fail "no udev rule for the serial number"
+in_root getent group vitrane >/dev/null || fail "the postinst made no group vitrane"
 
 # 5. The installed binaries: run paths relative to themselves only, the frameworks needed, the
 # frameworks' exports their own names alone.
@@ -267,7 +273,8 @@ in_root apt-get remove -y -q vitrane >"$target.remove.log" 2>&1 || { tail -30 "$
 left=()
 for file in "${package_files[@]}"; do
   case "$file" in
-  /. | /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/applications | /usr/share/doc | /usr/share/icons | \
+  /. | /lib | /lib/udev | /lib/udev/rules.d | \
+    /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/applications | /usr/share/doc | /usr/share/icons | \
     /usr/share/icons/hicolor | /usr/share/icons/hicolor/144x144 | /usr/share/icons/hicolor/144x144/apps | \
     /usr/share/man | /usr/share/man/man1) continue ;;
   esac
@@ -276,6 +283,10 @@ done
 ((${#left[@]} == 0)) || fail "left after removal: ${left[*]}"
 status="$(in_root dpkg-query -W -f='${Status}' vitrane 2>/dev/null || true)"
 [[ "$status" != *"ok installed"* ]] || fail "the package is still installed ($status)"
+# A removal keeps the group (its configuration); a purge takes it, as no account joined it here.
+in_root getent group vitrane >/dev/null || fail "apt-get remove took the group vitrane"
+in_root apt-get purge -y -q vitrane >"$target.purge.log" 2>&1 || { tail -30 "$target.purge.log" >&2; exit 1; }
+! in_root getent group vitrane >/dev/null || fail "the purge left the group vitrane"
 
 commit="$(git -C "$repo" rev-parse --short HEAD)"
 mkdir -p "$(dirname "$results")"

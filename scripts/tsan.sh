@@ -43,6 +43,16 @@ fi
 # Every report is printed (halt_on_error=0) and a program with one ends with status 66.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/tsan.supp:print_suppressions=0$symbolizer}"
 . "$root/scripts/test-environment.sh"
+# JavaScriptCore's collector stops each thread whose stack it scans (the main thread of a program
+# that shows web pages) by a signal, and waits until the thread's handler answers. The sanitizer
+# defers a signal until the thread next enters one of its interceptors, and skips the interceptors
+# of a library its suppressions leave out: a main thread parked in JavaScriptCore's own wait (for
+# the collector to finish, say) never takes the signal, and neither goes on again (seen as
+# platform_web:WebHost hanging after its 64 MiB message). Under this sanitizer only,
+# JavaScriptCore runs without collections and with polled traps, so that nothing of it suspends a
+# thread by a signal; the web processes (not sanitized) inherit the same, for the small pages of
+# the tests.
+export JSC_useGC=false JSC_usePollingTraps=true
 
 # Programs under this sanitizer run several times slower than under the test command's.
 status=0

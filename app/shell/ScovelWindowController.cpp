@@ -149,21 +149,21 @@ ScovelWindowController::ScovelWindowController(
     if (window_ && manager) {
         place(*manager, frame, packageDirection(*package));
     }
-    if (window_ && !refusal) {
-        window_->setFirstFrameHandler([name = page_->settings->name(), delegate] {
-            logFirstPageFrame(name);
+    if (window_) {
+        // Mapped, before it draws: the window manager raises the covering windows over it.
+        window_->setMappedHandler([delegate] {
             if (auto owner = delegate.lock()) {
-                owner->pageWindowDrewFirstFrame();
+                owner->pageWindowMapped();
             }
         });
+    }
+    if (window_ && !refusal) {
+        window_->setFirstFrameHandler([name = page_->settings->name()] { logFirstPageFrame(name); });
     } else if (window_) {
-        window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal, delegate] {
+        window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal] {
             const std::string line = "Page " + name + " cannot be shown: " + reason;
             Log::info("Showing the error page of page " + name);
             foundation::logging::SynchronizedTextOutputStream::standardError()->write(line + "\n");
-            if (auto owner = delegate.lock()) {
-                owner->pageWindowDrewFirstFrame();
-            }
         });
     }
     windowDidLoad(delegate);
@@ -226,14 +226,18 @@ platform::gtk::WindowHost* ScovelWindowController::window() const
     return window_ && window_->isOpen() ? window_.get() : nullptr;
 }
 
-void ScovelWindowController::showWindow()
+void ScovelWindowController::showWindow(Opening opening)
 {
     auto* window = this->window();
     if (!window) {
         return;
     }
     window->setContentOpacity(0);
-    window->present();
+    if (opening == Opening::beneathCoveringWindows) {
+        window->showWithoutActivating();
+    } else {
+        window->present();
+    }
     std::weak_ptr<bool> alive = alive_;
     for (int step = 1; step <= fadeSteps; ++step) {
         const double opacity = static_cast<double>(step) / fadeSteps;

@@ -54,8 +54,11 @@ public:
     const std::optional<platform::ui::Point>& placement() const { return placement_; }
     const std::shared_ptr<DocumentViewController>& documentViewController() const { return documentViewController_; }
 
-    // Shows the window and fades its content in from 0 to 1 over fadeDuration.
-    void showWindow();
+    // Shows the window and fades its content in from 0 to 1 over fadeDuration. Beneath covering
+    // windows (the screensaver's, the blackout's), it opens without raising itself or taking the
+    // keyboard focus, and the window manager raises the covering windows when it is mapped.
+    enum class Opening { inFront, beneathCoveringWindows };
+    void showWindow(Opening opening = Opening::inFront);
     // Closes the window; the delegate hears of it.
     void close();
 

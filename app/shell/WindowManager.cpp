@@ -130,22 +130,27 @@ void WindowManager::showPage(const std::shared_ptr<core::Page>& page)
     if (!controller->window()) {
         currentPage_ = previousPage;
     } else {
-        controller->showWindow();
-        // The landing window opens again beneath the screensaver, which stays on top.
-        raiseCoveringWindows();
+        // The landing window opens again beneath the screensaver or the blackout, which stay on
+        // top: it opens without raising itself, and the covering windows are raised when it is
+        // mapped (pageWindowMapped), before it draws.
+        controller->showWindow(isCovered() ? ScovelWindowController::Opening::beneathCoveringWindows
+                                           : ScovelWindowController::Opening::inFront);
     }
 }
 
-void WindowManager::pageWindowDrewFirstFrame()
+void WindowManager::pageWindowMapped()
 {
-    // The toolkit may map a new window only when it first draws it.
     raiseCoveringWindows();
+}
+
+bool WindowManager::isCovered() const
+{
+    return collaborators_.isScreenSaverOrBlackout && collaborators_.isScreenSaverOrBlackout();
 }
 
 void WindowManager::raiseCoveringWindows() const
 {
-    if (collaborators_.raiseCoveringWindows && collaborators_.isScreenSaverOrBlackout
-        && collaborators_.isScreenSaverOrBlackout()) {
+    if (collaborators_.raiseCoveringWindows && isCovered()) {
         collaborators_.raiseCoveringWindows();
     }
 }
@@ -200,7 +205,7 @@ void WindowManager::windowWillClose(const std::optional<std::string>& windowIden
         windowControllers_.erase(found);
     }
     if (*windowIdentifier == landing->settings->windowData.id.uuidString() && !closingAll_) {
-        const bool suppressed = collaborators_.isScreenSaverOrBlackout && collaborators_.isScreenSaverOrBlackout();
+        const bool suppressed = isCovered();
         if (!suppressed) {
             showPage(landing);
         }

@@ -88,9 +88,10 @@ public:
 
     // Opens the page's window unless one with the same window identifier is open.
     void showPage(const std::shared_ptr<core::Page>& page);
-    // Told by a page window when it has drawn its first frame (and so is on the screen): the
-    // covering windows are raised over it while the screensaver or the blackout shows.
-    void pageWindowDrewFirstFrame();
+    // Told by a page window each time it is mapped, before it draws: the covering windows are
+    // raised over it while the screensaver or the blackout shows, so that none of its frames shows
+    // in front of them.
+    void pageWindowMapped();
     // Closes the open window of that identifier; its entry goes when it has closed.
     void closeWindow(const foundation::UUID& identifier);
     // Closes every page window and forgets all controllers.
@@ -127,6 +128,8 @@ private:
     // The landing page, or the page a builder's preview selected (`Document::shownPage`).
     std::shared_ptr<core::Page> landingPage() const;
     // Raises the covering windows while the screensaver or the blackout shows.
+    // Whether the screensaver or the blackout shows (their windows cover the page windows).
+    bool isCovered() const;
     void raiseCoveringWindows() const;
     void log(const AnalyticsAppEvent& event) const;
 

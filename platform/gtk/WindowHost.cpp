@@ -251,6 +251,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void(bool)> minimizedHandler;
     bool minimized = false;
     std::function<void()> firstFrameHandler;
+    std::function<void()> mappedHandler;
     std::function<void(const InputEvent&)> inputObserver;
     // The help texts of the views, with their frames, as the root hands them up after layout.
     std::shared_ptr<std::vector<ui::HelpTooltip>> tooltips = std::make_shared<std::vector<ui::HelpTooltip>>();
@@ -742,6 +743,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget))) {
             g_signal_connect(surface, "layout", G_CALLBACK(onSurfaceLayout), self);
             g_signal_connect(surface, "notify::state", G_CALLBACK(onSurfaceState), self);
+            g_signal_connect(surface, "notify::mapped", G_CALLBACK(onSurfaceMapped), self);
         }
 #ifdef GDK_WINDOWING_X11
         // The toolkit also writes the size hints outside its layouts (when it presents the window,
@@ -893,6 +895,17 @@ struct WindowHost::Impl final : CanvasDelegate {
         (void)self;
 #endif
     }
+
+    // The surface reports itself mapped just before the toolkit asks the windowing system to show
+    // it, and the window draws its first frame on a later turn of the frame clock: what the
+    // handler asks of the windowing system now is carried out before either.
+    static void onSurfaceMapped(GdkSurface* surface, GParamSpec*, Impl* self)
+    {
+        if (gdk_surface_get_mapped(surface) && self->mappedHandler) {
+            auto handler = self->mappedHandler;
+            handler();
+        }
+    }
 };
 
 std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptions options)
@@ -1011,6 +1024,17 @@ void WindowHost::present()
         return;
     }
     gtk_window_present(impl_->window);
+    gtk_widget_grab_focus(impl_->canvas);
+}
+
+void WindowHost::showWithoutActivating()
+{
+    ui::requireMainThread("WindowHost");
+    if (!impl_->window) {
+        return;
+    }
+    // Shown as a new window is, without the raise and the focus request of a presentation.
+    gtk_widget_set_visible(GTK_WIDGET(impl_->window), TRUE);
     gtk_widget_grab_focus(impl_->canvas);
 }
 
@@ -1225,6 +1249,11 @@ void WindowHost::setApplicationInputObserver(std::function<void(const InputEvent
 void WindowHost::setFirstFrameHandler(std::function<void()> handler)
 {
     impl_->firstFrameHandler = std::move(handler);
+}
+
+void WindowHost::setMappedHandler(std::function<void()> handler)
+{
+    impl_->mappedHandler = std::move(handler);
 }
 
 std::uint64_t WindowHost::framesDrawn() const

@@ -102,6 +102,11 @@ public:
 
     // Shows the window and gives it the keyboard focus.
     void present();
+    // Shows the window without raising it over the program's other windows or giving it the
+    // keyboard focus (the windowing system stacks it as it stacks any new window: on top, where no
+    // window manager decides): for a window that opens beneath others, which their owner raises
+    // again when told that this one is mapped (setMappedHandler).
+    void showWithoutActivating();
     // Closes the window, whatever refuseClose says (that option only refuses
     // the window manager).
     void close();
@@ -167,6 +172,12 @@ public:
 
     // Runs once, after the next frame the window paints (its first when set before it shows).
     void setFirstFrameHandler(std::function<void()> handler);
+    // Told each time the window is mapped (shown, or shown again after it was hidden): as the
+    // toolkit marks it mapped, just before it asks the windowing system to show it, and before the
+    // window draws anything. Windows that must stay in front of it are raised then, ahead of the
+    // window's own requests, so that nothing of it ever shows over them. The handler must not
+    // destroy this host.
+    void setMappedHandler(std::function<void()> handler);
     // How many frames the window has drawn, and how many of them painted the
     // views again (the others only moved or refreshed native content).
     std::uint64_t framesDrawn() const;

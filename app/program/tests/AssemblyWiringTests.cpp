@@ -28,6 +28,7 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
+#include "foundation/logging/MutexPolicy.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/time/Clock.h"
@@ -123,6 +124,9 @@ protected:
         lifecycle_.reset();
         assembly_.reset();
         testsupport::drainMainLoop();
+        // The entries logged so far are written on the logging thread, which reads the clock in
+        // force as it starts a log file: they are all written before the test's clock goes.
+        foundation::logging::MutexPolicy::loggingQueue().sync([] {});
     }
 
     fs::path resources() const { return home_.home() / "resources"; }

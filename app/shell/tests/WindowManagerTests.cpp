@@ -10,17 +10,23 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
+#include "app/shell/ScreenSaverWindowController.h"
 #include "app/shell/WindowManager.h"
 #include "app/shell/tests/ScreenSaverTestSupport.h"
+#include "app/shell/tests/ScreenStackingWatch.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Primitives.h"
@@ -45,7 +51,11 @@ protected:
         WindowManager::Collaborators windows;
         windows.lifecycle = lifecycle_;
         windows.isScreenSaverOrBlackout = [this] { return screenSaverOrBlackout_; };
-        windows.raiseCoveringWindows = [this] { ++coveringWindowsRaised_; };
+        windows.raiseCoveringWindows = [this] {
+            ++coveringWindowsRaised_;
+            if (raiseCovering_)
+                raiseCovering_();
+        };
         windows.displays = displays_;
         windows.logEvent = [this](const AnalyticsAppEvent& event) {
             events_.emplace_back(event.eventName());
@@ -116,6 +126,8 @@ protected:
     std::vector<std::shared_ptr<vitrane::core::Page>> others_;
     bool screenSaverOrBlackout_ = false;
     int coveringWindowsRaised_ = 0;
+    // What raising the covering windows does besides being counted.
+    std::function<void()> raiseCovering_;
     std::vector<std::string> events_;
     std::vector<std::string> eventTypes_;
     // The displays windows are placed on.
@@ -153,6 +165,14 @@ protected:
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
         g_subprocess_launcher_setenv(launcher, childVariable, "1", TRUE);
+        // The child keeps the display's GL driver loaded as this program does (the library takes
+        // itself out of LD_PRELOAD once loaded, so it is handed on by name): the leak check and
+        // the thread sanitizer's suppressions need the driver mapped until the child ends.
+        if (const char* keep = std::getenv("VITRANE_KEEP_GL_DRIVER"); keep && std::filesystem::exists(keep)) {
+            const char* others = std::getenv("LD_PRELOAD");
+            const std::string preload = others && *others ? std::string(keep) + ":" + others : std::string(keep);
+            g_subprocess_launcher_setenv(launcher, "LD_PRELOAD", preload.c_str(), TRUE);
+        }
         // The child goes with this process.
         g_subprocess_launcher_set_child_setup(
             launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
@@ -444,8 +464,8 @@ TEST_F(PageWindows, TheScreenSaverClosesAllWindowsTwoSecondsLaterAndReopensTheLa
 }
 
 // A page window that opens while the screensaver or the blackout shows (the landing window after
-// the screensaver has shown) has the covering windows raised over it; at other times nothing is
-// raised.
+// the screensaver has shown) has the covering windows raised over it when it is mapped, before it
+// draws; at other times nothing is raised.
 TEST_F(PageWindows, APageWindowOpenedUnderTheScreenSaverHasTheCoveringWindowsRaisedOverIt)
 {
     struct Case {
@@ -457,18 +477,55 @@ TEST_F(PageWindows, APageWindowOpenedUnderTheScreenSaverHasTheCoveringWindowsRai
         manager_->closeAllWindows();
         coveringWindowsRaised_ = 0;
         screenSaverOrBlackout_ = test.covered;
+        int framesWhenRaised = -1;
+        raiseCovering_ = [&] { framesWhenRaised = static_cast<int>(controller(landing_)->window()->framesDrawn()); };
         manager_->showPage(landing_);
         ASSERT_TRUE(isOpen(landing_));
-        EXPECT_EQ(coveringWindowsRaised_, test.raised);
-        // Again once the window is on the screen (the toolkit may map it only to draw it).
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return controller(landing_)->window()->framesDrawn() > 0; }));
         testsupport::drainMainLoop();
-        EXPECT_EQ(coveringWindowsRaised_, 2 * test.raised);
+        EXPECT_EQ(coveringWindowsRaised_, test.raised);
+        if (test.covered)
+            EXPECT_EQ(framesWhenRaised, 0) << "raised only after the window drew";
         // A window already open is not shown again: nothing more is raised.
         manager_->showPage(landing_);
-        EXPECT_EQ(coveringWindowsRaised_, 2 * test.raised);
+        EXPECT_EQ(coveringWindowsRaised_, test.raised);
     }
+    raiseCovering_ = nullptr;
     screenSaverOrBlackout_ = false;
+}
+
+// The landing window reopened while the screensaver shows opens beneath it: watched from a
+// connection of the test's own, the X server never draws the page window in front of the
+// screensaver's window, from its mapping through its first frames and its fade, and the
+// screensaver's window lies above it at the end.
+TEST_F(PageWindows, NoFrameOfAPageWindowOpenedUnderTheScreenSaverShowsInFrontOfIt)
+{
+    platform::DistributedNotificationCenter distributed;
+    ScreenSaverWindowController::Collaborators saver;
+    saver.displays = displays_;
+    saver.distributedCenter = &distributed;
+    const auto cover = ScreenSaverWindowController::make(1, saver);
+    ASSERT_TRUE(cover);
+    cover->showWindow();
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(cover->window()));
+    screenSaverOrBlackout_ = true;
+    raiseCovering_ = [&] { cover->raiseWindow(); };
+
+    shelltests::ScreenStackingWatch watch;
+    ASSERT_TRUE(watch.ready());
+    manager_->showPage(landing_);
+    const auto shown = controller(landing_);
+    ASSERT_TRUE(shown && shown->window());
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return shown->window()->framesDrawn() > 0; }));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*shown->window()));
+    const auto findings = watch.replay(*shown->window(), cover->window());
+    EXPECT_TRUE(findings.upperMapped);
+    EXPECT_EQ(findings.drawingsInFront, std::vector<std::string>{});
+    EXPECT_TRUE(findings.lowerOnTopAtEnd);
+
+    raiseCovering_ = nullptr;
+    screenSaverOrBlackout_ = false;
+    cover->closeWindow();
 }
 
 // The window manager hears of its page windows being minimised and restored (as the windowing

@@ -6,6 +6,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/NativeWidget.h"
 #include "platform/gtk/WindowHost.h"
@@ -285,6 +289,66 @@ struct Counter : Component {
     }
 };
 } // namespace
+
+namespace {
+
+Window xidOf(const WindowHost& window)
+{
+    return gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window.nativeWindow())));
+}
+
+} // namespace
+
+// A window shown without activating is told that it is mapped before the X server has it mapped
+// and before its first frame; a window the handler raises then lies in front of it from the start,
+// and the keyboard focus stays where it was.
+TEST(WindowHost, AWindowShownWithoutActivatingIsToldItIsMappedBeforeTheServerShowsIt)
+{
+    auto front = WindowHost::create(View(Color::red()), sized(300, 200));
+    ASSERT_TRUE(front);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*front));
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus(xdisplay, &focused, &revert);
+
+    auto behind = WindowHost::create(View(Color::blue()), sized(200, 100));
+    ASSERT_TRUE(behind);
+    int told = 0;
+    std::uint64_t framesWhenTold = 1;
+    int mapStateWhenTold = IsViewable;
+    behind->setMappedHandler([&] {
+        ++told;
+        framesWhenTold = behind->framesDrawn();
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(xdisplay, xidOf(*behind), &attributes))
+            mapStateWhenTold = attributes.map_state;
+        XRaiseWindow(xdisplay, xidOf(*front));
+    });
+    behind->showWithoutActivating();
+    ASSERT_TRUE(runMainLoopUntil([&] { return behind->framesDrawn() > 0; }));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(framesWhenTold, 0u);
+    EXPECT_EQ(mapStateWhenTold, IsUnmapped);
+
+    XWindowAttributes shown;
+    ASSERT_TRUE(XGetWindowAttributes(xdisplay, xidOf(*behind), &shown));
+    EXPECT_EQ(shown.map_state, IsViewable);
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(xdisplay, DefaultRootWindow(xdisplay), &root, &parent, &children, &count));
+    const std::vector<Window> order(children, children + count);
+    XFree(children);
+    const auto place = [&](Window window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+    EXPECT_GT(place(xidOf(*front)), place(xidOf(*behind))) << "the raised window lies in front";
+    Window focusedAfter = None;
+    XGetInputFocus(xdisplay, &focusedAfter, &revert);
+    EXPECT_EQ(focusedAfter, focused);
+    behind->close();
+    front->close();
+}
 
 TEST(WindowHost, DrawsNothingWhileNothingChangesAndOneFrameAfterAChange)
 {
