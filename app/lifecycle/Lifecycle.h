@@ -82,6 +82,8 @@ struct LifecycleNotificationName {
     static constexpr std::string_view normalModeDidBegin = "QVA.normalModeDidBegin";
     static constexpr std::string_view screenSaverDidShow = "QVA.screenSaverDidShow";
     static constexpr std::string_view screenSaverDidHide = "QVA.screenSaverDidHide";
+    // The set-up waits for the staff's store and planogram in the administration window.
+    static constexpr std::string_view administrationNeeded = "QVA.administrationNeeded";
 };
 
 // The application's root object: it runs the device from launch to a displayed package, and back

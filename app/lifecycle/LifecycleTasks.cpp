@@ -31,6 +31,7 @@
 #include "foundation/network/URL.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "viewengine/engine/SystemEvent.h"
 
 #ifndef VITRANE_APP_VERSION
@@ -504,6 +505,9 @@ void Lifecycle::showAdminUITask(TaskCompletion)
     logTaskStart("showAdminUITask");
     // The sequence stays here while the staff use the administration window.
     isNormalMode = false;
+    // Where the platform offers its settings command only in a window on show, the program opens
+    // the window for the staff.
+    platform::NotificationCenter::defaultCenter().post(std::string(LifecycleNotificationName::administrationNeeded));
 }
 
 } // namespace vitrane::app

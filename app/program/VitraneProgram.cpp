@@ -32,7 +32,9 @@
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/identity/AppIdentity.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/notifications/SessionBusNotificationTransport.h"
 #include "viewengine/engine/SystemEvent.h"
 
@@ -65,6 +67,8 @@ struct ProgramHost {
     bool active = false;
     guint activationCheck = 0;
     bool held = false;
+    // Opens the administration window when the set-up waits for the staff.
+    platform::AnyCancellable administrationNeeded;
 
     std::shared_ptr<Lifecycle> lifecycle() const { return sharedAppDelegate->lifecycle(); }
 };
@@ -191,6 +195,15 @@ void startUp(GApplication* application, gpointer data)
         = g_signal_connect(gtk_window_get_toplevels(), "items-changed", G_CALLBACK(toplevelsChanged), &host);
     host.scenes = std::make_unique<ProgramScenes>(host.application);
     host.scenes->setLifecycleSource([&host] { return host.lifecycle(); });
+    // The settings command (Ctrl+comma) reaches the program only through a window of its own on
+    // show, and a device waiting for its set-up shows none: the administration window opens by
+    // itself then.
+    host.administrationNeeded = platform::NotificationCenter::defaultCenter().observe(
+        std::string(LifecycleNotificationName::administrationNeeded), {}, platform::DispatchQueue::main(),
+        [&host](const platform::Notification&) {
+            if (host.scenes)
+                host.scenes->openSettings();
+        });
     applicationWillFinishLaunching(host);
     applicationDidFinishLaunching(host);
     adoptNewWindows(&host);
@@ -339,6 +352,7 @@ int runVitraneProgram(int argc, char** argv)
     vitrane::core::SystemDataService::shared()->configure(nullptr);
     vitrane::core::BindingBrowserService::shared()->configure(nullptr, nullptr);
     vitrane::core::ImageService::shared()->configure(nullptr, nullptr);
+    host.administrationNeeded.cancel();
     host.scenes.reset();
     g_object_unref(host.application);
     defaults->synchronize();

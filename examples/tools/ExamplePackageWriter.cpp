@@ -20,6 +20,7 @@
 #include "content/archive/PackageArchiveReader.h"
 #include "content/components/Component.h"
 #include "content/contentdata/ContentData.h"
+#include "content/dataservices/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/RuntimePreviewSettings.h"
 #include "content/pages/Page.h"
@@ -131,6 +132,10 @@ std::shared_ptr<core::Package> makePackage(const fs::path& sources)
         "component of each kind.");
     settings->setCountries({canada()});
     settings->setLandingPage(pageSources[0].identifier);
+    // The marketing project it was made for: a device that registers with the package asks for its
+    // prices by it.
+    settings->setQuelmProject(std::make_shared<core::QuelmProject>(core::DSGroup{1, "Example"}, 1001,
+        "Example project", "", std::vector<std::string>{}, core::ProjectContentSource::quelm));
     // A fixed date: settings read without one take the time of reading.
     const auto made = std::chrono::system_clock::time_point(std::chrono::seconds(1796083200)); // 2026-12-01
     settings->setCreated(made);

@@ -102,7 +102,10 @@ GtkAccessibleRole gtkRole(const AccessibilityNode& node)
     case AccessibilityRole::progressBar:
         return GTK_ACCESSIBLE_ROLE_PROGRESS_BAR;
     case AccessibilityRole::dialog:
-        return GTK_ACCESSIBLE_ROLE_DIALOG;
+        // A sheet or cover drawn inside its window: GTK 4.8 leaves a widget of the dialog role out
+        // of its parent's children on the accessibility bus, so a screen reader would never reach
+        // what the sheet shows. It reads as a group of the window.
+        return GTK_ACCESSIBLE_ROLE_GROUP;
     }
     return GTK_ACCESSIBLE_ROLE_GENERIC;
 }

@@ -108,6 +108,11 @@ json::object storeRecord(const std::string& timezone)
 
 } // namespace
 
+std::string PublishedPackage::signedURL(const std::string& baseURL) const
+{
+    return baseURL + urlPath + "?Expires=" + std::to_string(expires) + "&Signature=" + signature;
+}
+
 std::optional<std::string> Request::parameter(const std::string& name) const
 {
     const auto found = parameters.find(name);
@@ -305,6 +310,8 @@ std::optional<std::string> ContentService::publishLocked(const fs::path& folder)
     if (!md5)
         return "the archive cannot be read: " + package.archive.string();
     package.md5 = *md5;
+    package.signature = randomHex(20);
+    package.expires = settings_.now() + 7 * 86400;
     published_.push_back(std::move(package));
     return std::nullopt;
 }
@@ -576,7 +583,7 @@ Response ContentService::registerDevice(const Request& request)
     if (fault_ == Fault::registration)
         return failure(500, "The registration is refused");
     const auto& package = published_.back();
-    auto answer = json::object{{"vastelCDNPackageURL", settings_.baseURL + package.urlPath},
+    auto answer = json::object{{"vastelCDNPackageURL", package.signedURL(settings_.baseURL)},
         {"vastelCDNPackageMD5", givenDigest(package)}, {"packageId", package.packageID}, {"targetDeviceCode", "J1"},
         {"zmmDeviceType", "Desk"}};
     if (pendingUpdate_) {
@@ -615,7 +622,7 @@ Response ContentService::packageUpdate() const
 {
     const auto& package = published_.back();
     return jsonAnswer(json::object{{"packageId", package.packageID},
-        {"vastelCDNPackageURL", settings_.baseURL + package.urlPath}, {"vastelCDNPackageMD5", givenDigest(package)}});
+        {"vastelCDNPackageURL", package.signedURL(settings_.baseURL)}, {"vastelCDNPackageMD5", givenDigest(package)}});
 }
 
 Response ContentService::configuration() const
@@ -674,6 +681,11 @@ Response ContentService::cdnFile(const Request& request) const
     for (const auto& package : published_) {
         if (request.path != package.urlPath)
             continue;
+        const auto signature = request.parameter("Signature");
+        const auto expires = request.parameter("Expires");
+        if (!signature || !expires || !sameText(*signature, package.signature)
+            || *expires != std::to_string(package.expires) || package.expires < settings_.now())
+            return failure(403, "The address is not signed");
         Response archive{.contentType = "application/zip", .file = package.archive};
         if (fault_ == Fault::download) {
             std::error_code error;

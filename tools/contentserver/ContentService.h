@@ -67,6 +67,12 @@ struct PublishedPackage {
     std::string urlPath; // "/cdn/v<version>/<name>.zip"
     fs::path archive;
     std::string md5;
+    // The archive's address is signed as a content delivery network signs one: its query carries
+    // an expiry and this signature, and the archive is served only to an address that has both.
+    std::string signature;
+    std::time_t expires = 0;
+    // "<base URL><urlPath>?Expires=<expires>&Signature=<signature>".
+    std::string signedURL(const std::string& baseURL) const;
 };
 
 // The package folder zipped as the program unpacks it: every entry under one folder named like

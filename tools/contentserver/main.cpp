@@ -1,7 +1,8 @@
 // The content server program: a staff sign-on page and the back end a new device meets, on
 // 127.0.0.1 over HTTPS with a root certificate it makes at every start. It fills the deployment
-// folder it is given with that root and with the certificate of the configuration profile that
-// puts the program in the QA environment, so that a program using that folder trusts it.
+// folder it is given with that root, with the certificate of the configuration profile that puts
+// the program in the QA environment, so that a program using that folder trusts it, and with a
+// serial number for a device whose firmware states none.
 //
 //   vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]
 //       [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--user NAME]
@@ -220,6 +221,11 @@ int main(int argc, char** argv)
         const auto made = tools::certificates::makeCertificate(corporate);
         written = written && writeFile(*deployment / "roots" / (std::string(name) + ".pem"), made.pem, fs::perms(0644));
     }
+    // The serial number of the device this deployment makes, for a machine whose firmware gives
+    // none the program can read (the server tells one device from another by its signature).
+    written = written
+        && writeFile(*deployment / "serial-number", "VITRANE-ROAD-" + tools::contentserver::randomHex(4) + "\n",
+            fs::perms(0644));
     if (!written) {
         std::fprintf(stderr, "The deployment folder %s cannot be written.\n", deployment->c_str());
         return 1;

@@ -6,6 +6,7 @@
 #include "app/localization/LocalizationManager.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/session/Session.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 
 using namespace vitrane::app;
@@ -224,6 +225,11 @@ TEST_F(StartupTasks, WithoutASignOnAddressTheAlertShowsOnceAndDeliveryWaits)
 
 TEST_F(StartupTasks, DeliveryEndsInTheAdministrationStateAndAPackagePreviewSkipsTheLocation)
 {
+    // The program is told that the set-up waits for the staff (it opens the administration window).
+    int administrationNeeded = 0;
+    const auto observing = platform::NotificationCenter::defaultCenter().observe(
+        std::string(vitrane::app::LifecycleNotificationName::administrationNeeded), {}, std::nullopt,
+        [&](const platform::Notification&) { ++administrationNeeded; });
     location_->setServicesEnabled(true);
     launch();
     lifecycle_->isNormalMode = true;
@@ -233,6 +239,7 @@ TEST_F(StartupTasks, DeliveryEndsInTheAdministrationStateAndAPackagePreviewSkips
     location_->deliver({platform::Location{}});
     ASSERT_TRUE(waitForLog("starting task: showAdminUITask", std::chrono::seconds(30)));
     EXPECT_FALSE(lifecycle_->isNormalMode);
+    EXPECT_EQ(administrationNeeded, 1);
     EXPECT_EQ(lifecycle_->session()->authServiceTicket, std::optional<std::string>("ticket-1"));
     EXPECT_EQ(events_->count("Logged in to Keyloom as: staff"), 1u);
     runFor(std::chrono::milliseconds(200));

@@ -4,6 +4,7 @@
 // standard input a pipe the test writes commands to, its output a file the test reads.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ public:
         all.insert(all.end(), arguments.begin(), arguments.end());
         pid_ = fork();
         if (pid_ == 0) {
+            // It ends with the test program, however that ends (a test run out of time is killed).
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(commands[0], STDIN_FILENO);
             close(commands[1]);
             const int out = ::open(output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
