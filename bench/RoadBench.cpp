@@ -88,9 +88,6 @@ public:
         writeServedPackage();
         server_ = std::make_unique<ServerProgram>(VITRANE_CONTENTSERVER_PATH, folder_ / "server",
             std::vector<std::string>{"--package", served().string(), "--check-interval", "3600"});
-        // The serial number of this computer as its deployment gives it, for a computer that
-        // states none (a virtual machine or a container).
-        std::ofstream(server_->deployment() / "serial-number") << "ROAD-BENCH-0001\n";
         const auto resources = folder_ / "resources" / "VitraneApp_Resources";
         fs::create_directories(resources.parent_path());
         fs::copy(fs::path(VITRANE_PROGRAM_PATH).parent_path() / "VitraneApp_Resources", resources,

@@ -134,9 +134,6 @@ PY
         if [ "$key" = VITRANE_APP_RESOURCES ]; then export VITRANE_APP_RESOURCES="$value"; fi
     done <"$run/road.env"
     export VITRANE_DEPLOYMENT_DIR="$run/deployment"
-    # The serial number the device authorises with when this computer states none of its own (a
-    # virtual machine or a container).
-    echo "ROAD-DEVICE-0001" >"$run/deployment/serial-number"
     program_arguments=(-selectedEnvironment QA)
 else
     # The builder's copy: "<identifier>.qvpkg" and its preview settings "<identifier>.rtps" in the

@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -74,29 +73,9 @@ std::string DeviceFacts::readFact(const char* name) const
     return !file.bad() && !text.empty() ? text : kUnknown;
 }
 
-std::filesystem::path DeviceEnvironment::deploymentFolder()
-{
-    const char* named = std::getenv("VITRANE_DEPLOYMENT_DIR");
-    return named && *named ? std::filesystem::path(named) : std::filesystem::path("/etc/vitrane");
-}
-
 const std::string& DeviceFacts::serialNumber()
 {
-    return cached(serialNumber_, [this] {
-        std::string serial = readFact("product_serial");
-        if (serial != kUnknown)
-            return serial;
-        // The deployment's: one line of at most 64 printable characters, else unknown.
-        std::ifstream file(environment_.deployment / "serial-number", std::ios::binary);
-        std::string line;
-        if (!std::getline(file, line))
-            return serial;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        const bool printable = std::all_of(line.begin(), line.end(),
-            [](char c) { return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7f; });
-        return !line.empty() && line.size() <= 64 && printable ? line : serial;
-    });
+    return cached(serialNumber_, [this] { return readFact("product_serial"); });
 }
 
 const std::string& DeviceFacts::productType()

@@ -21,12 +21,6 @@ struct InterfaceAddress {
 // them at a folder of their own, a private bus and scripted address lists.
 struct DeviceEnvironment {
     std::filesystem::path root = "/"; // holds sys/class/dmi/id/
-    // The deployment's folder ("/etc/vitrane", or the one VITRANE_DEPLOYMENT_DIR names): its
-    // "serial-number" file gives the serial of a machine whose firmware states none this user can
-    // read (a virtual machine, a container, firmware readable by root only).
-    std::filesystem::path deployment = deploymentFolder();
-
-    static std::filesystem::path deploymentFolder();
     std::string busAddress; // NetworkManager's bus; the system bus when empty
     // The interface address list; nothing when the system cannot give it.
     std::function<std::optional<std::vector<InterfaceAddress>>()> addresses = systemAddresses;

@@ -31,7 +31,6 @@ protected:
     {
         DeviceEnvironment environment;
         environment.root = root_.path();
-        environment.deployment = root_.path() / "deployment";
         environment.busAddress = "unix:path=/nonexistent/bus";
         return environment;
     }
@@ -59,37 +58,6 @@ TEST_F(DeviceFactsTest, SerialNumberIsLookedUpOnceWithItsFallback)
     EXPECT_EQ(present.serialNumber(), "C02XK1ABJGH5");
     writeFact("product_serial", "OTHER\n");
     EXPECT_EQ(present.serialNumber(), "C02XK1ABJGH5");
-}
-
-// A machine whose firmware gives no serial this user can read takes its deployment's, when that
-// is one line of printable text.
-TEST_F(DeviceFactsTest, WithoutTheFirmwaresSerialTheDeploymentsIsTaken)
-{
-    struct Case {
-        const char* firmware; // nothing: unreadable
-        const char* deployment; // nothing: no file
-        const char* serial;
-    };
-    const Case cases[] = {
-        {nullptr, nullptr, "UNKNOWN"},
-        {nullptr, "KIOSK-0042\n", "KIOSK-0042"},
-        {nullptr, "KIOSK 42\n", "UNKNOWN"},
-        {nullptr, "\n", "UNKNOWN"},
-        {"C02XK1ABJGH5\n", "KIOSK-0042\n", "C02XK1ABJGH5"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.firmware ? c.firmware : "-") + " / " + (c.deployment ? c.deployment : "-"));
-        std::filesystem::remove_all(environment().root / "sys");
-        std::filesystem::remove_all(environment().deployment);
-        if (c.firmware)
-            writeFact("product_serial", c.firmware);
-        if (c.deployment) {
-            std::filesystem::create_directories(environment().deployment);
-            std::ofstream(environment().deployment / "serial-number") << c.deployment;
-        }
-        DeviceFacts facts(environment());
-        EXPECT_EQ(facts.serialNumber(), c.serial);
-    }
 }
 
 TEST_F(DeviceFactsTest, ModelIdentifierAndProductName)
