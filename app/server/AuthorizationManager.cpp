@@ -1,6 +1,7 @@
 #include "app/server/AuthorizationManager.h"
 
 #include <cassert>
+#include <string>
 
 #include "app/configuration/Configuration.h"
 #include "app/server/AuthTokenSettings.h"
@@ -11,12 +12,15 @@
 #include "content/backend/QVXHeader.h"
 #include "content/sealing/EncryptionKey.h"
 #include "foundation/coding/RecordCoding.h"
+#include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/location/Location.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
+
+using foundation::logging::Log;
 
 namespace {
 
@@ -66,19 +70,22 @@ void AuthorizationManager::authorize(Completion completion)
     assert(platform::DispatchQueue::isMainThread());
     const auto& collaborators = *collaborators_;
     const auto& session = collaborators.session;
-    const auto fail = [&completion] {
-        // Nothing can be sent; the caller still hears, on the main queue as always.
+    const auto fail = [&completion](const char* why) {
+        // Nothing can be sent; the log says why, and the caller still hears, on the main queue as always.
+        Log::error(std::string("The device cannot ask for authorisation: ") + why);
         platform::DispatchQueue::main().async([completion = std::move(completion)] {
             completion(
                 foundation::Result<std::monostate, AuthorizationError>::failure(QVAError(QVAError::Kind::unknown)));
         });
     };
-    if (!session || !session->authServiceTicket || !collaborators.requestManager)
-        return fail();
+    if (!session || !collaborators.requestManager)
+        return fail("it has no session to send it in");
+    if (!session->authServiceTicket)
+        return fail("no staff member has signed on (no service ticket)");
     const auto serialNumber
         = collaborators.deviceFacts.serialNumber ? collaborators.deviceFacts.serialNumber() : std::nullopt;
     if (!serialNumber)
-        return fail();
+        return fail("the computer states no serial number, and its deployment folder gives none (\"serial-number\")");
 
     const auto location = collaborators.currentLocation ? collaborators.currentLocation() : std::nullopt;
     const auto endpoint = endpoints::authenticate(endpoints::AuthenticateBody::current(

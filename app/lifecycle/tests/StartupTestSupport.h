@@ -207,6 +207,17 @@ protected:
             count += messages[index] == text ? 1 : 0;
         return count;
     }
+    // The warnings and errors logged since startAfresh(), a line each, for a failure's message.
+    std::string loggedProblems() const
+    {
+        const auto entries = log_.entries();
+        std::string text;
+        for (std::size_t index = mark_; index < entries.size(); ++index) {
+            if (entries[index].first >= foundation::logging::Level::warning)
+                text += entries[index].second + "\n";
+        }
+        return text;
+    }
     // Runs the main loop for a while, whatever happens.
     static void runFor(std::chrono::milliseconds duration)
     {

@@ -7,6 +7,7 @@
 #include "foundation/extensions/Base64.h"
 #include "platform/location/Location.h"
 #include "platform/time/Clock.h"
+#include "testsupport/logging/LogRecorder.h"
 
 using vitrane::app::AuthorizationError;
 using vitrane::app::AuthorizationManager;
@@ -189,7 +190,13 @@ TEST_F(AuthorizationTest, NoTicketOrNoSerialNumberFailsOnceWithoutARequest)
         SCOPED_TRACE(ticket ? "no serial number" : "no ticket");
         if (ticket)
             session_->authServiceTicket = "ticket-1";
+        testsupport::LogRecorder log;
         const auto outcome = authorize(noSerial);
+        // Staff see why in the log: the missing ticket, or the missing serial number and where it is looked for.
+        const auto errors = log.messages(foundation::logging::Level::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors.front().find(ticket ? "\"serial-number\"" : "no service ticket"), std::string::npos)
+            << errors.front();
         ASSERT_TRUE(outcome.result && outcome.result->isFailure());
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_TRUE(outcome.onMain);

@@ -60,8 +60,8 @@ TEST_F(SignOnAtLaunch, TheProgramsClientOpensTheEnvironmentsSignOnPage)
     EXPECT_EQ(page.parameter("service"), "vitrane-signon://callback");
     EXPECT_EQ(page.parameter("appID"), applicationIdentifier());
     EXPECT_EQ(page.parameter("KLClientMessageAppID"), signOnClientMessageAppID(false));
-    EXPECT_TRUE(alerts_->alerts.empty());
-    EXPECT_EQ(logCount("starting task: keyloomTask"), 1u);
+    EXPECT_TRUE(alerts_->alerts.empty()) << loggedProblems();
+    EXPECT_EQ(logCount("starting task: keyloomTask"), 1u) << loggedProblems();
     EXPECT_FALSE(logged("No sign-on service"));
     EXPECT_TRUE(running(Lifecycle::Sequence::delivery));
 }
