@@ -44,10 +44,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/configuration/PropertyList.h"
 #include "app/program/tests/ProgramTestSupport.h"
+#include "app/program/tests/RoadSupport.h"
 #include "bench/PeerRatio.h"
-#include "foundation/extensions/Base64.h"
 #include "tools/contentserver/tests/ServerProgram.h"
 
 namespace {
@@ -55,10 +54,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace json = boost::json;
 using contentserver_tests::ServerProgram;
-using vitrane::app::PropertyListValue;
-
-constexpr const char* storeNumber = "R001";
-constexpr const char* storeName = "Vitrane Demo Store";
 
 std::string fileText(const fs::path& file)
 {
@@ -88,10 +83,6 @@ public:
         writeServedPackage();
         server_ = std::make_unique<ServerProgram>(VITRANE_CONTENTSERVER_PATH, folder_ / "server",
             std::vector<std::string>{"--package", served().string(), "--check-interval", "3600"});
-        const auto resources = folder_ / "resources" / "VitraneApp_Resources";
-        fs::create_directories(resources.parent_path());
-        fs::copy(fs::path(VITRANE_PROGRAM_PATH).parent_path() / "VitraneApp_Resources", resources,
-            fs::copy_options::recursive);
     }
     ~Road()
     {
@@ -108,62 +99,11 @@ public:
     std::string archivePath() const { return "/cdn/v1/Example.zip"; }
     bool servesACopyWithAProject() const { return copyWithProject_; }
 
-    std::unique_ptr<httplib::SSLClient> client() const
-    {
-        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->port());
-        client->set_ca_cert_path(server_->rootFile().c_str());
-        client->enable_server_certificate_verification(true);
-        client->set_follow_location(false);
-        return client;
-    }
-
-    // A service ticket of the server's sign-on page for its staff user; nothing when the page
-    // does not hand one out.
-    std::optional<std::string> signOn() const
-    {
-        const auto answer = client()->Post("/signon",
-            httplib::Params{{"service", "vitrane-signon://callback"}, {"appID", "204815"},
-                {"username", server_->userName()}, {"password", server_->password()}});
-        if (!answer || answer->status != 303)
-            return std::nullopt;
-        const auto location = answer->get_header_value("Location");
-        const auto at = location.find("ticket=");
-        if (at == std::string::npos)
-            return std::nullopt;
-        const auto end = location.find('&', at);
-        const auto encoded
-            = contentserver_tests::percentDecoded(location.substr(at + 7, end == std::string::npos ? end : end - at - 7));
-        std::string ticket;
-        if (!foundation::base64Decode(encoded, ticket))
-            return std::nullopt;
-        return ticket;
-    }
-
-    // The run's resources: the shipped configuration with the server and its sign-on page for
-    // "QA", and the test user that automated runs sign on.
+    std::unique_ptr<httplib::SSLClient> client() const { return programtests::serverClient(*server_); }
+    std::optional<std::string> signOn() const { return programtests::serverSignOnTicket(*server_); }
     fs::path resourcesFor(const std::string& testUser) const
     {
-        const auto plist = folder_ / "resources" / "VitraneApp_Resources" / "Configuration.plist";
-        auto read = vitrane::app::readPropertyList(fileText(plist));
-        if (!read || !read->get<PropertyListValue::Dictionary>())
-            throw std::runtime_error("the program's Configuration.plist cannot be read");
-        auto configuration = *read->get<PropertyListValue::Dictionary>();
-        auto environments = configuration["Environments"].get<PropertyListValue::Dictionary>()
-            ? *configuration["Environments"].get<PropertyListValue::Dictionary>()
-            : PropertyListValue::Dictionary{};
-        auto qa = environments["QA"].get<PropertyListValue::Dictionary>()
-            ? *environments["QA"].get<PropertyListValue::Dictionary>()
-            : PropertyListValue::Dictionary{};
-        qa["host"] = server_->host();
-        qa["signOnURL"] = server_->baseURL() + "/signon";
-        qa["signOnTestUserName"] = testUser;
-        environments["QA"] = qa;
-        configuration["Environments"] = environments;
-        const auto text = vitrane::app::xmlPropertyList(configuration);
-        if (!text)
-            throw std::runtime_error("the run's Configuration.plist cannot be written");
-        std::ofstream(plist, std::ios::binary | std::ios::trunc) << *text;
-        return folder_ / "resources";
+        return programtests::resourcesNamingServer(folder_ / "resources", *server_, testUser);
     }
 
 private:
@@ -205,18 +145,6 @@ Road& road()
     return *made;
 }
 
-// The builder's on-device preview settings: the server's store, the example package.
-fs::path writePreviewSettings(const fs::path& home)
-{
-    const json::object settings{{"packageID", programtests::exampleIdentifier}, {"countryCode2L", "CA"},
-        {"storeDisplayName", std::string(storeNumber) + " " + storeName}, {"storeNumber", storeNumber},
-        {"isLindrel", false}, {"heroProductMPN", "DEMO1"}, {"accessories", json::array{}},
-        {"packageName", "Example"}};
-    const auto file = home / "preview-settings.json";
-    std::ofstream(file, std::ios::binary) << json::serialize(settings);
-    return file;
-}
-
 // What ends a run early: the program said the road failed.
 std::optional<std::string> failureIn(const std::string& output)
 {
@@ -246,16 +174,11 @@ void BM_RoadToFirstFrame(benchmark::State& state)
         }
         const auto resources = world.resourcesFor(*ticket);
         const auto package = programtests::copyExampleAsBuilderPreview(home);
-        const auto settings = writePreviewSettings(home);
-        const std::vector<std::string> arguments{"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL",
-            "file://" + package.string(), "-previewSettingsURL", "file://" + settings.string(), "-selectedEnvironment",
-            "QA", "-isExecutingTest", "YES"};
-        const std::map<std::string, std::string> environment{{"VITRANE_APP_RESOURCES", resources.string()},
-            {"VITRANE_DEPLOYMENT_DIR", world.server().deployment().string()}};
+        const auto launch = programtests::roadLaunch(home, package, resources, world.server());
 
         const auto begin = std::chrono::steady_clock::now();
         const pid_t program
-            = programtests::launchProgram(VITRANE_PROGRAM_PATH, home, home / "output.txt", arguments, environment);
+            = programtests::launchProgram(VITRANE_PROGRAM_PATH, home, home / "output.txt", launch.arguments, launch.environment);
         bool shown = false;
         std::optional<std::string> failure;
         const auto deadline = begin + std::chrono::seconds(120);

@@ -189,6 +189,8 @@ std::optional<Fault> faultNamed(std::string_view name)
         return Fault::digest;
     if (name == "download")
         return Fault::download;
+    if (name == "upload")
+        return Fault::upload;
     return std::nullopt;
 }
 
@@ -381,13 +383,13 @@ std::string ContentService::command(std::string_view line)
     if (verb == "fail") {
         const auto fault = faultNamed(argument);
         if (!fault)
-            return "fail needs none, registration, digest or download";
+            return "fail needs none, registration, digest, download or upload";
         setFault(*fault);
         return "failing on purpose: " + std::string(argument);
     }
     if (verb.empty())
         return {};
-    return "commands: publish <package folder> | close-at HH:MM | fail none|registration|digest|download";
+    return "commands: publish <package folder> | close-at HH:MM | fail none|registration|digest|download|upload";
 }
 
 const ContentService::Device* ContentService::signedDevice(const Request& request) const
@@ -627,9 +629,13 @@ Response ContentService::packageUpdate() const
 
 Response ContentService::configuration() const
 {
-    return jsonAnswer(json::object{{"verifyContentTimerInterval", settings_.checkInterval},
-        {"MaximumUpdateDelayTimeInterval", 1}, {"ShouldBlockDownloadingContentDuringStoreHours", false},
-        {"ShouldBlockDownloadingVideoDuringStoreHours", false}});
+    json::object answer{{"verifyContentTimerInterval", settings_.checkInterval}, {"MaximumUpdateDelayTimeInterval", 1},
+        {"ShouldBlockDownloadingContentDuringStoreHours", false}, {"ShouldBlockDownloadingVideoDuringStoreHours", false}};
+    if (settings_.uploadInterval) {
+        answer["UserTrackingUploadDuration"] = *settings_.uploadInterval;
+        answer["SystemEventUploadTimerInterval"] = *settings_.uploadInterval;
+    }
+    return jsonAnswer(answer);
 }
 
 Response ContentService::prices() const
@@ -663,6 +669,8 @@ Response ContentService::upload(const Request& request, const std::string& kind)
 {
     if (request.files.empty())
         return failure(400, "No file was uploaded");
+    if (fault_ == Fault::upload)
+        return failure(500, "Uploads are refused on purpose");
     std::error_code error;
     fs::create_directories(settings_.uploads, error);
     for (const auto& file : request.files) {

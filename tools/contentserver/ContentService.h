@@ -56,8 +56,9 @@ enum class Fault {
     registration, // registration answers 500
     digest, // registration and package updates give a digest the archive does not have
     download, // archives are cut off half-way, the connection dropped
+    upload, // log uploads answer 500 and nothing is kept
 };
-// "none", "registration", "digest", "download".
+// "none", "registration", "digest", "download", "upload".
 std::optional<Fault> faultNamed(std::string_view name);
 
 // One version of the package as the server hands it out.
@@ -103,6 +104,8 @@ public:
         std::optional<fs::path> mediaPlaylist;
         int closeAt = 24 * 3600; // seconds after local midnight
         int checkInterval = 300; // the content check's interval the configuration names
+        // The log uploads' interval the configuration names; the program's own default when not given.
+        std::optional<int> uploadInterval;
         std::string timezone = "UTC";
         // Seconds of the current time (tests give their own).
         std::function<std::time_t()> now;

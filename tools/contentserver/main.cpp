@@ -5,12 +5,12 @@
 // serial number for a device whose firmware states none.
 //
 //   vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]
-//       [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--user NAME]
-//       [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]
-//       [--fail none|registration|digest|download]
+//       [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--upload-interval SECONDS]
+//       [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]
+//       [--fail none|registration|digest|download|upload]
 //
 // Standard input takes commands: "publish <package folder>", "close-at HH:MM" and
-// "fail none|registration|digest|download" (what the server gets wrong on purpose). Every request
+// "fail none|registration|digest|download|upload" (what the server gets wrong on purpose). Every request
 // it answers is logged on standard output (method, path, status; never a body). SIGINT or
 // SIGTERM ends it.
 #include <signal.h>
@@ -60,8 +60,9 @@ std::string printable(std::string text)
 {
     std::fprintf(stderr,
         "%s\nusage: vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]\n"
-        "    [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--user NAME] [--timezone ZONE]\n"
-        "    [--work DIR] [--media CLIP] [--playlist FILE] [--fail none|registration|digest|download]\n",
+        "    [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--upload-interval SECONDS]\n"
+        "    [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]\n"
+        "    [--fail none|registration|digest|download|upload]\n",
         problem.c_str());
     std::exit(2);
 }
@@ -143,6 +144,8 @@ int main(int argc, char** argv)
             settings.uploads = value();
         else if (option == "--check-interval")
             settings.checkInterval = fromText(value(), "--check-interval");
+        else if (option == "--upload-interval")
+            settings.uploadInterval = fromText(value(), "--upload-interval");
         else if (option == "--user")
             settings.userName = value();
         else if (option == "--timezone")
@@ -156,7 +159,7 @@ int main(int argc, char** argv)
         else if (option == "--fail") {
             const auto named = tools::contentserver::faultNamed(value());
             if (!named)
-                usage("--fail needs none, registration, digest or download");
+                usage("--fail needs none, registration, digest, download or upload");
             fault = *named;
         } else if (option == "--close-at") {
             const auto seconds = tools::contentserver::parseClockTime(value());

@@ -14,12 +14,15 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/program/tests/HeadlessPage.h"
 #include "app/program/tests/ProgramTestSupport.h"
+#include "app/program/tests/RoadSupport.h"
+#include "content/archive/ZipExtraction.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "testsupport/MainLoop.h"
@@ -1190,4 +1193,102 @@ TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
     ASSERT_TRUE(page.ready());
     EXPECT_EQ(differences(again, page), std::vector<std::string>{}) << keepPicture(again, "LandingAfterScreensaver");
     EXPECT_TRUE(waitForOutput(output, "showLandingContent", std::chrono::seconds(30)));
+}
+
+// A device registered with the content server program uploads what it records: its system events,
+// and a tap on a page button as an analytics record naming the package. An upload the server
+// refuses stays on the device for the next try.
+TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefusedUpload)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder folder("vitrane-uploads");
+    // An upload every five seconds; the first ones are refused.
+    contentserver_tests::ServerProgram server(VITRANE_CONTENTSERVER_PATH, folder.path() / "server",
+        {"--package", VITRANE_EXAMPLE_PACKAGE, "--upload-interval", "5", "--fail", "upload"});
+    const auto ticket = serverSignOnTicket(server);
+    ASSERT_TRUE(ticket) << fileText(server.output());
+    const auto resources = resourcesNamingServer(folder.path() / "resources", server, *ticket);
+    const auto home = folder.path() / "home";
+    fs::create_directories(home);
+    const auto package = copyExampleAsBuilderPreview(home);
+    const auto launch = roadLaunch(home, package, resources, server);
+    const auto output = home / "output.txt";
+    const pid_t program = startProgram(home, output, launch.arguments, launch.environment);
+    ASSERT_GT(program, 0);
+    const StopAtEnd ending{program};
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(180)))
+        << programOutput(output) << fileText(server.output());
+    ASSERT_TRUE(waitForOutput(output, "Register device success", std::chrono::seconds(30))) << programOutput(output);
+
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto homeWindow = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(homeWindow);
+    const Capture shot = settledCapture(x, *homeWindow, std::chrono::seconds(60));
+    ASSERT_FALSE(shot.empty()) << "the window did not settle";
+    HeadlessPage homePage(package, {static_cast<double>(shot.width), static_cast<double>(shot.height)});
+    ASSERT_TRUE(homePage.ready());
+    const auto link = homePage.host->frame("linkToCards");
+    ASSERT_TRUE(link) << testsupport::ui::framesById(*homePage.host);
+    x.click(*homeWindow, testsupport::ui::centerOf(*link));
+
+    const auto refused = "POST /zuul/api/v1/logs/user-event 500";
+    ASSERT_TRUE(server.waitForOutput(refused, std::chrono::seconds(120))) << fileText(server.output());
+    const auto flushed = home / "Documents/PLNPersistentData/logs/flushed";
+    std::vector<fs::path> kept;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(flushed, error)) {
+        if (entry.path().extension() == ".zip")
+            kept.push_back(entry.path());
+    }
+    ASSERT_FALSE(kept.empty()) << "a refused archive is kept for the next try";
+    server.command("fail none");
+    ASSERT_TRUE(server.waitForOutput("failing on purpose: none"));
+
+    // The server received both kinds; the tap is in an analytics archive, with the package's fields.
+    const auto records = [&](const std::string& kind) {
+        std::vector<boost::json::object> found;
+        for (const auto& entry : fs::directory_iterator(server.uploads(), error)) {
+            if (entry.path().filename().string().rfind(kind + "-", 0) != 0)
+                continue;
+            const auto unpacked = folder.path() / "unpacked" / entry.path().stem();
+            fs::create_directories(unpacked);
+            if (vitrane::core::extractZipArchive(entry.path(), unpacked))
+                continue;
+            for (const auto& file : fs::recursive_directory_iterator(unpacked)) {
+                std::istringstream lines(fileText(file.path()));
+                for (std::string line; std::getline(lines, line);) {
+                    boost::system::error_code parseError;
+                    auto value = boost::json::parse(line, parseError);
+                    if (!parseError && value.is_object())
+                        found.push_back(value.as_object());
+                }
+            }
+        }
+        return found;
+    };
+    const auto text = [](const boost::json::object& record, const char* key) {
+        const auto* value = record.if_contains(key);
+        return value && value->is_string() ? std::string(value->as_string()) : std::string();
+    };
+    std::optional<boost::json::object> tap;
+    bool systemEvents = false;
+    const auto receivedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while ((!tap || !systemEvents) && std::chrono::steady_clock::now() < receivedBy) {
+        for (const auto& record : records("user-event")) {
+            if (text(record, "eventName") == "Open Cards")
+                tap = record;
+        }
+        systemEvents = !records("system-event").empty();
+        if (!tap || !systemEvents)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(systemEvents) << "no system event among the uploads\n" << fileText(server.output());
+    ASSERT_TRUE(tap) << "no tap among the uploaded analytics\n" << fileText(server.output());
+    EXPECT_EQ(text(*tap, "eventType"), "touchend");
+    EXPECT_EQ(text(*tap, "packageId"), exampleIdentifier);
+    EXPECT_EQ(text(*tap, "packageName"), "Example");
+    EXPECT_EQ(text(*tap, "packageVersion"), "7");
+    EXPECT_EQ(text(*tap, "locale"), "en_CA");
+    EXPECT_EQ(text(*tap, "pageName"), "Home");
 }
