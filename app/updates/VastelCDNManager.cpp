@@ -8,6 +8,7 @@
 #include "app/errors/QVAError.h"
 #include "app/support/FileDigest.h"
 #include "foundation/logging/Log.h"
+#include "foundation/network/URL.h"
 #include "platform/progress/Progress.h"
 #include "viewengine/engine/SystemEvent.h"
 
@@ -79,12 +80,15 @@ std::shared_ptr<foundation::network::Cancellable> VastelCDNManager::download(con
     const std::filesystem::path& to, const std::shared_ptr<platform::Progress>& progress, Completion completion)
 {
     using namespace foundation::network;
-    sendEvent(ui::SystemEventType::info, "CDN starting request: " + from);
+    // A content network's address carries its signature in the query: the events name the
+    // address with its query values redacted.
+    const auto shown = redactedURLText(from);
+    sendEvent(ui::SystemEventType::info, "CDN starting request: " + shown);
     auto transfer = std::make_shared<TransferProgress>(progress);
     return request(
         from, HTTPMethod::GET, std::nullopt, RequestTask::download(to), RequestMode::noAuth, Stub{},
         platform::DispatchQueue::main(), [transfer](const Progress& reported) { transfer->report(reported); },
-        [from, to, transfer, completion = std::move(completion)](RequestResult result) {
+        [shown, to, transfer, completion = std::move(completion)](RequestResult result) {
             if (result.isSuccess()) {
                 // The network layer hands over any answer; an error page is no file of ours.
                 auto passed = result.value().filterSuccessfulStatusCodes();
@@ -97,12 +101,12 @@ std::shared_ptr<foundation::network::Cancellable> VastelCDNManager::download(con
             if (result.isFailure()) {
                 const auto error = *result.failureError();
                 sendEvent(
-                    ui::SystemEventType::error, "CDN download failed: " + from + " error: " + error.description());
+                    ui::SystemEventType::error, "CDN download failed: " + shown + " error: " + error.description());
                 completion(TaskOutcome::failure(error));
                 return;
             }
             transfer->finish();
-            sendEvent(ui::SystemEventType::info, "CDN download success: " + from);
+            sendEvent(ui::SystemEventType::info, "CDN download success: " + shown);
             completion(TaskOutcome::success());
         });
 }

@@ -22,7 +22,10 @@
 #include "app/program/tests/HeadlessPage.h"
 #include "app/program/tests/ProgramTestSupport.h"
 #include "app/program/tests/RoadSupport.h"
+#include "app/server/AuthTokenSettings.h"
+#include "foundation/extensions/Base64.h"
 #include "content/archive/ZipExtraction.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "testsupport/MainLoop.h"
@@ -1195,30 +1198,76 @@ TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
     EXPECT_TRUE(waitForOutput(output, "showLandingContent", std::chrono::seconds(30)));
 }
 
+// A new device of QA started against the content server program: it has signed on (the test user
+// of automated runs), authorised, registered and shows Home.
+struct RegisteredDevice {
+    testsupport::TempFolder folder{"vitrane-road"};
+    std::unique_ptr<contentserver_tests::ServerProgram> server;
+    std::string ticket;
+    fs::path home = folder.path() / "home";
+    fs::path package;
+    fs::path output = home / "output.txt";
+    pid_t program = -1;
+
+    RegisteredDevice() = default;
+    RegisteredDevice(const RegisteredDevice&) = delete;
+    RegisteredDevice& operator=(const RegisteredDevice&) = delete;
+    ~RegisteredDevice()
+    {
+        if (program > 0)
+            stopProgram(program);
+    }
+};
+
+void startRegisteredDevice(RegisteredDevice& device, std::vector<std::string> serverArguments)
+{
+    serverArguments.insert(serverArguments.begin(), {"--package", VITRANE_EXAMPLE_PACKAGE});
+    device.server = std::make_unique<contentserver_tests::ServerProgram>(
+        VITRANE_CONTENTSERVER_PATH, device.folder.path() / "server", serverArguments);
+    const auto ticket = serverSignOnTicket(*device.server);
+    ASSERT_TRUE(ticket) << fileText(device.server->output());
+    device.ticket = *ticket;
+    const auto resources = resourcesNamingServer(device.folder.path() / "resources", *device.server, *ticket);
+    fs::create_directories(device.home);
+    device.package = copyExampleAsBuilderPreview(device.home);
+    const auto launch = roadLaunch(device.home, device.package, resources, *device.server);
+    device.program = startProgram(device.home, device.output, launch.arguments, launch.environment);
+    ASSERT_GT(device.program, 0);
+    ASSERT_TRUE(waitForOutput(device.output, "First frame of page Home at ", std::chrono::seconds(180)))
+        << programOutput(device.output) << fileText(device.server->output());
+    ASSERT_TRUE(waitForOutput(device.output, "Register device success", std::chrono::seconds(30)))
+        << programOutput(device.output);
+}
+
+// The texts of the files a zip archive holds, unpacked into `scratch`; none when it does not unpack.
+std::vector<std::string> archiveTexts(const fs::path& archive, const fs::path& scratch)
+{
+    std::vector<std::string> texts;
+    const auto unpacked = scratch / archive.filename();
+    fs::create_directories(unpacked);
+    if (vitrane::core::extractZipArchive(archive, unpacked))
+        return texts;
+    for (const auto& file : fs::recursive_directory_iterator(unpacked)) {
+        if (file.is_regular_file())
+            texts.push_back(fileText(file.path()));
+    }
+    return texts;
+}
+
 // A device registered with the content server program uploads what it records: its system events,
 // and a tap on a page button as an analytics record naming the package. An upload the server
 // refuses stays on the device for the next try.
 TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefusedUpload)
 {
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
-    testsupport::TempFolder folder("vitrane-uploads");
+    RegisteredDevice device;
     // An upload every five seconds; the first ones are refused.
-    contentserver_tests::ServerProgram server(VITRANE_CONTENTSERVER_PATH, folder.path() / "server",
-        {"--package", VITRANE_EXAMPLE_PACKAGE, "--upload-interval", "5", "--fail", "upload"});
-    const auto ticket = serverSignOnTicket(server);
-    ASSERT_TRUE(ticket) << fileText(server.output());
-    const auto resources = resourcesNamingServer(folder.path() / "resources", server, *ticket);
-    const auto home = folder.path() / "home";
-    fs::create_directories(home);
-    const auto package = copyExampleAsBuilderPreview(home);
-    const auto launch = roadLaunch(home, package, resources, server);
-    const auto output = home / "output.txt";
-    const pid_t program = startProgram(home, output, launch.arguments, launch.environment);
-    ASSERT_GT(program, 0);
-    const StopAtEnd ending{program};
-    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(180)))
-        << programOutput(output) << fileText(server.output());
-    ASSERT_TRUE(waitForOutput(output, "Register device success", std::chrono::seconds(30))) << programOutput(output);
+    ASSERT_NO_FATAL_FAILURE(startRegisteredDevice(device, {"--upload-interval", "5", "--fail", "upload"}));
+    auto& server = *device.server;
+    const auto& folder = device.folder;
+    const auto& home = device.home;
+    const auto& package = device.package;
+    const auto program = device.program;
 
     XConnection x;
     ASSERT_TRUE(x.display());
@@ -1251,12 +1300,8 @@ TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefus
         for (const auto& entry : fs::directory_iterator(server.uploads(), error)) {
             if (entry.path().filename().string().rfind(kind + "-", 0) != 0)
                 continue;
-            const auto unpacked = folder.path() / "unpacked" / entry.path().stem();
-            fs::create_directories(unpacked);
-            if (vitrane::core::extractZipArchive(entry.path(), unpacked))
-                continue;
-            for (const auto& file : fs::recursive_directory_iterator(unpacked)) {
-                std::istringstream lines(fileText(file.path()));
+            for (const auto& text : archiveTexts(entry.path(), folder.path() / "unpacked")) {
+                std::istringstream lines(text);
                 for (std::string line; std::getline(lines, line);) {
                     boost::system::error_code parseError;
                     auto value = boost::json::parse(line, parseError);
@@ -1291,4 +1336,73 @@ TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefus
     EXPECT_EQ(text(*tap, "packageVersion"), "7");
     EXPECT_EQ(text(*tap, "locale"), "en_CA");
     EXPECT_EQ(text(*tap, "pageName"), "Home");
+}
+
+// After the device signed on and registered, nothing it logged names a secret: no log, analytics or
+// system-event file, kept or uploaded, holds the service ticket, the token, the shared secret or a
+// query value of the signed archive address; and what the program made under its home is the
+// user's alone.
+TEST(ProgramWindow, AfterSignOnAndRegistrationNoLogNamesASecretAndTheProgramsFilesAreTheUsersAlone)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    RegisteredDevice device;
+    ASSERT_NO_FATAL_FAILURE(startRegisteredDevice(device, {"--upload-interval", "5"}));
+    ASSERT_TRUE(device.server->waitForOutput("POST /zuul/api/v1/logs/user-event 200", std::chrono::seconds(90)));
+    ASSERT_TRUE(device.server->waitForOutput("POST /api/v1/logs/system-event 200", std::chrono::seconds(90)));
+    stopProgram(device.program);
+    device.program = -1;
+
+    const auto credentials = vitrane::app::loadAuthTokenSettings(
+        platform::SecretStore::makeFileStore(device.home / ".local/share/vitrane/secrets"));
+    ASSERT_TRUE(credentials && credentials->qvxAuthToken && credentials->deviceSharedSecretKey)
+        << "the device keeps its credentials in its secret store";
+    // The ticket as the program holds and sends it (the delegated identity's ticket).
+    const std::vector<std::pair<std::string, std::string>> secrets{
+        {"the service ticket", foundation::base64Encoded(device.ticket)},
+        {"the token", *credentials->qvxAuthToken},
+        {"the shared secret", *credentials->deviceSharedSecretKey},
+    };
+    // Every log the program wrote, the archives it kept and those the server received, unpacked.
+    std::vector<std::pair<std::string, std::string>> logs{{"standard output", fileText(device.output)}};
+    const auto scratch = device.folder.path() / "scanned";
+    const auto logFolder = device.home / "Documents/PLNPersistentData/logs";
+    for (const auto& entry : fs::recursive_directory_iterator(logFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        if (entry.path().extension() == ".zip") {
+            for (auto& text : archiveTexts(entry.path(), scratch))
+                logs.emplace_back(entry.path().string(), std::move(text));
+        } else {
+            logs.emplace_back(entry.path().string(), fileText(entry.path()));
+        }
+    }
+    std::size_t uploads = 0;
+    for (const auto& entry : fs::directory_iterator(device.server->uploads())) {
+        ++uploads;
+        for (auto& text : archiveTexts(entry.path(), scratch / "uploads"))
+            logs.emplace_back(entry.path().string(), std::move(text));
+    }
+    EXPECT_GE(uploads, 2u);
+    // The archive was downloaded at its signed address: both of its query values are redacted.
+    const std::regex queryValue(R"((Signature|Expires)=(?!<redacted>)[^&\s"]+)");
+    for (const auto& [name, text] : logs) {
+        for (const auto& [what, secret] : secrets)
+            EXPECT_EQ(text.find(secret), std::string::npos) << name << " holds " << what;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(text, found, queryValue)) << name << " holds " << found.str();
+    }
+
+    // Folders 700 and files 600: what the program keeps, logs and caches under the home (the
+    // test's own preview folder and settings aside).
+    for (const auto& top : {fs::path("Documents/PLNPersistentData"), fs::path(".config/vitrane"),
+             fs::path(".local/share/vitrane"), fs::path(".cache")}) {
+        ASSERT_TRUE(fs::exists(device.home / top)) << top;
+        for (const auto& entry : fs::recursive_directory_iterator(device.home / top)) {
+            const auto permissions = entry.symlink_status().permissions() & fs::perms::all;
+            if (entry.is_directory())
+                EXPECT_EQ(permissions, fs::perms::owner_all) << entry.path();
+            else if (entry.is_regular_file())
+                EXPECT_EQ(permissions, fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+        }
+    }
 }
