@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/program/VitraneProgram.h"
+#include "foundation/crypto/CryptoLibrary.h"
 #include "platform/support/LargePageHeap.h"
 
 namespace {
@@ -43,6 +44,8 @@ void chooseWindowRenderer()
 
 int main(int argc, char** argv)
 {
+    // The program ends on a signal whenever it is asked to, with work of the pools still running.
+    foundation::keepCryptoLibraryUntilExit();
     // The start builds the package's content and the first page on fresh heap: in huge pages,
     // it takes a fraction of the page faults. Before any thread could allocate.
     platform::useLargePagesForHeap();

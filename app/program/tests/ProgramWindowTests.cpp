@@ -52,7 +52,11 @@ namespace {
 // Stops the program when the test ends, however it ends.
 struct StopAtEnd {
     pid_t program;
-    ~StopAtEnd() { stopProgram(program); }
+    ~StopAtEnd()
+    {
+        if (program > 0)
+            stopProgram(program);
+    }
 };
 
 // The landing page's window as the page describes it.
@@ -200,6 +204,25 @@ public:
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
         XTestFakeKeyEvent(display_, control, False, CurrentTime);
         XSync(display_, False);
+    }
+
+    // Keys typed through the XTEST extension into the window, which gets the keyboard focus first:
+    // the text's lower-case letters, digits and "-", or one key when `text` is empty.
+    void type(Window window, const std::string& text, KeySym key = NoSymbol) const
+    {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto press = [&](KeySym symbol) {
+            const KeyCode code = XKeysymToKeycode(display_, symbol);
+            XTestFakeKeyEvent(display_, code, True, CurrentTime);
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+            XSync(display_, False);
+        };
+        for (const char c : text)
+            press(c == '-' ? XK_minus : XStringToKeysym(std::string(1, c).c_str()));
+        if (key != NoSymbol)
+            press(key);
     }
 
     // The window's pixels, opaque, whatever the depth of its visual; with `area`, that part of the
@@ -1227,7 +1250,7 @@ void startRegisteredDevice(RegisteredDevice& device, std::vector<std::string> se
     const auto ticket = serverSignOnTicket(*device.server);
     ASSERT_TRUE(ticket) << fileText(device.server->output());
     device.ticket = *ticket;
-    const auto resources = resourcesNamingServer(device.folder.path() / "resources", *device.server, *ticket);
+    const auto resources = resourcesNamingServer(device.folder.path() / "resources", *device.server, ticket);
     fs::create_directories(device.home);
     device.package = copyExampleAsBuilderPreview(device.home);
     const auto launch = roadLaunch(device.home, device.package, resources, *device.server);
@@ -1404,5 +1427,86 @@ TEST(ProgramWindow, AfterSignOnAndRegistrationNoLogNamesASecretAndTheProgramsFil
             else if (entry.is_regular_file())
                 EXPECT_EQ(permissions, fs::perms::owner_read | fs::perms::owner_write) << entry.path();
         }
+    }
+}
+
+// A new device's road begins at the staff sign-on, in the window the program opens on the
+// environment's sign-on page: a wrong password leaves staff on the page, the right one signs on,
+// the device authorises itself and the administration window opens; Escape cancels the sign-on.
+TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Escape" : "the password");
+        testsupport::TempFolder folder("vitrane-signon");
+        contentserver_tests::ServerProgram server(
+            VITRANE_CONTENTSERVER_PATH, folder.path() / "server", {"--package", VITRANE_EXAMPLE_PACKAGE});
+        const auto resources = resourcesNamingServer(folder.path() / "resources", server, std::nullopt);
+        const auto home = folder.path() / "home";
+        fs::create_directories(home);
+        const auto output = home / "output.txt";
+        const pid_t program = startProgram(home, output, {"-selectedEnvironment", "QA"},
+            {{"VITRANE_APP_RESOURCES", resources.string()},
+                {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()}});
+        ASSERT_GT(program, 0);
+        StopAtEnd ending{program};
+        ASSERT_TRUE(server.waitForOutput("GET /signon 200", std::chrono::seconds(120)))
+            << programOutput(output) << fileText(server.output());
+        XConnection x;
+        ASSERT_TRUE(x.display());
+        std::optional<Window> window;
+        const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(window = x.windowOf(program, "Staff Sign-On")) && std::chrono::steady_clock::now() < shownBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(window) << programOutput(output);
+        // The page has drawn its form (the user name field has the focus).
+        ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(30)).empty());
+
+        if (cancel) {
+            x.type(*window, "", XK_Escape);
+            EXPECT_TRUE(waitForOutput(output, "Keyloom login cancelled", std::chrono::seconds(30)))
+                << programOutput(output);
+            EXPECT_EQ(fileText(server.output()).find("POST /api/v1/authenticate"), std::string::npos);
+            // Ended at once, as a kiosk is at closing time, while the start's certificate checks
+            // may still run on their threads: it ends by itself, cleanly.
+            kill(program, SIGTERM);
+            int status = 0;
+            pid_t ended = 0;
+            const auto endBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((ended = waitpid(program, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < endBy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (ended == 0) {
+                kill(program, SIGKILL);
+                waitpid(program, &status, 0);
+            }
+            ending.program = -1;
+            const auto text = programOutput(output);
+            EXPECT_NE(ended, 0) << "the program did not end\n" << text;
+            EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+            continue;
+        }
+        x.type(*window, server.userName(), XK_Tab);
+        x.type(*window, "wrong", XK_Return);
+        ASSERT_TRUE(server.waitForOutput("POST /signon 200")) << fileText(server.output());
+        ASSERT_TRUE(x.windowOf(program, "Staff Sign-On")) << "the window stays for another try";
+        // The form again, its user name kept or not: typed afresh.
+        ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(30)).empty());
+        x.controlKey(*window, XK_a);
+        x.type(*window, server.userName(), XK_Tab);
+        x.type(*window, server.password(), XK_Return);
+        ASSERT_TRUE(server.waitForOutput("POST /signon 303")) << fileText(server.output());
+        ASSERT_TRUE(server.waitForOutput("POST /api/v1/authenticate 200", std::chrono::seconds(60)))
+            << programOutput(output) << fileText(server.output());
+        EXPECT_TRUE(waitForOutput(output, "Keyloom login success for " + server.userName(), std::chrono::seconds(10)));
+        for (const char* line : {"GET /api/v1/device/configuration 200", "GET /api/v1/translation/translations 200"})
+            EXPECT_TRUE(server.waitForOutput(line)) << line << "\n" << fileText(server.output());
+        EXPECT_TRUE(waitForOutput(output, "starting task: showAdminUITask", std::chrono::seconds(60)));
+        std::optional<Window> settings;
+        const auto openedBy = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!(settings = x.windowOf(program, "Settings")) && std::chrono::steady_clock::now() < openedBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(settings) << "the administration window did not open\n" << programOutput(output);
+        EXPECT_FALSE(x.windowOf(program, "Staff Sign-On")) << "the sign-on window is gone";
     }
 }

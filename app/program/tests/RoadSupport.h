@@ -62,9 +62,9 @@ inline std::optional<std::string> serverSignOnTicket(const contentserver_tests::
 
 // The run's copy of the program's resources in `folder` (made the first time): the shipped
 // configuration with the server and its sign-on page for "QA", and the test user that automated
-// runs sign on. Answers the folder to name in VITRANE_APP_RESOURCES.
-inline fs::path resourcesNamingServer(
-    const fs::path& folder, const contentserver_tests::ServerProgram& server, const std::string& testUser)
+// runs sign on, if any. Answers the folder to name in VITRANE_APP_RESOURCES.
+inline fs::path resourcesNamingServer(const fs::path& folder, const contentserver_tests::ServerProgram& server,
+    const std::optional<std::string>& testUser)
 {
     using vitrane::app::PropertyListValue;
     const auto resources = folder / "VitraneApp_Resources";
@@ -86,7 +86,10 @@ inline fs::path resourcesNamingServer(
         : PropertyListValue::Dictionary{};
     qa["host"] = server.host();
     qa["signOnURL"] = server.baseURL() + "/signon";
-    qa["signOnTestUserName"] = testUser;
+    if (testUser)
+        qa["signOnTestUserName"] = *testUser;
+    else
+        qa.erase("signOnTestUserName");
     environments["QA"] = qa;
     configuration["Environments"] = environments;
     const auto text = vitrane::app::xmlPropertyList(configuration);

@@ -198,6 +198,12 @@ protected:
             EXPECT_EQ(message.find(managerDSToken), std::string::npos) << message;
         }
     }
+    // The size of the last body the server took, read under the lock its thread writes it with.
+    std::size_t receivedBodySize() const
+    {
+        std::lock_guard lock(mutex_);
+        return bodySize_;
+    }
     std::string receivedHeader(const std::string& name) const
     {
         std::lock_guard lock(mutex_);
@@ -462,7 +468,7 @@ TEST_F(NetworkRequestManagerTest, UploadProgressReachesTheBlockAndTheNode)
         },
         [&](NetworkRequestManager::RequestResult result) { done.set_value(result.isSuccess()); });
     ASSERT_TRUE(done.get_future().get());
-    EXPECT_EQ(bodySize_, body.size());
+    EXPECT_EQ(receivedBodySize(), body.size());
     {
         std::lock_guard lock(reportsMutex);
         const auto whole = foundation::network::Progress{

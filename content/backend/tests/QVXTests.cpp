@@ -57,6 +57,12 @@ public:
         std::lock_guard lock(mutex);
         return requests[path];
     }
+    // The query of the last request to the path, read under the lock the server's thread writes it with.
+    httplib::Params queryOf(const std::string& path)
+    {
+        std::lock_guard lock(mutex);
+        return queries[path];
+    }
     // Answers the path with the status, body and headers.
     void answer(const std::string& path, std::string body, httplib::Headers headers = {}, int status = 200)
     {
@@ -153,8 +159,8 @@ TEST_F(QVXService, AsksForAccessoriesOnlyWhenWantedAndPresent)
     server.answer(accessoryPath, accessoryBody);
     EXPECT_EQ(locales(fetch(withAccessories, false)), (std::vector<std::string>{"en_US", "es_US"}));
     EXPECT_EQ(server.requestsTo(accessoryPath), 0);
-    EXPECT_FALSE(server.queries[mainPath].count("accessories"));
-    EXPECT_EQ(server.queries[mainPath].find("projectId")->second, "7");
+    EXPECT_FALSE(server.queryOf(mainPath).count("accessories"));
+    EXPECT_EQ(server.queryOf(mainPath).find("projectId")->second, "7");
     EXPECT_EQ(locales(fetch(withoutAccessories, true)).size(), 2u);
     EXPECT_EQ(server.requestsTo(accessoryPath), 0);
 }
@@ -166,7 +172,7 @@ TEST_F(QVXService, StampsMainResponsesWithTheEntityTagWhateverItsCase)
     const auto result = fetch(withAccessories, true);
     ASSERT_TRUE(result.isSuccess());
     ASSERT_EQ(result.value().size(), 3u);
-    EXPECT_EQ(server.queries[accessoryPath].size(), 0u);
+    EXPECT_EQ(server.queryOf(accessoryPath).size(), 0u);
     for (const auto& response : result.value())
         EXPECT_EQ(
             response.eTag, response.locale == "accessories" ? std::nullopt : std::optional<std::string>("\"v1\""));
