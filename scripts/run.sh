@@ -198,7 +198,11 @@ fi
 # accessibility bus and its launcher, which that bus starts on demand and which outlive it when left
 # alone. When the program ends, or the run is ended, whatever is left of that session ends too, and
 # so does the server's.
-setsid dbus-run-session -- "$program" "${program_arguments[@]}" ${arguments[@]+"${arguments[@]}"} &
+# Under the test command the sanitized program keeps the display's OpenGL driver loaded, as every
+# program the tests start does (scripts/test-environment.sh): the program alone, not the session.
+preload=()
+if [ -n "${VITRANE_KEEP_GL_DRIVER:-}" ]; then preload=(env "LD_PRELOAD=$VITRANE_KEEP_GL_DRIVER"); fi
+setsid dbus-run-session -- ${preload[@]+"${preload[@]}"} "$program" "${program_arguments[@]}" ${arguments[@]+"${arguments[@]}"} &
 session=$!
 end_session() {
     kill "-$1" -- "-$session" 2>/dev/null || true
