@@ -960,7 +960,7 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     }
     ASSERT_TRUE(landing && *landing != *window) << "the landing window did not come back\n" << programOutput(output);
     const auto saver = x.windowOf(program, "Screensaver");
-    ASSERT_TRUE(saver) << "no screensaver over the landing window";
+    ASSERT_TRUE(saver) << "no screensaver over the landing window\n" << programOutput(output);
     x.click(*saver, {200, 200});
     const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (x.windowOf(program, "Screensaver") && std::chrono::steady_clock::now() < gone)
