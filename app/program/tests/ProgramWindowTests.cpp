@@ -1508,5 +1508,11 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(settings) << "the administration window did not open\n" << programOutput(output);
         EXPECT_FALSE(x.windowOf(program, "Staff Sign-On")) << "the sign-on window is gone";
+        // The page's address is logged with its query values redacted, and the ticket never.
+        const auto text = programOutput(output);
+        EXPECT_NE(text.find("Opening the sign-on window at https://"), std::string::npos) << text;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(text, found, std::regex(R"((ticket|service)=(?!<redacted>)[^&\s"]+)")))
+            << found.str();
     }
 }
