@@ -1303,6 +1303,9 @@ TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefus
     const auto link = homePage.host->frame("linkToCards");
     ASSERT_TRUE(link) << testsupport::ui::framesById(*homePage.host);
     x.click(*homeWindow, testsupport::ui::centerOf(*link));
+    // The tap took: the Cards page's window opened.
+    ASSERT_TRUE(otherWindowOf(x, program, landingWindowTitle, *homeWindow, std::chrono::seconds(30)))
+        << "the tap opened no window\n" << programOutput(device.output);
 
     const auto refused = "POST /zuul/api/v1/logs/user-event 500";
     ASSERT_TRUE(server.waitForOutput(refused, std::chrono::seconds(120))) << fileText(server.output());
