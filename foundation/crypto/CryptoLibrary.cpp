@@ -4,9 +4,9 @@
 
 namespace foundation {
 
-bool keepCryptoLibraryUntilExit()
+void keepCryptoLibraryUntilExit()
 {
-    return OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 }
 
 } // namespace foundation
