@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/reactive/ObservableObject.h"
@@ -22,12 +23,32 @@ namespace vitrane::app {
 
 namespace gtk = platform::gtk;
 namespace pui = platform::ui;
+using foundation::logging::Log;
 
 struct ScreenSaverWindowController::FadeModel : platform::ObservableObject {
     platform::Published<double> opacity{this, 0};
 };
 
 namespace {
+
+// What the log calls the input that ends a screensaver.
+std::string_view dismissingInputName(gtk::InputEventKind kind)
+{
+    switch (kind) {
+    case gtk::InputEventKind::pointerMotion:
+        return "pointer motion";
+    case gtk::InputEventKind::buttonPress:
+        return "a button press";
+    case gtk::InputEventKind::keyPress:
+        return "a key press";
+    case gtk::InputEventKind::scroll:
+        return "scrolling";
+    case gtk::InputEventKind::gesture:
+        return "a gesture";
+    default:
+        return "input";
+    }
+}
 
 // The window's content at the fade's opacity.
 class FadingView final : public pui::Component {
@@ -195,6 +216,9 @@ void ScreenSaverWindowController::applicationInput(const gtk::InputEvent& event)
         && std::ranges::none_of(controllers, [&](const auto& controller) { return controller->isUsersInput(event); })) {
         return;
     }
+    if (!controllers.empty()) {
+        Log::info("Screensaver dismissed by " + std::string(dismissingInputName(event.kind)));
+    }
     for (const auto& controller : controllers) {
         controller->closeWindow();
     }
@@ -215,6 +239,7 @@ void ScreenSaverWindowController::startEventMonitoring()
     didStopObserver_ = collaborators_.distributedCenter->addObserver(std::string(screenSaverDidStopNotification),
         {}, platform::DispatchQueue::main(), [weak = weak_from_this()](const platform::Notification&) {
             if (auto self = weak.lock()) {
+                Log::info("Screensaver stopped by its stop notice");
                 self->closeWindow();
             }
         });
