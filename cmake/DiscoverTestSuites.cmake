@@ -3,7 +3,8 @@
 # The list is made again only when the program, these settings or this script
 # are newer than it.
 # A suite named in `isolated` (its cases need a process each: they set what a
-# process reads once, such as the home folder) adds one CTest test per case.
+# process reads once, such as the home folder) adds one CTest test per case;
+# "Suite=SECONDS" there gives its cases that time limit instead of five minutes.
 # Every test runs through `launcher` (scripts/run-test-program.sh), which runs a
 # program once more only when the sanitizer's own leak-check tracer crashed after
 # all its tests passed.
@@ -45,16 +46,29 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
         continue()
       endif()
       if(NOT suite STREQUAL "" AND NOT cases STREQUAL "")
-        # CTest reads this with its oldest policies, which know no IN_LIST.
-        list(FIND isolated "${suite}" position)
+        # CTest reads this with its oldest policies, which know no IN_LIST. An isolated suite may
+        # name its cases' time limit ("Suite=SECONDS").
+        set(position -1)
+        set(case_timeout 300)
+        foreach(entry IN LISTS isolated)
+          if(entry MATCHES "^([^=]+)=([0-9]+)$")
+            if(CMAKE_MATCH_1 STREQUAL suite)
+              set(position 0)
+              set(case_timeout ${CMAKE_MATCH_2})
+            endif()
+          elseif(entry STREQUAL suite)
+            set(position 0)
+          endif()
+        endforeach()
         if(position GREATER -1)
           set(tests "")
           foreach(case IN LISTS cases)
             list(APPEND tests "${suite}.${case}")
           endforeach()
           # A case that needs a process of its own often starts programs of its own (the
-          # application under the sanitizers): five minutes, as CTest's default.
-          set(timeout 300)
+          # application under the sanitizers): five minutes, as CTest's default, unless the suite
+          # names a longer time.
+          set(timeout ${case_timeout})
         else()
           set(tests "${suite}")
           # Each case has two minutes, as when every case was its own test;

@@ -334,7 +334,8 @@ function(vitrane_topic_tests topic)
     set(environment ENVIRONMENT "${setting}")
   endif()
   # Suites whose cases each need a process of their own are listed in
-  # tests/isolated.txt, one name a line.
+  # tests/isolated.txt, one name a line, optionally followed by its cases' time limit in
+  # seconds ("Suite 900").
   set(isolated)
   foreach(setting_file environment.txt isolated.txt)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/${setting_file})
@@ -343,7 +344,8 @@ function(vitrane_topic_tests topic)
     endif()
   endforeach()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt)
-    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt isolated REGEX "^[A-Za-z0-9_/]+$")
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/isolated.txt isolated REGEX "^[A-Za-z0-9_/]+( [0-9]+)?$")
+    list(TRANSFORM isolated REPLACE " " "=")
     set(isolated ISOLATED ${isolated})
   endif()
   vitrane_test_suites(${exe} LABELS "${labels}" ${environment} ${isolated})

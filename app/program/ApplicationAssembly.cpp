@@ -244,12 +244,16 @@ ApplicationAssembly::ApplicationAssembly(Options options)
                 || controller->isDisplaying(DisplayState::Case::blackout));
     };
     windows.displays = displays_;
-    // The screensaver's windows, made below; the window manager raises them over a page window
-    // that opens while they show.
+    // The screensaver's windows and the store-mode cover, made below; the window manager raises
+    // them over a page window that opens while they show, the cover last: a store that has closed
+    // shows its dark screen over the screensaver too.
     auto screenSavers = std::make_shared<std::weak_ptr<ScreenSaverDisplays>>();
-    windows.raiseCoveringWindows = [screenSavers] {
+    auto rootController = std::make_shared<std::weak_ptr<RootViewController>>();
+    windows.raiseCoveringWindows = [screenSavers, rootController] {
         if (const auto displays = screenSavers->lock())
             displays->raiseScreenSavers();
+        if (const auto root = rootController->lock())
+            root->raiseOverlay();
     };
     windows.logEvent = options_.logWindowEvent;
     windows.notificationCenter = options_.notificationCenter;
@@ -282,6 +286,7 @@ ApplicationAssembly::ApplicationAssembly(Options options)
     root.documentCollaborators = documentCollaborators_;
     root.notificationCenter = options_.notificationCenter;
     root_ = RootViewController::make(std::move(root));
+    *rootController = root_;
 
     display_ = std::make_shared<RootContentDisplay>(root_, screenSavers_);
 

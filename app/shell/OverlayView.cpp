@@ -86,6 +86,13 @@ platform::gtk::WindowHost* OverlayView::window() const
     return window_ && window_->isOpen() ? window_.get() : nullptr;
 }
 
+void OverlayView::raiseWindow() const
+{
+    if (auto* shown = window()) {
+        shown->raise();
+    }
+}
+
 void OverlayView::closeWindow()
 {
     if (!window_) {

@@ -53,6 +53,8 @@ public:
     platform::gtk::WindowHost* window() const;
     // Closes the cover's window; nothing when it is not open.
     void closeWindow();
+    // Raises the window, when it shows, over the program's other windows.
+    void raiseWindow() const;
 
 private:
     OverlayView(Mode mode, platform::ui::Rect frame, Localizer localizer);

@@ -289,6 +289,13 @@ void RootViewController::beginBlackoutMode()
     post(StoreModeNotificationName::blackoutModeDidBegin);
 }
 
+void RootViewController::raiseOverlay() const
+{
+    if (overlayView_) {
+        overlayView_->raiseWindow();
+    }
+}
+
 void RootViewController::beginQuietMode()
 {
     sendSystemEvent(ui::SystemEventType::info, "beginQuietMode");

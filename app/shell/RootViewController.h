@@ -112,6 +112,9 @@ public:
     void beginBlackoutMode();
     void beginQuietMode();
     void beginNormalMode();
+    // Raises the store-mode cover, when one shows, over the program's other windows (nothing else
+    // keeps it on top without a window manager).
+    void raiseOverlay() const;
 
     // The lifecycle, for a controller made before it (the program makes its display layer first
     // and hands it the lifecycle once that exists); held weakly.

@@ -12,11 +12,13 @@
 #include "app/folders/tests/TestHome.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/program/ApplicationAssembly.h"
+#include "app/program/tests/ProgramTestSupport.h"
 #include "app/preview/BuilderPackageLoader.h"
 #include "app/updates/LegacyPushManager.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/DocumentView.h"
 #include "app/shell/IdleDeviceManager.h"
+#include "app/shell/OverlayView.h"
 #include "app/shell/RootContentDisplay.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
@@ -263,4 +265,33 @@ TEST_F(Assembly, ScreenSaversOpenAndCloseThroughTheContentControllerAndEndOnInpu
     for (const auto& saver : savers)
         EXPECT_FALSE(saver->window().isOpen());
     other->close();
+}
+
+// A store that closes shows its dark screen over everything: when a page window reopens beneath
+// the covering windows while the screensaver shows and the blackout has begun, the blackout's
+// cover is raised last, over the screensaver.
+TEST_F(Assembly, TheBlackoutCoverStaysOverTheScreenSaverWhenAPageWindowOpensBeneathThem)
+{
+    ASSERT_TRUE(refresh());
+    auto& controller = *assembly_->contentController();
+    controller.setDisplayState(DisplayState::screenSaver());
+    const auto& savers = assembly_->screenSaverDisplays()->screensavers();
+    ASSERT_FALSE(savers.empty());
+    const auto saver = savers.begin()->second;
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(saver->window()));
+    assembly_->rootViewController()->beginBlackoutMode();
+    controller.setDisplayState(DisplayState::blackout());
+    const auto overlay = assembly_->rootViewController()->overlayView();
+    ASSERT_TRUE(overlay && overlay->window());
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*overlay->window()));
+    // The screensaver raised over the cover, as it is over a page window that opens under it.
+    saver->raiseWindow();
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return programtests::stackedAbove(saver->window(), *overlay->window()); }, std::chrono::seconds(10)));
+    assembly_->windowManager()->pageWindowMapped();
+    EXPECT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return programtests::stackedAbove(*overlay->window(), saver->window()); }, std::chrono::seconds(10)))
+        << "the screensaver stays over the store's dark screen";
+    assembly_->rootViewController()->beginNormalMode();
+    controller.setDisplayState(DisplayState::landingContent());
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -28,8 +29,11 @@
 #include "platform/secrets/SecretStore.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
+#include "testsupport/BlueZStandIn.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/UPowerStandIn.h"
 #include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
@@ -166,6 +170,32 @@ public:
 
     // The titles (WM_NAME) of every top-level window of the process that is on show, in stacking
     // order.
+    // Every window shown on the screen, bottom to top: its title, process and place (for messages).
+    std::string shownWindows() const
+    {
+        std::ostringstream text;
+        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return "";
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            text << "\"" << (XFetchName(display_, children[i], &name) && name ? name : "") << "\" of process "
+                 << (pidAtom ? windowPid(children[i], pidAtom) : 0) << " at " << attributes.x << "," << attributes.y
+                 << " " << attributes.width << "x" << attributes.height << "\n";
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return text.str();
+    }
+
     std::vector<std::string> windowTitles(pid_t process) const
     {
         std::vector<std::string> titles;
@@ -285,6 +315,20 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         XTestFakeButtonEvent(display_, 1, True, CurrentTime);
         XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void close(Window window) const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
         XSync(display_, False);
     }
 
@@ -1517,5 +1561,410 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
         std::smatch found;
         EXPECT_FALSE(std::regex_search(text, found, std::regex(R"((ticket|service)=(?!<redacted>)[^&\s"]+)")))
             << found.str();
+    }
+}
+
+namespace {
+
+// The first node, depth first, with this role whose name contains `part`; none when there is none.
+const testsupport::gtk::AtspiNode* findNamed(
+    const testsupport::gtk::AtspiNode& node, const std::string& role, const std::string& part)
+{
+    if (node.role == role && node.name.find(part) != std::string::npos)
+        return &node;
+    for (const auto& child : node.children)
+        if (const auto* found = findNamed(child, role, part))
+            return found;
+    return nullptr;
+}
+
+// Staff sign on in the program's own sign-on window, with the server's password.
+void signOnInTheWindow(const XConnection& x, pid_t program, const fs::path& output,
+    const contentserver_tests::ServerProgram& server)
+{
+    ASSERT_TRUE(server.waitForOutput("GET /signon 200", std::chrono::seconds(120)))
+        << programOutput(output) << fileText(server.output());
+    std::optional<Window> window;
+    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(window = x.windowOf(program, "Staff Sign-On")) && std::chrono::steady_clock::now() < shownBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(window) << programOutput(output);
+    // Keys typed while the page is still taking the focus can go astray, as they do for a person,
+    // who types again: a form sent back (200) is filled afresh.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(30)).empty());
+        x.controlKey(*window, XK_a);
+        x.type(*window, server.userName(), XK_Tab);
+        x.type(*window, server.password(), XK_Return);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (occurrences(fileText(server.output()), "POST /signon ") < static_cast<std::size_t>(attempt)
+            && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (server.waitForOutput("POST /signon 303", std::chrono::seconds(1)))
+            break;
+    }
+    ASSERT_TRUE(server.waitForOutput("POST /api/v1/authenticate 200", std::chrono::seconds(60)))
+        << programOutput(output) << fileText(server.output());
+}
+
+// A store computer for a new device of QA: a system bus of its own with a battery on mains power
+// (UPower) and a Bluetooth adapter (BlueZ) through which the test plays the planogram tablet, the
+// content server program serving `served`, and the program started on them.
+struct StoreComputer {
+    testsupport::TempFolder folder{"vitrane-road"};
+    testsupport::PrivateBus systemBus;
+    std::unique_ptr<testsupport::UPowerStandIn> power;
+    std::unique_ptr<vitrane::core::testing::BlueZStandIn> bluetooth;
+    std::unique_ptr<contentserver_tests::ServerProgram> server;
+    fs::path home = folder.path() / "home";
+    fs::path output = home / "output.txt";
+    pid_t program = -1;
+    XConnection x;
+    std::unique_ptr<testsupport::gtk::AtspiReader> reader;
+    std::optional<Window> settings;
+
+    StoreComputer() = default;
+    StoreComputer(const StoreComputer&) = delete;
+    StoreComputer& operator=(const StoreComputer&) = delete;
+    ~StoreComputer()
+    {
+        if (program > 0)
+            stopProgram(program);
+    }
+};
+
+// Starts the server with these arguments and the program, and signs staff on in the program's
+// window; ends with the administration window open.
+void startStoreComputer(StoreComputer& computer, const fs::path& served, std::vector<std::string> serverArguments)
+{
+    ASSERT_FALSE(computer.systemBus.address().empty());
+    computer.power = std::make_unique<testsupport::UPowerStandIn>(
+        std::vector{testsupport::UPowerStandIn::batteryDevice(50, 60, 1), testsupport::UPowerStandIn::mainsDevice(true)},
+        computer.systemBus.address());
+    ASSERT_TRUE(computer.power->ok());
+    computer.bluetooth
+        = std::make_unique<vitrane::core::testing::BlueZStandIn>(computer.systemBus.address(), true, "PLANO-1");
+    ASSERT_TRUE(computer.bluetooth->ok());
+    serverArguments.insert(serverArguments.begin(), {"--package", served.string()});
+    computer.server = std::make_unique<contentserver_tests::ServerProgram>(
+        VITRANE_CONTENTSERVER_PATH, computer.folder.path() / "server", serverArguments);
+    auto& server = *computer.server;
+    const auto resources = resourcesNamingServer(computer.folder.path() / "resources", server, std::nullopt);
+    // The configuration a new device starts with asks for a content check every 20 seconds (the
+    // server's asks the same, once fetched); the first check comes one to four minutes after the start.
+    {
+        const auto plist = resources / "VitraneApp_Resources" / "Configuration.plist";
+        std::string text = fileText(plist);
+        const std::string shipped = "<key>verifyContentTimerInterval</key>\n\t<integer>300</integer>";
+        ASSERT_NE(text.find(shipped), std::string::npos) << text;
+        text.replace(text.find(shipped), shipped.size(), "<key>verifyContentTimerInterval</key>\n\t<integer>20</integer>");
+        std::ofstream(plist, std::ios::binary | std::ios::trunc) << text;
+    }
+    fs::create_directories(computer.home);
+    computer.program = startProgram(computer.home, computer.output, {"-selectedEnvironment", "QA"},
+        {{"VITRANE_APP_RESOURCES", resources.string()}, {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()},
+            {"DBUS_SYSTEM_BUS_ADDRESS", computer.systemBus.address()}});
+    ASSERT_GT(computer.program, 0);
+    ASSERT_TRUE(computer.x.display());
+    ASSERT_NO_FATAL_FAILURE(signOnInTheWindow(computer.x, computer.program, computer.output, server));
+    const auto openedBy = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(computer.settings = computer.x.windowOf(computer.program, "Settings"))
+        && std::chrono::steady_clock::now() < openedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(computer.settings) << "the administration window did not open\n" << programOutput(computer.output);
+    computer.reader = testsupport::gtk::AtspiReader::connect();
+    ASSERT_TRUE(computer.reader) << "no accessibility bus in this session";
+}
+
+// In the administration window's content tab: the server's region and store (one of each, chosen
+// already), a planogram sync with the tablet beaming its planogram, and Install on the product
+// details.
+void syncThePlanogramAndInstall(StoreComputer& computer)
+{
+    auto& reader = *computer.reader;
+    const pid_t program = computer.program;
+    auto tree = readProgramUntil(
+        reader, program,
+        [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Content") != nullptr; },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(tree && tree->find("button", "Content"));
+    ASSERT_TRUE(reader.doAction(*tree->find("button", "Content"), "element.press"));
+    tree = readProgramUntil(
+        reader, program,
+        [](const testsupport::gtk::AtspiNode& node) {
+            return findNamed(node, "combo box", "Region") && node.find("button", "Sync…");
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(findNamed(*tree, "combo box", "Region, Canada")) << tree->outline();
+    ASSERT_TRUE(findNamed(*tree, "combo box", "Store, R001 Vitrane Demo Store")) << tree->outline();
+    const auto* sync = tree->find("button", "Sync…");
+    ASSERT_TRUE(sync) << tree->outline();
+    ASSERT_TRUE(reader.doAction(*sync, "element.press"));
+    // The sheet listens for the tablet; the tablet beams its planogram when it comes near.
+    tree = readProgramUntil(
+        reader, program,
+        [&](const testsupport::gtk::AtspiNode& node) {
+            computer.bluetooth->advertise(-30);
+            return node.find("button", "Next") != nullptr;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(tree && tree->find("button", "Next")) << (tree ? tree->outline() : "") << programOutput(computer.output);
+    EXPECT_TRUE(computer.server->waitForOutput("GET /api/v1/planogram/sync 200")) << fileText(computer.server->output());
+    ASSERT_TRUE(reader.doAction(*tree->find("button", "Next"), "element.press"));
+    tree = readProgramUntil(
+        reader, program,
+        [&](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Install") != nullptr; },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(tree && tree->find("button", "Install")) << (tree ? tree->outline() : "");
+    EXPECT_TRUE(findNamed(*tree, "label", "PLANO-1")) << tree->outline();
+    ASSERT_TRUE(reader.doAction(*tree->find("button", "Install"), "element.press"));
+    // Staff stay at the device while it installs.
+    resetDisplayIdleTime();
+}
+
+} // namespace
+
+// The main road of a new device in a store, as staff and a shopper meet it: staff sign on in the
+// program's window; in the administration window they choose the region and the store, and sync
+// the planogram that the planogram tablet beams over Bluetooth; the device registers, downloads
+// and installs its package and shows the landing page. An update published on the server is
+// swapped in at the next content check; when the store's closing time passes, the screen goes dark.
+TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDarkAtClosingTime)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    StoreComputer computer;
+    // The example package, served with a short idle time-out: a swap waits for the device to be
+    // idle, and idleness comes 20 seconds after the last input.
+    const auto served = computer.folder.path() / "served" / "Example.qvpkg";
+    fs::create_directories(served.parent_path());
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, served, fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(shortenAppTimeout(served, 20));
+    // Log uploads every ten seconds, refused at first.
+    ASSERT_NO_FATAL_FAILURE(startStoreComputer(
+        computer, served, {"--check-interval", "20", "--upload-interval", "10", "--fail", "upload"}));
+    ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
+    const auto& folder = computer.folder;
+    auto& server = *computer.server;
+    auto& x = computer.x;
+    auto& reader = computer.reader;
+    const auto& home = computer.home;
+    const auto& output = computer.output;
+    const pid_t program = computer.program;
+    const auto settings = computer.settings;
+    std::optional<testsupport::gtk::AtspiNode> tree;
+    ASSERT_TRUE(waitForOutput(output, "Register device success", std::chrono::seconds(120))) << programOutput(output);
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(120)))
+        << programOutput(output);
+    for (const char* line : {"POST /api/v1/device/register 200", "GET /cdn/v1/Example.zip 200"})
+        EXPECT_TRUE(server.waitForOutput(line)) << line << "\n" << fileText(server.output());
+    EXPECT_TRUE(waitForOutput(output, "CDN hashes match for: Example.zip", std::chrono::seconds(10)));
+    EXPECT_TRUE(waitForOutput(output, "Completed sequence registration", std::chrono::seconds(60)));
+
+    // Staff close the administration window: the landing page shows, as the page asks.
+    resetDisplayIdleTime();
+    x.close(*settings);
+    const auto closedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (x.windowOf(program, "Settings") && std::chrono::steady_clock::now() < closedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_FALSE(x.windowOf(program, "Settings")) << "the administration window stays";
+    const auto landing = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(landing);
+    const auto installed = home / "Documents/PLNPersistentData/packages/Example.qvpkg";
+    ASSERT_TRUE(fs::exists(installed / "manifest.json"));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), *landing, &attributes));
+    const platform::ui::Size size{static_cast<double>(attributes.width), static_cast<double>(attributes.height)};
+    Capture landingShown;
+    {
+        // The package as the server serves it, rendered here.
+        HeadlessPage page(copyExampleAsBuilderPreview(folder.path() / "expected"), size);
+        ASSERT_TRUE(page.ready());
+        landingShown = settledCapture(x, *landing, std::chrono::seconds(30));
+        keepPicture(landingShown, "RoadLanding");
+        EXPECT_EQ(differences(landingShown, page), std::vector<std::string>{}) << "not the installed landing page";
+    }
+
+    // A log upload the server refused stays on the device; once the server takes uploads again,
+    // the next content check sends it again.
+    const std::regex refusedUpload(R"(POST (/zuul)?/api/v1/logs/[a-z-]+ 500)");
+    const auto refusedBy = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!std::regex_search(fileText(server.output()), refusedUpload) && std::chrono::steady_clock::now() < refusedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(std::regex_search(fileText(server.output()), refusedUpload)) << fileText(server.output());
+    const auto flushed = home / "Documents/PLNPersistentData/logs/flushed";
+    std::vector<fs::path> kept;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(flushed, error))
+        if (entry.path().extension() == ".zip")
+            kept.push_back(entry.path());
+    ASSERT_FALSE(kept.empty()) << "a refused archive is kept for the next try";
+    server.command("fail none");
+    ASSERT_TRUE(server.waitForOutput("failing on purpose: none"));
+
+    // An update of the package, published on the server: Home's title changed.
+    const auto update = folder.path() / "update" / "Example.qvpkg";
+    fs::create_directories(update.parent_path());
+    fs::copy(served, update, fs::copy_options::recursive);
+    {
+        const auto file = update / "content_data" / "en_CA.json";
+        std::string text = fileText(file);
+        const std::string before = "\"value\" : \"Evening Light\"", after = "\"value\" : \"Morning Light\"";
+        ASSERT_NE(text.find(before), std::string::npos);
+        for (auto at = text.find(before); at != std::string::npos; at = text.find(before, at))
+            text.replace(at, before.size(), after);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    server.command("publish " + update.string());
+    ASSERT_TRUE(server.waitForOutput("published ")) << fileText(server.output());
+    // The next content check finds it; it is downloaded and swapped in, and the landing page shows
+    // the new title.
+    ASSERT_TRUE(server.waitForOutput("GET /api/v1/device/status 200", std::chrono::seconds(300)))
+        << programOutput(output) << fileText(server.output());
+    ASSERT_TRUE(server.waitForOutput("GET /cdn/v2/Example.zip 200", std::chrono::seconds(120)))
+        << programOutput(output) << fileText(server.output());
+    EXPECT_TRUE(waitForOutput(output, "Pending updates delayed for", std::chrono::seconds(60))) << programOutput(output);
+    // The check sent the kept archives again, and the server took them.
+    EXPECT_TRUE(waitForOutput(output, "Retry uploading log files for analytics", std::chrono::seconds(10)))
+        << programOutput(output);
+    const auto sentBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::ranges::any_of(kept, [](const fs::path& file) { return fs::exists(file); })
+        && std::chrono::steady_clock::now() < sentBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto& file : kept)
+        EXPECT_FALSE(fs::exists(file)) << file << " was not sent again";
+    // It is swapped in when the device next goes idle: a shopper comes by and leaves.
+    const auto opened = occurrences(programOutput(output), "Opening document for package");
+    if (const auto saver = x.windowOf(program, "Screensaver"))
+        x.click(*saver, {200, 200});
+    else
+        resetDisplayIdleTime();
+    ASSERT_TRUE(waitForOutput(output, "Start flipping package", std::chrono::seconds(90))) << programOutput(output);
+    const auto reopenedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (occurrences(programOutput(output), "Opening document for package") == opened
+        && std::chrono::steady_clock::now() < reopenedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The next shopper meets the new title, read as a screen reader reads it and drawn as the
+    // updated page asks.
+    if (const auto saver = x.windowOf(program, "Screensaver"))
+        x.click(*saver, {200, 200});
+    resetDisplayIdleTime();
+    tree = readProgramUntil(
+        *reader, program,
+        [](const testsupport::gtk::AtspiNode& node) { return findNamed(node, "label", "Morning Light") != nullptr; },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(tree && findNamed(*tree, "label", "Morning Light")) << (tree ? tree->outline() : "");
+    EXPECT_FALSE(findNamed(*tree, "label", "Evening Light")) << tree->outline();
+    {
+        const auto previews = folder.path() / "updated" / "Documents/BuilderPreviews";
+        fs::create_directories(previews);
+        const auto expected = previews / (exampleIdentifier + ".qvpkg");
+        fs::copy(update, expected, fs::copy_options::recursive);
+        fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
+        resetDisplayIdleTime();
+        HeadlessPage page(expected, size);
+        ASSERT_TRUE(page.ready());
+        const auto window = x.windowOf(program, landingWindowTitle);
+        ASSERT_TRUE(window);
+        const auto title = page.host->frame("title");
+        ASSERT_TRUE(title);
+        const Capture shown = settledCapture(x, *window, std::chrono::seconds(10));
+        keepPicture(shown, "RoadUpdated");
+        EXPECT_EQ(differences(shown, page), std::vector<std::string>{}) << "not the updated landing page";
+        EXPECT_TRUE(changedWithin(landingShown, shown, *title)) << "the title is drawn as before";
+    }
+
+    // The store closes five minutes ago: at the next content check the device learns its new hours
+    // and the screen goes dark.
+    const auto now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int minute = local.tm_hour * 60 + local.tm_min;
+    if (minute < 10 || minute > 23 * 60 + 20) {
+        std::cerr << "too near midnight for a closing time that has passed today: no blackout checked\n";
+        return;
+    }
+    char closeAt[6];
+    std::snprintf(closeAt, sizeof closeAt, "%02d:%02d", (minute - 5) / 60, (minute - 5) % 60);
+    const auto hoursFetched = occurrences(fileText(server.output()), "GET /api/v1/device/update/store/hours 200");
+    server.command(std::string("close-at ") + closeAt);
+    ASSERT_TRUE(server.waitForOutput(std::string("the store closes at ") + closeAt)) << fileText(server.output());
+    const auto fetchedBy = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (occurrences(fileText(server.output()), "GET /api/v1/device/update/store/hours 200") == hoursFetched
+        && std::chrono::steady_clock::now() < fetchedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_GT(occurrences(fileText(server.output()), "GET /api/v1/device/update/store/hours 200"), hoursFetched)
+        << fileText(server.output());
+    EXPECT_TRUE(waitForOutput(output, "beginBlackoutMode", std::chrono::seconds(60))) << programOutput(output);
+    // A black cover over the whole screen, above the landing page.
+    std::optional<Window> cover;
+    const auto coveredBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(cover = x.windowOf(program, "Overlay")) && std::chrono::steady_clock::now() < coveredBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(cover) << "no blackout cover";
+    const Capture screen = settledCapture(x, DefaultRootWindow(x.display()), std::chrono::seconds(10));
+    ASSERT_FALSE(screen.empty());
+    keepPicture(screen, "RoadBlackout");
+    std::size_t lit = 0;
+    for (int y = 0; y < screen.height; y += 16)
+        for (int x = 0; x < screen.width; x += 16)
+            if (!testsupport::ui::sameColor(screen.pixel(x, y), Color(0, 0, 0, 1), 0.02))
+                ++lit;
+    EXPECT_EQ(lit, 0u) << "the screen is not dark; its windows:\n" << x.shownWindows();
+
+}
+
+// What staff meet when the server lets the new device down: a refused registration, a package
+// whose digest is wrong and a server that goes away in the middle of the download each install
+// nothing, and the device keeps the secret it authorised with; the sheet keeps its Cancel button.
+// After a refused registration, once the server takes registrations again, staff sync again and
+// the package installs.
+TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNothing)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    struct Case {
+        const char* fault;
+        const char* serverLine;
+        const char* logLine;
+    };
+    const std::vector<Case> cases{
+        {"registration", "POST /api/v1/device/register 500", "register error: "},
+        {"digest", "GET /cdn/v1/Example.zip 200", "CDN hash mismatch for: Example.zip"},
+        {"download", "GET /cdn/v1/Example.zip 200", "result = failure("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        StoreComputer computer;
+        ASSERT_NO_FATAL_FAILURE(
+            startStoreComputer(computer, VITRANE_EXAMPLE_PACKAGE, {"--fail", c.fault}));
+        ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
+        auto& server = *computer.server;
+        EXPECT_TRUE(server.waitForOutput(c.serverLine, std::chrono::seconds(60))) << fileText(server.output());
+        ASSERT_TRUE(waitForOutput(computer.output, c.logLine, std::chrono::seconds(120)))
+            << programOutput(computer.output);
+        // Nothing installed or staged, nothing shown; the secret stays.
+        const auto packages = computer.home / "Documents/PLNPersistentData/packages";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_FALSE(fs::exists(packages / "Example.qvpkg"));
+        EXPECT_FALSE(fs::exists(computer.home / "Documents/PLNPersistentData/packages-staging"));
+        EXPECT_TRUE(fs::exists(packages / ".shared-secret.txt"));
+        EXPECT_EQ(programOutput(computer.output).find("First frame of page"), std::string::npos);
+        auto tree = readProgramUntil(
+            *computer.reader, computer.program,
+            [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Cancel") != nullptr; },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(tree && tree->find("button", "Cancel")) << (tree ? tree->outline() : "");
+        if (std::string(c.fault) != "registration")
+            continue;
+        // The server takes registrations again; staff cancel the sheet and sync again.
+        server.command("fail none");
+        ASSERT_TRUE(server.waitForOutput("failing on purpose: none")) << fileText(server.output());
+        ASSERT_TRUE(computer.reader->doAction(*tree->find("button", "Cancel"), "element.press"));
+        ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
+        EXPECT_TRUE(waitForOutput(computer.output, "Register device success", std::chrono::seconds(120)))
+            << programOutput(computer.output);
+        EXPECT_TRUE(waitForOutput(computer.output, "First frame of page Home at ", std::chrono::seconds(120)))
+            << programOutput(computer.output);
+        EXPECT_TRUE(fs::exists(packages / "Example.qvpkg" / "manifest.json"));
     }
 }

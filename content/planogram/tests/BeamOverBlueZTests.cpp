@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "content/planogram/SKRBluetoothCommunicator.h"
-#include "content/planogram/tests/BlueZStandIn.h"
+#include "testsupport/BlueZStandIn.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/MainLoop.h"
 

@@ -1,4 +1,4 @@
-#include "content/planogram/tests/BlueZStandIn.h"
+#include "testsupport/BlueZStandIn.h"
 
 #include <gio/gio.h>
 
