@@ -9,7 +9,7 @@
 #
 #   scripts/run.sh [--package FOLDER] [--server HOST[:PORT]] [--fresh] [program arguments...]
 #   scripts/run.sh --road [--package FOLDER] [--update-package FOLDER] [--close-at HH:MM]
-#                  [--check-interval SECONDS] [program arguments...]
+#                  [--check-interval SECONDS] [--store-bus] [program arguments...]
 #
 # --package FOLDER   previews another package folder (its manifest's identifier names the copy);
 #                    on the road, the package the server hands out at registration
@@ -21,9 +21,14 @@
 #                    check finds it
 # --close-at HH:MM   (road) the store's closing time today; blackout follows it
 # --check-interval SECONDS  (road) the content check's interval the server's configuration names
+# --store-bus        (road) gives the program a system bus of its own (tools/storebus) with a
+#                    battery on mains power: the planogram sync of the administration window is
+#                    enabled only on a computer with a battery on external power; on that bus the
+#                    program finds no other system service
 # --program FILE     runs that build of the program instead of building the Release one (the tests
 #                    run their own build this way; VITRANE_RUN_DIR then names the folder for build/run/)
 # --server-program FILE     (road) runs that build of the content server program
+# --store-bus-program FILE  (road) runs that build of the store bus (with --store-bus)
 # Ctrl+C or SIGTERM ends it, and with it everything it started.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,6 +38,8 @@ package="$root/examples/Example.qvpkg"
 program=""
 server=""
 server_program=""
+store_bus=0
+store_bus_program=""
 fresh=0
 road=0
 road_options=()
@@ -50,6 +57,8 @@ while (($#)); do
         road_options+=(--update-package "$update"); shift 2 ;;
     --close-at) road_options+=(--close-at "${2:?--close-at needs HH:MM}"); shift 2 ;;
     --check-interval) road_options+=(--check-interval "${2:?--check-interval needs seconds}"); shift 2 ;;
+    --store-bus) store_bus=1; shift ;;
+    --store-bus-program) store_bus_program="${2:?--store-bus-program needs a file}"; shift 2 ;;
     *) arguments+=("$1"); shift ;;
     esac
 done
@@ -59,6 +68,7 @@ package="$(cd "$package" 2>/dev/null && pwd)" || { echo "No package folder: $nam
 targets=()
 [ -n "$program" ] || targets+=(vitrane)
 if ((road)) && [ -z "$server_program" ]; then targets+=(vitrane-contentserver); fi
+if ((road && store_bus)) && [ -z "$store_bus_program" ]; then targets+=(vitrane-storebus); fi
 if ((${#targets[@]})); then
     bash "$root/scripts/install-deps.sh"
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
@@ -67,6 +77,7 @@ if ((${#targets[@]})); then
     cmake --build "$build" --target "${targets[@]}"
     [ -n "$program" ] || program="$build/app/vitrane"
     [ -n "$server_program" ] || server_program="$build/tools/vitrane-contentserver"
+    [ -n "$store_bus_program" ] || store_bus_program="$build/tools/vitrane-storebus"
 fi
 [ -x "$program" ] || { echo "No program: $program" >&2; exit 1; }
 if ((road)) && [ ! -x "$server_program" ]; then
@@ -81,9 +92,11 @@ export HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" 
     XDG_STATE_HOME="$run/state" XDG_RUNTIME_DIR="$run/runtime"
 
 server_session=""
-# Ends the server's session (what the run started for it), when there is one.
+store_bus_session=""
+# Ends the server's session (what the run started for it) and the store bus's, when there are.
 end_server() {
     [ -z "$server_session" ] || kill "-$1" -- "-$server_session" 2>/dev/null || true
+    [ -z "$store_bus_session" ] || kill "-$1" -- "-$store_bus_session" 2>/dev/null || true
 }
 
 if ((road)); then
@@ -134,6 +147,24 @@ PY
         if [ "$key" = VITRANE_APP_RESOURCES ]; then export VITRANE_APP_RESOURCES="$value"; fi
     done <"$run/road.env"
     export VITRANE_DEPLOYMENT_DIR="$run/deployment"
+    if ((store_bus)); then
+        [ -x "$store_bus_program" ] || { echo "No store bus program: $store_bus_program" >&2; exit 1; }
+        ( exec setsid "$store_bus_program" >"$run/storebus.log" 2>&1 ) </dev/null &
+        store_bus_session=$!
+        for _ in $(seq 100); do
+            grep -qx Ready "$run/storebus.log" 2>/dev/null && break
+            kill -0 "$store_bus_session" 2>/dev/null || break
+            sleep 0.1
+        done
+        if ! grep -qx Ready "$run/storebus.log" 2>/dev/null; then
+            echo "The store bus did not start:" >&2
+            cat "$run/storebus.log" >&2
+            exit 1
+        fi
+        # The program's system bus: a battery on mains power, and nothing else.
+        export DBUS_SYSTEM_BUS_ADDRESS="$(sed -n 's|^System bus: ||p' "$run/storebus.log")"
+        echo "The program's system bus has a battery on mains power ($run/storebus.log)."
+    fi
     program_arguments=(-selectedEnvironment QA)
 else
     # The builder's copy: "<identifier>.qvpkg" and its preview settings "<identifier>.rtps" in the
@@ -219,7 +250,7 @@ while :; do
 done
 trap - INT TERM HUP
 end_server TERM
-for group in "$session" ${server_session:+"$server_session"}; do
+for group in "$session" ${server_session:+"$server_session"} ${store_bus_session:+"$store_bus_session"}; do
     for signal in TERM KILL; do
         pkill "-$signal" -s "$group" 2>/dev/null || break
         for _ in $(seq 20); do pgrep -s "$group" >/dev/null || break 2; sleep 0.1; done

@@ -2,13 +2,15 @@
 # The road of the run command (scripts/run.sh --road): it starts the content server program and
 # the program as a new device in an empty run folder, prints the staff's credentials, fills the
 # deployment folder the program reads, names the server in the program's resources for QA, keeps
-# the server's log (which holds the password) to the user, and Ctrl+C ends both and everything
+# the server's log (which holds the password) to the user, gives the program the store bus (a
+# system bus of its own with a battery on mains power), and Ctrl+C ends them all and everything
 # they started.
-#   road-command-test.sh <program> <content server program>
+#   road-command-test.sh <program> <content server program> <store bus program>
 # Every process the run starts inherits a mark in its environment, by which the leftovers are found.
 set -u
 program="$1"
 server_program="$2"
+store_bus_program="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -30,7 +32,8 @@ echo "left over from an earlier run" >"$runs/stale"
 # As from a terminal: a command started in the background here would ignore SIGINT for good.
 VITRANE_RUN_MARK="$mark" VITRANE_RUN_DIR="$runs" \
   setsid env --default-signal=INT bash "$root/scripts/run.sh" --road --program "$program" \
-  --server-program "$server_program" --close-at 23:59 </dev/null >"$work/road.log" 2>&1 &
+  --server-program "$server_program" --store-bus --store-bus-program "$store_bus_program" --close-at 23:59 \
+  </dev/null >"$work/road.log" 2>&1 &
 run=$!
 
 if ! wait_for 120 program_started "$runs"; then
@@ -53,6 +56,15 @@ PY
   [ "$(stat -c %a "$runs/server.log")" = 600 ] || fail "the server's log (it holds the password) is readable by others"
   running "$mark" vitrane || fail "the program is not running"
   running "$mark" vitrane-content || fail "the content server is not running"
+  running "$mark" vitrane-storebu || fail "the store bus is not running"
+  # The program, and it alone, is on the store bus.
+  bus="$(sed -n 's|^System bus: ||p' "$runs/storebus.log")"
+  [ -n "$bus" ] || fail "the store bus printed no address"
+  pid="$(marked "$mark" | awk '$2 == "vitrane" {print $1}' | head -1)"
+  if [ -n "$pid" ] && [ -n "$bus" ]; then
+    tr '\0' '\n' <"/proc/$pid/environ" | grep -qx "DBUS_SYSTEM_BUS_ADDRESS=$bus" ||
+      fail "the program's system bus is not the store bus"
+  fi
 fi
 
 kill -INT "$run" # Ctrl+C reaches the script, in its terminal's foreground group
