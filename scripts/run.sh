@@ -99,6 +99,21 @@ end_server() {
     [ -z "$store_bus_session" ] || kill "-$1" -- "-$store_bus_session" 2>/dev/null || true
 }
 
+# Waits until the log names its program ready (a line "Ready"), or the program has ended, for at
+# most the tenths of a second given; a program that is not ready ends the run with its log.
+wait_until_ready() {
+    local log="$1" session="$2" tenths="$3" name="$4"
+    for _ in $(seq "$tenths"); do
+        grep -qx Ready "$log" 2>/dev/null && return 0
+        kill -0 "$session" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -qx Ready "$log" 2>/dev/null && return 0
+    echo "$name did not start:" >&2
+    cat "$log" >&2
+    exit 1
+}
+
 if ((road)); then
     # The server runs in a session of its own. Its standard input is this terminal's: type
     # "publish <package folder>" or "close-at HH:MM" there while the program runs.
@@ -114,16 +129,7 @@ if ((road)); then
     ) <&0 &
     server_session=$!
     trap 'end_server TERM' EXIT
-    for _ in $(seq 300); do
-        grep -qx Ready "$run/server.log" 2>/dev/null && break
-        kill -0 "$server_session" 2>/dev/null || break
-        sleep 0.1
-    done
-    if ! grep -qx Ready "$run/server.log" 2>/dev/null; then
-        echo "The content server did not start:" >&2
-        cat "$run/server.log" >&2
-        exit 1
-    fi
+    wait_until_ready "$run/server.log" "$server_session" 300 "The content server"
     sed -n '1,/^Ready$/p' "$run/server.log"
     echo "The server logs every request it answers in $run/server.log."
     host="$(sed -n 's|^Content server: https://||p' "$run/server.log")"
@@ -151,16 +157,7 @@ PY
         [ -x "$store_bus_program" ] || { echo "No store bus program: $store_bus_program" >&2; exit 1; }
         ( exec setsid "$store_bus_program" >"$run/storebus.log" 2>&1 ) </dev/null &
         store_bus_session=$!
-        for _ in $(seq 100); do
-            grep -qx Ready "$run/storebus.log" 2>/dev/null && break
-            kill -0 "$store_bus_session" 2>/dev/null || break
-            sleep 0.1
-        done
-        if ! grep -qx Ready "$run/storebus.log" 2>/dev/null; then
-            echo "The store bus did not start:" >&2
-            cat "$run/storebus.log" >&2
-            exit 1
-        fi
+        wait_until_ready "$run/storebus.log" "$store_bus_session" 100 "The store bus"
         # The program's system bus: a battery on mains power, and nothing else.
         export DBUS_SYSTEM_BUS_ADDRESS="$(sed -n 's|^System bus: ||p' "$run/storebus.log")"
         echo "The program's system bus has a battery on mains power ($run/storebus.log)."

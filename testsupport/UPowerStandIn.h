@@ -13,6 +13,7 @@
 
 #include "testsupport/DBusStandIn.h"
 #include "testsupport/PrivateBus.h"
+#include "tools/storebus/UPowerInterface.h"
 
 namespace testsupport {
 
@@ -104,24 +105,7 @@ private:
         std::vector<std::string> paths;
     };
 
-    static std::string introspection()
-    {
-        return R"XML(
-<node>
-  <interface name="org.freedesktop.UPower">
-    <method name="EnumerateDevices"><arg type="ao" direction="out"/></method>
-  </interface>
-  <interface name="org.freedesktop.UPower.Device">
-    <property name="Type" type="u" access="read"/>
-    <property name="PowerSupply" type="b" access="read"/>
-    <property name="Energy" type="d" access="read"/>
-    <property name="EnergyFull" type="d" access="read"/>
-    <property name="EnergyFullDesign" type="d" access="read"/>
-    <property name="State" type="u" access="read"/>
-    <property name="Online" type="b" access="read"/>
-  </interface>
-</node>)XML";
-    }
+    static std::string introspection() { return tools::storebus::upowerIntrospection; }
 
     void setDevice(const Device& device)
     {

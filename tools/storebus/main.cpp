@@ -20,28 +20,14 @@
 #include <memory>
 #include <string>
 
+#include "tools/storebus/UPowerInterface.h"
+
 namespace {
 
 constexpr const char* managerPath = "/org/freedesktop/UPower";
 constexpr const char* displayDevicePath = "/org/freedesktop/UPower/devices/DisplayDevice";
 constexpr const char* batteryPath = "/org/freedesktop/UPower/devices/battery_BAT0";
 constexpr const char* mainsPath = "/org/freedesktop/UPower/devices/line_power_AC";
-
-constexpr const char* introspection = R"XML(
-<node>
-  <interface name="org.freedesktop.UPower">
-    <method name="EnumerateDevices"><arg type="ao" direction="out"/></method>
-  </interface>
-  <interface name="org.freedesktop.UPower.Device">
-    <property name="Type" type="u" access="read"/>
-    <property name="PowerSupply" type="b" access="read"/>
-    <property name="Energy" type="d" access="read"/>
-    <property name="EnergyFull" type="d" access="read"/>
-    <property name="EnergyFullDesign" type="d" access="read"/>
-    <property name="State" type="u" access="read"/>
-    <property name="Online" type="b" access="read"/>
-  </interface>
-</node>)XML";
 
 // A device's property as UPower gives it; null for a property the device does not have.
 GVariant* deviceProperty(const std::string& path, const char* name)
@@ -123,7 +109,7 @@ int main()
         static_cast<GDBusConnectionFlags>(
             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
-    GDBusNodeInfo* node = bus ? g_dbus_node_info_new_for_xml(introspection, &error) : nullptr;
+    GDBusNodeInfo* node = bus ? g_dbus_node_info_new_for_xml(tools::storebus::upowerIntrospection, &error) : nullptr;
     if (!node) {
         std::fprintf(stderr, "vitrane-storebus: the bus cannot be served: %s\n", error ? error->message : "");
         kill(pid, SIGTERM);
