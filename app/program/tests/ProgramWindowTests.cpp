@@ -1743,6 +1743,11 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     // Log uploads every ten seconds, refused at first.
     ASSERT_NO_FATAL_FAILURE(startStoreComputer(
         computer, served, {"--check-interval", "20", "--upload-interval", "10", "--fail", "upload"}));
+    // Signed on, authorised, configured, and waiting for staff in the administration window.
+    for (const char* line : {"Keyloom login success for ", "Device shared secret saved to disk",
+             "starting task: fetchConfigurationTask", "starting task: showAdminUITask"})
+        EXPECT_TRUE(waitForOutput(computer.output, line, std::chrono::seconds(30)))
+            << line << "\n" << programOutput(computer.output);
     ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
     const auto& folder = computer.folder;
     auto& server = *computer.server;
