@@ -83,6 +83,13 @@ public:
         writeServedPackage();
         server_ = std::make_unique<ServerProgram>(VITRANE_CONTENTSERVER_PATH, folder_ / "server",
             std::vector<std::string>{"--package", served().string(), "--check-interval", "3600"});
+        // The archive is served at its signed address alone, which the server names when asked.
+        server_->command("address");
+        if (server_->waitForOutput("archive at ")) {
+            const auto output = fileText(server_->output());
+            const auto at = output.find("archive at ") + std::string("archive at ").size();
+            archiveAddress_ = output.substr(at, output.find('\n', at) - at);
+        }
     }
     ~Road()
     {
@@ -95,8 +102,10 @@ public:
     const fs::path& folder() const { return folder_; }
     const ServerProgram& server() const { return *server_; }
     fs::path served() const { return folder_ / "served" / "Example.qvpkg"; }
-    // Where the server hands the archive out (its first published version).
+    // Where the server hands the archive out (its first published version), as its log names it.
     std::string archivePath() const { return "/cdn/v1/Example.zip"; }
+    // The archive's signed address, for the bare download; empty when the server named none.
+    const std::string& archiveAddress() const { return archiveAddress_; }
     bool servesACopyWithAProject() const { return copyWithProject_; }
 
     std::unique_ptr<httplib::SSLClient> client() const { return programtests::serverClient(*server_); }
@@ -128,6 +137,7 @@ private:
     fs::path folder_;
     std::unique_ptr<ServerProgram> server_;
     bool copyWithProject_ = false;
+    std::string archiveAddress_;
 };
 
 std::unique_ptr<Road>& madeRoad()
@@ -232,7 +242,7 @@ void BM_BareDownload(benchmark::State& state)
         bool written = true;
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            const auto answer = world.client()->Get(world.archivePath(), [&](const char* data, std::size_t length) {
+            const auto answer = world.client()->Get(world.archiveAddress(), [&](const char* data, std::size_t length) {
                 out.write(data, static_cast<std::streamsize>(length));
                 bytes += length;
                 return static_cast<bool>(out);

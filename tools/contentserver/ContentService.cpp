@@ -373,6 +373,11 @@ std::string ContentService::command(std::string_view line)
         const auto package = currentPackage();
         return "published " + package.packageID + " at " + package.urlPath + " (md5 " + package.md5 + ")";
     }
+    if (verb == "address") {
+        // The signed address of the current package's archive, as a registration hands it out:
+        // for a client of the test's own (a benchmark's bare download).
+        return "archive at " + currentPackage().signedURL("");
+    }
     if (verb == "close-at") {
         const auto seconds = parseClockTime(argument);
         if (!seconds)
@@ -389,7 +394,8 @@ std::string ContentService::command(std::string_view line)
     }
     if (verb.empty())
         return {};
-    return "commands: publish <package folder> | close-at HH:MM | fail none|registration|digest|download|upload";
+    return "commands: publish <package folder> | address | close-at HH:MM | fail "
+           "none|registration|digest|download|upload";
 }
 
 const ContentService::Device* ContentService::signedDevice(const Request& request) const

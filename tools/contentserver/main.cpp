@@ -9,7 +9,8 @@
 //       [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]
 //       [--fail none|registration|digest|download|upload]
 //
-// Standard input takes commands: "publish <package folder>", "close-at HH:MM" and
+// Standard input takes commands: "publish <package folder>", "address" (prints the signed address
+// of the current package's archive), "close-at HH:MM" and
 // "fail none|registration|digest|download|upload" (what the server gets wrong on purpose). Every request
 // it answers is logged on standard output (method, path, status; never a body). SIGINT or
 // SIGTERM ends it.

@@ -312,7 +312,8 @@ TEST_F(ContentServerProgramTest, ATicketAuthorisesOnceAndTheDevicesSignatureAndT
     EXPECT_TRUE(server_->waitForOutput("POST /api/v1/device/register 200"));
 }
 
-// "publish <folder>" makes the next content check find a new package; "close-at" new store hours.
+// "publish <folder>" makes the next content check find a new package, served at the signed
+// address "address" names; "close-at" new store hours.
 // Uploaded logs are kept under the server's own names.
 TEST_F(ContentServerProgramTest, CommandsPublishANewPackageAndNewHoursAndUploadsAreKept)
 {
@@ -337,6 +338,19 @@ TEST_F(ContentServerProgramTest, CommandsPublishANewPackageAndNewHoursAndUploads
     EXPECT_EQ(package.at("packageId"), "PKG-2");
     EXPECT_NE(json::value_to<std::string>(package.at("vastelCDNPackageURL")).find("/cdn/v2/Example.zip"),
         std::string::npos);
+    // The archive is served at its signed address alone; "address" names it.
+    server_->command("address");
+    ASSERT_TRUE(server_->waitForOutput("archive at /cdn/v2/Example.zip?Expires="));
+    const auto output = contentserver_tests::readText(server_->output());
+    const auto at = output.find("archive at ") + std::string("archive at ").size();
+    const auto address = output.substr(at, output.find('\n', at) - at);
+    const auto archive = client()->Get(address);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->status, 200);
+    EXPECT_EQ(archive->body.substr(0, 2), "PK");
+    const auto unsignedArchive = client()->Get("/cdn/v2/Example.zip");
+    ASSERT_TRUE(unsignedArchive);
+    EXPECT_EQ(unsignedArchive->status, 403);
     const auto hours = get("/api/v1/device/update/store/hours?notifyUUID=x", device).as_object();
     EXPECT_EQ(hours.at("days").as_array().at(0).as_object().at("endTime"), 0);
 
