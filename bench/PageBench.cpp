@@ -43,6 +43,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/ChildRun.h"
 #include "bench/ExamplePackage.h"
@@ -372,6 +373,34 @@ benchsupport::ChildStart peerStart(const fs::path& package)
 
 const std::string firstFrameLine = "First frame of page ";
 
+// The real program's figures, printed as they come and again at the end, before the in-process
+// ratios (the repetitions of the in-process pairs interleave with everything else).
+std::vector<std::string>& headlines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+template <typename... Values> void headline(const char* format, Values... values)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, values...);
+    std::printf("%s\n", line);
+    headlines().push_back(line);
+}
+
+class PageReporter final : public bench::PeerRatioReporter {
+public:
+    void Finalize() override
+    {
+        if (!headlines().empty())
+            std::printf("\nthe real program:\n");
+        for (const auto& line : headlines())
+            std::printf("  %s\n", line.c_str());
+        PeerRatioReporter::Finalize();
+    }
+};
+
 std::optional<benchsupport::ChildFigures> runToFirstFrame(
     const benchsupport::ChildStart& start, benchmark::State& state)
 {
@@ -445,11 +474,15 @@ void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
     state.counters["maxrss_ratio"] = resident / peerResident;
     state.counters["at_s"] = median(program.ownSeconds);
     state.counters["peer_at_s"] = median(peer.ownSeconds);
-    std::printf("program / plain GTK 4 peer (medians of %zu pairs): CPU to the first frame %.3f / %.3f s = %.2f; "
-                "peak resident %.1f / %.1f MB = %.2f\n",
+    headline("program / plain GTK 4 peer (medians of %zu pairs): CPU to the first frame %.3f / %.3f s = %.2f; "
+             "peak resident %.1f / %.1f MB = %.2f",
         program.cpu.size(), cpu, peerCpu, cpu / peerCpu, resident, peerResident, resident / peerResident);
 }
-BENCHMARK(BM_ProgramGeneratedPageFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_ProgramGeneratedPageFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Repetitions(1);
 
 // The landing page of 10,000 texts in the program, in turns with the page of one text: the peak
 // resident growth per shown text node.
@@ -466,11 +499,11 @@ void BM_ProgramTextNodesMemory(benchmark::State& state)
     state.counters["KB/text node"] = growth;
     state.counters["cpu_s"] = median(texts.cpu);
     state.counters["one_text_cpu_s"] = median(one.cpu);
-    std::printf("program, 10,000 texts / one text (medians of %zu pairs): peak resident %.1f / %.1f MB, "
-                "growth %.2f KB per text node; CPU to the first frame %.3f / %.3f s\n",
+    headline("program, 10,000 texts / one text (medians of %zu pairs): peak resident %.1f / %.1f MB, "
+             "growth %.2f KB per text node; CPU to the first frame %.3f / %.3f s",
         texts.cpu.size(), median(texts.resident), median(one.resident), growth, median(texts.cpu), median(one.cpu));
 }
-BENCHMARK(BM_ProgramTextNodesMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ProgramTextNodesMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(1);
 
 // ---- in this process
 
@@ -675,7 +708,11 @@ void BM_GeneratedPackageColdFirstFrame(benchmark::State& state)
     state.counters["nodes"] = generated().nodeCount();
     state.counters["elements/node"] = elements / generated().nodeCount();
 }
-BENCHMARK(BM_GeneratedPackageColdFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_GeneratedPackageColdFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(1);
 
 // Heap and resident memory the shown page of 10,000 texts holds (decoded tree, views, runtime
 // elements, text layouts), per text node; time is the child's CPU time to its first frame.
@@ -697,7 +734,7 @@ void BM_TextNodesColdMemory(benchmark::State& state)
     state.counters["resident B/node"] = last["resident"] * 1024 / nodes;
     state.counters["elements/node"] = last["elements"] / nodes;
 }
-BENCHMARK(BM_TextNodesColdMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TextNodesColdMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(1);
 
 } // namespace
 
@@ -718,10 +755,13 @@ int main(int argc, char** argv)
         return 0;
     }
     programPath = fs::read_symlink("/proc/self/exe").string();
-    bench::PeerRatioReporter reporter;
+    PageReporter reporter;
     reporter.compare("BM_ExamplePackageToFirstFrame", "BM_ExamplePageDecodedToFirstFrame");
     reporter.compare("BM_GeneratedPackageToFirstFrame", "BM_GeneratedRowsPlainToFirstFrame");
-    const int result = bench::runBenchmarks(argc, argv, reporter);
+    // The program's runs take turns inside their benchmarks, one repetition each; the in-process
+    // pairs take turns by interleaved repetitions.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    const int result = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
     std::error_code ignored;
     fs::remove_all(runsFolder(), ignored);
     return result;
