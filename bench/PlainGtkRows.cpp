@@ -1,8 +1,8 @@
 // The page benchmark's peer for the program's start: a plain GTK 4 program that shows the
 // generated package's landing page as a person writing it by hand would, with the toolkit's own
 // widgets (GtkBox, GtkLabel, GtkPicture) in a 1920 x 1080 window drawn by the cairo renderer. The
-// same texts, the same picture files decoded (each once, its texture shared by its cards, as the
-// program's image loader shares a decoded picture), the same rows at the same spacing, the cards
+// same texts, the same picture files decoded (each once, its texture shared by its cards, as a
+// program written by hand with the toolkit does), the same rows at the same spacing, the cards
 // sharing a row's width as the program's flexible bands make them. The column is taller than the
 // window, which shows its top, as the program's window does.
 //
