@@ -125,7 +125,8 @@ void BM_ImageServiceFetchAssets(benchmark::State& state)
 BENCHMARK(BM_ImageServiceFetchAssets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Asks the client for every asset at once, each into the task `taskFor(index)` gives, and waits
-// until the last one has completed.
+// until the last one has completed. It waits as the service's caller does: blocked in the main
+// loop until the last completion, on the client's queue, hands the end to the main queue.
 template <typename TaskFor> void downloadEach(foundation::network::NetworkManager& client, TaskFor taskFor)
 {
     std::atomic<int> remaining{assetCount};
@@ -135,10 +136,9 @@ template <typename TaskFor> void downloadEach(foundation::network::NetworkManage
             foundation::network::RequestMode::noAuth, foundation::network::Stub::noStub(),
             platform::DispatchQueue::global(), {}, [&](const auto&) {
                 if (--remaining == 0)
-                    done = true;
+                    platform::DispatchQueue::main().async([&] { done = true; });
             });
-    while (!done.load())
-        std::this_thread::yield();
+    runMainLoopUntil(done);
 }
 
 void BM_NetworkManagerDownloads(benchmark::State& state)

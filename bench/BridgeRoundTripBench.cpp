@@ -161,7 +161,7 @@ void BM_BridgeRoundTrips(benchmark::State& state)
     session.releaseWebView(view.get());
     session.stopSession();
 }
-BENCHMARK(BM_BridgeRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BridgeRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void BM_BareHandlerRoundTrips(benchmark::State& state)
 {
@@ -200,7 +200,7 @@ void BM_BareHandlerRoundTrips(benchmark::State& state)
     state.counters["per_round_trip"] = benchmark::Counter(static_cast<double>(state.iterations()) * roundTrips,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BareHandlerRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BareHandlerRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 
@@ -208,5 +208,6 @@ int main(int argc, char** argv)
 {
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_BridgeRoundTrips", "BM_BareHandlerRoundTrips");
-    return bench::runBenchmarks(argc, argv, reporter);
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

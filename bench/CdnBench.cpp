@@ -1,23 +1,24 @@
 // Content delivery downloads: eight 64 MB files from one loopback server, each downloaded into
 // its file and verified against its MD5 digest, beside the HTTP client's bare download of the
-// same files. The peak resident memory the run adds is reported: streaming to disk and reading
-// back through a fixed buffer, it must not grow with the size of the files.
+// same files, run in turns with it (repetitions interleaved), and the download's real time as a
+// multiple of the bare one's. The peak resident memory each run adds is reported: streaming to
+// disk and reading back through a fixed buffer, it must not grow with the size of the files.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <httplib.h>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/support/FileDigest.h"
 #include "app/updates/VastelCDNManager.h"
+#include "bench/PeerRatio.h"
 #include "platform/progress/Progress.h"
 
 namespace {
@@ -102,11 +103,27 @@ std::filesystem::path benchFolder()
     return folder;
 }
 
+long statusKiB(std::string_view key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key))
+            return std::strtol(line.c_str() + key.size(), nullptr, 10);
+    }
+    return 0;
+}
+
+// The resident size now, the peak made equal to it: runs in turns each see their own peak.
+long residentKiBWithPeakReset()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKiB("VmRSS:");
+}
+
 long peakResidentKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM:");
 }
 
 // Runs the main loop (where the downloads complete) until the count is reached.
@@ -127,7 +144,7 @@ void BM_DownloadAndVerify(benchmark::State& state)
 {
     const auto folder = benchFolder();
     const auto expected = server().digest(folder);
-    const long before = peakResidentKiB();
+    const long before = residentKiBWithPeakReset();
     for (auto _ : state) {
         auto manager = std::make_shared<vitrane::app::VastelCDNManager>();
         auto total = platform::Progress::make(2 * fileCount);
@@ -154,7 +171,7 @@ void BM_BareDownload(benchmark::State& state)
 {
     using namespace foundation::network;
     const auto folder = benchFolder();
-    const long before = peakResidentKiB();
+    const long before = residentKiBWithPeakReset();
     for (auto _ : state) {
         auto manager = std::make_shared<NetworkManager>();
         std::atomic<int> done = 0;
@@ -168,16 +185,17 @@ void BM_BareDownload(benchmark::State& state)
     reportMemory(state, before);
 }
 
-BENCHMARK(BM_BareDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DownloadAndVerify)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DownloadAndVerify)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_DownloadAndVerify", "BM_BareDownload");
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    const int result = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
     std::filesystem::remove_all(benchFolder());
-    return 0;
+    return result;
 }

@@ -286,7 +286,7 @@ void setBytes(benchmark::State& state, std::size_t bytesPerIteration)
 // Both sizes, timed long enough for the large one to settle.
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(smallDocument)->Arg(largeDocument)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+    benchmark->Arg(smallDocument)->Arg(largeDocument)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(1);
 }
 
 void BM_CodingRawParse(benchmark::State& state)
@@ -406,5 +406,7 @@ int main(int argc, char** argv)
         reporter.compare("BM_CodingDecode" + size, "BM_CodingRawParseArena" + size);
         reporter.compare("BM_CodingEncode" + size, "BM_CodingRawSerialize" + size);
     }
-    return bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

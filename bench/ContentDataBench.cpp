@@ -126,7 +126,7 @@ void BM_ContentDataRawParse(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     });
 }
-BENCHMARK(BM_ContentDataRawParse)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentDataRawParse)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_ContentDataDecode(benchmark::State& state)
 {
@@ -137,7 +137,7 @@ void BM_ContentDataDecode(benchmark::State& state)
         benchmark::DoNotOptimize(data);
     });
 }
-BENCHMARK(BM_ContentDataDecode)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentDataDecode)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_ContentDataRawParseWithoutIndex(benchmark::State& state)
 {
@@ -146,7 +146,7 @@ void BM_ContentDataRawParseWithoutIndex(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     });
 }
-BENCHMARK(BM_ContentDataRawParseWithoutIndex)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentDataRawParseWithoutIndex)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_ContentDataDecodeBuildingIndex(benchmark::State& state)
 {
@@ -157,7 +157,7 @@ void BM_ContentDataDecodeBuildingIndex(benchmark::State& state)
         benchmark::DoNotOptimize(data);
     });
 }
-BENCHMARK(BM_ContentDataDecodeBuildingIndex)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentDataDecodeBuildingIndex)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
@@ -168,5 +168,6 @@ int main(int argc, char** argv)
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ContentDataDecode", "BM_ContentDataRawParse");
     reporter.compare("BM_ContentDataDecodeBuildingIndex", "BM_ContentDataRawParseWithoutIndex");
-    return bench::runBenchmarks(argc, argv, reporter);
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

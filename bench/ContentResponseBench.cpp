@@ -117,7 +117,7 @@ void BM_ContentAnswerRawParse(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_ContentAnswerRawParse)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentAnswerRawParse)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_ContentAnswerRawParseArena(benchmark::State& state)
 {
@@ -128,7 +128,7 @@ void BM_ContentAnswerRawParseArena(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_ContentAnswerRawParseArena)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentAnswerRawParseArena)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_ContentAnswerDecode(benchmark::State& state)
 {
@@ -140,7 +140,7 @@ void BM_ContentAnswerDecode(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_ContentAnswerDecode)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ContentAnswerDecode)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
@@ -150,5 +150,7 @@ int main(int argc, char** argv)
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ContentAnswerDecode", "BM_ContentAnswerRawParse");
     reporter.compare("BM_ContentAnswerDecode", "BM_ContentAnswerRawParseArena");
-    return bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

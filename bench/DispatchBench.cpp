@@ -185,5 +185,7 @@ int main(int argc, char** argv)
     reporter.compare("BM_SerialQueueThroughput", "BM_PlainQueueThroughput");
     reporter.compare("BM_SerialQueueRoundTrip", "BM_PlainQueueRoundTrip");
     reporter.compare("BM_MainQueueRoundTrip", "BM_GLibIdleRoundTrip");
-    return bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

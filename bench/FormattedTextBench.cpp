@@ -173,5 +173,7 @@ int main(int argc, char** argv)
     std::printf("rules: %zu bytes, as JSON: %zu bytes\n", largeSheet().size(), largeSheetAsJSON().size());
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ParseLargeStyleSheet", "BM_ParseLargeStyleSheetAsJSON");
-    return bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

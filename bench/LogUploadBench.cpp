@@ -309,7 +309,9 @@ int main(int argc, char** argv)
     server().start();
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_ArchiveAndUpload", "BM_DeflateAndPost");
-    const int status = bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    const int status = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
     device.reset();
     server().stop();
     fs::remove_all(benchFolder());

@@ -3,6 +3,8 @@
 // nothing), the console pattern's formatting and the queued logger beside
 // spdlog (the peer, linked by this benchmark only) on an equivalent pattern,
 // the caller's cost per entry and the memory a burst of entries takes.
+// Allocations are counted on every thread, the logging thread's included, and
+// on the calling thread alone.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -29,14 +31,16 @@
 using namespace foundation::logging;
 
 namespace {
+// The allocations of the calling thread, and of every thread (the logging thread's included):
+// what a call costs its caller, and what an entry costs the process.
 thread_local std::size_t allocations = 0;
+std::atomic<std::size_t> allAllocations{0};
 } // namespace
 
-// Counts the allocations of each thread, so the benchmarks can report how many
-// a call makes on the calling thread.
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
     ++allocations;
+    allAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1)) {
         return memory;
     }
@@ -311,9 +315,12 @@ struct SpdlogLogger {
 // pipeline come from the items and the real time of all threads.
 // The written counter and the logger are looked up inside the loop: thread 0
 // makes them before it, and the others wait for it at the loop's start.
+// Thread 0 counts the allocations of every thread over the whole run (the threads start and end
+// their loops together): "allocs/entry", the logging thread's included.
 template <typename Written, typename Log>
 void throughput(benchmark::State& state, Written written, std::atomic<std::size_t>& queued, Log logOnce)
 {
+    const std::size_t before = allAllocations.load();
     for (auto _ : state) {
         for (int i = 0; i < kBurst; ++i) {
             logOnce();
@@ -321,6 +328,10 @@ void throughput(benchmark::State& state, Written written, std::atomic<std::size_
         waitUntil(written(), queued.fetch_add(kBurst) + kBurst);
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
+    if (state.thread_index() == 0) {
+        const double entries = static_cast<double>(state.iterations() * kBurst * state.threads());
+        state.counters["allocs/entry"] = static_cast<double>(allAllocations.load() - before) / entries;
+    }
 }
 
 // The logger shared by the threads of one run; made by thread 0 and ended by it
@@ -401,7 +412,8 @@ void BM_QueuedLoggerLockPolicy(benchmark::State& state)
 BENCHMARK(BM_QueuedLoggerLockPolicy)->Threads(1)->Threads(4)->UseRealTime();
 
 // What a call costs its caller: bursts shorter than the queue, timed on the
-// calling thread only, with the allocations it makes.
+// calling thread only, with the allocations it makes ("allocs/call") and those
+// every thread makes until the burst is written ("allocs/entry").
 constexpr int kCallerBurst = 1000;
 
 // Times bursts of logOnce() on the calling thread, then waits for written to
@@ -410,9 +422,11 @@ template <typename Log> void callerCost(benchmark::State& state, const std::atom
 {
     std::size_t logged = 0;
     std::size_t allocationsMade = 0;
+    std::size_t allAllocationsMade = 0;
     double callerSeconds = 0;
     for (auto _ : state) {
-        std::size_t before = allocations;
+        const std::size_t before = allocations;
+        const std::size_t allBefore = allAllocations.load();
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCallerBurst; ++i) {
             logOnce();
@@ -423,9 +437,12 @@ template <typename Log> void callerCost(benchmark::State& state, const std::atom
         state.SetIterationTime(elapsed.count());
         logged += kCallerBurst;
         waitUntil(written, logged);
+        // Until the logging thread has written the burst: its allocations are the entries' too.
+        allAllocationsMade += allAllocations.load() - allBefore;
     }
     state.counters["ns/call"] = callerSeconds * 1e9 / static_cast<double>(logged);
     state.counters["allocs/call"] = static_cast<double>(allocationsMade) / static_cast<double>(logged);
+    state.counters["allocs/entry"] = static_cast<double>(allAllocationsMade) / static_cast<double>(logged);
 }
 
 void BM_QueuedLoggerCallerCost_spdlog(benchmark::State& state)
@@ -490,5 +507,6 @@ int main(int argc, char** argv)
             reporter.compare(std::string(ours) + threads, std::string("BM_QueuedLogger_spdlog") + threads);
     }
     reporter.compare("BM_QueuedLoggerCallerCost", "BM_QueuedLoggerCallerCost_spdlog");
-    return bench::runBenchmarks(argc, argv, reporter);
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

@@ -1,16 +1,28 @@
-// From a package folder to the first frame drawn, at 1920 x 1080: the package, its pages and
-// components read by the archive reader's loadPackage, its preview selections applied, the landing
-// page's tree decoded (the only tree decoded: the reader leaves the others as bytes), the page
-// store, the views built through the factory with a package content provider, layout and painting.
-// Two packages: the example package (goal: under 200 ms) and a generated one of 200 pages whose
-// landing page has 2,000 nodes in rows of picture cards, with 20,000 content entries in each of two
-// locales (goal: under 600 ms). Each reports the page trees decoded. Peers: the example's landing
-// page from a package opened and a tree decoded beforehand (what opening and decoding cost), and
-// the generated page's rows described directly with the UI runtime's primitives (what the engine
-// costs over plain descriptions).
-// Cold runs start a fresh process per run (this program again, with `--cold-run`), which is what a
-// person meets: the generated package's CPU time to the first frame, and the heap a page of 10,000
-// shown text nodes holds per node (goal: under 4 KB).
+// What a person meets first: the real program (the Release build) started as the run command
+// starts it, in builder preview on a fresh HOME, a fresh process per run, showing a generated
+// package of 200 pages whose landing page has 2,000 nodes in rows of picture cards (20,000
+// content entries in each of two locales), stopped at the line it writes at its first frame
+// ("First frame of page ... at"). Its CPU time to that frame (every thread, its start included)
+// and its peak resident size are the kernel's account of the ended child. The peer, run in turns
+// with it in the same benchmark: a plain GTK 4 program (PlainGtkRows.cpp) that shows the same rows
+// with GtkBox, GtkLabel and GtkPicture in a 1920 x 1080 window drawn by the cairo renderer,
+// started and stopped the same way (goals: CPU under the peer's, peak memory under the peer's).
+// Then the same program showing a landing page of 10,000 bound texts in one stack, in turns with
+// a landing page of one text: the peak resident growth per shown text node (goal: under 4 KB).
+// Needs a display and a session bus: run under xvfb-run and dbus-run-session.
+//
+// Second, in this process, from a package folder to the first frame drawn, at 1920 x 1080: the
+// package, its pages and components read by the archive reader's loadPackage, its preview
+// selections applied, the landing page's tree decoded (the only tree decoded: the reader leaves
+// the others as bytes), the page store, the views built through the factory with a package
+// content provider, layout and painting. Two packages: the example package (goal: under 200 ms)
+// and the generated one (goal: under 600 ms). Each reports the page trees decoded. Peers: the
+// example's landing page from a package opened and a tree decoded beforehand (what opening and
+// decoding cost), and the generated page's rows described directly with the UI runtime's
+// primitives (what the engine costs over plain descriptions).
+// Cold runs start a fresh process per run (this program again, with `--cold-run`): the generated
+// package's CPU time to the first frame, and the heap a page of 10,000 shown text nodes holds per
+// node, measured inside that process.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
@@ -26,23 +38,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench/ChildRun.h"
+#include "bench/ExamplePackage.h"
+#include "bench/PageDisplay.h"
 #include "bench/PeerRatio.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/providers/PackageContentProvider.h"
-#include "bench/ExamplePackage.h"
-#include "bench/PageDisplay.h"
 #include "foundation/coding/Coding.h"
+#include "platform/support/LargePageHeap.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
-#include "platform/support/LargePageHeap.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
@@ -131,8 +146,11 @@ public:
         std::string root;
         if (textCount > 0) {
             std::string texts;
-            for (int i = 0; i < textCount; ++i)
-                texts += (i ? "," : "") + text("gen.t" + std::to_string(i), 13);
+            for (int i = 0; i < textCount; ++i) {
+                if (i)
+                    texts += ',';
+                texts += text("gen.t" + std::to_string(i), 13);
+            }
             root = node("vstack", ",\"spacing\":2,\"views\":[" + texts + "]");
         } else {
             std::string rowsJSON;
@@ -145,9 +163,13 @@ public:
                         = node("image", ",\"content\":\"" + key + ".picture\",\"width\":64,\"height\":40") + ","
                         + text(key + ".title", 13) + "," + text(key + ".text", 11) + ","
                         + node("color", R"(,"height":4,"color":{"colorSelection":"Hexadecimal","hexValue":"F2A65A"})");
-                    cards += (card ? "," : "") + node("vstack", ",\"spacing\":4,\"views\":[" + children + "]");
+                    if (card)
+                        cards += ',';
+                    cards += node("vstack", ",\"spacing\":4,\"views\":[" + children + "]");
                 }
-                rowsJSON += (row ? "," : "") + node("hstack", ",\"spacing\":12,\"views\":[" + cards + "]");
+                if (row)
+                    rowsJSON += ',';
+                rowsJSON += node("hstack", ",\"spacing\":12,\"views\":[" + cards + "]");
             }
             const std::string header = text("gen.title", 34) + "," + text("gen.subtitle", 17) + ","
                 + text("gen.note", 13) + "," + text("gen.credit", 11);
@@ -162,8 +184,7 @@ public:
             std::string tree = root;
             if (index > 0) {
                 std::string texts;
-                for (int i = 0; i < 10; ++i)
-                {
+                for (int i = 0; i < 10; ++i) {
                     if (i)
                         texts += ',';
                     texts += text("gen.p" + std::to_string(index) + ".t" + std::to_string(i), 13);
@@ -246,6 +267,246 @@ const GeneratedPackage& generated()
     return package;
 }
 
+constexpr int coldTextCount = 10000;
+
+// The landing page of 10,000 bound texts, and its measure: the same package with one text.
+const GeneratedPackage& textsPackage()
+{
+    static const GeneratedPackage package(coldTextCount);
+    return package;
+}
+const GeneratedPackage& oneTextPackage()
+{
+    static const GeneratedPackage package(1);
+    return package;
+}
+
+// ---- the real program, started as the run command starts it, beside the plain GTK program
+
+std::string fileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string loadAverage()
+{
+    std::string text = fileText("/proc/loadavg");
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Every run's folders, kept until the benchmark ends: the display's accessibility bus, started
+// for the first program, may keep what it made in a run's folders.
+const fs::path& runsFolder()
+{
+    static const fs::path folder = fs::temp_directory_path() / ("vitrane-page-bench-runs-" + std::to_string(getpid()));
+    return folder;
+}
+
+// A fresh run folder as the run command makes one (build/run/): HOME, the XDG folders and a
+// private runtime folder, in the child's environment.
+benchsupport::ChildStart freshRun(const std::string& program)
+{
+    static int serial = 0;
+    const auto run = runsFolder() / std::to_string(++serial);
+    benchsupport::ChildStart start;
+    start.program = program;
+    for (const auto& [variable, name] :
+        std::map<std::string, std::string>{{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
+        fs::create_directories(run / name);
+        start.environment[variable] = (run / name).string();
+    }
+    fs::permissions(run / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    start.outputFile = run / "output.txt";
+    return start;
+}
+
+// The program in builder preview of `package` as the run command starts it: the builder's copy
+// "<identifier>.qvpkg" with its preview settings beside it in the documents' "BuilderPreviews",
+// the preview's placeholder credentials in the run's settings file.
+benchsupport::ChildStart programStart(const fs::path& package)
+{
+    auto start = freshRun(VITRANE_PROGRAM_PATH);
+    const std::string manifest = fileText(package / "manifest.json");
+    const auto key = manifest.find("\"identifier\"");
+    const auto open = manifest.find('"', manifest.find(':', key) + 1);
+    const std::string identifier = manifest.substr(open + 1, manifest.find('"', open + 1) - open - 1);
+    const auto previews = fs::path(start.environment["HOME"]) / "Documents" / "BuilderPreviews";
+    fs::create_directories(previews);
+    const auto copy = previews / (identifier + ".qvpkg");
+    fs::copy(package, copy, fs::copy_options::recursive);
+    if (fs::exists(runtimePreviewSettingsFile(package)))
+        fs::copy_file(runtimePreviewSettingsFile(package), previews / (identifier + ".rtps"));
+    const auto defaults = fs::path(start.environment["XDG_CONFIG_HOME"]) / "vitrane" / "defaults";
+    fs::create_directories(defaults);
+    fs::permissions(defaults, fs::perms::owner_all, fs::perm_options::replace);
+    const auto settings = defaults / "com.vastel.ozt.VitraneApp.json";
+    std::ofstream(settings) << R"({"qvxAuthToken": "placeholder", "deviceSharedSecretKey": "placeholder", )"
+                            << R"("deviceID": "placeholder"})";
+    fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    start.arguments = {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + copy.string(),
+        "-selectedEnvironment", "PROD"};
+    return start;
+}
+
+// The plain GTK program showing the generated page's rows from the package's picture files.
+benchsupport::ChildStart peerStart(const fs::path& package)
+{
+    auto start = freshRun(VITRANE_PLAIN_GTK_ROWS_PATH);
+    start.arguments = {(package / "assets").string(), std::to_string(rows), std::to_string(cardsPerRow)};
+    return start;
+}
+
+const std::string firstFrameLine = "First frame of page ";
+
+// The real program's figures, printed as they come and again at the end, before the in-process
+// ratios (the repetitions of the in-process pairs interleave with everything else).
+std::vector<std::string>& headlines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+template <typename... Values> void headline(const char* format, Values... values)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, values...);
+    std::printf("%s\n", line);
+    headlines().push_back(line);
+}
+
+class PageReporter final : public bench::PeerRatioReporter {
+public:
+    void Finalize() override
+    {
+        if (!headlines().empty())
+            std::printf("\nthe real program:\n");
+        for (const auto& line : headlines())
+            std::printf("  %s\n", line.c_str());
+        PeerRatioReporter::Finalize();
+    }
+};
+
+std::optional<benchsupport::ChildFigures> runToFirstFrame(
+    const benchsupport::ChildStart& start, benchmark::State& state)
+{
+    std::string error;
+    auto figures = benchsupport::runUntilLine(start, firstFrameLine, std::chrono::seconds(120), error);
+    if (!figures)
+        state.SkipWithError((start.program + ": " + error).c_str());
+    return figures;
+}
+
+struct Runs {
+    std::vector<double> cpu, resident, ownSeconds;
+    void add(const benchsupport::ChildFigures& figures)
+    {
+        cpu.push_back(figures.cpuSeconds);
+        resident.push_back(figures.maxResidentMegabytes);
+        ownSeconds.push_back(benchsupport::secondsInLine(figures.line));
+    }
+};
+
+// Two kinds of run in turns, the first of each pair alternating; one pair before the timed ones
+// (the display's first clients start its services, and the files come into the page cache).
+// Time is the first kind's CPU time.
+bool pairsInTurns(benchmark::State& state, const std::function<benchsupport::ChildStart()>& first,
+    const std::function<benchsupport::ChildStart()>& second, Runs& firstRuns, Runs& secondRuns)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return false;
+    }
+    if (!runToFirstFrame(first(), state) || !runToFirstFrame(second(), state))
+        return false;
+    std::printf("load before: %s\n", loadAverage().c_str());
+    bool firstGoesFirst = true;
+    for (auto _ : state) {
+        std::optional<benchsupport::ChildFigures> a, b;
+        if (firstGoesFirst) {
+            a = runToFirstFrame(first(), state);
+            b = a ? runToFirstFrame(second(), state) : std::nullopt;
+        } else {
+            b = runToFirstFrame(second(), state);
+            a = b ? runToFirstFrame(first(), state) : std::nullopt;
+        }
+        if (!a || !b)
+            return false;
+        firstGoesFirst = !firstGoesFirst;
+        firstRuns.add(*a);
+        secondRuns.add(*b);
+        state.SetIterationTime(a->cpuSeconds);
+    }
+    std::printf("load after: %s\n", loadAverage().c_str());
+    return true;
+}
+
+// The generated package's landing page in the program, in turns with the plain GTK program.
+void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
+{
+    const auto& package = generated();
+    Runs program, peer;
+    if (!pairsInTurns(
+            state, [&] { return programStart(package.folder()); }, [&] { return peerStart(package.folder()); }, program,
+            peer))
+        return;
+    const double cpu = median(program.cpu), peerCpu = median(peer.cpu);
+    const double resident = median(program.resident), peerResident = median(peer.resident);
+    state.counters["cpu_s"] = cpu;
+    state.counters["peer_cpu_s"] = peerCpu;
+    state.counters["cpu_ratio"] = cpu / peerCpu;
+    state.counters["maxrss_MB"] = resident;
+    state.counters["peer_maxrss_MB"] = peerResident;
+    state.counters["maxrss_ratio"] = resident / peerResident;
+    state.counters["at_s"] = median(program.ownSeconds);
+    state.counters["peer_at_s"] = median(peer.ownSeconds);
+    headline("program / plain GTK 4 peer (medians of %zu pairs): CPU to the first frame %.3f / %.3f s = %.2f; "
+             "peak resident %.1f / %.1f MB = %.2f",
+        program.cpu.size(), cpu, peerCpu, cpu / peerCpu, resident, peerResident, resident / peerResident);
+}
+BENCHMARK(BM_ProgramGeneratedPageFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Repetitions(1);
+
+// The landing page of 10,000 texts in the program, in turns with the page of one text: the peak
+// resident growth per shown text node.
+void BM_ProgramTextNodesMemory(benchmark::State& state)
+{
+    Runs texts, one;
+    if (!pairsInTurns(
+            state, [] { return programStart(textsPackage().folder()); },
+            [] { return programStart(oneTextPackage().folder()); }, texts, one))
+        return;
+    const double growth = (median(texts.resident) - median(one.resident)) * 1024 / (coldTextCount - 1);
+    state.counters["maxrss_MB"] = median(texts.resident);
+    state.counters["one_text_maxrss_MB"] = median(one.resident);
+    state.counters["KB/text node"] = growth;
+    state.counters["cpu_s"] = median(texts.cpu);
+    state.counters["one_text_cpu_s"] = median(one.cpu);
+    headline("program, 10,000 texts / one text (medians of %zu pairs): peak resident %.1f / %.1f MB, "
+             "growth %.2f KB per text node; CPU to the first frame %.3f / %.3f s",
+        texts.cpu.size(), median(texts.resident), median(one.resident), growth, median(texts.cpu), median(one.cpu));
+}
+BENCHMARK(BM_ProgramTextNodesMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(1);
+
+// ---- in this process
+
 // Page trees decoded for the display: the shown page's (decoded by the display from the page's
 // bytes) and any the package model decoded while loading, which stay in the pages' caches. A
 // cached tree comes back at once; one not decoded yet is decoded at the first read: the first
@@ -323,8 +584,6 @@ BENCHMARK(BM_GeneratedRowsPlainToFirstFrame)->Unit(benchmark::kMillisecond);
 
 // Cold runs: a child process opens the package, shows its start page and draws the first frame,
 // then prints what it measured as "key=value" words on one line.
-
-constexpr int coldTextCount = 10000;
 
 double cpuSeconds()
 {
@@ -449,17 +708,20 @@ void BM_GeneratedPackageColdFirstFrame(benchmark::State& state)
     state.counters["nodes"] = generated().nodeCount();
     state.counters["elements/node"] = elements / generated().nodeCount();
 }
-BENCHMARK(BM_GeneratedPackageColdFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_GeneratedPackageColdFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(1);
 
 // Heap and resident memory the shown page of 10,000 texts holds (decoded tree, views, runtime
 // elements, text layouts), per text node; time is the child's CPU time to its first frame.
 void BM_TextNodesColdMemory(benchmark::State& state)
 {
-    static const GeneratedPackage texts(coldTextCount);
     std::map<std::string, double> last;
     for (auto _ : state) {
         std::string error;
-        const auto figures = runCold(texts.folder(), error);
+        const auto figures = runCold(textsPackage().folder(), error);
         if (!figures) {
             state.SkipWithError(error.c_str());
             return;
@@ -472,7 +734,7 @@ void BM_TextNodesColdMemory(benchmark::State& state)
     state.counters["resident B/node"] = last["resident"] * 1024 / nodes;
     state.counters["elements/node"] = last["elements"] / nodes;
 }
-BENCHMARK(BM_TextNodesColdMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TextNodesColdMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(1);
 
 } // namespace
 
@@ -493,8 +755,14 @@ int main(int argc, char** argv)
         return 0;
     }
     programPath = fs::read_symlink("/proc/self/exe").string();
-    bench::PeerRatioReporter reporter;
+    PageReporter reporter;
     reporter.compare("BM_ExamplePackageToFirstFrame", "BM_ExamplePageDecodedToFirstFrame");
     reporter.compare("BM_GeneratedPackageToFirstFrame", "BM_GeneratedRowsPlainToFirstFrame");
-    return bench::runBenchmarks(argc, argv, reporter);
+    // The program's runs take turns inside their benchmarks, one repetition each; the in-process
+    // pairs take turns by interleaved repetitions.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    const int result = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
+    std::error_code ignored;
+    fs::remove_all(runsFolder(), ignored);
+    return result;
 }

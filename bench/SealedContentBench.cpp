@@ -70,7 +70,7 @@ void BM_SealedContentOpen(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_SealedContentOpen)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SealedContentOpen)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_BareCipherOpen(benchmark::State& state)
 {
@@ -98,7 +98,7 @@ void BM_BareCipherOpen(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_BareCipherOpen)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_BareCipherOpen)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // The two steps apart, to see where the time goes.
 void BM_SealedContentHexOnly(benchmark::State& state)
@@ -109,7 +109,7 @@ void BM_SealedContentHexOnly(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_SealedContentHexOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SealedContentHexOnly)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 
@@ -119,5 +119,7 @@ int main(int argc, char** argv)
     bench::PeerRatioReporter reporter;
     reporter.compare("BM_SealedContentOpen", "BM_BareCipherOpen");
     reporter.compare("BM_SealedContentHexOnly", "BM_BareCipherOpen");
-    return bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

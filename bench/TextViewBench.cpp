@@ -20,10 +20,10 @@
 #include "platform/ui/runtime/Observation.h"
 #include "testsupport/viewengine/FixedContentProvider.h"
 #include "viewengine/containers/CompositeView.h"
-#include "viewengine/page/ViewTreeEnvironment.h"
 #include "viewengine/factory/ViewFactory.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
+#include "viewengine/page/ViewTreeEnvironment.h"
 
 using namespace vitrane::ui;
 namespace pui = platform::ui;
@@ -228,5 +228,7 @@ int main(int argc, char** argv)
     reporter.compare("BM_TextNodesFirstLayout", "BM_PlainTextsFirstLayout");
     reporter.compare("BM_TextNodeReevaluation", "BM_PlainTextReevaluation");
     reporter.compare("BM_TextNodeReevaluationAlone", "BM_PlainTextReevaluationAlone");
-    return bench::runBenchmarks(argc, argv, reporter);
+    // Repetitions of each benchmark and its peer interleave, so both see the same load.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
 }

@@ -1,0 +1,155 @@
+// The page benchmark's peer for the program's start: a plain GTK 4 program that shows the
+// generated package's landing page as a person writing it by hand would, with the toolkit's own
+// widgets (GtkBox, GtkLabel, GtkPicture) in a 1920 x 1080 window drawn by the cairo renderer. The
+// same texts, the same picture files decoded (each once, its texture shared by its cards, as a
+// program written by hand with the toolkit does), the same rows at the same spacing, the cards
+// sharing a row's width as the program's flexible bands make them. The column is taller than the
+// window, which shows its top, as the program's window does.
+//
+// Writes "First frame of page Plain rows at <seconds> s after the start" to its standard error
+// after its window's first paint, the line the program writes, and runs until it is ended.
+//
+//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const pictures[] = {"card-ocean.png", "card-forest.png", "card-ember.png", "card-violet.png"};
+constexpr int pictureKinds = 4;
+
+// Seconds since the process started, as the kernel counts them (the program's own figure).
+double secondsSinceStart()
+{
+    std::ifstream statFile("/proc/self/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int index = 3; index < 22 && fields >> field; ++index) { }
+    unsigned long long startTicks = 0;
+    double uptime = 0;
+    std::ifstream uptimeFile("/proc/uptime");
+    if (!(fields >> startTicks) || !(uptimeFile >> uptime))
+        return -1;
+    return uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void onAfterPaint(GdkFrameClock* clock, gpointer)
+{
+    std::fprintf(stderr, "First frame of page Plain rows at %.2f s after the start\n", secondsSinceStart());
+    std::fflush(stderr);
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(onAfterPaint), nullptr);
+}
+
+void onRealize(GtkWidget* window, gpointer)
+{
+    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(onAfterPaint), nullptr);
+}
+
+GtkWidget* label(const std::string& text, const char* sizeClass)
+{
+    GtkWidget* widget = gtk_label_new(text.c_str());
+    gtk_widget_add_css_class(widget, sizeClass);
+    return widget;
+}
+
+void activate(GtkApplication* application, gpointer data)
+{
+    char** argv = static_cast<char**>(data);
+    const std::string assets = argv[1];
+    const int rows = std::atoi(argv[2]);
+    const int cardsPerRow = std::atoi(argv[3]);
+
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+        "window { background: white; }"
+        " .size34 { font-size: 34px; } .size17 { font-size: 17px; } .size13 { font-size: 13px; }"
+        " .size11 { font-size: 11px; } .band { background: #F2A65A; min-height: 4px; }",
+        -1);
+    gtk_style_context_add_provider_for_display(
+        gdk_display_get_default(), GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+
+    GdkTexture* textures[pictureKinds] = {};
+    for (int kind = 0; kind < pictureKinds; ++kind) {
+        GError* error = nullptr;
+        textures[kind] = gdk_texture_new_from_filename((assets + "/" + pictures[kind]).c_str(), &error);
+        if (!textures[kind]) {
+            std::fprintf(stderr, "error=%s\n", error->message);
+            std::exit(1);
+        }
+    }
+
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_box_append(GTK_BOX(column), label("Text for gen.title", "size34"));
+    gtk_box_append(GTK_BOX(column), label("Text for gen.subtitle", "size17"));
+    gtk_box_append(GTK_BOX(column), label("Text for gen.note", "size13"));
+    gtk_box_append(GTK_BOX(column), label("Text for gen.credit", "size11"));
+    for (int row = 0; row < rows; ++row) {
+        GtkWidget* cards = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+        gtk_box_set_homogeneous(GTK_BOX(cards), TRUE);
+        for (int card = 0; card < cardsPerRow; ++card) {
+            const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
+            GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+            gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+            gtk_widget_set_hexpand(box, TRUE);
+            GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(textures[card % pictureKinds]));
+            gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_FILL);
+            gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
+            gtk_widget_set_size_request(picture, 64, 40);
+            gtk_widget_set_halign(picture, GTK_ALIGN_CENTER);
+            gtk_box_append(GTK_BOX(box), picture);
+            gtk_box_append(GTK_BOX(box), label("Text for " + key + ".title", "size13"));
+            gtk_box_append(GTK_BOX(box), label("Text for " + key + ".text", "size11"));
+            GtkWidget* band = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+            gtk_widget_add_css_class(band, "band");
+            gtk_box_append(GTK_BOX(box), band);
+            gtk_box_append(GTK_BOX(cards), box);
+        }
+        gtk_box_append(GTK_BOX(column), cards);
+    }
+    for (GdkTexture* texture : textures)
+        g_object_unref(texture);
+
+    // The column is taller than the window: the window keeps its size and shows the column's top.
+    GtkWidget* view = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(view), column);
+
+    GtkWidget* window = gtk_application_window_new(application);
+    gtk_window_set_title(GTK_WINDOW(window), "Plain rows");
+    gtk_window_set_default_size(GTK_WINDOW(window), 1920, 1080);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_child(GTK_WINDOW(window), view);
+    g_signal_connect(window, "realize", G_CALLBACK(onRealize), nullptr);
+    gtk_window_fullscreen(GTK_WINDOW(window));
+    gtk_window_present(GTK_WINDOW(window));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW\n", argv[0]);
+        return 2;
+    }
+    // As the program draws its windows without a GPU.
+    setenv("GSK_RENDERER", "cairo", 1);
+    GtkApplication* application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(application, "activate", G_CALLBACK(activate), argv);
+    char* applicationArguments[] = {argv[0], nullptr};
+    const int status = g_application_run(G_APPLICATION(application), 1, applicationArguments);
+    g_object_unref(application);
+    return status;
+}
