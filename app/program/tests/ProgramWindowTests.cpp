@@ -1346,11 +1346,10 @@ TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefus
     ASSERT_TRUE(homePage.ready());
     const auto link = homePage.host->frame("linkToCards");
     ASSERT_TRUE(link) << testsupport::ui::framesById(*homePage.host);
-    x.click(*homeWindow, testsupport::ui::centerOf(*link));
-    // The tap took: the Cards page's window opened.
-    ASSERT_TRUE(otherWindowOf(x, program, landingWindowTitle, *homeWindow, std::chrono::seconds(30)))
-        << "the tap opened no window\n" << programOutput(device.output);
 
+    // A refused archive stays on the device (it is sent again at a content check, which a builder's
+    // preview never makes); the server then takes uploads, before the tap.
+    resetDisplayIdleTime();
     const auto refused = "POST /zuul/api/v1/logs/user-event 500";
     ASSERT_TRUE(server.waitForOutput(refused, std::chrono::seconds(120))) << fileText(server.output());
     const auto flushed = home / "Documents/PLNPersistentData/logs/flushed";
@@ -1363,6 +1362,12 @@ TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefus
     ASSERT_FALSE(kept.empty()) << "a refused archive is kept for the next try";
     server.command("fail none");
     ASSERT_TRUE(server.waitForOutput("failing on purpose: none"));
+
+    // The tap, after the refusal: it reaches the server with the next analytics upload.
+    x.click(*homeWindow, testsupport::ui::centerOf(*link));
+    // The tap took: the Cards page's window opened.
+    ASSERT_TRUE(otherWindowOf(x, program, landingWindowTitle, *homeWindow, std::chrono::seconds(30)))
+        << "the tap opened no window\n" << programOutput(device.output);
 
     // The server received both kinds; the tap is in an analytics archive, with the package's fields.
     const auto records = [&](const std::string& kind) {
