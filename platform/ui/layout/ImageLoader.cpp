@@ -417,7 +417,7 @@ std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& sour
         p->waiters.push_back(std::move(ready));
         return nullptr;
     }
-    c.pending.push_back({key, {std::move(ready)}});
+    c.pending.push_back({key, {std::move(ready)}, std::nullopt, {}});
     DispatchQueue::global(QoS::userInitiated).async([key, source] {
         Result image = decodeSource(source);
         DispatchQueue::main().async([key, image] { cache().finish(key, image); });
