@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -33,11 +34,19 @@ bool glIsSoftware()
 // installation, a new user folder), and more on a busy machine, for frames the cairo renderer
 // draws on the CPU without it. So without a GPU the windows are drawn with cairo; a renderer named
 // in the environment (GSK_RENDERER) is kept. Web views keep their own GL either way.
+// With the cairo renderer chosen here, the toolkit's own GL is left off as well: it would load the
+// software rasteriser (and LLVM with it) when it opens the display, only to pick the window
+// visual: a tenth of a CPU-second of the start and some 55 MB of peak memory, for nothing it
+// draws. GDK reads GDK_DEBUG when it is initialised; the flags already named there are kept.
 void chooseWindowRenderer()
 {
-    // A renderer already named is kept: setenv does not overwrite.
-    if (glIsSoftware())
-        setenv("GSK_RENDERER", "cairo", 0);
+    if (!glIsSoftware() || std::getenv("GSK_RENDERER"))
+        return;
+    setenv("GSK_RENDERER", "cairo", 1);
+    std::string debug = "gl-disable";
+    if (const char* named = std::getenv("GDK_DEBUG"); named && *named)
+        debug = std::string(named) + "," + debug;
+    setenv("GDK_DEBUG", debug.c_str(), 1);
 }
 
 } // namespace

@@ -1,8 +1,5 @@
 // The images and videos a package content provider reads from the package's files, and the
 // downloads of those not there yet.
-#include <sys/stat.h>
-
-#include <fstream>
 #include <map>
 #include <utility>
 
@@ -13,7 +10,9 @@
 #include "content/support/ActivityProgress.h"
 #include "foundation/logging/CallSite.h"
 #include "foundation/logging/Log.h"
-#include "platform/ui/layout/DecodedImage.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/ui/layout/ImageLoader.h"
 
 namespace vitrane::core {
 
@@ -28,19 +27,19 @@ std::map<std::pair<const Package*, std::string>, foundation::Future<AssetDownloa
     return downloads;
 }
 
-// The whole file, of the length its status gave (a file that changes meanwhile differs at the next
-// check and is read again); refused beyond the size a picture may have.
-std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path, std::uintmax_t size)
+// Posts that the package's pictures changed, once for every revision the picture cache makes
+// within one main-queue turn: a decoded picture that says otherwise than its header (a picture
+// that fails, or a format whose size only decoding tells). The views then read them again.
+void pictureRevised()
 {
-    if (size > platform::ui::PictureLimits::maxFileBytes)
-        return std::nullopt;
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return std::nullopt;
-    return bytes;
+    static bool posted = false;
+    if (posted)
+        return;
+    posted = true;
+    platform::DispatchQueue::main().async([] {
+        posted = false;
+        platform::NotificationCenter::defaultCenter().post(std::string(ImageService::imageDataChangedNotification));
+    });
 }
 
 } // namespace
@@ -56,12 +55,12 @@ ui::ContentImage PackageContentProvider::image(
         startDownload(*entry, "image", "Async downloading of assets: ");
         return ui::ContentImage::placeholder();
     }
-    const auto check = checkPicture(*file, true);
+    const auto check = checkPicture(*file);
     if (!check)
         return ui::ContentImage::placeholder();
     if (!check->shown)
         return ui::ContentImage::empty();
-    return ui::ContentImage::data(check->bytes);
+    return ui::ContentImage::file(*file);
 }
 
 platform::ui::Size PackageContentProvider::imageSize(
@@ -75,65 +74,19 @@ platform::ui::Size PackageContentProvider::imageSize(
         startDownload(*entry, "imageSize", "Async downloading of image: ");
         return {};
     }
-    const auto check = checkPicture(*file, false);
+    const auto check = checkPicture(*file);
     if (!check || !check->shown)
         return {};
     return check->size;
 }
 
 std::optional<PackageContentProvider::PictureCheck> PackageContentProvider::checkPicture(
-    const std::filesystem::path& file, bool wantsBytes) const
+    const std::filesystem::path& file) const
 {
-    // The length and time are taken before the file is read: a file changed meanwhile differs
-    // at the next check and is read again. One status call for both: a page binds the same few
-    // pictures hundreds of times.
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    const auto check = platform::ui::ImageLoader::checkFile(file.string(), pictureRevised);
+    if (!check)
         return std::nullopt;
-    const auto fileBytes = static_cast<std::uintmax_t>(status.st_size);
-    const std::int64_t modifiedSeconds = status.st_mtim.tv_sec;
-    const std::int64_t modifiedNanoseconds = status.st_mtim.tv_nsec;
-    auto known = checkedPictures_.find(file);
-    if (known != checkedPictures_.end()
-        && (known->second.fileBytes != fileBytes || known->second.modifiedSeconds != modifiedSeconds
-            || known->second.modifiedNanoseconds != modifiedNanoseconds)) {
-        if (known->second.held)
-            heldPictureBytes_ -= known->second.held->size();
-        checkedPictures_.erase(known);
-        known = checkedPictures_.end();
-    }
-    if (known != checkedPictures_.end()) {
-        PictureCheck check{known->second.shown, known->second.size, nullptr};
-        if (!check.shown || !wantsBytes)
-            return check;
-        if (known->second.held) {
-            check.bytes = known->second.held;
-            return check;
-        }
-        if ((check.bytes = known->second.bytes.lock()))
-            return check;
-    }
-    auto read = readWhole(file, fileBytes);
-    if (!read)
-        return std::nullopt;
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
-    if (known == checkedPictures_.end()) {
-        // Decoded once here, for the verdict and the size; the image loader decodes what is drawn.
-        const auto decoded = platform::ui::decodeImage(bytes->data(), bytes->size());
-        CheckedPicture checked{fileBytes, modifiedSeconds, modifiedNanoseconds, decoded && !decoded->error(), {}, {}, {}};
-        if (checked.shown)
-            checked.size = decoded->size();
-        known = checkedPictures_.insert_or_assign(file, checked).first;
-    }
-    known->second.bytes = bytes;
-    if (known->second.shown && heldPictureBytes_ + bytes->size() <= heldPictureBudget) {
-        known->second.held = bytes;
-        heldPictureBytes_ += bytes->size();
-    }
-    PictureCheck check{known->second.shown, known->second.size, nullptr};
-    if (check.shown && wantsBytes)
-        check.bytes = std::move(bytes);
-    return check;
+    return PictureCheck{check->shown, check->size.value_or(platform::ui::Size{})};
 }
 
 std::optional<std::filesystem::path> PackageContentProvider::video(

@@ -336,31 +336,14 @@ protected:
     const ui::ContentProvider& face() const;
 
 private:
-    // What reading a local picture file told: whether it is a picture that can be shown, and its
-    // size. Kept per file as long as the file keeps its length and modification time (one status
-    // call tells), so a page binding one picture many times reads and decodes it once.
-    struct CheckedPicture {
-        std::uintmax_t fileBytes = 0;
-        std::int64_t modifiedSeconds = 0;
-        std::int64_t modifiedNanoseconds = 0;
-        bool shown = false;
-        platform::ui::Size size;
-        // The bytes last handed out, reused while a view still holds them.
-        std::weak_ptr<const std::vector<std::uint8_t>> bytes;
-        // The same, kept by the provider while the pictures it keeps stay within
-        // `heldPictureBudget`: the image loader lets go of the bytes once it has decoded them,
-        // and the next view binding the picture would read the file again.
-        std::shared_ptr<const std::vector<std::uint8_t>> held;
-    };
-    static constexpr std::size_t heldPictureBudget = 16 * 1024 * 1024;
     struct PictureCheck {
         bool shown = false;
         platform::ui::Size size;
-        // The file's bytes, when asked for and shown.
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     };
-    // The check of a local picture file; none while it cannot be read.
-    std::optional<PictureCheck> checkPicture(const std::filesystem::path& file, bool wantsBytes) const;
+    // The check of a local picture file, shared with every view and provider through the UI
+    // runtime's picture cache: the file is read and decoded once (on a worker) however many
+    // views bind it. None while it cannot be read.
+    std::optional<PictureCheck> checkPicture(const std::filesystem::path& file) const;
 
     std::shared_ptr<Package> package_;
     std::optional<std::string> bindingIdentifier_;
@@ -370,10 +353,6 @@ private:
     TextCollectionBuilder textCollectionBuilder_;
     std::optional<Configuration> contentConfiguration_;
     std::unique_ptr<Conformance> conformance_;
-    // Main thread, as the lookups using it.
-    mutable std::map<std::filesystem::path, CheckedPicture> checkedPictures_;
-    // The bytes of the pictures held in checkedPictures_.
-    mutable std::size_t heldPictureBytes_ = 0;
 };
 
 // The identifier moved onto a prefix: the prefix's pieces (split at ".", empty pieces count),

@@ -7,8 +7,11 @@
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
 #include "content/providers/PackageContentProvider.h"
+#include "platform/ui/layout/ImageLoader.h"
+#include "testsupport/FileOpenCounter.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/ui/UiTestSupport.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/provider/ContentProvider.h"
 
@@ -27,6 +30,18 @@ std::string onePixelPng()
             0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80,
             0xeb, 0x47, 0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     return std::string(reinterpret_cast<const char*>(png), sizeof png);
+}
+
+// Waits until every picture being decoded is decoded.
+void settlePictures()
+{
+    ASSERT_TRUE(testsupport::runMainLoopUntil([] { return platform::ui::ImageLoader::pendingCount() == 0; }));
+    testsupport::drainMainLoop();
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Records the downloads it is asked for; each stays running until the test completes it.
@@ -52,6 +67,7 @@ class PackageAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        platform::ui::ImageLoader::clearCache();
         package->url = folder.path() / "package";
         const auto assets = *package->assetsURL();
         std::filesystem::create_directories(assets / "locked.png");
@@ -95,14 +111,20 @@ protected:
 
 } // namespace
 
+// Pictures are shown as files the UI runtime decodes; until a picture is decoded its header
+// answers for it (a file whose format only decoding tells is shown until it fails).
 TEST_F(PackageAssetsTest, ImagesFollowTheDecisionTable)
 {
     const auto face = provider->contentProvider();
     EXPECT_TRUE(face->image("img.unbound", *node, {}).isPlaceholder());
     EXPECT_TRUE(provider->requested.empty());
+    const auto assets = *package->assetsURL();
 
-    const auto picture = face->image("img.picture", *node, {});
-    EXPECT_EQ(picture.kind, ContentImage::Kind::data);
+    EXPECT_EQ(face->image("img.picture", *node, {}), ContentImage::file(assets / "picture.png"));
+    EXPECT_EQ(face->imageSize("img.picture", *node, {}), (platform::ui::Size{1, 1}));
+    EXPECT_EQ(face->image("img.notes", *node, {}).kind, ContentImage::Kind::file);
+    settlePictures();
+    EXPECT_EQ(face->image("img.picture", *node, {}), ContentImage::file(assets / "picture.png"));
     EXPECT_EQ(face->imageSize("img.picture", *node, {}), (platform::ui::Size{1, 1}));
 
     EXPECT_TRUE(face->image("img.locked", *node, {}).isPlaceholder());
@@ -124,7 +146,9 @@ TEST_F(PackageAssetsTest, APictureFileIsCheckedAgainOnceReplaced)
     const auto assets = *package->assetsURL();
     // Both checked (and remembered) before the files change.
     const auto first = face->image("img.picture", *node, {});
-    ASSERT_EQ(first.kind, ContentImage::Kind::data);
+    ASSERT_EQ(first.kind, ContentImage::Kind::file);
+    face->image("img.notes", *node, {});
+    settlePictures();
     EXPECT_EQ(face->image("img.picture", *node, {}), first);
     ASSERT_EQ(face->image("img.notes", *node, {}).kind, ContentImage::Kind::empty);
 
@@ -137,14 +161,16 @@ TEST_F(PackageAssetsTest, APictureFileIsCheckedAgainOnceReplaced)
     };
     const std::vector<Replacement> replacements{
         {"img.picture", "picture.png", "now a text file", ContentImage::Kind::empty, {}},
-        {"img.notes", "notes.png", onePixelPng(), ContentImage::Kind::data, {1, 1}},
+        {"img.notes", "notes.png", onePixelPng(), ContentImage::Kind::file, {1, 1}},
     };
     for (const auto& replacement : replacements) {
         SCOPED_TRACE(replacement.binding);
         const auto path = assets / replacement.file;
         const auto before = std::filesystem::last_write_time(path);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << replacement.bytes;
+        writeBytes(path, replacement.bytes);
         std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+        face->image(replacement.binding, *node, {});
+        settlePictures();
         EXPECT_EQ(face->image(replacement.binding, *node, {}).kind, replacement.kind);
         EXPECT_EQ(face->imageSize(replacement.binding, *node, {}), replacement.size);
     }
@@ -153,23 +179,38 @@ TEST_F(PackageAssetsTest, APictureFileIsCheckedAgainOnceReplaced)
     EXPECT_EQ(face->imageSize("img.notes", *node, {}), (platform::ui::Size{}));
 }
 
-// The image loader lets go of a picture's bytes once it has decoded them; the next view binding
-// the picture gets the same bytes without the file being read again.
-TEST_F(PackageAssetsTest, APictureIsReadOnceWhileViewsComeAndGo)
+// Every provider of a package is new with each page, and each item and product scope makes its
+// own: a picture bound on every card of a page is still opened once, and decoded once, off the
+// main thread. A picture changed on disk before the next page is read again and shows its new size.
+TEST_F(PackageAssetsTest, APictureBoundEverywhereIsReadOncePerChange)
 {
-    const auto face = provider->contentProvider();
-    const void* firstBytes = nullptr;
-    {
-        const auto first = face->image("img.picture", *node, {});
-        ASSERT_EQ(first.kind, ContentImage::Kind::data);
-        ASSERT_TRUE(first.bytes);
-        firstBytes = first.bytes.get();
-    }
-    const auto again = face->image("img.picture", *node, {});
-    ASSERT_EQ(again.kind, ContentImage::Kind::data);
-    EXPECT_EQ(again.bytes.get(), firstBytes);
-    const auto png = onePixelPng();
-    EXPECT_EQ(*again.bytes, std::vector<std::uint8_t>(png.begin(), png.end()));
+    const auto path = *package->assetsURL() / "picture.png";
+    testsupport::FileOpenCounter counter(path);
+    const auto showPage = [&] {
+        std::vector<platform::ui::Size> sizes;
+        for (int card = 0; card < 12; ++card) {
+            const auto scoped = PackageContentProvider::make<PackageContentProvider>(
+                package, "card" + std::to_string(card), std::nullopt, nullptr, std::nullopt);
+            for (int binding = 0; binding < 3; ++binding) {
+                EXPECT_EQ(scoped->contentProvider()->image("img.picture", *node, {}).kind, ContentImage::Kind::file);
+                sizes.push_back(scoped->contentProvider()->imageSize("img.picture", *node, {}));
+            }
+        }
+        settlePictures();
+        return sizes;
+    };
+    EXPECT_EQ(showPage(), std::vector<platform::ui::Size>(36, platform::ui::Size{1, 1}));
+    EXPECT_EQ(counter.opens(), 1);
+    EXPECT_EQ(showPage(), std::vector<platform::ui::Size>(36, platform::ui::Size{1, 1}));
+    EXPECT_EQ(counter.opens(), 1);
+
+    const auto before = std::filesystem::last_write_time(path);
+    const auto wider = testsupport::ui::stripedPng({3, 2}, {platform::ui::Color::rgb(1, 0, 0)});
+    writeBytes(path, std::string(wider.begin(), wider.end()));
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+    const int writes = counter.opens();
+    EXPECT_EQ(showPage(), std::vector<platform::ui::Size>(36, platform::ui::Size{3, 2}));
+    EXPECT_EQ(counter.opens(), writes + 1);
 }
 
 TEST_F(PackageAssetsTest, AFileOutsideThePackageIsNeverRead)

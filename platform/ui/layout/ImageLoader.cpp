@@ -1,7 +1,9 @@
 #include "platform/ui/layout/ImageLoader.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/ViewNode.h"
+#include "platform/ui/layout/PictureHeader.h"
 #include "platform/ui/runtime/MainThread.h"
 
 namespace platform::ui {
@@ -48,17 +51,54 @@ struct Key {
     bool operator==(const Key& other) const { return text == other.text && sameBytes(bytes, other.bytes); }
 };
 
+Key fileKey(const std::string& path, const struct stat& info)
+{
+    std::string text = "file:" + path + '\0';
+    text += std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size)
+        + ':' + std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+    return {std::move(text), nullptr};
+}
+
 Key fileKey(const std::string& path)
 {
     struct stat info { };
-    std::string text = "file:" + path + '\0';
     if (::stat(path.c_str(), &info) != 0) {
-        text += "missing:" + std::to_string(errno);
-    } else {
-        text += std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size)
-            + ':' + std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+        return {"file:" + path + '\0' + "missing:" + std::to_string(errno), nullptr};
     }
-    return {std::move(text), nullptr};
+    return fileKey(path, info);
+}
+
+// The whole file behind an open descriptor (closed here), read from its start.
+std::optional<std::vector<std::uint8_t>> readDescriptor(int descriptor)
+{
+    std::vector<std::uint8_t> bytes;
+    struct stat info { };
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, PictureLimits::maxFileBytes)));
+    }
+    bool ok = true;
+    std::uint8_t chunk[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(descriptor, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > PictureLimits::maxFileBytes) {
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        at += n;
+    }
+    ::close(descriptor);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 Key dataKey(const Bytes& bytes)
@@ -110,7 +150,33 @@ struct Entry {
 struct Pending {
     Key key;
     std::vector<std::function<void()>> waiters;
+    // What a file's check answered while the picture was being decoded, and who wants to hear
+    // when the decoded picture says otherwise.
+    std::optional<PictureFileCheck> provisional;
+    std::vector<std::function<void()>> revisions;
 };
+
+PictureFileCheck settledCheck(const DecodedImage& image)
+{
+    PictureFileCheck check;
+    check.settled = true;
+    check.shown = !image.error();
+    if (check.shown) {
+        check.size = image.size();
+    }
+    return check;
+}
+
+// Whether a view shows something else once the picture is decoded than what the provisional
+// answer let it lay out: another size, or no picture where a size was announced. A picture of
+// unknown size that fails to decode looks the same either way: nothing, taking no room.
+bool revises(const PictureFileCheck& provisional, const PictureFileCheck& decoded)
+{
+    if (decoded.shown) {
+        return !provisional.shown || provisional.size != decoded.size;
+    }
+    return provisional.shown && provisional.size.has_value();
+}
 
 struct Cache {
     // Most recently used first.
@@ -190,14 +256,24 @@ struct Cache {
 
     void finish(const Key& key, Result image)
     {
+        const PictureFileCheck decoded = settledCheck(*image);
         store(key, std::move(image));
         for (auto it = pending.begin(); it != pending.end(); ++it) {
             if (it->key == key) {
                 auto waiters = std::move(it->waiters);
+                std::vector<std::function<void()>> revisions;
+                if (it->provisional && revises(*it->provisional, decoded)) {
+                    revisions = std::move(it->revisions);
+                }
                 pending.erase(it);
                 for (auto& ready : waiters) {
                     if (ready) {
                         ready();
+                    }
+                }
+                for (auto& revised : revisions) {
+                    if (revised) {
+                        revised();
                     }
                 }
                 return;
@@ -259,6 +335,75 @@ std::optional<Result> answerWithoutDecoding(const ImageSource& source, Key& key)
     return std::nullopt;
 }
 
+// What a picture file's first bytes tell before it is decoded (`whole`: they are the whole file),
+// as the decoder would decide it: a refusal is final, with the decoder's error.
+struct HeaderCheck {
+    PictureFileCheck check;
+    ImageError refusal = ImageError::unreadable;
+};
+
+HeaderCheck headerCheck(const std::vector<std::uint8_t>& head, bool whole)
+{
+    HeaderCheck answer;
+    auto& check = answer.check;
+    if (head.empty() && whole) {
+        check.settled = true;
+        return answer;
+    }
+    const PictureHeader header = readPictureHeader(head.data(), head.size());
+    if (header.format == PictureFormat::other) {
+        // SVG and the formats gdk-pixbuf sniffs: only decoding tells.
+        check.shown = true;
+        return answer;
+    }
+    if (header.width && header.height && *header.width > 0 && *header.height > 0) {
+        if (!PictureLimits::allows(*header.width, *header.height)) {
+            check.settled = true;
+            answer.refusal = ImageError::tooLarge;
+            return answer;
+        }
+        check.shown = true;
+        check.size = Size{static_cast<double>(*header.width), static_cast<double>(*header.height)};
+        return answer;
+    }
+    // A malformed header, or one that goes on past the bytes read.
+    check.settled = whole;
+    check.shown = !whole;
+    return answer;
+}
+
+// Reads the first `count` bytes of an open file (fewer at its end); none on a read error.
+std::optional<std::vector<std::uint8_t>> readHead(int descriptor, std::size_t count)
+{
+    std::vector<std::uint8_t> bytes(count);
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::pread(descriptor, bytes.data() + filled, count - filled, static_cast<off_t>(filled));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The bytes read of a picture header: enough for every format's size but JPEGs with large
+// leading metadata, whose size then comes with decoding.
+constexpr std::size_t headBytes = 64 * 1024;
+
 } // namespace
 
 std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& source, std::function<void()> ready)
@@ -272,7 +417,7 @@ std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& sour
         p->waiters.push_back(std::move(ready));
         return nullptr;
     }
-    c.pending.push_back({key, {std::move(ready)}});
+    c.pending.push_back({key, {std::move(ready)}, std::nullopt, {}});
     DispatchQueue::global(QoS::userInitiated).async([key, source] {
         Result image = decodeSource(source);
         DispatchQueue::main().async([key, image] { cache().finish(key, image); });
@@ -289,6 +434,96 @@ std::shared_ptr<const DecodedImage> ImageLoader::load(const ImageSource& source)
     Result image = decodeSource(source);
     cache().store(key, image);
     return image;
+}
+
+std::optional<PictureFileCheck> ImageLoader::checkFile(const std::string& path, std::function<void()> revised)
+{
+    requireMainThread("the picture cache");
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<std::uint64_t>(info.st_size) > PictureLimits::maxFileBytes) {
+        return std::nullopt;
+    }
+    auto& c = cache();
+    Key key = fileKey(path, info);
+    // Known, or being decoded: answered without opening the file.
+    const auto known = [&c, &revised](const Key& k) -> std::optional<PictureFileCheck> {
+        if (auto image = c.lookup(k)) {
+            return settledCheck(*image);
+        }
+        if (Pending* p = c.pendingFor(k); p && p->provisional) {
+            if (revised) {
+                p->revisions.push_back(std::move(revised));
+            }
+            return p->provisional;
+        }
+        return std::nullopt;
+    };
+    if (auto answer = known(key)) {
+        return answer;
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    struct stat opened { };
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)
+        || static_cast<std::uint64_t>(opened.st_size) > PictureLimits::maxFileBytes) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    if (!sameFile(info, opened)) {
+        // Replaced meanwhile: what was opened is what is read.
+        key = fileKey(path, opened);
+        if (auto answer = known(key)) {
+            ::close(descriptor);
+            return answer;
+        }
+    }
+    const auto fileBytes = static_cast<std::size_t>(opened.st_size);
+    auto head = readHead(descriptor, std::min(fileBytes, headBytes));
+    if (!head) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    const bool whole = head->size() >= fileBytes;
+    const auto [check, refusal] = headerCheck(*head, whole);
+    if (check.settled) {
+        ::close(descriptor);
+        if (!c.pendingFor(key)) {
+            c.store(key, DecodedImage::failed(refusal));
+        }
+        return check;
+    }
+    if (Pending* p = c.pendingFor(key)) {
+        // A view asked for the picture first: its decoding runs already.
+        ::close(descriptor);
+        p->provisional = check;
+        if (revised) {
+            p->revisions.push_back(std::move(revised));
+        }
+        return check;
+    }
+    Pending pending{key, {}, check, {}};
+    if (revised) {
+        pending.revisions.push_back(std::move(revised));
+    }
+    c.pending.push_back(std::move(pending));
+    std::shared_ptr<const std::vector<std::uint8_t>> read;
+    if (whole) {
+        ::close(descriptor);
+        read = std::make_shared<const std::vector<std::uint8_t>>(std::move(*head));
+    }
+    DispatchQueue::global(QoS::userInitiated).async([key, read, descriptor] {
+        std::optional<std::vector<std::uint8_t>> rest;
+        if (!read) {
+            rest = readDescriptor(descriptor);
+        }
+        const auto* bytes = read ? read.get() : rest ? &*rest : nullptr;
+        Result image = bytes ? decodeImage(bytes->data(), bytes->size()) : DecodedImage::failed(ImageError::unreadable);
+        DispatchQueue::main().async([key, image] { cache().finish(key, image); });
+    });
+    return check;
 }
 
 std::size_t ImageLoader::pendingCount()

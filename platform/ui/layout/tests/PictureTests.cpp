@@ -2,14 +2,20 @@
 // main queue, kept in a cache bounded by bytes.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
+#include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/SymbolCatalogue.h"
+#include "testsupport/FileOpenCounter.h"
+#include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/ui/UiTestSupport.h"
 
@@ -97,6 +103,97 @@ TEST_F(Pictures, AFileReplacedAtTheSamePathShowsTheNewPicture)
     // Rewritten in place with other bytes of another length.
     write(path, stripedPng({40, 10}, {red}));
     EXPECT_EQ(show().first, (Size{40, 10}));
+}
+
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+// A file checked for its size is opened once, however many checks and views ask for it, and the
+// checking thread pays for neither reading nor decoding the picture.
+TEST_F(Pictures, ACheckedFileIsOpenedOnceAndDecodedOffTheCheckingThread)
+{
+    testsupport::TempFolder dir;
+    const auto path = dir.path() / "large.png";
+    const auto bytes = stripedPng({3000, 2000}, {red, blue, Color::green()});
+    write(path, bytes);
+    const double decodeSeconds = [&] {
+        const double start = threadCpuSeconds();
+        EXPECT_FALSE(decodeImage(bytes.data(), bytes.size())->error());
+        return threadCpuSeconds() - start;
+    }();
+
+    testsupport::FileOpenCounter counter(path);
+    int revisions = 0;
+    const double start = threadCpuSeconds();
+    const auto check = ImageLoader::checkFile(path.string(), [&] { ++revisions; });
+    const double checking = threadCpuSeconds() - start;
+    ASSERT_TRUE(check);
+    EXPECT_EQ(*check, (PictureFileCheck{true, Size{3000, 2000}, false})) << "the header's answer, while decoding";
+    EXPECT_FALSE(ImageLoader::isCached(Image::file(path.string()).payload().source));
+    EXPECT_EQ(ImageLoader::pendingCount(), 1u);
+    EXPECT_LT(checking, decodeSeconds / 4) << "checked in " << checking << " s, decoded in " << decodeSeconds << " s";
+
+    std::vector<View> views;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(ImageLoader::checkFile(path.string(), {}), check);
+        views.push_back(View(Image::file(path.string()).resizable()).frame(30, 20).id(i));
+    }
+    ViewHost host(VStack(HorizontalAlignment::leading, 0, views), {100, 1000});
+    host.update();
+    EXPECT_EQ(ImageLoader::pendingCount(), 1u) << "the views join the check's decoding";
+    ASSERT_TRUE(waitForPictures(host));
+    EXPECT_EQ(ImageLoader::checkFile(path.string(), {}), (PictureFileCheck{true, Size{3000, 2000}, true}));
+    EXPECT_EQ(counter.opens(), 1);
+    EXPECT_EQ(revisions, 0);
+    const Rect first = *host.frame(0);
+    EXPECT_TRUE(sameColor(host.render().pixel(static_cast<int>(first.minX()) + 2, static_cast<int>(first.midY())), red));
+}
+
+// What the header promised is told again when decoding says otherwise: a picture cut short fails,
+// a format without a header the loader reads gets its size only from decoding.
+TEST_F(Pictures, ACheckIsRevisedWhenTheDecodedPictureSaysOtherwise)
+{
+    const auto png = stripedPng({30, 20}, {red});
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)"
+                            R"(<rect width="30" height="20" fill="red"/></svg>)";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        PictureFileCheck provisional;
+        PictureFileCheck decoded;
+        int revisions;
+    };
+    const std::vector<Case> cases{
+        {"whole.png", png, {true, Size{30, 20}, false}, {true, Size{30, 20}, true}, 0},
+        {"cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 40), {true, Size{30, 20}, false},
+            {false, std::nullopt, true}, 1},
+        {"drawing.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()), {true, std::nullopt, false},
+            {true, Size{30, 20}, true}, 1},
+        {"notes.txt", {'n', 'o', 't', 'e', 's'}, {true, std::nullopt, false}, {false, std::nullopt, true}, 0},
+        {"empty.png", {}, {false, std::nullopt, true}, {false, std::nullopt, true}, 0},
+    };
+    testsupport::TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / c.name;
+        write(path, c.bytes);
+        int revisions = 0;
+        EXPECT_EQ(ImageLoader::checkFile(path.string(), [&] { ++revisions; }), c.provisional);
+        ASSERT_TRUE(testsupport::runMainLoopUntil([] { return ImageLoader::pendingCount() == 0; }));
+        testsupport::drainMainLoop();
+        EXPECT_EQ(ImageLoader::checkFile(path.string(), {}), c.decoded);
+        EXPECT_EQ(revisions, c.revisions);
+    }
+    EXPECT_FALSE(ImageLoader::checkFile((dir.path() / "missing.png").string(), {}));
+    EXPECT_FALSE(ImageLoader::checkFile(dir.path().string(), {})) << "a folder";
 }
 
 TEST_F(Pictures, TheCacheDropsTheLeastRecentlyUsedBeyondItsLimit)
