@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/PeerRatio.h"
+#include "bench/ProcessSupport.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/web/WebHost.h"
 #include "webbridge/messages/RequestModels.h"
@@ -61,23 +62,8 @@ public:
     }
 };
 
-// Runs the main loop, sleeping while nothing happens (a tick wakes it to check the deadline).
-template <typename Done> bool pumpUntil(Done done, double seconds = 120)
-{
-    const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
-    const guint tick = g_timeout_add(
-        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool met = true;
-    while (!done()) {
-        if (g_get_monotonic_time() > end) {
-            met = false;
-            break;
-        }
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    g_source_remove(tick);
-    return met;
-}
+// Runs the main loop until `done`, for at most two minutes.
+template <typename Done> bool pumpUntil(Done done) { return benchsupport::pumpUntilDeadline(done); }
 
 // Runs the page's round trips once; false when they did not all come back.
 bool runOnce(platform::web::WebHost& host, int& replies)

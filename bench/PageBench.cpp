@@ -49,6 +49,7 @@
 #include "bench/ExamplePackage.h"
 #include "bench/PageDisplay.h"
 #include "bench/PeerRatio.h"
+#include "bench/ProcessSupport.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
@@ -283,21 +284,8 @@ const GeneratedPackage& oneTextPackage()
 
 // ---- the real program, started as the run command starts it, beside the plain GTK program
 
-std::string fileText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string loadAverage()
-{
-    std::string text = fileText("/proc/loadavg");
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
+using benchsupport::fileText;
+using benchsupport::loadAverage;
 
 double median(std::vector<double> values)
 {

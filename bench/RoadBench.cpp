@@ -47,6 +47,7 @@
 #include "app/program/tests/ProgramTestSupport.h"
 #include "app/program/tests/RoadSupport.h"
 #include "bench/PeerRatio.h"
+#include "bench/ProcessSupport.h"
 #include "tools/contentserver/tests/ServerProgram.h"
 
 namespace {
@@ -55,20 +56,11 @@ namespace fs = std::filesystem;
 namespace json = boost::json;
 using contentserver_tests::ServerProgram;
 
-std::string fileText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using benchsupport::fileText;
 
 std::string loadAverage()
 {
-    std::string text = fileText("/proc/loadavg");
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text + " on " + std::to_string(std::thread::hardware_concurrency()) + " cores";
+    return benchsupport::loadAverage() + " on " + std::to_string(std::thread::hardware_concurrency()) + " cores";
 }
 
 // Everything the benchmark sets up once: the served package, the server program and the copy of

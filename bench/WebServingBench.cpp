@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/PeerRatio.h"
+#include "bench/ProcessSupport.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/support/FileDescriptor.h"
 #include "platform/web/WebHost.h"
@@ -99,23 +100,8 @@ std::size_t statusKilobytes(std::string_view key)
     return 0;
 }
 
-// Runs the main loop, sleeping while nothing happens (a tick wakes it to check the deadline).
-template <typename Done> bool pumpUntil(Done done, double seconds = 120)
-{
-    const gint64 end = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
-    const guint tick = g_timeout_add(
-        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool met = true;
-    while (!done()) {
-        if (g_get_monotonic_time() > end) {
-            met = false;
-            break;
-        }
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    g_source_remove(tick);
-    return met;
-}
+// Runs the main loop until `done`, for at most two minutes.
+template <typename Done> bool pumpUntil(Done done) { return benchsupport::pumpUntilDeadline(done); }
 
 // Waits until the page's script is there.
 bool waitForPage(platform::web::WebHost& host)
