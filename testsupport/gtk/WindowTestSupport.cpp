@@ -369,4 +369,32 @@ XSizeHints windowSizeHints(platform::gtk::WindowHost& window)
     return hints;
 }
 
+bool stackedAbove(const platform::gtk::WindowHost& upper, const platform::gtk::WindowHost& lower)
+{
+    const auto xidOf = [](const platform::gtk::WindowHost& window) -> Window {
+        auto* native = static_cast<GtkWindow*>(window.nativeWindow());
+        GdkSurface* surface = native ? gtk_native_get_surface(GTK_NATIVE(native)) : nullptr;
+        return surface && GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : 0;
+    };
+    Display* display = inputDisplay();
+    const Window above = xidOf(upper), below = xidOf(lower);
+    if (!display || !above || !below) {
+        return false;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool result = false;
+    // The children come bottom to top.
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        const auto end = children + count;
+        const auto upperAt = std::find(children, end, above), lowerAt = std::find(children, end, below);
+        result = upperAt != end && lowerAt != end && upperAt > lowerAt;
+    }
+    if (children) {
+        XFree(children);
+    }
+    return result;
+}
+
 } // namespace testsupport::gtk

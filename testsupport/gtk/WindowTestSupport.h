@@ -60,4 +60,8 @@ bool sendKey(unsigned long keysym, bool press);
 bool minimizeAsWindowManager(platform::gtk::WindowHost& window);
 bool restoreAsWindowManager(platform::gtk::WindowHost& window);
 
+// Whether `upper` lies above `lower` in the X server's stacking of top-level windows (both shown),
+// as the tests' own connection reads it.
+bool stackedAbove(const platform::gtk::WindowHost& upper, const platform::gtk::WindowHost& lower);
+
 } // namespace testsupport::gtk

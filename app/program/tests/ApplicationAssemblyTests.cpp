@@ -12,7 +12,6 @@
 #include "app/folders/tests/TestHome.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/program/ApplicationAssembly.h"
-#include "app/program/tests/ProgramTestSupport.h"
 #include "app/preview/BuilderPackageLoader.h"
 #include "app/updates/LegacyPushManager.h"
 #include "app/shell/ContentController.h"
@@ -287,10 +286,10 @@ TEST_F(Assembly, TheBlackoutCoverStaysOverTheScreenSaverWhenAPageWindowOpensBene
     // The screensaver raised over the cover, as it is over a page window that opens under it.
     saver->raiseWindow();
     ASSERT_TRUE(testsupport::runMainLoopUntil(
-        [&] { return programtests::stackedAbove(saver->window(), *overlay->window()); }, std::chrono::seconds(10)));
+        [&] { return testsupport::gtk::stackedAbove(saver->window(), *overlay->window()); }, std::chrono::seconds(10)));
     assembly_->windowManager()->pageWindowMapped();
     EXPECT_TRUE(testsupport::runMainLoopUntil(
-        [&] { return programtests::stackedAbove(*overlay->window(), saver->window()); }, std::chrono::seconds(10)))
+        [&] { return testsupport::gtk::stackedAbove(*overlay->window(), saver->window()); }, std::chrono::seconds(10)))
         << "the screensaver stays over the store's dark screen";
     assembly_->rootViewController()->beginNormalMode();
     controller.setDisplayState(DisplayState::landingContent());

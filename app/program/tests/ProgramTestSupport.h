@@ -20,10 +20,6 @@
 
 #include "testsupport/TempFolder.h"
 
-namespace platform::gtk {
-class WindowHost;
-}
-
 namespace programtests {
 
 namespace fs = std::filesystem;
@@ -55,8 +51,6 @@ inline std::string programOutput(const fs::path& file)
 // shares one X server: a program started after minutes without input would find the device idle
 // at once and show its screensaver over the page under test.
 void resetDisplayIdleTime();
-// Whether `upper` lies above `lower` in the X server's stacking of top-level windows (both mapped).
-bool stackedAbove(const platform::gtk::WindowHost& upper, const platform::gtk::WindowHost& lower);
 
 // `program` with a home of its own, its output (both streams) into a file; `environment` adds or
 // replaces variables of the child's environment.

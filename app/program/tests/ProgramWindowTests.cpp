@@ -1482,6 +1482,22 @@ TEST(ProgramWindow, AfterSignOnAndRegistrationNoLogNamesASecretAndTheProgramsFil
     }
 }
 
+namespace {
+
+// The program's sign-on window, once it shows the server's page.
+void waitForSignOnWindow(const XConnection& x, pid_t program, const fs::path& output,
+    const contentserver_tests::ServerProgram& server, std::optional<Window>& window)
+{
+    ASSERT_TRUE(server.waitForOutput("GET /signon 200", std::chrono::seconds(120)))
+        << programOutput(output) << fileText(server.output());
+    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(window = x.windowOf(program, "Staff Sign-On")) && std::chrono::steady_clock::now() < shownBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(window) << programOutput(output);
+}
+
+} // namespace
+
 // A new device's road begins at the staff sign-on, in the window the program opens on the
 // environment's sign-on page: a wrong password leaves staff on the page, the right one signs on,
 // the device authorises itself and the administration window opens; Escape cancels the sign-on.
@@ -1502,15 +1518,10 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
                 {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()}});
         ASSERT_GT(program, 0);
         StopAtEnd ending{program};
-        ASSERT_TRUE(server.waitForOutput("GET /signon 200", std::chrono::seconds(120)))
-            << programOutput(output) << fileText(server.output());
         XConnection x;
         ASSERT_TRUE(x.display());
         std::optional<Window> window;
-        const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(window = x.windowOf(program, "Staff Sign-On")) && std::chrono::steady_clock::now() < shownBy)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(window) << programOutput(output);
+        ASSERT_NO_FATAL_FAILURE(waitForSignOnWindow(x, program, output, server, window));
         // The page has drawn its form (the user name field has the focus).
         ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(30)).empty());
 
@@ -1571,29 +1582,12 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
 
 namespace {
 
-// The first node, depth first, with this role whose name contains `part`; none when there is none.
-const testsupport::gtk::AtspiNode* findNamed(
-    const testsupport::gtk::AtspiNode& node, const std::string& role, const std::string& part)
-{
-    if (node.role == role && node.name.find(part) != std::string::npos)
-        return &node;
-    for (const auto& child : node.children)
-        if (const auto* found = findNamed(child, role, part))
-            return found;
-    return nullptr;
-}
-
 // Staff sign on in the program's own sign-on window, with the server's password.
 void signOnInTheWindow(const XConnection& x, pid_t program, const fs::path& output,
     const contentserver_tests::ServerProgram& server)
 {
-    ASSERT_TRUE(server.waitForOutput("GET /signon 200", std::chrono::seconds(120)))
-        << programOutput(output) << fileText(server.output());
     std::optional<Window> window;
-    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(window = x.windowOf(program, "Staff Sign-On")) && std::chrono::steady_clock::now() < shownBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(window) << programOutput(output);
+    ASSERT_NO_FATAL_FAILURE(waitForSignOnWindow(x, program, output, server, window));
     // Keys typed while the page is still taking the focus can go astray, as they do for a person,
     // who types again: a form sent back (200) is filled afresh.
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -1697,12 +1691,12 @@ void syncThePlanogramAndInstall(StoreComputer& computer)
     tree = readProgramUntil(
         reader, program,
         [](const testsupport::gtk::AtspiNode& node) {
-            return findNamed(node, "combo box", "Region") && node.find("button", "Sync…");
+            return hasNamed(node, "combo box", "Region") && node.find("button", "Sync…");
         },
         std::chrono::seconds(60));
     ASSERT_TRUE(tree);
-    ASSERT_TRUE(findNamed(*tree, "combo box", "Region, Canada")) << tree->outline();
-    ASSERT_TRUE(findNamed(*tree, "combo box", "Store, R001 Vitrane Demo Store")) << tree->outline();
+    ASSERT_TRUE(hasNamed(*tree, "combo box", "Region, Canada")) << tree->outline();
+    ASSERT_TRUE(hasNamed(*tree, "combo box", "Store, R001 Vitrane Demo Store")) << tree->outline();
     const auto* sync = tree->find("button", "Sync…");
     ASSERT_TRUE(sync) << tree->outline();
     ASSERT_TRUE(reader.doAction(*sync, "element.press"));
@@ -1722,7 +1716,7 @@ void syncThePlanogramAndInstall(StoreComputer& computer)
         [&](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Install") != nullptr; },
         std::chrono::seconds(60));
     ASSERT_TRUE(tree && tree->find("button", "Install")) << (tree ? tree->outline() : "");
-    EXPECT_TRUE(findNamed(*tree, "label", "PLANO-1")) << tree->outline();
+    EXPECT_TRUE(hasNamed(*tree, "label", "PLANO-1")) << tree->outline();
     ASSERT_TRUE(reader.doAction(*tree->find("button", "Install"), "element.press"));
     // Staff stay at the device while it installs.
     resetDisplayIdleTime();
@@ -1861,10 +1855,10 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     resetDisplayIdleTime();
     tree = readProgramUntil(
         *reader, program,
-        [](const testsupport::gtk::AtspiNode& node) { return findNamed(node, "label", "Morning Light") != nullptr; },
+        [](const testsupport::gtk::AtspiNode& node) { return hasNamed(node, "label", "Morning Light"); },
         std::chrono::seconds(30));
-    ASSERT_TRUE(tree && findNamed(*tree, "label", "Morning Light")) << (tree ? tree->outline() : "");
-    EXPECT_FALSE(findNamed(*tree, "label", "Evening Light")) << tree->outline();
+    ASSERT_TRUE(tree && hasNamed(*tree, "label", "Morning Light")) << (tree ? tree->outline() : "");
+    EXPECT_FALSE(hasNamed(*tree, "label", "Evening Light")) << tree->outline();
     {
         const auto previews = folder.path() / "updated" / "Documents/BuilderPreviews";
         fs::create_directories(previews);
