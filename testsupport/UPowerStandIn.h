@@ -46,39 +46,7 @@ public:
     static Device mouseDevice() { return {mouse, 5, false, 0.5, 1.0, 1.0, 2u, std::nullopt}; }
 
     explicit UPowerStandIn(std::vector<Device> devices)
-        : UPowerStandIn(std::move(devices), std::make_unique<PrivateBus>(), {})
-    {
-    }
-
-    // On a bus the test has started for it and other stand-ins (the system bus of a program the
-    // test starts).
-    UPowerStandIn(std::vector<Device> devices, const std::string& busAddress)
-        : UPowerStandIn(std::move(devices), nullptr, busAddress)
-    {
-    }
-
-    // Whether it owns UPower's name on its bus.
-    bool ok() const { return ok_; }
-    // The address of its bus.
-    std::string address() const { return bus_ ? bus_->address() : address_; }
-
-    // Lists these devices, in this order, with these properties.
-    void setDevices(std::vector<Device> devices)
-    {
-        std::vector<std::string> paths;
-        for (const auto& device : devices) {
-            setDevice(device);
-            paths.push_back(device.path);
-        }
-        const std::lock_guard lock(listed_->mutex);
-        listed_->paths = std::move(paths);
-    }
-
-private:
-    UPowerStandIn(std::vector<Device> devices, std::unique_ptr<PrivateBus> bus, std::string busAddress)
-        : bus_(std::move(bus))
-        , address_(std::move(busAddress))
-        , service_("org.freedesktop.UPower", introspection())
+        : service_("org.freedesktop.UPower", introspection())
         , listed_(std::make_shared<Listed>())
     {
         service_.addObject("/org/freedesktop/UPower", "org.freedesktop.UPower");
@@ -100,6 +68,24 @@ private:
         ok_ = service_.start(address());
     }
 
+    // Whether it owns UPower's name on its bus.
+    bool ok() const { return ok_; }
+    // The address of its bus.
+    std::string address() const { return bus_.address(); }
+
+    // Lists these devices, in this order, with these properties.
+    void setDevices(std::vector<Device> devices)
+    {
+        std::vector<std::string> paths;
+        for (const auto& device : devices) {
+            setDevice(device);
+            paths.push_back(device.path);
+        }
+        const std::lock_guard lock(listed_->mutex);
+        listed_->paths = std::move(paths);
+    }
+
+private:
     struct Listed {
         std::mutex mutex;
         std::vector<std::string> paths;
@@ -122,8 +108,7 @@ private:
             path, interface, "Online", device.online ? g_variant_new_boolean(*device.online) : nullptr);
     }
 
-    std::unique_ptr<PrivateBus> bus_; // its own bus, when it has one: outlives the service on it
-    std::string address_;
+    PrivateBus bus_; // outlives the service on it
     DBusStandIn service_;
     std::shared_ptr<Listed> listed_;
     bool ok_ = false;

@@ -31,9 +31,7 @@
 #include "platform/ui/layout/TextLayout.h"
 #include "testsupport/BlueZStandIn.h"
 #include "testsupport/MainLoop.h"
-#include "testsupport/PrivateBus.h"
 #include "testsupport/TempFolder.h"
-#include "testsupport/UPowerStandIn.h"
 #include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
@@ -1606,13 +1604,14 @@ void signOnInTheWindow(const XConnection& x, pid_t program, const fs::path& outp
         << programOutput(output) << fileText(server.output());
 }
 
-// A store computer for a new device of QA: a system bus of its own with a battery on mains power
-// (UPower) and a Bluetooth adapter (BlueZ) through which the test plays the planogram tablet, the
-// content server program serving `served`, and the program started on them.
+// A store computer for a new device of QA: the run command's store bus (a system bus of its own
+// with a battery on mains power) carrying as well a Bluetooth adapter (BlueZ) through which the
+// test plays the planogram tablet, the content server program serving `served`, and the program
+// started on them.
 struct StoreComputer {
     testsupport::TempFolder folder{"vitrane-road"};
-    testsupport::PrivateBus systemBus;
-    std::unique_ptr<testsupport::UPowerStandIn> power;
+    pid_t storeBus = -1;
+    std::string systemBus;
     std::unique_ptr<vitrane::core::testing::BlueZStandIn> bluetooth;
     std::unique_ptr<contentserver_tests::ServerProgram> server;
     fs::path home = folder.path() / "home";
@@ -1629,6 +1628,9 @@ struct StoreComputer {
     {
         if (program > 0)
             stopProgram(program);
+        bluetooth.reset();
+        if (storeBus > 0)
+            stopProgram(storeBus);
     }
 };
 
@@ -1636,13 +1638,15 @@ struct StoreComputer {
 // window; ends with the administration window open.
 void startStoreComputer(StoreComputer& computer, const fs::path& served, std::vector<std::string> serverArguments)
 {
-    ASSERT_FALSE(computer.systemBus.address().empty());
-    computer.power = std::make_unique<testsupport::UPowerStandIn>(
-        std::vector{testsupport::UPowerStandIn::batteryDevice(50, 60, 1), testsupport::UPowerStandIn::mainsDevice(true)},
-        computer.systemBus.address());
-    ASSERT_TRUE(computer.power->ok());
-    computer.bluetooth
-        = std::make_unique<vitrane::core::testing::BlueZStandIn>(computer.systemBus.address(), true, "PLANO-1");
+    const auto busOutput = computer.folder.path() / "storebus.txt";
+    computer.storeBus = launchProgram(VITRANE_STOREBUS_PATH, computer.folder.path(), busOutput, {});
+    ASSERT_GT(computer.storeBus, 0);
+    ASSERT_TRUE(waitForOutput(busOutput, "Ready", std::chrono::seconds(30))) << fileText(busOutput);
+    const auto printed = fileText(busOutput);
+    const auto at = printed.find("System bus: ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    computer.systemBus = printed.substr(at + 12, printed.find('\n', at) - at - 12);
+    computer.bluetooth = std::make_unique<vitrane::core::testing::BlueZStandIn>(computer.systemBus, true, "PLANO-1");
     ASSERT_TRUE(computer.bluetooth->ok());
     serverArguments.insert(serverArguments.begin(), {"--package", served.string()});
     computer.server = std::make_unique<contentserver_tests::ServerProgram>(
@@ -1662,7 +1666,7 @@ void startStoreComputer(StoreComputer& computer, const fs::path& served, std::ve
     fs::create_directories(computer.home);
     computer.program = startProgram(computer.home, computer.output, {"-selectedEnvironment", "QA"},
         {{"VITRANE_APP_RESOURCES", resources.string()}, {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()},
-            {"DBUS_SYSTEM_BUS_ADDRESS", computer.systemBus.address()}});
+            {"DBUS_SYSTEM_BUS_ADDRESS", computer.systemBus}});
     ASSERT_GT(computer.program, 0);
     ASSERT_TRUE(computer.x.display());
     ASSERT_NO_FATAL_FAILURE(signOnInTheWindow(computer.x, computer.program, computer.output, server));
