@@ -134,10 +134,13 @@ TEST(SignKitPage, APagesLaunchesAreFollowedByItsDismissalsAndItsOwnResetNamesIts
     testsupport::runMainLoopUntil([&] { return presented.size() == 2; }, pageDeadline);
     EXPECT_EQ(presented, (std::vector<std::string>{"Details presented", "Specs presented"}));
 
-    // Only the page shown at the last launch is followed.
+    // Only the page shown at the last launch is followed. The page also hears the application
+    // becoming active or not as the test window gains or loses the focus: those are not looked at.
     firstPage->viewDismissalPublisher.send("Details");
     secondPage->viewDismissalPublisher.send("Specs");
-    EXPECT_TRUE(pageBecomes(host, "JSON.stringify(window.received)", "\"[\\\"didDismissPage:Specs\\\"]\""));
+    EXPECT_TRUE(pageBecomes(host,
+        "JSON.stringify(window.received.filter(m => !m.startsWith('lifecycleEvent:')))",
+        "\"[\\\"didDismissPage:Specs\\\"]\""));
 
     // The page's own reset names the page's web view although its parameters do not: with no
     // document open the reset fails for want of a package, not for want of an identifier.
