@@ -1,3 +1,4 @@
+// The application's session: the device's signed-in state (tokens, chosen store and product set), kept in the defaults.
 #include "app/session/Session.h"
 
 #include <glib.h>

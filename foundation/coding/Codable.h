@@ -2,7 +2,7 @@
 
 // The light half of the coding mechanism, for the headers that declare records.
 // A record declares its coding table here and defines it in its .cpp file with
-// "foundation/coding/Coding.h" (see docs/CODING.md):
+// "foundation/coding/Coding.h" (see docs/JSON-RECORDS.md):
 //
 //     struct ColorInfo {
 //         std::string colorName;

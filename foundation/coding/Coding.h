@@ -1,7 +1,7 @@
 #pragma once
 
 // The coding mechanism: include this in the .cpp files that define coding tables or read and
-// write records. docs/CODING.md shows how a record declares its table.
+// write records. docs/JSON-RECORDS.md shows how a record declares its table.
 
 #include <cstddef>
 #include <string>

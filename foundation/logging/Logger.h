@@ -1,3 +1,4 @@
+// The logging package's logger: one named node of a log manager's tree, writing through its appenders.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The HTTP client's logger: the interface its network manager writes log entries to.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The HTTP client's session: libcurl transfers with their tasks, progress, server trust and metrics.
 #include "foundation/network/Session.h"
 
 #include <algorithm>

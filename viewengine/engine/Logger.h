@@ -1,3 +1,4 @@
+// The view engine's logger: the engine's diagnostics, sent to the sink the host installs.
 #pragma once
 
 #include <cstdint>

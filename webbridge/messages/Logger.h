@@ -1,3 +1,4 @@
+// The web bridge's logger: bridge log lines handed to the web session's logging delegate.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@ namespace vitrane::webbridge {
 
 using SerializedData = std::vector<std::uint8_t>;
 
-// Everything that crosses the bridge as JSON is a coded value (docs/CODING.md) with these two
+// Everything that crosses the bridge as JSON is a coded value (docs/JSON-RECORDS.md) with these two
 // conversions. Each call writes with a fresh compact, unsorted writer; a value that cannot be
 // written (a number that is not finite) gives nothing, and nothing is thrown.
 //

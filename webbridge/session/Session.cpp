@@ -1,3 +1,4 @@
+// The web bridge's session: the process's one SKSession, its status and the delegates pages report to.
 #include "webbridge/session/Session.h"
 
 #include <string>
