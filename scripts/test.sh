@@ -42,7 +42,7 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
 # The ThreadSanitizer pass over the suites of the folders whose code hands work between threads:
 # the dispatch queues, the publishers, the notification centre and permissions of platform/, and
 # foundation's dispatch, logging, locks and futures (about 310 CPU-seconds to build, a few minutes
-# to run on two cores). The pass over every suite is scripts/tsan.sh alone (docs/ARCHITECTURE.md).
+# to run on two cores). The pass over every suite is scripts/tsan.sh alone (docs/BUILD.md, "The race pass").
 # Left out when ctest is given arguments, or with VITRANE_SKIP_TSAN=1.
 tsan_suites=(platform_dispatch platform_reactive platform_notifications platform_permissions
   foundation_dispatch foundation_logging foundation_locks foundation_future)

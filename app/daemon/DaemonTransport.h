@@ -15,7 +15,7 @@ struct DaemonService {
     std::string interface;
     std::string method;
 
-    // The store-demo daemon and the second device-management service (docs/ARCHITECTURE.md).
+    // The store-demo daemon and the second device-management service (docs/APP.md).
     static DaemonService storeDemoDaemon();
     static DaemonService quib();
 };

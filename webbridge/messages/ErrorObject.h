@@ -22,7 +22,7 @@ struct ErrorObject {
     bool operator==(const ErrorObject&) const = default;
 };
 
-// A failure to read or write a bridge value: one fixed code per kind (docs/ARCHITECTURE.md lists
+// A failure to read or write a bridge value: one fixed code per kind (docs/WEBBRIDGE.md lists
 // them) in the domain below; the description says where and why.
 inline constexpr const char* codingErrorDomain = "VitraneCodingErrorDomain";
 ErrorObject errorObject(const foundation::coding::CodingError& error);
