@@ -196,7 +196,7 @@ void BM_CollectionCachedRenderGtk(benchmark::State& state)
     window.clear();
     state.counters["entries"] = entries;
 }
-BENCHMARK(BM_CollectionCachedRenderGtk)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CollectionCachedRenderGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 } // namespace
 

@@ -255,7 +255,7 @@ void BM_ContainerPageOneNodeChangedGtk(benchmark::State& state)
     timeGtkSwatchChange(
         state, [](GtkWidget* swatch, bool even) { gtk_widget_set_size_request(swatch, even ? 40 : 44, 40); });
 }
-BENCHMARK(BM_ContainerPageOneNodeChangedGtk)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ContainerPageOneNodeChangedGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 void BM_ContainerPageOneNodeRecolouredGtk(benchmark::State& state)
 {
@@ -264,7 +264,7 @@ void BM_ContainerPageOneNodeRecolouredGtk(benchmark::State& state)
         gtk_widget_add_css_class(swatch, even ? "cFF9F0A" : "cFF375F");
     });
 }
-BENCHMARK(BM_ContainerPageOneNodeRecolouredGtk)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ContainerPageOneNodeRecolouredGtk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 } // namespace
 

@@ -5,7 +5,8 @@
 // timed while it runs (widgets made, properties set) and then through the layout phase of the
 // frame that follows (styles computed, sizes measured, widgets allocated), which is what a view
 // host's update does; the wait for the frame clock's turn between the two is not counted, nor the
-// paint that follows (the frame is let finish before the next change).
+// paint that follows. The toolkit's frames come at most one a refresh (about 17 ms), so a peer of
+// a small change runs a fixed number of iterations.
 
 #include <gtk/gtk.h>
 
@@ -50,9 +51,6 @@ public:
             window->laidOut_ = Clock::now();
             ++window->layouts_;
         }), this);
-        g_signal_connect_after(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
-            ++static_cast<GtkLayoutWindow*>(self)->paints_;
-        }), this);
         settle();
     }
 
@@ -95,28 +93,17 @@ public:
     }
 
 private:
-    // Runs the main loop until no frame is pending: a frame the toolkit still wants comes within a
-    // refresh, so a quiet 30 ms means everything asked for is drawn.
+    // Runs what is pending. The frame clock runs a frame's phases in one go, so the frame of the
+    // last change is painted by the time its layout was seen; a frame still asked for (the
+    // toolkit's own) runs here or joins the next change's frame, outside the timed spans.
     void settle()
     {
-        for (;;) {
-            const auto paints = paints_;
-            bool quiet = false;
-            const guint timer = g_timeout_add(30, +[](gpointer flag) {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            }, &quiet);
-            while (!quiet && paints_ == paints)
-                g_main_context_iteration(nullptr, TRUE);
-            if (quiet)
-                return;
-            g_source_remove(timer);
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) { }
     }
 
     GtkWidget* window_ = nullptr;
     Clock::time_point updated_{}, laidOut_{};
-    unsigned long layouts_ = 0, paints_ = 0;
+    unsigned long layouts_ = 0;
 };
 
 } // namespace benchsupport

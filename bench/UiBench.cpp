@@ -674,7 +674,7 @@ void BM_UiOneTextChangeGtk(benchmark::State& state)
     }
     window.clear();
 }
-BENCHMARK(BM_UiOneTextChangeGtk)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_UiOneTextChangeGtk)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 
 // The window's widgets snapshot (their render nodes kept from the last frame, as the toolkit keeps
 // them) and rendered whole into a new image by the window's cairo renderer.
@@ -766,7 +766,7 @@ void BM_UiLazyListScrollStepGtk(benchmark::State& state)
     state.counters["offset"] = gtk_adjustment_get_value(position);
     window.clear();
 }
-BENCHMARK(BM_UiLazyListScrollStepGtk)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_UiLazyListScrollStepGtk)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 
 } // namespace
 
