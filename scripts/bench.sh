@@ -7,7 +7,8 @@
 #   BENCH_JOBS                the build's parallel jobs (default: ninja's own)
 #   BENCH_PROGRAMS            only these programs, by name without "_bench" (e.g. "network start")
 # The build is configured without the tests the first time; a build folder configured with them
-# (-DVITRANE_TESTS=ON) keeps them, and then also builds and runs updatecycle_bench.
+# (-DVITRANE_TESTS=ON) keeps them, and then also builds and runs updatecycle_bench. Only the
+# benchmarks are built.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
@@ -18,19 +19,22 @@ if [ ! -f "$build/CMakeCache.txt" ]; then configure+=(-DVITRANE_TESTS=OFF); fi
 cmake -S "$root" -B "$build" -G Ninja "${configure[@]}" >/dev/null
 pin=()
 if [ -n "${BENCH_CPUS:-}" ]; then pin=(taskset -c "$BENCH_CPUS"); fi
-targets=()
-for name in ${BENCH_PROGRAMS:-}; do targets+=("${name}_bench"); done
-if [ ${#targets[@]} -eq 0 ] && grep -q '^VITRANE_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
-  targets=(all updatecycle_bench)
+# The programs: those named, else one for each bench/*Bench.cpp (the update cycle's only in a build
+# with the tests).
+names=(${BENCH_PROGRAMS:-})
+if [ ${#names[@]} -eq 0 ]; then
+  for source in "$root"/bench/*Bench.cpp; do
+    name="$(basename "$source" Bench.cpp | tr '[:upper:]' '[:lower:]')"
+    if [ "$name" = updatecycle ] && ! grep -q '^VITRANE_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then continue; fi
+    names+=("$name")
+  done
 fi
-${pin[@]+"${pin[@]}"} cmake --build "$build" ${BENCH_JOBS:+-j "$BENCH_JOBS"} ${targets[@]+--target "${targets[@]}"}
+targets=()
+for name in "${names[@]}"; do targets+=("${name}_bench"); done
+${pin[@]+"${pin[@]}"} cmake --build "$build" ${BENCH_JOBS:+-j "$BENCH_JOBS"} --target "${targets[@]}"
 commit="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . || echo '+changes')"
 programs=()
-if [ -n "${BENCH_PROGRAMS:-}" ]; then
-  for name in $BENCH_PROGRAMS; do programs+=("$build/bench/${name}_bench"); done
-else
-  for bench in "$build"/bench/*_bench; do programs+=("$bench"); done
-fi
+for name in "${names[@]}"; do programs+=("$build/bench/${name}_bench"); done
 for bench in "${programs[@]}"; do
   echo "== $(basename "$bench"), commit $commit, load $(cut -d' ' -f1-3 /proc/loadavg)"
   ${pin[@]+"${pin[@]}"} dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
