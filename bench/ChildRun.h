@@ -40,6 +40,8 @@ struct ChildFigures {
     double cpuSeconds = 0;
     double maxResidentMegabytes = 0;
     double wallSeconds = 0;
+    // From the start to the moment the line was read (the child's end not included).
+    double lineSeconds = 0;
     // The line that ended the run, from the marker to its end.
     std::string line;
 };
@@ -106,6 +108,7 @@ inline std::optional<ChildFigures> runUntilLine(
 
     std::string output;
     std::optional<std::string> line;
+    auto lineRead = began;
     bool ended = false;
     const auto end = began + deadline;
     while (!line && !ended) {
@@ -134,6 +137,7 @@ inline std::optional<ChildFigures> runUntilLine(
                 lineEnd = output.find('\n', at);
             }
             line = output.substr(at, lineEnd == std::string::npos ? std::string::npos : lineEnd - at);
+            lineRead = std::chrono::steady_clock::now();
         }
     }
     ::kill(child, SIGKILL);
@@ -155,6 +159,7 @@ inline std::optional<ChildFigures> runUntilLine(
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.maxResidentMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     figures.wallSeconds = std::chrono::duration<double>(stopped - began).count();
+    figures.lineSeconds = std::chrono::duration<double>(lineRead - began).count();
     figures.line = *line;
     return figures;
 }

@@ -4,7 +4,9 @@
 // end in nothing (ending:0), in the modifier chain alone (ending:1) and in the whole common behaviour
 // (ending:2): the first evaluation of the page in a new host (goal: the chain at most doubles it),
 // the page handed in again, the chain built and applied without a host, and the update after one
-// node changes (goal: only that node's view evaluated again, under 1 ms).
+// node changes (goal: only that node's view evaluated again, under 1 ms). The views ending in
+// nothing are the peer: the repetitions of all run in turns (interleaved) and each ending's time as
+// a multiple of ending:0's is printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeerRatio.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
@@ -253,4 +256,13 @@ BENCHMARK(BM_CommonBehaviourOneNodeChange)->DenseRange(0, 2)->ArgName("ending")-
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench::PeerRatioReporter reporter;
+    for (const char* measure : {"BM_CommonBehaviourFirstEvaluation", "BM_CommonBehaviourReevaluation",
+             "BM_CommonBehaviourOneNodeChange"})
+        for (const char* ending : {"/ending:1", "/ending:2"})
+            reporter.compare(std::string(measure) + ending, std::string(measure) + "/ending:0");
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
+}

@@ -1,30 +1,27 @@
-// The HTTP client beside the curl command-line tool, against one loopback server in the same
-// run: a 200 MB download, and 1,000 small requests over kept-alive connections (one after
-// another, and five at a time).
+// The HTTP client beside libcurl used directly (the library under it, as a program written by hand
+// would call it), against one loopback server in the same run: a 200 MB download into a file, and
+// 1,000 small requests over kept-alive connections (one after another, and five at a time). Each
+// pair runs in turns (interleaved repetitions) and the client's time as a multiple of the bare
+// library's is printed after the table.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/PeerRatio.h"
 #include "foundation/future/Future.h"
 #include "foundation/network/NetworkManager.h"
-
-extern char** environ;
 
 namespace {
 
@@ -87,55 +84,42 @@ std::filesystem::path scratch()
     return folder;
 }
 
-// Runs the curl tool with the arguments; its standard output, or absent when it failed.
-std::optional<std::string> runCurl(const std::vector<std::string>& arguments)
+// ---- the bare library: one easy handle a transfer, a multi handle for transfers at once
+
+std::size_t intoFile(char* data, std::size_t size, std::size_t count, void* file)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Bounded like the client: a run that takes a minute has failed.
-    std::vector<char*> argv{const_cast<char*>("curl"), const_cast<char*>("--max-time"), const_cast<char*>("60")};
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "curl", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
-// The connections the tool opened, from one "%{num_connects}" line per transfer.
-long connectionsIn(const std::string& output)
+std::size_t discard(char*, std::size_t size, std::size_t count, void*)
 {
-    long total = 0;
-    std::size_t start = 0;
-    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-        total += std::strtol(output.c_str() + start, nullptr, 10);
-    return total;
+    return size * count;
 }
 
-// A config file naming the small URL n times, its answers thrown away.
-std::string smallRequestsConfig()
+// An easy handle set for a GET of `url`, bounded like the client.
+CURL* bareRequest(const std::string& url)
 {
-    const auto path = scratch() / "small.curlrc";
-    std::ofstream config(path);
-    for (int i = 0; i < smallRequests; ++i)
-        config << "url = \"" << server().url("/small") << "\"\noutput = \"/dev/null\"\n";
-    return path.string();
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+    return easy;
+}
+
+bool succeeded(CURL* easy, CURLcode code)
+{
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return code == CURLE_OK && status == 200;
+}
+
+// The connections the handle opened for its last transfer.
+long connectsOf(CURL* easy)
+{
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    return connects;
 }
 
 RequestableType get(const std::string& url, RequestTask task = RequestTask::requestPlain())
@@ -166,19 +150,25 @@ void BM_DownloadClient(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * downloadSize));
 }
-BENCHMARK(BM_DownloadClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_DownloadClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void BM_DownloadCurlTool(benchmark::State& state)
+void BM_DownloadBareLibrary(benchmark::State& state)
 {
-    const auto destination = (scratch() / "tool.bin").string();
+    const auto destination = scratch() / "bare.bin";
     for (auto _ : state) {
-        if (!runCurl({"-s", "-o", destination, server().url("/large")})
-            || std::filesystem::file_size(destination) != downloadSize)
-            state.SkipWithError("the curl tool failed");
+        std::FILE* file = std::fopen(destination.c_str(), "wb");
+        CURL* easy = bareRequest(server().url("/large"));
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &intoFile);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+        const bool ok = succeeded(easy, curl_easy_perform(easy));
+        curl_easy_cleanup(easy);
+        std::fclose(file);
+        if (!ok || std::filesystem::file_size(destination) != downloadSize)
+            state.SkipWithError("the bare download failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * downloadSize));
 }
-BENCHMARK(BM_DownloadCurlTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_DownloadBareLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // A request that made a new connection reports its connect phase.
 bool connected(const RequestResult& result)
@@ -243,77 +233,97 @@ void BM_KeepAliveClientSequential(benchmark::State& state)
 {
     keepAliveClient(state, false);
 }
-BENCHMARK(BM_KeepAliveClientSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_KeepAliveClientSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The tool fetching the small URL n times in one run, with extra arguments.
-void keepAliveTool(benchmark::State& state, std::vector<std::string> arguments)
+// One handle for the n requests, one after another: the library keeps its connection alive.
+void BM_KeepAliveBareSequential(benchmark::State& state)
 {
-    arguments.insert(arguments.end(), {"-s", "-w", "%{num_connects}\\n", "-K", smallRequestsConfig()});
+    const auto url = server().url("/small");
     long connections = 0;
     for (auto _ : state) {
-        const auto output = runCurl(arguments);
-        if (!output)
-            state.SkipWithError("the curl tool failed");
-        connections += output ? connectionsIn(*output) : 0;
+        CURL* easy = bareRequest(url);
+        for (int i = 0; i < smallRequests; ++i) {
+            if (!succeeded(easy, curl_easy_perform(easy))) {
+                state.SkipWithError("a request failed");
+                break;
+            }
+            connections += connectsOf(easy);
+        }
+        curl_easy_cleanup(easy);
     }
     state.counters["connections"] = benchmark::Counter(static_cast<double>(connections) / state.iterations());
     state.SetItemsProcessed(state.iterations() * smallRequests);
 }
+BENCHMARK(BM_KeepAliveBareSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_KeepAliveCurlToolSequential(benchmark::State& state)
-{
-    keepAliveTool(state, {});
-}
-BENCHMARK(BM_KeepAliveCurlToolSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
-// The request queue runs five at a time, like the tool's parallel mode below.
+// The request queue runs five at a time, like the multi handle below.
 void BM_KeepAliveClientParallel(benchmark::State& state)
 {
     keepAliveClient(state, true);
 }
-BENCHMARK(BM_KeepAliveClientParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_KeepAliveClientParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_KeepAliveCurlToolParallel(benchmark::State& state)
+// Five handles in a multi handle, each given the next request when its last one ends; the multi
+// handle's connections are kept alive between them.
+void BM_KeepAliveBareParallel(benchmark::State& state)
 {
-    keepAliveTool(state, {"--parallel", "--parallel-max", std::to_string(parallel)});
+    const auto url = server().url("/small");
+    long connections = 0;
+    for (auto _ : state) {
+        CURLM* multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(parallel));
+        std::vector<CURL*> handles;
+        int started = 0, finished = 0;
+        bool failed = false;
+        for (; started < parallel; ++started) {
+            handles.push_back(bareRequest(url));
+            curl_multi_add_handle(multi, handles.back());
+        }
+        while (finished < smallRequests && !failed) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                CURL* easy = message->easy_handle;
+                failed = failed || !succeeded(easy, message->data.result);
+                connections += connectsOf(easy);
+                ++finished;
+                curl_multi_remove_handle(multi, easy);
+                if (started < smallRequests) {
+                    ++started;
+                    curl_multi_add_handle(multi, easy);
+                }
+            }
+            if (finished < smallRequests)
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (CURL* easy : handles) {
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+        }
+        curl_multi_cleanup(multi);
+        if (failed)
+            state.SkipWithError("a request failed");
+    }
+    state.counters["connections"] = benchmark::Counter(static_cast<double>(connections) / state.iterations());
+    state.SetItemsProcessed(state.iterations() * smallRequests);
 }
-BENCHMARK(BM_KeepAliveCurlToolParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
-// Prints the client's throughput as a multiple of the tool's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("BM_DownloadClient", "BM_DownloadCurlTool");
-        ratio("BM_KeepAliveClientSequential", "BM_KeepAliveCurlToolSequential");
-        ratio("BM_KeepAliveClientParallel", "BM_KeepAliveCurlToolParallel");
-    }
-
-private:
-    void ratio(const std::string& client, const std::string& tool)
-    {
-        const auto c = times_.find(client), t = times_.find(tool);
-        if (c != times_.end() && t != times_.end() && c->second > 0)
-            std::printf("throughput %s / %s = %.2f\n", client.c_str(), tool.c_str(), t->second / c->second);
-    }
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_KeepAliveBareParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_DownloadClient", "BM_DownloadBareLibrary");
+    reporter.compare("BM_KeepAliveClientSequential", "BM_KeepAliveBareSequential");
+    reporter.compare("BM_KeepAliveClientParallel", "BM_KeepAliveBareParallel");
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    const int result = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
     std::error_code ignored;
     std::filesystem::remove_all(scratch(), ignored);
+    return result;
 }

@@ -1,18 +1,20 @@
 // Package installation: a generated package archive of about 200 MB (a package written by the
 // package writer with one large file beside it, stored uncompressed) served by a loopback server,
 // downloaded, verified and installed into staging by the registration manager, beside a bare
-// download of the same bytes plus their extraction. The peak resident memory each adds is
-// reported: archives are streamed to disk and unpacked entry by entry, so it must not grow with
-// the archive.
+// download of the same bytes, checked against the same MD5 digest and extracted. The peak resident
+// memory each adds is reported: archives are streamed to disk and unpacked entry by entry, so it
+// must not grow with the archive. The two run in turns (interleaved repetitions) and the ratio is
+// printed after the table.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <httplib.h>
 #include <zip.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "app/session/Session.h"
 #include "app/support/FileDigest.h"
 #include "bench/BenchSupport.h"
+#include "bench/PeerRatio.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"
 #include "platform/defaults/UserDefaults.h"
@@ -43,11 +46,27 @@ fs::path installFolder()
 
 using benchsupport::pumpUntil;
 
+// The resident size now, and its peak since the last reset (the kernel's "VmHWM"), in KiB.
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field))
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// The repetitions take turns: each measures from the resident size at its start, with the peak
+// set back to it (writing 5 to clear_refs), so the other side's peak does not hide its own.
+long resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKiB("VmRSS:");
+}
+
 long peakResidentKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM:");
 }
 
 using benchsupport::zipFolder;
@@ -127,7 +146,7 @@ void BM_BareDownloadAndExtraction(benchmark::State& state)
     using namespace foundation::network;
     const auto digest = vitrane::app::md5HexDigest(archive()).value();
     const auto folder = installFolder() / "bare";
-    const long before = peakResidentKiB();
+    const long before = resetPeak();
     for (auto _ : state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -136,6 +155,9 @@ void BM_BareDownloadAndExtraction(benchmark::State& state)
         manager->request(server().url(), HTTPMethod::GET, std::nullopt, RequestTask::download(folder / "N.zip"),
             RequestMode::noAuth, Stub{}, platform::DispatchQueue::main(), {}, [&](RequestResult) { done = true; });
         pumpUntil([&] { return done; });
+        // Checked against its digest as the registration manager checks it.
+        if (vitrane::app::md5HexDigest(folder / "N.zip") != digest)
+            state.SkipWithError("the download does not match its digest");
         if (vitrane::app::extractArchive(folder / "N.zip", folder / "staging"))
             state.SkipWithError("the archive did not unpack");
     }
@@ -165,7 +187,7 @@ void BM_DownloadVerifyAndInstall(benchmark::State& state)
     collaborators.downloadFolder = root / "caches";
     auto manager = std::make_shared<vitrane::app::RegistrationManager>(std::move(collaborators));
 
-    const long before = peakResidentKiB();
+    const long before = resetPeak();
     for (auto _ : state) {
         std::optional<foundation::TaskOutcome> outcome;
         manager->downloadPackage(server().url(), digest, [&](foundation::TaskOutcome downloaded) {
@@ -180,16 +202,18 @@ void BM_DownloadVerifyAndInstall(benchmark::State& state)
     report(state, before);
 }
 
-BENCHMARK(BM_BareDownloadAndExtraction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DownloadVerifyAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareDownloadAndExtraction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DownloadVerifyAndInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_DownloadVerifyAndInstall", "BM_BareDownloadAndExtraction");
+    // One download a repetition, the repetitions of the two in turns.
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    const int result = bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
     fs::remove_all(installFolder());
-    return 0;
+    return result;
 }

@@ -1,8 +1,12 @@
 // From starting the program on a fresh run folder to the first frame of the example package's
-// landing page, started as the run command starts it (builder preview, no content server). Each
-// iteration is a new process with a new HOME; the time is the wall time until the program's
-// "First frame of page" line, and the counter "kernel_s" the program's own figure in that line
-// (from the kernel's process start).
+// landing page, started as the run command starts it (builder preview, no content server), in
+// turns with its peer: a plain GTK 4 program showing the same page (PlainGtkLanding.cpp), started
+// the same way. Each start is a new process with a new run folder (HOME and the XDG folders); a
+// run ends at the program's "First frame of page" line, which the peer writes too, and the child
+// is then killed and its account read (ChildRun.h). The time is the wall time from the start to
+// that line; the CPU time of every thread and the peak resident size come from the kernel's
+// account; "at_s" is the program's own figure in the line (from the kernel's process start). After
+// the table the program's figures are printed beside the peer's, with their ratios.
 // Beside it, the in-process figure for the same package: from the builder's copy of the package
 // folder to the landing page's first frame drawn at its window's size in this process (the package
 // and its pages read by the archive reader, the preview selections applied, the landing page's
@@ -10,28 +14,30 @@
 // The difference is what the program's start costs over showing the page: the process and its
 // libraries, the toolkit and the display connection, the start-up tasks and the window.
 // Needs a display (DISPLAY, e.g. under xvfb-run); run by hand:
-//   scripts/bench.sh Start
+//   BENCH_PROGRAMS=start scripts/bench.sh
 // VITRANE_START_BENCH_PROGRAM names another build of the program to start instead (a kept copy of an
 // earlier build, for before-and-after figures taken in turns on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/program/tests/ProgramTestSupport.h"
+#include "bench/ChildRun.h"
 #include "bench/ExamplePackage.h"
 #include "bench/PageDisplay.h"
+#include "bench/PeerRatio.h"
+#include "bench/ProcessSupport.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/ImageLoader.h"
 
@@ -49,44 +55,146 @@ std::string programPath()
     return other && *other ? other : VITRANE_PROGRAM_PATH;
 }
 
+// Every run's folders, kept until the benchmark ends: the display's accessibility bus, started
+// for the first program, may keep what it made in a run's folders.
+const fs::path& runsFolder()
+{
+    static const fs::path folder = fs::temp_directory_path() / ("vitrane-start-bench-runs-" + std::to_string(getpid()));
+    return folder;
+}
+
+// A fresh run folder as the run command makes one: HOME and the XDG folders in the child's
+// environment.
+benchsupport::ChildStart freshRun(const std::string& program)
+{
+    static int serial = 0;
+    const auto run = runsFolder() / std::to_string(++serial);
+    benchsupport::ChildStart start;
+    start.program = program;
+    for (const auto& [variable, name] : std::map<std::string, std::string>{{"HOME", "home"},
+             {"XDG_CONFIG_HOME", "home/.config"}, {"XDG_DATA_HOME", "home/.local/share"},
+             {"XDG_CACHE_HOME", "home/.cache"}}) {
+        fs::create_directories(run / name);
+        start.environment[variable] = (run / name).string();
+    }
+    start.outputFile = run / "output.txt";
+    return start;
+}
+
+// The program in builder preview of the example package's copy in its run's documents.
+benchsupport::ChildStart programStart()
+{
+    auto start = freshRun(programPath());
+    const auto package = programtests::copyExampleAsBuilderPreview(start.environment["HOME"]);
+    start.arguments = programtests::builderPreviewArguments(package);
+    return start;
+}
+
+// The plain GTK program showing the same page from the package's picture files.
+benchsupport::ChildStart peerStart()
+{
+    auto start = freshRun(VITRANE_PLAIN_GTK_LANDING_PATH);
+    start.arguments = {(fs::path(VITRANE_EXAMPLE_PACKAGE) / "assets").string()};
+    return start;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Runs {
+    std::vector<double> wall, cpu, resident, ownSeconds;
+    void add(const benchsupport::ChildFigures& figures)
+    {
+        wall.push_back(figures.lineSeconds);
+        cpu.push_back(figures.cpuSeconds);
+        resident.push_back(figures.maxResidentMegabytes);
+        ownSeconds.push_back(benchsupport::secondsInLine(figures.line));
+    }
+};
+
+std::vector<std::string>& headlines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::optional<benchsupport::ChildFigures> runToFirstFrame(
+    const benchsupport::ChildStart& start, benchmark::State& state)
+{
+    std::string error;
+    auto figures = benchsupport::runUntilLine(start, "First frame of page ", std::chrono::seconds(60), error);
+    if (!figures)
+        state.SkipWithError((start.program + ": " + error).c_str());
+    return figures;
+}
+
+// The program and its peer in turns, the first of each pair alternating, after one pair not
+// counted (the display's first clients start its services, and the files come into the page
+// cache). The time is the program's wall time to its first frame.
 void BM_StartToFirstFrame(benchmark::State& state)
 {
-    double kernelSeconds = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto home = fs::temp_directory_path() / ("start-bench-" + std::to_string(::getpid()));
-        fs::remove_all(home);
-        const auto package = programtests::copyExampleAsBuilderPreview(home);
-
-        const auto begin = std::chrono::steady_clock::now();
-        const pid_t program = programtests::launchProgram(
-            programPath(), home, home / "output.txt", programtests::builderPreviewArguments(package));
-        std::string line;
-        const auto deadline = begin + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto text = programtests::programOutput(home / "output.txt");
-            if (const auto at = text.find("First frame of page "); at != std::string::npos) {
-                line = text.substr(at, text.find('\n', at) - at);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-        programtests::stopProgram(program);
-        fs::remove_all(home);
-        if (line.empty()) {
-            state.SkipWithError("no first frame within 60 s");
-            break;
-        }
-        if (const auto at = line.find(" at "); at != std::string::npos) {
-            kernelSeconds += std::stod(line.substr(at + 4));
-            ++runs;
-        }
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
     }
-    if (runs > 0)
-        state.counters["kernel_s"] = kernelSeconds / runs;
+    if (!runToFirstFrame(programStart(), state) || !runToFirstFrame(peerStart(), state))
+        return;
+    const std::string loadBefore = benchsupport::loadAverage();
+    Runs program, peer;
+    bool programFirst = true;
+    for (auto _ : state) {
+        std::optional<benchsupport::ChildFigures> a, b;
+        if (programFirst) {
+            a = runToFirstFrame(programStart(), state);
+            b = a ? runToFirstFrame(peerStart(), state) : std::nullopt;
+        } else {
+            b = runToFirstFrame(peerStart(), state);
+            a = b ? runToFirstFrame(programStart(), state) : std::nullopt;
+        }
+        if (!a || !b)
+            return;
+        programFirst = !programFirst;
+        program.add(*a);
+        peer.add(*b);
+        state.SetIterationTime(a->lineSeconds);
+    }
+    const double wall = median(program.wall), peerWall = median(peer.wall);
+    const double cpu = median(program.cpu), peerCpu = median(peer.cpu);
+    const double resident = median(program.resident), peerResident = median(peer.resident);
+    state.counters["peer_ms"] = peerWall * 1000;
+    state.counters["wall_ratio"] = wall / peerWall;
+    state.counters["cpu_s"] = cpu;
+    state.counters["peer_cpu_s"] = peerCpu;
+    state.counters["maxrss_MB"] = resident;
+    state.counters["peer_maxrss_MB"] = peerResident;
+    state.counters["at_s"] = median(program.ownSeconds);
+    char line[512];
+    std::snprintf(line, sizeof line,
+        "program / plain GTK 4 peer (medians of %zu pairs): wall time to the first frame %.3f / %.3f s = %.2f; "
+        "CPU %.3f / %.3f s = %.2f; peak resident %.1f / %.1f MB = %.2f; own \"at\" %.2f / %.2f s; load %s -> %s",
+        program.wall.size(), wall, peerWall, wall / peerWall, cpu, peerCpu, cpu / peerCpu, resident, peerResident,
+        resident / peerResident, median(program.ownSeconds), median(peer.ownSeconds), loadBefore.c_str(),
+        benchsupport::loadAverage().c_str());
+    headlines().push_back(line);
 }
+
+class StartReporter final : public bench::PeerRatioReporter {
+public:
+    void Finalize() override
+    {
+        PeerRatioReporter::Finalize();
+        if (!headlines().empty())
+            std::printf("\nthe program against its peer:\n");
+        for (const auto& line : headlines())
+            std::printf("  %s\n", line.c_str());
+    }
+};
 
 // Pictures are decoded off the main queue; the first frame does not wait for them, but a run
 // must not leave them to the next.
@@ -114,7 +222,12 @@ void BM_InProcessFirstFrame(benchmark::State& state)
         }
         platform::ui::ViewHost host(display.view, landingWindow);
         host.update();
-        benchmark::DoNotOptimize(host.render());
+        const auto picture = host.render();
+        benchmark::DoNotOptimize(picture);
+        // To compare the frame with the plain program's by eye: VITRANE_START_BENCH_PICTURES names
+        // a folder for it.
+        if (const char* folder = std::getenv("VITRANE_START_BENCH_PICTURES"))
+            picture.writePng(std::string(folder) + "/landing.png");
         const auto end = std::chrono::steady_clock::now();
         if (firstMilliseconds < 0)
             firstMilliseconds = std::chrono::duration<double, std::milli>(end - begin).count();
@@ -127,7 +240,14 @@ void BM_InProcessFirstFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7)->Repetitions(1);
 BENCHMARK(BM_InProcessFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    StartReporter reporter;
+    const int result = bench::runBenchmarks(argc, argv, reporter);
+    std::error_code ignored;
+    fs::remove_all(runsFolder(), ignored);
+    return result;
+}

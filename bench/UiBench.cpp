@@ -4,16 +4,27 @@
 // and scroll steps should cost what is on screen (reported as a ratio to the
 // 200-card page); and 60 frames of 200 cards moving over the screen, each frame
 // evaluated, laid out and rastered (goal: under 16 ms a frame).
+// Peers: the same page and the same long list written by hand with GTK 4's widgets in a window of
+// the same size (a GtkGrid of ten equal columns of cards, each a GtkBox of a GtkPicture of the same
+// picture, GtkLabels in the same sizes and weights, an expanding gap, a GtkSeparator and the price
+// on a capsule, styled by a style sheet; the long list a GtkListView of 10,000 of them made as they
+// come into view), made and laid out for a frame; one price label's text changed; the page painted
+// whole into a new image by the toolkit's cairo renderer; the list scrolled by the same step (GtkPeer.h). Each pair
+// runs in turns (interleaved repetitions) and the ratios are printed after the table; the animated
+// cards have no peer.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/GtkPeer.h"
+#include "bench/PeerRatio.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
@@ -260,6 +271,12 @@ void BM_UiDisplayList(benchmark::State& state)
 }
 BENCHMARK(BM_UiDisplayList)->Unit(benchmark::kMillisecond);
 
+// To compare the pictures by eye: VITRANE_UI_BENCH_PICTURES names a folder for them.
+const char* picturesFolder()
+{
+    return std::getenv("VITRANE_UI_BENCH_PICTURES");
+}
+
 void BM_UiRaster(benchmark::State& state)
 {
     Price price;
@@ -268,6 +285,8 @@ void BM_UiRaster(benchmark::State& state)
     DisplayList list = host.displayList();
     state.counters["commands"] = static_cast<double>(list.items().size());
     Bitmap frame(static_cast<int>(screen.width), static_cast<int>(screen.height));
+    if (const char* folder = picturesFolder())
+        Painter::paint(list, screen, 1, Color::white()).writePng(std::string(folder) + "/page.png");
     for (auto _ : state) {
         // Into the same back buffer every frame, as a window repaints.
         Painter::paint(list, frame, 1, Color::white());
@@ -495,6 +514,272 @@ void BM_UiAnimatedCardsInterpolated(benchmark::State& state)
 }
 BENCHMARK(BM_UiAnimatedCardsInterpolated)->Unit(benchmark::kMillisecond);
 
+// ---- the same page and list with GTK's widgets
+
+benchsupport::GtkLayoutWindow& gtkWindow()
+{
+    static benchsupport::GtkLayoutWindow window(static_cast<int>(screen.width), static_cast<int>(screen.height),
+        "window { background: white; } label { color: black; } .card { padding: 4px; border-radius: 10px; background: #F2F2F2; }"
+        " .number { font-size: 15px; font-weight: bold; } .size { font-size: 11px; }"
+        " .price { font-size: 12px; color: white; background: #007AFF; padding: 2px 6px; border-radius: 999px; }"
+        " .title { font-size: 34px; font-weight: bold; } .thumb { border-radius: 6px; }");
+    return window;
+}
+
+// The thumbnail's PNG decoded once, shared by every card, as the program's image cache does.
+GdkTexture* gtkThumbnail()
+{
+    static GdkTexture* texture = [] {
+        GBytes* bytes = g_bytes_new(thumbnail().data(), thumbnail().size());
+        GdkTexture* made = gdk_texture_new_from_bytes(bytes, nullptr);
+        g_bytes_unref(bytes);
+        return made;
+    }();
+    return texture;
+}
+
+GtkWidget* gtkLabel(const std::string& text, const char* styleClass)
+{
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_widget_add_css_class(label, styleClass);
+    gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    return label;
+}
+
+struct GtkCard {
+    GtkWidget* card = nullptr;
+    GtkWidget* number = nullptr;
+    GtkWidget* size = nullptr;
+    GtkWidget* price = nullptr;
+};
+
+GtkCard gtkCard()
+{
+    GtkCard made;
+    made.card = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_add_css_class(made.card, "card");
+    gtk_widget_set_hexpand(made.card, TRUE);
+    GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(gtkThumbnail()));
+    gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_FILL);
+    gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
+    gtk_widget_set_size_request(picture, 32, 32);
+    gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
+    gtk_widget_add_css_class(picture, "thumb");
+    gtk_widget_set_overflow(picture, GTK_OVERFLOW_HIDDEN);
+    gtk_box_append(GTK_BOX(made.card), picture);
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+    made.number = gtkLabel("", "number");
+    made.size = gtkLabel("", "size");
+    gtk_box_append(GTK_BOX(texts), made.number);
+    gtk_box_append(GTK_BOX(texts), made.size);
+    gtk_box_append(GTK_BOX(made.card), texts);
+    GtkWidget* gap = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(gap, TRUE);
+    gtk_box_append(GTK_BOX(made.card), gap);
+    gtk_box_append(GTK_BOX(made.card), gtk_separator_new(GTK_ORIENTATION_VERTICAL));
+    made.price = gtkLabel("", "price");
+    gtk_widget_set_valign(made.price, GTK_ALIGN_CENTER);
+    gtk_box_append(GTK_BOX(made.card), made.price);
+    return made;
+}
+
+// "<prefix><number>" (appended: GCC 12 warns falsely about a short literal plus a string).
+std::string numbered(const char* prefix, int number)
+{
+    std::string text = prefix;
+    text += std::to_string(number);
+    return text;
+}
+
+void fillCard(const GtkCard& card, int index)
+{
+    gtk_label_set_text(GTK_LABEL(card.number), numbered("No. ", index).c_str());
+    gtk_label_set_text(GTK_LABEL(card.size), numbered("Size ", index % 7).c_str());
+    gtk_label_set_text(GTK_LABEL(card.price), numbered("$", 10 + index % 90).c_str());
+}
+
+struct GtkPage {
+    GtkWidget* root = nullptr;
+    GtkWidget* firstPrice = nullptr;
+    GtkWidget* lastCard = nullptr;
+};
+
+GtkPage gtkPage()
+{
+    GtkPage page;
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    for (auto* set : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,
+             gtk_widget_set_margin_end})
+        set(column, 16);
+    gtk_box_append(GTK_BOX(column), gtkLabel("Today's offers", "title"));
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_column_homogeneous(GTK_GRID(grid), TRUE);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+    for (int i = 0; i < cardCount; ++i) {
+        const GtkCard card = gtkCard();
+        fillCard(card, i);
+        gtk_grid_attach(GTK_GRID(grid), card.card, i % 10, i / 10, 1, 1);
+        if (i == 0) {
+            // The first card shows the changing price, as on the program's page.
+            gtk_label_set_text(GTK_LABEL(card.price), "$9");
+            page.firstPrice = card.price;
+        }
+        page.lastCard = card.card;
+    }
+    gtk_box_append(GTK_BOX(column), grid);
+    GtkWidget* gap = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_vexpand(gap, TRUE);
+    gtk_box_append(GTK_BOX(column), gap);
+    page.root = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(page.root), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(page.root), column);
+    return page;
+}
+
+void BM_UiEvaluateAndLayoutFreshGtk(benchmark::State& state)
+{
+    auto& window = gtkWindow();
+    double lastCardBottom = 0;
+    for (auto _ : state) {
+        window.clear();
+        GtkPage page;
+        state.SetIterationTime(window.timeLayout([&] {
+            page = gtkPage();
+            gtk_window_set_child(GTK_WINDOW(window.window()), page.root);
+        }));
+        graphene_rect_t bounds;
+        if (gtk_widget_compute_bounds(page.lastCard, window.window(), &bounds))
+            lastCardBottom = bounds.origin.y + bounds.size.height;
+    }
+    window.clear();
+    // Every card on screen, as in the program's page.
+    state.counters["lastCardBottom"] = lastCardBottom;
+}
+BENCHMARK(BM_UiEvaluateAndLayoutFreshGtk)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_UiOneTextChangeGtk(benchmark::State& state)
+{
+    auto& window = gtkWindow();
+    const GtkPage page = gtkPage();
+    window.timeLayout([&] { gtk_window_set_child(GTK_WINDOW(window.window()), page.root); });
+    int n = 0;
+    for (auto _ : state) {
+        const std::string text = numbered("$", 100 + n++);
+        state.SetIterationTime(
+            window.timeLayout([&] { gtk_label_set_text(GTK_LABEL(page.firstPrice), text.c_str()); }));
+    }
+    window.clear();
+}
+BENCHMARK(BM_UiOneTextChangeGtk)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+
+// The window's widgets snapshot (their render nodes kept from the last frame, as the toolkit keeps
+// them) and rendered whole into a new image by the window's cairo renderer.
+void BM_UiRasterGtk(benchmark::State& state)
+{
+    auto& window = gtkWindow();
+    const GtkPage page = gtkPage();
+    window.timeLayout([&] { gtk_window_set_child(GTK_WINDOW(window.window()), page.root); });
+    GdkPaintable* paintable = gtk_widget_paintable_new(window.window());
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window.window()));
+    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height));
+    for (auto _ : state) {
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, snapshot, screen.width, screen.height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+        benchmark::DoNotOptimize(gdk_texture_get_width(texture));
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    state.counters["renderer"] = GSK_IS_CAIRO_RENDERER(renderer);
+    if (const char* folder = picturesFolder()) {
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, snapshot, screen.width, screen.height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+        gdk_texture_save_to_png(texture, (std::string(folder) + "/gtk.png").c_str());
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    window.clear();
+}
+BENCHMARK(BM_UiRasterGtk)->Unit(benchmark::kMillisecond);
+
+// The long list: a list view over the 10,000 card numbers, a card made for each row it shows.
+GtkWidget* gtkLongList()
+{
+    GtkStringList* numbers = gtk_string_list_new(nullptr);
+    for (int i = 0; i < lazyCardCount; ++i)
+        gtk_string_list_append(numbers, std::to_string(i).c_str());
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    g_signal_connect(factory, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+        const GtkCard card = gtkCard();
+        g_object_set_data(G_OBJECT(card.card), "card", new GtkCard(card));
+        g_object_weak_ref(G_OBJECT(card.card), +[](gpointer made, GObject*) { delete static_cast<GtkCard*>(made); },
+            g_object_get_data(G_OBJECT(card.card), "card"));
+        gtk_list_item_set_child(item, card.card);
+    }), nullptr);
+    g_signal_connect(factory, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+        const auto* card = static_cast<GtkCard*>(g_object_get_data(G_OBJECT(gtk_list_item_get_child(item)), "card"));
+        fillCard(*card, std::atoi(gtk_string_object_get_string(GTK_STRING_OBJECT(gtk_list_item_get_item(item)))));
+    }), nullptr);
+    GtkWidget* list = gtk_list_view_new(GTK_SELECTION_MODEL(gtk_no_selection_new(G_LIST_MODEL(numbers))), factory);
+    for (auto* set : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,
+             gtk_widget_set_margin_end})
+        set(list, 16);
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), list);
+    return scroller;
+}
+
+void BM_UiLazyListFirstLayoutGtk(benchmark::State& state)
+{
+    auto& window = gtkWindow();
+    for (auto _ : state) {
+        window.clear();
+        state.SetIterationTime(
+            window.timeLayout([&] { gtk_window_set_child(GTK_WINDOW(window.window()), gtkLongList()); }));
+    }
+    window.clear();
+}
+BENCHMARK(BM_UiLazyListFirstLayoutGtk)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_UiLazyListScrollStepGtk(benchmark::State& state)
+{
+    auto& window = gtkWindow();
+    GtkWidget* scroller = gtkLongList();
+    window.timeLayout([&] { gtk_window_set_child(GTK_WINDOW(window.window()), scroller); });
+    GtkAdjustment* position = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+    window.timeLayout([&] { gtk_adjustment_set_value(position, 200000); });
+    double step = 100;
+    for (auto _ : state) {
+        state.SetIterationTime(
+            window.timeLayout([&] { gtk_adjustment_set_value(position, gtk_adjustment_get_value(position) + step); }));
+        step = -step;
+    }
+    state.counters["offset"] = gtk_adjustment_get_value(position);
+    window.clear();
+}
+BENCHMARK(BM_UiLazyListScrollStepGtk)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench::PeerRatioReporter reporter;
+    reporter.compare("BM_UiEvaluateAndLayoutFresh", "BM_UiEvaluateAndLayoutFreshGtk");
+    reporter.compare("BM_UiEvaluateAndLayout", "BM_UiEvaluateAndLayoutFreshGtk");
+    reporter.compare("BM_UiOneTextChange", "BM_UiOneTextChangeGtk");
+    reporter.compare("BM_UiRaster", "BM_UiRasterGtk");
+    reporter.compare("BM_UiRasterNewBitmap", "BM_UiRasterGtk");
+    reporter.compare("BM_UiLazyListFirstLayout", "BM_UiLazyListFirstLayoutGtk");
+    reporter.compare("BM_UiLazyListScrollStep", "BM_UiLazyListScrollStepGtk");
+    auto arguments = bench::interleavedByDefault(argc, argv);
+    return bench::runBenchmarks(static_cast<int>(arguments.size()) - 1, arguments.data(), reporter);
+}
