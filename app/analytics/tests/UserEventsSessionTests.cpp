@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/analytics/UserEventsSession.h"
 #include "app/analytics/tests/AnalyticsTestSupport.h"
+#include "app/session/UserEventsSession.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/analytics/tests/AnalyticsTestSupport.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
 #include "foundation/device/Device.h"
 
 using vitrane::app::SystemInformation;

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "app/configuration/Configuration.h"
+#include "app/document/SelectedPageFile.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/localization/LocalizationManager.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/session/Session.h"
-#include "app/shell/SelectedPageFile.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "app/shell/tests/WebViewNodes.h"
 #include "content/package/RuntimePreviewSettings.h"
@@ -104,7 +104,7 @@ protected:
     {
         if (!collaborators.loadPricing)
             collaborators.loadPricing
-                = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
+                = [](LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
         document_ = shelltests::openDocument(folder_, std::move(collaborators));
         return document_;
     }
@@ -157,8 +157,8 @@ TEST_F(DocumentConfiguration, TheDeviceBindingMapsProductsAndTakesStoreAndLocale
         {Case{"device", false, false, true, "fr_CA"}, Case{"direct preview load", true, true, true, "fr_CA"},
             Case{"no store, no locale", false, false, false, std::nullopt}}) {
         SCOPED_TRACE(c.name);
-        lifecycle_->isBuilderPreviewMode = c.builderPreview;
-        lifecycle_->isDirectPackageLoad = c.directLoad;
+        c.builderPreview ? lifecycle_->mode().builderPreviewEntered() : lifecycle_->mode().builderPreviewLeft();
+        c.directLoad ? lifecycle_->mode().directPackageLoadStarted() : lifecycle_->mode().directPackageLoadEnded();
         session().setBootstrappedHeroProducts(std::vector<Product>{product("Phone", "MPN-1", "H")});
         session().setBootstrappedAccessoryProducts(std::vector<Product>{product("Case", "ACC-1", "A")});
         auto store = vitrane::core::Store::empty();
@@ -220,8 +220,8 @@ TEST_F(DocumentConfiguration, TheWebSessionStartsWithAnAddressThatNamesThePackag
 
 TEST_F(DocumentConfiguration, TheBuilderBindingPrefersAppliedSettingsAndReadsTheSelectedPage)
 {
-    lifecycle_->isBuilderPreviewMode = true;
-    lifecycle_->isDirectPackageLoad = false;
+    lifecycle_->mode().builderPreviewEntered();
+    lifecycle_->mode().directPackageLoadEnded();
     const auto page = foundation::UUID::random();
 
     // The side files: the example's settings (store C101) and the selected page.
@@ -239,7 +239,7 @@ TEST_F(DocumentConfiguration, TheBuilderBindingPrefersAppliedSettingsAndReadsThe
     vitrane::core::RuntimePreviewSettings applied(*document->package());
     applied.store.storeNumber = "APPLIED-1";
     applied.isAttractLoopDisabled = true;
-    lifecycle_->isActiveBuilderSimulator = true;
+    lifecycle_->simulatorStatusChanged(true);
     writeText(sideFile("spage"), "\"not a page\"");
     Document::Collaborators withApplied;
     withApplied.appliedRuntimePreviewSettings = [applied] { return applied; };
@@ -247,7 +247,7 @@ TEST_F(DocumentConfiguration, TheBuilderBindingPrefersAppliedSettingsAndReadsThe
     ASSERT_TRUE(document);
     document->configure(*lifecycle_, false);
     EXPECT_EQ(document->package()->store().storeNumber, "APPLIED-1");
-    EXPECT_FALSE(lifecycle_->isActiveBuilderSimulator);
+    EXPECT_FALSE(lifecycle_->isActiveBuilderSimulator());
     EXPECT_FALSE(document->selectedPage());
     EXPECT_EQ(errorEvents(),
         std::vector<std::string>{
@@ -310,9 +310,8 @@ TEST_F(DocumentConfiguration, PricesLoadedReportTheFeedAndRefreshTheContent)
     std::vector<Document::PricingCompletion> pending;
     Document::Collaborators collaborators;
     collaborators.loadPricing
-        = [&](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion completion) {
-              pending.push_back(std::move(completion));
-          };
+        = [&](LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&,
+              Document::PricingCompletion completion) { pending.push_back(std::move(completion)); };
     const auto document = open(collaborators);
     ASSERT_TRUE(document);
     document->configure(*lifecycle_, false);

@@ -1,4 +1,4 @@
-#include "app/updates/ContentStatusMap.h"
+#include "app/session/ContentStatusMap.h"
 
 #include <gtest/gtest.h>
 

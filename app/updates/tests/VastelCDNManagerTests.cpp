@@ -1,4 +1,4 @@
-#include "app/updates/VastelCDNManager.h"
+#include "app/server/VastelCDNManager.h"
 
 #include <httplib.h>
 
