@@ -278,7 +278,7 @@ struct World {
         rootCollaborators.checkInstalledProfiles = [](std::function<void(bool)> answer) { answer(false); };
         // Prices are not part of the swap: the document would load them after it has opened.
         rootCollaborators.documentCollaborators.loadPricing
-            = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+            = [](vitrane::app::LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&,
                   vitrane::app::Document::PricingCompletion) {};
         rootView = vitrane::app::RootViewController::make(std::move(rootCollaborators));
 
@@ -384,8 +384,8 @@ void BM_UpdateCycle(benchmark::State& state)
         w.push.reset();
         w.installShownPackage();
         w.session->localContentStatusMap()->setMap({});
-        w.lifecycle->isNormalMode = true;
-        w.lifecycle->isPackageFlipPrepared = false;
+        w.lifecycle->mode().contentShown();
+        w.lifecycle->mode().packageFlipEnded();
         fs::remove_all(w.root / "packages-staging");
         fs::remove_all(w.root / "packages-backup");
         const auto token = std::to_string(state.iterations());
