@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/server/VastelCDNManager.h"
 #include "app/support/FileDigest.h"
-#include "app/updates/VastelCDNManager.h"
 #include "bench/PeerRatio.h"
 #include "platform/progress/Progress.h"
 

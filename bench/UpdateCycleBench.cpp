@@ -42,6 +42,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/configuration/PropertyList.h"
 #include "app/daemon/DemodInterface.h"
+#include "app/document/Document.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/registration/RegistrationManager.h"
@@ -49,7 +50,6 @@
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
-#include "app/shell/Document.h"
 #include "app/shell/RootContentDisplay.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/WindowManager.h"
@@ -278,7 +278,7 @@ struct World {
         rootCollaborators.checkInstalledProfiles = [](std::function<void(bool)> answer) { answer(false); };
         // Prices are not part of the swap: the document would load them after it has opened.
         rootCollaborators.documentCollaborators.loadPricing
-            = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+            = [](vitrane::app::LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&,
                   vitrane::app::Document::PricingCompletion) {};
         rootView = vitrane::app::RootViewController::make(std::move(rootCollaborators));
 
@@ -384,8 +384,8 @@ void BM_UpdateCycle(benchmark::State& state)
         w.push.reset();
         w.installShownPackage();
         w.session->localContentStatusMap()->setMap({});
-        w.lifecycle->isNormalMode = true;
-        w.lifecycle->isPackageFlipPrepared = false;
+        w.lifecycle->mode().contentShown();
+        w.lifecycle->mode().packageFlipEnded();
         fs::remove_all(w.root / "packages-staging");
         fs::remove_all(w.root / "packages-backup");
         const auto token = std::to_string(state.iterations());

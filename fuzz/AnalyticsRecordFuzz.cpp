@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "app/analytics/AppSystemEvent.h"
+#include "app/logging/AppSystemEvent.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/support/UTF8.h"
 #include "viewengine/analytics/ScovelUserEvent.h"

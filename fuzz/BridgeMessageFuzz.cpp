@@ -13,9 +13,9 @@
 #include <boost/json.hpp>
 #include <glib.h>
 
+#include "app/document/SelectedPageFile.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/preview/BridgeMessageHandler.h"
-#include "app/shell/SelectedPageFile.h"
 #include "content/builder/BridgeMessage.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -57,18 +57,21 @@ vitrane::app::Lifecycle& handlingLifecycle()
 void checkHandled(BridgeMessageType type, bool preview, std::string_view content)
 {
     auto& lifecycle = handlingLifecycle();
-    lifecycle.isBuilderPreviewMode = preview;
-    lifecycle.lastDirectPreview.reset();
+    if (preview)
+        lifecycle.mode().builderPreviewEntered();
+    else
+        lifecycle.mode().builderPreviewLeft();
+    lifecycle.forgetDirectPreview();
     vitrane::app::BridgeMessageHandler::shared().handleBridgeMessage(lifecycle, BridgeMessage(type, std::string(content)));
     // Its main-queue steps run here, on the thread of the main context.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     if (type == BridgeMessageType::previewPackage) {
         const auto settings = vitrane::core::decodeJSON<vitrane::core::OnDevicePreviewSettings>(content);
-        fuzz::check(settings.isSuccess() == lifecycle.lastDirectPreview.has_value(),
+        fuzz::check(settings.isSuccess() == lifecycle.lastDirectPreview().has_value(),
             "a package preview that reads is the last one asked for");
         if (settings.isSuccess())
-            fuzz::check(*lifecycle.lastDirectPreview == settings.value(), "the last preview is the one read");
+            fuzz::check(*lifecycle.lastDirectPreview() == settings.value(), "the last preview is the one read");
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/updates/ContentStatusMap.h"
+#include "app/session/ContentStatusMap.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/support/JSONParsing.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/analytics/AppSystemEvent.h"
+#include "app/logging/AppSystemEvent.h"
 #include "app/server/DeviceEndpoints.h"
 #include "foundation/extensions/PercentDecoding.h"
 #include "foundation/network/Endpoint.h"

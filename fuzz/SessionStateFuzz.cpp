@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "app/essentials/LindrelApp.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/session/SavedDefaults.h"
-#include "app/updates/ContentStatusMap.h"
 #include "content/dataservices/Store.h"
 #include "content/package/Product.h"
 #include "fuzz/DefaultsFuzzSupport.h"

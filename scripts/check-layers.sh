@@ -37,6 +37,9 @@ stages=(
   "platform/ui=graphics description runtime controls layout render input host"
   # model < page state < behaviour < factory < views
   "viewengine=engine,device,properties,conditions,style,provider,node,actions,text page,analytics,disclaimers modifiers,layout factory containers,controls,textviews,graphics,media,web,navigation,tile"
+  # leaves < ports < session < servers < managers < their users < document < lifecycle < shell <
+  # shell's users < settings < program (docs/STAGES-app.md)
+  "app=errors,support,configuration,folders,daemon,essentials,localization,location,battery,resources ports session server,signon registration,videos,store,logging bootstrap,updates,analytics document lifecycle shell signkit,preview,planogram settings program,main"
 )
 
 check() {
@@ -257,7 +260,7 @@ self_test() {
   trap 'rm -rf "$tree"' RETURN
   mkdir -p "$tree"/examples/e "$tree"/{platform/dispatch,platform/ui/graphics,platform/ui/host,platform/ui/layout,platform/gtk,platform/web,platform/media} \
     "$tree"/{foundation/b/tests,viewengine/engine/tests,viewengine/node/detail,viewengine/modifiers,viewengine/web,viewengine/page} \
-    "$tree"/{viewengine/stray,app/d,frameworks/kit/include/kit,frameworks/kit/tests,frameworks/wrap,storefinder/s,testsupport}
+    "$tree"/{viewengine/stray,app/program,app/errors,frameworks/kit/include/kit,frameworks/kit/tests,frameworks/wrap,storefinder/s,testsupport}
   # Layers and areas.
   printf '#include "foundation/b/B.h"\n' >"$tree/platform/dispatch/A.cpp"
   printf '#include "platform/dispatch/A.h"\n#include <vector>\n' >"$tree/foundation/b/B.cpp"
@@ -265,12 +268,14 @@ self_test() {
   printf '#include "testsupport/T.h"\n#include "platform/dispatch/A.h"\n' >"$tree/foundation/b/tests/BTests.cpp"
   printf '#include "content/x/X.h"\n' >"$tree/viewengine/engine/C.h"
   printf 'enum class Since { unix, now }; // linux in a comment\nconst char* p = "unix:path";\n' >"$tree/viewengine/engine/Time.h"
-  printf '#include "frameworks/kit/Kit.h"\n#include "storefinder/s/S.h"\n#include "examples/e/E.h"\n' >"$tree/app/d/D.cpp"
+  printf '#include "frameworks/kit/Kit.h"\n#include "storefinder/s/S.h"\n#include "examples/e/E.h"\n' >"$tree/app/program/D.cpp"
   printf '#include "frameworks/kit/Kit.h"\n#include <kit/Kit.h>\n' >"$tree/viewengine/engine/C.cpp"
   # The application is included by nothing, not even the layer above it.
-  printf '#include "app/d/D.h"\n#include "content/x/X.h"\n' >"$tree/examples/e/E.cpp"
+  printf '#include "app/program/D.h"\n#include "content/x/X.h"\n' >"$tree/examples/e/E.cpp"
   # A framework's public headers are included by their own folder's name.
-  printf '#include <kit/Kit.h>\n' >"$tree/app/d/E.cpp"
+  printf '#include <kit/Kit.h>\n' >"$tree/app/program/E.cpp"
+  # The application's stages: a leaf folder reaches the program.
+  printf '#include "app/program/P.h"\n' >"$tree/app/errors/Q.h"
   printf '#include <kit/Kit.h>\n' >"$tree/frameworks/kit/tests/KitTests.cpp"
   printf '#include <kit/Kit.h>\n' >"$tree/foundation/b/B3.cpp"
   printf '#include "foundation/b/B.h"\n#include "frameworks/wrap/W.h"\n#include "platform/dispatch/A.h"\n' \
@@ -307,9 +312,10 @@ self_test() {
   local output status=0
   output="$(bash "$here/check-layers.sh" "$tree" "$tree/graph.txt")" || status=$?
   local expected=(
-    "app/d/D.cpp:2: app must not include storefinder: storefinder/s/S.h"
-    "app/d/D.cpp:3: app must not include examples: examples/e/E.h"
-    "examples/e/E.cpp:1: examples must not include app: app/d/D.h"
+    "app/errors/Q.h:1: app/errors must not include the later stage app/program: app/program/P.h"
+    "app/program/D.cpp:2: app must not include storefinder: storefinder/s/S.h"
+    "app/program/D.cpp:3: app must not include examples: examples/e/E.h"
+    "examples/e/E.cpp:1: examples must not include app: app/program/D.h"
     "foundation/b/B2.cpp:1: production code includes test support: testsupport/T.h"
     "foundation/b/B3.cpp:1: foundation must not include frameworks/kit: kit/Kit.h"
     "frameworks/kit/Kit.cpp:1: frameworks/kit must not include foundation: foundation/b/B.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/analytics/UserEventsSession.h"
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
+#include "app/session/UserEventsSession.h"
 
 namespace vitrane::app {
 

@@ -1,16 +1,17 @@
 #include "app/analytics/AnalyticsManager.h"
 
-#include "app/analytics/AppSystemEvent.h"
-#include "app/analytics/RecordFields.h"
-#include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/localization/LocalizationManager.h"
+#include "app/logging/AppSystemEvent.h"
 #include "app/logging/QVALogManager.h"
+#include "app/logging/RecordFields.h"
+#include "app/ports/LifecycleContext.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/session/Session.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
 #include "content/builder/SimulatorBridge.h"
 #include "content/package/Package.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/time/Clock.h"
 #include "viewengine/analytics/ScovelUserEvent.h"
 
@@ -103,13 +104,11 @@ vitrane::ui::ScovelUserEvent AnalyticsManager::record(
 void AnalyticsManager::write(
     const std::string& type, const std::string& name, std::map<std::string, std::string> attributes)
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async(
-            [self = shared_from_this(), type, name, attributes = std::move(attributes)]() mutable {
-                self->write(type, name, std::move(attributes));
-            });
+    // Held strongly: a record sent from another thread is written even when the writer goes.
+    if (platform::runOnMainLater([self = shared_from_this(), type, name, attributes]() mutable {
+            self->write(type, name, std::move(attributes));
+        }))
         return;
-    }
     const auto line = analyticsRecordLine(record(type, name, std::move(attributes)));
     if (!line)
         return;
@@ -118,8 +117,8 @@ void AnalyticsManager::write(
     else
         QVALogManager::logAnalytics(*line);
     const auto lifecycle = settings_.systemInformation->lifecycle();
-    if (lifecycle && lifecycle->simulatorBridge)
-        lifecycle->simulatorBridge->send(
+    if (lifecycle && lifecycle->simulatorBridge())
+        lifecycle->simulatorBridge()->send(
             vitrane::core::BridgeMessage(vitrane::core::BridgeMessageType::userEventLogged, *line));
 }
 

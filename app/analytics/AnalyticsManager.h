@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "viewengine/analytics/Event.h"
 
 namespace vitrane::core {

@@ -6,7 +6,7 @@
 
 #include "app/essentials/ProductSet.h"
 #include "app/localization/LocalizationManager.h"
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/server/StoreEndpoints.h"
 #include "app/session/Session.h"
 #include "app/videos/VideoDownloadManager.h"

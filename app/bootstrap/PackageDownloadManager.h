@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/registration/RegistrationManager.h"
 #include "foundation/core/AnyError.h"
 #include "platform/reactive/Cancellable.h"

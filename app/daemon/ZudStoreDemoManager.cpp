@@ -6,6 +6,7 @@
 #include "foundation/logging/SystemLog.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/folders/StandardFolders.h"
 #include "platform/identity/AppIdentity.h"
 
@@ -399,13 +400,9 @@ void ZudStoreDemoManager::startSendingHeartbeat()
 {
     if (type_ != ZudManagementType::sarvo)
         return;
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weakSelf = weak_from_this()] {
-            if (auto self = weakSelf.lock())
-                self->startSendingHeartbeat();
-        });
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [](ZudStoreDemoManager& self) { self.startSendingHeartbeat(); })))
         return;
-    }
     if (sarvoHeartbeatCounter_ != 0)
         return;
     logDefault("SARVO Starting update heartbeat");
@@ -418,13 +415,9 @@ void ZudStoreDemoManager::validateHeartbeat()
 {
     if (type_ != ZudManagementType::sarvo)
         return;
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weakSelf = weak_from_this()] {
-            if (auto self = weakSelf.lock())
-                self->validateHeartbeat();
-        });
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [](ZudStoreDemoManager& self) { self.validateHeartbeat(); })))
         return;
-    }
     if (sarvoHeartbeatCounter_ >= 1)
         return;
     scheduleHeartbeatTimer(true);

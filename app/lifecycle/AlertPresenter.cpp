@@ -10,6 +10,7 @@
 #include "app/server/SignOnClient.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/description/ButtonRole.h"
 #include "platform/ui/description/Component.h"
@@ -23,14 +24,10 @@ using foundation::logging::Log;
 void AlertPresenter::present(StartupAlert alert)
 {
     Log::info("Presenting alert: " + alert.title);
-    if (platform::DispatchQueue::isMainThread()) {
-        show(alert);
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [alert](AlertPresenter& self) { self.show(alert); })))
         return;
-    }
-    platform::DispatchQueue::main().async([weak = weak_from_this(), alert = std::move(alert)] {
-        if (auto self = weak.lock())
-            self->show(alert);
-    });
+    show(alert);
 }
 
 namespace {

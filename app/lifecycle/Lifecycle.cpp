@@ -12,12 +12,13 @@
 #include "app/folders/AppFolder.h"
 #include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/AlertPresenter.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/lifecycle/PermissionProvider.h"
+#include "app/lifecycle/RuntimePreviewSettingsManager.h"
 #include "app/localization/LocalizationManager.h"
 #include "app/location/LocationManager.h"
 #include "app/location/RootCertificateManager.h"
-#include "app/preview/RuntimePreviewSettingsManager.h"
+#include "app/ports/BasePushManager.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/server/AuthorizationManager.h"
@@ -30,7 +31,6 @@
 #include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
 #include "app/support/AppResources.h"
-#include "app/updates/BasePushManager.h"
 #include "app/videos/VideoDownloadManager.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/backend/NetworkRequestManager.h"
@@ -190,7 +190,7 @@ std::shared_ptr<Lifecycle> Lifecycle::make(Options options)
 }
 
 Lifecycle::Lifecycle(Options options)
-    : isBuilderPreviewMode(options.isBuilderPreviewMode)
+    : mode_(std::make_unique<DeviceMode>(options.isBuilderPreviewMode))
     , contentController_(std::make_shared<NullContentController>())
     , storeStatusManager_(std::make_shared<NullStoreStatus>())
     , exit_([](int status) { std::exit(status); })
@@ -281,7 +281,7 @@ void Lifecycle::defineSequence(Sequence sequence, const char* fieldName,
 
 void Lifecycle::defineSequences()
 {
-    const bool preview = isBuilderPreviewMode;
+    const bool preview = mode_->isBuilderPreviewMode();
     std::vector<std::pair<std::string, std::vector<std::string>>> delivery{
         {"resetLifecycle", {}},
         {"bluetoothAuth", {"resetLifecycle"}},
@@ -400,7 +400,7 @@ void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
         // The first launch's sequence failing leaves nothing to show: the start-up error page
         // says which task failed and why.
         failed = [weak = weak_from_this()](const std::string& task, const std::string& error) {
-            if (auto self = weak.lock(); self && self->reportStartupFailure)
+            if (auto self = weak.lock())
                 self->reportStartupFailure(
                     "The start-up sequence delivery failed at its task " + task + ": " + error + ".");
         };
@@ -430,8 +430,8 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
         new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
     if (auto text = defaults->stringForKey("builderPreviewPackageURL");
         text && foundation::network::URL::fromString(*text))
-        lifecycle->builderPreviewPackageURL = *text;
-    lifecycle->lastPackageLoaded = defaults->stringForKey("lastPackageLoaded").value_or("");
+        lifecycle->builderPreviewPackageURL_ = *text;
+    lifecycle->lastPackageLoaded_ = defaults->stringForKey("lastPackageLoaded").value_or("");
 
     lifecycle->credentialStore_ = collaborators.credentialStore;
     if (collaborators.contentController)
@@ -443,11 +443,11 @@ std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
     lifecycle->makeManagers(collaborators);
     // A whole staged package that could not be swapped in at start waits for the idle-time swap.
     if (recovered.swap == PackageFolderRecovery::Swap::stagedPackageKept)
-        lifecycle->isPackageFlipPrepared = true;
+        lifecycle->mode_->packageFlipPrepared();
     if (collaborators.didMakeManagers)
         collaborators.didMakeManagers(lifecycle);
 
-    if (lifecycle->isBuilderPreviewMode)
+    if (lifecycle->mode_->isBuilderPreviewMode())
         lifecycle->saveBuilderCredentials(*defaults);
     lifecycle->defineSequences();
     lifecycle->installTaskBodies();
@@ -636,6 +636,7 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         : std::make_shared<RuntimePreviewSettingsManager>(weak_from_this());
     builderPackageLoader_
         = givenOrNull<LifecycleBuilderPackageLoader, NullBuilderPackageLoader>(collaborators.builderPackageLoader);
+    bridgeMessageHandler_ = collaborators.bridgeMessageHandler;
     makePushManager_ = collaborators.makePushManager;
 }
 
@@ -670,7 +671,7 @@ std::shared_ptr<LifecyclePackageDownloads> Lifecycle::makeBootstrapManager(const
     // Weak: the lifecycle owns the manager.
     bootstrap.isBuilderPreviewMode = [weak = weak_from_this()] {
         const auto self = weak.lock();
-        return self && self->isBuilderPreviewMode;
+        return self && self->mode_->isBuilderPreviewMode();
     };
     bootstrap.startRegistrationSequence = [weak = weak_from_this()] {
         if (const auto self = weak.lock())
@@ -730,7 +731,7 @@ std::shared_ptr<AuthorizationManager> Lifecycle::authorizationManager()
         };
         collaborators.isBuilderPreview = [weak = weak_from_this()] {
             auto self = weak.lock();
-            return self && self->isBuilderPreviewMode;
+            return self && self->mode_->isBuilderPreviewMode();
         };
         collaborators.environment = [configuration = configuration_] { return configuration->currentEnvironment(); };
         collaborators.secretStore = credentialStore_;
@@ -792,7 +793,7 @@ void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
 void Lifecycle::startFirstSequence(const Collaborators& collaborators)
 {
     const auto& defaults = *collaborators.userDefaults;
-    if (isBuilderPreviewMode) {
+    if (mode_->isBuilderPreviewMode()) {
         if (auto text = defaults.stringForKey("encryptionKey")) {
             if (auto key = core::EncryptionKey::make(*text); key.isSuccess())
                 session_->setEncryptionKey(key.value());
@@ -833,8 +834,7 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
 void Lifecycle::displayView(std::function<void()> completion)
 {
     checkMainThread();
-    isNormalMode = true;
-    isFreshLaunch = false;
+    mode_->contentShown();
     if (session_ && session_->selectedStoreHours)
         storeStatusManager_->saveStoreHours(*session_->selectedStoreHours);
     contentController_->refreshViews([completion = std::move(completion)] {
@@ -851,14 +851,14 @@ void Lifecycle::applyPendingContent(std::function<void()> completion)
         if (completion)
             completion();
     };
-    if (isPackageFlipPrepared) {
+    if (mode_->isPackageFlipPrepared()) {
         contentController_->flipContent(std::move(done));
         return;
     }
-    if (isPricingUpdated) {
+    if (mode_->isPricingUpdated()) {
         contentController_->refreshViews([weak = weak_from_this(), done = std::move(done)] {
             if (auto self = weak.lock())
-                self->isPricingUpdated = false;
+                self->mode_->pricingApplied();
             done();
         });
         return;
@@ -883,8 +883,7 @@ void Lifecycle::actualReconfigure()
 {
     checkMainThread();
     Log::debug("Reconfigure Started");
-    isNormalMode = false;
-    isReconfigureInProgress = true;
+    mode_->reconfigureStarted();
     startSequence(Sequence::reconfigure, false);
 }
 
@@ -892,7 +891,22 @@ void Lifecycle::simulatorStatusChanged(bool isActive)
 {
     Log::info(*Log::logManager(), Log::name(), true,
         std::string("Simulator active status = ") + (isActive ? "true" : "false"));
-    isActiveBuilderSimulator = isActive;
+    isActiveBuilderSimulator_ = isActive;
+}
+
+void Lifecycle::reportStartupFailure(const std::string& reason) const
+{
+    if (reportStartupFailure_)
+        reportStartupFailure_(reason);
+}
+
+void Lifecycle::directPreviewRequested(vitrane::core::OnDevicePreviewSettings settings)
+{
+    checkMainThread();
+    if (lastDirectPreview_ && *lastDirectPreview_ == settings)
+        return;
+    lastDirectPreview_ = std::move(settings);
+    mode_->directPackageLoadStarted();
 }
 
 void Lifecycle::applyStoreDefaultLocale()

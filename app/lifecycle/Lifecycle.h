@@ -10,9 +10,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/document/Document.h"
+#include "app/ports/DeviceMode.h"
+#include "app/ports/LifecycleContext.h"
+#include "app/ports/LifecycleNotificationName.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/server/StoreEndpoints.h"
-#include "app/shell/Document.h"
 #include "content/package/OnDevicePreviewSettings.h"
 #include "foundation/network/Session.h"
 #include "foundation/sequencing/TaskSequencer.h"
@@ -48,6 +51,7 @@ struct DeviceFacts;
 class Configuration;
 class Document;
 class KeyloomBrimholdManager;
+class LifecycleBridgeMessages;
 class LifecycleBuilderPackageLoader;
 class LifecycleContentController;
 class LifecycleLogTimers;
@@ -72,25 +76,12 @@ class StoreManager;
 enum class AppFolder;
 enum class EnvironmentType;
 
-// The application's notification names, posted on the default centre.
-struct LifecycleNotificationName {
-    static constexpr std::string_view packageChanged = "Lifecycle.packageChanged";
-    static constexpr std::string_view configurationDidChange = "QVA.configurationDidChange";
-    static constexpr std::string_view accessibilityElementFocus = "QVA.accessibilityElementFocus";
-    static constexpr std::string_view accessibilityElementDeFocus = "QVA.accessibilityElementDeFocus";
-    static constexpr std::string_view blackoutModeDidBegin = "QVA.blackoutModeDidBegin";
-    static constexpr std::string_view normalModeDidBegin = "QVA.normalModeDidBegin";
-    static constexpr std::string_view screenSaverDidShow = "QVA.screenSaverDidShow";
-    static constexpr std::string_view screenSaverDidHide = "QVA.screenSaverDidHide";
-    // The set-up waits for the staff's store and planogram in the administration window.
-    static constexpr std::string_view administrationNeeded = "QVA.administrationNeeded";
-};
-
 // The application's root object: it runs the device from launch to a displayed package, and back
 // through a reconfiguration, as named sequences of tasks on the main queue. Made shared (its task
 // bodies hold it weakly, so a run left queued after it is gone starts nothing); used on the main
-// thread only.
-class Lifecycle : public std::enable_shared_from_this<Lifecycle> {
+// thread only. It owns the device's mode (mode()); its own state changes only through its
+// operations.
+class Lifecycle final : public LifecycleContext, public std::enable_shared_from_this<Lifecycle> {
 public:
     enum class Sequence { delivery, deliveryRecovery, restartDelivery, registration, reconfigure };
     static constexpr std::array<Sequence, 5> allSequences{Sequence::delivery, Sequence::deliveryRecovery,
@@ -138,6 +129,8 @@ public:
         std::shared_ptr<LifecyclePackageDownloads> downloadAndBootstrapManager;
         std::shared_ptr<LifecycleRuntimePreviewSettings> runtimePreviewSettingsManager;
         std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader;
+        // Acts on the builder's bridge messages; without one they are logged and dropped.
+        std::shared_ptr<const LifecycleBridgeMessages> bridgeMessageHandler;
         std::function<std::filesystem::path()> packagesFolder;
         std::shared_ptr<platform::SecretStore> legacySecretStore;
         // Where the builder's credentials are saved: the program's secret store when null.
@@ -218,26 +211,33 @@ public:
     // own (installed by launch()). A task without either logs its start and completes.
     void setTaskBody(const std::string& taskName, TaskBody body);
 
-    bool isBuilderPreviewMode = false;
-    std::optional<std::string> builderPreviewPackageURL;
-    std::string lastPackageLoaded;
-    bool isNormalMode = false;
-    bool isReconfigureInProgress = false;
-    bool isQuickViewInProgress = false;
-    bool isPackageFlipPrepared = false;
-    bool isPricingUpdated = false;
-    bool isFreshLaunch = true;
-    bool isDirectPackageLoad = false;
-    bool isActiveBuilderSimulator = false;
+    // The device's mode: normal, builder preview, reconfiguring, fresh launch, and the content
+    // waiting for an idle moment. The lifecycle owns it; others observe it and use its transitions.
+    DeviceMode& mode() const override { return *mode_; }
+    // Read once at launch from the standard defaults.
+    const std::optional<std::string>& builderPreviewPackageURL() const { return builderPreviewPackageURL_; }
+    // The builder package shown last ("lastPackageLoaded"); empty before the first.
+    const std::string& lastPackageLoaded() const { return lastPackageLoaded_; }
+    // The builder package loader started showing this package.
+    void builderPackageLoaded(std::string identifier) { lastPackageLoaded_ = std::move(identifier); }
+    bool isActiveBuilderSimulator() const { return isActiveBuilderSimulator_; }
     // The builder's mailbox while one is open; analytics records are copied to it.
-    std::shared_ptr<vitrane::core::SimulatorBridge> simulatorBridge;
+    const std::shared_ptr<vitrane::core::SimulatorBridge>& simulatorBridge() const override { return simulatorBridge_; }
+    // Opens (or with null closes) the builder's mailbox.
+    void setSimulatorBridge(std::shared_ptr<vitrane::core::SimulatorBridge> bridge)
+    {
+        simulatorBridge_ = std::move(bridge);
+    }
 
     // Null for a lifecycle made by make().
-    const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
-    const std::shared_ptr<Session>& session() const { return session_; }
+    const std::shared_ptr<Configuration>& configuration() const override { return configuration_; }
+    const std::shared_ptr<Session>& session() const override { return session_; }
 
     // The managers made at launch; those sending requests are null without a configuration.
-    const std::shared_ptr<vitrane::core::NetworkRequestManager>& networkManager() const { return networkManager_; }
+    const std::shared_ptr<vitrane::core::NetworkRequestManager>& networkManager() const override
+    {
+        return networkManager_;
+    }
     const std::shared_ptr<LocalizationManager>& localizationManager() const { return localizationManager_; }
     const std::shared_ptr<RegistrationManager>& registrationManager() const { return registrationManager_; }
     const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const { return videoDownloadManager_; }
@@ -252,10 +252,10 @@ public:
         return downloadAndBootstrapManager_;
     }
     const std::shared_ptr<RootCertificateManager>& certificateManager() const { return certificateManager_; }
-    const std::shared_ptr<LifecycleWebContent>& signKitManager() const { return signKitManager_; }
+    const std::shared_ptr<LifecycleWebContent>& signKitManager() const override { return signKitManager_; }
     const std::shared_ptr<LifecycleLogTimers>& logTimers() const { return logTimers_; }
-    const std::shared_ptr<LifecycleRootView>& rootViewController() const { return rootViewController_; }
-    const std::shared_ptr<LifecycleContentController>& contentController() const { return contentController_; }
+    const std::shared_ptr<LifecycleRootView>& rootViewController() const override { return rootViewController_; }
+    const std::shared_ptr<LifecycleContentController>& contentController() const override { return contentController_; }
     const std::shared_ptr<LifecycleStoreStatus>& storeStatusManager() const { return storeStatusManager_; }
     const std::shared_ptr<LifecycleRuntimePreviewSettings>& runtimePreviewSettingsManager() const
     {
@@ -269,7 +269,7 @@ public:
     // Nothing fills it: no capture is started from the application.
     const std::shared_ptr<enveloq::SysreportManager>& sysreportManager() const { return sysreportManager_; }
     // Made at the first read by the push-manager choice, then kept.
-    std::shared_ptr<BasePushManager> pushManager();
+    std::shared_ptr<BasePushManager> pushManager() override;
     // A value, handed out as a copy.
     vitrane::core::PackageArchiveReader packageArchiveReader() const;
     // A new package archive reader with empty caches, for the documents opened from now on (the
@@ -325,31 +325,45 @@ public:
     const std::shared_ptr<Document>& installedDocument() const { return installedDocument_; }
 
     // The prices-applied hand-over between "beginObservingForPrices" and "waitForPrices".
-    std::optional<platform::DispatchGroup> waitForPricesGroup;
-    platform::NotificationObserverToken waitForPricesObserverToken;
-
-    // Credentials saved in builder preview, read by "checkSavedAuthData".
-    std::optional<AuthTokenSettings> savedAuthData;
+    const std::optional<platform::DispatchGroup>& waitForPricesGroup() const { return waitForPricesGroup_; }
+    const platform::NotificationObserverToken& waitForPricesObserverToken() const
+    {
+        return waitForPricesObserverToken_;
+    }
 
     // Marks the installed package as shown: hands the selected store's hours to the store-status
     // manager, refreshes the content and posts "Lifecycle.packageChanged".
     void displayView(std::function<void()> completion = {});
     // Applies what waited for an idle moment: a prepared package (only the swap), else new prices
     // (one refresh).
-    void applyPendingContent(std::function<void()> completion = {});
+    void applyPendingContent(std::function<void()> completion = {}) override;
     // Records another environment, clears the registration and ends the process with status 0
     // from the main queue; the current environment changes nothing.
     void setEnvironment(EnvironmentType environment);
     void actualReconfigure();
-    void simulatorStatusChanged(bool isActive);
+    void simulatorStatusChanged(bool isActive) override;
+    std::weak_ptr<LifecycleContext> weakContext() override { return weak_from_this(); }
 
     // ---- Builder preview.
     // The on-device preview the builder last asked for; only compared with its next request.
-    std::optional<vitrane::core::OnDevicePreviewSettings> lastDirectPreview;
-    // Told why the start leaves nothing to show: the builder preview could not be set up (no
-    // package address, a package name that is no identifier, an unreadable preview settings
+    const std::optional<vitrane::core::OnDevicePreviewSettings>& lastDirectPreview() const
+    {
+        return lastDirectPreview_;
+    }
+    // The builder asks for an on-device preview: a request equal to the last one changes nothing;
+    // another is kept and starts a direct package load.
+    void directPreviewRequested(vitrane::core::OnDevicePreviewSettings settings);
+    // A package of the builder's bridge is shown: the next preview request is compared with none.
+    void forgetDirectPreview() { lastDirectPreview_.reset(); }
+    // Who is told why the start leaves nothing to show: the builder preview could not be set up
+    // (no package address, a package name that is no identifier, an unreadable preview settings
     // file; the set-up task waits all the same), or the `delivery` sequence failed.
-    std::function<void(const std::string& reason)> reportStartupFailure;
+    void setStartupFailureReporter(std::function<void(const std::string& reason)> report)
+    {
+        reportStartupFailure_ = std::move(report);
+    }
+    // Tells the reporter, when one is set.
+    void reportStartupFailure(const std::string& reason) const;
     // The last task of delivery in builder preview: the on-device preview's bootstrap, or the
     // builder's package shown directly. Completes on the main queue; never on its error paths.
     void setupBuilderPreviewPackageTask(foundation::TaskCompletion completion);
@@ -421,6 +435,19 @@ private:
     // Launch and the operations run on the main thread; debug builds stop on a call from another.
     static void checkMainThread();
 
+    // Made with the lifecycle; a pointer so that its address stays what observers hold.
+    std::unique_ptr<DeviceMode> mode_;
+    std::optional<std::string> builderPreviewPackageURL_;
+    std::string lastPackageLoaded_;
+    bool isActiveBuilderSimulator_ = false;
+    std::shared_ptr<vitrane::core::SimulatorBridge> simulatorBridge_;
+    std::optional<vitrane::core::OnDevicePreviewSettings> lastDirectPreview_;
+    std::function<void(const std::string& reason)> reportStartupFailure_;
+    std::optional<platform::DispatchGroup> waitForPricesGroup_;
+    platform::NotificationObserverToken waitForPricesObserverToken_;
+    // Credentials saved in builder preview, read by "checkSavedAuthData".
+    std::optional<AuthTokenSettings> savedAuthData_;
+
     std::shared_ptr<Configuration> configuration_;
     std::shared_ptr<Session> session_;
     std::shared_ptr<platform::SecretStore> credentialStore_;
@@ -443,6 +470,7 @@ private:
     std::shared_ptr<LifecycleRootView> rootViewController_;
     std::shared_ptr<LifecycleRuntimePreviewSettings> runtimePreviewSettingsManager_;
     std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader_;
+    std::shared_ptr<const LifecycleBridgeMessages> bridgeMessageHandler_;
     std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader_;
     std::shared_ptr<AuthorizationManager> authorizationManager_;
     std::shared_ptr<enveloq::SysreportManager> sysreportManager_;

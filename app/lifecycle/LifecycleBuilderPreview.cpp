@@ -8,8 +8,7 @@
 #include <utility>
 
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
-#include "app/preview/BridgeMessageHandler.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/server/DeviceFacts.h"
 #include "app/session/Session.h"
 #include "content/builder/BridgeMessage.h"
@@ -110,7 +109,7 @@ void Lifecycle::handleAttractLoopsDownload(const std::optional<std::string>& err
     if (error) {
         sendPreviewEvent(
             ui::SystemEventType::error, "Attract loops for '" + packageName + "' failed to download: " + *error);
-        if (isBuilderPreviewMode)
+        if (mode_->isBuilderPreviewMode())
             videoManager_->removeExistingVideos();
         return;
     }
@@ -133,8 +132,8 @@ void Lifecycle::monitorMessages(const platform::Notification& notification)
     const auto* bridgeNotification = notification.object.get<vitrane::core::BridgeMessageNotification>();
     Log::info("monitorMessages received notification: name = " + notification.name
         + (bridgeNotification ? ", object = " + bridgeNotification->description() + ")" : std::string()));
-    if (bridgeNotification)
-        BridgeMessageHandler::shared().handleBridgeMessage(*this, bridgeNotification->message);
+    if (bridgeNotification && bridgeMessageHandler_)
+        bridgeMessageHandler_->handleBridgeMessage(*this, bridgeNotification->message);
 }
 
 void Lifecycle::performContentAction(const platform::Notification& notification)
@@ -147,8 +146,8 @@ void Lifecycle::performContentAction(const platform::Notification& notification)
         sendPreviewEvent(ui::SystemEventType::error, "Unable to encode Content Action");
         return;
     }
-    if (simulatorBridge) {
-        simulatorBridge->send(
+    if (simulatorBridge_) {
+        simulatorBridge_->send(
             vitrane::core::BridgeMessage(vitrane::core::BridgeMessageType::performContentAction, encoded.value()));
     }
 }
@@ -164,12 +163,12 @@ void Lifecycle::loadPackage(const foundation::UUID& packageID, std::function<voi
             platform::DispatchQueue::main().async(std::move(completion));
     };
     Log::info("loadPackage: " + packageID.uuidString());
-    if (!simulatorBridge) {
+    if (!simulatorBridge_) {
         finish();
         return;
     }
     Log::info("loadPackage: simulatorBridge is available");
-    const auto packageURL = simulatorBridge->packages() / (packageID.uuidString() + ".qvpkg");
+    const auto packageURL = simulatorBridge_->packages() / (packageID.uuidString() + ".qvpkg");
     Log::info("loadPackage: packageURL is " + packageURL.string());
     std::error_code error;
     const bool exists = std::filesystem::exists(packageURL, error);
@@ -178,7 +177,7 @@ void Lifecycle::loadPackage(const foundation::UUID& packageID, std::function<voi
         finish();
         return;
     }
-    isDirectPackageLoad = false;
+    mode_->directPackageLoadEnded();
     builderPackageLoader_->load(packageID, packageURL, shared_from_this(), [completion = std::move(completion)] {
         if (completion)
             completion();

@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/Document.h"
 #include "app/errors/QVAError.h"
 #include "app/folders/AppFolder.h"
 #include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/localization/LocalizationManager.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/session/Session.h"
-#include "app/shell/Document.h"
 #include "app/store/StoreManager.h"
 #include "app/updates/PricingManager.h"
 #include "content/archive/PackageArchiveReader.h"
@@ -109,8 +109,7 @@ void Lifecycle::installBundlesTask(TaskCompletion completion)
 void Lifecycle::installBundles(InstallCompletion completion)
 {
     checkMainThread();
-    isReconfigureInProgress = false;
-    isNormalMode = false;
+    mode_->installationStarted();
     const auto archive = registrationManager_ ? registrationManager_->cachedPackageFileURL() : std::nullopt;
     if (!archive) {
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
@@ -166,7 +165,7 @@ void Lifecycle::installBundles(InstallCompletion completion)
             if (setAside)
                 std::filesystem::remove_all(aside, ignored);
 
-            self->isPackageFlipPrepared = false;
+            self->mode_->packageFlipEnded();
             self->saveBootstrappedSelection();
             self->videoManager_->installVideos();
             self->loadInstalledPackageDocument([weak, finish, downloadFailed](auto opened) {
@@ -193,7 +192,7 @@ void Lifecycle::installBundles(InstallCompletion completion)
                 PricingManager pricing(PricingManager::Collaborators{
                     .isBuilderPreviewMode = [weak] {
                         auto self = weak.lock();
-                        return self && self->isBuilderPreviewMode;
+                        return self && self->mode_->isBuilderPreviewMode();
                     },
                     .networkManager = self->networkManager_,
                     .userDefaults = self->session_->userDefaults(),
@@ -261,23 +260,23 @@ void Lifecycle::beginObservingForPricesTask(TaskCompletion completion)
 {
     sendInstallEvent(ui::SystemEventType::info, "starting task: beginObservingForPricesTask");
     auto& center = platform::NotificationCenter::defaultCenter();
-    if (waitForPricesObserverToken)
-        center.removeObserver(waitForPricesObserverToken);
-    waitForPricesGroup.emplace();
-    waitForPricesGroup->enter();
+    if (waitForPricesObserverToken_)
+        center.removeObserver(waitForPricesObserverToken_);
+    waitForPricesGroup_.emplace();
+    waitForPricesGroup_->enter();
     // The group this observer leaves: a later "beginObservingForPrices" makes a new one.
-    waitForPricesObserverToken = center.addObserver(std::string(vitrane::core::Package::contentRefreshedNotification),
+    waitForPricesObserverToken_ = center.addObserver(std::string(vitrane::core::Package::contentRefreshedNotification),
         {}, platform::DispatchQueue::main(), [weak = weak_from_this()](const platform::Notification&) {
             sendInstallEvent(
                 ui::SystemEventType::info, "Received contentRefreshed notification that prices have been applied");
             auto self = weak.lock();
             if (!self)
                 return;
-            if (self->waitForPricesGroup)
-                self->waitForPricesGroup->leave();
-            if (self->waitForPricesObserverToken) {
-                platform::NotificationCenter::defaultCenter().removeObserver(self->waitForPricesObserverToken);
-                self->waitForPricesObserverToken = {};
+            if (self->waitForPricesGroup_)
+                self->waitForPricesGroup_->leave();
+            if (self->waitForPricesObserverToken_) {
+                platform::NotificationCenter::defaultCenter().removeObserver(self->waitForPricesObserverToken_);
+                self->waitForPricesObserverToken_ = {};
             }
         });
     completion(TaskOutcome::success());
@@ -286,16 +285,16 @@ void Lifecycle::beginObservingForPricesTask(TaskCompletion completion)
 void Lifecycle::waitForPricesTask(TaskCompletion completion)
 {
     sendInstallEvent(ui::SystemEventType::info, "starting task: waitForPricesTask");
-    if (waitForPricesGroup) {
-        waitForPricesGroup->notify(platform::DispatchQueue::main(),
-            [weak = weak_from_this(), completion = std::move(completion)] {
+    if (waitForPricesGroup_) {
+        waitForPricesGroup_->notify(
+            platform::DispatchQueue::main(), [weak = weak_from_this(), completion = std::move(completion)] {
                 auto self = weak.lock();
                 if (!self)
                     return;
-                if (self->waitForPricesObserverToken)
-                    platform::NotificationCenter::defaultCenter().removeObserver(self->waitForPricesObserverToken);
-                self->waitForPricesObserverToken = {};
-                self->waitForPricesGroup.reset();
+                if (self->waitForPricesObserverToken_)
+                    platform::NotificationCenter::defaultCenter().removeObserver(self->waitForPricesObserverToken_);
+                self->waitForPricesObserverToken_ = {};
+                self->waitForPricesGroup_.reset();
                 sendInstallEvent(ui::SystemEventType::info, "Continuing now that prices have been applied");
                 completion(TaskOutcome::success());
             });

@@ -11,18 +11,18 @@
 #include "app/errors/QVAError.h"
 #include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/lifecycle/PermissionProvider.h"
 #include "app/localization/LocalizationManager.h"
 #include "app/location/LocationManager.h"
 #include "app/location/RootCertificateManager.h"
+#include "app/ports/BasePushManager.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/server/AuthorizationManager.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/server/KeyloomBrimholdConfig.h"
 #include "app/server/KeyloomBrimholdManager.h"
 #include "app/server/SignOnClient.h"
 #include "app/session/Session.h"
-#include "app/updates/BasePushManager.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -201,7 +201,7 @@ void Lifecycle::localNetworkAuthTask(TaskCompletion completion)
 
 void Lifecycle::bluetoothAuthTask(TaskCompletion completion)
 {
-    if (isBuilderPreviewMode) {
+    if (mode_->isBuilderPreviewMode()) {
         completeTask(completion);
         return;
     }
@@ -221,7 +221,7 @@ void Lifecycle::locationAuthTask(TaskCompletion completion)
     logTaskStart("locationAuthTask");
     // The sequence reaches this body through a weak reference: a lifecycle that has gone starts
     // no task at all.
-    if (!isBuilderPreviewMode)
+    if (!mode_->isBuilderPreviewMode())
         locationManager_->requestAuthorizationIfNeeded();
     completeTask(completion);
 }
@@ -242,7 +242,7 @@ void Lifecycle::checkFreezeStatusTask(TaskCompletion completion)
 void Lifecycle::checkForRootCertificates(TaskCompletion completion)
 {
     if (!configuration_ || configuration_->currentEnvironment() == EnvironmentType::production
-        || isBuilderPreviewMode) {
+        || mode_->isBuilderPreviewMode()) {
         completeTask(completion);
         return;
     }
@@ -272,11 +272,11 @@ void Lifecycle::checkIfLaunchedForScreenSaverTask(TaskCompletion completion)
 
 void Lifecycle::checkSavedAuthDataTask(TaskCompletion completion)
 {
-    if (isBuilderPreviewMode) {
+    if (mode_->isBuilderPreviewMode()) {
         // Kept in the secret store, where the launch saved them; missing or unreadable ones are
         // passed over.
         if (auto saved = loadAuthTokenSettings(credentialStore_))
-            savedAuthData = std::move(*saved);
+            savedAuthData_ = std::move(*saved);
     }
     completeTask(completion);
 }
@@ -289,12 +289,12 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
         return;
     }
     const auto environment = configuration_->currentEnvironment();
-    if (isBuilderPreviewMode && savedAuthData && savedAuthData->isValid(environment)) {
+    if (mode_->isBuilderPreviewMode() && savedAuthData_ && savedAuthData_->isValid(environment)) {
         Log::debug("Using savedAuthData, don't do Keyloom");
         completeTask(completion);
         return;
     }
-    const auto config = KeyloomBrimholdConfig::forEnvironment(environment, isReconfigureInProgress);
+    const auto config = KeyloomBrimholdConfig::forEnvironment(environment, mode_->isReconfigureInProgress());
     keyloomManager_->authenticate(config,
         [weak = weak_from_this(), completion = std::move(completion)](
             bool success, std::optional<std::string> ticket, std::optional<std::string> userName) {
@@ -307,15 +307,13 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
                 completeTask(completion);
                 return;
             }
-            if (self->isReconfigureInProgress) {
-                self->isReconfigureInProgress = false;
-                self->isNormalMode = true;
-                self->isFreshLaunch = false;
+            if (self->mode_->isReconfigureInProgress()) {
+                self->mode_->reconfigureAbandoned();
                 self->cancelAllSequences();
                 completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
                 return;
             }
-            if (self->isFreshLaunch) {
+            if (self->mode_->isFreshLaunch()) {
                 // Without a reachable sign-on service (no address configured, no display) every
                 // request fails at once: starting again would loop. The failure's alert says why;
                 // the sequence waits.
@@ -334,7 +332,7 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
 void Lifecycle::updateLocationTask(TaskCompletion completion)
 {
     logTaskStart("updateLocationTask");
-    if (isBuilderPreviewMode || session_->userDefaults()->boolForKey("isPreviewingPackage")) {
+    if (mode_->isBuilderPreviewMode() || session_->userDefaults()->boolForKey("isPreviewingPackage")) {
         locationManager_->updateLocation([](bool) {});
         completeTask(completion);
         return;
@@ -345,12 +343,12 @@ void Lifecycle::updateLocationTask(TaskCompletion completion)
 void Lifecycle::authorizationTask(TaskCompletion completion)
 {
     logTaskStart("authorizationTask");
-    if (configuration_ && isBuilderPreviewMode && savedAuthData
-        && savedAuthData->isValid(configuration_->currentEnvironment())) {
+    if (configuration_ && mode_->isBuilderPreviewMode() && savedAuthData_
+        && savedAuthData_->isValid(configuration_->currentEnvironment())) {
         Log::debug("Using savedAuthData for authorization.");
-        session_->qvxAuthToken = savedAuthData->qvxAuthToken;
-        session_->setDeviceSharedSecretKey(savedAuthData->deviceSharedSecretKey);
-        session_->setDeviceID(savedAuthData->deviceID);
+        session_->qvxAuthToken = savedAuthData_->qvxAuthToken;
+        session_->setDeviceSharedSecretKey(savedAuthData_->deviceSharedSecretKey);
+        session_->setDeviceID(savedAuthData_->deviceID);
         completeTask(completion);
         return;
     }
@@ -366,7 +364,7 @@ void Lifecycle::liteAuthorizationTask(TaskCompletion completion)
 void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
 {
     sendTaskEvent(ui::SystemEventType::info, "starting task: fetchConfigurationTask");
-    const bool preview = isBuilderPreviewMode;
+    const bool preview = mode_->isBuilderPreviewMode();
     const bool forDelivery = startingSequence_ == Sequence::delivery;
     if (preview)
         completeTask(completion);
@@ -403,7 +401,7 @@ void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
 void Lifecycle::updatePushTokenTask(TaskCompletion completion)
 {
     logTaskStart("updatePushTokenTask");
-    if (!isBuilderPreviewMode)
+    if (!mode_->isBuilderPreviewMode())
         pushManager()->sendPushToken();
     completeTask(completion);
 }
@@ -411,7 +409,7 @@ void Lifecycle::updatePushTokenTask(TaskCompletion completion)
 void Lifecycle::fetchLocalizationsTask(TaskCompletion completion)
 {
     logTaskStart("fetchLocalizationsTask");
-    if (isBuilderPreviewMode || !networkManager_) {
+    if (mode_->isBuilderPreviewMode() || !networkManager_) {
         completeTask(completion);
         return;
     }
@@ -443,19 +441,16 @@ void Lifecycle::fetchLocalizationsTask(TaskCompletion completion)
 void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
 {
     sendTaskEvent(ui::SystemEventType::info, "starting task: setupBuilderPreviewPackageTask");
-    const auto fail = [this](const std::string& reason) {
-        if (reportStartupFailure)
-            reportStartupFailure(reason);
-    };
-    if (!builderPreviewPackageURL) {
+    const auto fail = [this](const std::string& reason) { reportStartupFailure(reason); };
+    if (!builderPreviewPackageURL_) {
         Log::error("Unable to Load QVB Preview");
         fail("No builder preview package was given (\"builderPreviewPackageURL\").");
         return;
     }
-    const auto packageURL = foundation::logging::pathFromFileURLText(*builderPreviewPackageURL);
+    const auto packageURL = foundation::logging::pathFromFileURLText(*builderPreviewPackageURL_);
     if (!packageURL) {
         Log::error("Unable to Load QVB Preview");
-        fail("The builder preview package " + *builderPreviewPackageURL + " is no local folder.");
+        fail("The builder preview package " + *builderPreviewPackageURL_ + " is no local folder.");
         return;
     }
     const auto packageID = previewPackageIdentifier(*packageURL);
@@ -479,7 +474,7 @@ void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
             return;
         }
         // From here on the device is bootstrapped like a real one, not previewing for the builder.
-        isBuilderPreviewMode = false;
+        mode_->builderPreviewLeft();
         platform::DispatchQueue::main().async([weak = weak_from_this(), settings = std::move(settings).value(),
                                                   completion = std::move(completion)] {
             auto self = weak.lock();
@@ -504,7 +499,7 @@ void Lifecycle::showAdminUITask(TaskCompletion)
 {
     logTaskStart("showAdminUITask");
     // The sequence stays here while the staff use the administration window.
-    isNormalMode = false;
+    mode_->administrationShown();
     // Where the platform offers its settings command only in a window on show, the program opens
     // the window for the staff.
     platform::NotificationCenter::defaultCenter().post(std::string(LifecycleNotificationName::administrationNeeded));

@@ -6,6 +6,7 @@
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
+#include "platform/dispatch/MainQueueTask.h"
 
 namespace vitrane::app {
 
@@ -39,14 +40,9 @@ void LocationManager::requestAuthorizationIfNeeded()
 
 void LocationManager::updateLocation(std::function<void(bool)> completion)
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async(
-            [weak = std::weak_ptr<LocationManager*>(self_), completion = std::move(completion)]() mutable {
-                if (const auto self = weak.lock())
-                    (*self)->updateLocation(std::move(completion));
-            });
+    if (platform::runOnMainLater(platform::weakTask(std::weak_ptr<LocationManager*>(self_),
+            [completion](LocationManager* self) mutable { self->updateLocation(std::move(completion)); })))
         return;
-    }
     if (!provider_->locationServicesEnabled() || authorizationStatus.get() == LocationAuthorizationStatus::denied) {
         completion(false);
         return;

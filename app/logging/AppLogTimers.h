@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 
 namespace vitrane::app {
 

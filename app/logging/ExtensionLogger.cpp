@@ -8,15 +8,16 @@
 #include <boost/json/value.hpp>
 #include <tamselkit/TMKDevice.h>
 
-#include "app/analytics/AppSystemEvent.h"
-#include "app/analytics/UserEventsSession.h"
-#include "app/lifecycle/Lifecycle.h"
+#include "app/logging/AppSystemEvent.h"
+#include "app/ports/LifecycleContext.h"
 #include "app/session/Session.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
+#include "app/session/UserEventsSession.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/Logger.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/support/UTF8.h"
 #include "platform/time/Clock.h"
 
@@ -284,12 +285,10 @@ void ExtensionLogger::refreshSnapshot()
     // One refresh waiting at a time, however many threads report.
     if (refreshPending_.exchange(true))
         return;
-    platform::DispatchQueue::main().async([weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->refreshPending_ = false;
-            self->refreshNow();
-        }
-    });
+    platform::DispatchQueue::main().async(platform::weakTask(weak_from_this(), [](ExtensionLogger& self) {
+        self.refreshPending_ = false;
+        self.refreshNow();
+    }));
 }
 
 void ExtensionLogger::refreshNow()

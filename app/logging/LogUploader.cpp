@@ -12,6 +12,7 @@
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
@@ -185,13 +186,10 @@ void LogUploader::upload(const fs::path& zipURL, LogUploadType type, LogUploadCo
 void LogUploader::handleUpload(
     const fs::path& zipURL, LogUploadType type, FileUploadOutcome outcome, LogUploadCompletion completion)
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async(
-            [zipURL, type, outcome = std::move(outcome), completion = std::move(completion)]() mutable {
-                handleUpload(zipURL, type, std::move(outcome), std::move(completion));
-            });
+    if (platform::runOnMainLater([zipURL, type, outcome, completion]() mutable {
+            handleUpload(zipURL, type, std::move(outcome), std::move(completion));
+        }))
         return;
-    }
     if (outcome.succeeded) {
         handleSuccessfulUpload(zipURL, type);
         Log::debug([&] { return "Upload success for " + zipURL.string(); });

@@ -11,7 +11,7 @@
 #include "app/logging/ExtensionLogger.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
-#include "app/logging/MainQueueTimer.h"
+#include "app/logging/PeriodicUploadTimer.h"
 #include "app/logging/QVUILogger.h"
 #include "foundation/logging/BasicEntryFormatter.h"
 #include "foundation/logging/Configuration.h"
@@ -25,6 +25,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/identity/AppIdentity.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -177,10 +178,8 @@ QVALogManager::QVALogManager(Private, Settings settings)
 
 QVALogManager::~QVALogManager()
 {
-    if (analyticsUploadTimer_)
-        analyticsUploadTimer_->cancel();
-    if (healthStatusCheckTimer_)
-        healthStatusCheckTimer_->cancel();
+    analyticsUploadTimer_.cancel();
+    healthStatusCheckTimer_.cancel();
 }
 
 void QVALogManager::setConfiguration(std::shared_ptr<const ConfigurationGetValueProtocol> configuration)
@@ -283,42 +282,28 @@ bool QVALogManager::configuredFlag(std::string_view key, bool defaultValue) cons
 
 void QVALogManager::startAnalyticsUploadTimer()
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = weak_from_this()] {
-            if (const auto self = weak.lock())
-                self->startAnalyticsUploadTimer();
-        });
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [](QVALogManager& self) { self.startAnalyticsUploadTimer(); })))
         return;
-    }
-    if (analyticsUploadTimer_)
-        analyticsUploadTimer_->cancel();
     const double interval = configuredInterval(
         Configuration::Keys::userTrackingUploadDuration, Configuration::Keys::defaultUserTrackingUploadDuration);
-    analyticsUploadTimer_ = startMainQueueTimer(settings_.random() * interval, interval, [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->uploadLogs();
-    });
+    analyticsUploadTimer_.start(interval, settings_.random(),
+        platform::weakTask(weak_from_this(), [](QVALogManager& self) { self.uploadLogs(); }));
 }
 
 void QVALogManager::startHealthCheckTimer()
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = weak_from_this()] {
-            if (const auto self = weak.lock())
-                self->startHealthCheckTimer();
-        });
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [](QVALogManager& self) { self.startHealthCheckTimer(); })))
         return;
-    }
-    if (healthStatusCheckTimer_)
-        healthStatusCheckTimer_->cancel();
+    healthStatusCheckTimer_.cancel();
     if (!configuredFlag(Configuration::Keys::shouldTrackHealth, Configuration::Keys::defaultShouldTrackHealth))
         return;
     const double interval = configuredInterval(
         Configuration::Keys::periodicHealthReportFrequency, Configuration::Keys::defaultPeriodicHealthReportFrequency);
-    healthStatusCheckTimer_ = startMainQueueTimer(interval, interval, [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->sendHealthEventPing();
-    });
+    // The health ping waits one whole interval before its first report.
+    healthStatusCheckTimer_.start(
+        interval, 1, platform::weakTask(weak_from_this(), [](QVALogManager& self) { self.sendHealthEventPing(); }));
 }
 
 void QVALogManager::appConfigChanged()

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "app/logging/FlushedLogRetention.h"
+#include "app/logging/PeriodicUploadTimer.h"
 #include "foundation/logging/LogFileFlusher.h"
-#include "platform/dispatch/DispatchSourceTimer.h"
 #include "platform/reactive/Cancellable.h"
 
 namespace foundation::logging {
@@ -130,8 +130,8 @@ private:
     platform::AnyCancellable configurationObservation_;
 
     // Main queue only.
-    std::optional<platform::DispatchSourceTimer> analyticsUploadTimer_;
-    std::optional<platform::DispatchSourceTimer> healthStatusCheckTimer_;
+    PeriodicUploadTimer analyticsUploadTimer_;
+    PeriodicUploadTimer healthStatusCheckTimer_;
 };
 
 } // namespace vitrane::app

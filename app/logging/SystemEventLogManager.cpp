@@ -3,15 +3,14 @@
 #include <random>
 #include <system_error>
 
-#include "app/analytics/AppSystemEvent.h"
-#include "app/analytics/RecordFields.h"
 #include "app/configuration/BaseConfiguration.h"
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
+#include "app/logging/AppSystemEvent.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
-#include "app/logging/MainQueueTimer.h"
-#include "app/settings/SystemInformation.h"
+#include "app/logging/RecordFields.h"
+#include "app/session/SystemInformation.h"
 #include "foundation/logging/BasicEntryFormatter.h"
 #include "foundation/logging/Configuration.h"
 #include "foundation/logging/FileAppender.h"
@@ -20,6 +19,7 @@
 #include "foundation/logging/Logger.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "platform/dispatch/MainQueueTask.h"
 
 namespace vitrane::app {
 
@@ -81,8 +81,7 @@ SystemEventLogManager::SystemEventLogManager(Private, Settings settings)
 
 SystemEventLogManager::~SystemEventLogManager()
 {
-    if (systemEventUploadTimer_)
-        systemEventUploadTimer_->cancel();
+    systemEventUploadTimer_.cancel();
 }
 
 void SystemEventLogManager::setConfiguration(std::shared_ptr<const ConfigurationGetValueProtocol> configuration)
@@ -143,20 +142,11 @@ double SystemEventLogManager::uploadInterval() const
 
 void SystemEventLogManager::startSystemEventUploadTimer()
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = weak_from_this()] {
-            if (const auto self = weak.lock())
-                self->startSystemEventUploadTimer();
-        });
+    if (platform::runOnMainLater(platform::weakTask(
+            weak_from_this(), [](SystemEventLogManager& self) { self.startSystemEventUploadTimer(); })))
         return;
-    }
-    if (systemEventUploadTimer_)
-        systemEventUploadTimer_->cancel();
-    const double interval = uploadInterval();
-    systemEventUploadTimer_ = startMainQueueTimer(settings_.random() * interval, interval, [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->uploadLogs();
-    });
+    systemEventUploadTimer_.start(uploadInterval(), settings_.random(),
+        platform::weakTask(weak_from_this(), [](SystemEventLogManager& self) { self.uploadLogs(); }));
 }
 
 void SystemEventLogManager::uploadLogs()
@@ -175,13 +165,11 @@ void SystemEventLogManager::log(const vitrane::ui::SystemEvent& event)
 void SystemEventLogManager::log(const std::string& eventName, const std::string& eventType,
     std::map<std::string, std::string> attributes, Level level)
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async(
-            [self = shared_from_this(), eventName, eventType, attributes = std::move(attributes), level]() mutable {
-                self->log(eventName, eventType, std::move(attributes), level);
-            });
+    // Held strongly: an event is written even when it was sent while the manager goes.
+    if (platform::runOnMainLater([self = shared_from_this(), eventName, eventType, attributes, level]() mutable {
+            self->log(eventName, eventType, std::move(attributes), level);
+        }))
         return;
-    }
     AppSystemEvent record;
     record.eventType = eventType;
     record.eventName = eventName;

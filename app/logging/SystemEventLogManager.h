@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "app/logging/PeriodicUploadTimer.h"
 #include "foundation/logging/Level.h"
 #include "foundation/logging/LogFileFlusher.h"
-#include "platform/dispatch/DispatchSourceTimer.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace foundation::logging {
@@ -100,7 +100,7 @@ private:
     std::filesystem::path flushedFolder_;
     std::shared_ptr<foundation::logging::FileAppender> errorFileAppender_;
     // Main queue only.
-    std::optional<platform::DispatchSourceTimer> systemEventUploadTimer_;
+    PeriodicUploadTimer systemEventUploadTimer_;
 };
 
 } // namespace vitrane::app

@@ -7,8 +7,8 @@
 
 #include "app/errors/QVAError.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/planogram/PlanogramDemoContent.h"
 #include "app/planogram/PlanogramViewSyncData.h"
-#include "app/settings/SettingsZudContentData.h"
 #include "platform/accessibility/Announcer.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"

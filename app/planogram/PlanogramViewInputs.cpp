@@ -3,7 +3,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/planogram/PlanogramViewSyncData.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
 #include "platform/accessibility/Announcer.h"
 #include "platform/notifications/NotificationCenter.h"
 

@@ -2,28 +2,27 @@
 
 #include <string_view>
 
-#include "app/analytics/AppSystemEvent.h"
 #include "app/bootstrap/PackageDownloadManager.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/logging/AppSystemEvent.h"
+#include "app/planogram/SKRMultipeerSession.h"
 #include "app/session/Session.h"
-#include "app/settings/SettingsZudContentData.h"
-#include "app/settings/SystemInformation.h"
-#include "content/planogram/SKRMultipeerSession.h"
+#include "app/session/SystemInformation.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::app {
 
-using vitrane::core::SKRBluetoothCommunicator;
-using vitrane::core::SKRMultipeerSession;
+using vitrane::app::SKRBluetoothCommunicator;
+using vitrane::app::SKRMultipeerSession;
 
 std::shared_ptr<PlanogramViewSyncData> PlanogramViewSyncData::make()
 {
     Collaborators collaborators;
-    collaborators.lifecycle = SystemInformation::shared()->lifecycle();
+    // The application's lifecycle, which the system information reaches.
+    collaborators.lifecycle = std::dynamic_pointer_cast<Lifecycle>(SystemInformation::shared()->lifecycle());
     if (const auto& lifecycle = collaborators.lifecycle) {
         collaborators.session = lifecycle->session();
-        // The content tab's data for this lifecycle, and the bootstrap the lifecycle made.
-        collaborators.makeSettings = [lifecycle] { return SettingsZudContentData::make(lifecycle); };
+        // The bootstrap the lifecycle made.
         collaborators.downloadManager
             = std::dynamic_pointer_cast<PackageDownloadManager>(lifecycle->downloadAndBootstrapManager());
     }
@@ -102,7 +101,7 @@ void PlanogramViewSyncData::setPlanogramErrorMessage(std::optional<std::string> 
 }
 
 void PlanogramViewSyncData::bluetoothCommunicatorDidReceiveData(
-    SKRBluetoothCommunicator&, const std::string& data, const std::shared_ptr<vitrane::core::SKRPeripheral>&)
+    SKRBluetoothCommunicator&, const std::string& data, const std::shared_ptr<vitrane::app::SKRPeripheral>&)
 {
     receiveBeamedPlanogramID(data);
 }

@@ -11,12 +11,12 @@
 #include "app/essentials/ProductSet.h"
 #include "app/planogram/PlanoState.h"
 #include "app/planogram/ProductManager.h"
+#include "app/planogram/SKRBluetoothCommunicator.h"
 #include "content/dataservices/Store.h"
-#include "content/planogram/SKRBluetoothCommunicator.h"
 #include "platform/reactive/ObjectWatch.h"
 #include "platform/reactive/ObservableObject.h"
 
-namespace vitrane::core {
+namespace vitrane::app {
 class SKRMultipeerSession;
 }
 
@@ -25,7 +25,7 @@ namespace vitrane::app {
 class Lifecycle;
 class PackageDownloadManager;
 class Session;
-class SettingsZudContentData;
+class PlanogramDemoContent;
 
 // The model of the planogram sync step of the device set-up: it listens for the planogram tablet's
 // Bluetooth beam, takes the beamed bytes as the planogram identifier, asks the server for that
@@ -38,7 +38,7 @@ class SettingsZudContentData;
 // outlive the model (request completions, the invitation filter, the search completion) hold it
 // weakly and do nothing once it is gone.
 class PlanogramViewSyncData final : public platform::ObservableObject,
-                                    public vitrane::core::SKRBluetoothCommunicatorListeningDelegate,
+                                    public vitrane::app::SKRBluetoothCommunicatorListeningDelegate,
                                     public std::enable_shared_from_this<PlanogramViewSyncData> {
 public:
     struct Collaborators {
@@ -46,12 +46,14 @@ public:
         std::shared_ptr<Lifecycle> lifecycle;
         // The lifecycle's session.
         std::shared_ptr<Session> session;
-        // The content tab's data for the lifecycle; may give null.
-        std::function<std::shared_ptr<SettingsZudContentData>()> makeSettings;
+        // The demo content to remove before an installation (the settings window's content data);
+        // may give null, and is not given by make(): the settings window hands its own removal to
+        // the planogram views (PlanogramViewInputs::removeDemoContent).
+        std::function<std::shared_ptr<PlanogramDemoContent>()> makeSettings;
         // The Bluetooth beam; the system's when not given.
-        std::function<std::shared_ptr<vitrane::core::SKRBluetoothCommunicator>()> makeCommunicator;
+        std::function<std::shared_ptr<vitrane::app::SKRBluetoothCommunicator>()> makeCommunicator;
         // The peer session in advertiser mode without advertised entries; the system's when not given.
-        std::function<std::shared_ptr<vitrane::core::SKRMultipeerSession>()> makePeerSession;
+        std::function<std::shared_ptr<vitrane::app::SKRMultipeerSession>()> makePeerSession;
         // The bootstrap download model the set-up screens observe; may be null.
         std::shared_ptr<PackageDownloadManager> downloadManager;
         // Starts the device registration; when not given, the download manager's registration
@@ -80,11 +82,11 @@ public:
     // The error message of every failed details request.
     static constexpr const char* unknownErrorMessage = "Unknown error";
 
-    const std::shared_ptr<vitrane::core::SKRBluetoothCommunicator>& bluetoothCommunicator() const
+    const std::shared_ptr<vitrane::app::SKRBluetoothCommunicator>& bluetoothCommunicator() const
     {
         return bluetoothCommunicator_;
     }
-    const std::shared_ptr<vitrane::core::SKRMultipeerSession>& multipeerSession() const { return multipeerSession_; }
+    const std::shared_ptr<vitrane::app::SKRMultipeerSession>& multipeerSession() const { return multipeerSession_; }
 
     // The current planogram identifier (beamed, or typed on the sync screen).
     std::optional<std::string> planogramID;
@@ -112,8 +114,8 @@ public:
     const std::shared_ptr<Session>& session() const { return collaborators_.session; }
     const std::shared_ptr<Lifecycle>& lifecycle() const { return collaborators_.lifecycle; }
     const std::shared_ptr<PackageDownloadManager>& downloadManager() const { return collaborators_.downloadManager; }
-    // The content tab's data; may be null (held, never used by this model).
-    const std::shared_ptr<SettingsZudContentData>& settings() const { return settings_; }
+    // The demo content given at creation; may be null (held, never used by this model).
+    const std::shared_ptr<PlanogramDemoContent>& settings() const { return settings_; }
 
     // --- Steps.
 
@@ -140,8 +142,8 @@ public:
 
     // Listening delegate: the data of a beam.
     unsigned implementedMethods() const override { return didReceiveData; }
-    void bluetoothCommunicatorDidReceiveData(vitrane::core::SKRBluetoothCommunicator& communicator,
-        const std::string& data, const std::shared_ptr<vitrane::core::SKRPeripheral>& peripheral) override;
+    void bluetoothCommunicatorDidReceiveData(vitrane::app::SKRBluetoothCommunicator& communicator,
+        const std::string& data, const std::shared_ptr<vitrane::app::SKRPeripheral>& peripheral) override;
 
 private:
     struct Private {
@@ -156,9 +158,9 @@ private:
     void syncStateDidChange();
 
     Collaborators collaborators_;
-    std::shared_ptr<vitrane::core::SKRBluetoothCommunicator> bluetoothCommunicator_;
-    std::shared_ptr<vitrane::core::SKRMultipeerSession> multipeerSession_;
-    std::shared_ptr<SettingsZudContentData> settings_;
+    std::shared_ptr<vitrane::app::SKRBluetoothCommunicator> bluetoothCommunicator_;
+    std::shared_ptr<vitrane::app::SKRMultipeerSession> multipeerSession_;
+    std::shared_ptr<PlanogramDemoContent> settings_;
     bool planogramDetailsDidRespond_ = false;
     bool planogramImageDidRespond_ = false;
     std::optional<std::string> planogramErrorMessage_;

@@ -4,7 +4,7 @@
 #include "app/server/DeviceEndpoints.h"
 #include "app/server/PlanogramAnswer.h"
 #include "app/session/Session.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"

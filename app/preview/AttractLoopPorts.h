@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 
 namespace vitrane::app {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
 #include "content/builder/BridgeMessage.h"
 #include "content/contentdata/ContentDataEntry.h"
@@ -92,6 +92,12 @@ BridgeMessageHandler& BridgeMessageHandler::shared()
     return *handler;
 }
 
+std::shared_ptr<const LifecycleBridgeMessages> BridgeMessageHandler::port()
+{
+    // Not owned: the shared handler is never destroyed.
+    return std::shared_ptr<const LifecycleBridgeMessages>(std::shared_ptr<void>(), &shared());
+}
+
 void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const BridgeMessage& message) const
 {
     Log::info("Message type: " + std::string(foundation::rawValue(message.messageType)));
@@ -124,7 +130,7 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
         }
         lifecycle.loadPackage(*identifier, [weak = lifecycle.weak_from_this()] {
             if (auto owner = weak.lock())
-                owner->lastDirectPreview.reset();
+                owner->forgetDirectPreview();
         });
         break;
     }
@@ -138,10 +144,7 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
             sendMessageError(message);
             break;
         }
-        if (lifecycle.lastDirectPreview && *lifecycle.lastDirectPreview == *settings)
-            break;
-        lifecycle.lastDirectPreview = std::move(*settings);
-        lifecycle.isDirectPackageLoad = true;
+        lifecycle.directPreviewRequested(std::move(*settings));
         break;
     }
     case BridgeMessageType::simulatorBecameActive:
@@ -153,7 +156,7 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
     case BridgeMessageType::addLocalPreviewItem: {
         // A malformed item, or one outside builder preview, is dropped without a word.
         auto entry = decodedPayload<vitrane::core::ContentDataEntry>(message);
-        if (!entry || !lifecycle.isBuilderPreviewMode)
+        if (!entry || !lifecycle.mode().isBuilderPreviewMode())
             break;
         lifecycle.touchIdleTimer();
         platform::NotificationCenter::defaultCenter().post(
@@ -177,7 +180,7 @@ void BridgeMessageHandler::handleBridgeMessage(Lifecycle& lifecycle, const Bridg
         break;
     case BridgeMessageType::enableScreenSavers:
     case BridgeMessageType::disableScreenSavers:
-        if (lifecycle.isBuilderPreviewMode)
+        if (lifecycle.mode().isBuilderPreviewMode())
             lifecycle.touchIdleTimer();
         break;
     case BridgeMessageType::resetIdleTimer:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include "app/ports/LifecyclePorts.h"
+
 namespace vitrane::core {
 struct BridgeMessage;
 }
@@ -12,11 +16,13 @@ class Lifecycle;
 // preview settings, temporary preview items, idle-timer touches and the simulator's state. Bad
 // payloads are reported as "Message error: " events, never thrown. Keeps no state; one shared
 // instance for the process. Main queue only.
-class BridgeMessageHandler {
+class BridgeMessageHandler final : public LifecycleBridgeMessages {
 public:
     static BridgeMessageHandler& shared();
+    // The shared instance as the lifecycle's handler of bridge messages.
+    static std::shared_ptr<const LifecycleBridgeMessages> port();
 
-    void handleBridgeMessage(Lifecycle& lifecycle, const core::BridgeMessage& message) const;
+    void handleBridgeMessage(Lifecycle& lifecycle, const core::BridgeMessage& message) const override;
 
 private:
     BridgeMessageHandler() = default;

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
-#include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
 #include "content/files/PackageFiles.h"
 #include "content/package/Package.h"
@@ -68,7 +68,7 @@ void BuilderPackageLoader::load(const foundation::UUID& packageID, const std::fi
                                                   started = std::move(started)] {
             // Remembered before the package is opened: it stays even when the package does not open.
             if (lifecycle) {
-                lifecycle->lastPackageLoaded = identifier;
+                lifecycle->builderPackageLoaded(identifier);
                 auto defaults = self->collaborators_.userDefaults;
                 if (!defaults && lifecycle->session())
                     defaults = lifecycle->session()->userDefaults();
@@ -111,7 +111,7 @@ void BuilderPackageLoader::openPackage(
             if (const auto document = root->currentDocument()) {
                 if (auto owner = weakLifecycle.lock(); owner && document->package())
                     owner->loadRuntimePreviewSettings(*document->package());
-            } else if (auto owner = weakLifecycle.lock(); owner && owner->reportStartupFailure) {
+            } else if (auto owner = weakLifecycle.lock()) {
                 // Nothing is shown: the person at the screen learns which folder and why.
                 owner->reportStartupFailure(previewPackageFailure(packageURL, root->lastOpenFailure()));
             }

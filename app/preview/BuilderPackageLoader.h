@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 namespace platform {

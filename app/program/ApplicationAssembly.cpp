@@ -5,6 +5,9 @@
 #include "app/folders/AppFolder.h"
 #include "app/logging/LogUploader.h"
 #include "app/logging/SystemEventLogManager.h"
+#include "app/preview/AttractLoopPorts.h"
+#include "app/preview/BridgeMessageHandler.h"
+#include "app/preview/BuilderPackageLoader.h"
 #include "app/server/DeviceFacts.h"
 #include "app/server/FileUploadRequestHandler.h"
 #include "app/server/ServerReachabilityManager.h"
@@ -19,8 +22,6 @@
 #include "app/signkit/SignKitManager.h"
 #include "app/store/StoreStatusManager.h"
 #include "app/support/AppResources.h"
-#include "app/preview/AttractLoopPorts.h"
-#include "app/preview/BuilderPackageLoader.h"
 #include "app/updates/LegacyPushManager.h"
 #include "app/updates/PushManager.h"
 #include "app/videos/VideoDownloadManager.h"
@@ -305,7 +306,7 @@ ApplicationAssembly::ApplicationAssembly(Options options)
     signKit.hasInstalledProfiles = [lifecycle] { return hasInstalledProfiles(*lifecycle); };
     signKit.isBuilderPreviewMode = [lifecycle] {
         const auto owner = lifecycle->lock();
-        return owner && owner->isBuilderPreviewMode;
+        return owner && owner->mode().isBuilderPreviewMode();
     };
     signKit.bootstrappedStore = [lifecycle]() -> std::optional<core::Store> {
         const auto owner = lifecycle->lock();
@@ -362,6 +363,7 @@ void ApplicationAssembly::fill(Lifecycle::Collaborators& collaborators)
         = [content = std::weak_ptr<ContentController>(contentController_)] { return content.lock(); };
     loader.notificationCenter = options_.notificationCenter;
     collaborators.builderPackageLoader = BuilderPackageLoader::make(std::move(loader));
+    collaborators.bridgeMessageHandler = BridgeMessageHandler::port();
     collaborators.didMakeManagers = [this, earlier = std::move(collaborators.didMakeManagers)](
                                         const std::shared_ptr<Lifecycle>& lifecycle) {
         if (earlier)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/shell/Document.h"
 #include "platform/reactive/Cancellable.h"
 
 namespace platform {

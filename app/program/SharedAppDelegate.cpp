@@ -1,7 +1,7 @@
 #include "app/program/SharedAppDelegate.h"
 
 #include "app/lifecycle/Lifecycle.h"
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/store/StoreManager.h"
 #include "content/assets/ImageService.h"

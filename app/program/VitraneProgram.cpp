@@ -13,16 +13,16 @@
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/logging/AppLogTimers.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/program/ApplicationAssembly.h"
 #include "app/program/ProgramScenes.h"
 #include "app/program/ScovelAppProxy.h"
 #include "app/program/SharedAppDelegate.h"
 #include "app/program/StartupFolders.h"
-#include "app/server/AnalyticsEvents.h"
 #include "app/session/DeviceSecretStorage.h"
 #include "app/session/Session.h"
+#include "app/session/SystemInformation.h"
 #include "app/settings/SettingsZudContent.h"
-#include "app/settings/SystemInformation.h"
 #include "app/shell/StartupErrorPage.h"
 #include "content/assets/ImageService.h"
 #include "content/dataservices/BindingBrowserService.h"
@@ -31,8 +31,8 @@
 #include "content/support/LaunchArguments.h"
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/identity/AppIdentity.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/identity/AppIdentity.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/notifications/SessionBusNotificationTransport.h"
@@ -310,10 +310,10 @@ int runVitraneProgram(int argc, char** argv)
         host.assembly->fill(collaborators);
         auto lifecycle = Lifecycle::launch(std::move(collaborators));
         // Its tasks run from the main loop, after this: a reason the start cannot go on is shown.
-        lifecycle->reportStartupFailure = [&host](const std::string& reason) {
+        lifecycle->setStartupFailureReporter([&host](const std::string& reason) {
             if (host.startupError)
                 host.startupError->show(reason);
-        };
+        });
         *launched = lifecycle;
         SystemInformation::setApplicationLifecycle(lifecycle);
         // The settings window's content tab and the store search window reach it from here.

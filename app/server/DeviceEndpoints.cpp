@@ -9,7 +9,7 @@
 
 #include "app/localization/LocalizationManager.h"
 #include "app/server/DeviceFacts.h"
-#include "app/updates/ContentStatusMap.h"
+#include "app/session/ContentStatusMap.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/backend/QVXHeader.h"
 #include "content/files/JSONCoding.h"

@@ -1,6 +1,6 @@
 #include "app/server/FileUploadRequestHandler.h"
 
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/server/LogUploadEndpoints.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"

@@ -1,6 +1,6 @@
 #include "app/server/PlanogramAnswer.h"
 
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "content/backend/QVXHeader.h"
 #include "viewengine/engine/SystemEvent.h"
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/analytics/UserEventsSession.h"
 #include "app/configuration/Configuration.h"
 #include "app/configuration/PropertyList.h"
 #include "app/folders/AppFolder.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/session/SavedDefaults.h"
-#include "app/updates/ContentStatusMap.h"
+#include "app/session/UserEventsSession.h"
 #include "foundation/coding/Coding.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,6 +1,6 @@
 #include "app/settings/SettingsContentDisplay.h"
 
-#include "app/shell/Document.h"
+#include "app/document/Document.h"
 #include "app/shell/RootViewController.h"
 
 namespace vitrane::app {

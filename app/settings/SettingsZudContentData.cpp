@@ -14,8 +14,8 @@
 
 #include "app/battery/InternalBattery.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/location/LocationManager.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/server/StoreEndpoints.h"
 #include "app/session/Session.h"
 #include "app/settings/SettingsContentDisplay.h"
@@ -409,7 +409,7 @@ void SettingsZudContentData::loadPreview(const PackageDetails& preview)
         }
         if (!self->lifecycle_)
             return;
-        self->lifecycle_->isBuilderPreviewMode = true;
+        self->lifecycle_->mode().builderPreviewEntered();
         if (const auto& loader = self->lifecycle_->builderPackageLoader())
             loader->load(preview.id, preview.url, self->lifecycle_, {});
     });

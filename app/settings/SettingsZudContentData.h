@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/planogram/PlanogramDemoContent.h"
 #include "content/backend/Country.h"
 #include "content/dataservices/Store.h"
 #include "foundation/utilities/UUID.h"
@@ -38,6 +39,7 @@ class SettingsContentDisplay;
 // builder previews on disk. Published properties are assigned on the main thread only; requests
 // and folder work run on other queues and hand their results back there.
 class SettingsZudContentData : public platform::ObservableObject,
+                               public PlanogramDemoContent,
                                public std::enable_shared_from_this<SettingsZudContentData> {
 public:
     // One package shown in the tab: the installed one or a builder preview.
@@ -108,7 +110,7 @@ public:
 
     // Tells the windows, takes the open document off the display and deletes its package folder;
     // then the installed package and the previews are read again.
-    void removeDemoContent();
+    void removeDemoContent() override;
     // Rescans the previews folder off the main thread and publishes the result on it; `done`
     // runs on the main queue afterwards (also when the folder could not be listed).
     void loadPreviews(std::function<void()> done = {});

@@ -4,15 +4,15 @@
 #include <stdexcept>
 
 #include "app/analytics/AnalyticsAppEvent.h"
-#include "app/analytics/UserEventsSession.h"
+#include "app/document/Document.h"
 #include "app/folders/PackageLookup.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/ports/BasePushManager.h"
 #include "app/session/Session.h"
+#include "app/session/UserEventsSession.h"
 #include "app/shell/ContentControllerPorts.h"
-#include "app/shell/Document.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "app/shell/PackageFolderOperations.h"
-#include "app/updates/BasePushManager.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/timers/ResetCountdownView.h"
@@ -112,8 +112,12 @@ fs::path ContentController::folder(AppFolder kind) const
 
 void ContentController::setPackageFlipPrepared(bool prepared) const
 {
-    if (const auto owner = lifecycle())
-        owner->isPackageFlipPrepared = prepared;
+    if (const auto owner = lifecycle()) {
+        if (prepared)
+            owner->mode().packageFlipPrepared();
+        else
+            owner->mode().packageFlipEnded();
+    }
 }
 
 // --- The display state.
@@ -167,10 +171,8 @@ void ContentController::showLandingContent()
     if (!page)
         return;
     display_->showPage(page);
-    if (const auto owner = lifecycle()) {
-        owner->isNormalMode = true;
-        owner->isFreshLaunch = false;
-    }
+    if (const auto owner = lifecycle())
+        owner->mode().contentShown();
 }
 
 void ContentController::showScreenSaver()
@@ -275,7 +277,7 @@ void ContentController::resetUserEventsSession()
 void ContentController::returnFromIdle()
 {
     const auto owner = lifecycle();
-    if (owner && owner->isBuilderPreviewMode) {
+    if (owner && owner->mode().isBuilderPreviewMode()) {
         const auto document = display_->documentViewControllerDocument();
         if (!document)
             return;
@@ -396,7 +398,7 @@ foundation::Future<std::monostate> ContentController::flipContent()
     if (const auto manager = pushManager())
         manager->packageFlipDidFinish(true);
     if (const auto owner = lifecycle())
-        owner->isPricingUpdated = false;
+        owner->mode().pricingApplied();
     co_return std::monostate{};
 }
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "app/folders/AppFolder.h"
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/shell/DisplayState.h"
 #include "foundation/future/Future.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -6,8 +6,8 @@
 
 #include <unicode/uloc.h>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/shell/Document.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
 #include "content/package/Package.h"
@@ -87,7 +87,7 @@ struct DocumentViewComponent : platform::ui::Component {
         const auto& package = model.document()->package();
         const auto lifecycle = model.lifecycle();
         std::shared_ptr<core::PackageContentProvider> provider = model.packageContentProvider();
-        if (lifecycle && lifecycle->isBuilderPreviewMode)
+        if (lifecycle && lifecycle->mode().isBuilderPreviewMode())
             provider = LocalContentPreviewContentProvider::make(
                 package, std::nullopt, std::nullopt, lifecycle->networkManager());
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/shell/Document.h"
 #include "content/package/Package.h"
 #include "content/providers/PackageContentProvider.h"
 #include "viewengine/node/ViewData.h"

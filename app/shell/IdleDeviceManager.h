@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 
 namespace platform {
 class DispatchSourceTimer;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/shell/ContentControllerPorts.h"
-#include "app/signkit/SignKitDisplay.h"
+#include "app/shell/SignKitDisplay.h"
 
 namespace vitrane::app {
 

@@ -142,10 +142,8 @@ foundation::Future<std::shared_ptr<Document>> RootViewController::openDocument(
                 if (windowManager) {
                     windowManager->showPage(landing);
                 }
-                if (lifecycle) {
-                    lifecycle->isNormalMode = true;
-                    lifecycle->isFreshLaunch = false;
-                }
+                if (lifecycle)
+                    lifecycle->mode().contentShown();
             }
             result.complete(document);
         });
@@ -188,7 +186,7 @@ std::shared_ptr<DocumentViewController> RootViewController::makeDocumentViewCont
 
     const auto landingID = package->settings()->landingPage();
     foundation::UUID pageID = landingID;
-    if (lifecycle && lifecycle->isBuilderPreviewMode && document->selectedPage()) {
+    if (lifecycle && lifecycle->mode().isBuilderPreviewMode() && document->selectedPage()) {
         pageID = *document->selectedPage();
     }
     std::shared_ptr<ui::ViewData> root;

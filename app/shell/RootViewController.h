@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/lifecycle/LifecyclePorts.h"
-#include "app/shell/Document.h"
+#include "app/document/Document.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/shell/OverlayView.h"
 #include "foundation/future/Future.h"
 #include "platform/reactive/ObservableObject.h"

@@ -11,7 +11,7 @@
 #include <unicode/uloc.h>
 #include <unistd.h>
 
-#include "app/shell/Document.h"
+#include "app/document/Document.h"
 #include "app/shell/DocumentView.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "app/shell/RootViewController.h"

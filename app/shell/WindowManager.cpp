@@ -1,8 +1,8 @@
 #include "app/shell/WindowManager.h"
 
 #include "app/analytics/AnalyticsAppEvent.h"
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScovelWindowController.h"
 #include "app/shell/WindowPlacement.h"

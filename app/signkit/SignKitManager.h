@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -5,10 +5,10 @@
 
 #include <tamselkit/TMKDevice.h>
 
-#include "app/server/AnalyticsEvents.h"
-#include "app/shell/Document.h"
+#include "app/document/Document.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/shell/DocumentViewDisplayModel.h"
-#include "app/signkit/SignKitDisplay.h"
+#include "app/shell/SignKitDisplay.h"
 #include "app/signkit/SignKitManager.h"
 #include "content/package/Package.h"
 #include "content/package/PackageError.h"

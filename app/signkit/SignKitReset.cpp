@@ -2,9 +2,9 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
-#include "app/shell/Document.h"
+#include "app/document/Document.h"
 #include "app/shell/DocumentViewDisplayModel.h"
-#include "app/signkit/SignKitDisplay.h"
+#include "app/shell/SignKitDisplay.h"
 #include "app/signkit/SignKitManager.h"
 #include "app/signkit/SignKitManagerErrors.h"
 #include "app/signkit/WebViewResetContentMessage.h"

@@ -15,6 +15,7 @@
 #include "foundation/network/ServerTrust.h"
 #include "foundation/network/URL.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/web/WebHost.h"
 
@@ -237,14 +238,11 @@ void WebSignOnClient::cancel()
 
 void WebSignOnClient::authenticate(const SignOnRequest& request, Completion completion)
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async(
-            [weak = weak_from_this(), request, completion = std::move(completion)]() mutable {
-                if (auto self = weak.lock())
-                    self->authenticate(request, std::move(completion));
-            });
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [request, completion](WebSignOnClient& self) mutable {
+                self.authenticate(request, std::move(completion));
+            })))
         return;
-    }
     const bool production = request.environment == 0;
     if (request.useDelegatedIdentity && request.userName && !request.userName->empty()) {
         if (!production) {

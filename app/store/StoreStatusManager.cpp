@@ -11,12 +11,14 @@
 
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
-#include "app/lifecycle/Lifecycle.h"
+#include "app/ports/BasePushManager.h"
+#include "app/ports/DeviceMode.h"
+#include "app/ports/LifecycleContext.h"
+#include "app/ports/LifecycleNotificationName.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/session/Session.h"
 #include "app/store/StoreHoursCalendar.h"
 #include "app/store/StoreHoursFile.h"
-#include "app/updates/BasePushManager.h"
-#include "app/updates/ContentStatusMap.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "content/timers/TimerSettings.h"
@@ -24,6 +26,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
 
@@ -63,14 +66,14 @@ double uptimeSeconds()
 } // namespace
 
 StoreStatusManager::Collaborators StoreStatusManager::lifecycleCollaborators(
-    const std::shared_ptr<Lifecycle>& lifecycle)
+    const std::shared_ptr<LifecycleContext>& lifecycle)
 {
     Collaborators c;
-    const std::weak_ptr<Lifecycle> weak = lifecycle;
-    const auto readFlag = [weak](bool Lifecycle::*member) {
-        return [weak, member] {
+    const std::weak_ptr<LifecycleContext> weak = lifecycle;
+    const auto readFlag = [weak](bool (DeviceMode::*flag)() const) {
+        return [weak, flag] {
             const auto strong = weak.lock();
-            return strong && (*strong).*member;
+            return strong && (strong->mode().*flag)();
         };
     };
     c.configuration = lifecycle->configuration();
@@ -97,11 +100,11 @@ StoreStatusManager::Collaborators StoreStatusManager::lifecycleCollaborators(
             return nullptr;
         return strong->session()->localContentStatusMap();
     };
-    c.isBuilderPreviewMode = readFlag(&Lifecycle::isBuilderPreviewMode);
-    c.isNormalMode = readFlag(&Lifecycle::isNormalMode);
-    c.isQuickViewInProgress = readFlag(&Lifecycle::isQuickViewInProgress);
-    c.isFreshLaunch = readFlag(&Lifecycle::isFreshLaunch);
-    c.isReconfigureInProgress = readFlag(&Lifecycle::isReconfigureInProgress);
+    c.isBuilderPreviewMode = readFlag(&DeviceMode::isBuilderPreviewMode);
+    c.isNormalMode = readFlag(&DeviceMode::isNormalMode);
+    c.isQuickViewInProgress = readFlag(&DeviceMode::isQuickViewInProgress);
+    c.isFreshLaunch = readFlag(&DeviceMode::isFreshLaunch);
+    c.isReconfigureInProgress = readFlag(&DeviceMode::isReconfigureInProgress);
     c.applyPendingContent = [weak](std::function<void()> completion) {
         if (const auto strong = weak.lock())
             strong->applyPendingContent(std::move(completion));
@@ -220,14 +223,8 @@ void StoreStatusManager::saveStoreHours(const Store::StoreHours& hours)
         sendEvent(vitrane::ui::SystemEventType::error, "Save store hours error: " + error.message());
     // The file is written on the caller's thread; the refresh changes the manager's state, which
     // lives on the main thread.
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = weak_from_this()] {
-            if (const auto self = weak.lock())
-                self->refreshStoreHours();
-        });
-        return;
-    }
-    refreshStoreHours();
+    platform::runOnMain(
+        platform::weakTask(weak_from_this(), [](StoreStatusManager& self) { self.refreshStoreHours(); }));
 }
 
 void StoreStatusManager::refreshStoreHours()
@@ -449,13 +446,9 @@ void StoreStatusManager::currentDocumentDidChange(const std::shared_ptr<vitrane:
 
 void StoreStatusManager::startVerifyContentStatusTimer(std::int64_t additionalDelay)
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = weak_from_this(), additionalDelay] {
-            if (const auto self = weak.lock())
-                self->startVerifyContentStatusTimer(additionalDelay);
-        });
+    if (platform::runOnMainLater(platform::weakTask(weak_from_this(),
+            [additionalDelay](StoreStatusManager& self) { self.startVerifyContentStatusTimer(additionalDelay); })))
         return;
-    }
     stopVerifyContentStatusTimer();
     const std::int64_t period = collaborators_.configuration
         ? collaborators_.configuration->integer(

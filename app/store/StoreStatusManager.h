@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/store/StoreStatusMode.h"
 #include "content/dataservices/ConfigurationProfile.h"
 #include "content/dataservices/StoreHours.h"
@@ -28,7 +28,7 @@ namespace vitrane::app {
 class BasePushManager;
 class ConfigurationGetValueProtocol;
 class ContentStatusMap;
-class Lifecycle;
+class LifecycleContext;
 
 // The idle detector the store-status manager makes and owns: it runs the manager's idle-started
 // handler when the system's idle time reaches the time-out (and again every time-out period while
@@ -143,7 +143,7 @@ public:
 
     // The lifecycle's configuration, session, flags, pending-content step and push manager (held
     // weakly), with the application's folders; the rest stays to be given.
-    static Collaborators lifecycleCollaborators(const std::shared_ptr<Lifecycle>& lifecycle);
+    static Collaborators lifecycleCollaborators(const std::shared_ptr<LifecycleContext>& lifecycle);
 
     // Sets the fields, the idle time-out and the idle detector, arms the first content check
     // ("verifyContentTimerInterval" plus 60 to 239 seconds) and starts observing

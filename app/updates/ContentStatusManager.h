@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/updates/ContentStatusMap.h"
+#include "app/session/ContentStatusMap.h"
 #include "foundation/core/Result.h"
 #include "foundation/network/TolvarNetworkError.h"
 

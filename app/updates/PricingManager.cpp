@@ -9,8 +9,9 @@
 
 #include "app/errors/QVAError.h"
 #include "app/folders/AppFolder.h"
-#include "app/lifecycle/Lifecycle.h"
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
+#include "app/ports/DeviceMode.h"
+#include "app/ports/LifecycleContext.h"
 #include "app/server/DeviceEndpoints.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
@@ -121,10 +122,11 @@ void warnAboutAccessoryMismatches(const PricingData& data)
 } // namespace
 
 PricingManager::PricingManager(
-    std::shared_ptr<Lifecycle> lifecycle, std::shared_ptr<platform::UserDefaults> userDefaults)
+    std::shared_ptr<LifecycleContext> lifecycle, std::shared_ptr<platform::UserDefaults> userDefaults)
     : lifecycle_(std::move(lifecycle))
 {
-    collaborators_.isBuilderPreviewMode = [lifecycle = lifecycle_.get()] { return lifecycle->isBuilderPreviewMode; };
+    collaborators_.isBuilderPreviewMode
+        = [lifecycle = lifecycle_.get()] { return lifecycle->mode().isBuilderPreviewMode(); };
     collaborators_.networkManager = lifecycle_->networkManager();
     collaborators_.userDefaults = std::move(userDefaults);
     collaborators_.packagesFolder = vitraneURL(AppFolder::packages, false);

@@ -23,7 +23,7 @@ class Package;
 
 namespace vitrane::app {
 
-class Lifecycle;
+class LifecycleContext;
 
 // Gets the shown package's prices from the server, keeps the last answer as "pricing.json" (the
 // one before it as "pricing.backup.json") in the packages folder, and applies an answer to the
@@ -55,7 +55,7 @@ public:
 
     // Over the application's lifecycle (its builder-preview flag and request manager, held
     // strongly) and the packages folder of the application folders.
-    PricingManager(std::shared_ptr<Lifecycle> lifecycle, std::shared_ptr<platform::UserDefaults> userDefaults);
+    PricingManager(std::shared_ptr<LifecycleContext> lifecycle, std::shared_ptr<platform::UserDefaults> userDefaults);
     explicit PricingManager(Collaborators collaborators);
     PricingManager(const PricingManager&) = default;
     PricingManager& operator=(const PricingManager&) = default;
@@ -93,7 +93,7 @@ private:
 
     Collaborators collaborators_;
     // Held for the callers' sake: the lifecycle must outlive a fetch it started.
-    std::shared_ptr<Lifecycle> lifecycle_;
+    std::shared_ptr<LifecycleContext> lifecycle_;
 };
 
 } // namespace vitrane::app

@@ -9,8 +9,9 @@
 #include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
 #include "app/folders/PackageFolderRecovery.h"
-#include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/DeviceMode.h"
+#include "app/ports/LifecycleContext.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"
 #include "app/updates/PushManagerSupport.h"
@@ -22,6 +23,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/time/Clock.h"
 
 namespace vitrane::app {
@@ -108,7 +110,7 @@ PushManager::~PushManager()
         autoUpdateTimer_->cancel();
 }
 
-std::shared_ptr<Lifecycle> PushManager::lifecycle() const
+std::shared_ptr<LifecycleContext> PushManager::lifecycle() const
 {
     return collaborators_.lifecycle.lock();
 }
@@ -116,13 +118,13 @@ std::shared_ptr<Lifecycle> PushManager::lifecycle() const
 bool PushManager::isNormalMode() const
 {
     const auto owner = lifecycle();
-    return owner && owner->isNormalMode;
+    return owner && owner->mode().isNormalMode();
 }
 
 bool PushManager::isQuickViewInProgress() const
 {
     const auto owner = lifecycle();
-    return owner && owner->isQuickViewInProgress;
+    return owner && owner->mode().isQuickViewInProgress();
 }
 
 StoreStatusMode PushManager::storeStatusMode() const
@@ -175,7 +177,7 @@ std::unique_ptr<platform::DispatchSourceTimer> PushManager::makeTimer(double sec
 void PushManager::verifyContentStatus()
 {
     const auto owner = lifecycle();
-    if (owner && owner->isBuilderPreviewMode)
+    if (owner && owner->mode().isBuilderPreviewMode())
         return;
     const auto& defaults = collaborators_.session->userDefaults();
     if (defaults && defaults->boolForKey("isPreviewingPackage"))
@@ -279,13 +281,9 @@ void PushManager::removeIfBlockedDuringStoreHours(ContentAssetID asset, std::vec
 
 void PushManager::schedulePendingUpdates()
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = std::weak_ptr<PushManager*>(self_)] {
-            if (const auto self = weak.lock())
-                (*self)->schedulePendingUpdates();
-        });
+    if (platform::runOnMainLater(platform::weakTask(
+            std::weak_ptr<PushManager*>(self_), [](PushManager* self) { self->schedulePendingUpdates(); })))
         return;
-    }
     auto maximum = collaborators_.configuration
         ? collaborators_.configuration->integer(maximumUpdateDelayKey, defaultMaximumUpdateDelay)
         : defaultMaximumUpdateDelay;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ports/BasePushManager.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/store/StoreStatusMode.h"
-#include "app/updates/BasePushManager.h"
 #include "app/updates/ContentStatusManager.h"
-#include "app/updates/ContentStatusMap.h"
 #include "content/dataservices/Store.h"
 #include "foundation/sequencing/TaskOutcome.h"
 
@@ -34,7 +34,7 @@ struct Reporter;
 
 class Configuration;
 class DemodInterface;
-class Lifecycle;
+class LifecycleContext;
 class LifecycleVideos;
 class PricingManager;
 class RegistrationManager;
@@ -84,9 +84,9 @@ public:
     // What the manager reaches. The lifecycle gives the flags; the rest are hooks the application
     // binds to its managers (each left empty does nothing, as noted).
     struct Collaborators {
-        // Held weakly: the lifecycle owns the manager. Its flags isBuilderPreviewMode, isNormalMode,
-        // isQuickViewInProgress are read; isPackageFlipPrepared and isPricingUpdated are written.
-        std::weak_ptr<Lifecycle> lifecycle;
+        // Held weakly: the lifecycle owns the manager. Its mode is read (builder preview, normal,
+        // quick view) and told of a prepared package and of updated prices.
+        std::weak_ptr<LifecycleContext> lifecycle;
         std::shared_ptr<Session> session;
         std::shared_ptr<Configuration> configuration;
         std::shared_ptr<vitrane::core::NetworkRequestManager> networkManager;
@@ -194,7 +194,7 @@ public:
     bool isAutoUpdateTimerRunning() const { return autoUpdateTimer_ != nullptr; }
 
 private:
-    std::shared_ptr<Lifecycle> lifecycle() const;
+    std::shared_ptr<LifecycleContext> lifecycle() const;
     bool isNormalMode() const;
     bool isQuickViewInProgress() const;
     StoreStatusMode storeStatusMode() const;

@@ -17,6 +17,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/support/AtomicFile.h"
 #include "platform/time/Clock.h"
 
@@ -91,13 +92,9 @@ const std::vector<std::string>& PushManager::credentialKeys()
 
 void PushManager::startAutoLockTimer()
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = std::weak_ptr<PushManager*>(self_)] {
-            if (const auto self = weak.lock())
-                (*self)->startAutoLockTimer();
-        });
+    if (platform::runOnMainLater(platform::weakTask(
+            std::weak_ptr<PushManager*>(self_), [](PushManager* self) { self->startAutoLockTimer(); })))
         return;
-    }
     if (!pendingUpdates_.empty())
         return;
     // A frozen computer has no update window to close.

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "app/configuration/Configuration.h"
-#include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/DeviceMode.h"
+#include "app/ports/LifecycleContext.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"
@@ -23,6 +24,7 @@
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/time/Clock.h"
 
 namespace vitrane::app {
@@ -39,10 +41,8 @@ using vitrane::ui::SystemEventType;
 // Runs the work on the main queue while the manager lives.
 template <typename Work> void onMain(const std::weak_ptr<PushManager*>& weak, Work work)
 {
-    platform::DispatchQueue::main().async([weak, work = std::move(work)]() mutable {
-        if (const auto self = weak.lock())
-            work(**self);
-    });
+    platform::DispatchQueue::main().async(
+        platform::weakTask(weak, [work = std::move(work)](PushManager* self) mutable { work(*self); }));
 }
 
 std::string transactionID(const TolvarNetworkError& error)
@@ -99,7 +99,7 @@ void PushManager::updatePackage(const std::string& notifyUUID, ContentAssetID as
     const auto report = reporter();
     auto& session = *collaborators_.session;
     const auto owner = lifecycle();
-    const bool flipPrepared = owner && owner->isPackageFlipPrepared;
+    const bool flipPrepared = owner && owner->mode().isPackageFlipPrepared();
     report(SystemEventType::info,
         std::string("PushManager - isDownloadInProgress: ") + boolText(session.isDownloadInProgress)
             + " isPackageFlipPrepared: " + boolText(flipPrepared));
@@ -120,7 +120,7 @@ void PushManager::updatePackage(const std::string& notifyUUID, ContentAssetID as
             onMain(weak, [notifyUUID, asset, outcome = std::move(outcome)](PushManager& self) {
                 if (outcome.isSuccess()) {
                     if (const auto owner = self.lifecycle())
-                        owner->isPackageFlipPrepared = true;
+                        owner->mode().packageFlipPrepared();
                     self.completeUpdate(notifyUUID, asset);
                 } else {
                     const auto text = "Package update for " + notifyUUID + " failed: " + outcome.error()->description();
@@ -165,7 +165,7 @@ void PushManager::forcePricingUpdate(const std::shared_ptr<vitrane::core::Packag
         .isBuilderPreviewMode =
             [weak = collaborators_.lifecycle] {
                 const auto lifecycle = weak.lock();
-                return lifecycle && lifecycle->isBuilderPreviewMode;
+                return lifecycle && lifecycle->mode().isBuilderPreviewMode();
             },
         .networkManager = collaborators_.networkManager,
         .userDefaults = collaborators_.session->userDefaults(),
@@ -215,7 +215,7 @@ void PushManager::forcePricingUpdate(const std::shared_ptr<vitrane::core::Packag
                     }
                     const auto owner = self.lifecycle();
                     if (owner)
-                        owner->isPricingUpdated = true;
+                        owner->mode().pricingUpdated();
                     self.collaborators_.session->setPricingUpdatedDate(platform::Clock::current().now());
                     const bool screenSaver
                         = self.collaborators_.isScreenSaverShowing && self.collaborators_.isScreenSaverShowing();

@@ -12,8 +12,8 @@
 #include "app/folders/AppFolder.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/server/DeviceFacts.h"
+#include "app/server/VastelCDNManager.h"
 #include "app/session/Session.h"
-#include "app/updates/VastelCDNManager.h"
 #include "app/videos/VideoManager.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "foundation/logging/Log.h"
@@ -22,6 +22,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/progress/Progress.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -230,13 +231,9 @@ void VideoDownloadManager::handleUpdateList(
 
 void VideoDownloadManager::scheduleDownloadRetry()
 {
-    if (!platform::DispatchQueue::isMainThread()) {
-        platform::DispatchQueue::main().async([weak = weak_from_this()] {
-            if (const auto self = weak.lock())
-                self->scheduleDownloadRetry();
-        });
+    if (platform::runOnMainLater(
+            platform::weakTask(weak_from_this(), [](VideoDownloadManager& self) { self.scheduleDownloadRetry(); })))
         return;
-    }
     if (remainingDownloadRetries_ <= 0)
         return;
     if (downloadRetryTimer_)

@@ -115,7 +115,7 @@ TEST_F(AnalyticsManagerTest, BuilderPreviewWithAPackageCarriesThePackageStoresNu
     vitrane::core::Store device;
     device.storeNumber = "R123";
     session().setBootstrappedStore(device);
-    lifecycle_->isBuilderPreviewMode = true;
+    lifecycle_->mode().builderPreviewEntered();
     auto package = packageOfStore("R777");
     analytics_->setPackage(package);
     EXPECT_EQ(analytics_->storeNumber(), "R777");
@@ -145,10 +145,10 @@ TEST_F(AnalyticsManagerTest, WithoutAnAnalyticsLoggerNothingIsWrittenButTheBridg
     ASSERT_FALSE(logManager->analyticsFileAppender());
     auto analytics = AnalyticsManager::make({systemInformation_, logManager});
 
-    lifecycle_->simulatorBridge = vitrane::core::SimulatorBridge::make(
-        temp_.path() / "bridge", vitrane::core::SimulatorBridge::HostApp::scovel, 0.1);
+    lifecycle_->setSimulatorBridge(vitrane::core::SimulatorBridge::make(
+        temp_.path() / "bridge", vitrane::core::SimulatorBridge::HostApp::scovel, 0.1));
     analytics->logEvent("touchend", "bridged", AnalyticsManager::Values{{"k", "v"}});
-    const auto outBox = lifecycle_->simulatorBridge->outBox();
+    const auto outBox = lifecycle_->simulatorBridge()->outBox();
     std::vector<fs::path> sent;
     ASSERT_TRUE(testsupport::runMainLoopUntil(
         [&] {
@@ -170,7 +170,7 @@ TEST_F(AnalyticsManagerTest, WithoutAnAnalyticsLoggerNothingIsWrittenButTheBridg
     EXPECT_EQ(record.eventName, "bridged");
     EXPECT_EQ(record.eventAttributes, (std::map<std::string, std::string>{{"k", "v"}}));
     EXPECT_TRUE(lines().empty());
-    lifecycle_->simulatorBridge.reset();
+    lifecycle_->setSimulatorBridge(nullptr);
 }
 
 TEST_F(AnalyticsManagerTest, AppErrorsAreNamedAppErrorOfTypeAppError)

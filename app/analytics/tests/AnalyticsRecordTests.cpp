@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/analytics/AnalyticsAppEvent.h"
-#include "app/analytics/AppSystemEvent.h"
+#include "app/logging/AppSystemEvent.h"
 #include "foundation/coding/Coding.h"
 #include "platform/support/UTF8.h"
 #include "viewengine/analytics/ScovelUserEvent.h"

@@ -13,14 +13,14 @@
 #include <unicode/timezone.h>
 
 #include "app/analytics/AnalyticsManager.h"
-#include "app/analytics/UserEventsSession.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/QVALogManager.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/session/Session.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
+#include "app/session/UserEventsSession.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"

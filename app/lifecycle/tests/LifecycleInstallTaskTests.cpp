@@ -6,17 +6,17 @@
 #include <system_error>
 
 #include "app/bootstrap/PackageDownloadManager.h"
+#include "app/document/Document.h"
 #include "app/errors/QVAError.h"
 #include "app/folders/PackageFolderRecovery.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
 #include "app/registration/RegistrationManager.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/ContentControllerPorts.h"
-#include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
 #include "app/support/FileDigest.h"
-#include "app/updates/ContentStatusMap.h"
 #include "app/updates/PricingManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
 #include "content/dataservices/QuelmProject.h"
@@ -251,7 +251,7 @@ TEST_F(InstallTaskTest, AStagedUpdateTheLastRunDidNotSwapIsInstalledAtStart)
     EXPECT_TRUE(fs::exists(temp_.path() / "packages-backup" / "Old.qvpkg" / "manifest.json"));
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_FALSE(fs::exists(partial));
-    EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
+    EXPECT_FALSE(lifecycle_->mode().isPackageFlipPrepared());
     EXPECT_EQ(lifecycle_->session()->localContentStatusMap()->map().at(ContentAssetID::package), "update-token");
     EXPECT_EQ(events_->count(vitrane::ui::SystemEventType::info, "Installed the staged package at start"), 1U);
 }
@@ -334,16 +334,16 @@ TEST_F(InstallTaskTest, PricesArrivingBeforeTheWaitAreTakenOnceAndASecondObserva
     const std::string refreshed(vitrane::core::Package::contentRefreshedNotification);
     int begun = 0;
     lifecycle_->beginObservingForPricesTask([&](foundation::TaskOutcome) { ++begun; });
-    const auto firstToken = lifecycle_->waitForPricesObserverToken;
+    const auto firstToken = lifecycle_->waitForPricesObserverToken();
     // Observing again replaces the group and the observer.
     lifecycle_->beginObservingForPricesTask([&](foundation::TaskOutcome) { ++begun; });
     EXPECT_EQ(begun, 2);
-    EXPECT_NE(lifecycle_->waitForPricesObserverToken, firstToken);
+    EXPECT_NE(lifecycle_->waitForPricesObserverToken(), firstToken);
 
     center.post(refreshed);
     testsupport::drainMainLoop();
     EXPECT_EQ(events_->count("Received contentRefreshed notification that prices have been applied"), 1U);
-    EXPECT_FALSE(lifecycle_->waitForPricesObserverToken);
+    EXPECT_FALSE(lifecycle_->waitForPricesObserverToken());
 
     int waited = 0;
     lifecycle_->waitForPricesTask([&](foundation::TaskOutcome outcome) {
@@ -357,7 +357,7 @@ TEST_F(InstallTaskTest, PricesArrivingBeforeTheWaitAreTakenOnceAndASecondObserva
     const auto continuing = std::find(messages.begin(), messages.end(), "Continuing now that prices have been applied");
     ASSERT_NE(waiting, messages.end());
     EXPECT_LT(waiting, continuing);
-    EXPECT_FALSE(lifecycle_->waitForPricesGroup);
+    EXPECT_FALSE(lifecycle_->waitForPricesGroup());
 
     // A second notification reaches no observer.
     center.post(refreshed);
@@ -515,7 +515,8 @@ TEST_F(InstallTaskTest, AFirstStartWithoutContentEndsWithThePackageShownAfterIts
     rootCollaborators.lifecycle = lifecycle_;
     rootCollaborators.showsOverlayWindows = false;
     rootCollaborators.checkInstalledProfiles = [](std::function<void(bool)> answer) { answer(false); };
-    rootCollaborators.documentCollaborators.loadPricing = [folder = packages()](vitrane::app::Lifecycle& lifecycle,
+    rootCollaborators.documentCollaborators.loadPricing = [folder = packages()](
+                                                              vitrane::app::LifecycleContext& lifecycle,
                                                               const std::shared_ptr<vitrane::core::Package>& package,
                                                               vitrane::app::PricingManager::Completion completion) {
         vitrane::app::PricingManager pricing(vitrane::app::PricingManager::Collaborators{

@@ -6,7 +6,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/session/Session.h"
 #include "platform/defaults/UserDefaults.h"
@@ -102,8 +102,8 @@ protected:
         void flipContent(std::function<void()> completion) override
         {
             calls.push_back("flipContent");
-            lifecycle->isPackageFlipPrepared = false;
-            lifecycle->isPricingUpdated = false;
+            lifecycle->mode().packageFlipEnded();
+            lifecycle->mode().pricingApplied();
             completion();
         }
         void saveStoreHours(const vitrane::core::Store::StoreHours& hours) override
@@ -146,8 +146,8 @@ TEST_F(LifecycleLaunch, BuilderPreviewSavesTheCredentialsToTheSecretStoreAndRuns
         seenAtFirstTask = loadAuthTokenSettings(credentials_);
         done(foundation::TaskOutcome::success());
     });
-    EXPECT_TRUE(lifecycle_->isBuilderPreviewMode);
-    EXPECT_EQ(lifecycle_->builderPreviewPackageURL, "file:///p");
+    EXPECT_TRUE(lifecycle_->mode().isBuilderPreviewMode());
+    EXPECT_EQ(lifecycle_->builderPreviewPackageURL(), "file:///p");
     EXPECT_TRUE(running(Lifecycle::Sequence::delivery));
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return log.contains("starting task: checkFreezeStatus"); }));
     ASSERT_TRUE(seenAtFirstTask);
@@ -258,14 +258,14 @@ TEST_F(LifecycleLaunch, PendingContentPrefersTheSwapAndDisplayAnnouncesThePackag
     };
     for (const auto& c : cases) {
         content_->calls.clear();
-        lifecycle_->isPackageFlipPrepared = c.flip;
-        lifecycle_->isPricingUpdated = c.prices;
+        c.flip ? lifecycle_->mode().packageFlipPrepared() : lifecycle_->mode().packageFlipEnded();
+        c.prices ? lifecycle_->mode().pricingUpdated() : lifecycle_->mode().pricingApplied();
         bool finished = false;
         lifecycle_->applyPendingContent([&] { finished = true; });
         EXPECT_TRUE(finished);
         EXPECT_EQ(content_->calls, c.calls);
-        EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
-        EXPECT_FALSE(lifecycle_->isPricingUpdated);
+        EXPECT_FALSE(lifecycle_->mode().isPackageFlipPrepared());
+        EXPECT_FALSE(lifecycle_->mode().isPricingUpdated());
     }
 
     content_->calls.clear();
@@ -275,8 +275,8 @@ TEST_F(LifecycleLaunch, PendingContentPrefersTheSwapAndDisplayAnnouncesThePackag
     lifecycle_->displayView();
     EXPECT_EQ(content_->calls, std::vector<std::string>{"refreshViews"});
     EXPECT_EQ(announced, 1);
-    EXPECT_TRUE(lifecycle_->isNormalMode);
-    EXPECT_FALSE(lifecycle_->isFreshLaunch);
+    EXPECT_TRUE(lifecycle_->mode().isNormalMode());
+    EXPECT_FALSE(lifecycle_->mode().isFreshLaunch());
 
     vitrane::core::Store::StoreHours hours;
     hours.storeNumber = "R001";

@@ -122,7 +122,7 @@ TEST_F(StartupTasks, AFailedDeliveryIsReportedAsAStartupFailure)
     useEnvironmentQA();
     auto lifecycle = launch();
     std::vector<std::string> failures;
-    lifecycle->reportStartupFailure = [&](const std::string& reason) { failures.push_back(reason); };
+    lifecycle->setStartupFailureReporter([&](const std::string& reason) { failures.push_back(reason); });
     ASSERT_TRUE(testsupport::runMainLoopUntil(
         [&] { return events_->countStartingWith("Failed to complete sequence delivery failed: ") == 1; }));
     runFor(std::chrono::milliseconds(100));
@@ -197,11 +197,11 @@ TEST_F(StartupTasks, ASignOnErrorEndsAReconfigurationAndRestartsAFreshDelivery)
     // While reconfiguring the error ends every running sequence and returns to normal mode.
     signOn_->script({startup_tests::signOnError()});
     lifecycle_->actualReconfigure();
-    EXPECT_FALSE(lifecycle_->isNormalMode);
+    EXPECT_FALSE(lifecycle_->mode().isNormalMode());
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return events_->count("Cancelled sequence reconfigure") == 1; }));
     EXPECT_EQ(events_->count("Cancelled sequence delivery"), 2u);
-    EXPECT_TRUE(lifecycle_->isNormalMode);
-    EXPECT_FALSE(lifecycle_->isReconfigureInProgress);
+    EXPECT_TRUE(lifecycle_->mode().isNormalMode());
+    EXPECT_FALSE(lifecycle_->mode().isReconfigureInProgress());
     for (const auto sequence : Lifecycle::allSequences)
         EXPECT_FALSE(running(sequence)) << Lifecycle::name(sequence);
 }
@@ -232,13 +232,13 @@ TEST_F(StartupTasks, DeliveryEndsInTheAdministrationStateAndAPackagePreviewSkips
         [&](const platform::Notification&) { ++administrationNeeded; });
     location_->setServicesEnabled(true);
     launch();
-    lifecycle_->isNormalMode = true;
+    lifecycle_->mode().contentShown();
     ASSERT_TRUE(waitForLog("starting task: updateLocationTask"));
     runFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(logged("starting task: authorizationTask")); // waits for a location
     location_->deliver({platform::Location{}});
     ASSERT_TRUE(waitForLog("starting task: showAdminUITask", std::chrono::seconds(30)));
-    EXPECT_FALSE(lifecycle_->isNormalMode);
+    EXPECT_FALSE(lifecycle_->mode().isNormalMode());
     EXPECT_EQ(administrationNeeded, 1);
     EXPECT_EQ(lifecycle_->session()->authServiceTicket, std::optional<std::string>("ticket-1"));
     EXPECT_EQ(events_->count("Logged in to Keyloom as: staff"), 1u);

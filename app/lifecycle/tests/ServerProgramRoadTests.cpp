@@ -12,6 +12,7 @@
 
 #include "app/bootstrap/PackageDownloadManager.h"
 #include "app/configuration/PropertyList.h"
+#include "app/document/Document.h"
 #include "app/essentials/ProductSet.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
@@ -19,7 +20,6 @@
 #include "app/registration/RegistrationManager.h"
 #include "app/server/DeviceEndpoints.h"
 #include "app/session/Session.h"
-#include "app/shell/Document.h"
 #include "app/store/StoreManager.h"
 #include "app/store/StoreStatusManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"

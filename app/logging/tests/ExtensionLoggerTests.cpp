@@ -10,11 +10,11 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
-#include "app/analytics/UserEventsSession.h"
 #include "app/analytics/tests/AnalyticsTestSupport.h"
 #include "app/logging/ExtensionLogger.h"
 #include "app/session/Session.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
+#include "app/session/UserEventsSession.h"
 #include "foundation/logging/Configuration.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/LogManager.h"

@@ -7,7 +7,7 @@
 
 #include "app/logging/SystemEventLogManager.h"
 #include "app/logging/tests/LoggingTestSupport.h"
-#include "app/settings/SystemInformation.h"
+#include "app/session/SystemInformation.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -57,7 +57,7 @@ TEST_F(SystemEventRecordTest, BothWritersCarryThePreviewPackagesStoreUntilItGoes
     auto systemEvents = makeSystemEventLog();
     auto analytics = vitrane::app::AnalyticsManager::make({systemInformation_, makeLogManager()});
     standard_->set("storeNumber", std::string("R456"));
-    lifecycle_->isBuilderPreviewMode = true;
+    lifecycle_->mode().builderPreviewEntered();
     auto package = vitrane::core::Package::make();
     vitrane::core::Store store;
     store.storeNumber = "R777";

@@ -12,10 +12,10 @@
 #include "app/logging/LogFolders.h"
 #include "app/logging/QVALogManager.h"
 #include "app/planogram/ProductManager.h"
+#include "app/planogram/SKRBluetoothCommunicator.h"
+#include "app/planogram/SKRMultipeerSession.h"
 #include "app/server/tests/ServerTestSupport.h"
-#include "app/settings/SystemInformation.h"
-#include "content/planogram/SKRBluetoothCommunicator.h"
-#include "content/planogram/SKRMultipeerSession.h"
+#include "app/session/SystemInformation.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/LogManager.h"
 #include "foundation/logging/MutexPolicy.h"
@@ -43,7 +43,7 @@ protected:
         logSettings.random = [] { return 0.5; };
         logManager_ = vitrane::app::QVALogManager::make(std::move(logSettings));
         systemInformation_ = std::make_shared<vitrane::app::SystemInformation>(
-            [] { return std::shared_ptr<vitrane::app::Lifecycle>(); }, "Version 12.11.0");
+            [] { return std::shared_ptr<vitrane::app::LifecycleContext>(); }, "Version 12.11.0");
         analyticsWriter_ = vitrane::app::AnalyticsManager::make({systemInformation_, logManager_});
         vitrane::app::AnalyticsEvents::setShared(analyticsWriter_);
     }
@@ -134,14 +134,14 @@ public:
     void discoverServices(const std::string& p, const std::vector<std::string>&) override
     {
         emit([p](Delegate& d) {
-            d.peripheralDidDiscoverServices(p, {vitrane::core::SKRBluetoothCommunicator::serviceUUID}, false);
+            d.peripheralDidDiscoverServices(p, {vitrane::app::SKRBluetoothCommunicator::serviceUUID}, false);
         });
     }
     void discoverCharacteristics(const std::string& p, const std::string& s, const std::vector<std::string>&) override
     {
         emit([p, s](Delegate& d) {
             d.peripheralDidDiscoverCharacteristics(
-                p, s, {vitrane::core::SKRBluetoothCommunicator::dataCharacteristicUUID}, false);
+                p, s, {vitrane::app::SKRBluetoothCommunicator::dataCharacteristicUUID}, false);
         });
     }
     void readValue(const std::string& p, const std::string&, const std::string& c) override

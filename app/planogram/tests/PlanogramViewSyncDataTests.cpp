@@ -2,9 +2,10 @@
 // test content server.
 #include <gtest/gtest.h>
 
+#include "app/planogram/PlanogramDemoContent.h"
 #include "app/planogram/PlanogramViewSyncData.h"
+#include "app/planogram/SKRMultipeerSession.h"
 #include "app/planogram/tests/PlanogramTestSupport.h"
-#include "content/planogram/SKRMultipeerSession.h"
 #include "platform/time/Clock.h"
 
 using vitrane::app::PlanogramViewSyncData;
@@ -38,9 +39,9 @@ protected:
     {
         PlanogramViewSyncData::Collaborators collaborators;
         collaborators.session = session_;
-        collaborators.makeSettings = [] { return std::shared_ptr<vitrane::app::SettingsZudContentData>(); };
+        collaborators.makeSettings = [] { return std::shared_ptr<vitrane::app::PlanogramDemoContent>(); };
         collaborators.makeCommunicator = [this] {
-            return vitrane::core::SKRBluetoothCommunicator::make(
+            return vitrane::app::SKRBluetoothCommunicator::make(
                 [this](auto delegate, const platform::DispatchQueue& queue) {
                     auto made = std::make_unique<BeamingCentral>(std::move(delegate), queue);
                     central_ = made.get();
@@ -51,7 +52,7 @@ protected:
                 });
         };
         collaborators.makePeerSession = [this] {
-            return vitrane::core::SKRMultipeerSession::initAsAdvertiserWithDiscoveryInfo(
+            return vitrane::app::SKRMultipeerSession::initAsAdvertiserWithDiscoveryInfo(
                 {}, [this](platform::peers::PeerServiceOptions, auto delegate) {
                     auto made = std::make_unique<RecordingPeerService>(std::move(delegate));
                     peers_ = made.get();

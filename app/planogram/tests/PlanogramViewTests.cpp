@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/lifecycle/Lifecycle.h"
+#include "app/planogram/PlanogramDemoContent.h"
 #include "app/planogram/PlanogramAnimatedSyncView.h"
 #include "app/planogram/PlanogramDetailView.h"
 #include "app/planogram/PlanogramViewSyncData.h"
@@ -100,9 +101,9 @@ protected:
     {
         PlanogramViewSyncData::Collaborators collaborators;
         collaborators.session = session_;
-        collaborators.makeSettings = [] { return std::shared_ptr<vitrane::app::SettingsZudContentData>(); };
+        collaborators.makeSettings = [] { return std::shared_ptr<vitrane::app::PlanogramDemoContent>(); };
         collaborators.makeCommunicator = [] {
-            return vitrane::core::SKRBluetoothCommunicator::make(
+            return vitrane::app::SKRBluetoothCommunicator::make(
                 [](auto delegate, const platform::DispatchQueue& queue) {
                     return std::make_unique<BeamingCentral>(std::move(delegate), queue);
                 },
@@ -111,7 +112,7 @@ protected:
                 });
         };
         collaborators.makePeerSession = [] {
-            return vitrane::core::SKRMultipeerSession::initAsAdvertiserWithDiscoveryInfo(
+            return vitrane::app::SKRMultipeerSession::initAsAdvertiserWithDiscoveryInfo(
                 {}, [](platform::peers::PeerServiceOptions, auto delegate) {
                     return std::make_unique<RecordingPeerService>(std::move(delegate));
                 });

@@ -87,20 +87,20 @@ TEST_F(BridgeMessages, ARepeatedPackagePreviewLeavesTheDirectLoadFlag)
     first.packageID = foundation::UUID::random();
     first.countryCode2L = "CA";
     first.storeNumber = "C101";
-    lifecycle_->isDirectPackageLoad = false;
+    lifecycle_->mode().directPackageLoadEnded();
     sendValue(BridgeMessageType::previewPackage, first);
-    EXPECT_TRUE(lifecycle_->isDirectPackageLoad);
-    EXPECT_EQ(lifecycle_->lastDirectPreview, first);
+    EXPECT_TRUE(lifecycle_->mode().isDirectPackageLoad());
+    EXPECT_EQ(lifecycle_->lastDirectPreview(), first);
 
-    lifecycle_->isDirectPackageLoad = false;
+    lifecycle_->mode().directPackageLoadEnded();
     sendValue(BridgeMessageType::previewPackage, first);
-    EXPECT_FALSE(lifecycle_->isDirectPackageLoad);
+    EXPECT_FALSE(lifecycle_->mode().isDirectPackageLoad());
 
     auto second = first;
     second.storeNumber = "C102";
     sendValue(BridgeMessageType::previewPackage, second);
-    EXPECT_TRUE(lifecycle_->isDirectPackageLoad);
-    EXPECT_EQ(lifecycle_->lastDirectPreview, second);
+    EXPECT_TRUE(lifecycle_->mode().isDirectPackageLoad());
+    EXPECT_EQ(lifecycle_->lastDirectPreview(), second);
     EXPECT_EQ(messageErrors(), 0u);
 }
 
@@ -112,13 +112,13 @@ TEST_F(BridgeMessages, PreviewItemsAreAddedInPreviewAndRemovedOneByOneOrByAPlain
     auto& idle = storeStatus_->idle;
 
     // Outside preview: nothing, not even the idle timer.
-    lifecycle_->isBuilderPreviewMode = false;
+    lifecycle_->mode().builderPreviewLeft();
     sendValue(BridgeMessageType::addLocalPreviewItem, entry("home.title"));
     runFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(LocalContentPreviewContentProvider::temporaryPreviewItems().empty());
     EXPECT_TRUE(idle.interactions.empty());
 
-    lifecycle_->isBuilderPreviewMode = true;
+    lifecycle_->mode().builderPreviewEntered();
     send(BridgeMessage(BridgeMessageType::addLocalPreviewItem, "{ broken"));
     EXPECT_EQ(messageErrors(), 0u) << "a malformed item is dropped silently";
     sendValue(BridgeMessageType::addLocalPreviewItem, entry("home.title"));
@@ -168,7 +168,7 @@ TEST_F(BridgeMessages, IdleTimerMessagesTouchItOnlyInPreviewExceptTheReset)
     for (const auto type : {BridgeMessageType::enableScreenSavers, BridgeMessageType::disableScreenSavers})
         send(BridgeMessage(type, ""));
     EXPECT_EQ(idle.interactions.size(), 2u);
-    lifecycle_->isBuilderPreviewMode = false;
+    lifecycle_->mode().builderPreviewLeft();
     for (const auto type : {BridgeMessageType::enableScreenSavers, BridgeMessageType::disableScreenSavers})
         send(BridgeMessage(type, ""));
     EXPECT_EQ(idle.interactions.size(), 2u);
@@ -184,11 +184,11 @@ TEST_F(BridgeMessages, IdleTimerMessagesTouchItOnlyInPreviewExceptTheReset)
 
 TEST_F(BridgeMessages, ABridgePackageWithoutABridgeWritesOneLineAndForgetsTheLastPreview)
 {
-    lifecycle_->lastDirectPreview = vitrane::core::OnDevicePreviewSettings{};
+    lifecycle_->directPreviewRequested(vitrane::core::OnDevicePreviewSettings{});
     const auto before = log_.messages().size();
     const auto id = foundation::UUID::random();
     sendValue(BridgeMessageType::loadPackage, id);
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !lifecycle_->lastDirectPreview; }));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !lifecycle_->lastDirectPreview(); }));
     std::size_t lines = 0;
     const auto messages = log_.messages();
     for (auto index = before; index < messages.size(); ++index)

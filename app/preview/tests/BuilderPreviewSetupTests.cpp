@@ -52,7 +52,7 @@ TEST_F(BuilderPreview, DirectPreviewShowsThePackageWithItsSettingsAndFetchesItsA
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !changed_.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(changed_, std::vector<fs::path>{packageURL_});
     EXPECT_TRUE(logged("loadPackage: no existing documentViewController"));
-    EXPECT_EQ(lifecycle->lastPackageLoaded, packageID_.uuidString());
+    EXPECT_EQ(lifecycle->lastPackageLoaded(), packageID_.uuidString());
     EXPECT_EQ(standard_->stringForKey("lastPackageLoaded"), packageID_.uuidString());
 
     // The landing page is on screen.
@@ -158,7 +158,7 @@ TEST_F(BuilderPreview, TheTaskWaitsAndReportsWhenThePackageOrTheSettingsFileIsUn
         EXPECT_FALSE(logged("Completed sequence delivery"));
         EXPECT_FALSE(logged("loadPackage: begin open package"));
         EXPECT_EQ(failures_.size(), 1u);
-        EXPECT_TRUE(lifecycle->isBuilderPreviewMode);
+        EXPECT_TRUE(lifecycle->mode().isBuilderPreviewMode());
         EXPECT_TRUE(bootstrap_->started.empty());
         if (c.settingsURL) {
             EXPECT_EQ(events_->countStartingWith("The preview settings "), 1u);
@@ -185,7 +185,7 @@ TEST_F(BuilderPreview, TheOnDevicePreviewLeavesPreviewModeAndStartsTheBootstrap)
     standard_->set("previewSettingsURL", "file://" + settingsFile.string());
     auto lifecycle = launchPreview();
     ASSERT_TRUE(waitForLog("Completed sequence delivery", std::chrono::seconds(60)));
-    EXPECT_FALSE(lifecycle->isBuilderPreviewMode);
+    EXPECT_FALSE(lifecycle->mode().isBuilderPreviewMode());
     ASSERT_EQ(bootstrap_->started.size(), 1u);
     EXPECT_EQ(bootstrap_->started[0].packageID, packageID_);
     EXPECT_EQ(bootstrap_->started[0].storeNumber, "C101");
@@ -205,7 +205,7 @@ TEST_F(BuilderPreview, AFolderThatDoesNotOpenIsRememberedAndAnnouncedWithoutItsS
     lifecycle->builderPackageLoader()->load(missing, folder, lifecycle, {});
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !changed_.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(changed_, std::vector<fs::path>{folder});
-    EXPECT_EQ(lifecycle->lastPackageLoaded, missing.uuidString());
+    EXPECT_EQ(lifecycle->lastPackageLoaded(), missing.uuidString());
     EXPECT_EQ(standard_->stringForKey("lastPackageLoaded"), missing.uuidString());
     EXPECT_EQ(root_->currentDocument(), nullptr);
     EXPECT_EQ(

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/analytics/AnalyticsAppEvent.h"
+#include "app/document/Document.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/preview/AttractLoopPorts.h"
+#include "app/preview/BridgeMessageHandler.h"
 #include "app/preview/BuilderPackageLoader.h"
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/ContentControllerPorts.h"
-#include "app/shell/Document.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/WindowManager.h"
-#include "app/analytics/AnalyticsAppEvent.h"
 #include "app/videos/VideoDownloadManager.h"
 #include "app/videos/VideoManager.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -191,8 +192,9 @@ protected:
         loader.rootViewController = [this] { return root_; };
         loader.contentController = [this] { return content_; };
         given.builderPackageLoader = BuilderPackageLoader::make(std::move(loader));
+        given.bridgeMessageHandler = BridgeMessageHandler::port();
         auto lifecycle = launch(std::move(given));
-        lifecycle->reportStartupFailure = [this](const std::string& reason) { failures_.push_back(reason); };
+        lifecycle->setStartupFailureReporter([this](const std::string& reason) { failures_.push_back(reason); });
         makeDisplay(lifecycle);
         return lifecycle;
     }
@@ -211,7 +213,7 @@ protected:
         root.testPackageURL = [] { return std::optional<fs::path>(); };
         root.checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(false); };
         root.documentCollaborators.loadPricing
-            = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
+            = [](LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
         root.localizer = [](std::string_view, std::string_view fallback) { return std::string(fallback); };
         root_ = RootViewController::make(std::move(root));
         lateRoot_->root = root_;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lifecycle/Lifecycle.h"
-#include "app/preview/RuntimePreviewSettingsManager.h"
+#include "app/lifecycle/RuntimePreviewSettingsManager.h"
 #include "app/preview/tests/PreviewTestSupport.h"
 #include "content/package/Package.h"
 

@@ -11,9 +11,9 @@
 #include "app/folders/AppFolder.h"
 #include "app/folders/tests/TestHome.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/program/ApplicationAssembly.h"
+#include "app/ports/BasePushManager.h"
 #include "app/preview/BuilderPackageLoader.h"
-#include "app/updates/LegacyPushManager.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/DocumentView.h"
 #include "app/shell/IdleDeviceManager.h"
@@ -26,7 +26,7 @@
 #include "app/shell/WindowManager.h"
 #include "app/signkit/SignKitManager.h"
 #include "app/store/StoreStatusManager.h"
-#include "app/updates/BasePushManager.h"
+#include "app/updates/LegacyPushManager.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
@@ -59,7 +59,7 @@ protected:
         // Prices are never asked for: no server exists here.
         Document::Collaborators documents;
         documents.loadPricing
-            = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
+            = [](LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
         options.documentCollaborators = documents;
         options.logWindowEvent = [](const AnalyticsAppEvent&) {};
         assembly_ = std::make_unique<ApplicationAssembly>(std::move(options));
@@ -177,7 +177,7 @@ TEST_F(Assembly, TheContentControllerOpensThePackageIntoTheRootViewAndARealPageW
     EXPECT_EQ(assembly_->windowManager()->document(), document);
     ASSERT_TRUE(root->displayModel());
     EXPECT_EQ(assembly_->display()->documentViewControllerDocument(), document);
-    EXPECT_FALSE(lifecycle_->isFreshLaunch);
+    EXPECT_FALSE(lifecycle_->mode().isFreshLaunch());
 
     // The landing page shows in a window of its own, drawn on the display.
     const auto landing = document->package()->page(document->package()->settings()->landingPage());

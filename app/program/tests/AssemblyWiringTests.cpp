@@ -16,6 +16,7 @@
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
 #include "app/logging/SystemEventLogManager.h"
+#include "app/ports/BasePushManager.h"
 #include "app/program/ApplicationAssembly.h"
 #include "app/server/DeviceFacts.h"
 #include "app/server/QVXEndpointAdapter.h"
@@ -24,7 +25,6 @@
 #include "app/session/Session.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/RootViewController.h"
-#include "app/updates/BasePushManager.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
@@ -65,7 +65,7 @@ protected:
         // Prices are never asked for.
         Document::Collaborators documents;
         documents.loadPricing
-            = [](Lifecycle&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
+            = [](LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
         options.documentCollaborators = documents;
         options.logWindowEvent = [](const AnalyticsAppEvent&) {};
         if (uiTest_) {
@@ -252,7 +252,7 @@ TEST_F(AssemblyOverServer, ARefusedArchiveIsSentAgainAtTheNextContentCheck)
     auto& reachability = *lifecycle_->serverReachability();
     reachability.checkServerConnectivity();
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return reachability.isReachable.get(); }, std::chrono::seconds(30)));
-    lifecycle_->isNormalMode = true;
+    lifecycle_->mode().contentShown();
     pushManager_ = ApplicationAssembly::makePushManager(*lifecycle_, true);
     pushManager_->verifyContentStatus();
     ASSERT_TRUE(waitForRequests(2, analyticsPath));

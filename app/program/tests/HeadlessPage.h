@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/shell/Document.h"
 #include "app/shell/DocumentView.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "content/archive/PackageArchiveReader.h"
@@ -38,7 +38,7 @@ inline std::shared_ptr<vitrane::app::Document> openPreviewDocument(
 {
     const vitrane::core::PackageArchiveReader reader;
     vitrane::app::Document::Collaborators collaborators;
-    collaborators.loadPricing = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+    collaborators.loadPricing = [](vitrane::app::LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&,
                                     vitrane::app::Document::PricingCompletion) {};
     const auto opened = vitrane::app::Document::open(reader, package, std::move(collaborators));
     if (!testsupport::runMainLoopUntil([&] { return opened.isCompleted(); }, std::chrono::seconds(60)))

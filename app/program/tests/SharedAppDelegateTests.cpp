@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "app/ports/AnalyticsEvents.h"
 #include "app/program/SharedAppDelegate.h"
-#include "app/server/AnalyticsEvents.h"
 #include "app/store/StoreManager.h"
 #include "content/backend/QVXHeader.h"
 #include "platform/defaults/UserDefaults.h"

@@ -6,7 +6,7 @@
 #include "app/server/DeviceEndpoints.h"
 #include "app/server/PlanogramAnswer.h"
 #include "app/server/tests/ServerTestSupport.h"
-#include "app/updates/ContentStatusMap.h"
+#include "app/session/ContentStatusMap.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/backend/QVXHeader.h"
 #include "platform/location/Location.h"

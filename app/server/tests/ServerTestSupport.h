@@ -12,7 +12,7 @@
 
 #include "app/configuration/Configuration.h"
 #include "app/configuration/PropertyList.h"
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/server/DeviceFacts.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "app/session/Session.h"

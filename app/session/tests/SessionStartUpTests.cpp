@@ -5,8 +5,8 @@
 
 #include "app/configuration/Configuration.h"
 #include "app/configuration/tests/ConfigurationTestSupport.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/session/tests/SessionTestSupport.h"
-#include "app/updates/ContentStatusMap.h"
 #include "testsupport/viewengine/SystemEventRecorder.h"
 
 namespace session_startup_tests {

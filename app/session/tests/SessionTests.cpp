@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/analytics/UserEventsSession.h"
+#include "app/session/ContentStatusMap.h"
+#include "app/session/UserEventsSession.h"
 #include "app/session/tests/SessionTestSupport.h"
-#include "app/updates/ContentStatusMap.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/utilities/UUID.h"
 

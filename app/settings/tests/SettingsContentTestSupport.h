@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/lifecycle/LifecyclePorts.h"
-#include "foundation/utilities/UUID.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/settings/SettingsContentDisplay.h"
 #include "app/settings/SettingsZudContentData.h"
 #include "content/package/Package.h"
+#include "foundation/utilities/UUID.h"
 #include "platform/location/Location.h"
 #include "testsupport/MainLoop.h"
 
@@ -95,7 +95,7 @@ public:
     {
         if (started)
             started();
-        calls.push_back({packageID, packageURL, lifecycle && lifecycle->isBuilderPreviewMode,
+        calls.push_back({packageID, packageURL, lifecycle && lifecycle->mode().isBuilderPreviewMode(),
             std::this_thread::get_id() == mainThread, lifecycle == expected.lock()});
     }
     std::thread::id mainThread = std::this_thread::get_id();

@@ -396,13 +396,13 @@ TEST_F(ContentDataTest, OpeningAPreviewWithoutADocumentSwitchesToBuilderPreviewA
     const PackageDetails installed{"Shown before", temp_.path() / "elsewhere", foundation::UUID::random()};
     data_->installedPackage = installed;
     const PackageDetails chosen{"Preview", previews() / "x.qvpkg", foundation::UUID::random()};
-    ASSERT_FALSE(lifecycle_->isBuilderPreviewMode);
+    ASSERT_FALSE(lifecycle_->mode().isBuilderPreviewMode());
 
     data_->loadPreview(chosen);
     ASSERT_TRUE(waitFor([&] { return !loader_->calls.empty(); }));
     testsupport::drainMainLoop();
 
-    EXPECT_TRUE(lifecycle_->isBuilderPreviewMode);
+    EXPECT_TRUE(lifecycle_->mode().isBuilderPreviewMode());
     ASSERT_EQ(loader_->calls.size(), 1u);
     const auto& call = loader_->calls[0];
     EXPECT_EQ(call.packageID, chosen.id);

@@ -138,8 +138,8 @@ protected:
                 vitrane::app::PlanogramViewSyncData::Collaborators given;
                 given.session = lifecycle_->session();
                 given.makeSettings = [] { return std::shared_ptr<SettingsZudContentData>(); };
-                given.makeCommunicator = [] { return std::shared_ptr<vitrane::core::SKRBluetoothCommunicator>(); };
-                given.makePeerSession = [] { return std::shared_ptr<vitrane::core::SKRMultipeerSession>(); };
+                given.makeCommunicator = [] { return std::shared_ptr<vitrane::app::SKRBluetoothCommunicator>(); };
+                given.makePeerSession = [] { return std::shared_ptr<vitrane::app::SKRMultipeerSession>(); };
                 return vitrane::app::PlanogramViewSyncData::make(std::move(given));
             };
             inputs.hasInstalledProfiles = [] { return false; };
@@ -300,7 +300,7 @@ TEST_F(ContentPaneTest, WithoutATokenOnlyTheReconfigureRowShowsAndEachPressRecon
     mark_ = log_.messages().size();
     EXPECT_TRUE(tap("authenticate"));
     EXPECT_EQ(logCount("Reconfigure Started"), 1u);
-    EXPECT_TRUE(lifecycle_->isReconfigureInProgress);
+    EXPECT_TRUE(lifecycle_->mode().isReconfigureInProgress());
     lifecycle_->cancelAllSequences();
     EXPECT_TRUE(tap("authenticate"));
     EXPECT_EQ(logCount("Reconfigure Started"), 2u);

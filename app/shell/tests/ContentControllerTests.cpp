@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/analytics/UserEventsSession.h"
+#include "app/document/SelectedPageFile.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/server/AnalyticsEvents.h"
+#include "app/ports/AnalyticsEvents.h"
+#include "app/ports/BasePushManager.h"
 #include "app/session/Session.h"
+#include "app/session/UserEventsSession.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/ContentControllerPorts.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "app/shell/PackageFolderOperations.h"
-#include "app/shell/SelectedPageFile.h"
 #include "app/shell/tests/ShellTestSupport.h"
-#include "app/updates/BasePushManager.h"
 #include "content/pages/Page.h"
 #include "content/timers/ResetCountdownView.h"
 #include "platform/defaults/UserDefaults.h"
@@ -308,23 +308,22 @@ TEST_F(ContentControllerTest, TheLandingContentShowsTheLandingPageAndMarksNormal
     installAndOpen();
     controller_->setDisplayState(DisplayState::blackout());
     NotificationCount stops(vitrane::core::resetCountdownStopNotification);
-    lifecycle_->isFreshLaunch = true;
 
     controller_->setDisplayState(DisplayState::landingContent());
     const auto landing = display_->document->package()->settings()->landingPage();
     EXPECT_EQ(display_->calls, std::vector<std::string>{"showPage " + landing.uuidString()});
     EXPECT_EQ(events_->messages(), (std::vector<std::string>{"showLandingContent", "stopCountdownResetTimer"}));
     EXPECT_EQ(stops.count(), 1);
-    EXPECT_TRUE(lifecycle_->isNormalMode);
-    EXPECT_FALSE(lifecycle_->isFreshLaunch);
+    EXPECT_TRUE(lifecycle_->mode().isNormalMode());
+    EXPECT_FALSE(lifecycle_->mode().isFreshLaunch());
 
     // Without a landing page nothing is shown and the flags stay.
     display_->document->package()->settings()->setLandingPage(foundation::UUID::random());
-    lifecycle_->isNormalMode = false;
+    lifecycle_->mode().administrationShown();
     controller_->setDisplayState(DisplayState::blackout());
     controller_->setDisplayState(DisplayState::landingContent());
     EXPECT_EQ(display_->calls.size(), 1u);
-    EXPECT_FALSE(lifecycle_->isNormalMode);
+    EXPECT_FALSE(lifecycle_->mode().isNormalMode());
 }
 
 TEST_F(ContentControllerTest, TheInterstitialOverTheScreenSaverDoesNotLeaveIt)
@@ -483,7 +482,7 @@ TEST_F(ContentControllerTest, ReturningFromIdleShowsTheLandingContentAndClosesTh
 TEST_F(ContentControllerTest, ReturningFromIdleInBuilderPreviewFollowsThePreviewedPage)
 {
     installAndOpen();
-    lifecycle_->isBuilderPreviewMode = true;
+    lifecycle_->mode().builderPreviewEntered();
     const auto document = display_->document;
     const auto interstitial = document->package()->settings()->interstitialPage();
     struct Row {
@@ -613,8 +612,8 @@ TEST_F(ContentControllerTest, ASwapInstallsTheStagedPackageOnceAndKeepsTheOldOne
     installAndOpen();
     copyPackage(folderOf(AppFolder::packagesStaging), "New.qvpkg");
     copyPackage(folderOf(AppFolder::packagesBackup), "Leftover.qvpkg");
-    lifecycle_->isPackageFlipPrepared = true;
-    lifecycle_->isPricingUpdated = true;
+    lifecycle_->mode().packageFlipPrepared();
+    lifecycle_->mode().pricingUpdated();
 
     const auto swap = controller_->flipContent();
     EXPECT_TRUE(controller_->isPackageFlipInProgress());
@@ -630,8 +629,8 @@ TEST_F(ContentControllerTest, ASwapInstallsTheStagedPackageOnceAndKeepsTheOldOne
     EXPECT_FALSE(fs::exists(folderOf(AppFolder::packagesBackup) / "Leftover.qvpkg"));
     EXPECT_FALSE(fs::exists(folderOf(AppFolder::packagesStaging)));
     EXPECT_EQ(session_->bootstrappedLocale(), "fr_FR");
-    EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
-    EXPECT_FALSE(lifecycle_->isPricingUpdated);
+    EXPECT_FALSE(lifecycle_->mode().isPackageFlipPrepared());
+    EXPECT_FALSE(lifecycle_->mode().isPricingUpdated());
     EXPECT_FALSE(controller_->isPackageFlipInProgress());
     EXPECT_EQ(push_->finished, std::vector<bool>{true});
     EXPECT_EQ(display_->calls.front(), "closeDocument Example.qvpkg");
@@ -642,11 +641,11 @@ TEST_F(ContentControllerTest, ASwapInstallsTheStagedPackageOnceAndKeepsTheOldOne
 TEST_F(ContentControllerTest, WithoutADocumentNothingIsSwapped)
 {
     copyPackage(folderOf(AppFolder::packagesStaging), "New.qvpkg");
-    lifecycle_->isPackageFlipPrepared = true;
+    lifecycle_->mode().packageFlipPrepared();
     bool done = false;
     controller_->flipContent([&] { done = true; });
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return done; }));
-    EXPECT_TRUE(lifecycle_->isPackageFlipPrepared);
+    EXPECT_TRUE(lifecycle_->mode().isPackageFlipPrepared());
     EXPECT_TRUE(events_->events().empty());
     EXPECT_TRUE(display_->calls.empty());
     EXPECT_TRUE(push_->finished.empty());
@@ -656,8 +655,8 @@ TEST_F(ContentControllerTest, WithoutADocumentNothingIsSwapped)
 TEST_F(ContentControllerTest, AMissingStagingFolderRollsBackAndALaterSwapStillRuns)
 {
     installAndOpen();
-    lifecycle_->isPackageFlipPrepared = true;
-    lifecycle_->isPricingUpdated = true;
+    lifecycle_->mode().packageFlipPrepared();
+    lifecycle_->mode().pricingUpdated();
     ASSERT_TRUE(waitFor(controller_->flipContent()));
 
     const auto errors = errorEvents();
@@ -670,13 +669,13 @@ TEST_F(ContentControllerTest, AMissingStagingFolderRollsBackAndALaterSwapStillRu
     EXPECT_TRUE(fs::exists(folderOf(AppFolder::packages) / "Example.qvpkg"));
     EXPECT_FALSE(fs::exists(folderOf(AppFolder::packagesBackup)));
     EXPECT_EQ(push_->finished, std::vector<bool>{false});
-    EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
+    EXPECT_FALSE(lifecycle_->mode().isPackageFlipPrepared());
     // Prices still wait for their own refresh.
-    EXPECT_TRUE(lifecycle_->isPricingUpdated);
+    EXPECT_TRUE(lifecycle_->mode().isPricingUpdated());
     EXPECT_FALSE(controller_->isPackageFlipInProgress());
 
     copyPackage(folderOf(AppFolder::packagesStaging), "New.qvpkg");
-    lifecycle_->isPackageFlipPrepared = true;
+    lifecycle_->mode().packageFlipPrepared();
     ASSERT_TRUE(waitFor(controller_->flipContent()));
     EXPECT_EQ(shownPackageName(), "New.qvpkg");
     EXPECT_EQ(push_->finished, (std::vector<bool>{false, true}));
@@ -686,7 +685,7 @@ TEST_F(ContentControllerTest, AFailedBackupMoveShowsTheUnchangedPackageAgain)
 {
     installAndOpen();
     copyPackage(folderOf(AppFolder::packagesStaging), "New.qvpkg");
-    lifecycle_->isPackageFlipPrepared = true;
+    lifecycle_->mode().packageFlipPrepared();
     operations_->failingMoves = {{"packages", "packages-backup"}};
     ASSERT_TRUE(waitFor(controller_->flipContent()));
 
@@ -694,7 +693,7 @@ TEST_F(ContentControllerTest, AFailedBackupMoveShowsTheUnchangedPackageAgain)
     EXPECT_EQ(shownPackageName(), "Example.qvpkg");
     EXPECT_EQ(display_->calls.back(), "openDocument packages/Example.qvpkg");
     EXPECT_TRUE(fs::exists(folderOf(AppFolder::packagesStaging) / "New.qvpkg"));
-    EXPECT_FALSE(lifecycle_->isPackageFlipPrepared);
+    EXPECT_FALSE(lifecycle_->mode().isPackageFlipPrepared());
     EXPECT_FALSE(controller_->isPackageFlipInProgress());
     EXPECT_EQ(push_->finished, std::vector<bool>{false});
 }
@@ -708,7 +707,7 @@ TEST_F(ContentControllerTest, ARollbackThatCannotRestoreTheBackupRestartsTheDeli
         completion(foundation::TaskOutcome::success());
     });
     copyPackage(folderOf(AppFolder::packagesStaging), "New.qvpkg");
-    lifecycle_->isPackageFlipPrepared = true;
+    lifecycle_->mode().packageFlipPrepared();
     operations_->failingMoves = {{"packages-staging", "packages"}, {"packages-backup", "packages"}};
     ASSERT_TRUE(waitFor(controller_->flipContent()));
 

@@ -5,11 +5,11 @@
 
 #include <fstream>
 
+#include "app/document/SelectedPageFile.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/shell/DocumentView.h"
 #include "app/shell/DocumentViewDisplayModel.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
-#include "app/shell/SelectedPageFile.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/PackageSettings.h"
@@ -133,7 +133,7 @@ TEST_F(DocumentViewTest, PageLoadsNameTheInterstitialPageOnlyWhenItIsTheSelected
 {
     const auto tracker = std::make_shared<PageLoads>();
     ui::AnalyticsStub::shared().setTracker(tracker);
-    lifecycle_->isBuilderPreviewMode = true;
+    lifecycle_->mode().builderPreviewEntered();
 
     struct Case {
         const char* name;

@@ -135,8 +135,8 @@ TEST_F(RootView, OpeningThePackageShowsItsLandingWindowAndEndsTheFreshLaunch)
     const auto landing = document->package()->page(document->package()->settings()->landingPage());
     ASSERT_EQ(manager_->windowControllers().size(), 1u);
     EXPECT_EQ(manager_->windowControllers().begin()->second->page(), landing);
-    EXPECT_TRUE(lifecycle_->isNormalMode);
-    EXPECT_FALSE(lifecycle_->isFreshLaunch);
+    EXPECT_TRUE(lifecycle_->mode().isNormalMode());
+    EXPECT_FALSE(lifecycle_->mode().isFreshLaunch());
     ASSERT_TRUE(root_->documentViewController());
     EXPECT_EQ(root_->childViewControllers().size(), 1u);
     EXPECT_TRUE(root_->displayModel()->settings()->isWebViewInspectable.get());
@@ -164,8 +164,8 @@ TEST_F(RootView, APackageWithoutItsLandingPageShowsTheFirstPagesTreeAndOpensNoWi
     const auto& first = document->package()->pages().front();
     EXPECT_EQ(root_->displayModel()->pageViewData.get()->identifier(), first->decodedViewData()->identifier());
     EXPECT_TRUE(manager_->windowControllers().empty());
-    EXPECT_FALSE(lifecycle_->isNormalMode);
-    EXPECT_TRUE(lifecycle_->isFreshLaunch);
+    EXPECT_FALSE(lifecycle_->mode().isNormalMode());
+    EXPECT_TRUE(lifecycle_->mode().isFreshLaunch());
 }
 
 TEST_F(RootView, TheUITestArgumentWithoutATestPackageOpensNothing)

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/shell/Document.h"
+#include "app/document/Document.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"
 #include "testsupport/MainLoop.h"
@@ -45,7 +45,7 @@ namespace shelltests {
 inline vitrane::app::Document::Collaborators quietDocumentCollaborators()
 {
     vitrane::app::Document::Collaborators collaborators;
-    collaborators.loadPricing = [](vitrane::app::Lifecycle&, const std::shared_ptr<vitrane::core::Package>&,
+    collaborators.loadPricing = [](vitrane::app::LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&,
                                     vitrane::app::Document::PricingCompletion) {};
     return collaborators;
 }

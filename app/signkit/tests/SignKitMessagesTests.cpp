@@ -9,15 +9,15 @@
 #include <map>
 #include <mutex>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/server/AnalyticsEvents.h"
-#include "app/shell/Document.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/shell/DocumentViewDisplayModel.h"
-#include "app/signkit/SignKitDisplay.h"
+#include "app/shell/SignKitDisplay.h"
+#include "app/shell/tests/WebViewNodes.h"
 #include "app/signkit/SignKitManager.h"
 #include "app/signkit/SignKitManagerErrors.h"
 #include "app/signkit/WebViewResetContentMessage.h"
-#include "app/shell/tests/WebViewNodes.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"

@@ -4,10 +4,10 @@
 
 #include <fstream>
 
+#include "app/document/Document.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/shell/Document.h"
 #include "app/shell/DocumentViewDisplayModel.h"
-#include "app/signkit/SignKitDisplay.h"
+#include "app/shell/SignKitDisplay.h"
 #include "app/signkit/SignKitManager.h"
 #include "content/archive/PackageArchiveReader.h"
 #include "content/package/Package.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/configuration/BaseConfiguration.h"
+#include "app/ports/BasePushManager.h"
+#include "app/session/ContentStatusMap.h"
 #include "app/store/StoreHoursFile.h"
 #include "app/store/StoreStatusManager.h"
-#include "app/updates/BasePushManager.h"
-#include "app/updates/ContentStatusMap.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "content/timers/AutoTimeoutTimer.h"

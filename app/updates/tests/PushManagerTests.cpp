@@ -99,7 +99,7 @@ TEST_F(PushManagerTest, TheDelayIsDrawnBelowTheMaximumAndAtLeastOneSecondIsAllow
         SCOPED_TRACE(maximum);
         ++runs;
         configure({{"MaximumUpdateDelayTimeInterval", maximum}});
-        lifecycle_->isNormalMode = false; // the run cancels everything: nothing is fetched
+        lifecycle_->mode().administrationShown(); // the run cancels everything: nothing is fetched
         push_->handleContentStatus(statusOf({{ContentAssetID::storeHours, "H"}}, {ContentAssetID::storeHours}));
         EXPECT_EQ(push_->lastScheduledDelay(), 0u);
         EXPECT_EQ(events(SystemEventType::info, "Pending updates delayed for 0.0 seconds"), runs);
@@ -134,16 +134,16 @@ TEST_F(PushManagerTest, ExpiredVideosGoOnlyWhileTheStoreIsClosed)
 
 TEST_F(PushManagerTest, ACheckOutsideNormalModeWithoutAQuickViewAsksNothing)
 {
-    lifecycle_->isNormalMode = false;
+    lifecycle_->mode().administrationShown();
     push_->verifyContentStatus();
     EXPECT_EQ(
         events(SystemEventType::error, "Verify status canceled. isNormalMode - false, isQuickViewInProgress - false"),
         1u);
-    lifecycle_->isBuilderPreviewMode = true;
+    lifecycle_->mode().builderPreviewEntered();
     push_->verifyContentStatus();
-    lifecycle_->isBuilderPreviewMode = false;
+    lifecycle_->mode().builderPreviewLeft();
     standard_->set("isPreviewingPackage", true);
-    lifecycle_->isQuickViewInProgress = true;
+    lifecycle_->mode().quickViewStarted();
     push_->verifyContentStatus();
     testsupport::drainMainLoop();
     EXPECT_TRUE(server_.requests("/api/v1/device/status").empty());

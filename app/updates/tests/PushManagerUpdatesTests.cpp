@@ -57,7 +57,7 @@ TEST_F(PushManagerUpdatesTest, PricesOnTheLandingPageAreSavedAndWaitForTheIdleRe
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().contains(ContentAssetID::pricing); }));
 
     EXPECT_TRUE(push_->pendingUpdates().empty());
-    EXPECT_TRUE(lifecycle_->isPricingUpdated);
+    EXPECT_TRUE(lifecycle_->mode().isPricingUpdated());
     EXPECT_EQ(session_->pricingUpdatedDate(), clock_.now());
     EXPECT_EQ(deviceToken(ContentAssetID::pricing), "P2");
     EXPECT_EQ(standard_->dictionaryForKey("contentStatusValues")->at("pricingServerNotifyUUID"),
@@ -81,7 +81,7 @@ TEST_F(PushManagerUpdatesTest, PricesUnderTheScreensaverAreAppliedAtOnce)
     ASSERT_TRUE(waitUntil([&] { return push_->pendingPostTokens().contains(ContentAssetID::pricing); }));
     EXPECT_EQ(events(SystemEventType::info, "Fetch update pricing for package " + packageID() + " success"), 1u);
     EXPECT_EQ(events(SystemEventType::info, "Pricing content data has been applied"), 1u);
-    EXPECT_TRUE(lifecycle_->isPricingUpdated);
+    EXPECT_TRUE(lifecycle_->mode().isPricingUpdated());
 }
 
 TEST_F(PushManagerUpdatesTest, PricesWithoutADocumentOrARefusedAnswerAreDropped)
@@ -112,12 +112,12 @@ TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
     };
     const std::vector<Case> cases{
         {"a download runs", [&] { session_->isDownloadInProgress = true; }},
-        {"a swap is prepared", [&] { lifecycle_->isPackageFlipPrepared = true; }},
+        {"a swap is prepared", [&] { lifecycle_->mode().packageFlipPrepared(); }},
         {"no package is installed", [&] { packagesFolder_ = temp_.path() / "nothing-installed"; }},
         {"outside normal mode",
             [&] {
-                lifecycle_->isNormalMode = false;
-                lifecycle_->isQuickViewInProgress = true;
+                lifecycle_->mode().administrationShown();
+                lifecycle_->mode().quickViewStarted();
             }},
     };
     for (const auto& item : cases) {
@@ -129,9 +129,9 @@ TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
         EXPECT_FALSE(push_->isAutoLockTimerRunning());
         EXPECT_FALSE(deviceToken(ContentAssetID::package));
         session_->isDownloadInProgress = false;
-        lifecycle_->isPackageFlipPrepared = false;
-        lifecycle_->isNormalMode = true;
-        lifecycle_->isQuickViewInProgress = false;
+        lifecycle_->mode().packageFlipEnded();
+        lifecycle_->mode().contentShown();
+        lifecycle_->mode().quickViewEnded();
         packagesFolder_.reset();
     }
     EXPECT_TRUE(server_.requests("/api/v1/device/update/package").empty());
@@ -142,7 +142,7 @@ TEST_F(PushManagerUpdatesTest, APackageThatCannotStartIsDroppedWithoutAnError)
 TEST_F(PushManagerUpdatesTest, AStagedPackageWaitsForTheSwapAndAFailedSwapIsUndone)
 {
     processServedPackageUpdate();
-    ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
+    ASSERT_TRUE(waitUntil([&] { return lifecycle_->mode().isPackageFlipPrepared(); }));
     EXPECT_EQ(events(SystemEventType::info, "local value: Optional(\"K1\") server value: K2"), 1u);
     EXPECT_EQ(deviceToken(ContentAssetID::package), "K2");
     EXPECT_EQ(push_->pendingUpdates(), (Map{{ContentAssetID::package, "K2"}})) << "pending until the swap";
@@ -167,7 +167,7 @@ TEST_F(PushManagerUpdatesTest, APackageStagedBeforeARestartIsSwappedInByTheNextS
 {
     fs::create_directories(packages() / "O.qvpkg");
     processServedPackageUpdate();
-    ASSERT_TRUE(waitUntil([&] { return lifecycle_->isPackageFlipPrepared; }));
+    ASSERT_TRUE(waitUntil([&] { return lifecycle_->mode().isPackageFlipPrepared(); }));
     ASSERT_EQ(deviceToken(ContentAssetID::package), "K2");
 
     // The next start, before anything reads the folders.
@@ -204,7 +204,7 @@ TEST_F(PushManagerUpdatesTest, OutsideNormalModeEverythingPendingIsDropped)
         {{{ContentAssetID::appConfig, "C"}, {ContentAssetID::package, "K2"}},
             {ContentAssetID::appConfig, ContentAssetID::package}}));
     ASSERT_EQ(push_->pendingUpdates().size(), 2u);
-    lifecycle_->isNormalMode = false;
+    lifecycle_->mode().administrationShown();
     push_->processPendingUpdates();
     EXPECT_TRUE(push_->pendingUpdates().empty());
     EXPECT_EQ(

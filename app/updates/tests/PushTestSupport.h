@@ -18,7 +18,7 @@
 #include "app/daemon/ZudStoreDemoManager.h"
 #include "app/daemon/tests/DaemonTestSupport.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/lifecycle/LifecyclePorts.h"
+#include "app/ports/LifecyclePorts.h"
 #include "app/registration/tests/RegistrationTestSupport.h"
 #include "app/store/StoreHoursFile.h"
 #include "app/updates/PushManager.h"
@@ -128,7 +128,7 @@ protected:
             {DaemonTransport::bus(DaemonService::storeDemoDaemon(), bus_.address()),
                 DaemonTransport::bus(DaemonService::quib(), bus_.address()), temp_.path() / "documents"}));
 
-        lifecycle_->isNormalMode = true;
+        lifecycle_->mode().contentShown();
         fs::create_directories(packages());
         push_ = makePushManager();
     }
