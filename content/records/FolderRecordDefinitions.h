@@ -1,11 +1,12 @@
 #pragma once
 
 // The member definitions of FolderRecord, for the one source of each kind that instantiates it
-// (`template class FolderRecord<Kind>;`).
+// (`template class FolderRecord<Kind>;`). The kind's nested components are used through their
+// interface only when the template is instantiated: that source includes Component.h, so the
+// records stay below the components.
 
 #include <algorithm>
 
-#include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
 #include "content/files/PackageFolder.h"
