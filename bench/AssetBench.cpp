@@ -21,7 +21,7 @@
 
 #include "bench/PeerRatio.h"
 #include "content/assets/ImageService.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/package/Package.h"
 #include "foundation/network/NetworkManager.h"
 #include "platform/dispatch/DispatchQueue.h"

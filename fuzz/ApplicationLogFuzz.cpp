@@ -1,6 +1,6 @@
 // The application log's files: whatever reads is written record by record as a file would hold
 // it, and that text reads and writes again to the same text.
-#include "content/storage/ApplicationLog.h"
+#include "content/support/ApplicationLog.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

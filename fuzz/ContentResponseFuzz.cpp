@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/backend/QVXContentResponse.h"
-#include "content/dataservices/BindingBrowserService.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
 #include "content/dataservices/DataBrowserRecords.h"
 #include "foundation/coding/Decoder.h"
 #include "fuzz/FuzzSupport.h"

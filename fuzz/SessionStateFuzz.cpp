@@ -12,7 +12,7 @@
 #include "app/session/ContentStatusMap.h"
 #include "app/session/SavedDefaults.h"
 #include "content/dataservices/Store.h"
-#include "content/package/Product.h"
+#include "content/model/Product.h"
 #include "fuzz/DefaultsFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/defaults/UserDefaults.h"

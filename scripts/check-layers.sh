@@ -37,6 +37,8 @@ stages=(
   "platform/ui=graphics description runtime controls layout render input host"
   # model < page state < behaviour < factory < views
   "viewengine=engine,device,properties,conditions,style,provider,node,actions,text page,analytics,disclaimers modifiers,layout factory containers,controls,textviews,graphics,media,web,navigation,tile"
+  # files < leaf types < server < records < system data < package < its services < providers < features < builder
+  "content=files,support,featureflags,customdata model,timers backend contentdata,records components,pages,dataservices package sealing,storage,archive assets providers complex productcomponents offers,bindingbrowser builder"
   # leaves < ports < session < servers < managers < their users < document < lifecycle < shell <
   # shell's users < settings < program (docs/STAGES-app.md)
   "app=errors,support,configuration,folders,daemon,essentials,localization,location,battery,resources ports session server,signon registration,videos,store,logging bootstrap,updates,analytics document lifecycle shell signkit,preview,planogram settings program,main"
@@ -260,7 +262,8 @@ self_test() {
   trap 'rm -rf "$tree"' RETURN
   mkdir -p "$tree"/examples/e "$tree"/{platform/dispatch,platform/ui/graphics,platform/ui/host,platform/ui/layout,platform/gtk,platform/web,platform/media} \
     "$tree"/{foundation/b/tests,viewengine/engine/tests,viewengine/node/detail,viewengine/modifiers,viewengine/web,viewengine/page} \
-    "$tree"/{viewengine/stray,app/program,app/errors,frameworks/kit/include/kit,frameworks/kit/tests,frameworks/wrap,storefinder/s,testsupport}
+    "$tree"/{viewengine/stray,app/program,app/errors,frameworks/kit/include/kit,frameworks/kit/tests,frameworks/wrap,storefinder/s,testsupport} \
+    "$tree"/{content/model,content/package,content/offers/tests}
   # Layers and areas.
   printf '#include "foundation/b/B.h"\n' >"$tree/platform/dispatch/A.cpp"
   printf '#include "platform/dispatch/A.h"\n#include <vector>\n' >"$tree/foundation/b/B.cpp"
@@ -290,6 +293,10 @@ self_test() {
   printf '#include "platform/ui/graphics/PathImpl.h"\n#include "platform/ui/graphics/G.h"\n' >"$tree/platform/ui/layout/L.h"
   printf '#include "viewengine/engine/C.h"\n' >"$tree/viewengine/stray/S.h"
   printf '#include "viewengine/web/W.h"\n' >"$tree/viewengine/engine/tests/EngineTests.cpp"
+  # The content layer's stages: its leaf types do not include the package; a feature's tests may.
+  printf '#include "content/model/M.h"\n' >"$tree/content/package/P.h"
+  printf '#include "content/package/P.h"\n' >"$tree/content/model/M.h"
+  printf '#include "content/package/P.h"\n#include "content/model/M.h"\n' >"$tree/content/offers/tests/OfferTests.cpp"
   # Libraries: each include must be linked.
   printf '#include "platform/ui/graphics/G.h"\n' >"$tree/platform/dispatch/Q.cpp"
   printf '#include "platform/gtk/Window.h"\n' >"$tree/platform/ui/layout/L.cpp"
@@ -315,6 +322,7 @@ self_test() {
     "app/errors/Q.h:1: app/errors must not include the later stage app/program: app/program/P.h"
     "app/program/D.cpp:2: app must not include storefinder: storefinder/s/S.h"
     "app/program/D.cpp:3: app must not include examples: examples/e/E.h"
+    "content/model/M.h:1: content/model must not include the later stage content/package: content/package/P.h"
     "examples/e/E.cpp:1: examples must not include app: app/program/D.h"
     "foundation/b/B2.cpp:1: production code includes test support: testsupport/T.h"
     "foundation/b/B3.cpp:1: foundation must not include frameworks/kit: kit/Kit.h"

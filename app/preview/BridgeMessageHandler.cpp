@@ -8,7 +8,7 @@
 #include "app/ports/LifecyclePorts.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
 #include "content/builder/BridgeMessage.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/OnDevicePreviewSettings.h"
 #include "content/package/Package.h"

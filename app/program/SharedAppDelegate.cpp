@@ -7,7 +7,7 @@
 #include "content/assets/ImageService.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/QVXHeader.h"
-#include "content/dataservices/BindingBrowserService.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
 #include "foundation/logging/Log.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -25,7 +25,7 @@
 #include "app/settings/SettingsZudContent.h"
 #include "app/shell/StartupErrorPage.h"
 #include "content/assets/ImageService.h"
-#include "content/dataservices/BindingBrowserService.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
 #include "content/dataservices/ConfigurationProfile.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/support/LaunchArguments.h"

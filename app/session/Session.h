@@ -16,7 +16,7 @@
 #include "content/backend/Country.h"
 #include "content/dataservices/Store.h"
 #include "content/dataservices/StoreHours.h"
-#include "content/package/Product.h"
+#include "content/model/Product.h"
 #include "content/sealing/EncryptionKey.h"
 #include "platform/reactive/ObjectWatch.h"
 #include "platform/reactive/ObservableObject.h"

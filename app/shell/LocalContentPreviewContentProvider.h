@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/providers/PackageContentProvider.h"
 #include "platform/reactive/Cancellable.h"
 

@@ -16,7 +16,7 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/QVXHeader.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "content/support/ActivityProgress.h"

@@ -2,7 +2,7 @@
 
 #include "content/assets/AssetPaths.h"
 #include "content/assets/ImageService.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/package/Package.h"
 
 namespace vitrane::core {

@@ -6,7 +6,7 @@
 #include "content/assets/AssetPaths.h"
 #include "content/assets/ImageService.h"
 #include "content/contentdata/ContentData.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
 #include "foundation/dispatch/Executor.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "content/contentdata/EnvironmentContentEntry.h"
+#include "content/model/EnvironmentContentEntry.h"
 
 namespace vitrane::core {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/extensions/Collation.h"
 

@@ -12,10 +12,10 @@
 #include <boost/json/fwd.hpp>
 
 #include "content/backend/Endpoint.h"
-#include "content/builder/ScheduleStatus.h"
 #include "content/files/EntityType.h"
-#include "content/package/PackageStatus.h"
-#include "content/pages/PageStatus.h"
+#include "content/model/PackageStatus.h"
+#include "content/model/PageStatus.h"
+#include "content/model/ScheduleStatus.h"
 #include "foundation/core/Result.h"
 #include "foundation/utilities/UUID.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

@@ -1,7 +1,7 @@
 #include "content/backend/QVXContentRequest.h"
 
 #include "content/backend/Country.h"
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "content/package/DeviceType.h"
-#include "content/package/Product.h"
+#include "content/model/DeviceType.h"
+#include "content/model/Product.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/utilities/UUID.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "content/contentdata/HashCombine.h"
-#include "content/contentdata/NullAsDefault.h"
+#include "content/model/NullAsDefault.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

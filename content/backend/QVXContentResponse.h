@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/backend/OffersDictionary.h"
-#include "content/contentdata/ContentDataDictionary.h"
+#include "content/model/ContentDataDictionary.h"
 #include "foundation/coding/Codable.h"
 
 namespace vitrane::core {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "content/builder/RecordRemoteForms.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/AttractLoop.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"

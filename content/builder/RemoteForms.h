@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/package/DeviceType.h"
+#include "content/model/DeviceType.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/utilities/UUID.h"
 

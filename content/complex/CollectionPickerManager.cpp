@@ -23,14 +23,6 @@ namespace vitrane::core {
 
 namespace {
 
-using Registry = std::map<std::string, std::shared_ptr<CollectionPickerManager>, std::less<>>;
-
-Registry& registry()
-{
-    static Registry managers;
-    return managers;
-}
-
 std::string upperCasedIdentifier(const ui::ViewData& node)
 {
     return node.identifier().uuidString();
@@ -58,34 +50,20 @@ std::shared_ptr<CollectionPickerManager> CollectionPickerManager::manager(
 {
     if (!viewData)
         viewData = std::make_shared<ui::ViewData>();
-    auto key = viewData->statePropertyKey();
-    auto& managers = registry();
-    if (const auto found = managers.find(key); found != managers.end()) {
-        found->second->setContentProvider(std::move(contentProvider));
-        return found->second;
+    const auto key = viewData->statePropertyKey();
+    if (auto found = table().find(key)) {
+        found->setContentProvider(std::move(contentProvider));
+        return found;
     }
     auto made = std::make_shared<CollectionPickerManager>(Key(), std::move(contentProvider), std::move(viewData));
     made->subscribe();
-    managers.emplace(std::move(key), made);
-    return made;
+    return table().manager(key, [&] { return made; });
 }
 
-void CollectionPickerManager::removeManagers(const Package& package)
+bool CollectionPickerManager::belongsTo(const Package& package) const
 {
-    std::vector<std::string> keys;
-    for (const auto& [key, manager] : registry()) {
-        const auto& provider = manager->contentProvider_;
-        if (provider && provider->package() && provider->package()->identifier() == package.identifier())
-            keys.push_back(key);
-    }
-    for (const auto& key : keys)
-        registry().erase(key);
-}
-
-std::shared_ptr<CollectionPickerManager> CollectionPickerManager::registered(const std::string& key)
-{
-    const auto found = registry().find(key);
-    return found == registry().end() ? nullptr : found->second;
+    const auto& provider = contentProvider_;
+    return provider && provider->package() && provider->package()->identifier() == package.identifier();
 }
 
 CollectionPickerManager::CollectionPickerManager(

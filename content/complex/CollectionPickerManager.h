@@ -7,6 +7,7 @@
 
 #include "content/complex/CollectionPickerData.h"
 #include "content/components/BindingIdentifier.h"
+#include "content/providers/ComplexViewBuilders.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
 
@@ -27,7 +28,8 @@ class PackageContentProvider;
 // and the environment under the picker's selection name, from where pickers of other nodes with
 // the same name restore it. Device pickers also follow the application-wide selected device; a
 // user-session reset forgets the selection. Main thread only.
-class CollectionPickerManager : public platform::ObservableObject,
+class CollectionPickerManager : public PackageViewManagers<CollectionPickerManager>,
+                                public platform::ObservableObject,
                                 public std::enable_shared_from_this<CollectionPickerManager> {
     struct Key {
         explicit Key() = default;
@@ -38,11 +40,9 @@ public:
     // node), else a new one registered under the node's key.
     static std::shared_ptr<CollectionPickerManager> manager(
         std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<ui::ViewData> viewData);
-    // Drops the managers whose provider serves a package of the same identifier; views that still
-    // hold one keep it.
-    static void removeManagers(const Package& package);
-    // The registered manager of a key, or null.
-    static std::shared_ptr<CollectionPickerManager> registered(const std::string& key);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
 
     CollectionPickerManager(
         Key, std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<ui::ViewData> viewData);

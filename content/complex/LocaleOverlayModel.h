@@ -21,7 +21,7 @@ public:
     // Posted by the package after its current locale changed; object: the new locale.
     static constexpr std::string_view localeChanged = Package::localeChangedNotification;
     // Posted as the overlay hides; object: the package's folder (std::filesystem::path) or none.
-    static constexpr std::string_view refreshForLocale = "LocaleOverlayModel.refreshForLocale";
+    static constexpr std::string_view refreshForLocale = localeRefreshNotification;
     // How long the name stays up.
     static constexpr double showDuration = 1.5;
 

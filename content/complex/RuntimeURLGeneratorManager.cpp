@@ -8,8 +8,8 @@
 #include "content/backend/EndpointCatalogue.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/complex/RuntimeURLGeneratorData.h"
+#include "content/model/Product.h"
 #include "content/package/Package.h"
-#include "content/package/Product.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
@@ -25,7 +25,6 @@ namespace vitrane::core {
 
 namespace {
 
-using Table = ManagerTable<RuntimeURLGeneratorManager>;
 
 void sendEvent(ui::SystemEventType type, std::string message)
 {
@@ -53,23 +52,15 @@ std::shared_ptr<RuntimeURLGeneratorManager> RuntimeURLGeneratorManager::shared(s
     if (!viewData)
         viewData = std::make_shared<ui::ViewData>();
     const auto key = viewData->statePropertyKey();
-    return Table::shared().manager(key, [&] {
+    return table().manager(key, [&] {
         return std::make_shared<RuntimeURLGeneratorManager>(
             Key(), std::move(package), std::move(network), std::move(viewData), std::move(provider));
     });
 }
 
-void RuntimeURLGeneratorManager::removeManagers(const Package& package)
+bool RuntimeURLGeneratorManager::belongsTo(const Package& package) const
 {
-    // By the key each manager was stored under, which stays right when the node's name changed.
-    Table::shared().removeIf([&](const std::string&, const RuntimeURLGeneratorManager& manager) {
-        return manager.package_ && manager.package_->identifier() == package.identifier();
-    });
-}
-
-std::shared_ptr<RuntimeURLGeneratorManager> RuntimeURLGeneratorManager::registered(const std::string& key)
-{
-    return Table::shared().find(key);
+    return package_ && package_->identifier() == package.identifier();
 }
 
 RuntimeURLGeneratorManager::RuntimeURLGeneratorManager(Key, std::shared_ptr<Package> package,

@@ -10,6 +10,7 @@
 #include <boost/json/array.hpp>
 
 #include "content/complex/LoadableViewState.h"
+#include "content/providers/ComplexViewBuilders.h"
 #include "foundation/core/AnyError.h"
 #include "platform/reactive/ObservableObject.h"
 #include "viewengine/properties/TextTokens.h"
@@ -30,7 +31,8 @@ struct Product;
 // holds the state the node's view shows and publishes the link to the page. One per node, found
 // by the node's state-property key until its package closes; it keeps the package, request
 // manager, node and provider it was made with. Main thread only.
-class RuntimeURLGeneratorManager : public platform::ObservableObject,
+class RuntimeURLGeneratorManager : public PackageViewManagers<RuntimeURLGeneratorManager>,
+                                   public platform::ObservableObject,
                                    public std::enable_shared_from_this<RuntimeURLGeneratorManager> {
     struct Key {
         explicit Key() = default;
@@ -48,10 +50,9 @@ public:
     static std::shared_ptr<RuntimeURLGeneratorManager> shared(std::shared_ptr<Package> package,
         std::shared_ptr<NetworkRequestManager> network, std::shared_ptr<ui::ViewData> viewData,
         std::shared_ptr<PackageContentProvider> provider);
-    // Drops from the table every manager of a package with the same manifest identifier.
-    static void removeManagers(const Package& package);
-    // The manager in the table under a key, or null.
-    static std::shared_ptr<RuntimeURLGeneratorManager> registered(const std::string& key);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
 
     RuntimeURLGeneratorManager(Key, std::shared_ptr<Package> package, std::shared_ptr<NetworkRequestManager> network,
         std::shared_ptr<ui::ViewData> viewData, std::shared_ptr<PackageContentProvider> provider);

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "content/complex/ComplexViewDescriptor.h"
 #include "content/complex/RuntimeURLGeneratorManager.h"
 #include "content/customdata/VariableCustomDataAccessor.h"
+#include "content/providers/ComplexViewDescriptor.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
 #include "platform/ui/description/Containers.h"

@@ -1,7 +1,7 @@
 #include "content/components/Component.h"
 
 #include "content/components/LocalPersistentComponentData.h"
-#include "content/records/FolderRecordImpl.h"
+#include "content/records/FolderRecordDefinitions.h"
 #include "content/records/LocalRecordData.h"
 
 namespace vitrane::core {

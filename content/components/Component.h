@@ -9,7 +9,7 @@
 
 #include "content/components/ComponentManifest.h"
 #include "content/components/ComponentSettings.h"
-#include "content/components/ComponentStatus.h"
+#include "content/model/ComponentStatus.h"
 #include "content/records/FolderRecord.h"
 
 namespace vitrane::core {

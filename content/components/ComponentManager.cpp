@@ -1,7 +1,7 @@
 #include "content/components/ComponentManager.h"
 
 #include "content/components/Component.h"
-#include "content/records/RecordCacheImpl.h"
+#include "content/records/RecordCacheDefinitions.h"
 
 namespace vitrane::core {
 

@@ -1,6 +1,6 @@
 #include "content/components/LocalPersistentComponentData.h"
 
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/records/LocalRecordData.h"
 #include "foundation/coding/Coding.h"
 

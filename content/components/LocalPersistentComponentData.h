@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/components/ComponentSettings.h"
-#include "content/package/DeviceType.h"
+#include "content/model/DeviceType.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/utilities/UUID.h"
 

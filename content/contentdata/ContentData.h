@@ -8,7 +8,7 @@
 
 #include "content/backend/OffersDictionary.h"
 #include "content/backend/QVXContentResponse.h"
-#include "content/contentdata/ContentDataDictionary.h"
+#include "content/model/ContentDataDictionary.h"
 #include "foundation/coding/Codable.h"
 
 namespace vitrane::core {

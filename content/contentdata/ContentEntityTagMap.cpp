@@ -1,6 +1,6 @@
 #include "content/contentdata/ContentEntityTagMap.h"
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/extensions/Characters.h"
 
 namespace vitrane::core {

@@ -1,6 +1,6 @@
 #include "content/dataservices/Experience.h"
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

@@ -1,7 +1,7 @@
 #include "content/dataservices/ServerProducts.h"
 
-#include "content/contentdata/HashCombine.h"
 #include "content/dataservices/Selectable.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "foundation/coding/Codable.h"
 
 namespace vitrane::core {

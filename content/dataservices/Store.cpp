@@ -3,7 +3,7 @@
 #include <charconv>
 #include <mutex>
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/extensions/Collation.h"
 

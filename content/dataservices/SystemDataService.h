@@ -13,13 +13,13 @@
 #include "content/backend/Country.h"
 #include "content/dataservices/Experience.h"
 #include "content/dataservices/ProductFamily.h"
-#include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/ServerCountry.h"
 #include "content/dataservices/ServerProducts.h"
 #include "content/dataservices/ServerQuelmProject.h"
 #include "content/dataservices/Store.h"
-#include "content/package/DeviceType.h"
-#include "content/package/Product.h"
+#include "content/model/DeviceType.h"
+#include "content/model/Product.h"
+#include "content/model/QuelmProject.h"
 #include "platform/reactive/ObservableObject.h"
 
 namespace vitrane::core {

@@ -14,8 +14,8 @@
 #include "content/dataservices/ServerProducts.h"
 #include "content/dataservices/ServerQuelmProject.h"
 #include "content/dataservices/Store.h"
-#include "content/package/DeviceType.h"
-#include "content/package/Product.h"
+#include "content/model/DeviceType.h"
+#include "content/model/Product.h"
 
 // What the system data service makes of its server answers, and its lookups, as plain functions
 // over values: the service runs them on the response queue and publishes their results.

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string_view>
 
-#include "content/complex/LocaleOverlayModel.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/providers/PackageContentProvider.h"
@@ -14,14 +13,6 @@
 namespace vitrane::core {
 
 namespace {
-
-// Managers by package identifier. Used from the main thread only, where views and content
-// providers are built.
-std::map<std::string, std::shared_ptr<OfferProviderManager>, std::less<>>& registry()
-{
-    static std::map<std::string, std::shared_ptr<OfferProviderManager>, std::less<>> managers;
-    return managers;
-}
 
 bool sameProduct(const std::optional<Product>& a, const std::optional<Product>& b)
 {
@@ -44,24 +35,25 @@ std::shared_ptr<OfferProviderManager> OfferProviderManager::shared(
 {
     const auto& package = contentProvider ? contentProvider->package() : nullptr;
     const auto key = package ? package->identifierString() : std::string();
-    auto& managers = registry();
-    if (const auto found = managers.find(key); found != managers.end()) {
-        found->second->contentProvider_ = contentProvider;
-        return found->second;
+    if (auto found = table().find(key)) {
+        found->contentProvider_ = contentProvider;
+        return found;
     }
-    auto manager = std::make_shared<OfferProviderManager>(Passkey(), contentProvider);
-    managers.emplace(key, manager);
+    // Kept by package identifier. Used from the main thread only, where views and content
+    // providers are built.
+    auto manager
+        = table().manager(key, [&] { return std::make_shared<OfferProviderManager>(Passkey(), contentProvider); });
     // The steps that need the manager shared: subscriptions and refreshes hold it weakly.
     manager->subscribe();
     manager->setCurrentHeroProduct(package ? firstProduct(package->heroProducts()) : std::nullopt);
     return manager;
 }
 
-void OfferProviderManager::removeManager(const Package& package)
+bool OfferProviderManager::belongsTo(const Package& package) const
 {
-    auto& managers = registry();
-    if (const auto found = managers.find(package.identifierString()); found != managers.end())
-        managers.erase(found);
+    // Kept under its package's identifier, which its provider's package has.
+    const auto& provider = contentProvider_;
+    return provider && provider->package() && provider->package()->identifier() == package.identifier();
 }
 
 OfferProviderManager::OfferProviderManager(Passkey, std::shared_ptr<PackageContentProvider> contentProvider)
@@ -99,7 +91,7 @@ void OfferProviderManager::subscribe()
                 manager->clearTradeInAndReset();
         }));
     cancellables_.push_back(center.observe(
-        std::string(LocaleOverlayModel::refreshForLocale), {}, std::nullopt, [weak](const platform::Notification&) {
+        std::string(localeRefreshNotification), {}, std::nullopt, [weak](const platform::Notification&) {
             if (const auto manager = weak.lock())
                 manager->refresh();
         }));

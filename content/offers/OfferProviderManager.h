@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "content/backend/OffersDictionary.h"
-#include "content/package/Product.h"
+#include "content/model/Product.h"
+#include "content/providers/ComplexViewBuilders.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
 
@@ -26,7 +27,8 @@ class PackageContentProvider;
 //
 // Every manager follows the hero-product, content-refresh, session-reset and locale-refresh
 // notifications of any package, whichever package posts them.
-class OfferProviderManager : public platform::ObservableObject,
+class OfferProviderManager : public PackageViewManagers<OfferProviderManager>,
+                             public platform::ObservableObject,
                              public std::enable_shared_from_this<OfferProviderManager> {
     struct Passkey {
         explicit Passkey() = default;
@@ -36,8 +38,9 @@ public:
     // The manager of the provider's package (by the manifest's identifier), made on first request;
     // a manager found is handed this provider. Main thread only.
     static std::shared_ptr<OfferProviderManager> shared(const std::shared_ptr<PackageContentProvider>& contentProvider);
-    // Forgets the package's manager; whoever still holds it keeps a working manager.
-    static void removeManager(const Package& package);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
 
     OfferProviderManager(Passkey, std::shared_ptr<PackageContentProvider> contentProvider);
     ~OfferProviderManager() override;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 
 namespace vitrane::core {
 

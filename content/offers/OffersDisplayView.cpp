@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "content/complex/ComplexViewDescriptor.h"
 #include "content/contentdata/ContentData.h"
 #include "content/files/JSONCoding.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
+#include "content/providers/ComplexViewDescriptor.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/support/LaunchArguments.h"
 #include "platform/dispatch/DispatchQueue.h"

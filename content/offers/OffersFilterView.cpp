@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "content/complex/ComplexViewDescriptor.h"
 #include "content/contentdata/ContentData.h"
 #include "content/offers/AppearanceTrigger.h"
 #include "content/offers/OfferProviderManager.h"
 #include "content/package/Package.h"
+#include "content/providers/ComplexViewDescriptor.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
 #include "platform/ui/controls/Button.h"

@@ -18,12 +18,6 @@ namespace {
 
 // Managers by their node's state key. Used from the main thread only, where views are built and
 // packages close.
-std::map<std::string, std::shared_ptr<TradeInPickerManager>, std::less<>>& tradeInPickerRegistry()
-{
-    static std::map<std::string, std::shared_ptr<TradeInPickerManager>, std::less<>> managers;
-    return managers;
-}
-
 std::shared_ptr<ContentData> currentContent(const std::shared_ptr<PackageContentProvider>& provider)
 {
     if (!provider || !provider->package())
@@ -44,35 +38,22 @@ std::shared_ptr<TradeInPickerManager> TradeInPickerManager::shared(
 {
     auto node = viewData ? viewData : std::make_shared<ui::ViewData>();
     auto key = node->statePropertyKey();
-    auto& managers = tradeInPickerRegistry();
     auto offerManager = contentProvider ? OfferProviderManager::shared(contentProvider) : nullptr;
-    if (const auto found = managers.find(key); found != managers.end()) {
-        found->second->contentProvider_ = contentProvider;
-        found->second->offerManager_ = std::move(offerManager);
-        return found->second;
+    if (auto found = table().find(key)) {
+        found->contentProvider_ = contentProvider;
+        found->offerManager_ = std::move(offerManager);
+        return found;
     }
-    auto made
-        = std::make_shared<TradeInPickerManager>(Passkey(), std::move(node), contentProvider, std::move(offerManager));
-    managers.emplace(std::move(key), made);
-    return made;
+    return table().manager(key, [&] {
+        return std::make_shared<TradeInPickerManager>(
+            Passkey(), std::move(node), contentProvider, std::move(offerManager));
+    });
 }
 
-void TradeInPickerManager::removeManagers(const Package& package)
+bool TradeInPickerManager::belongsTo(const Package& package) const
 {
-    std::vector<std::string> keys;
-    for (const auto& [key, manager] : tradeInPickerRegistry()) {
-        const auto& provider = manager->contentProvider_;
-        if (provider && provider->package() && provider->package()->identifier() == package.identifier())
-            keys.push_back(manager->viewData_->statePropertyKey());
-    }
-    for (const auto& key : keys)
-        tradeInPickerRegistry().erase(key);
-}
-
-std::shared_ptr<TradeInPickerManager> TradeInPickerManager::registered(const std::string& key)
-{
-    const auto found = tradeInPickerRegistry().find(key);
-    return found == tradeInPickerRegistry().end() ? nullptr : found->second;
+    const auto& provider = contentProvider_;
+    return provider && provider->package() && provider->package()->identifier() == package.identifier();
 }
 
 TradeInPickerManager::TradeInPickerManager(Passkey, std::shared_ptr<ui::ViewData> viewData,

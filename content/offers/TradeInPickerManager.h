@@ -8,6 +8,7 @@
 
 #include "content/backend/OffersDictionary.h"
 #include "content/offers/TradeInPickerViewData.h"
+#include "content/providers/ComplexViewBuilders.h"
 
 namespace vitrane::ui {
 class ContentProvider;
@@ -30,7 +31,7 @@ const TradeInDevice& noTradeIn();
 // node (by its state key), kept in a process-wide table until its package closes; fetching it
 // again hands it the newest provider and that provider's offer manager. Every list is read afresh
 // from the content. Main thread only.
-class TradeInPickerManager {
+class TradeInPickerManager : public PackageViewManagers<TradeInPickerManager> {
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -40,10 +41,9 @@ public:
     // provider's offer manager (its node stays the one it was made with).
     static std::shared_ptr<TradeInPickerManager> shared(
         const std::shared_ptr<PackageContentProvider>& contentProvider, const std::shared_ptr<ui::ViewData>& viewData);
-    // Forgets the managers serving the package (by its manifest's identifier); others stay.
-    static void removeManagers(const Package& package);
-    // The manager registered under a state key, or null.
-    static std::shared_ptr<TradeInPickerManager> registered(const std::string& key);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
 
     TradeInPickerManager(Passkey, std::shared_ptr<ui::ViewData> viewData,
         std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<OfferProviderManager> offerManager);

@@ -4,9 +4,9 @@
 #include <functional>
 #include <utility>
 
-#include "content/complex/ComplexViewDescriptor.h"
 #include "content/customdata/VariableCustomDataAccessor.h"
 #include "content/offers/TradeInPickerManager.h"
+#include "content/providers/ComplexViewDescriptor.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
 #include "platform/dispatch/DispatchQueue.h"

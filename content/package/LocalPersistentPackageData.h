@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/contentdata/ContentDataDictionary.h"
+#include "content/model/ContentDataDictionary.h"
 #include "content/package/PackageSettings.h"
 #include "content/package/PreviewCanvasSettings.h"
 #include "foundation/coding/Codable.h"

@@ -3,11 +3,11 @@
 #include <boost/json/object.hpp>
 
 #include "content/components/Component.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/CustomContentProvider.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/PackageAssets.h"
 #include "content/package/PackagePages.h"
 #include "content/pages/Page.h"
-#include "content/providers/CustomContentProvider.h"
 #include "content/support/AttachmentManager.h"
 #include "foundation/dispatch/Executor.h"
 #include "platform/dispatch/DispatchQueue.h"

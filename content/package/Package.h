@@ -15,15 +15,15 @@
 #include "content/backend/Country.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/dataservices/Store.h"
+#include "content/model/PackageStatus.h"
+#include "content/model/Product.h"
 #include "content/package/Asset.h"
 #include "content/package/PackageContentData.h"
 #include "content/package/PackageError.h"
 #include "content/package/PackageFolderFormat.h"
 #include "content/package/PackageManifest.h"
 #include "content/package/PackageSettings.h"
-#include "content/package/PackageStatus.h"
 #include "content/package/PreviewCanvasSettings.h"
-#include "content/package/Product.h"
 #include "content/support/AppVersionInfo.h"
 #include "foundation/coding/CodingError.h"
 #include "foundation/core/AnyError.h"
@@ -53,6 +53,10 @@ struct PackageRemoteEncodedData;
 struct ServerSaveResponse;
 struct LocalPersistentPackageData;
 struct RuntimePreviewSettings;
+
+// Posted (with the package's folder, when it has one) after a view switched the package's locale,
+// so that what shows localised content refreshes.
+inline constexpr std::string_view localeRefreshNotification = "LocaleOverlayModel.refreshForLocale";
 
 // A content package in memory: manifest, pages, assets, texts, properties, settings, status, the
 // runtime selections that decide what it shows and the bound content of each locale. Shared and

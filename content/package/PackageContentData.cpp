@@ -7,10 +7,10 @@
 #include "content/contentdata/ContentDataFile.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
+#include "content/model/CustomContentProvider.h"
 #include "content/package/PackageFolderFormat.h"
-#include "content/providers/CustomContentProvider.h"
-#include "content/storage/PerformanceMonitor.h"
 #include "content/support/ActivityProgress.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/logging/Log.h"
 
 namespace vitrane::core {

@@ -11,7 +11,7 @@
 #include "content/backend/Country.h"
 #include "content/backend/QVXContentResponse.h"
 #include "content/contentdata/ContentData.h"
-#include "content/contentdata/ContentDataDictionary.h"
+#include "content/model/ContentDataDictionary.h"
 #include "foundation/core/AnyError.h"
 
 namespace vitrane::core {

@@ -12,14 +12,14 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
-#include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageContentServices.h"
 #include "content/package/RuntimePreviewSettings.h"
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/dispatch/Executor.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"

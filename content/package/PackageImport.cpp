@@ -1,12 +1,12 @@
 #include "content/components/Component.h"
-#include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
+#include "content/files/Workspace.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/OnDevicePreviewSettings.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
-#include "content/storage/Workspace.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::core {

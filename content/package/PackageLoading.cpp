@@ -2,24 +2,17 @@
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 
-#include "content/complex/CollectionPickerManager.h"
-#include "content/complex/RuntimeURLGeneratorManager.h"
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
-#include "content/offers/OfferProviderManager.h"
-#include "content/offers/TradeInPickerManager.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
 #include "content/package/PackageAssets.h"
+#include "content/package/PackageCloseHooks.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
-#include "content/productcomponents/CurrentProductProviderManager.h"
-#include "content/productcomponents/PersonalizedCompareManager.h"
-#include "content/productcomponents/SyncedAccessoriesProviderManager.h"
-#include "content/providers/PackageContentProvider.h"
-#include "content/storage/PerformanceMonitor.h"
 #include "content/support/AttachmentManager.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/dispatch/Executor.h"
 #include "viewengine/actions/ContentActionStore.h"
@@ -190,16 +183,9 @@ void Package::close()
     content_.removeAllCustomContentProviders();
     for (const auto& page : pages_)
         page->close();
-    // The view managers, registry by registry in a fixed order; the compare managers clear the
-    // selected device as theirs go, while the later registries still hold theirs.
-    CollectionPickerManager::removeManagers(*this);
-    OfferProviderManager::removeManager(*this);
-    PersonalizedCompareManager::removeManagers(*this);
-    TradeInPickerManager::removeManagers(*this);
-    CurrentProductProviderManager::removeManagers(*this);
-    SyncedAccessoriesProviderManager::removeManagers(*this);
-    RuntimeURLGeneratorManager::removeManagers(*this);
-    PackageContentProvider::cleanup(*this);
+    // The view managers the topics keep for the package, registry by registry in a fixed order,
+    // then the package's content providers (PackageCloseHooks.h).
+    PackageCloseHooks::standard().run(*this);
 }
 
 bool Package::isEqual(Package& other, bool comparePages)

@@ -11,7 +11,7 @@
 #include "content/package/Package.h"
 #include "content/package/PackageFolderFormat.h"
 #include "content/package/RuntimePreviewSettings.h"
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/extensions/Collation.h"
 #include "foundation/logging/Log.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "content/dataservices/QuelmProject.h"
-#include "content/package/DeviceType.h"
+#include "content/model/DeviceType.h"
+#include "content/model/QuelmProject.h"
 
 namespace vitrane::core {
 

@@ -14,7 +14,7 @@
 #include "content/package/PackageAssets.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/Log.h"
 #include "viewengine/actions/ContentActionStore.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "content/contentdata/NullAsDefault.h"
+#include "content/model/NullAsDefault.h"
 #include "content/package/AllowedOrientationCoder.h"
 #include "content/package/PackageReferenceData.h"
 #include "content/support/AttachmentManager.h"

@@ -12,11 +12,11 @@
 
 #include "content/backend/Country.h"
 #include "content/dataservices/Experience.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/DeviceType.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/AllowedOrientation.h"
 #include "content/package/AttractLoop.h"
 #include "content/package/CustomFontModel.h"
-#include "content/package/DeviceType.h"
 #include "content/timers/PackageTimerSettings.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/core/AnyError.h"

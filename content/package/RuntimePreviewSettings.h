@@ -9,7 +9,7 @@
 
 #include "content/backend/Country.h"
 #include "content/dataservices/Store.h"
-#include "content/package/Product.h"
+#include "content/model/Product.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/coding/CodingError.h"
 #include "foundation/utilities/UUID.h"

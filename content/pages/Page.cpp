@@ -1,7 +1,8 @@
 #include "content/pages/Page.h"
 
+#include "content/components/Component.h"
 #include "content/pages/LocalPersistentPageData.h"
-#include "content/records/FolderRecordImpl.h"
+#include "content/records/FolderRecordDefinitions.h"
 
 namespace vitrane::core {
 

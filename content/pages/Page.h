@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "content/model/PageStatus.h"
 #include "content/pages/PageManifest.h"
 #include "content/pages/PageSettings.h"
-#include "content/pages/PageStatus.h"
 #include "content/records/FolderRecord.h"
 
 namespace vitrane::core {

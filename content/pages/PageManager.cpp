@@ -1,7 +1,7 @@
 #include "content/pages/PageManager.h"
 
 #include "content/pages/Page.h"
-#include "content/records/RecordCacheImpl.h"
+#include "content/records/RecordCacheDefinitions.h"
 
 namespace vitrane::core {
 

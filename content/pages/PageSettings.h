@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "content/dataservices/QuelmProject.h"
-#include "content/package/DeviceType.h"
+#include "content/model/DeviceType.h"
+#include "content/model/QuelmProject.h"
 #include "foundation/coding/Codable.h"
 #include "platform/reactive/ObservableObject.h"
 #include "viewengine/node/WindowData.h"

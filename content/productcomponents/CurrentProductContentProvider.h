@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 
 namespace vitrane::core {
 
@@ -35,6 +35,8 @@ public:
 
     const std::shared_ptr<CurrentProductProviderManager>& manager() const { return manager_; }
     std::optional<std::string> currentProductIdentifier() const;
+    bool choosesCurrentProduct() const override { return true; }
+    std::optional<std::string> chosenProductIdentifier() const override { return currentProductIdentifier(); }
 
     std::string title() const override { return "Current Product"; }
     std::string identifier() const override;

@@ -19,12 +19,6 @@ namespace {
 
 // Managers by their node's state key. Used from the main thread only, where views are built and
 // packages close.
-std::map<std::string, std::shared_ptr<CurrentProductProviderManager>, std::less<>>& currentProductRegistry()
-{
-    static std::map<std::string, std::shared_ptr<CurrentProductProviderManager>, std::less<>> managers;
-    return managers;
-}
-
 // The managers whose current product is being worked out on this thread: a node whose binding names
 // its own provider as product provider asks for its product again while resolving that binding,
 // and answers none there instead of recursing without end.
@@ -76,33 +70,19 @@ std::shared_ptr<CurrentProductProviderManager> CurrentProductProviderManager::sh
 {
     auto node = viewData ? viewData : std::make_shared<ui::ViewData>();
     auto key = node->statePropertyKey();
-    auto& managers = currentProductRegistry();
-    if (const auto found = managers.find(key); found != managers.end()) {
-        found->second->contentProvider_ = contentProvider;
-        return found->second;
+    if (auto found = table().find(key)) {
+        found->contentProvider_ = contentProvider;
+        return found;
     }
     auto made = std::make_shared<CurrentProductProviderManager>(Passkey(), contentProvider, std::move(node));
     made->subscribe();
-    managers.emplace(std::move(key), made);
-    return made;
+    return table().manager(key, [&] { return made; });
 }
 
-void CurrentProductProviderManager::removeManagers(const Package& package)
+bool CurrentProductProviderManager::belongsTo(const Package& package) const
 {
-    std::vector<std::string> keys;
-    for (const auto& [key, manager] : currentProductRegistry()) {
-        const auto& provider = manager->contentProvider_;
-        if (provider && provider->package() && provider->package()->identifier() == package.identifier())
-            keys.push_back(manager->viewData_->statePropertyKey());
-    }
-    for (const auto& key : keys)
-        currentProductRegistry().erase(key);
-}
-
-std::shared_ptr<CurrentProductProviderManager> CurrentProductProviderManager::registered(const std::string& key)
-{
-    const auto found = currentProductRegistry().find(key);
-    return found == currentProductRegistry().end() ? nullptr : found->second;
+    const auto& provider = contentProvider_;
+    return provider && provider->package() && provider->package()->identifier() == package.identifier();
 }
 
 CurrentProductProviderManager::CurrentProductProviderManager(

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "content/components/BindingIdentifier.h"
-#include "content/package/Product.h"
+#include "content/model/Product.h"
 #include "content/productcomponents/CurrentProductProviderData.h"
+#include "content/providers/ComplexViewBuilders.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
 
@@ -28,7 +29,8 @@ class PackageContentProvider;
 // it chooses among and the fixed device shown for comparison. One per node (by its state key),
 // kept in a process-wide table until its package closes; showing the node again hands it the
 // newest content provider. Nothing is cached: every answer reads the package afresh. Main thread.
-class CurrentProductProviderManager : public platform::ObservableObject,
+class CurrentProductProviderManager : public PackageViewManagers<CurrentProductProviderManager>,
+                                      public platform::ObservableObject,
                                       public std::enable_shared_from_this<CurrentProductProviderManager> {
     struct Passkey {
         explicit Passkey() = default;
@@ -40,10 +42,9 @@ public:
     // The node's manager, made on first request; a manager found is pointed at this provider.
     static std::shared_ptr<CurrentProductProviderManager> shared(
         const std::shared_ptr<PackageContentProvider>& contentProvider, const std::shared_ptr<ui::ViewData>& viewData);
-    // Forgets the managers serving the package (by its manifest's identifier).
-    static void removeManagers(const Package& package);
-    // The manager registered under a state key, or null.
-    static std::shared_ptr<CurrentProductProviderManager> registered(const std::string& key);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
 
     CurrentProductProviderManager(
         Passkey, std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<ui::ViewData> viewData);

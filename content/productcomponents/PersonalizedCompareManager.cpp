@@ -27,14 +27,6 @@ namespace vitrane::core {
 
 namespace {
 
-using CompareRegistry = std::map<std::string, std::shared_ptr<PersonalizedCompareManager>, std::less<>>;
-
-CompareRegistry& compareRegistry()
-{
-    static CompareRegistry managers;
-    return managers;
-}
-
 void sendEvent(ui::SystemEventType type, std::string message)
 {
     ui::SystemEventManager::shared()->send(type, std::move(message));
@@ -120,31 +112,21 @@ std::shared_ptr<PersonalizedCompareManager> PersonalizedCompareManager::shared(
     if (!viewData)
         viewData = std::make_shared<ui::ViewData>();
     auto key = viewData->statePropertyKey();
-    auto& managers = compareRegistry();
-    if (const auto found = managers.find(key); found != managers.end())
-        return found->second;
-    auto made = std::make_shared<PersonalizedCompareManager>(
-        Key(), std::move(network), std::move(package), std::move(viewData));
-    managers.emplace(std::move(key), made);
-    return made;
+    return table().manager(key, [&] {
+        return std::make_shared<PersonalizedCompareManager>(
+            Key(), std::move(network), std::move(package), std::move(viewData));
+    });
 }
 
 void PersonalizedCompareManager::removeManagers(const Package& package)
 {
-    std::vector<std::string> keys;
-    for (const auto& [key, manager] : compareRegistry()) {
-        if (manager->package_ && manager->package_->manifest.identifier == package.manifest.identifier)
-            keys.push_back(key);
-    }
-    for (const auto& key : keys)
-        compareRegistry().erase(key);
+    PackageViewManagers::removeManagers(package);
     globallySelectedDeviceSubject().send(std::nullopt);
 }
 
-std::shared_ptr<PersonalizedCompareManager> PersonalizedCompareManager::registered(std::string_view key)
+bool PersonalizedCompareManager::belongsTo(const Package& package) const
 {
-    const auto found = compareRegistry().find(key);
-    return found == compareRegistry().end() ? nullptr : found->second;
+    return package_ && package_->manifest.identifier == package.manifest.identifier;
 }
 
 const platform::CurrentValueSubject<std::optional<std::string>>&

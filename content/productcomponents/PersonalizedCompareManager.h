@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "content/productcomponents/PersonalizedCompareData.h"
+#include "content/providers/ComplexViewBuilders.h"
 #include "foundation/network/TolvarNetworkError.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -28,7 +29,8 @@ class Package;
 // it, told by a remote notification or by polling the server, until a selection arrives or the
 // link expires. One manager per node (by its state-property key) lives in a process-wide registry
 // until its package closes. Main thread only.
-class PersonalizedCompareManager : public platform::ObservableObject,
+class PersonalizedCompareManager : public PackageViewManagers<PersonalizedCompareManager>,
+                                   public platform::ObservableObject,
                                    public std::enable_shared_from_this<PersonalizedCompareManager> {
     struct Key {
         explicit Key() = default;
@@ -60,8 +62,9 @@ public:
     // Drops the managers of packages with this package's identifier, then sends none on the
     // selection subject (also when none was dropped).
     static void removeManagers(const Package& package);
-    // The registered manager of a key, or null.
-    static std::shared_ptr<PersonalizedCompareManager> registered(std::string_view key);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
     // The device last chosen through any compare session; device pickers follow it.
     static const platform::CurrentValueSubject<std::optional<std::string>>& globallySelectedDeviceSubject();
 

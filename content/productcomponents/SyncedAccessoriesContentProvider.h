@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 
 namespace vitrane::core {
 

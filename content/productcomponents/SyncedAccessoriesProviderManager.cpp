@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "content/model/Product.h"
 #include "content/package/Package.h"
-#include "content/package/Product.h"
 #include "content/providers/ComplexViewBuilders.h"
 #include "content/providers/PackageContentProvider.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -11,12 +11,6 @@
 #include "viewengine/node/ViewData.h"
 
 namespace vitrane::core {
-
-namespace {
-
-using AccessoriesTable = ManagerTable<SyncedAccessoriesProviderManager>;
-
-} // namespace
 
 std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManager::shared(
     std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<ui::ViewData> viewData)
@@ -26,7 +20,7 @@ std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManag
     if (!contentProvider)
         contentProvider = PackageContentProvider::make(nullptr);
     auto key = viewData->statePropertyKey();
-    auto& table = AccessoriesTable::shared();
+    auto& table = PackageViewManagers::table();
     if (auto existing = table.find(key)) {
         existing->contentProvider_ = std::move(contentProvider);
         existing->observeAccessories();
@@ -39,18 +33,10 @@ std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManag
     return table.manager(key, [&] { return made; });
 }
 
-void SyncedAccessoriesProviderManager::removeManagers(const Package& package)
+bool SyncedAccessoriesProviderManager::belongsTo(const Package& package) const
 {
-    // By the key each manager was stored under: a node renamed since still leaves the table.
-    AccessoriesTable::shared().removeIf([&](const std::string&, const SyncedAccessoriesProviderManager& manager) {
-        const auto& provider = manager.contentProvider_;
-        return provider && provider->package() && provider->package()->identifier() == package.identifier();
-    });
-}
-
-std::shared_ptr<SyncedAccessoriesProviderManager> SyncedAccessoriesProviderManager::registered(const std::string& key)
-{
-    return AccessoriesTable::shared().find(key);
+    const auto& provider = contentProvider_;
+    return provider && provider->package() && provider->package()->identifier() == package.identifier();
 }
 
 SyncedAccessoriesProviderManager::SyncedAccessoriesProviderManager(

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/productcomponents/SyncedAccessoriesProviderData.h"
+#include "content/providers/ComplexViewBuilders.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/reactive/ObservableObject.h"
 
@@ -23,7 +24,8 @@ class PackageContentProvider;
 // whenever the package's accessory list changes. One per node, kept in a process-wide table under
 // the node's state key until its package closes; every request hands it the newest content
 // provider. Main thread only.
-class SyncedAccessoriesProviderManager : public platform::ObservableObject,
+class SyncedAccessoriesProviderManager : public PackageViewManagers<SyncedAccessoriesProviderManager>,
+                                         public platform::ObservableObject,
                                          public std::enable_shared_from_this<SyncedAccessoriesProviderManager> {
     struct Key {
         explicit Key() = default;
@@ -35,11 +37,9 @@ public:
     // at once, subscribes and is stored.
     static std::shared_ptr<SyncedAccessoriesProviderManager> shared(
         std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<ui::ViewData> viewData);
-    // Drops from the table every manager whose provider's package has the manifest identifier of
-    // this package.
-    static void removeManagers(const Package& package);
-    // The manager in the table under a key, or null.
-    static std::shared_ptr<SyncedAccessoriesProviderManager> registered(const std::string& key);
+    // Whether the manager serves the package (by its manifest's identifier); removeManagers()
+    // drops such managers when the package closes.
+    bool belongsTo(const Package& package) const;
 
     SyncedAccessoriesProviderManager(
         Key, std::shared_ptr<PackageContentProvider> contentProvider, std::shared_ptr<ui::ViewData> viewData);

@@ -4,10 +4,10 @@
 
 #include "content/backend/CollectionItemLookup.h"
 #include "content/contentdata/ContentData.h"
-#include "content/contentdata/EnvironmentContentEntry.h"
+#include "content/model/CustomContentProvider.h"
+#include "content/model/EnvironmentContentEntry.h"
 #include "content/package/Package.h"
 #include "content/providers/CollectionItemLookups.h"
-#include "content/providers/CustomContentProvider.h"
 #include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "viewengine/actions/StateProperty.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/contentdata/EnvironmentContentEntry.h"
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
+#include "content/model/EnvironmentContentEntry.h"
 
 namespace vitrane::ui {
 class ViewData;

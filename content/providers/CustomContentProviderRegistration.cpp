@@ -1,7 +1,7 @@
 #include "content/providers/CustomContentProviderRegistration.h"
 
+#include "content/model/CustomContentProvider.h"
 #include "content/package/Package.h"
-#include "content/providers/CustomContentProvider.h"
 #include "content/providers/PackageContentProvider.h"
 #include "viewengine/node/ViewData.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/contentdata/EnvironmentContentEntry.h"
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
+#include "content/model/EnvironmentContentEntry.h"
 #include "platform/reactive/Cancellable.h"
 #include "viewengine/actions/ContentAction.h"
 

@@ -2,7 +2,6 @@
 // the content locale.
 #include <algorithm>
 
-#include "content/complex/LocaleOverlayModel.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/providers/EnvironmentContentProvider.h"
@@ -74,7 +73,7 @@ void PackageContentProvider::switchLocale(bool fromBinding, std::string_view ide
     platform::AnyObject object;
     if (package_ && package_->url)
         object = platform::AnyObject::value(*package_->url);
-    platform::NotificationCenter::defaultCenter().post(std::string(LocaleOverlayModel::refreshForLocale), object);
+    platform::NotificationCenter::defaultCenter().post(std::string(localeRefreshNotification), object);
 }
 
 void PackageContentProvider::publishLocalizedValues(

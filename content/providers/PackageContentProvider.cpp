@@ -11,8 +11,7 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/pages/PageSettings.h"
-#include "content/productcomponents/CurrentProductContentProvider.h"
-#include "content/productcomponents/CurrentProductProviderData.h"
+#include "content/providers/ComplexViewCatalogue.h"
 #include "content/providers/ComplexViewType.h"
 #include "content/providers/EnvironmentContentProvider.h"
 #include "content/providers/PackageContentProviderConformance.h"
@@ -262,9 +261,11 @@ bool PackageContentProvider::usesCustomContent(
         if (passes(identifier))
             return true;
     }
-    for (const auto& identifier : currentProductProviderIdentifiers(viewData)) {
-        if (passes(identifier))
-            return true;
+    if (const auto* kind = ComplexViewCatalogue::standard().find(viewData); kind && kind->settingsBindings) {
+        for (const auto& identifier : kind->settingsBindings(viewData)) {
+            if (passes(identifier))
+                return true;
+        }
     }
     return false;
 }
@@ -308,8 +309,8 @@ std::optional<std::string> PackageContentProvider::productIdentifierFor(const ui
         const auto& providers = package_->customContentProviders();
         const auto found = providers.find(*named);
         if (found != providers.end()) {
-            if (const auto* current = dynamic_cast<const CurrentProductContentProvider*>(found->second.get())) {
-                if (auto identifier = current->currentProductIdentifier(); identifier && !identifier->empty())
+            if (found->second && found->second->choosesCurrentProduct()) {
+                if (auto identifier = found->second->chosenProductIdentifier(); identifier && !identifier->empty())
                     return identifier;
             }
         }

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "foundation/core/AnyError.h"
 #include "foundation/future/Future.h"
 #include "platform/ui/graphics/Geometry.h"
@@ -263,28 +263,12 @@ public:
     platform::ui::View customView(const std::shared_ptr<ui::ViewData>& viewData,
         const std::shared_ptr<ui::CompositeSettings>& settings,
         const std::shared_ptr<ui::ViewContextAdapter>& viewContext) const;
-    // The builders the provider owns (a node in, a view out; an empty view where the node has
-    // nothing to show).
-    // The code of the text bound through the node's data binding (else the QR-code text), in the
-    // node's QR-code look, framed square by the smaller of its frame sizes when both are known.
+    // The kinds' builders are their topics' (ComplexViewCatalogue.h); the provider builds the QR
+    // code itself: the code of the text bound through the node's data binding (else the QR-code
+    // text), in the node's QR-code look, framed square by the smaller of its frame sizes when both
+    // are known.
     platform::ui::View qrCodeView(
         const std::shared_ptr<ui::ViewData>& viewData, const std::shared_ptr<ui::CompositeSettings>& settings) const;
-    // A countdown from the package's visible reset length, in the package's current locale.
-    platform::ui::View resetCountdownView(const std::shared_ptr<ui::ViewData>& viewData) const;
-    platform::ui::View revealerView(const std::shared_ptr<ui::ViewData>& viewData) const;
-    // The carousel of the node's settings rebound to the hero products, its items built from the
-    // first item and button templates with one item provider per bound identifier; empty when the
-    // settings cannot be read.
-    platform::ui::View carouselView(const std::shared_ptr<ui::ViewData>& viewData) const;
-    platform::ui::View textCollectionView(const std::shared_ptr<ui::ViewData>& viewData) const;
-    // The view of the node's state child with a manager, made on first render, for the part
-    // numbers of its settings' collection entry; nothing for settings that do not decode or a
-    // node with fewer than three children.
-    platform::ui::View selfCheckoutView(const std::shared_ptr<ui::ViewData>& viewData) const;
-    // The node's singular or plural child by isPlural() of its settings; nothing for settings that
-    // do not decode.
-    platform::ui::View pluralView(const std::shared_ptr<ui::ViewData>& viewData) const;
-    platform::ui::View personalizedCompareView(const std::shared_ptr<ui::ViewData>& viewData) const;
     // The view of one item of a carousel: the node through a CompositeView with the given
     // provider, or with a new item provider for the identifier when none is given.
     platform::ui::View carouselItemView(const std::shared_ptr<ui::ViewData>& viewData, const std::string& identifier,

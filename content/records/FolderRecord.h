@@ -46,7 +46,7 @@ class Component;
 // Record befriends FolderRecord<Kind> and gives nestedComponents() (const and not),
 // takeLocalData(const LocalData&) (its own fields of a record read) and
 // localDataToWrite(identifiers) (the record to store). The member definitions are in
-// FolderRecordImpl.h, instantiated once by the kind's source.
+// FolderRecordDefinitions.h, instantiated once by the kind's source.
 template <typename Kind> class FolderRecord : public platform::ObservableObject {
 public:
     using Record = typename Kind::Record;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 
 namespace vitrane::core {
 

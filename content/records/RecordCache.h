@@ -21,7 +21,7 @@ namespace vitrane::core {
 // dropped in bulk when a registration leaves a multiple of 10 entries. Operations, folder reads
 // included, run one at a time on the cache's serial queue and answer through futures. The kind's
 // manager derives from it and names the operations; the member definitions are in
-// RecordCacheImpl.h, instantiated once by the manager's source.
+// RecordCacheDefinitions.h, instantiated once by the manager's source.
 template <typename Record> class RecordCache : public std::enable_shared_from_this<RecordCache<Record>> {
 public:
     using Done = std::monostate;

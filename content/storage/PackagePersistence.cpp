@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "content/package/PackageStatus.h"
+#include "content/model/PackageStatus.h"
 #include "foundation/core/AnyError.h"
 #include "foundation/future/Future.h"
 

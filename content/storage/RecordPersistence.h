@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "content/components/ComponentStatus.h"
-#include "content/pages/PageStatus.h"
+#include "content/model/ComponentStatus.h"
+#include "content/model/PageStatus.h"
 #include "foundation/core/AnyError.h"
 
 namespace vitrane::core {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/future/Future.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <optional>
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "platform/support/FileDescriptor.h"
 
 namespace vitrane::core {

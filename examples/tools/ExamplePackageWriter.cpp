@@ -20,7 +20,7 @@
 #include "content/archive/PackageArchiveReader.h"
 #include "content/components/Component.h"
 #include "content/contentdata/ContentData.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/RuntimePreviewSettings.h"
 #include "content/pages/Page.h"

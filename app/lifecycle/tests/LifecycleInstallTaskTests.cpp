@@ -19,7 +19,7 @@
 #include "app/support/FileDigest.h"
 #include "app/updates/PricingManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "platform/gtk/WindowHost.h"

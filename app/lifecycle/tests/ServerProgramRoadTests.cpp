@@ -24,7 +24,7 @@
 #include "app/store/StoreStatusManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
 #include "content/backend/NetworkResponseQueue.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "foundation/coding/Coding.h"

@@ -6,7 +6,7 @@
 #include "app/preview/tests/PreviewTestSupport.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
 #include "content/builder/BridgeMessage.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/Package.h"
 #include "content/package/RuntimePreviewSettings.h"

@@ -22,7 +22,7 @@
 #include "app/registration/tests/RegistrationTestSupport.h"
 #include "app/store/StoreHoursFile.h"
 #include "app/updates/PushManager.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "platform/dispatch/DispatchQueue.h"

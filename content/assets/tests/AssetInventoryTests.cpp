@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "content/assets/AssetInventory.h"
 #include "content/assets/tests/AssetTestSupport.h"
 #include "content/backend/Country.h"
+#include "content/bindingbrowser/AssetInventory.h"
 #include "content/contentdata/ContentData.h"
-#include "content/contentdata/ContentDataDictionary.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataDictionary.h"
+#include "content/model/ContentDataEntry.h"
+#include "content/model/CustomContentProvider.h"
 #include "content/pages/Page.h"
-#include "content/providers/CustomContentProvider.h"
 #include "content/support/ActivityProgress.h"
 #include "testsupport/MainLoop.h"
 #include "viewengine/actions/ContentAction.h"

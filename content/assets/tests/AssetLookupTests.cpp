@@ -3,7 +3,7 @@
 #include "content/assets/AssetPaths.h"
 #include "content/assets/ImageService.h"
 #include "content/assets/tests/AssetTestSupport.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/package/PackageAssets.h"
 
 using namespace vitrane::core;

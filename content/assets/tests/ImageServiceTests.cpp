@@ -5,7 +5,7 @@
 #include "content/assets/ImageService.h"
 #include "content/assets/tests/AssetTestSupport.h"
 #include "content/backend/NetworkRequestManager.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"

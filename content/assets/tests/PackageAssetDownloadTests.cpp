@@ -10,7 +10,7 @@
 #include "content/assets/tests/AssetTestSupport.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/contentdata/ContentData.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/package/PackageAssets.h"
 #include "content/support/ActivityWindowProgress.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "content/builder/ScheduleStatus.h"
+#include "content/model/ScheduleStatus.h"
 
 using vitrane::core::ScheduleStatus;
 

@@ -8,9 +8,9 @@
 
 #include "content/complex/CarouselData.h"
 #include "content/complex/CollectionPickerData.h"
-#include "content/complex/ComplexViewDescriptor.h"
 #include "content/complex/GeneralDataTranslator.h"
 #include "content/complex/SelectedDeviceSubject.h"
+#include "content/providers/ComplexViewDescriptor.h"
 #include "viewengine/node/GeneralData.h"
 #include "viewengine/node/ViewData.h"
 

@@ -5,7 +5,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include "content/contentdata/ContentDataDictionary.h"
+#include "content/model/ContentDataDictionary.h"
 #include "foundation/coding/Coding.h"
 
 using namespace vitrane::core;

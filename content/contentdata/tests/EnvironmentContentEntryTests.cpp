@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/contentdata/EnvironmentContentEntry.h"
+#include "content/model/EnvironmentContentEntry.h"
 
 using vitrane::core::EnvironmentContentEntry;
 using Case = EnvironmentContentEntry::Case;

@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unordered_set>
 
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 #include "foundation/coding/Coding.h"
 
 using namespace vitrane::core;

@@ -110,7 +110,7 @@ public:
     }
     ~OfferPackage()
     {
-        OfferProviderManager::removeManager(*package_);
+        OfferProviderManager::removeManagers(*package_);
         testsupport::drainMainLoop();
     }
     OfferPackage(const OfferPackage&) = delete;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "content/complex/ComplexViewDescriptor.h"
 #include "content/offers/TradeInPickerManager.h"
 #include "content/offers/TradeInPickerView.h"
 #include "content/offers/tests/OfferTestContent.h"
 #include "content/offers/tests/TradeInPickerTestContent.h"
+#include "content/providers/ComplexViewDescriptor.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/host/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"

@@ -10,6 +10,7 @@
 #include "content/complex/RuntimeURLGeneratorManager.h"
 #include "content/offers/TradeInPickerManager.h"
 #include "content/package/Package.h"
+#include "content/package/PackageCloseHooks.h"
 #include "content/productcomponents/CurrentProductProviderManager.h"
 #include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/productcomponents/SyncedAccessoriesProviderManager.h"
@@ -80,6 +81,27 @@ TEST(PackageClose, ViewManagersAreRemovedRegistryByRegistryInOrder)
     EXPECT_FALSE(SyncedAccessoriesProviderManager::registered(accessoriesKey));
     EXPECT_FALSE(RuntimeURLGeneratorManager::registered(generatorKey));
     testsupport::drainMainLoop();
+}
+
+// The hooks the feature folders register run by rank whatever order they were registered in,
+// and hooks of one rank in the order they were added; the standard list is the closing order.
+TEST(PackageClose, HooksRunByRankThenInOrderAdded)
+{
+    PackageCloseHooks hooks;
+    std::vector<std::string> ran;
+    const auto hook = [&ran](std::string name) { return [&ran, name](const Package&) { ran.push_back(name); }; };
+    hooks.add(700, "late", hook("late"));
+    hooks.add(100, "first", hook("first"));
+    hooks.add(400, "middle", hook("middle"));
+    hooks.add(100, "first again", hook("first again"));
+    const auto package = Package::make();
+    hooks.run(*package);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "first again", "middle", "late"}));
+    EXPECT_EQ(hooks.names(), ran);
+
+    EXPECT_EQ(PackageCloseHooks::standard().names(),
+        (std::vector<std::string>{"collection pickers", "offer provider", "personalised compares", "trade-in pickers",
+            "current products", "synced accessories", "runtime-URL generators", "content providers"}));
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "content/backend/NetworkRequestManager.h"
-#include "content/dataservices/QuelmProject.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageContentServices.h"
 #include "content/package/RuntimePreviewSettings.h"

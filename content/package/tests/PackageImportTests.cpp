@@ -6,11 +6,11 @@
 #include <boost/json/parse.hpp>
 
 #include "content/components/Component.h"
-#include "content/dataservices/QuelmProject.h"
+#include "content/files/Workspace.h"
+#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/tests/PackageTestFolder.h"
 #include "content/pages/Page.h"
-#include "content/storage/Workspace.h"
 #include "platform/defaults/UserDefaults.h"
 #include "testsupport/MainLoop.h"
 

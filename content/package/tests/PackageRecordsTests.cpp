@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "content/model/DeviceType.h"
+#include "content/model/PackageStatus.h"
+#include "content/model/Product.h"
 #include "content/package/Asset.h"
 #include "content/package/AttractLoop.h"
-#include "content/package/DeviceType.h"
-#include "content/package/PackageStatus.h"
-#include "content/package/Product.h"
 #include "foundation/coding/Coding.h"
 
 using namespace vitrane::core;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "content/dataservices/QuelmProject.h"
 #include "content/files/JSONCoding.h"
+#include "content/model/QuelmProject.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
 #include "content/pages/PageError.h"

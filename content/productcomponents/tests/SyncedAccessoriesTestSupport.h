@@ -14,8 +14,8 @@
 
 #include "content/contentdata/ContentData.h"
 #include "content/dataservices/Store.h"
+#include "content/model/Product.h"
 #include "content/package/Package.h"
-#include "content/package/Product.h"
 #include "content/productcomponents/SyncedAccessoriesProviderData.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"

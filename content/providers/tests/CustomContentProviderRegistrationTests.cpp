@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "content/model/CustomContentProvider.h"
 #include "content/package/Package.h"
 #include "content/providers/ComplexViewType.h"
-#include "content/providers/CustomContentProvider.h"
 #include "content/providers/CustomContentProviderRegistration.h"
 #include "content/providers/PackageContentProvider.h"
 #include "testsupport/MainLoop.h"

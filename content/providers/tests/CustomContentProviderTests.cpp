@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 #include "content/providers/CustomContentProviderRegistration.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Decoder.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "content/storage/ApplicationLog.h"
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/ApplicationLog.h"
+#include "content/support/PerformanceMonitor.h"
 #include "platform/time/Clock.h"
 #include "testsupport/TempFolder.h"
 

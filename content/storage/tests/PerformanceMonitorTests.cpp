@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/logging/SystemLog.h"
 #include "platform/time/Clock.h"
 

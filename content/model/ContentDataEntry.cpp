@@ -1,7 +1,7 @@
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataEntry.h"
 
-#include "content/contentdata/HashCombine.h"
-#include "content/contentdata/NullAsDefault.h"
+#include "content/model/NullAsDefault.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

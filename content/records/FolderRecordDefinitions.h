@@ -1,11 +1,13 @@
 #pragma once
 
 // The member definitions of FolderRecord, for the one source of each kind that instantiates it
-// (`template class FolderRecord<Kind>;`).
+// (`template class FolderRecord<Kind>;`). The kind's nested components are used through their
+// interface only when the template is instantiated: that source includes Component.h, so the
+// records stay below the components.
 
 #include <algorithm>
+#include <type_traits>
 
-#include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
 #include "content/files/PackageFolder.h"
@@ -99,7 +101,10 @@ template <typename Kind> void FolderRecord<Kind>::removeComponent(const foundati
 
 template <typename Kind> void FolderRecord<Kind>::removeComponent(const std::shared_ptr<Component>& component)
 {
-    removeComponent(foundation::UUID(component->identifier()));
+    // Read through the kind's own list type: Component is complete only where the kind instantiates.
+    using Nested = typename std::remove_cvref_t<decltype(self().nestedComponents())>::value_type;
+    const Nested& nested = component;
+    removeComponent(foundation::UUID(nested->identifier()));
 }
 
 template <typename Kind> bool FolderRecord<Kind>::isEqual(Record& other, bool includingComponents)

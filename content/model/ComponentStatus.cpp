@@ -1,4 +1,4 @@
-#include "content/components/ComponentStatus.h"
+#include "content/model/ComponentStatus.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

@@ -1,4 +1,4 @@
-#include "content/contentdata/EnvironmentContentEntry.h"
+#include "content/model/EnvironmentContentEntry.h"
 
 namespace vitrane::core {
 

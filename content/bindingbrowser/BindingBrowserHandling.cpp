@@ -1,15 +1,15 @@
 #include <map>
 #include <set>
 
-#include "content/assets/AssetInventory.h"
 #include "content/assets/ImageService.h"
 #include "content/assets/PackageAssetDownload.h"
 #include "content/backend/Country.h"
-#include "content/contentdata/ContentDataEntry.h"
-#include "content/dataservices/BindingBrowserService.h"
+#include "content/bindingbrowser/AssetInventory.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/model/ContentDataEntry.h"
 #include "content/package/Package.h"
-#include "content/storage/PerformanceMonitor.h"
 #include "content/support/ActivityProgress.h"
+#include "content/support/PerformanceMonitor.h"
 #include "foundation/dispatch/Executor.h"
 #include "foundation/logging/Log.h"
 #include "foundation/network/URL.h"
@@ -66,7 +66,7 @@ Future<std::monostate> updateOnMain(std::shared_ptr<Package> package, HandlingRe
         });
 }
 
-Future<std::string> currentLocaleOnMain(std::shared_ptr<Package> package)
+Future<std::string> handlingLocaleOnMain(std::shared_ptr<Package> package)
 {
     return Future<std::string>::run(
         foundation::Dispatch::main, [package = std::move(package)] { return package->currentLocale(); });
@@ -129,7 +129,7 @@ Future<std::monostate> handle(HandlingInputs in)
     co_await in.service->setContentData(responses).resumingOn(foundation::Dispatch::main);
     co_await in.service->setContentFetched(true).resumingOn(foundation::Dispatch::main);
     co_await updateOnMain(in.package, responses, in.merging);
-    const auto locale = co_await currentLocaleOnMain(in.package);
+    const auto locale = co_await handlingLocaleOnMain(in.package);
     for (const auto& response : responses) {
         if (response.locale == locale) {
             co_await in.service->setActiveContent(response).resumingOn(foundation::Dispatch::main);

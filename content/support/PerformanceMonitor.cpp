@@ -1,10 +1,10 @@
-#include "content/storage/PerformanceMonitor.h"
+#include "content/support/PerformanceMonitor.h"
 
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
-#include "content/storage/ApplicationLog.h"
+#include "content/support/ApplicationLog.h"
 #include "foundation/logging/DatePatternFormatter.h"
 #include "foundation/logging/SystemLog.h"
 #include "platform/identity/AppIdentity.h"

@@ -1,4 +1,4 @@
-#include "content/providers/PersonalizedCompareContentProvider.h"
+#include "content/productcomponents/PersonalizedCompareContentProvider.h"
 
 #include "content/productcomponents/PersonalizedCompareManager.h"
 #include "content/providers/PackageContentProvider.h"

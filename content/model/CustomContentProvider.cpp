@@ -1,6 +1,6 @@
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 
 namespace vitrane::core {
 
@@ -152,6 +152,16 @@ ContentDataDictionary prefixingIdentifiers(const ContentDataDictionary& dictiona
             child = prefixingIdentifiers(child, prefix);
     }
     return copy;
+}
+
+bool CustomContentProvider::choosesCurrentProduct() const
+{
+    return false;
+}
+
+std::optional<std::string> CustomContentProvider::chosenProductIdentifier() const
+{
+    return std::nullopt;
 }
 
 } // namespace vitrane::core

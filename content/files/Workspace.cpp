@@ -1,4 +1,4 @@
-#include "content/storage/Workspace.h"
+#include "content/files/Workspace.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,17 +1,16 @@
-#include "content/assets/AssetInventory.h"
+#include "content/bindingbrowser/AssetInventory.h"
 
 #include <mutex>
 
 #include "content/backend/Country.h"
 #include "content/components/Component.h"
 #include "content/contentdata/ContentData.h"
-#include "content/contentdata/ContentDataEntry.h"
-#include "content/offers/OffersContentProvider.h"
+#include "content/model/ContentDataEntry.h"
+#include "content/model/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
-#include "content/productcomponents/CurrentProductContentProvider.h"
-#include "content/productcomponents/SyncedAccessoriesContentProvider.h"
-#include "content/providers/CustomContentProvider.h"
+#include "content/providers/ComplexViewCatalogue.h"
 #include "content/providers/PackageContentProvider.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/dispatch/Executor.h"
@@ -332,20 +331,18 @@ void InventoryProviderKinds::setFactory(ComplexViewType type, CustomContentProvi
 
 std::optional<CustomContentProviderFactory> InventoryProviderKinds::factory(ComplexViewType type)
 {
-    if (type != ComplexViewType::offersProvider && type != ComplexViewType::currentProductProvider
-        && type != ComplexViewType::syncedAccessoriesProvider)
+    // Only the kinds registered as inventoried; the others' providers rebase nothing the
+    // inventory looks for.
+    const auto* kind = ComplexViewCatalogue::standard().find(type);
+    if (!kind || !kind->inventoried)
         return std::nullopt;
     auto& kinds = providerKinds();
     const std::scoped_lock lock(kinds.mutex);
     const auto found = kinds.factories.find(type);
     if (found != kinds.factories.end())
         return found->second;
-    // The kinds whose providers are built in make their own.
-    if (type == ComplexViewType::offersProvider)
-        return CustomContentProviderFactory(&OffersContentProvider::provider);
-    if (type == ComplexViewType::currentProductProvider)
-        return CustomContentProviderFactory(&CurrentProductContentProvider::provider);
-    return CustomContentProviderFactory(&SyncedAccessoriesContentProvider::provider);
+    // Otherwise each kind makes its own providers.
+    return kind->customProvider;
 }
 
 void InventoryProviderKinds::setCurrentProductCheck(std::function<bool(const CustomContentProvider&)> check)
@@ -365,7 +362,7 @@ bool InventoryProviderKinds::isCurrentProduct(const CustomContentProvider& provi
     }
     if (check)
         return check(provider);
-    return dynamic_cast<const CurrentProductContentProvider*>(&provider) != nullptr;
+    return provider.choosesCurrentProduct();
 }
 
 std::vector<std::string> collectionItemIdentifiers(Package& package, const std::string& binding)

@@ -1,6 +1,6 @@
-#include "content/package/DeviceType.h"
+#include "content/model/DeviceType.h"
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

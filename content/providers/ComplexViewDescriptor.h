@@ -42,8 +42,8 @@ struct ComplexViewDescriptor {
     }
 };
 
-// The descriptor of a kind: the collection picker, the offers display and filter, the trade-in
-// picker and the runtime-URL generator have one; the other thirteen kinds none.
+// The descriptor of a kind, as its topic registered it in the standard catalogue
+// (ComplexViewCatalogue.h); none for a kind the builder does not offer.
 std::optional<ComplexViewDescriptor> complexViewDescriptor(ComplexViewType type);
 // The same three answers by kind; a new template each time; none for a kind without descriptor.
 std::shared_ptr<ui::ViewData> templateViewData(ComplexViewType type);
@@ -53,5 +53,7 @@ std::optional<std::string_view> displayTitle(ComplexViewType type);
 // A custom node whose content is the kind's raw value; with `settings` (JSON text) as its
 // general data when given. The start of every template.
 std::shared_ptr<ui::ViewData> complexTemplateNode(ComplexViewType type, std::string_view settings = {});
+// The same for a kind known by its raw value alone.
+std::shared_ptr<ui::ViewData> complexTemplateNode(std::string_view rawValue, std::string_view settings);
 
 } // namespace vitrane::core

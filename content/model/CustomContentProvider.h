@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/contentdata/ContentDataDictionary.h"
-#include "content/contentdata/ContentDataEntry.h"
+#include "content/model/ContentDataDictionary.h"
+#include "content/model/ContentDataEntry.h"
 
 namespace vitrane::ui {
 class ViewData;
@@ -89,6 +89,11 @@ public:
     // entry (preferred) or a collection entry, titled by the descriptor's key.
     virtual std::optional<ContentDataEntry> contentEntry(std::string_view identifier,
         const std::optional<std::string>& bindingIdentifier, const std::optional<std::string>& productIdentifier) const;
+    // Whether the provider chooses the current product for the views below it (the current-product
+    // provider); its product then scopes their bindings. False by default.
+    virtual bool choosesCurrentProduct() const;
+    // The product it has chosen: none by default, or while it has none.
+    virtual std::optional<std::string> chosenProductIdentifier() const;
     // The raw value for a binding identifier.
     virtual std::optional<ContentEntryValue> value(std::string_view identifier,
         const std::optional<std::string>& bindingIdentifier,

@@ -1,6 +1,6 @@
-#include "content/dataservices/QuelmProject.h"
+#include "content/model/QuelmProject.h"
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/extensions/Collation.h"
 

@@ -1,4 +1,4 @@
-#include "content/dataservices/BindingBrowserService.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,9 +1,9 @@
-#include "content/package/Product.h"
+#include "content/model/Product.h"
 
 #include <initializer_list>
 #include <string_view>
 
-#include "content/contentdata/HashCombine.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

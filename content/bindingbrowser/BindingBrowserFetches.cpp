@@ -7,7 +7,7 @@
 #include "content/backend/EndpointCatalogue.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
-#include "content/dataservices/BindingBrowserService.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
 #include "content/package/Package.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/coding/Coding.h"

@@ -1,7 +1,7 @@
-#include "content/contentdata/ContentDataDictionary.h"
+#include "content/model/ContentDataDictionary.h"
 
-#include "content/contentdata/HashCombine.h"
-#include "content/contentdata/PresizedList.h"
+#include "content/model/PresizedList.h"
+#include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {

@@ -1,6 +1,6 @@
-#include "content/pages/PageStatus.h"
+#include "content/model/PageStatus.h"
 
-#include "content/components/ComponentStatus.h"
+#include "content/model/ComponentStatus.h"
 
 namespace vitrane::core {
 

@@ -1,4 +1,4 @@
-#include "content/storage/ApplicationLog.h"
+#include "content/support/ApplicationLog.h"
 
 #include <algorithm>
 #include <cstdlib>

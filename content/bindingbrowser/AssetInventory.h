@@ -35,9 +35,10 @@ struct ViewDataIdentifiers {
 // The position of the first entry whose node has the node's identifier; none when there is none.
 std::optional<std::size_t> entryIndex(const std::vector<ViewDataIdentifiers>& entries, const ui::ViewData& viewData);
 
-// The custom content providers the inventory makes for complex views of the three provider kinds
-// (offers, current product, synced accessories). A factory installed here wins; otherwise each
-// kind makes its own providers, and current-product providers are recognised by their type.
+// The custom content providers the inventory makes for complex views of the kinds registered as
+// inventoried (ComplexViewCatalogue.h: offers, current product, synced accessories). A factory
+// installed here wins; otherwise each kind makes its own providers, and current-product providers
+// are recognised by CustomContentProvider::choosesCurrentProduct().
 class InventoryProviderKinds {
 public:
     static void setFactory(ComplexViewType type, CustomContentProviderFactory factory);

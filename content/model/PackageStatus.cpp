@@ -1,4 +1,4 @@
-#include "content/package/PackageStatus.h"
+#include "content/model/PackageStatus.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/providers/CustomContentProvider.h"
+#include "content/model/CustomContentProvider.h"
 #include "platform/reactive/Cancellable.h"
 
 namespace vitrane::core {
