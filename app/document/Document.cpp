@@ -388,6 +388,15 @@ std::shared_ptr<core::Page> Document::shownPage() const
     return settings ? package_->page(settings->landingPage()) : nullptr;
 }
 
+bool Document::contentDataRead(const std::string& locale)
+{
+    // The package reads its content as the page's bindings would (every locale's file, the first
+    // time), so the shown locale's file is decoded once: only when it did not read is it read
+    // again, for the reason.
+    package_->contentData(locale);
+    return package_->contentDataForAllLocales().contains(locale);
+}
+
 std::optional<std::string> Document::pageRefusal(core::Page& page)
 {
     if (const auto found = pageChecks_.find(page.identifier()); found != pageChecks_.end())
@@ -403,7 +412,7 @@ std::optional<std::string> Document::pageRefusal(core::Page& page)
             + " (the value is left out)");
     if (check.refusal)
         refusal = file.string() + ": " + *check.refusal;
-    else if (package_->url)
+    else if (package_->url && !contentDataRead(package_->currentLocale()))
         refusal = unreadableContentFile(*package_->url, package_->currentLocale());
     if (refusal)
         Log::error("Page " + name + " cannot be shown: " + *refusal);

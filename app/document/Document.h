@@ -120,6 +120,8 @@ private:
     void bindToDevice(LifecycleContext& lifecycle);
     void bindToBuilder(LifecycleContext& lifecycle);
     void applyPollingInterval(LifecycleContext& lifecycle);
+    // Whether the package holds the locale's content, read now when it was not yet.
+    bool contentDataRead(const std::string& locale);
 
     std::shared_ptr<core::Package> package_;
     std::filesystem::path fileURL_;

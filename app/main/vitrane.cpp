@@ -9,6 +9,7 @@
 #include "app/program/VitraneProgram.h"
 #include "foundation/crypto/CryptoLibrary.h"
 #include "platform/support/LargePageHeap.h"
+#include "viewengine/device/DeviceProperties.h"
 
 namespace {
 
@@ -60,5 +61,9 @@ int main(int argc, char** argv)
     platform::useLargePagesForHeap();
     // Before the toolkit reads its environment, and before any thread could.
     chooseWindowRenderer();
+    // The view engine's device description applies its default preview device on the main queue's
+    // first turn: made now, that turn comes before any page is built, and the first page is built
+    // for that device instead of being evaluated again when it is applied.
+    vitrane::ui::DeviceProperties::shared();
     return vitrane::app::runVitraneProgram(argc, argv);
 }

@@ -165,7 +165,9 @@ std::shared_ptr<DocumentViewController> RootViewController::makeDocumentViewCont
     // Web views may be inspected on devices that carry a configuration profile.
     std::weak_ptr<ui::CompositeSettings> weakSettings = settings;
     auto answer = [weakSettings](bool installed) {
-        if (auto store = weakSettings.lock()) {
+        // An answer that changes nothing is not announced: every view of the page observes the
+        // settings, and would be evaluated again for it.
+        if (auto store = weakSettings.lock(); store && store->isWebViewInspectable.get() != installed) {
             store->isWebViewInspectable = installed;
         }
     };

@@ -75,14 +75,16 @@ protected:
         testsupport::drainMainLoop();
     }
 
-    void makeRoot(std::vector<std::string> arguments = {})
+    using ProfileCheck = std::function<void(const std::function<void(bool)>&)>;
+    void makeRoot(std::vector<std::string> arguments = {},
+        ProfileCheck checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(true); })
     {
         RootViewController::Collaborators root;
         root.lifecycle = lifecycle_;
         root.windowManager = manager_;
         root.arguments = std::move(arguments);
         root.testPackageURL = [] { return std::optional<fs::path>(); };
-        root.checkInstalledProfiles = [](const std::function<void(bool)>& answer) { answer(true); };
+        root.checkInstalledProfiles = std::move(checkInstalledProfiles);
         root.documentCollaborators = shelltests::quietDocumentCollaborators();
         root.localizer = [](std::string_view, std::string_view fallback) { return std::string(fallback); };
         root.notificationCenter = &center_;
@@ -151,6 +153,25 @@ TEST_F(RootView, OpeningThePackageShowsItsLandingWindowAndEndsTheFreshLaunch)
     EXPECT_FALSE(root_->recreatePreloadableWebViews());
     // The initial value, the opened document and the cleared one.
     EXPECT_EQ(announcements, 3);
+}
+
+// Every view of the page observes the settings: an answer that leaves the switch as it was
+// announces nothing (the page is not evaluated again for it); one that turns it on does.
+TEST_F(RootView, AnInstalledProfileAnswerIsAnnouncedOnlyWhenItChangesTheInspectableSwitch)
+{
+    std::function<void(bool)> answer;
+    makeRoot({}, [&](const std::function<void(bool)>& given) { answer = given; });
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(answer);
+    const auto settings = root_->displayModel()->settings();
+    int changes = 0;
+    auto watch = settings->objectWillChange().sink([&](platform::Void) { ++changes; });
+    answer(false);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(settings->isWebViewInspectable.get());
+    answer(true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(settings->isWebViewInspectable.get());
 }
 
 TEST_F(RootView, APackageWithoutItsLandingPageShowsTheFirstPagesTreeAndOpensNoWindow)

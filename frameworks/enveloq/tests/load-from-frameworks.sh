@@ -11,4 +11,11 @@ mkdir -p "$folder/app/Frameworks"
 cp "$loader" "$folder/app/"
 cp "$library" "$folder/app/Frameworks/libenveloq.so.1"
 cp "$platform" "$folder/app/Frameworks/"
-env -u LD_LIBRARY_PATH "$folder/app/$(basename "$loader")" "$folder/app/Frameworks"
+# The web engine the loader ends with probes the display's OpenGL driver: under the test command
+# the driver stays loaded to the end (scripts/run-test-program.sh), so that the leak check can name
+# its buffers.
+preload=()
+if [ -n "${VITRANE_KEEP_GL_DRIVER:-}" ] && [ -f "$VITRANE_KEEP_GL_DRIVER" ]; then
+  preload=("LD_PRELOAD=$VITRANE_KEEP_GL_DRIVER${LD_PRELOAD:+:$LD_PRELOAD}")
+fi
+env -u LD_LIBRARY_PATH ${preload[@]+"${preload[@]}"} "$folder/app/$(basename "$loader")" "$folder/app/Frameworks"

@@ -1,6 +1,8 @@
 // Linked with Enveloq as the program is: checks that the library was loaded
-// from the Frameworks folder given, and that a manager it makes observes the
-// program's own default notification centre, not a copy of its own.
+// from the Frameworks folder given, that a manager it makes observes the
+// program's own default notification centre, not a copy of its own, and that
+// loading and using it maps no WebKitGTK until its web-view switches are called
+// (builds that load the lazy libraries at start excepted), which then work.
 // Usage: enveloq_loader <frameworks folder>
 
 #include <dlfcn.h>
@@ -8,10 +10,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "enveloq/Enveloq.h"
+#include "enveloq/WebKitWrapper.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace {
@@ -30,6 +35,15 @@ std::string drain(int descriptor)
     while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(got));
     return text;
+}
+
+// Whether a file of the web engine is mapped into this process.
+bool webKitMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("/libwebkitgtk-") != std::string::npos;
 }
 
 } // namespace
@@ -66,6 +80,39 @@ int main(int argc, char** argv)
     ::close(pipe[0]);
     if (output.rfind("VITRANETRIAGE: dumping \"Sysreport.started\" notification\n", 0) != 0) {
         return failed("a notification posted on the program's default centre was not dumped: " + output);
+    }
+
+    // Nothing above shows web content: the web engine (some eighty libraries with what it
+    // brings) stays unloaded.
+    if (webKitMapped() != ENVELOQ_WEBKIT_AT_START) {
+        return failed(ENVELOQ_WEBKIT_AT_START ? "WebKitGTK is not loaded at start in this build"
+                                              : "WebKitGTK was loaded without any web view");
+    }
+    // A web view's settings, as the web host makes them (which loads the engine); the switches
+    // reach the engine through the library.
+    void* engine = ::dlopen(ENVELOQ_WEBKIT_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    if (!engine) {
+        return failed(std::string("cannot load ") + ENVELOQ_WEBKIT_LIBRARY);
+    }
+    using NewSettings = WebKitSettings* (*)();
+    using GetSwitch = int (*)(WebKitSettings*);
+    const auto newSettings = reinterpret_cast<NewSettings>(::dlsym(engine, "webkit_settings_new"));
+    const auto writesConsole
+        = reinterpret_cast<GetSwitch>(::dlsym(engine, "webkit_settings_get_enable_write_console_messages_to_stdout"));
+    const auto developerExtras
+        = reinterpret_cast<GetSwitch>(::dlsym(engine, "webkit_settings_get_enable_developer_extras"));
+    if (!newSettings || !writesConsole || !developerExtras) {
+        return failed("the web engine lacks its settings functions");
+    }
+    WebKitSettings* settings = newSettings();
+    enveloq::WebKitWrapper::configurePreferences(settings, true);
+    const bool reached = writesConsole(settings) && developerExtras(settings);
+    using Unref = void (*)(void*);
+    if (const auto unref = reinterpret_cast<Unref>(::dlsym(RTLD_DEFAULT, "g_object_unref"))) {
+        unref(settings);
+    }
+    if (!reached) {
+        return failed("the web-view switches did not reach the settings");
     }
     return 0;
 }
