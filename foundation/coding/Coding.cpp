@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <boost/json/serialize.hpp>
 
@@ -107,14 +108,37 @@ bool oddKeyValueList(Decoder& decoder)
 // ---- key index
 
 namespace {
+// The length and up to eight bytes from each end: keys of one table differ there, and a key is
+// hashed at every lookup, so the hash reads no more than that.
 std::uint64_t hashKey(std::string_view key)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : key) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (key.size() >= 8) {
+        std::memcpy(&head, key.data(), 8);
+        std::memcpy(&tail, key.data() + key.size() - 8, 8);
+    } else {
+        for (const char c : key)
+            head = (head << 8) | static_cast<unsigned char>(c);
     }
-    return hash ^ (hash >> 29);
+    std::uint64_t hash = (head ^ key.size()) * 0x9E3779B97F4A7C15ull;
+    hash ^= (tail + (hash >> 29)) * 0xC2B2AE3D27D4EB4Full;
+    return hash ^ (hash >> 32);
+}
+
+// Byte equality of two keys; keys of up to 16 bytes are compared in two words each, without a call.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() < 8 || a.size() > 16)
+        return a == b;
+    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + a.size() - 8, 8);
+    std::memcpy(&b1, b.data() + b.size() - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 } // namespace
 
@@ -130,10 +154,11 @@ void KeyIndex::build(const std::vector<std::string_view>& keys, const std::vecto
     for (std::size_t field = 0; field < keys.size(); ++field) {
         if (!readable[field])
             continue;
-        auto slot = hashKey(keys[field]) & mask_;
+        const auto hash = hashKey(keys[field]);
+        auto slot = hash & mask_;
         bool duplicate = false;
         while (slots_[slot] != 0) {
-            duplicate = duplicate || keys_[slots_[slot] - 1] == keys[field];
+            duplicate = duplicate || keys_[(slots_[slot] & 0xFFFFFFFFu) - 1] == keys[field];
             slot = (slot + 1) & mask_;
         }
         // A key declared twice is a mistake in the table; the first declaration reads it.
@@ -142,20 +167,23 @@ void KeyIndex::build(const std::vector<std::string_view>& keys, const std::vecto
             readable_[field] = false;
             continue;
         }
-        slots_[slot] = static_cast<std::uint32_t>(field + 1);
+        slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | static_cast<std::uint32_t>(field + 1);
     }
 }
 
 std::size_t KeyIndex::find(std::string_view key, std::size_t hint) const
 {
-    if (hint < keys_.size() && readable_[hint] && keys_[hint] == key)
+    if (hint < keys_.size() && readable_[hint] && sameKey(keys_[hint], key))
         return hint;
-    for (auto slot = hashKey(key) & mask_;; slot = (slot + 1) & mask_) {
+    const auto hash = hashKey(key);
+    const auto tag = hash & 0xFFFFFFFF00000000ull;
+    for (auto slot = hash & mask_;; slot = (slot + 1) & mask_) {
         const auto entry = slots_[slot];
         if (entry == 0)
             return npos;
-        if (keys_[entry - 1] == key)
-            return entry - 1;
+        const auto field = (entry & 0xFFFFFFFFu) - 1;
+        if ((entry & 0xFFFFFFFF00000000ull) == tag && sameKey(keys_[field], key))
+            return field;
     }
 }
 
