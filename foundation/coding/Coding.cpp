@@ -108,37 +108,55 @@ bool oddKeyValueList(Decoder& decoder)
 // ---- key index
 
 namespace {
-// The length and up to eight bytes from each end: keys of one table differ there, and a key is
-// hashed at every lookup, so the hash reads no more than that.
-std::uint64_t hashKey(std::string_view key)
-{
+// A key of up to 16 bytes is wholly in two words: its first and last eight bytes (four for keys of
+// four to seven bytes; the first, middle and last byte for shorter ones). Two such keys of one
+// length are equal exactly when their words are; longer keys are compared in full.
+struct KeyWords {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    if (key.size() >= 8) {
-        std::memcpy(&head, key.data(), 8);
-        std::memcpy(&tail, key.data() + key.size() - 8, 8);
-    } else {
-        for (const char c : key)
-            head = (head << 8) | static_cast<unsigned char>(c);
+};
+
+KeyWords keyWords(std::string_view key)
+{
+    KeyWords words;
+    const auto size = key.size();
+    if (size >= 8) {
+        std::memcpy(&words.head, key.data(), 8);
+        std::memcpy(&words.tail, key.data() + size - 8, 8);
+    } else if (size >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, key.data(), 4);
+        std::memcpy(&tail, key.data() + size - 4, 4);
+        words.head = head;
+        words.tail = tail;
+    } else if (size > 0) {
+        words.head = static_cast<unsigned char>(key[0]) | (static_cast<unsigned char>(key[size / 2]) << 8)
+            | (static_cast<unsigned char>(key[size - 1]) << 16);
     }
-    std::uint64_t hash = (head ^ key.size()) * 0x9E3779B97F4A7C15ull;
-    hash ^= (tail + (hash >> 29)) * 0xC2B2AE3D27D4EB4Full;
+    return words;
+}
+
+// Keys of one table differ in their length or in these words, and a key is hashed at every lookup,
+// so the hash reads no more than that.
+std::uint64_t hashKey(std::string_view key)
+{
+    const auto words = keyWords(key);
+    std::uint64_t hash = (words.head ^ key.size()) * 0x9E3779B97F4A7C15ull;
+    hash ^= (words.tail + (hash >> 29)) * 0xC2B2AE3D27D4EB4Full;
     return hash ^ (hash >> 32);
 }
 
-// Byte equality of two keys; keys of up to 16 bytes are compared in two words each, without a call.
+// Byte equality of two keys, without a call for keys of up to 16 bytes.
 bool sameKey(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.size() < 8 || a.size() > 16)
+    if (a.size() > 16)
         return a == b;
-    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a.data() + a.size() - 8, 8);
-    std::memcpy(&b1, b.data() + b.size() - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    const auto left = keyWords(a);
+    const auto right = keyWords(b);
+    return ((left.head ^ right.head) | (left.tail ^ right.tail)) == 0;
 }
 } // namespace
 
