@@ -2,7 +2,7 @@
 // set), the peak heap of decoding a 50,000-node page (and its time beside Boost.JSON's parse of the
 // same text), and reading a property that is set or left at its default beside reading a plain
 // member of a record. A page shaped as packages write it (sparse keys) is decoded interleaved with
-// Boost.JSON's parse of the same bytes (goal: at most 3 times). Heap bytes are counted by replacing the global operator
+// Boost.JSON's parse of the same bytes (goal: at most 2 times). Heap bytes are counted by replacing the global operator
 // new with one that adds up the sizes malloc really hands out.
 #include <benchmark/benchmark.h>
 
@@ -387,17 +387,33 @@ std::pair<std::string, int> sparsePageJSON()
     return {std::move(out.text), out.nodes};
 }
 
+// Small blocks freed in bulk (a tree of values or nodes let go) are sorted and merged by glibc's
+// allocator at its next request for a large block, whoever makes it: the decoder's parse arena
+// paid for the peer's tree, and the arena parse for the decoder's. Each side now settles what it
+// freed before its time ends, so it pays for its own and for nothing else.
+void settleFreedMemory()
+{
+    void* block = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 // Decoding the sparse page beside Boost.JSON's parse of the same bytes, interleaved (each round
 // times both, in alternating order, so a busy machine slows both alike) over several rounds. The
 // peer is boost::json::parse with its default memory resource, as a program reading the file
-// would call it; the arena parse (a monotonic resource) is reported beside it.
+// would call it; the arena parse (a monotonic resource) is reported beside it. Each side's time
+// is its work, freeing what it made included, and settling the freed memory (ofBoostParse); the
+// figure without the settling (ofBoostParseUnsettled) is taken in the same rounds.
 void BM_DecodeSparsePage(benchmark::State& state)
 {
     const auto [text, nodes] = sparsePageJSON();
     countingBytes = false;
-    std::vector<double> decodeTimes, parseTimes, arenaTimes;
+    struct Times {
+        std::vector<double> whole, unsettled;
+    };
+    Times decodeTimes, parseTimes, arenaTimes;
     // The thread's CPU time: other processes' load then counts only through the caches they share.
-    const auto seconds = [](auto work) {
+    const auto measure = [](Times& times, auto work) {
         const auto now = [] {
             timespec time{};
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
@@ -405,7 +421,10 @@ void BM_DecodeSparsePage(benchmark::State& state)
         };
         const auto start = now();
         work();
-        return now() - start;
+        const auto worked = now();
+        settleFreedMemory();
+        times.whole.push_back(now() - start);
+        times.unsettled.push_back(worked - start);
     };
     const auto decode = [&] {
         // The node decoder itself: decodeTree would refuse a page this large (more than its
@@ -425,32 +444,37 @@ void BM_DecodeSparsePage(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     };
     for (auto _ : state) {
-        if (decodeTimes.size() % 2 == 0) {
-            decodeTimes.push_back(seconds(decode));
-            parseTimes.push_back(seconds(parse));
-            arenaTimes.push_back(seconds(parseInArena));
+        if (decodeTimes.whole.size() % 2 == 0) {
+            measure(decodeTimes, decode);
+            measure(parseTimes, parse);
+            measure(arenaTimes, parseInArena);
         } else {
-            arenaTimes.push_back(seconds(parseInArena));
-            parseTimes.push_back(seconds(parse));
-            decodeTimes.push_back(seconds(decode));
+            measure(arenaTimes, parseInArena);
+            measure(parseTimes, parse);
+            measure(decodeTimes, decode);
         }
-        state.SetIterationTime(decodeTimes.back());
+        state.SetIterationTime(decodeTimes.whole.back());
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    std::vector<double> ratios, arenaRatios;
-    for (std::size_t i = 0; i < decodeTimes.size(); ++i) {
-        ratios.push_back(decodeTimes[i] / parseTimes[i]);
-        arenaRatios.push_back(decodeTimes[i] / arenaTimes[i]);
-    }
+    const auto ratios = [](const std::vector<double>& subject, const std::vector<double>& peer) {
+        std::vector<double> values;
+        for (std::size_t i = 0; i < subject.size(); ++i)
+            values.push_back(subject[i] / peer[i]);
+        return values;
+    };
+    const auto ofParse = ratios(decodeTimes.whole, parseTimes.whole);
     countingBytes = true;
-    state.counters["ofBoostParse"] = median(ratios);
-    state.counters["ofBoostParseWorst"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["ofArenaParse"] = median(arenaRatios);
-    state.counters["decodeMs"] = median(decodeTimes) * 1e3;
-    state.counters["parseMs"] = median(parseTimes) * 1e3;
+    state.counters["ofBoostParse"] = median(ofParse);
+    state.counters["ofBoostParseWorst"] = *std::max_element(ofParse.begin(), ofParse.end());
+    state.counters["ofBoostParseUnsettled"] = median(ratios(decodeTimes.unsettled, parseTimes.unsettled));
+    state.counters["ofArenaParse"] = median(ratios(decodeTimes.whole, arenaTimes.whole));
+    state.counters["decodeMs"] = median(decodeTimes.whole) * 1e3;
+    state.counters["parseMs"] = median(parseTimes.whole) * 1e3;
+    state.counters["decodeUnsettledMs"] = median(decodeTimes.unsettled) * 1e3;
+    state.counters["parseUnsettledMs"] = median(parseTimes.unsettled) * 1e3;
     state.counters["nodes"] = nodes;
     state.counters["textMB"] = static_cast<double>(text.size()) / (kilobyte * kilobyte);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

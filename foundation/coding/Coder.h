@@ -277,12 +277,11 @@ requires(!OneOfRepresentable<E>) struct Coder<E> {
 
     static bool decode(const boost::json::value& json, E& out, Decoder& decoder)
     {
-        constexpr auto table = rawValues(E{});
         if constexpr (std::is_same_v<Raw, std::string_view>) {
             const auto* text = json.if_string();
             if (!text)
                 return decoder.typeMismatch("a string", json);
-            if (auto value = table.value(detail::view(*text))) {
+            if (auto value = fromRawValue<E>(detail::view(*text))) {
                 out = *value;
                 return true;
             }
@@ -290,7 +289,7 @@ requires(!OneOfRepresentable<E>) struct Coder<E> {
             std::int64_t raw = 0;
             if (!detail::decodeInteger(json, raw, decoder))
                 return false;
-            if (auto value = table.value(raw)) {
+            if (auto value = foundation::detail::rawValueTableOf<E>.value(raw)) {
                 out = *value;
                 return true;
             }
@@ -300,8 +299,7 @@ requires(!OneOfRepresentable<E>) struct Coder<E> {
 
     static bool encode(E value, boost::json::value& out, Encoder& encoder)
     {
-        constexpr auto table = rawValues(E{});
-        const auto* raw = table.raw(value);
+        const auto* raw = foundation::detail::rawValueTableOf<E>.raw(value);
         if (!raw)
             return encoder.invalidValue("The value has no raw value.");
         if constexpr (std::is_same_v<Raw, std::string_view>)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <boost/json/serialize.hpp>
 
@@ -107,14 +108,55 @@ bool oddKeyValueList(Decoder& decoder)
 // ---- key index
 
 namespace {
+// A key of up to 16 bytes is wholly in two words: its first and last eight bytes (four for keys of
+// four to seven bytes; the first, middle and last byte for shorter ones). Two such keys of one
+// length are equal exactly when their words are; longer keys are compared in full.
+struct KeyWords {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+};
+
+KeyWords keyWords(std::string_view key)
+{
+    KeyWords words;
+    const auto size = key.size();
+    if (size >= 8) {
+        std::memcpy(&words.head, key.data(), 8);
+        std::memcpy(&words.tail, key.data() + size - 8, 8);
+    } else if (size >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, key.data(), 4);
+        std::memcpy(&tail, key.data() + size - 4, 4);
+        words.head = head;
+        words.tail = tail;
+    } else if (size > 0) {
+        words.head = static_cast<unsigned char>(key[0]) | (static_cast<unsigned char>(key[size / 2]) << 8)
+            | (static_cast<unsigned char>(key[size - 1]) << 16);
+    }
+    return words;
+}
+
+// Keys of one table differ in their length or in these words, and a key is hashed at every lookup,
+// so the hash reads no more than that.
 std::uint64_t hashKey(std::string_view key)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : key) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash ^ (hash >> 29);
+    const auto words = keyWords(key);
+    std::uint64_t hash = (words.head ^ key.size()) * 0x9E3779B97F4A7C15ull;
+    hash ^= (words.tail + (hash >> 29)) * 0xC2B2AE3D27D4EB4Full;
+    return hash ^ (hash >> 32);
+}
+
+// Byte equality of two keys, without a call for keys of up to 16 bytes.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return a == b;
+    const auto left = keyWords(a);
+    const auto right = keyWords(b);
+    return ((left.head ^ right.head) | (left.tail ^ right.tail)) == 0;
 }
 } // namespace
 
@@ -130,10 +172,11 @@ void KeyIndex::build(const std::vector<std::string_view>& keys, const std::vecto
     for (std::size_t field = 0; field < keys.size(); ++field) {
         if (!readable[field])
             continue;
-        auto slot = hashKey(keys[field]) & mask_;
+        const auto hash = hashKey(keys[field]);
+        auto slot = hash & mask_;
         bool duplicate = false;
         while (slots_[slot] != 0) {
-            duplicate = duplicate || keys_[slots_[slot] - 1] == keys[field];
+            duplicate = duplicate || keys_[(slots_[slot] & 0xFFFFFFFFu) - 1] == keys[field];
             slot = (slot + 1) & mask_;
         }
         // A key declared twice is a mistake in the table; the first declaration reads it.
@@ -142,20 +185,23 @@ void KeyIndex::build(const std::vector<std::string_view>& keys, const std::vecto
             readable_[field] = false;
             continue;
         }
-        slots_[slot] = static_cast<std::uint32_t>(field + 1);
+        slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | static_cast<std::uint32_t>(field + 1);
     }
 }
 
 std::size_t KeyIndex::find(std::string_view key, std::size_t hint) const
 {
-    if (hint < keys_.size() && readable_[hint] && keys_[hint] == key)
+    if (hint < keys_.size() && readable_[hint] && sameKey(keys_[hint], key))
         return hint;
-    for (auto slot = hashKey(key) & mask_;; slot = (slot + 1) & mask_) {
+    const auto hash = hashKey(key);
+    const auto tag = hash & 0xFFFFFFFF00000000ull;
+    for (auto slot = hash & mask_;; slot = (slot + 1) & mask_) {
         const auto entry = slots_[slot];
         if (entry == 0)
             return npos;
-        if (keys_[entry - 1] == key)
-            return entry - 1;
+        const auto field = (entry & 0xFFFFFFFFu) - 1;
+        if ((entry & 0xFFFFFFFF00000000ull) == tag && sameKey(keys_[field], key))
+            return field;
     }
 }
 

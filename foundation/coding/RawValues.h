@@ -93,10 +93,75 @@ template <RawRepresentable E> constexpr auto rawValue(E value)
     return raw ? *raw : typename decltype(table)::RawValue{};
 }
 
-// The case with the given raw value, if any.
+namespace detail {
+// A text raw value's place in an open-addressed index: its length and three of its bytes, enough to
+// tell apart the raw values of a table (equal places are then told apart by comparing the texts).
+constexpr std::uint32_t rawTextHash(std::string_view text)
+{
+    auto hash = static_cast<std::uint32_t>(text.size()) * 0x9E3779B1u;
+    if (!text.empty()) {
+        hash ^= static_cast<std::uint32_t>(static_cast<unsigned char>(text.front())) * 0x85EBCA77u;
+        hash ^= static_cast<std::uint32_t>(static_cast<unsigned char>(text[text.size() / 2])) * 0xC2B2AE3Du;
+        hash ^= static_cast<std::uint32_t>(static_cast<unsigned char>(text.back())) * 0x27D4EB2Fu;
+    }
+    return hash ^ (hash >> 15);
+}
+
+template <std::size_t N> constexpr std::size_t rawTextIndexSize()
+{
+    std::size_t size = 8;
+    while (size < 2 * N)
+        size *= 2;
+    return size;
+}
+
+// Each slot holds an entry's position + 1 (0 is empty); of entries with equal raw values only
+// the first is indexed, as a search of the table from its start finds it.
+template <std::size_t N> struct RawTextIndex {
+    std::array<std::uint16_t, rawTextIndexSize<N>()> slots{};
+};
+
+template <typename Table> constexpr auto makeRawTextIndex(const Table& table)
+{
+    RawTextIndex<Table::size()> index;
+    constexpr std::size_t mask = rawTextIndexSize<Table::size()>() - 1;
+    for (std::size_t entry = 0; entry < Table::size(); ++entry) {
+        const auto raw = table.entries[entry].second;
+        auto slot = rawTextHash(raw) & mask;
+        bool taken = false;
+        while (index.slots[slot] != 0 && !taken) {
+            taken = table.entries[index.slots[slot] - 1].second == raw;
+            slot = (slot + 1) & mask;
+        }
+        if (!taken)
+            index.slots[slot] = static_cast<std::uint16_t>(entry + 1);
+    }
+    return index;
+}
+
+template <typename E> inline constexpr auto rawValueTableOf = rawValues(E{});
+template <typename E> inline constexpr auto rawTextIndexOf = makeRawTextIndex(rawValueTableOf<E>);
+} // namespace detail
+
+// The case with the given raw value, if any. Text raw values are found through an index made
+// when the program is compiled: enumerations with many cases are read from JSON on hot paths.
 template <RawRepresentable E> constexpr std::optional<E> fromRawValue(typename decltype(rawValues(E{}))::RawValue raw)
 {
-    return rawValues(E{}).value(raw);
+    using Table = decltype(rawValues(E{}));
+    if constexpr (std::is_same_v<typename Table::RawValue, std::string_view> && (Table::size() > 4)) {
+        constexpr auto& table = detail::rawValueTableOf<E>;
+        constexpr auto& index = detail::rawTextIndexOf<E>;
+        constexpr std::size_t mask = detail::rawTextIndexSize<Table::size()>() - 1;
+        for (auto slot = detail::rawTextHash(raw) & mask;; slot = (slot + 1) & mask) {
+            const auto entry = index.slots[slot];
+            if (entry == 0)
+                return std::nullopt;
+            if (table.entries[entry - 1].second == raw)
+                return table.entries[entry - 1].first;
+        }
+    } else {
+        return rawValues(E{}).value(raw);
+    }
 }
 
 // Every case, in the order of the table.

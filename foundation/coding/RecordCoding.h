@@ -77,9 +77,11 @@ public:
     std::size_t find(std::string_view key, std::size_t hint) const;
 
 private:
+    // A slot holds a field's index + 1 (0 is empty) in its low half and the upper half of its
+    // key's hash in its high half, so that a slot of another key is passed without comparing texts.
     std::vector<std::string_view> keys_;
     std::vector<bool> readable_;
-    std::vector<std::uint32_t> slots_; // field index + 1; 0 is empty
+    std::vector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
 };
 
@@ -164,10 +166,30 @@ public:
     {
     }
 
+    // A reader that knows which of the table's keys the object held (found while the fields were
+    // read), so that a key it did not hold is answered without searching the object.
+    ObjectReader(const boost::json::object& object, Decoder& decoder, const detail::KeyIndex& fields,
+        const detail::SeenFields& seen, bool holdsOtherKeys)
+        : object_(object)
+        , decoder_(decoder)
+        , fields_(&fields)
+        , seen_(&seen)
+        , holdsOtherKeys_(holdsOtherKeys)
+    {
+    }
+
     const boost::json::object& object() const { return object_; }
     Decoder& decoder() const { return decoder_; }
 
-    const boost::json::value* find(std::string_view key) const { return object_.if_contains(detail::jsonView(key)); }
+    const boost::json::value* find(std::string_view key) const
+    {
+        if (fields_) {
+            const auto field = fields_->find(key, detail::KeyIndex::npos);
+            if (field == detail::KeyIndex::npos ? !holdsOtherKeys_ : !seen_->contains(field))
+                return nullptr;
+        }
+        return object_.if_contains(detail::jsonView(key));
+    }
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
     // Leniently: absent when the key is missing, null or does not decode.
@@ -199,6 +221,9 @@ public:
 private:
     const boost::json::object& object_;
     Decoder& decoder_;
+    const detail::KeyIndex* fields_ = nullptr;
+    const detail::SeenFields* seen_ = nullptr;
+    bool holdsOtherKeys_ = true;
 };
 
 // One entry of a record's coding table: a JSON key, the member it fills, the rules to read and
@@ -473,10 +498,13 @@ public:
             return decoder.typeMismatch("an object", json);
         detail::SeenFields seen(fields_.size());
         std::size_t hint = 0;
+        bool otherKeys = false;
         for (const auto& member : *object) {
             const auto index = index_.find(detail::view(member.key()), hint);
-            if (index == detail::KeyIndex::npos)
+            if (index == detail::KeyIndex::npos) {
+                otherKeys = true;
                 continue;
+            }
             hint = index + 1;
             seen.insert(index);
             if (!fields_[index]->decode(member.value(), record, decoder))
@@ -487,7 +515,7 @@ public:
                 return false;
         }
         if (afterDecoding_) {
-            ObjectReader reader(*object, decoder);
+            ObjectReader reader(*object, decoder, index_, seen, otherKeys);
             return afterDecoding_(record, reader);
         }
         return true;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "viewengine/engine/Logger.h"
 #include "viewengine/node/VariationCoding.h"
 #include "viewengine/node/ViewDataCheck.h"
+#include "viewengine/node/ViewDataStorage.h"
 #include "viewengine/node/ViewDataTypes.h"
 #include "viewengine/properties/AxisCoding.h"
 #include "viewengine/properties/QVUITextStyle.h"
@@ -29,6 +32,58 @@ template <> struct PropertyCoder<std::vector<std::uint8_t>> {
     using Coder = foundation::coding::Base64;
 };
 template <typename T> using CoderOf = typename PropertyCoder<T>::Coder;
+
+// The node's identifier in its 36-character text form (8-4-4-4-12 hexadecimal digits of either
+// case), exactly as UUID::fromString reads it, with a table instead of tests per character: every
+// node has one, and the branches on its random digits cost more than the rest of the read.
+constexpr auto nodeIdentifierDigits = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = static_cast<std::int8_t>(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
+
+bool readNodeIdentifier(std::string_view text, foundation::UUID& out)
+{
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return false;
+    // Where each byte's two digits start.
+    static constexpr std::array<std::uint8_t, 16> starts{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    std::array<std::uint8_t, 16> bytes{};
+    int invalid = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = nodeIdentifierDigits[static_cast<unsigned char>(text[starts[i]])];
+        const int low = nodeIdentifierDigits[static_cast<unsigned char>(text[starts[i] + 1])];
+        invalid |= high | low;
+        bytes[i] = static_cast<std::uint8_t>(((high & 0x0f) << 4) | (low & 0x0f));
+    }
+    if (invalid < 0)
+        return false;
+    out = foundation::UUID(bytes);
+    return true;
+}
+
+struct NodeIdentifierCoder {
+    using Default = foundation::coding::Coder<foundation::UUID>;
+    static bool decode(const boost::json::value& json, foundation::UUID& out, foundation::coding::Decoder& decoder)
+    {
+        const auto* text = json.if_string();
+        if (!text)
+            return decoder.typeMismatch("a string", json);
+        if (!readNodeIdentifier(foundation::coding::detail::view(*text), out))
+            return foundation::coding::detail::unknownRawValue(json, decoder);
+        return true;
+    }
+    static bool encode(const foundation::UUID& value, boost::json::value& out, foundation::coding::Encoder& encoder)
+    {
+        return Default::encode(value, out, encoder);
+    }
+};
 
 // The values left out of the tree being checked on this thread (checkViewDataTree); none outside.
 thread_local std::vector<ViewDataTreeCheck::Finding>* leftOutValues = nullptr;
@@ -159,6 +214,13 @@ const ViewData& VariableData<ViewData>::defaultValue()
 
 struct ViewDataCodingAccess {
     static void setIdentifier(ViewData& node, foundation::UUID identifier) { node.identifier_ = identifier; }
+    // Room for the properties of a node object with this many keys, made at once instead of
+    // growing slot by slot (the keys nearly all become slots; a few rebuilt ones may add more).
+    static void reserveSlots(ViewData& node, std::size_t keys)
+    {
+        if (node.slots_.empty())
+            node.slots_.reserve(std::min(keys, ViewData::publishedPropertyCount));
+    }
 };
 
 // Made from the property rows: the identity always written, child lists when they hold nodes,
@@ -169,7 +231,7 @@ const foundation::coding::RecordCoding<ViewData>& ViewData::coding()
 {
     using namespace foundation::coding;
     static const RecordCoding<ViewData> table
-        = RecordCoding<ViewData>(lenient("identifier",
+        = RecordCoding<ViewData>(lenient<NodeIdentifierCoder>("identifier",
                                      accessor<ViewData>([](const ViewData& node) { return node.identifier(); },
                                          [](ViewData& node, foundation::UUID identifier) {
                                              ViewDataCodingAccess::setIdentifier(node, identifier);
@@ -356,6 +418,8 @@ bool foundation::coding::Coder<vitrane::ui::ViewData>::decode(
         --budget->left;
     }
     vitrane::ui::NodeLevel level;
+    if (const auto* object = json.if_object())
+        vitrane::ui::ViewDataCodingAccess::reserveSlots(out, object->size());
     return ViewData::coding().decode(json, out, decoder);
 }
 

@@ -28,6 +28,16 @@ constexpr auto rawValues(Shade)
     return rawValueTable<Shade>({{Shade::light, "Light"}, {Shade::dark, "Dark Mode"}, {Shade::unnamed, ""}});
 }
 
+// Enough cases to be found through the compiled index; "Amber" twice (the first reads it), and
+// raw values alike in length and in their first, middle and last bytes.
+enum class Tone { amber, azure, ember, amberGlow, a, blank, amberAgain, ambar };
+constexpr auto rawValues(Tone)
+{
+    return rawValueTable<Tone>(
+        {{Tone::amber, "Amber"}, {Tone::azure, "Azure"}, {Tone::ember, "Ember"}, {Tone::amberGlow, "Amber Glow"},
+            {Tone::a, "A"}, {Tone::blank, ""}, {Tone::amberAgain, "Amber"}, {Tone::ambar, "Ambar"}});
+}
+
 enum class Axis { horizontal, vertical };
 constexpr auto rawValues(Axis)
 {
@@ -333,6 +343,61 @@ TEST(RecordCoding, EnumerationsCodeByExactRawValues)
     EXPECT_EQ(foundation::fromRawValue<Shade>("Light"), Shade::light);
     EXPECT_FALSE(foundation::fromRawValue<Shade>("light"));
     EXPECT_EQ(foundation::allCases<Shade>().size(), 3u);
+}
+
+TEST(RecordCoding, ManyCasedEnumerationsReadAsASearchOfTheTableWould)
+{
+    for (const std::string_view raw : {"Amber", "Azure", "Ember", "Amber Glow", "A", "", "Ambar", "amber", "Amber ",
+             "Abmer", "AmberGlow", "B", "Ambr"}) {
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(foundation::fromRawValue<Tone>(raw), rawValues(Tone{}).value(raw));
+        const auto json = boost::json::value(boost::json::string_view(raw.data(), raw.size()));
+        const auto read = decodeValue<Tone>(json);
+        EXPECT_EQ(read.isSuccess(), rawValues(Tone{}).value(raw).has_value());
+        if (read.isSuccess())
+            EXPECT_EQ(read.value(), *rawValues(Tone{}).value(raw));
+    }
+    EXPECT_EQ(foundation::fromRawValue<Tone>("Amber"), Tone::amber);
+    static_assert(foundation::fromRawValue<Tone>("Ambar") == Tone::ambar);
+}
+
+// A hook's reader answers for keys of the table from what the fields met, and for other keys
+// from the object.
+TEST(RecordCoding, HooksFindTheKeysTheObjectHolds)
+{
+    struct Probe {
+        std::string name;
+        int size = 0;
+        std::vector<std::string> found;
+        static const RecordCoding<Probe>& coding()
+        {
+            static const RecordCoding<Probe> table
+                = RecordCoding<Probe>(lenient("name", &Probe::name), lenient("size", &Probe::size),
+                    lenient("legacy", &Probe::size).writeOnly())
+                      .afterDecoding([](Probe& probe, ObjectReader& reader) {
+                          for (const auto* key : {"name", "size", "legacy", "old", "Name"}) {
+                              if (reader.contains(key))
+                                  probe.found.emplace_back(key);
+                          }
+                      });
+            return table;
+        }
+    };
+    struct Case {
+        const char* json;
+        std::vector<std::string> found;
+    };
+    for (const auto& [json, found] : std::vector<Case>{
+             {R"({})", {}},
+             {R"({"name": "a"})", {"name"}},
+             {R"({"size": null, "name": 3})", {"name", "size"}},
+             {R"({"old": 1})", {"old"}},
+             {R"({"legacy": 1, "size": 2})", {"size", "legacy"}},
+             {R"({"Name": 1, "name": "b"})", {"name", "Name"}},
+         }) {
+        SCOPED_TRACE(json);
+        EXPECT_EQ(decoded<Probe>(json).found, found);
+    }
 }
 
 TEST(RecordCoding, OneOfObjectsNeedExactlyOneCaseKey)

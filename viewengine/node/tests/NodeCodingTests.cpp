@@ -182,6 +182,42 @@ TEST(NodeDecodingTests, LegacyFormsAndFallbacks)
     EXPECT_EQ(ownScroll->dynamicScrollingBehavior().triggerType, DynamicScrollingBehavior::TriggerType::automatic);
 }
 
+TEST(NodeDecodingTests, IdentifiersReadInTheirTextFormOnly)
+{
+    // Read exactly as UUID::fromString reads them; any other text leaves the node a new identifier.
+    for (const std::string text : {
+             "6F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A60",
+             "6f1d2c3b-4a59-4e68-9b7a-1c2d3e4f5a60",
+             "00000000-0000-0000-0000-000000000000",
+             "FFFFFFFF-ffff-FFFF-ffff-FFFFFFFFFFFF",
+             "6F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A6",
+             "6F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A600",
+             "6F1D2C3B4A59-4E68-9B7A-1C2D3E4F5A60-",
+             "6F1D2C3B-4A59-4E68-9B7A_1C2D3E4F5A60",
+             "6F1D2C3G-4A59-4E68-9B7A-1C2D3E4F5A60",
+             "6F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A6g",
+             "6F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A\u00e9",
+             " 6F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A6",
+             "+F1D2C3B-4A59-4E68-9B7A-1C2D3E4F5A60",
+         }) {
+        SCOPED_TRACE(text);
+        const auto node = decodedNode(R"({"identifier": ")" + text + R"(", "viewType": "text"})");
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->viewType(), ViewType::text);
+        const auto unescaped = parsedJson("\"" + text + "\"").as_string();
+        const auto expected = foundation::UUID::fromString(std::string_view(unescaped.data(), unescaped.size()));
+        if (expected) {
+            EXPECT_EQ(node->identifier(), *expected);
+            EXPECT_EQ(
+                parsedJson(written(*node)).as_object().at("identifier"), boost::json::value(expected->uuidString()));
+        } else {
+            EXPECT_NE(node->identifier(), foundation::UUID());
+            EXPECT_NE(decodedNode(R"({"identifier": ")" + text + R"("})")->identifier(), node->identifier());
+        }
+    }
+    EXPECT_NE(decodedNode(R"({"identifier": 5})")->identifier(), foundation::UUID());
+}
+
 TEST(NodeDecodingTests, OnlyAnObjectIsANode)
 {
     for (const auto* text : {"\"node\"", "5", "[]", "null"})
