@@ -15,32 +15,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "bench/PlainGtkProgram.h"
 
 namespace {
-
-// Seconds since the process started, as the kernel counts them (the program's own figure).
-double secondsSinceStart()
-{
-    std::ifstream statFile("/proc/self/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    for (int index = 3; index < 22 && fields >> field; ++index) { }
-    unsigned long long startTicks = 0;
-    double uptime = 0;
-    std::ifstream uptimeFile("/proc/uptime");
-    if (!(fields >> startTicks) || !(uptimeFile >> uptime))
-        return -1;
-    return uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // To compare the frame with the program's by eye: VITRANE_PLAIN_LANDING_PICTURE names a PNG file
 // to draw the window's content into after the first frame.
@@ -59,18 +38,11 @@ void savePicture(GtkWidget* window, const char* file)
     g_object_unref(paintable);
 }
 
-void onAfterPaint(GdkFrameClock* clock, gpointer window)
+// Draws the first frame into the file VITRANE_PLAIN_LANDING_PICTURE names, if it names one.
+void afterFirstFrame(GtkWidget* window)
 {
-    std::fprintf(stderr, "First frame of page Plain landing at %.2f s after the start\n", secondsSinceStart());
-    std::fflush(stderr);
-    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(onAfterPaint), window);
     if (const char* file = std::getenv("VITRANE_PLAIN_LANDING_PICTURE"))
-        savePicture(GTK_WIDGET(window), file);
-}
-
-void onRealize(GtkWidget* window, gpointer)
-{
-    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(onAfterPaint), window);
+        savePicture(window, file);
 }
 
 constexpr const char* css = R"css(
@@ -195,7 +167,7 @@ void activate(GtkApplication* application, gpointer data)
     gtk_window_set_default_size(GTK_WINDOW(window), 1000, 800);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_child(GTK_WINDOW(window), content);
-    g_signal_connect(window, "realize", G_CALLBACK(onRealize), nullptr);
+    plaingtk::announceFirstFrame(window, "Plain landing", afterFirstFrame);
     gtk_window_present(GTK_WINDOW(window));
 }
 
@@ -207,12 +179,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s ASSETS_FOLDER\n", argv[0]);
         return 2;
     }
-    // As the program draws its windows without a GPU.
-    setenv("GSK_RENDERER", "cairo", 1);
-    GtkApplication* application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(application, "activate", G_CALLBACK(activate), argv);
-    char* applicationArguments[] = {argv[0], nullptr};
-    const int status = g_application_run(G_APPLICATION(application), 1, applicationArguments);
-    g_object_unref(application);
-    return status;
+    return plaingtk::run(argv, activate);
 }

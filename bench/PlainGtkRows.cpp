@@ -13,48 +13,14 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "bench/PlainGtkProgram.h"
 
 namespace {
 
 const char* const pictures[] = {"card-ocean.png", "card-forest.png", "card-ember.png", "card-violet.png"};
 constexpr int pictureKinds = 4;
-
-// Seconds since the process started, as the kernel counts them (the program's own figure).
-double secondsSinceStart()
-{
-    std::ifstream statFile("/proc/self/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    for (int index = 3; index < 22 && fields >> field; ++index) { }
-    unsigned long long startTicks = 0;
-    double uptime = 0;
-    std::ifstream uptimeFile("/proc/uptime");
-    if (!(fields >> startTicks) || !(uptimeFile >> uptime))
-        return -1;
-    return uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-void onAfterPaint(GdkFrameClock* clock, gpointer)
-{
-    std::fprintf(stderr, "First frame of page Plain rows at %.2f s after the start\n", secondsSinceStart());
-    std::fflush(stderr);
-    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(onAfterPaint), nullptr);
-}
-
-void onRealize(GtkWidget* window, gpointer)
-{
-    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(onAfterPaint), nullptr);
-}
 
 GtkWidget* label(const std::string& text, const char* sizeClass)
 {
@@ -131,7 +97,7 @@ void activate(GtkApplication* application, gpointer data)
     gtk_window_set_default_size(GTK_WINDOW(window), 1920, 1080);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_child(GTK_WINDOW(window), view);
-    g_signal_connect(window, "realize", G_CALLBACK(onRealize), nullptr);
+    plaingtk::announceFirstFrame(window, "Plain rows");
     gtk_window_fullscreen(GTK_WINDOW(window));
     gtk_window_present(GTK_WINDOW(window));
 }
@@ -144,12 +110,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW\n", argv[0]);
         return 2;
     }
-    // As the program draws its windows without a GPU.
-    setenv("GSK_RENDERER", "cairo", 1);
-    GtkApplication* application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(application, "activate", G_CALLBACK(activate), argv);
-    char* applicationArguments[] = {argv[0], nullptr};
-    const int status = g_application_run(G_APPLICATION(application), 1, applicationArguments);
-    g_object_unref(application);
-    return status;
+    return plaingtk::run(argv, activate);
 }
