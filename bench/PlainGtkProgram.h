@@ -65,7 +65,8 @@ inline void onRealize(GtkWidget* window, gpointer data)
 // Call before the window is realized.
 inline void announceFirstFrame(GtkWidget* window, const char* pageName, void (*then)(GtkWidget*) = nullptr)
 {
-    g_signal_connect(window, "realize", G_CALLBACK(detail::onRealize), new detail::FirstFrame{pageName, then, window});
+    auto* frame = new detail::FirstFrame{pageName, then, window};
+    g_signal_connect(window, "realize", G_CALLBACK(detail::onRealize), frame);
 }
 
 // Runs a GTK application whose `activate` gets argv, drawn by the cairo renderer.
