@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -162,6 +163,50 @@ inline std::optional<ChildFigures> runUntilLine(
     figures.lineSeconds = std::chrono::duration<double>(lineRead - began).count();
     figures.line = *line;
     return figures;
+}
+
+// The median of the values (0 for none).
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The figures of a kind of run, one entry per run.
+struct Runs {
+    std::vector<double> wall, cpu, resident, ownSeconds;
+    void add(const ChildFigures& figures)
+    {
+        wall.push_back(figures.lineSeconds);
+        cpu.push_back(figures.cpuSeconds);
+        resident.push_back(figures.maxResidentMegabytes);
+        ownSeconds.push_back(secondsInLine(figures.line));
+    }
+};
+
+// A fresh run folder as the run command makes one (build/run/): HOME, the XDG folders and a
+// private runtime folder, in the child's environment. Every run's folders are kept below
+// `runsFolder` until the benchmark ends: the display's accessibility bus, started for the first
+// program, may keep what it made in a run's folders.
+inline ChildStart freshRun(const std::filesystem::path& runsFolder, const std::string& program)
+{
+    static int serial = 0;
+    const auto run = runsFolder / std::to_string(++serial);
+    ChildStart start;
+    start.program = program;
+    for (const auto& [variable, name] :
+        std::map<std::string, std::string>{{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
+        std::filesystem::create_directories(run / name);
+        start.environment[variable] = (run / name).string();
+    }
+    std::filesystem::permissions(run / "runtime", std::filesystem::perms::owner_all,
+        std::filesystem::perm_options::replace);
+    start.outputFile = run / "output.txt";
+    return start;
 }
 
 } // namespace benchsupport

@@ -137,7 +137,7 @@ struct OfferPageFixture {
     ~OfferPageFixture()
     {
         host.reset();
-        OfferProviderManager::removeManager(*package);
+        OfferProviderManager::removeManagers(*package);
         drain();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

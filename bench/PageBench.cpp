@@ -287,40 +287,19 @@ const GeneratedPackage& oneTextPackage()
 using benchsupport::fileText;
 using benchsupport::loadAverage;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using benchsupport::median;
+using benchsupport::Runs;
 
-// Every run's folders, kept until the benchmark ends: the display's accessibility bus, started
-// for the first program, may keep what it made in a run's folders.
+// Every run's folders, kept until the benchmark ends.
 const fs::path& runsFolder()
 {
     static const fs::path folder = fs::temp_directory_path() / ("vitrane-page-bench-runs-" + std::to_string(getpid()));
     return folder;
 }
 
-// A fresh run folder as the run command makes one (build/run/): HOME, the XDG folders and a
-// private runtime folder, in the child's environment.
 benchsupport::ChildStart freshRun(const std::string& program)
 {
-    static int serial = 0;
-    const auto run = runsFolder() / std::to_string(++serial);
-    benchsupport::ChildStart start;
-    start.program = program;
-    for (const auto& [variable, name] :
-        std::map<std::string, std::string>{{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-            {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
-        fs::create_directories(run / name);
-        start.environment[variable] = (run / name).string();
-    }
-    fs::permissions(run / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    start.outputFile = run / "output.txt";
-    return start;
+    return benchsupport::freshRun(runsFolder(), program);
 }
 
 // The program in builder preview of `package` as the run command starts it: the builder's copy
@@ -398,16 +377,6 @@ std::optional<benchsupport::ChildFigures> runToFirstFrame(
         state.SkipWithError((start.program + ": " + error).c_str());
     return figures;
 }
-
-struct Runs {
-    std::vector<double> cpu, resident, ownSeconds;
-    void add(const benchsupport::ChildFigures& figures)
-    {
-        cpu.push_back(figures.cpuSeconds);
-        resident.push_back(figures.maxResidentMegabytes);
-        ownSeconds.push_back(benchsupport::secondsInLine(figures.line));
-    }
-};
 
 // Two kinds of run in turns, the first of each pair alternating; one pair before the timed ones
 // (the display's first clients start its services, and the files come into the page cache).

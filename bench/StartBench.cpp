@@ -55,30 +55,16 @@ std::string programPath()
     return other && *other ? other : VITRANE_PROGRAM_PATH;
 }
 
-// Every run's folders, kept until the benchmark ends: the display's accessibility bus, started
-// for the first program, may keep what it made in a run's folders.
+// Every run's folders, kept until the benchmark ends.
 const fs::path& runsFolder()
 {
     static const fs::path folder = fs::temp_directory_path() / ("vitrane-start-bench-runs-" + std::to_string(getpid()));
     return folder;
 }
 
-// A fresh run folder as the run command makes one: HOME and the XDG folders in the child's
-// environment.
 benchsupport::ChildStart freshRun(const std::string& program)
 {
-    static int serial = 0;
-    const auto run = runsFolder() / std::to_string(++serial);
-    benchsupport::ChildStart start;
-    start.program = program;
-    for (const auto& [variable, name] : std::map<std::string, std::string>{{"HOME", "home"},
-             {"XDG_CONFIG_HOME", "home/.config"}, {"XDG_DATA_HOME", "home/.local/share"},
-             {"XDG_CACHE_HOME", "home/.cache"}}) {
-        fs::create_directories(run / name);
-        start.environment[variable] = (run / name).string();
-    }
-    start.outputFile = run / "output.txt";
-    return start;
+    return benchsupport::freshRun(runsFolder(), program);
 }
 
 // The program in builder preview of the example package's copy in its run's documents.
@@ -98,25 +84,8 @@ benchsupport::ChildStart peerStart()
     return start;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-struct Runs {
-    std::vector<double> wall, cpu, resident, ownSeconds;
-    void add(const benchsupport::ChildFigures& figures)
-    {
-        wall.push_back(figures.lineSeconds);
-        cpu.push_back(figures.cpuSeconds);
-        resident.push_back(figures.maxResidentMegabytes);
-        ownSeconds.push_back(benchsupport::secondsInLine(figures.line));
-    }
-};
+using benchsupport::median;
+using benchsupport::Runs;
 
 std::vector<std::string>& headlines()
 {
