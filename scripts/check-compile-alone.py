@@ -44,7 +44,7 @@ import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BASE_FILE = "scripts/compile-alone-base.txt"
-SOURCE_SUFFIXES = (".cpp", ".cc")
+SOURCE_SUFFIXES = (".cpp", ".cc", ".c")
 HEADER_SUFFIXES = (".h", ".hpp")
 INCLUDE_LINE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*["<]([^">]+)[">]', re.MULTILINE)
 # The project's folders; a header elsewhere (build folders, examples' packages) is not checked.
