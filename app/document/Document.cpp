@@ -390,11 +390,11 @@ std::shared_ptr<core::Page> Document::shownPage() const
 
 bool Document::contentDataRead(const std::string& locale)
 {
-    // The package reads its content as the page's bindings would (every locale's file, the first
-    // time), so the shown locale's file is decoded once: only when it did not read is it read
-    // again, for the reason.
+    // The package reads its content as the page's bindings would (the shown locale's file, the
+    // first time; the others later), so that file is decoded once: only when it did not read is it
+    // read again, for the reason.
     package_->contentData(locale);
-    return package_->contentDataForAllLocales().contains(locale);
+    return package_->isContentDataLoaded(locale);
 }
 
 std::optional<std::string> Document::pageRefusal(core::Page& page)

@@ -1,5 +1,7 @@
 #include "content/package/Package.h"
 
+#include <glib.h>
+
 #include <boost/json/object.hpp>
 
 #include "content/components/Component.h"
@@ -208,7 +210,32 @@ void Package::loadContentData(const std::optional<std::string>& localeID)
 
 std::shared_ptr<ContentData> Package::contentData(const std::string& localeID)
 {
-    return content_.contentData(contentLocation(), localeID);
+    auto content = content_.contentData(contentLocation(), localeID);
+    if (content_.hasUnreadLocales() && !remainingLocalesQueued_)
+        queueRemainingLocales();
+    return content;
+}
+
+void Package::queueRemainingLocales()
+{
+    // Only the main thread may hand the package to the main loop; elsewhere the locales are read
+    // when something asks for every locale.
+    auto weak = weak_from_this();
+    if (weak.expired() || !platform::DispatchQueue::isMainThread())
+        return;
+    remainingLocalesQueued_ = true;
+    // Below GTK's redraw priority, so the frames already due are drawn first.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            if (const auto self = static_cast<std::weak_ptr<Package>*>(data)->lock()) {
+                self->remainingLocalesQueued_ = false;
+                self->content_.readRemainingLocales();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Package>(std::move(weak)),
+        [](gpointer data) { delete static_cast<std::weak_ptr<Package>*>(data); });
 }
 
 Package::Failure Package::writeContentData(const std::filesystem::path& folder, bool combinedContentFile)

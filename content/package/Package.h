@@ -307,9 +307,16 @@ public:
     std::optional<std::filesystem::path> writeOnDevicePreviewFile() const;
 
     // ---- content per locale
+    // Every locale's content: what needs all of them asks here, which first reads the locales the
+    // first lookup left for later (contentData reads only the asked one).
     PackageContentData::ContentMap& contentDataForAllLocales()
     {
-        return content_.contentDataForAllLocales;
+        return content_.allLocales();
+    }
+    // Whether the locale's content is in memory, reading nothing.
+    bool isContentDataLoaded(const std::string& localeID) const
+    {
+        return content_.isLoaded(localeID);
     }
     std::map<std::string, std::string>& contentDataForAllLocalesEncoded()
     {
@@ -333,6 +340,9 @@ public:
     }
 
     void loadContentData(const std::optional<std::string>& localeID = std::nullopt);
+    // The locale's content, read when missing. The first lookup reads only its locale; the others
+    // are read on the main queue's idle turns (after the frames waiting to be drawn) or as soon as
+    // something asks for every locale, whichever comes first.
     std::shared_ptr<ContentData> contentData(const std::string& localeID);
     std::shared_ptr<ContentData> currentContentData()
     {
@@ -347,7 +357,7 @@ public:
     // the node itself) the node's provider identifiers and then the provider's.
     void addCustomContentProvider(
         const std::shared_ptr<CustomContentProvider>& provider, const std::shared_ptr<ui::ViewData>& viewData);
-    bool hasContentData(const Country& country) const
+    bool hasContentData(const Country& country)
     {
         return content_.hasContentData(country);
     }
@@ -443,11 +453,14 @@ private:
     void storeDidChange();
     void heroProductsDidChange(const std::vector<Product>& old);
     PackageContentData::Location contentLocation() const;
+    // Reads the locales the first lookup left, on an idle turn of the main loop.
+    void queueRemainingLocales();
 
     std::vector<std::shared_ptr<Page>> pages_;
     std::unique_ptr<boost::json::object> properties_;
     std::weak_ptr<ui::EventTracker> tracker_;
     PackageContentData content_;
+    bool remainingLocalesQueued_ = false;
 
     platform::Published<std::shared_ptr<PreviewCanvasSettings>> canvasSettings_{
         this, std::make_shared<PreviewCanvasSettings>()};

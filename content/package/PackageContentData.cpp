@@ -1,5 +1,6 @@
 #include "content/package/PackageContentData.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -92,34 +93,23 @@ void mixLocalData(
 
 } // namespace
 
-void PackageContentData::loadContentData(const Location& location, const std::optional<std::string>& localeID)
+bool PackageContentData::readCombinedFile(const fs::path& folder)
 {
-    const CheckpointScope checkpoint("readContentData " + location.identifierText);
-    if (!location.folder)
-        return;
-    const auto& folder = *location.folder;
-
-    if (const auto bytes = readPackageFile(folder / PackageFileNames::combinedContentData); bytes.isSuccess()) {
-        auto combined = decodeJSON<std::map<std::string, ContentData>>(bytes.value());
-        if (combined.isSuccess()) {
-            for (auto& [locale, content] : combined.value()) {
-                if (!contentDataForAllLocales.contains(locale))
-                    contentDataForAllLocales.emplace(locale, std::make_shared<ContentData>(std::move(content)));
-            }
-            return;
-        }
+    const auto bytes = readPackageFile(folder / PackageFileNames::combinedContentData);
+    if (bytes.isFailure())
+        return false;
+    auto combined = decodeJSON<std::map<std::string, ContentData>>(bytes.value());
+    if (combined.isFailure())
+        return false;
+    for (auto& [locale, content] : combined.value()) {
+        if (!contentDataForAllLocales.contains(locale))
+            contentDataForAllLocales.emplace(locale, std::make_shared<ContentData>(std::move(content)));
     }
+    return true;
+}
 
-    if (localeID) {
-        if (!isSafeLocaleIdentifier(*localeID))
-            return;
-        if (auto content = readContentFile(localeFile(folder, *localeID))) {
-            Log::info("Loaded content data for: " + *localeID);
-            contentDataForAllLocales[*localeID] = std::make_shared<ContentData>(std::move(*content));
-        }
-        return;
-    }
-
+void PackageContentData::readLocaleFolder(const fs::path& folder, bool onlyMissing)
+{
     const auto contentFolder = folder / PackageFileNames::contentData;
     std::error_code error;
     if (!fs::is_directory(contentFolder, error))
@@ -133,7 +123,7 @@ void PackageContentData::loadContentData(const Location& location, const std::op
     std::sort(entries.begin(), entries.end());
     for (const auto& entry : entries) {
         const auto locale = entry.stem().string();
-        if (!isSafeLocaleIdentifier(locale))
+        if (!isSafeLocaleIdentifier(locale) || (onlyMissing && contentDataForAllLocales.contains(locale)))
             continue;
         if (auto content = readContentFile(entry)) {
             Log::info("Got content data for: " + locale);
@@ -142,11 +132,52 @@ void PackageContentData::loadContentData(const Location& location, const std::op
     }
 }
 
+void PackageContentData::loadContentData(const Location& location, const std::optional<std::string>& localeID)
+{
+    const CheckpointScope checkpoint("readContentData " + location.identifierText);
+    if (!location.folder)
+        return;
+    const auto& folder = *location.folder;
+    if (readCombinedFile(folder))
+        return;
+
+    if (localeID)
+        readLocaleFile(folder, *localeID);
+    else
+        readLocaleFolder(folder, false);
+}
+
+void PackageContentData::readLocaleFile(const fs::path& folder, const std::string& localeID)
+{
+    if (!isSafeLocaleIdentifier(localeID))
+        return;
+    if (auto content = readContentFile(localeFile(folder, localeID))) {
+        Log::info("Loaded content data for: " + localeID);
+        contentDataForAllLocales[localeID] = std::make_shared<ContentData>(std::move(*content));
+    }
+}
+
+void PackageContentData::readRemainingLocales()
+{
+    if (!unreadFrom_)
+        return;
+    const auto location = std::move(*unreadFrom_);
+    unreadFrom_.reset();
+    const CheckpointScope checkpoint("readContentData " + location.identifierText);
+    if (location.folder)
+        readLocaleFolder(*location.folder, true);
+}
+
 std::shared_ptr<ContentData> PackageContentData::contentData(const Location& location, const std::string& localeID)
 {
-    if (contentDataForAllLocales.empty()) {
+    if (contentDataForAllLocales.empty() && !unreadFrom_) {
         Log::info("Content data requested but none available, attempting to load");
-        loadContentData(location, std::nullopt);
+        // The asked locale first; the others stay unread until something needs them.
+        const CheckpointScope checkpoint("readContentData " + location.identifierText);
+        if (location.folder && !readCombinedFile(*location.folder)) {
+            readLocaleFile(*location.folder, localeID);
+            unreadFrom_ = location;
+        }
     }
     if (!contentDataForAllLocales.contains(localeID)) {
         Log::info("Content data requested for " + localeID + " but none available, attempting to load");
@@ -163,6 +194,7 @@ std::optional<AnyError> PackageContentData::writeContentData(
     const Location& location, const fs::path& folder, bool combinedContentFile)
 {
     const CheckpointScope checkpoint("writeContentData " + location.identifierText);
+    readRemainingLocales();
     if (combinedContentFile) {
         std::map<std::string, ContentData> combined;
         for (const auto& [locale, content] : contentDataForAllLocales)
@@ -198,6 +230,7 @@ std::optional<AnyError> PackageContentData::writeContentData(
 
 std::optional<AnyError> PackageContentData::encodeContentData(const std::shared_ptr<ActivityProgress>& progress)
 {
+    readRemainingLocales();
     const auto waitForever = platform::DispatchTime::distantFuture();
     const auto child
         = progress->addChild("Encoding Content", static_cast<std::int64_t>(contentDataForAllLocales.size()))
@@ -225,12 +258,14 @@ std::optional<AnyError> PackageContentData::encodeContentData(const std::shared_
 
 void PackageContentData::applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
 {
+    readRemainingLocales();
     locallySourcedData_ = std::move(dictionaries);
     mixLocalData(contentDataForAllLocales, locallySourcedData_, true);
 }
 
 void PackageContentData::removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
 {
+    readRemainingLocales();
     locallySourcedData_ = std::move(dictionaries);
     mixLocalData(contentDataForAllLocales, locallySourcedData_, false);
 }
@@ -241,12 +276,13 @@ void PackageContentData::addCustomContentProvider(const std::shared_ptr<CustomCo
         customContentProviders_[provider->identifier()] = provider;
 }
 
-bool PackageContentData::hasContentData(const Country& country) const
+bool PackageContentData::hasContentData(const Country& country)
 {
     if (!country.locales)
         return false;
     if (country.locales->empty())
         return true;
+    readRemainingLocales();
     if (contentDataForAllLocales.empty())
         return false;
     for (const auto& locale : *country.locales) {

@@ -21,7 +21,10 @@ class CustomContentProvider;
 
 // The bound content of a package, one ContentData per locale, with the folder forms it is read
 // from and written to: "contentData.json" (every locale in one object) and "content_data/"
-// (one "<locale>.json" per locale). Loaded lazily on the first lookup; a lookup never fails.
+// (one "<locale>.json" per locale). Loaded lazily: the first lookup reads its own locale's file
+// only (the combined file, when there is one, holds every locale and is read whole) and leaves the
+// other locales unread until readRemainingLocales, which whatever needs every locale calls first
+// (allLocales does); a lookup never fails.
 // The encoded map keeps each locale's JSON so that writing unchanged content encodes nothing:
 // whoever changes a locale's content removes its entry there. Locale identifiers become file
 // names only when isSafeLocaleIdentifier accepts them. No lock: used from one thread at a time.
@@ -41,6 +44,20 @@ public:
     std::map<std::string, std::string> contentDataForAllLocalesEncoded;
     std::map<std::string, std::vector<QVXAssetArchive>> contentArchives;
     std::unordered_map<Country, std::string> archiveBuildInstructions;
+
+    // Every locale's content: the locales the first lookup left unread are read first.
+    ContentMap& allLocales()
+    {
+        readRemainingLocales();
+        return contentDataForAllLocales;
+    }
+    // Whether the first lookup left locales unread (they are read by readRemainingLocales).
+    bool hasUnreadLocales() const { return unreadFrom_.has_value(); }
+    // Reads the files of "content_data" whose locales the map lacks (what is there is kept), from
+    // the folder of the first lookup. Nothing when no locale was left unread.
+    void readRemainingLocales();
+    // Whether the locale's content is in memory, reading nothing.
+    bool isLoaded(const std::string& localeID) const { return contentDataForAllLocales.contains(localeID); }
 
     const std::vector<ContentDataDictionary>& locallySourcedData() const { return locallySourcedData_; }
     const ProviderMap& customContentProviders() const { return customContentProviders_; }
@@ -70,8 +87,9 @@ public:
     // Keeps the provider under its identifier, replacing one of the same identifier.
     void addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider);
 
-    // Whether every locale of the country is loaded: false without a locale list, true for an empty one.
-    bool hasContentData(const Country& country) const;
+    // Whether every locale of the country is loaded (unread ones read first): false without a
+    // locale list, true for an empty one.
+    bool hasContentData(const Country& country);
 
     // The texts of the "public.plain-text" entries by identifier: a later entry wins, an entry
     // without a value removes its key; each dictionary's sub-dictionaries fill in keys not yet set.
@@ -79,6 +97,15 @@ public:
         const std::vector<ContentDataDictionary>& dictionaries);
 
 private:
+    // The combined file's locales the map lacks; false (nothing read) when it cannot be read.
+    bool readCombinedFile(const std::filesystem::path& folder);
+    // The locale's file of "content_data", when it can be read (replacing what is held).
+    void readLocaleFile(const std::filesystem::path& folder, const std::string& localeID);
+    // The files of "content_data" in name order; with onlyMissing, locales already held are skipped.
+    void readLocaleFolder(const std::filesystem::path& folder, bool onlyMissing);
+
+    // Where the locales the first lookup did not read are, until they are read.
+    std::optional<Location> unreadFrom_;
     std::vector<ContentDataDictionary> locallySourcedData_;
     ProviderMap customContentProviders_;
 };

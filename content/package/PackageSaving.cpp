@@ -163,6 +163,8 @@ Package::Failure Package::replaceContentFolders(const fs::path& source)
     if (!url)
         return std::nullopt;
     const auto& folder = *url;
+    // The content held stays what the old folder had: locales not read yet are read before it goes.
+    content_.readRemainingLocales();
     constexpr std::array<std::string_view, 3> names
         = {PackageFileNames::contentData, PackageFileNames::assets, PackageFileNames::websites};
 

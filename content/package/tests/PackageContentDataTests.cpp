@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "content/files/JSONCoding.h"
+#include "content/package/Package.h"
 #include "content/package/PackageContentData.h"
 #include "content/package/tests/PackageTestFolder.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
+#include "testsupport/MainLoop.h"
 
 using namespace vitrane::core;
 namespace fs = std::filesystem;
@@ -39,6 +46,40 @@ std::string encoded(const ContentData& content)
     return encodeJSON(content).value();
 }
 
+// Counts the files opened in a folder (by name), as the kernel sees them.
+class FileOpens {
+public:
+    explicit FileOpens(const fs::path& folder)
+        : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(inotify_add_watch(descriptor_, folder.c_str(), IN_OPEN), 0);
+    }
+    ~FileOpens() { close(descriptor_); }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    // The opens since the last call.
+    std::map<std::string, int> take()
+    {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const auto length = read(descriptor_, buffer, sizeof buffer);
+            if (length <= 0)
+                return opens;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && (event->mask & IN_ISDIR) == 0)
+                    ++opens[event->name];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int descriptor_;
+};
+
 class PackageContentDataTest : public testing::Test {
 protected:
     PackageContentData::Location location() const { return {folder_.path(), "PKG"}; }
@@ -55,14 +96,69 @@ protected:
 TEST_F(PackageContentDataTest, TheFolderLoadsEveryReadableLocaleOnce)
 {
     packagetests::writeText(localeFile("en_US"), encoded(contentWith("greeting", "Hello")));
+    packagetests::writeText(localeFile("fr_FR"), encoded(contentWith("greeting", "Bonjour")));
     packagetests::writeText(folder_.path() / "content_data" / "en_US.txt", "not json");
     fs::create_directories(folder_.path() / "content_data" / "sub.json");
+    FileOpens opens(folder_.path() / "content_data");
     const auto english = content_.contentData(location(), "en_US");
     EXPECT_EQ(english->entriesByID.at("greeting").value, "Hello");
-    EXPECT_EQ(content_.contentDataForAllLocales.size(), 1U);
     EXPECT_EQ(english, content_.contentData(location(), "en_US"));
+    // The first lookup reads its own locale only.
+    EXPECT_EQ(opens.take(), (std::map<std::string, int>{{"en_US.json", 1}}));
+    EXPECT_TRUE(content_.hasUnreadLocales());
+    EXPECT_FALSE(content_.isLoaded("fr_FR"));
+
+    const auto& all = content_.allLocales();
+    EXPECT_EQ(all.size(), 2U);
+    EXPECT_EQ(all.at("en_US"), english);
+    EXPECT_EQ(all.at("fr_FR")->entriesByID.at("greeting").value, "Bonjour");
+    EXPECT_EQ(opens.take(), (std::map<std::string, int>{{"fr_FR.json", 1}}));
+    EXPECT_FALSE(content_.hasUnreadLocales());
+    content_.allLocales();
+    content_.readRemainingLocales();
+    EXPECT_TRUE(opens.take().empty());
     const auto info = log_.lines(foundation::logging::Level::info);
-    EXPECT_EQ(std::count(info.begin(), info.end(), "Got content data for: en_US"), 1);
+    EXPECT_EQ(std::count(info.begin(), info.end(), "Loaded content data for: en_US"), 1);
+    EXPECT_EQ(std::count(info.begin(), info.end(), "Got content data for: fr_FR"), 1);
+}
+
+// Whatever needs every locale must see the ones the first lookup left unread, and what is
+// written or counted then must be all of them.
+TEST_F(PackageContentDataTest, WhatNeedsEveryLocaleReadsTheUnreadOnesFirst)
+{
+    const std::vector<std::pair<std::string, std::function<void(PackageContentData&, const fs::path&)>>> needs{
+        {"write", [&](PackageContentData& content, const fs::path& target) {
+             EXPECT_FALSE(content.writeContentData(location(), target, false));
+             EXPECT_TRUE(fs::exists(target / "content_data" / "fr_FR.json"));
+         }},
+        {"encode", [](PackageContentData& content, const fs::path&) {
+             EXPECT_FALSE(content.encodeContentData(ActivityProgress::make()));
+             EXPECT_EQ(content.contentDataForAllLocalesEncoded.size(), 2U);
+         }},
+        {"count", [](PackageContentData& content, const fs::path&) {
+             Country country;
+             country.locales = std::vector<std::string>{"en_US", "fr_FR"};
+             EXPECT_TRUE(content.hasContentData(country));
+         }},
+        {"local data", [](PackageContentData& content, const fs::path&) {
+             content.applyLocallySourcedData({textDictionary("local", {{"mine", "Local"}})});
+             EXPECT_EQ(content.contentDataForAllLocales.at("fr_FR")->entriesByID.at("mine").value, "Local");
+         }},
+    };
+    packagetests::writeText(localeFile("en_US"), encoded(contentWith("k", "Hello")));
+    packagetests::writeText(localeFile("fr_FR"), encoded(contentWith("k", "Bonjour")));
+    for (std::size_t index = 0; index < needs.size(); ++index) {
+        const auto& [name, need] = needs[index];
+        SCOPED_TRACE(name);
+        PackageContentData content;
+        content.contentData(location(), "en_US");
+        ASSERT_FALSE(content.isLoaded("fr_FR"));
+        const auto target = folder_.path() / ("out-" + std::to_string(index));
+        fs::create_directories(target);
+        need(content, target);
+        EXPECT_TRUE(content.isLoaded("fr_FR"));
+        EXPECT_EQ(content.contentDataForAllLocales.at("fr_FR")->entriesByID.at("k").value, "Bonjour");
+    }
 }
 
 TEST_F(PackageContentDataTest, AMissingLocaleIsEmptyUnstoredAndLookedForAgain)
@@ -226,3 +322,41 @@ TEST(PackageContentQueriesTest, CountriesAndStringsFromContent)
 }
 
 } // namespace
+
+// A package of two locales shows its first frame with the shown locale read; the other comes on
+// the main loop's idle turn, or at once when something asks for it or for every locale.
+TEST(PackageLocaleLoading, TheShownLocaleIsReadFirstAndTheOtherLater)
+{
+    enum class Then { idleTurn, otherLocale, everyLocale };
+    for (const auto then : {Then::idleTurn, Then::otherLocale, Then::everyLocale}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        packagetests::TemporaryFolder folder;
+        for (const auto& [locale, text] : std::map<std::string, std::string>{{"en_CA", "Hello"}, {"fr_CA", "Salut"}})
+            packagetests::writeText(folder.path() / "content_data" / (locale + ".json"), encoded(contentWith("k", text)));
+        const auto package = Package::make();
+        package->url = folder.path();
+        package->setCurrentLocale("en_CA");
+        FileOpens opens(folder.path() / "content_data");
+
+        EXPECT_EQ(package->currentContentData()->entriesByID.at("k").value, "Hello");
+        EXPECT_EQ(opens.take(), (std::map<std::string, int>{{"en_CA.json", 1}}));
+        EXPECT_FALSE(package->isContentDataLoaded("fr_CA"));
+
+        switch (then) {
+        case Then::idleTurn:
+            EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return package->isContentDataLoaded("fr_CA"); }));
+            break;
+        case Then::otherLocale:
+            EXPECT_EQ(package->contentData("fr_CA")->entriesByID.at("k").value, "Salut");
+            break;
+        case Then::everyLocale:
+            EXPECT_EQ(package->contentDataForAllLocales().size(), 2U);
+            break;
+        }
+        EXPECT_EQ(package->contentData("fr_CA")->entriesByID.at("k").value, "Salut");
+        testsupport::drainMainLoop();
+        EXPECT_EQ(package->contentDataForAllLocales().size(), 2U);
+        // Each file was read once, whichever way the other locale came.
+        EXPECT_EQ(opens.take(), (std::map<std::string, int>{{"fr_CA.json", 1}}));
+    }
+}
