@@ -1,7 +1,5 @@
 #include "content/package/Package.h"
 
-#include <glib.h>
-
 #include <boost/json/object.hpp>
 
 #include "content/components/Component.h"
@@ -13,6 +11,7 @@
 #include "content/support/AttachmentManager.h"
 #include "foundation/dispatch/Executor.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "viewengine/actions/ContentActionStore.h"
 #include "viewengine/analytics/AnalyticsStub.h"
@@ -224,18 +223,11 @@ void Package::queueRemainingLocales()
     if (weak.expired() || !platform::DispatchQueue::isMainThread())
         return;
     remainingLocalesQueued_ = true;
-    // Below GTK's redraw priority, so the frames already due are drawn first.
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer data) -> gboolean {
-            if (const auto self = static_cast<std::weak_ptr<Package>*>(data)->lock()) {
-                self->remainingLocalesQueued_ = false;
-                self->content_.readRemainingLocales();
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new std::weak_ptr<Package>(std::move(weak)),
-        [](gpointer data) { delete static_cast<std::weak_ptr<Package>*>(data); });
+    // Below the toolkit's drawing, so the frames already due are drawn first.
+    platform::runOnMainWhenIdle(platform::weakTask(std::move(weak), [](Package& self) {
+        self.remainingLocalesQueued_ = false;
+        self.content_.readRemainingLocales();
+    }));
 }
 
 Package::Failure Package::writeContentData(const std::filesystem::path& folder, bool combinedContentFile)

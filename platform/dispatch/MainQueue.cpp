@@ -3,8 +3,10 @@
 #include <glib.h>
 
 #include <atomic>
+#include <memory>
 #include <new>
 
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/dispatch/detail/QueueImpl.h"
 
 namespace platform::detail {
@@ -136,3 +138,18 @@ std::shared_ptr<QueueImpl> makeMainQueueImpl()
 }
 
 } // namespace platform::detail
+
+namespace platform {
+
+void runOnMainWhenIdle(Block block)
+{
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+            (*static_cast<Block*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Block>(std::move(block)).release(), [](gpointer data) { delete static_cast<Block*>(data); });
+}
+
+} // namespace platform

@@ -31,6 +31,10 @@ inline void runOnMain(Block block)
     return true;
 }
 
+// Queues `block` on the main thread below the toolkit's drawing: it runs once the frames already
+// due are drawn and nothing more urgent waits (a main-loop idle turn at low priority).
+void runOnMainWhenIdle(Block block);
+
 // A task bound to an owner that may be gone when it runs: it calls `task(owner)` while the owner
 // lives and does nothing afterwards. The owner is held weakly, and strongly only while the task
 // runs. `Owner` may be the object itself (weak_from_this()) or a token that lives as long as it.

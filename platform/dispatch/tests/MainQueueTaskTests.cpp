@@ -91,3 +91,14 @@ TEST(MainQueueTask, AFunctionThatHopsToTheMainThreadRunsThereOnce)
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return manager->runs == 2; }));
     EXPECT_TRUE(manager->onMain);
 }
+
+TEST(MainQueueTask, WorkQueuedForAnIdleTurnWaitsForWhatIsQueuedOnTheMainQueue)
+{
+    testsupport::drainMainLoop();
+    std::vector<std::string> order;
+    runOnMainWhenIdle([&] { order.push_back("idle"); });
+    DispatchQueue::main().async([&] { order.push_back("main queue"); });
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"main queue", "idle"}));
+}
