@@ -30,6 +30,29 @@ struct TextLayout::Impl {
     // Where the layout's own left edge sits inside the measured width (centre or
     // trailing alignment of narrower lines).
     double offsetX = 0;
+    // A single line whose edge is the layout's left one at any width: laid out from the left and
+    // aligned to the left. Such a line shaped without a width is the same line at every width
+    // that holds it.
+    bool leftAnchored = false;
+
+    Impl() = default;
+    // A copy that shapes its own text when drawn.
+    Impl(const Impl& other)
+        : request(other.request)
+        , shapedWidth(other.shapedWidth)
+        , shapedLines(other.shapedLines)
+        , noWidth(other.noWidth)
+        , size(other.size)
+        , firstBaseline(other.firstBaseline)
+        , lastBaseline(other.lastBaseline)
+        , lines(other.lines)
+        , truncated(other.truncated)
+        , scale(other.scale)
+        , offsetX(other.offsetX)
+        , leftAnchored(other.leftAnchored)
+    {
+    }
+    Impl& operator=(const Impl&) = delete;
 
     ~Impl()
     {
@@ -433,6 +456,10 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     impl->truncated = truncated;
     impl->scale = scale;
     impl->firstBaseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    if (impl->lines == 1 && pango_layout_get_alignment(layout) == PANGO_ALIGN_LEFT) {
+        PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+        impl->leftAnchored = first && first->resolved_dir == PANGO_DIRECTION_LTR;
+    }
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     while (pango_layout_iter_next_line(iter)) { }
     impl->lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
@@ -524,6 +551,10 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
     if (r.height && (!wraps || std::isinf(*r.height))) {
         r.height.reset();
     }
+    // No width and an infinite one lay out alike: one entry for both.
+    if (r.width && std::isinf(*r.width) && *r.width > 0) {
+        r.width.reset();
+    }
     std::string key = cacheKey(r);
     auto& layouts = cache();
     auto& entries = layouts.entries;
@@ -557,11 +588,40 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         TextLayoutRequest oneLine = r;
         oneLine.width.reset();
         oneLine.lineLimit = 1;
-        auto impl = measure(oneLine);
+        // A layout asks each text at no width, at its ideal width and at the width it gets: a
+        // text of one line is shaped once for all three.
+        TextLayoutRequest free = r;
+        free.width.reset();
+        const auto unbounded = make(free);
+        std::unique_ptr<Impl> impl;
+        if (unbounded->lineCount() == 1) {
+            impl = std::make_unique<Impl>(*unbounded->impl_);
+            impl->request = std::move(oneLine);
+            impl->shapedWidth.reset();
+            impl->shapedLines = 1;
+        } else {
+            impl = measure(oneLine);
+        }
         impl->size.width = 0;
         impl->truncated = true;
         impl->noWidth = true;
+        impl->leftAnchored = false;
         layout = std::make_shared<const TextLayout>(std::move(impl));
+    } else if (wraps && !r.height && !empty) {
+        TextLayoutRequest free = r;
+        free.width.reset();
+        const auto unbounded = make(free);
+        const Impl& line = *unbounded->impl_;
+        if (line.leftAnchored && !line.truncated && line.scale == 1 && line.size.width <= *r.width) {
+            // The line fits the width: shaped at it, it would break and sit the same.
+            auto impl = std::make_unique<Impl>(line);
+            impl->request = r;
+            impl->shapedWidth = r.width;
+            impl->shapedLines = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
+            layout = std::make_shared<const TextLayout>(std::move(impl));
+        } else {
+            layout = std::make_shared<const TextLayout>(measure(r));
+        }
     } else {
         layout = std::make_shared<const TextLayout>(measure(r));
     }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pango/pango.h>
+
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <set>
@@ -252,6 +256,72 @@ TEST(Layout, LongTextsAreShapedOncePerWidthAndOnlyUpToTheCap)
     const auto cut = TextLayout::make(r);
     EXPECT_TRUE(cut->isTruncated());
     EXPECT_LE(cut->size().height, 100);
+    TextLayout::clearCache();
+}
+
+// A stack asks each text at no width, at its ideal width and at the width it gets. Whatever is
+// shared between those answers, the text drawn at the width (shaped again from the answer) must sit
+// where the answer says: its lines, its width, its left edge and its baseline.
+TEST(Layout, ATextsAnswersAtEveryWidthAgreeWithTheTextDrawnThere)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        TextAlignment alignment;
+        bool rightToLeft;
+        double width;
+    };
+    const Case cases[] = {
+        {"one line", "Text for the card", TextAlignment::leading, false, 300},
+        {"right to left script", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+            TextAlignment::leading, false, 300},
+        {"right to left layout", "Text for the card", TextAlignment::leading, true, 300},
+        {"centred", "Text for the card", TextAlignment::center, false, 300},
+        {"trailing", "Text for the card", TextAlignment::trailing, false, 300},
+        {"two lines", "Short\nA longer second line", TextAlignment::leading, false, 300},
+        {"wraps", "A line far too long for the width it is given here", TextAlignment::leading, false, 120},
+    };
+    for (const auto& c : cases) {
+        TextLayout::clearCache();
+        TextLayoutRequest r;
+        TextRun run;
+        run.string = c.text;
+        r.runs = {run};
+        r.alignment = c.alignment;
+        r.rightToLeft = c.rightToLeft;
+        // In the order a stack asks.
+        r.width = 0.0;
+        const auto none = TextLayout::make(r);
+        r.width = std::numeric_limits<double>::infinity();
+        const auto ideal = TextLayout::make(r);
+        r.width = c.width;
+        const auto given = TextLayout::make(r);
+
+        PangoLayout* drawn = given->pangoLayout();
+        PangoRectangle logical;
+        pango_layout_get_extents(drawn, nullptr, &logical);
+        EXPECT_EQ(pango_layout_get_line_count(drawn), given->lineCount()) << c.name;
+        EXPECT_NEAR(std::min<double>(std::ceil(logical.width / double(PANGO_SCALE) - 1e-6), c.width),
+            given->size().width, 0.01)
+            << c.name;
+        EXPECT_NEAR(-logical.x / double(PANGO_SCALE), given->offsetX(), 0.01) << c.name;
+        EXPECT_NEAR(pango_layout_get_baseline(drawn) / double(PANGO_SCALE), given->firstBaseline(), 0.01) << c.name;
+        EXPECT_FALSE(given->isTruncated()) << c.name;
+        if (c.width < ideal->size().width)
+            EXPECT_GT(given->lineCount(), ideal->lineCount()) << c.name;
+        else
+            EXPECT_EQ(given->size(), ideal->size()) << c.name;
+
+        // At no width: one line of the text's height, cut to "…" (each paragraph when drawn).
+        EXPECT_EQ(none->size().width, 0) << c.name;
+        EXPECT_TRUE(none->isTruncated()) << c.name;
+        if (c.text.find('\n') != std::string::npos)
+            continue;
+        EXPECT_EQ(pango_layout_get_line_count(none->pangoLayout()), 1) << c.name;
+        PangoRectangle cut;
+        pango_layout_get_extents(none->pangoLayout(), nullptr, &cut);
+        EXPECT_NEAR(std::ceil(cut.height / double(PANGO_SCALE) - 1e-6), none->size().height, 0.01) << c.name;
+    }
     TextLayout::clearCache();
 }
 
