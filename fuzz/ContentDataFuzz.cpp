@@ -1,6 +1,7 @@
 // One locale's content document: the content file's reader gives what the coding table gives
-// (the same value or the same error); whatever decodes writes, reads back equal and writes the
-// same text again; its index, searched and cleaned of dynamic entries, keeps only keys it had.
+// (the same value or the same error), read whole or in pieces; whatever decodes writes, reads
+// back equal and writes the same text again; its index, searched and cleaned of dynamic entries,
+// keeps only keys it had.
 #include "content/contentdata/ContentData.h"
 #include "content/contentdata/ContentDataFile.h"
 #include "fuzz/FuzzSupport.h"
@@ -17,6 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(read.value() == decoded.value(), "the file reader reads what the coding table reads");
     else
         fuzz::check(read.error().description() == decoded.error().description(), "both fail with the same error");
+    // Handed over in pieces, as a content file is read: a reading that ends reads the same.
+    {
+        vitrane::core::ContentDataStreamDecoder stream;
+        const std::size_t pieceSize = 1 + (size ? data[0] % 61 : 0);
+        bool writing = true;
+        for (std::size_t at = 0; writing && at < text.size(); at += pieceSize)
+            writing = stream.write(std::string_view(text).substr(at, pieceSize));
+        if (const auto streamed = writing ? stream.finish() : std::nullopt) {
+            fuzz::check(decoded.isSuccess(), "a text read in pieces decodes whole");
+            fuzz::check(decoded.isSuccess() && *streamed == decoded.value(), "pieces read what the whole text reads");
+        }
+    }
     auto content = fuzz::checkRoundTrip<ContentData>(text);
     if (!content)
         return 0;

@@ -1,7 +1,10 @@
 #include "content/contentdata/ContentDataFile.h"
 
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/monotonic_resource.hpp>
@@ -20,24 +23,30 @@ using foundation::coding::Coder;
 using foundation::coding::Decoder;
 
 constexpr std::string_view indexKey = "entriesByID";
+constexpr std::string_view dictionariesKey = "contentData";
 
 // Builds the document as the ordinary parse does (platform::parseJSON: doubles read exactly),
-// except the members of the top-level "entriesByID" object when it is one: each member's value
-// is built alone, in an arena used again for the next one, and read at once into `index`; the
-// document holds an empty object in the index's place.
+// except for the two long parts of a content document, whose values are built one at a time, in
+// an arena used again for the next, and read at once by the entry's coding table:
+// - the members of the top-level "entriesByID" object when it is one, read into `index`; the
+//   document holds an empty object in its place;
+// - the elements of each dictionary's "entries" list (the dictionaries of "contentData" and
+//   their "dictionaries", at any depth), read into a list kept by the dictionary's place in the
+//   document (its number, counted as dictionaries begin); the document holds an empty list in
+//   its place, and the lists are put back once the document is decoded.
 //
-// Whatever the stream does not handle as the ordinary reading would (a second "entriesByID", an
-// index entry that does not read) stops the parse: the caller then reads the text the ordinary
-// way, which gives that case's value or error.
-class IndexStreamingHandler {
+// Whatever the stream does not handle as the ordinary reading would (a second "entriesByID", a
+// second "entries" in one dictionary, an entry that does not read) stops the parse: the caller
+// then reads the text the ordinary way, which gives that case's value or error.
+class StreamingHandler {
 public:
     static constexpr std::size_t max_object_size = json::object::max_size();
     static constexpr std::size_t max_array_size = json::array::max_size();
     static constexpr std::size_t max_key_size = json::string::max_size();
     static constexpr std::size_t max_string_size = json::string::max_size();
 
-    IndexStreamingHandler(json::storage_ptr storage, unsigned char* buffer, std::size_t size, Decoder& decoder)
-        : document_(std::move(storage), buffer, size)
+    explicit StreamingHandler(Decoder& decoder)
+        : document_(json::storage_ptr(&documentArena_))
         , decoder_(decoder)
     {
     }
@@ -46,6 +55,8 @@ public:
     bool streamed() const { return streamed_; }
     bool stopped() const { return stopped_; }
     ContentData::EntryIndex& index() { return index_; }
+    std::size_t dictionaryCount() const { return dictionaries_; }
+    std::map<std::size_t, std::vector<ContentDataEntry>>& lists() { return lists_; }
 
     bool on_document_begin(json::error_code&) { return true; }
     bool on_document_end(json::error_code&) { return true; }
@@ -53,9 +64,17 @@ public:
     bool on_object_begin(json::error_code&)
     {
         if (mode_ == Mode::document) {
-            if (depth_ == 1 && topKey_ == indexKey)
-                mode_ = Mode::index;
-            ++depth_;
+            if (frames_.size() == 1 && topKey_ == indexKey) {
+                mode_ = Mode::between;
+                target_ = Target::index;
+                return true;
+            }
+            Role role = Role::other;
+            if (frames_.empty())
+                role = Role::top;
+            else if (frames_.back().role == Role::dictionaryList)
+                role = Role::dictionary;
+            frames_.push_back({role, role == Role::dictionary ? dictionaries_++ : 0});
             return true;
         }
         beginValue();
@@ -68,15 +87,15 @@ public:
         case Mode::entry:
             entry_.push_object(size);
             return endContainer();
-        case Mode::index:
+        case Mode::between:
+            // Only the index is an object between whose members values stand.
             document_.push_object(0);
             mode_ = Mode::document;
             streamed_ = true;
-            --depth_;
             return true;
         case Mode::document:
             document_.push_object(size);
-            --depth_;
+            frames_.pop_back();
             return true;
         }
         return true;
@@ -84,7 +103,22 @@ public:
     bool on_array_begin(json::error_code&)
     {
         if (mode_ == Mode::document) {
-            ++depth_;
+            Role role = Role::other;
+            if (frames_.size() == 1 && topKey_ == dictionariesKey) {
+                role = Role::dictionaryList;
+            } else if (!frames_.empty() && frames_.back().role == Role::dictionary) {
+                const auto& key = frames_.back().key;
+                if (key == "entries") {
+                    mode_ = Mode::between;
+                    target_ = Target::list;
+                    list_ = frames_.back().number;
+                    chunks_.clear();
+                    return true;
+                }
+                if (key == "dictionaries")
+                    role = Role::dictionaryList;
+            }
+            frames_.push_back({role, 0});
             return true;
         }
         beginValue();
@@ -93,12 +127,21 @@ public:
     }
     bool on_array_end(std::size_t size, json::error_code&)
     {
-        if (mode_ == Mode::entry) {
+        switch (mode_) {
+        case Mode::entry:
             entry_.push_array(size);
             return endContainer();
+        case Mode::between:
+            // Only a dictionary's entries are a list between whose elements values stand.
+            endList();
+            document_.push_array(0);
+            mode_ = Mode::document;
+            return true;
+        case Mode::document:
+            document_.push_array(size);
+            frames_.pop_back();
+            return true;
         }
-        document_.push_array(size);
-        --depth_;
         return true;
     }
 
@@ -139,6 +182,7 @@ public:
     bool on_double(double number, json::string_view last, json::error_code&)
     {
         number = platform::exactDouble(numberPart_, {last.data(), last.size()}, number);
+        numberPart_.clear();
         beginValue();
         sink().push_double(number);
         return endScalar();
@@ -161,8 +205,23 @@ public:
 private:
     enum class Mode {
         document, // building the document
-        index, // inside the index object, between its members
-        entry, // building one member's value
+        between, // inside the index or an entries list, between its values
+        entry, // building one of those values
+    };
+    enum class Target { index, list };
+    // What an open container of the document is to the streaming.
+    enum class Role {
+        top, // the document itself
+        dictionaryList, // "contentData", or a dictionary's "dictionaries"
+        dictionary, // an element of such a list
+        other,
+    };
+    struct Frame {
+        Role role;
+        std::size_t number; // a dictionary's place among the document's dictionaries
+        std::string key; // the member key read last (a dictionary's only)
+        bool inKey = false;
+        bool hadEntries = false;
     };
 
     json::value_stack& sink() { return mode_ == Mode::entry ? entry_ : document_; }
@@ -173,10 +232,11 @@ private:
         return false;
     }
 
-    // A value starts; one that starts between the index's members is a member's value.
+    // A value starts; one that starts between the index's members or a list's elements is one of
+    // the values streamed.
     void beginValue()
     {
-        if (mode_ != Mode::index)
+        if (mode_ != Mode::between)
             return;
         mode_ = Mode::entry;
         entryDepth_ = 0;
@@ -195,7 +255,7 @@ private:
             else
                 entry_.push_chars(part);
             return true;
-        case Mode::index:
+        case Mode::between:
             entryKey_.append(part.data(), part.size());
             return true;
         case Mode::document:
@@ -203,7 +263,7 @@ private:
                 document_.push_key(part);
             else
                 document_.push_chars(part);
-            if (depth_ == 1) {
+            if (frames_.size() == 1) {
                 if (!inKey_)
                     topKey_.clear();
                 inKey_ = !whole;
@@ -212,6 +272,14 @@ private:
                 // ordinary reading.
                 if (whole && topKey_ == indexKey && ++indexKeys_ > 1)
                     return stop();
+            } else if (auto& frame = frames_.back(); frame.role == Role::dictionary) {
+                if (!frame.inKey)
+                    frame.key.clear();
+                frame.inKey = !whole;
+                frame.key.append(part.data(), part.size());
+                // So is a second list of entries.
+                if (whole && frame.key == "entries" && std::exchange(frame.hadEntries, true))
+                    return stop();
             }
             return true;
         }
@@ -219,8 +287,8 @@ private:
     }
     bool endContainer() { return --entryDepth_ == 0 ? readEntry() : true; }
 
-    // Reads the member's value into the index (a later member of a key replaces an earlier one,
-    // as in a parsed object) and frees what it was built in.
+    // Reads the value just built into the index (a later member of a key replaces an earlier one,
+    // as in a parsed object) or the list, and frees what it was built in.
     bool readEntry()
     {
         bool read = false;
@@ -229,30 +297,56 @@ private:
             ContentDataEntry entry;
             Decoder::DiscardingErrors discarding(decoder_);
             read = Coder<ContentDataEntry>::decode(value, entry, decoder_);
-            if (read) {
-                if (index_.empty() || std::prev(index_.end())->first < entryKey_)
-                    index_.emplace_hint(index_.end(), std::move(entryKey_), std::move(entry));
-                else
-                    index_.insert_or_assign(std::move(entryKey_), std::move(entry));
-            } else {
+            if (!read) {
                 decoder_.clearError();
+            } else if (target_ == Target::list) {
+                // Kept in pieces while the list is read, so that it ends in a list of its length
+                // without copies of a growing one standing at once.
+                if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+                    chunks_.emplace_back();
+                    chunks_.back().reserve(chunks_.size() == 1 ? 16 : 512);
+                }
+                chunks_.back().push_back(std::move(entry));
+            } else if (index_.empty() || std::prev(index_.end())->first < entryKey_) {
+                index_.emplace_hint(index_.end(), std::move(entryKey_), std::move(entry));
+            } else {
+                index_.insert_or_assign(std::move(entryKey_), std::move(entry));
             }
         }
         entryKey_.clear();
         arena_.release();
-        mode_ = Mode::index;
+        mode_ = Mode::between;
         return read || stop();
     }
 
+    void endList()
+    {
+        std::size_t count = 0;
+        for (const auto& chunk : chunks_)
+            count += chunk.size();
+        std::vector<ContentDataEntry> entries;
+        entries.reserve(count);
+        for (auto& chunk : chunks_) {
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(entries));
+            std::vector<ContentDataEntry>().swap(chunk);
+        }
+        chunks_.clear();
+        lists_[list_] = std::move(entries);
+    }
+
+    alignas(std::max_align_t) unsigned char documentBuffer_[4096];
+    json::monotonic_resource documentArena_{documentBuffer_, sizeof documentBuffer_};
     json::value_stack document_;
     Decoder& decoder_;
     Mode mode_ = Mode::document;
-    std::size_t depth_ = 0; // containers open in the document
+    Target target_ = Target::index;
+    std::vector<Frame> frames_; // the containers open in the document
     std::string topKey_; // the top-level member key being read or last read
     bool inKey_ = false;
     int indexKeys_ = 0;
     bool streamed_ = false;
     bool stopped_ = false;
+    std::size_t dictionaries_ = 0;
 
     alignas(std::max_align_t) unsigned char arenaBuffer_[16384];
     json::monotonic_resource arena_{arenaBuffer_, sizeof arenaBuffer_};
@@ -260,39 +354,106 @@ private:
     std::size_t entryDepth_ = 0;
     std::string entryKey_;
     ContentData::EntryIndex index_;
+    std::size_t list_ = 0;
+    std::vector<std::vector<ContentDataEntry>> chunks_;
+    std::map<std::size_t, std::vector<ContentDataEntry>> lists_;
     std::string numberPart_;
 };
 
+// Puts each streamed list back into its dictionary, the dictionaries taken in the order they
+// begin in the text; false when the decoded dictionaries do not stand where the text had them.
+bool restoreLists(std::vector<ContentDataDictionary>& dictionaries, std::size_t& number,
+    std::map<std::size_t, std::vector<ContentDataEntry>>& lists)
+{
+    for (auto& dictionary : dictionaries) {
+        if (const auto list = lists.find(number++); list != lists.end()) {
+            // The document held an empty list in its place.
+            if (!dictionary.entries || !dictionary.entries->empty())
+                return false;
+            dictionary.entries = std::move(list->second);
+            lists.erase(list);
+        }
+        if (dictionary.dictionaries && !restoreLists(*dictionary.dictionaries, number, lists))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+struct ContentDataStreamDecoder::State {
+    const foundation::coding::DecodeOptions options{.dates = foundation::coding::DateStrategy::iso8601};
+    Decoder decoder{options};
+    json::basic_parser<StreamingHandler> parser;
+    bool failed = false;
+
+    State()
+        : parser(parseOptions(), decoder)
+    {
+    }
+    json::parse_options parseOptions() const
+    {
+        json::parse_options parsing;
+        parsing.max_depth = options.maxDepth;
+        return parsing;
+    }
+};
+
+ContentDataStreamDecoder::ContentDataStreamDecoder()
+    : state_(std::make_unique<State>())
+{
+}
+
+ContentDataStreamDecoder::~ContentDataStreamDecoder() = default;
+
+bool ContentDataStreamDecoder::write(std::string_view piece)
+{
+    if (state_->failed)
+        return false;
+    json::error_code error;
+    const auto used = state_->parser.write_some(true, piece.data(), piece.size(), error);
+    if (error || used < piece.size() || state_->parser.handler().stopped())
+        state_->failed = true;
+    return !state_->failed;
+}
+
+std::optional<ContentData> ContentDataStreamDecoder::finish()
+{
+    if (state_->failed)
+        return std::nullopt;
+    json::error_code error;
+    state_->parser.write_some(false, nullptr, 0, error);
+    auto& handler = state_->parser.handler();
+    if (error || handler.stopped() || !state_->parser.done())
+        return std::nullopt;
+
+    const json::value document = handler.document().release();
+    ContentData content;
+    if (!Coder<ContentData>::decode(document, content, state_->decoder))
+        return std::nullopt;
+    const bool listsStreamed = !handler.lists().empty();
+    std::size_t number = 0;
+    if (!restoreLists(content.contentDataDictionaries, number, handler.lists()) || number != handler.dictionaryCount()
+        || !handler.lists().empty())
+        return std::nullopt;
+    if (handler.streamed())
+        content.entriesByID = std::move(handler.index());
+    else if (listsStreamed)
+        // The index was built from the dictionaries while their lists stood apart: again, whole.
+        content.entriesByID = ContentData::entryIndex(content.contentDataDictionaries);
+    return content;
+}
 
 foundation::Result<ContentData, foundation::coding::CodingError> decodeContentData(std::string_view text)
 {
     using Outcome = foundation::Result<ContentData, foundation::coding::CodingError>;
-    const foundation::coding::DecodeOptions options{.dates = foundation::coding::DateStrategy::iso8601};
-    const auto ordinary = [&] { return foundation::coding::decode<ContentData>(text, options); };
-
-    Decoder decoder(options);
-    alignas(std::max_align_t) unsigned char documentBuffer[4096];
-    json::monotonic_resource documentArena(documentBuffer, sizeof documentBuffer);
-    json::parse_options parseOptions;
-    parseOptions.max_depth = options.maxDepth;
-    unsigned char parserBuffer[BOOST_JSON_STACK_BUFFER_SIZE];
-    json::basic_parser<IndexStreamingHandler> parser(
-        parseOptions, json::storage_ptr(), parserBuffer, sizeof parserBuffer, decoder);
-    auto& handler = parser.handler();
-    handler.document().reset(json::storage_ptr(&documentArena));
-    json::error_code error;
-    const auto used = parser.write_some(false, text.data(), text.size(), error);
-    if (error || used < text.size() || handler.stopped())
-        return ordinary();
-
-    const json::value document = handler.document().release();
-    ContentData content;
-    if (!Coder<ContentData>::decode(document, content, decoder))
-        return ordinary();
-    if (handler.streamed())
-        content.entriesByID = std::move(handler.index());
-    return Outcome::success(std::move(content));
+    {
+        ContentDataStreamDecoder stream;
+        if (stream.write(text))
+            if (auto content = stream.finish())
+                return Outcome::success(std::move(*content));
+    }
+    return foundation::coding::decode<ContentData>(text, {.dates = foundation::coding::DateStrategy::iso8601});
 }
 
 } // namespace vitrane::core

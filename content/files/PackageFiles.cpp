@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -34,6 +36,38 @@ foundation::Result<std::string, AnyError> readPackageFile(const std::filesystem:
     if (bytes.size() > maximumPackageFileBytes)
         return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
     return Outcome::success(std::move(bytes));
+}
+
+std::optional<AnyError> readPackageFileInPieces(
+    const std::filesystem::path& path, const std::function<bool(std::string_view)>& piece)
+{
+    const auto failure = [](int error) { return AnyError(std::error_code(error, std::generic_category())); };
+    const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!file)
+        return failure(errno);
+    struct stat status { };
+    if (::fstat(file.get(), &status) != 0)
+        return failure(errno);
+    if (!S_ISREG(status.st_mode))
+        return AnyError(std::make_error_code(std::errc::invalid_argument));
+    if (static_cast<std::uintmax_t>(status.st_size) > maximumPackageFileBytes)
+        return AnyError(std::make_error_code(std::errc::file_too_large));
+    constexpr std::size_t pieceBytes = 256 * 1024;
+    const auto buffer = std::make_unique<char[]>(pieceBytes);
+    std::uint64_t offset = 0;
+    while (true) {
+        std::size_t got = 0;
+        if (const int error = file.readAt(offset, buffer.get(), pieceBytes, got))
+            return failure(error);
+        if (got == 0)
+            return std::nullopt;
+        offset += got;
+        // The file may have grown since it was measured.
+        if (offset > maximumPackageFileBytes)
+            return AnyError(std::make_error_code(std::errc::file_too_large));
+        if (!piece(std::string_view(buffer.get(), got)))
+            return std::nullopt;
+    }
 }
 
 std::optional<AnyError> writePackageFile(const std::filesystem::path& path, std::string_view bytes)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ inline constexpr std::size_t maximumPackageFileBytes = 64 * 1024 * 1024;
 
 // The bytes of a regular file of at most maximumPackageFileBytes.
 foundation::Result<std::string, foundation::AnyError> readPackageFile(const std::filesystem::path& path);
+
+// The bytes of the same file (the same checks) handed to `piece` a part at a time, so that the
+// whole file is never held; reading stops early when `piece` answers false. Nothing when the
+// file was read to its end or stopped; the error otherwise.
+std::optional<foundation::AnyError> readPackageFileInPieces(
+    const std::filesystem::path& path, const std::function<bool(std::string_view)>& piece);
 
 // Replaces the file whole (written beside it, then renamed over it), readable by the user's
 // other programs (0644). Nothing on success.

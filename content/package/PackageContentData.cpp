@@ -58,6 +58,20 @@ std::optional<ContentData> readContentFile(const fs::path& path)
     std::error_code error;
     if (!fs::exists(path, error))
         return std::nullopt;
+    {
+        // Read a piece at a time: a locale's content can be many megabytes, and the text need not
+        // stand beside what is read from it.
+        ContentDataStreamDecoder stream;
+        bool streaming = true;
+        const auto failure = readPackageFileInPieces(path, [&](std::string_view piece) {
+            streaming = stream.write(piece);
+            return streaming;
+        });
+        if (!failure && streaming)
+            if (auto content = stream.finish())
+                return content;
+    }
+    // A failure, or a text only the whole reading gives the value or error of.
     const auto bytes = readPackageFile(path);
     if (bytes.isFailure()) {
         reportUnreadable(path, bytes.error().description());

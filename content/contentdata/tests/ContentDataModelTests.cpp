@@ -277,6 +277,26 @@ void expectSameAsTable(const std::string& text)
         EXPECT_EQ(read.value(), decoded.value()) << text;
     else
         EXPECT_EQ(read.error().description(), decoded.error().description()) << text;
+    // Handed over in pieces, as a file is read: a reading that ends gives the same value, and one
+    // that does not leaves the text to the whole reading.
+    for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{7}, text.size() + 1}) {
+        ContentDataStreamDecoder stream;
+        bool writing = true;
+        for (std::size_t at = 0; writing && at < text.size(); at += pieceSize)
+            writing = stream.write(std::string_view(text).substr(at, pieceSize));
+        const auto streamed = writing ? stream.finish() : std::nullopt;
+        if (streamed) {
+            ASSERT_TRUE(decoded.isSuccess()) << pieceSize << ": " << text;
+            EXPECT_EQ(*streamed, decoded.value()) << pieceSize << ": " << text;
+        }
+    }
+}
+
+// Whether the text is read in pieces to its end, without the whole reading.
+bool readsInPieces(const std::string& text)
+{
+    ContentDataStreamDecoder stream;
+    return stream.write(text) && stream.finish().has_value();
 }
 
 const std::string fileEntryA = R"({"type":"public.plain-text","identifier":"a","title":"A","value":"one"})";
@@ -369,4 +389,11 @@ TEST(ContentDataFile, KeepsTheStoredIndexAndReadsBackWhatIsWritten)
     const auto again = decodeContentData(written.value());
     ASSERT_TRUE(again.isSuccess());
     EXPECT_EQ(again.value(), read.value());
+
+    // What the program writes, and documents without an index, are read in pieces (the whole
+    // reading is left for what only it can tell).
+    EXPECT_TRUE(readsInPieces(written.value()));
+    EXPECT_TRUE(readsInPieces(fixture("valid.json")));
+    EXPECT_TRUE(readsInPieces("{" + fileDictionaries + "}"));
+    EXPECT_FALSE(readsInPieces(R"({"contentData":[{"title":"T","identifier":"t","entries":[{"identifier":"x"}]}]})"));
 }
