@@ -159,7 +159,28 @@ struct DatePatternFormatter::Private {
     static inline std::atomic<std::uint64_t> nextSerial{1};
     const std::uint64_t serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
     std::mutex mutex;
+    // Made when first needed where the fast path covers the pattern (ICU's formatter loads much of
+    // the locale's calendar data, and the fast path formats every date of the years it takes).
     std::unique_ptr<icu::SimpleDateFormat> icuFormatter;
+    std::unique_ptr<icu::TimeZone> zone;
+    bool icuFormatterMade = false;
+
+    // ICU's formatter of the pattern in the zone, made at the first call; null when ICU takes
+    // no such pattern. Called with `mutex` held.
+    icu::SimpleDateFormat* formatter(const std::string& pattern)
+    {
+        if (!icuFormatterMade) {
+            icuFormatterMade = true;
+            UErrorCode status = U_ZERO_ERROR;
+            auto made = std::make_unique<icu::SimpleDateFormat>(
+                unicode(pattern), icu::Locale::createFromName("en_US_POSIX"), status);
+            if (U_SUCCESS(status)) {
+                made->setTimeZone(*zone);
+                icuFormatter = std::move(made);
+            }
+        }
+        return icuFormatter.get();
+    }
     // The fast path: numeric parts and the zone's one offset.
     std::optional<std::vector<Part>> parts;
     std::int64_t fixedOffset = 0;
@@ -264,24 +285,21 @@ std::shared_ptr<const DatePatternFormatter> DatePatternFormatter::make(std::stri
 {
     std::shared_ptr<DatePatternFormatter> formatter(new DatePatternFormatter(std::move(pattern), std::move(timeZone)));
     auto& state = *formatter->private_;
-    auto zone = makeZone(formatter->timeZone_);
-    if (!zone) {
-        zone.reset(icu::TimeZone::createTimeZone("GMT"));
+    state.zone = makeZone(formatter->timeZone_);
+    if (!state.zone) {
+        state.zone.reset(icu::TimeZone::createTimeZone("GMT"));
     }
-    UErrorCode status = U_ZERO_ERROR;
-    auto icuFormatter = std::make_unique<icu::SimpleDateFormat>(
-        unicode(formatter->pattern_), icu::Locale::createFromName("en_US_POSIX"), status);
-    if (U_SUCCESS(status)) {
-        icuFormatter->setTimeZone(*zone);
-        state.icuFormatter = std::move(icuFormatter);
-    }
-    // A zone that never changes its offset can be applied by arithmetic.
+    // A zone that never changes its offset can be applied by arithmetic to a numeric pattern
+    // (every such pattern is one ICU takes); ICU's formatter is then made only for a date the
+    // arithmetic leaves to it.
     icu::TimeZoneTransition transition;
-    auto* basic = dynamic_cast<icu::BasicTimeZone*>(zone.get());
-    if (state.icuFormatter && basic && !basic->getNextTransition(-1.84e14, true, transition)) {
+    auto* basic = dynamic_cast<icu::BasicTimeZone*>(state.zone.get());
+    if (basic && !basic->getNextTransition(-1.84e14, true, transition)) {
         state.parts = numericParts(formatter->pattern_);
-        state.fixedOffset = zone->getRawOffset();
+        state.fixedOffset = state.zone->getRawOffset();
     }
+    if (!state.parts)
+        state.formatter(formatter->pattern_);
     return formatter;
 }
 
@@ -311,14 +329,15 @@ bool DatePatternFormatter::append(std::string& out, std::chrono::system_clock::t
 std::string DatePatternFormatter::icuString(std::chrono::system_clock::time_point date) const
 {
     auto& state = *private_;
-    if (!state.icuFormatter) {
-        return {};
-    }
     icu::UnicodeString text;
     {
         // ICU formatters are not promised to be safe for concurrent use.
         std::lock_guard lock(state.mutex);
-        state.icuFormatter->format(static_cast<UDate>(millisecondsSince1970(date)), text);
+        auto* icuFormatter = state.formatter(pattern_);
+        if (!icuFormatter) {
+            return {};
+        }
+        icuFormatter->format(static_cast<UDate>(millisecondsSince1970(date)), text);
     }
     return utf8(text);
 }
