@@ -9,7 +9,10 @@ namespace platform {
 // distributions, or "always"). A program that builds its content and page at the start touches
 // a hundred megabytes of fresh heap; on a virtual machine each 4 KiB page's first touch costs a
 // fault of several microseconds, a third or more of the CPU time to the first frame. With 2 MiB
-// pages those faults are 512 times fewer.
+// pages those faults are 512 times fewer. Each huge page touched is resident whole, so the
+// advised part is kept to what a start fills (48 MiB: the program's first page of 2,000 nodes and
+// 20,000 content entries reaches about 43 MiB of live heap); the heap grows in ordinary pages
+// beyond it.
 //
 // Call it first thing in main(), before threads start. The heap is extended once by `bytes` of
 // address space (memory only once touched) and advised. The allocator stops adjusting its mmap
@@ -17,6 +20,12 @@ namespace platform {
 // them: blocks under 32 MiB from the heap (its own ceiling), free memory at the top of the heap
 // given back beyond `bytes` and 8 MiB (its own ceiling is 64 MiB). Returns the bytes advised:
 // none under the sanitizers' allocators, with another C library, or when the system refuses.
-std::size_t useLargePagesForHeap(std::size_t bytes = std::size_t{64} << 20);
+std::size_t useLargePagesForHeap(std::size_t bytes = std::size_t{48} << 20);
+
+// Has every thread allocate from the main heap instead of an arena of its own per thread (each
+// arena keeps its own free memory resident, a megabyte or more for a thread that allocated a
+// little; small blocks come from each thread's own cache either way). Call it before threads
+// start. False when the C library is another or refuses.
+bool useOneHeapForAllThreads();
 
 } // namespace platform
