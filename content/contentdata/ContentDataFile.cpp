@@ -74,7 +74,7 @@ public:
                 role = Role::top;
             else if (frames_.back().role == Role::dictionaryList)
                 role = Role::dictionary;
-            frames_.push_back({role, role == Role::dictionary ? dictionaries_++ : 0});
+            frames_.emplace_back(role, role == Role::dictionary ? dictionaries_++ : 0);
             return true;
         }
         beginValue();
@@ -118,7 +118,7 @@ public:
                 if (key == "dictionaries")
                     role = Role::dictionaryList;
             }
-            frames_.push_back({role, 0});
+            frames_.emplace_back(role, 0);
             return true;
         }
         beginValue();
@@ -217,6 +217,11 @@ private:
         other,
     };
     struct Frame {
+        Frame(Role role, std::size_t number)
+            : role(role)
+            , number(number)
+        {
+        }
         Role role;
         std::size_t number; // a dictionary's place among the document's dictionaries
         std::string key; // the member key read last (a dictionary's only)
