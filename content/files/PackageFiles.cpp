@@ -16,22 +16,41 @@ namespace vitrane::core {
 
 using foundation::AnyError;
 
-foundation::Result<std::string, AnyError> readPackageFile(const std::filesystem::path& path)
+namespace {
+
+AnyError systemError(int error)
 {
-    using Outcome = foundation::Result<std::string, AnyError>;
-    const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return AnyError(std::error_code(error, std::generic_category()));
+}
+
+// A package file opened for reading: a regular file of at most maximumPackageFileBytes.
+foundation::Result<platform::FileDescriptor, AnyError> openPackageFile(const std::filesystem::path& path)
+{
+    using Outcome = foundation::Result<platform::FileDescriptor, AnyError>;
+    auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (!file)
-        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
+        return Outcome::failure(systemError(errno));
     struct stat status { };
     if (::fstat(file.get(), &status) != 0)
-        return Outcome::failure(AnyError(std::error_code(errno, std::generic_category())));
+        return Outcome::failure(systemError(errno));
     if (!S_ISREG(status.st_mode))
         return Outcome::failure(AnyError(std::make_error_code(std::errc::invalid_argument)));
     if (static_cast<std::uintmax_t>(status.st_size) > maximumPackageFileBytes)
         return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
+    return Outcome::success(std::move(file));
+}
+
+} // namespace
+
+foundation::Result<std::string, AnyError> readPackageFile(const std::filesystem::path& path)
+{
+    using Outcome = foundation::Result<std::string, AnyError>;
+    const auto file = openPackageFile(path);
+    if (file.isFailure())
+        return Outcome::failure(file.error());
     std::string bytes;
-    if (const int error = file.readAll(bytes))
-        return Outcome::failure(AnyError(std::error_code(error, std::generic_category())));
+    if (const int error = file.value().readAll(bytes))
+        return Outcome::failure(systemError(error));
     // The file may have grown since it was measured.
     if (bytes.size() > maximumPackageFileBytes)
         return Outcome::failure(AnyError(std::make_error_code(std::errc::file_too_large)));
@@ -41,24 +60,16 @@ foundation::Result<std::string, AnyError> readPackageFile(const std::filesystem:
 std::optional<AnyError> readPackageFileInPieces(
     const std::filesystem::path& path, const std::function<bool(std::string_view)>& piece)
 {
-    const auto failure = [](int error) { return AnyError(std::error_code(error, std::generic_category())); };
-    const auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (!file)
-        return failure(errno);
-    struct stat status { };
-    if (::fstat(file.get(), &status) != 0)
-        return failure(errno);
-    if (!S_ISREG(status.st_mode))
-        return AnyError(std::make_error_code(std::errc::invalid_argument));
-    if (static_cast<std::uintmax_t>(status.st_size) > maximumPackageFileBytes)
-        return AnyError(std::make_error_code(std::errc::file_too_large));
+    const auto file = openPackageFile(path);
+    if (file.isFailure())
+        return file.error();
     constexpr std::size_t pieceBytes = 256 * 1024;
     const auto buffer = std::make_unique<char[]>(pieceBytes);
     std::uint64_t offset = 0;
     while (true) {
         std::size_t got = 0;
-        if (const int error = file.readAt(offset, buffer.get(), pieceBytes, got))
-            return failure(error);
+        if (const int error = file.value().readAt(offset, buffer.get(), pieceBytes, got))
+            return systemError(error);
         if (got == 0)
             return std::nullopt;
         offset += got;

@@ -8,6 +8,7 @@
 #include "content/files/EntityType.h"
 #include "content/files/FileExtension.h"
 #include "content/files/FileOperations.h"
+#include "content/files/PackageFiles.h"
 #include "content/files/PlatformError.h"
 #include "testsupport/TempFolder.h"
 
@@ -162,3 +163,39 @@ TEST(PlatformErrorTests, URLErrorsCarryTheirCodeAndTexts)
 }
 
 } // namespace
+
+// A package file handed over in pieces: the same bytes and the same refusals as reading it whole,
+// and no more pieces once the reader has had enough.
+TEST_F(FileOperationsTests, PackageFilesReadInPiecesAsWhole)
+{
+    std::string large;
+    for (int line = 0; large.size() < 700 * 1024; ++line)
+        large += "line " + std::to_string(line) + "\n";
+    write(root() / "large.json", large);
+    for (const auto& name : {"large.json", "file.txt"}) {
+        std::string joined;
+        int pieces = 0;
+        EXPECT_FALSE(readPackageFileInPieces(root() / name, [&](std::string_view piece) {
+            joined.append(piece);
+            ++pieces;
+            return true;
+        })) << name;
+        ASSERT_TRUE(readPackageFile(root() / name).isSuccess()) << name;
+        EXPECT_EQ(joined, readPackageFile(root() / name).value()) << name;
+        EXPECT_GE(pieces, joined.size() > 256 * 1024 ? 3 : 1) << name;
+    }
+    int pieces = 0;
+    EXPECT_FALSE(readPackageFileInPieces(root() / "large.json", [&](std::string_view) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+
+    // What is not a regular file, or not there, fails alike both ways, before any piece.
+    for (const auto& name : {"folder", "missing.json"}) {
+        const auto failure = readPackageFileInPieces(root() / name, [](std::string_view) {
+            ADD_FAILURE() << "a piece of what cannot be read";
+            return true;
+        });
+        ASSERT_TRUE(failure) << name;
+        ASSERT_TRUE(readPackageFile(root() / name).isFailure()) << name;
+        EXPECT_EQ(failure->description(), readPackageFile(root() / name).error().description()) << name;
+    }
+}
