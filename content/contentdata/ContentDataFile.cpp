@@ -46,9 +46,10 @@ public:
     static constexpr std::size_t max_string_size = json::string::max_size();
 
     explicit StreamingHandler(Decoder& decoder)
-        : document_(json::storage_ptr(&documentArena_))
-        , decoder_(decoder)
+        : decoder_(decoder)
     {
+        // The document's values are built in the arena.
+        document_.reset(json::storage_ptr(&documentArena_));
     }
 
     json::value_stack& document() { return document_; }
