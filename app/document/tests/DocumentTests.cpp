@@ -10,6 +10,7 @@
 #include "app/document/SelectedPageFile.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/localization/LocalizationManager.h"
 #include "app/ports/LifecyclePorts.h"
 #include "app/session/Session.h"
@@ -62,18 +63,11 @@ class DocumentConfiguration : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Lifecycle::Collaborators collaborators;
-        collaborators.userDefaults = standard_;
-        collaborators.groupUserDefaults = group_;
+        auto collaborators = vitrane::app::quietCollaborators(standard_, group_, temp_.path());
         collaborators.packagesFolder = [this] { return temp_.path() / "packages"; };
-        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(temp_.path() / "legacy-secrets");
-        collaborators.credentialStore = platform::SecretStore::makeFileStore(temp_.path() / "credentials");
         collaborators.installedPackageURL = [] { return std::optional<fs::path>(); };
-        collaborators.legacyInstalledPackageURL = [] { return std::optional<fs::path>(); };
-        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
         collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
         collaborators.signKitManager = web_;
-        collaborators.exit = [](int) {};
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             Configuration::Settings settings;
             settings.packagesFolder = temp_.path() / "packages";

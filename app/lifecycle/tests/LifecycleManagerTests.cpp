@@ -10,6 +10,7 @@
 #include "app/errors/ServerErrorResponse.h"
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/ports/BasePushManager.h"
 #include "app/ports/LifecyclePorts.h"
 #include "app/registration/RegistrationManager.h"
@@ -73,20 +74,14 @@ protected:
 
     Lifecycle::Collaborators collaborators()
     {
-        Lifecycle::Collaborators collaborators;
-        collaborators.userDefaults = standard_;
-        collaborators.groupUserDefaults = group_;
+        auto collaborators = vitrane::app::quietCollaborators(standard_, group_, temp_.path());
+        collaborators.exit = [this](int status) { exitStatuses_.push_back(status); };
         collaborators.packagesFolder = [this] { return temp_.path() / "packages"; };
-        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(temp_.path() / "legacy-secrets");
-        collaborators.credentialStore = platform::SecretStore::makeFileStore(temp_.path() / "credentials");
         collaborators.installedPackageURL = [] { return std::optional<fs::path>(); };
-        collaborators.legacyInstalledPackageURL = [] { return std::optional<fs::path>(); };
-        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
         collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
         collaborators.logTimers = ports_;
         collaborators.rootViewController = ports_;
         collaborators.signKitManager = ports_;
-        collaborators.exit = [this](int status) { exitStatuses_.push_back(status); };
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             productionHook_ = setEnvironment;
             Configuration::Settings settings;

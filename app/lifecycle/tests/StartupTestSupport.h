@@ -16,6 +16,7 @@
 #include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/lifecycle/PermissionProvider.h"
+#include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/location/RootCertificateManager.h"
 #include "app/server/DeviceFacts.h"
 #include "app/server/QVXEndpointAdapter.h"
@@ -120,19 +121,13 @@ protected:
     vitrane::app::Lifecycle::Collaborators collaborators()
     {
         using namespace vitrane::app;
-        Lifecycle::Collaborators collaborators;
-        collaborators.userDefaults = standard_;
-        collaborators.groupUserDefaults = group_;
+        auto collaborators = vitrane::app::quietCollaborators(standard_, group_, temp_.path());
         // Values, not the fixture: an answer of a request still under way may arrive after it.
         collaborators.packagesFolder = [folder = packages()] { return folder; };
-        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(temp_.path() / "legacy-secrets");
         collaborators.credentialStore = credentials_;
         collaborators.installedPackageURL = [this] { return installed_; };
-        collaborators.legacyInstalledPackageURL = [] { return std::optional<std::filesystem::path>(); };
-        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
         collaborators.locationProvider = location_;
         collaborators.signOnClient = signOn_;
-        collaborators.exit = [](int) {};
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             Configuration::Settings settings;
             settings.packagesFolder = packages();

@@ -11,6 +11,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/folders/tests/TestHome.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/ports/BasePushManager.h"
 #include "app/preview/BuilderPackageLoader.h"
 #include "app/program/ApplicationAssembly.h"
@@ -64,16 +65,9 @@ protected:
         options.logWindowEvent = [](const AnalyticsAppEvent&) {};
         assembly_ = std::make_unique<ApplicationAssembly>(std::move(options));
 
-        Lifecycle::Collaborators collaborators;
-        collaborators.userDefaults = standard_;
-        collaborators.groupUserDefaults = group_;
+        auto collaborators = vitrane::app::quietCollaborators(standard_, group_, home_.home());
         collaborators.packagesFolder = [] { return vitraneURL(AppFolder::packages, false); };
-        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(home_.home() / "legacy-secrets");
-        collaborators.credentialStore = platform::SecretStore::makeFileStore(home_.home() / "credentials");
-        collaborators.legacyInstalledPackageURL = [] { return std::optional<fs::path>(); };
-        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
         collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
-        collaborators.exit = [](int) {};
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             Configuration::Settings settings;
             settings.packagesFolder = vitraneURL(AppFolder::packages, false);

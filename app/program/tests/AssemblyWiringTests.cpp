@@ -13,6 +13,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/folders/tests/TestHome.h"
 #include "app/lifecycle/Lifecycle.h"
+#include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/logging/LogFolders.h"
 #include "app/logging/LogUploader.h"
 #include "app/logging/SystemEventLogManager.h"
@@ -79,16 +80,9 @@ protected:
         }
         assembly_ = std::make_unique<ApplicationAssembly>(std::move(options));
 
-        Lifecycle::Collaborators collaborators;
-        collaborators.userDefaults = standard_;
-        collaborators.groupUserDefaults = group_;
+        auto collaborators = vitrane::app::quietCollaborators(standard_, group_, home_.home());
         collaborators.packagesFolder = [] { return vitraneURL(AppFolder::packages, false); };
-        collaborators.legacySecretStore = platform::SecretStore::makeFileStore(home_.home() / "legacy-secrets");
-        collaborators.credentialStore = platform::SecretStore::makeFileStore(home_.home() / "credentials");
-        collaborators.legacyInstalledPackageURL = [] { return std::optional<fs::path>(); };
-        collaborators.copyLegacyItemsToNewLocation = [] { return false; };
         collaborators.locationProvider = std::make_shared<testsupport::ScriptedLocationProvider>();
-        collaborators.exit = [](int) {};
         collaborators.makeConfiguration = [this](std::function<void(EnvironmentType)> setEnvironment) {
             Configuration::Settings settings;
             settings.packagesFolder = vitraneURL(AppFolder::packages, false);
@@ -222,9 +216,8 @@ TEST_F(AssemblyOverServer, AnalyticsAndSystemEventArchivesReachTheServerAndLeave
         EXPECT_EQ(request.method, "POST");
         // The archive itself travels, a zip file.
         ASSERT_FALSE(request.parts.empty());
-        const auto zipped = std::ranges::find_if(request.parts, [](const auto& part) {
-            return part.content.starts_with("PK");
-        });
+        const auto zipped
+            = std::ranges::find_if(request.parts, [](const auto& part) { return part.content.starts_with("PK"); });
         EXPECT_NE(zipped, request.parts.end());
         // Accepted: the archive leaves the device and nothing is left to try again.
         EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return !fs::exists(archive); }, std::chrono::seconds(10)));
@@ -251,7 +244,8 @@ TEST_F(AssemblyOverServer, ARefusedArchiveIsSentAgainAtTheNextContentCheck)
     // tries the archive again first.
     auto& reachability = *lifecycle_->serverReachability();
     reachability.checkServerConnectivity();
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return reachability.isReachable.get(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        testsupport::runMainLoopUntil([&] { return reachability.isReachable.get(); }, std::chrono::seconds(30)));
     lifecycle_->mode().contentShown();
     pushManager_ = ApplicationAssembly::makePushManager(*lifecycle_, true);
     pushManager_->verifyContentStatus();
@@ -289,7 +283,8 @@ TEST_F(AssemblyOverServer, OpenedDocumentsReportToTheApplicationsAnalytics)
 TEST_F(UITestLaunch, TheRootViewOpensTheBundledLandingPackage)
 {
     auto& root = *assembly_->rootViewController();
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return root.currentDocument() != nullptr; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        testsupport::runMainLoopUntil([&] { return root.currentDocument() != nullptr; }, std::chrono::seconds(60)));
     EXPECT_EQ(root.currentDocument()->fileURL(), testPackage());
     EXPECT_EQ(root.currentPackage(), root.currentDocument()->package());
 }
