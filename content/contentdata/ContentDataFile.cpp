@@ -78,7 +78,12 @@ public:
             frames_.emplace_back(role, role == Role::dictionary ? dictionaries_++ : 0);
             return true;
         }
-        beginValue();
+        if (mode_ == Mode::between) {
+            beginValue();
+            flat_ = true;
+        } else if (flat_) {
+            spill();
+        }
         ++entryDepth_;
         return true;
     }
@@ -86,6 +91,12 @@ public:
     {
         switch (mode_) {
         case Mode::entry:
+            if (flat_) {
+                // Only the entry itself is open while it is read directly.
+                if (readFlat())
+                    return true;
+                spill();
+            }
             entry_.push_object(size);
             return endContainer();
         case Mode::between:
@@ -123,6 +134,8 @@ public:
             return true;
         }
         beginValue();
+        if (flat_)
+            spill();
         ++entryDepth_;
         return true;
     }
@@ -152,12 +165,20 @@ public:
     bool on_string_part(json::string_view part, std::size_t, json::error_code&)
     {
         beginValue();
-        sink().push_chars(part);
+        if (flat_)
+            member().text.append(part.data(), part.size());
+        else
+            sink().push_chars(part);
         return true;
     }
     bool on_string(json::string_view part, std::size_t, json::error_code&)
     {
         beginValue();
+        if (flat_) {
+            member().text.append(part.data(), part.size());
+            member().kind = FlatMember::Kind::string;
+            return true;
+        }
         sink().push_string(part);
         return endScalar();
     }
@@ -170,6 +191,10 @@ public:
     {
         numberPart_.clear();
         beginValue();
+        if (flat_) {
+            member().set(FlatMember::Kind::integer).integer = number;
+            return true;
+        }
         sink().push_int64(number);
         return endScalar();
     }
@@ -177,6 +202,10 @@ public:
     {
         numberPart_.clear();
         beginValue();
+        if (flat_) {
+            member().set(FlatMember::Kind::unsignedInteger).unsignedInteger = number;
+            return true;
+        }
         sink().push_uint64(number);
         return endScalar();
     }
@@ -185,18 +214,30 @@ public:
         number = platform::exactDouble(numberPart_, {last.data(), last.size()}, number);
         numberPart_.clear();
         beginValue();
+        if (flat_) {
+            member().set(FlatMember::Kind::real).real = number;
+            return true;
+        }
         sink().push_double(number);
         return endScalar();
     }
     bool on_bool(bool value, json::error_code&)
     {
         beginValue();
+        if (flat_) {
+            member().set(FlatMember::Kind::boolean).flag = value;
+            return true;
+        }
         sink().push_bool(value);
         return endScalar();
     }
     bool on_null(json::error_code&)
     {
         beginValue();
+        if (flat_) {
+            member().set(FlatMember::Kind::null);
+            return true;
+        }
         sink().push_null();
         return endScalar();
     }
@@ -232,6 +273,224 @@ private:
 
     json::value_stack& sink() { return mode_ == Mode::entry ? entry_ : document_; }
 
+    // A member of the entry being read directly: its key and its value, as the parser gave them.
+    struct FlatMember {
+        enum class Kind { none, string, boolean, integer, unsignedInteger, real, null };
+        std::string key;
+        std::string text;
+        Kind kind = Kind::none;
+        bool flag = false;
+        std::int64_t integer = 0;
+        std::uint64_t unsignedInteger = 0;
+        double real = 0;
+
+        FlatMember& set(Kind to)
+        {
+            kind = to;
+            return *this;
+        }
+    };
+    // The entry's fields, in its coding table's order (ContentDataEntry::coding).
+    enum class EntryField {
+        type,
+        title,
+        identifier,
+        customIdentifier,
+        value,
+        source,
+        dynamic,
+        width,
+        height,
+        poster,
+        imageArray,
+        collection,
+        collectionItemEntries,
+        stringsArray,
+        accessibilityText,
+        imageClass,
+        collectionItemBinding,
+        other,
+    };
+    static EntryField entryField(std::string_view key)
+    {
+        static constexpr std::string_view keys[] = {"type", "title", "identifier", "customIdentifier", "value",
+            "source", "dynamic", "width", "height", "poster", "imageArray", "collection", "collectionItemEntries",
+            "stringsArray", "accessibilityText", "imageClass", "collectionItemBinding"};
+        for (std::size_t field = 0; field < std::size(keys); ++field)
+            if (keys[field] == key)
+                return static_cast<EntryField>(field);
+        return EntryField::other;
+    }
+
+    // The member whose key was read last; a key's first part begins the next.
+    FlatMember& member() { return flatMembers_[flatCount_ - 1]; }
+    void beginMember()
+    {
+        if (flatCount_ == flatMembers_.size())
+            flatMembers_.emplace_back();
+        auto& next = flatMembers_[flatCount_++];
+        next.key.clear();
+        next.text.clear();
+        next.kind = FlatMember::Kind::none;
+    }
+
+    // The entry holds a list or an object: what was read of it goes to its value, which is built
+    // from here on and read by the coding table.
+    void spill()
+    {
+        flat_ = false;
+        for (std::size_t index = 0; index < flatCount_; ++index) {
+            const auto& read = flatMembers_[index];
+            entry_.push_key(read.key);
+            using Kind = FlatMember::Kind;
+            switch (read.kind) {
+            case Kind::none:
+                break; // the list or object of this key follows
+            case Kind::string:
+                entry_.push_string(read.text);
+                break;
+            case Kind::boolean:
+                entry_.push_bool(read.flag);
+                break;
+            case Kind::integer:
+                entry_.push_int64(read.integer);
+                break;
+            case Kind::unsignedInteger:
+                entry_.push_uint64(read.unsignedInteger);
+                break;
+            case Kind::real:
+                entry_.push_double(read.real);
+                break;
+            case Kind::null:
+                entry_.push_null();
+                break;
+            }
+        }
+        flatCount_ = 0;
+    }
+
+    // Reads the entry straight from its members where each is of a kind its field takes, as the
+    // coding table reads it: a text for "type"; a text or null (the default) for the other texts;
+    // a boolean or null for "dynamic"; a whole number or null for "width" and "height". A member
+    // of another key is left out, as the table leaves it. Anything else (a repeated key, no
+    // "type", another kind, any value of a list's key) is left to the table: false, nothing read.
+    bool readFlat()
+    {
+        using Kind = FlatMember::Kind;
+        std::uint32_t seen = 0;
+        for (std::size_t index = 0; index < flatCount_; ++index) {
+            const auto& read = flatMembers_[index];
+            const auto field = entryField(read.key);
+            if (field == EntryField::other)
+                continue;
+            const auto bit = std::uint32_t{1} << static_cast<unsigned>(field);
+            if (seen & bit)
+                return false;
+            seen |= bit;
+            bool takes = false;
+            switch (field) {
+            case EntryField::type:
+                takes = read.kind == Kind::string;
+                break;
+            case EntryField::title:
+            case EntryField::identifier:
+            case EntryField::source:
+            case EntryField::customIdentifier:
+            case EntryField::value:
+            case EntryField::poster:
+            case EntryField::accessibilityText:
+            case EntryField::imageClass:
+            case EntryField::collectionItemBinding:
+                takes = read.kind == Kind::string || read.kind == Kind::null;
+                break;
+            case EntryField::dynamic:
+                takes = read.kind == Kind::boolean || read.kind == Kind::null;
+                break;
+            case EntryField::width:
+            case EntryField::height:
+                takes = read.kind == Kind::integer || read.kind == Kind::null;
+                break;
+            default:
+                break;
+            }
+            if (!takes)
+                return false;
+        }
+        if (!(seen & 1u))
+            return false;
+
+        ContentDataEntry entry;
+        const auto text = [](FlatMember& read, std::string& to) {
+            if (read.kind == Kind::string)
+                to = std::move(read.text);
+            else
+                to.clear();
+        };
+        const auto optionalText = [](FlatMember& read, std::optional<std::string>& to) {
+            if (read.kind == Kind::string)
+                to = std::move(read.text);
+            else
+                to.reset();
+        };
+        const auto optionalNumber = [](const FlatMember& read, std::optional<std::int64_t>& to) {
+            if (read.kind == Kind::integer)
+                to = read.integer;
+            else
+                to.reset();
+        };
+        for (std::size_t index = 0; index < flatCount_; ++index) {
+            auto& read = flatMembers_[index];
+            switch (entryField(read.key)) {
+            case EntryField::type:
+                text(read, entry.type);
+                break;
+            case EntryField::title:
+                text(read, entry.title);
+                break;
+            case EntryField::identifier:
+                text(read, entry.identifier);
+                break;
+            case EntryField::source:
+                text(read, entry.source);
+                break;
+            case EntryField::customIdentifier:
+                optionalText(read, entry.customIdentifier);
+                break;
+            case EntryField::value:
+                optionalText(read, entry.value);
+                break;
+            case EntryField::poster:
+                optionalText(read, entry.poster);
+                break;
+            case EntryField::accessibilityText:
+                optionalText(read, entry.accessibilityText);
+                break;
+            case EntryField::imageClass:
+                optionalText(read, entry.imageClass);
+                break;
+            case EntryField::collectionItemBinding:
+                optionalText(read, entry.collectionItemBinding);
+                break;
+            case EntryField::dynamic:
+                entry.dynamic = read.kind == Kind::boolean && read.flag;
+                break;
+            case EntryField::width:
+                optionalNumber(read, entry.width);
+                break;
+            case EntryField::height:
+                optionalNumber(read, entry.height);
+                break;
+            default:
+                break;
+            }
+        }
+        flat_ = false;
+        flatCount_ = 0;
+        entryDepth_ = 0;
+        store(std::move(entry));
+        return true;
+    }
+
     bool stop()
     {
         stopped_ = true;
@@ -246,6 +505,8 @@ private:
             return;
         mode_ = Mode::entry;
         entryDepth_ = 0;
+        flat_ = false;
+        flatCount_ = 0;
         entry_.reset(json::storage_ptr(&arena_));
     }
 
@@ -256,6 +517,13 @@ private:
     {
         switch (mode_) {
         case Mode::entry:
+            if (flat_) {
+                if (!flatKeyOpen_)
+                    beginMember();
+                member().key.append(part.data(), part.size());
+                flatKeyOpen_ = !whole;
+                return true;
+            }
             if (whole)
                 entry_.push_key(part);
             else
@@ -293,36 +561,48 @@ private:
     }
     bool endContainer() { return --entryDepth_ == 0 ? readEntry() : true; }
 
-    // Reads the value just built into the index (a later member of a key replaces an earlier one,
-    // as in a parsed object) or the list, and frees what it was built in.
+    // Reads the value just built by the entry's coding table and keeps it; one that does not read
+    // stops the parse.
     bool readEntry()
     {
         bool read = false;
+        ContentDataEntry entry;
         {
             const json::value value = entry_.release();
-            ContentDataEntry entry;
             Decoder::DiscardingErrors discarding(decoder_);
             read = Coder<ContentDataEntry>::decode(value, entry, decoder_);
-            if (!read) {
-                decoder_.clearError();
-            } else if (target_ == Target::list) {
-                // Kept in pieces while the list is read, so that it ends in a list of its length
-                // without copies of a growing one standing at once.
-                if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
-                    chunks_.emplace_back();
-                    chunks_.back().reserve(chunks_.size() == 1 ? 16 : 512);
-                }
-                chunks_.back().push_back(std::move(entry));
-            } else if (index_.empty() || std::prev(index_.end())->first < entryKey_) {
-                index_.emplace_hint(index_.end(), std::move(entryKey_), std::move(entry));
-            } else {
-                index_.insert_or_assign(std::move(entryKey_), std::move(entry));
+        }
+        if (!read) {
+            decoder_.clearError();
+            entryKey_.clear();
+            arena_.release();
+            mode_ = Mode::between;
+            return stop();
+        }
+        store(std::move(entry));
+        return true;
+    }
+
+    // Keeps an entry read into the index (a later member of a key replaces an earlier one, as in
+    // a parsed object) or the list, and frees what it was built in.
+    void store(ContentDataEntry&& entry)
+    {
+        if (target_ == Target::list) {
+            // Kept in pieces while the list is read, so that it ends in a list of its length
+            // without copies of a growing one standing at once.
+            if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+                chunks_.emplace_back();
+                chunks_.back().reserve(chunks_.size() == 1 ? 16 : 512);
             }
+            chunks_.back().push_back(std::move(entry));
+        } else if (index_.empty() || std::prev(index_.end())->first < entryKey_) {
+            index_.emplace_hint(index_.end(), std::move(entryKey_), std::move(entry));
+        } else {
+            index_.insert_or_assign(std::move(entryKey_), std::move(entry));
         }
         entryKey_.clear();
         arena_.release();
         mode_ = Mode::between;
-        return read || stop();
     }
 
     void endList()
@@ -358,6 +638,12 @@ private:
     json::monotonic_resource arena_{arenaBuffer_, sizeof arenaBuffer_};
     json::value_stack entry_;
     std::size_t entryDepth_ = 0;
+    // The entry being read directly (see readFlat): its members so far, kept with their storage
+    // for the next entry.
+    bool flat_ = false;
+    bool flatKeyOpen_ = false;
+    std::vector<FlatMember> flatMembers_;
+    std::size_t flatCount_ = 0;
     std::string entryKey_;
     ContentData::EntryIndex index_;
     std::size_t list_ = 0;

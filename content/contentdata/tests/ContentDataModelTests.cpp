@@ -366,6 +366,51 @@ TEST(ContentDataFile, ReadsEveryDocumentAsTheCodingTableDoes)
         expectSameAsTable(document);
 }
 
+TEST(ContentDataFile, ReadsEveryKindOfEntryAsTheCodingTableDoes)
+{
+    // Entries of texts, numbers, booleans and nulls are read without building their values; these
+    // are the cases where such reading could part from the table's, in a list and in the index.
+    const std::vector<std::string> entries = {
+        R"({"type":"t","title":null,"identifier":null,"source":null,"value":null,"customIdentifier":null,)"
+        R"("poster":null,"accessibilityText":null,"imageClass":null,"collectionItemBinding":null,"dynamic":null,)"
+        R"("width":null,"height":null})",
+        R"({"type":"t","title":"T","identifier":"i","source":"s","value":"v","customIdentifier":"c","poster":"p",)"
+        R"("accessibilityText":"a","imageClass":"k","collectionItemBinding":"b","dynamic":true,"width":-4,"height":0})",
+        R"({"title":"no type"})",
+        R"({"type":5})",
+        R"({"type":null})",
+        "{}",
+        R"({"type":"t","title":5})",
+        R"({"type":"t","identifier":false})",
+        R"({"type":"t","dynamic":"yes"})",
+        R"({"type":"t","dynamic":0})",
+        R"({"type":"t","value":true})",
+        R"({"type":"t","poster":7})",
+        R"({"type":"t","width":1.5})",
+        R"({"type":"t","width":3.0})",
+        R"({"type":"t","height":18446744073709551615})",
+        R"({"type":"t","width":"3"})",
+        R"({"type":"t","value":"a","value":"b"})",
+        R"({"type":"t","type":"u"})",
+        R"({"type":"t","extra":1,"more":null,"flag":true,"text":"x"})",
+        R"({"meta":{"x":[1,{"y":null}]},"type":"t","value":"v"})",
+        R"({"type":"t","list":[],"value":"v"})",
+        R"({"type":"t","stringsArray":["a","b"],"value":"v","width":2})",
+        R"({"type":"t","imageArray":null})",
+        R"({"type":"t","collection":5})",
+        R"({"type":"t","stringsArray":"x"})",
+        R"({"type":"public.collection","identifier":"c","collection":[{"type":"t","value":"in"}],"value":"after"})",
+        R"({"t\u0079pe":"t","v\u0061lue":"line\nbreak \u00e9 \ud83d\ude00","ti\u0074le":"\"quoted\""})",
+        R"({"type":"t","value":""})",
+    };
+    for (const auto& entry : entries) {
+        expectSameAsTable(R"({"contentData":[{"title":"T","identifier":"t","entries":[)" + fileEntryA + "," + entry
+            + "," + fileEntryB + "]}]}");
+        expectSameAsTable("{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryA + R"(,"e":)" + entry
+            + R"(,"f":)" + fileEntryB + "}}");
+    }
+}
+
 TEST(ContentDataFile, KeepsTheStoredIndexAndReadsBackWhatIsWritten)
 {
     const auto text = "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryB + R"(,"c":)" + fileEntryA + "}}";
