@@ -313,6 +313,11 @@ struct Shared {
     std::optional<std::filesystem::path> folder;
     UserDefaults::ProblemHandler problemHandler;
     std::map<std::pair<std::filesystem::path, std::string>, std::shared_ptr<UserDefaults>> instances;
+    // Bumped when the folder is set; the suite handed out last, and the folder's count then.
+    std::uint64_t folderGeneration = 0;
+    std::string lastName;
+    std::uint64_t lastGeneration = 0;
+    std::shared_ptr<UserDefaults> last;
 };
 
 Shared& shared()
@@ -392,6 +397,7 @@ void UserDefaults::setStorageFolder(std::filesystem::path folder)
 {
     std::lock_guard lock(shared().mutex);
     shared().folder = std::move(folder);
+    ++shared().folderGeneration;
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard()
@@ -405,22 +411,40 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& name)
     if (!isPlainFileName(name)) {
         return nullptr;
     }
-    auto folder = storageFolder();
+    auto& state = shared();
+    std::uint64_t generation = 0;
     {
-        std::lock_guard lock(shared().mutex);
-        if (auto found = shared().instances.find({folder, name}); found != shared().instances.end()) {
-            return found->second;
+        // Most askers ask for the suite asked last (views ask for the standard one as they are
+        // built): while the folder stays, it is handed out without finding the folder again.
+        std::lock_guard lock(state.mutex);
+        if (state.last && state.lastGeneration == state.folderGeneration && state.lastName == name) {
+            return state.last;
+        }
+        generation = state.folderGeneration;
+    }
+    auto folder = storageFolder();
+    const auto remembered = [&](const std::shared_ptr<UserDefaults>& instance) {
+        // Only while the folder is the one found above (set anew since, the count has moved on).
+        state.last = instance;
+        state.lastName = name;
+        state.lastGeneration = generation;
+        return instance;
+    };
+    {
+        std::lock_guard lock(state.mutex);
+        if (auto found = state.instances.find({folder, name}); found != state.instances.end()) {
+            return remembered(found->second);
         }
     }
     // Made outside the lock: loading may report a problem, and the problem
     // handler is read under the same lock.
     auto made = std::make_shared<UserDefaults>(name, folder);
-    std::lock_guard lock(shared().mutex);
-    auto& slot = shared().instances[{folder, name}];
+    std::lock_guard lock(state.mutex);
+    auto& slot = state.instances[{folder, name}];
     if (!slot) {
         slot = std::move(made);
     }
-    return slot;
+    return remembered(slot);
 }
 
 void UserDefaults::setProblemHandler(ProblemHandler handler)

@@ -282,21 +282,30 @@ AccessibilityModifier::AccessibilityModifier(std::shared_ptr<CompositeSettings> 
 
 namespace {
 
+// The members of a node's accessibility description in the order they are applied, each made in
+// turn and handed to `visit` until it answers true.
+template <typename Visit>
+bool visitAccessibilityMembers(DynamicTypeSize typeSize, const std::shared_ptr<CompositeSettings>& store,
+    const std::shared_ptr<ViewData>& data, const std::shared_ptr<ContentProvider>& source, Visit&& visit)
+{
+    return visit(AccessibilityIdModifier(data, source)) || visit(AccessibilityChildBehaviourModifier(data, source))
+        || visit(AccessibilityLabelModifier(store, data, source)) || visit(AccessibilityHintModifier(store, data, source))
+        || visit(AccessibilityTraitModifier(data, source)) || visit(AccessibilityIgnoresInvertColorsModifier(data, source))
+        || visit(AccessibilityEscapeGestureModifier(store, data, source))
+        || visit(AccessibilitySortPriorityModifier(data, source))
+        || visit(AccessibilityVisibilityModifier(store, data, source))
+        || visit(DynamicTypeSizeRangeModifier(typeSize, data, source));
+}
+
 QVModifiers accessibilityMembers(DynamicTypeSize typeSize, const std::shared_ptr<CompositeSettings>& store,
     const std::shared_ptr<ViewData>& data, const std::shared_ptr<ContentProvider>& source)
 {
     QVModifiers members;
     members.reserve(10);
-    members.push_back(std::make_unique<AccessibilityIdModifier>(data, source));
-    members.push_back(std::make_unique<AccessibilityChildBehaviourModifier>(data, source));
-    members.push_back(std::make_unique<AccessibilityLabelModifier>(store, data, source));
-    members.push_back(std::make_unique<AccessibilityHintModifier>(store, data, source));
-    members.push_back(std::make_unique<AccessibilityTraitModifier>(data, source));
-    members.push_back(std::make_unique<AccessibilityIgnoresInvertColorsModifier>(data, source));
-    members.push_back(std::make_unique<AccessibilityEscapeGestureModifier>(store, data, source));
-    members.push_back(std::make_unique<AccessibilitySortPriorityModifier>(data, source));
-    members.push_back(std::make_unique<AccessibilityVisibilityModifier>(store, data, source));
-    members.push_back(std::make_unique<DynamicTypeSizeRangeModifier>(typeSize, data, source));
+    visitAccessibilityMembers(typeSize, store, data, source, [&](auto&& member) {
+        members.push_back(std::make_unique<std::decay_t<decltype(member)>>(std::move(member)));
+        return false;
+    });
     return members;
 }
 
@@ -310,10 +319,15 @@ bool AccessibilityModifier::isApplicable() const
 bool AccessibilityModifier::addsAnything() const
 {
     // Whether a member applies does not depend on the type size (only what it applies does), so any
-    // size answers; a member that returns its content unchanged adds nothing.
+    // size answers; a member that returns its content unchanged adds nothing. The members are asked
+    // in the order they are applied, up to the first that changes the content: the ones before it
+    // left it as it was, so each was given what applying them all gives it. Asked for every node
+    // as a page is built: the members are made in place, and only up to the first that answers.
     static const platform::ui::View probe;
-    const auto members = accessibilityMembers(DynamicTypeSize::large, settings(), node(), provider());
-    return &applyModifiers(probe, members).node() != &probe.node();
+    return visitAccessibilityMembers(
+        DynamicTypeSize::large, settings(), node(), provider(), [](const QVModifier& member) {
+            return member.isApplicable() && &member.body(probe).node() != &probe.node();
+        });
 }
 
 platform::ui::View AccessibilityModifier::body(const platform::ui::View& content) const

@@ -103,6 +103,17 @@ TEST(UserDefaults, SuitesDoNotSeeEachOthersKeys)
     for (const char* bad : {"", ".", "..", "../escape", "a/b"}) {
         EXPECT_EQ(UserDefaults::suite(bad), nullptr) << bad;
     }
+    // Another folder is another store, even for the suite just asked for; back in the first
+    // folder, its instance again.
+    EXPECT_EQ(UserDefaults::standard(), standard);
+    TempFolder other;
+    UserDefaults::setStorageFolder(other.path());
+    const auto elsewhere = UserDefaults::standard();
+    ASSERT_TRUE(elsewhere);
+    EXPECT_NE(elsewhere, standard);
+    EXPECT_EQ(elsewhere->objectForKey("storeNumber"), std::nullopt);
+    UserDefaults::setStorageFolder(folder.path());
+    EXPECT_EQ(UserDefaults::standard(), standard);
 }
 
 TEST(UserDefaults, CorruptFileIsKeptAsideAndRegisteredDefaultsAreServed)
