@@ -426,7 +426,7 @@ private:
             else
                 to.clear();
         };
-        const auto optionalText = [](FlatMember& read, std::optional<std::string>& to) {
+        const auto optionalText = [](FlatMember& read, auto& to) {
             if (read.kind == Kind::string)
                 to = std::move(read.text);
             else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/coding/Codable.h"
+#include "foundation/core/OutOfLine.h"
 
 namespace vitrane::core {
 
@@ -31,25 +32,27 @@ struct ContentDataEntry {
         });
     }
 
+    // A package holds tens of thousands of entries (each twice: in its dictionary and in the
+    // index), nearly all without the later members: those are kept out of line, a pointer each.
     std::string type;
     std::string title;
     std::string identifier;
     // When present, content data indexes the entry under it instead of `identifier`.
-    std::optional<std::string> customIdentifier;
+    foundation::OutOfLine<std::string> customIdentifier;
     std::optional<std::string> value;
     std::string source;
     // Live back-end data: removed from a locale before fresh content is merged in.
     bool dynamic = false;
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
-    std::optional<std::string> poster;
-    std::optional<std::vector<ContentDataEntry>> imageArray;
-    std::optional<std::vector<ContentDataEntry>> collection;
-    std::optional<std::vector<ContentDataEntry>> collectionItemEntries;
-    std::optional<std::vector<std::string>> stringsArray;
-    std::optional<std::string> accessibilityText;
-    std::optional<std::string> imageClass;
-    std::optional<std::string> collectionItemBinding;
+    foundation::OutOfLine<std::string> poster;
+    foundation::OutOfLine<std::vector<ContentDataEntry>> imageArray;
+    foundation::OutOfLine<std::vector<ContentDataEntry>> collection;
+    foundation::OutOfLine<std::vector<ContentDataEntry>> collectionItemEntries;
+    foundation::OutOfLine<std::vector<std::string>> stringsArray;
+    foundation::OutOfLine<std::string> accessibilityText;
+    foundation::OutOfLine<std::string> imageClass;
+    foundation::OutOfLine<std::string> collectionItemBinding;
 
     ContentDataEntry() = default;
     // The lists, the custom identifier, the accessibility text, the image class and the item

@@ -17,7 +17,8 @@ ContentDataEntry plainEntry(std::string_view type, std::string title, std::strin
         std::string(type), std::move(title), std::move(identifier), std::move(value), std::string(source), false);
 }
 
-void prefixEach(std::optional<std::vector<ContentDataEntry>>& entries, std::string_view prefix)
+// A list of entries held as an optional, in line or out of line.
+template <typename Entries> void prefixEach(Entries& entries, std::string_view prefix)
 {
     if (!entries)
         return;

@@ -22,6 +22,7 @@
 #include "foundation/coding/Decoder.h"
 #include "foundation/coding/Encoder.h"
 #include "foundation/coding/RawValues.h"
+#include "foundation/core/OutOfLine.h"
 
 namespace foundation::coding {
 
@@ -70,6 +71,8 @@ bool nonFiniteNumber(Decoder& decoder);
 template <typename T> struct IsOptional : std::false_type {
 };
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+};
+template <typename T> struct IsOptional<OutOfLine<T>> : std::true_type {
 };
 } // namespace detail
 
@@ -448,6 +451,30 @@ template <typename T> struct Coder<std::optional<T>> {
     }
     // Absent is written as null; a field with the default write rule leaves the key out instead.
     static bool encode(const std::optional<T>& value, boost::json::value& out, Encoder& encoder)
+    {
+        if (!value) {
+            out.emplace_null();
+            return true;
+        }
+        return Coder<T>::encode(*value, out, encoder);
+    }
+};
+
+// Read and written as a std::optional of the value.
+template <typename T> struct Coder<OutOfLine<T>> {
+    static bool decode(const boost::json::value& json, OutOfLine<T>& out, Decoder& decoder)
+    {
+        if (json.is_null()) {
+            out.reset();
+            return true;
+        }
+        T value{};
+        if (!Coder<T>::decode(json, value, decoder))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    static bool encode(const OutOfLine<T>& value, boost::json::value& out, Encoder& encoder)
     {
         if (!value) {
             out.emplace_null();
