@@ -152,31 +152,44 @@ bool preloads(const ui::ViewData& node, const ui::ContentProvider& contentProvid
 // Every node below the roots of the pages' and the components' trees, depth first in child order.
 void forEachNodeBelow(const ui::ViewData& root, const std::function<void(const std::shared_ptr<ui::ViewData>&)>& visit)
 {
-    struct Frame {
-        std::vector<std::shared_ptr<ui::ViewData>> children;
+    // Each node's lists, the first on top: a list is left once walked through, and a child's
+    // lists go on top of the rest, so its subtree is walked before its next sibling.
+    struct Place {
+        ui::ViewDataList children;
         std::size_t next = 0;
     };
-    std::vector<Frame> frames;
-    const auto push = [&frames](const ui::ViewData& node) {
-        Frame frame;
-        node.forEachChildList([&](const ui::ViewDataList& list) {
-            frame.children.insert(frame.children.end(), list.begin(), list.end());
-        });
-        frames.push_back(std::move(frame));
+    std::vector<Place> places;
+    static const auto lists = ui::ViewData::childViewKeyPaths();
+    const auto push = [&places](const ui::ViewData& node) {
+        for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+            if (auto children = node.children(*list); !children.empty())
+                places.push_back(Place{std::move(children), 0});
     };
     push(root);
-    while (!frames.empty()) {
-        auto& frame = frames.back();
-        if (frame.next == frame.children.size()) {
-            frames.pop_back();
+    while (!places.empty()) {
+        auto& place = places.back();
+        if (place.next == place.children.size()) {
+            places.pop_back();
             continue;
         }
-        const auto child = frame.children[frame.next++];
+        const auto child = place.children[place.next++];
         if (!child)
             continue;
         visit(child);
         push(*child);
     }
+}
+
+// Whether a tree can hold a web view: one decoded already, or bytes that name the type (or hold
+// an escape, which could spell it). Bytes that cannot are not decoded here: the page is decoded
+// when it is shown.
+template <typename Record> bool mayHoldWebView(const Record& record)
+{
+    if (record.hasDecodedViewData())
+        return true;
+    const auto& bytes = record.encodedViewData();
+    static const std::string typeName(foundation::rawValue(ui::ViewType::localWebView));
+    return bytes.find(typeName) != std::string::npos || bytes.find("\\u") != std::string::npos;
 }
 
 std::vector<std::shared_ptr<ui::ViewData>> webViewNodes(
@@ -188,11 +201,13 @@ std::vector<std::shared_ptr<ui::ViewData>> webViewNodes(
             kept.push_back(node);
     };
     for (const auto& page : package.pages())
-        if (const auto root = page->decodedViewData())
-            forEachNodeBelow(*root, visit);
+        if (mayHoldWebView(*page))
+            if (const auto root = page->decodedViewData())
+                forEachNodeBelow(*root, visit);
     for (const auto& component : package.allComponents())
-        if (const auto root = component->decodedViewData())
-            forEachNodeBelow(*root, visit);
+        if (mayHoldWebView(*component))
+            if (const auto root = component->decodedViewData())
+                forEachNodeBelow(*root, visit);
     return kept;
 }
 

@@ -94,6 +94,8 @@ public:
     // The decoded tree, cached after the first successful decoding; bytes that do not decode give
     // a new blank tree each time, not cached, silently.
     std::shared_ptr<ui::ViewData> decodedViewData();
+    // Whether the tree is decoded and cached (decodedViewData() then decodes nothing).
+    bool hasDecodedViewData() const { return decodedViewDataCache_ != nullptr; }
     // Caches the tree and encodes it (pretty, sorted keys) into encodedViewData; when it cannot be
     // encoded, the previous bytes stay and the failure is logged.
     void setDecodedViewData(std::shared_ptr<ui::ViewData> tree);

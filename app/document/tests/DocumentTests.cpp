@@ -16,6 +16,7 @@
 #include "app/session/Session.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "app/shell/tests/WebViewNodes.h"
+#include "content/components/Component.h"
 #include "content/package/RuntimePreviewSettings.h"
 #include "content/pages/Page.h"
 #include "content/providers/PackageContentProvider.h"
@@ -380,6 +381,41 @@ TEST_F(DocumentConfiguration, PreloadingFollowsTheVariationThatAppliesAndCountsA
         (std::vector<std::shared_ptr<ui::ViewData>>{applying, notApplying, own}));
     EXPECT_EQ(log.messages(foundation::logging::Level::debug),
         (std::vector<std::string>{"Web: allPreLoadableWebViews count=2", "SignKit: allWebViews count=3"}));
+}
+
+TEST_F(DocumentConfiguration, TreesAreDecodedToFindWebViewsOnlyWhenTheirBytesCanHoldOne)
+{
+    const auto document = open();
+    ASSERT_TRUE(document);
+    const auto& package = *document->package();
+    const auto provider = vitrane::core::PackageContentProvider::make(document->package());
+    const auto source = provider->contentProvider();
+    const std::string plain = R"({"viewType":"vstack","views":[{"viewType":"text"},{"viewType":"image"}]})";
+    for (const auto& page : package.pages())
+        page->setEncodedViewData(plain);
+    for (const auto& component : package.allComponents())
+        component->setEncodedViewData(plain);
+    ASSERT_FALSE(package.pages().empty());
+    const auto& first = package.pages().front();
+
+    // Bytes that cannot name a web view are not decoded (the page is when it is shown).
+    EXPECT_TRUE(Document::allWebViews(package, *source).empty());
+    EXPECT_FALSE(first->hasDecodedViewData());
+
+    // Bytes naming one, plainly or through an escape, are; so is a tree decoded already.
+    for (const std::string type : {"localWebView", "localWeb\\u0056iew"}) {
+        first->setEncodedViewData(
+            R"({"viewType":"vstack","views":[{"viewType":"text"},{"viewType":"vstack","views":[{"viewType":")" + type
+            + R"("}]}]})");
+        const auto found = Document::allWebViews(package, *source);
+        ASSERT_EQ(found.size(), 1u) << type;
+        EXPECT_EQ(found.front()->viewType(), ui::ViewType::localWebView);
+        EXPECT_TRUE(first->hasDecodedViewData());
+    }
+    first->setEncodedViewData(plain);
+    const auto root = first->decodedViewData();
+    root->setChildren(ui::ViewData::ChildList::views, {webNode(std::nullopt, true)});
+    EXPECT_EQ(Document::allWebViews(package, *source).size(), 1u);
 }
 
 TEST_F(DocumentConfiguration, CreatingTheWebViewsTwiceGivesTheSameWebViews)
