@@ -435,52 +435,52 @@ private:
 
 // ---- containers
 
-// Null is absent; anything else must decode as the wrapped type.
+namespace detail {
+// An optional's reading and writing, in line (std::optional) or out of line (OutOfLine): null
+// reads as absent, anything else as the value; absent is written as null (a field with the
+// default write rule leaves the key out instead).
+template <typename T, typename Holder> bool decodeOptional(const boost::json::value& json, Holder& out, Decoder& decoder)
+{
+    if (json.is_null()) {
+        out.reset();
+        return true;
+    }
+    T value{};
+    if (!Coder<T>::decode(json, value, decoder))
+        return false;
+    out = std::move(value);
+    return true;
+}
+template <typename T, typename Holder>
+bool encodeOptional(const Holder& value, boost::json::value& out, Encoder& encoder)
+{
+    if (!value) {
+        out.emplace_null();
+        return true;
+    }
+    return Coder<T>::encode(*value, out, encoder);
+}
+} // namespace detail
+
 template <typename T> struct Coder<std::optional<T>> {
     static bool decode(const boost::json::value& json, std::optional<T>& out, Decoder& decoder)
     {
-        if (json.is_null()) {
-            out.reset();
-            return true;
-        }
-        T value{};
-        if (!Coder<T>::decode(json, value, decoder))
-            return false;
-        out = std::move(value);
-        return true;
+        return detail::decodeOptional<T>(json, out, decoder);
     }
-    // Absent is written as null; a field with the default write rule leaves the key out instead.
     static bool encode(const std::optional<T>& value, boost::json::value& out, Encoder& encoder)
     {
-        if (!value) {
-            out.emplace_null();
-            return true;
-        }
-        return Coder<T>::encode(*value, out, encoder);
+        return detail::encodeOptional<T>(value, out, encoder);
     }
 };
 
-// Read and written as a std::optional of the value.
 template <typename T> struct Coder<OutOfLine<T>> {
     static bool decode(const boost::json::value& json, OutOfLine<T>& out, Decoder& decoder)
     {
-        if (json.is_null()) {
-            out.reset();
-            return true;
-        }
-        T value{};
-        if (!Coder<T>::decode(json, value, decoder))
-            return false;
-        out = std::move(value);
-        return true;
+        return detail::decodeOptional<T>(json, out, decoder);
     }
     static bool encode(const OutOfLine<T>& value, boost::json::value& out, Encoder& encoder)
     {
-        if (!value) {
-            out.emplace_null();
-            return true;
-        }
-        return Coder<T>::encode(*value, out, encoder);
+        return detail::encodeOptional<T>(value, out, encoder);
     }
 };
 
