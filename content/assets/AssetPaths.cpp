@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/extensions/PercentDecoding.h"
+#include "platform/support/NoDestructor.h"
 
 namespace vitrane::core {
 
@@ -68,12 +71,49 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path, std::error
     return std::filesystem::weakly_canonical(path, error);
 }
 
+// The root resolved, found again only when the root names another directory than the last time:
+// a package's pictures are all checked against its one assets folder. A root renamed away with
+// another directory put in its place, or a link at it turned elsewhere, names another directory
+// (device, inode and change time) and is resolved afresh. (A folder above it renamed, with a link
+// to its new place left at its old, would leave the old answer standing: the pictures under the
+// new place are then refused, never accepted from the old.)
+std::filesystem::path resolvedRoot(const std::filesystem::path& root, std::error_code& error)
+{
+    struct stat status {};
+    if (::stat(root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return resolvedPath(root, error);
+    struct Remembered {
+        std::string root;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        std::filesystem::path resolved;
+    };
+    static std::mutex mutex;
+    static platform::NoDestructor<Remembered> last;
+    const auto same = [&status](const Remembered& remembered) {
+        return remembered.device == status.st_dev && remembered.inode == status.st_ino
+            && remembered.changed.tv_sec == status.st_ctim.tv_sec && remembered.changed.tv_nsec == status.st_ctim.tv_nsec;
+    };
+    {
+        std::lock_guard lock(mutex);
+        if (last->root == root.native() && same(*last))
+            return last->resolved;
+    }
+    auto resolved = resolvedPath(root, error);
+    if (!error) {
+        std::lock_guard lock(mutex);
+        *last = Remembered{root.native(), status.st_dev, status.st_ino, status.st_ctim, resolved};
+    }
+    return resolved;
+}
+
 } // namespace
 
 bool isInside(const std::filesystem::path& root, const std::filesystem::path& path)
 {
     std::error_code error;
-    const auto base = resolvedPath(root, error);
+    const auto base = resolvedRoot(root, error);
     if (error)
         return false;
     const auto target = resolvedPath(path, error);

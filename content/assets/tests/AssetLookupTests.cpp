@@ -45,6 +45,29 @@ TEST(AssetPaths, InsideIsJudgedWithLinksResolved)
     }
 }
 
+// The root is resolved once while it names the same folder; a root that names another one since
+// (renamed away, a link put in its place) is resolved again.
+TEST(AssetPaths, ARootNamingAnotherFolderIsResolvedAgain)
+{
+    testsupport::TempFolder folder;
+    const auto root = folder.path() / "assets";
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(folder.path() / "elsewhere");
+    EXPECT_TRUE(isInside(root, root / "a.png"));
+    EXPECT_FALSE(isInside(root, folder.path() / "elsewhere" / "a.png"));
+
+    std::filesystem::rename(root, folder.path() / "moved");
+    std::filesystem::create_directory_symlink(folder.path() / "elsewhere", root);
+    EXPECT_TRUE(isInside(root, root / "a.png"));
+    EXPECT_TRUE(isInside(root, folder.path() / "elsewhere" / "a.png"));
+    EXPECT_FALSE(isInside(root, folder.path() / "moved" / "a.png"));
+
+    std::filesystem::remove(root);
+    std::filesystem::create_directories(root);
+    EXPECT_FALSE(isInside(root, folder.path() / "elsewhere" / "a.png"));
+    EXPECT_TRUE(isInside(root, root / "b.png"));
+}
+
 TEST(AssetPaths, RelativePathsStayInsideTheirFolder)
 {
     testsupport::TempFolder folder;
