@@ -273,23 +273,6 @@ private:
 
     json::value_stack& sink() { return mode_ == Mode::entry ? entry_ : document_; }
 
-    // A member of the entry being read directly: its key and its value, as the parser gave them.
-    struct FlatMember {
-        enum class Kind { none, string, boolean, integer, unsignedInteger, real, null };
-        std::string key;
-        std::string text;
-        Kind kind = Kind::none;
-        bool flag = false;
-        std::int64_t integer = 0;
-        std::uint64_t unsignedInteger = 0;
-        double real = 0;
-
-        FlatMember& set(Kind to)
-        {
-            kind = to;
-            return *this;
-        }
-    };
     // The entry's fields, in its coding table's order (ContentDataEntry::coding).
     enum class EntryField {
         type,
@@ -322,6 +305,24 @@ private:
         return EntryField::other;
     }
 
+    // A member of the entry being read directly: its key and its value, as the parser gave them.
+    struct FlatMember {
+        enum class Kind { none, string, boolean, integer, unsignedInteger, real, null };
+        std::string key;
+        std::string text;
+        Kind kind = Kind::none;
+        bool flag = false;
+        std::int64_t integer = 0;
+        std::uint64_t unsignedInteger = 0;
+        double real = 0;
+        EntryField field = EntryField::other; // found once the entry has ended
+
+        FlatMember& set(Kind to)
+        {
+            kind = to;
+            return *this;
+        }
+    };
     // The member whose key was read last; a key's first part begins the next.
     FlatMember& member() { return flatMembers_[flatCount_ - 1]; }
     void beginMember()
@@ -379,8 +380,8 @@ private:
         using Kind = FlatMember::Kind;
         std::uint32_t seen = 0;
         for (std::size_t index = 0; index < flatCount_; ++index) {
-            const auto& read = flatMembers_[index];
-            const auto field = entryField(read.key);
+            auto& read = flatMembers_[index];
+            const auto field = read.field = entryField(read.key);
             if (field == EntryField::other)
                 continue;
             const auto bit = std::uint32_t{1} << static_cast<unsigned>(field);
@@ -440,7 +441,7 @@ private:
         };
         for (std::size_t index = 0; index < flatCount_; ++index) {
             auto& read = flatMembers_[index];
-            switch (entryField(read.key)) {
+            switch (read.field) {
             case EntryField::type:
                 text(read, entry.type);
                 break;
@@ -487,7 +488,8 @@ private:
         flat_ = false;
         flatCount_ = 0;
         entryDepth_ = 0;
-        store(std::move(entry));
+        keep(std::move(entry));
+        endEntry();
         return true;
     }
 
@@ -572,20 +574,17 @@ private:
             Decoder::DiscardingErrors discarding(decoder_);
             read = Coder<ContentDataEntry>::decode(value, entry, decoder_);
         }
-        if (!read) {
+        if (read)
+            keep(std::move(entry));
+        else
             decoder_.clearError();
-            entryKey_.clear();
-            arena_.release();
-            mode_ = Mode::between;
-            return stop();
-        }
-        store(std::move(entry));
-        return true;
+        endEntry();
+        return read || stop();
     }
 
     // Keeps an entry read into the index (a later member of a key replaces an earlier one, as in
-    // a parsed object) or the list, and frees what it was built in.
-    void store(ContentDataEntry&& entry)
+    // a parsed object) or the list.
+    void keep(ContentDataEntry&& entry)
     {
         if (target_ == Target::list) {
             // Kept in pieces while the list is read, so that it ends in a list of its length
@@ -600,6 +599,10 @@ private:
         } else {
             index_.insert_or_assign(std::move(entryKey_), std::move(entry));
         }
+    }
+    // Back between the streamed values, with what the last was built in freed.
+    void endEntry()
+    {
         entryKey_.clear();
         arena_.release();
         mode_ = Mode::between;
