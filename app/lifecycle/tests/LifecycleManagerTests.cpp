@@ -156,7 +156,13 @@ TEST_F(LifecycleManagers, PushManagerIsChosenOnceByTheStoresPersistence)
         EXPECT_EQ(lifecycle_->pushManager(), made);
         EXPECT_EQ(lifecycle_->pushManager(), made);
         EXPECT_EQ(asked, std::vector<bool>{c.sarvo});
-        EXPECT_EQ(events->messages(),
+        // The launch's configuration load reports on its own queue and may land here: only the
+        // push manager's events are counted.
+        std::vector<std::string> pushEvents;
+        for (const auto& message : events->messages())
+            if (message.starts_with("Creating push manager"))
+                pushEvents.push_back(message);
+        EXPECT_EQ(pushEvents,
             std::vector<std::string>{
                 std::string("Creating push manager. isSarvoPersistentStore=") + (c.sarvo ? "true" : "false")});
     }
