@@ -24,32 +24,64 @@ void PackageContentProviderManager::registerProvider(
 {
     if (!provider)
         return;
-    std::weak_ptr<PackageContentProvider> weak = provider;
-    queue_.async([this, weak = std::move(weak), packageIdentifier] {
-        auto& providers = packageIdentifierToProviders_[packageIdentifier];
-        std::erase_if(providers, [](const auto& listed) { return listed.expired(); });
-        providers.push_back(weak);
-    });
+    hand(Pending{provider, packageIdentifier, false});
 }
 
 void PackageContentProviderManager::cleanup(foundation::UUID packageIdentifier)
 {
-    queue_.async([this, packageIdentifier] {
-        const auto found = packageIdentifierToProviders_.find(packageIdentifier);
-        if (found == packageIdentifierToProviders_.end())
-            return;
-        std::vector<std::shared_ptr<PackageContentProvider>> live;
-        for (const auto& listed : found->second) {
-            if (auto provider = listed.lock())
-                live.push_back(std::move(provider));
+    hand(Pending{{}, packageIdentifier, true});
+}
+
+void PackageContentProviderManager::hand(Pending pending)
+{
+    bool take = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        const bool cleanup = pending.cleanup;
+        pending_.push_back(std::move(pending));
+        // A cleanup is taken in at once; registrations wait for a run's worth or a cleanup.
+        take = !takeQueued_ && (cleanup || pending_.size() >= registrationRun);
+        takeQueued_ = takeQueued_ || take;
+    }
+    if (take)
+        queue_.async([this] { takePending(); });
+}
+
+void PackageContentProviderManager::takePending()
+{
+    std::vector<Pending> taken;
+    {
+        std::lock_guard lock(pendingMutex_);
+        taken.swap(pending_);
+        takeQueued_ = false;
+    }
+    for (auto& pending : taken) {
+        if (pending.cleanup) {
+            cutLoose(pending.packageIdentifier);
+            continue;
         }
-        packageIdentifierToProviders_.erase(found);
-        if (live.empty())
-            return;
-        platform::DispatchQueue::main().async([live = std::move(live), empty = cleanupPackage_] {
-            for (const auto& provider : live)
-                provider->setPackage(empty);
-        });
+        auto& providers = packageIdentifierToProviders_[pending.packageIdentifier];
+        std::erase_if(providers, [](const auto& listed) { return listed.expired(); });
+        providers.push_back(std::move(pending.provider));
+    }
+}
+
+void PackageContentProviderManager::cutLoose(const foundation::UUID& packageIdentifier)
+{
+    const auto found = packageIdentifierToProviders_.find(packageIdentifier);
+    if (found == packageIdentifierToProviders_.end())
+        return;
+    std::vector<std::shared_ptr<PackageContentProvider>> live;
+    for (const auto& listed : found->second) {
+        if (auto provider = listed.lock())
+            live.push_back(std::move(provider));
+    }
+    packageIdentifierToProviders_.erase(found);
+    if (live.empty())
+        return;
+    platform::DispatchQueue::main().async([live = std::move(live), empty = cleanupPackage_] {
+        for (const auto& provider : live)
+            provider->setPackage(empty);
     });
 }
 

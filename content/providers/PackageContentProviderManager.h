@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/utilities/UUID.h"
@@ -29,7 +30,10 @@ public:
     const std::shared_ptr<Package>& cleanupPackage() const { return cleanupPackage_; }
 
     // Lists the provider under the package identifier (twice when registered twice), after
-    // dropping the expired providers of that identifier.
+    // dropping the expired providers of that identifier. Registrations are taken in on the queue
+    // in runs, in the order they were made: when a run's worth waits, or with the next cleanup. A
+    // page makes hundreds of providers as it is built; a hand-over to the queue for each would wake
+    // a thread for each.
     void registerProvider(const std::shared_ptr<PackageContentProvider>& provider, foundation::UUID packageIdentifier);
     // Forgets the identifier's providers and then points the live ones, in registration order, at
     // cleanupPackage() on the main queue. An identifier without an entry changes nothing; a later
@@ -41,7 +45,27 @@ public:
 private:
     PackageContentProviderManager();
 
+    // A registration, or a cleanup of the identifier.
+    struct Pending {
+        std::weak_ptr<PackageContentProvider> provider;
+        foundation::UUID packageIdentifier;
+        bool cleanup = false;
+    };
+    static constexpr std::size_t registrationRun = 256;
+
+    // Registrations and cleanups wait in the order they were asked for; the queue takes them in
+    // at a cleanup, or once a run of registrations waits.
+    void hand(Pending pending);
+    // On queue_: carries out everything handed so far, in order.
+    void takePending();
+    // On queue_: forgets the identifier's providers and points the live ones at cleanupPackage_.
+    void cutLoose(const foundation::UUID& packageIdentifier);
+
     platform::DispatchQueue queue_;
+    std::mutex pendingMutex_;
+    // Under pendingMutex_: what was handed and not taken in yet, and whether a run is queued to take it.
+    std::vector<Pending> pending_;
+    bool takeQueued_ = false;
     const std::shared_ptr<Package> cleanupPackage_;
     // Touched on queue_ only.
     std::map<foundation::UUID, std::vector<std::weak_ptr<PackageContentProvider>>> packageIdentifierToProviders_;

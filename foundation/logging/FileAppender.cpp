@@ -13,6 +13,7 @@
 #include "foundation/logging/Identifiers.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/RepeatingTimer.h"
+#include "foundation/logging/SyncBatch.h"
 #include "platform/support/AtomicFile.h"
 #include "platform/support/NoDestructor.h"
 #include "platform/time/Clock.h"
@@ -282,6 +283,8 @@ void FileAppender::setFlushingDelegate(const std::shared_ptr<FileFlusherDelegate
 
 void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaultFormatter)
 {
+    const bool batched = SyncBatch::isOpen();
+    bool written = false;
     fileQueue_.sync([&] {
         auto preparation = prepareFileForWriting();
         if (!fileHandle_) {
@@ -348,8 +351,37 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
             return;
         }
         writeFailing_ = false;
-        ::fsync(handle);
+        written = true;
+        if (batched) {
+            syncPending_ = true;
+        } else {
+            ::fsync(handle);
+            syncPending_ = false;
+        }
     });
+    if (batched && written) {
+        std::weak_ptr<FileAppender> weak = std::static_pointer_cast<FileAppender>(Appender::shared_from_this());
+        SyncBatch::join(this, [weak] {
+            if (auto self = weak.lock()) {
+                self->syncPendingWrites();
+            }
+        });
+    }
+}
+
+void FileAppender::syncPendingWrites()
+{
+    auto sync = [this] {
+        if (syncPending_ && fileHandle_) {
+            ::fsync(fileHandle_.get());
+        }
+        syncPending_ = false;
+    };
+    if (fileQueue_.isCurrent()) {
+        sync();
+    } else {
+        fileQueue_.sync(sync);
+    }
 }
 
 FileAppender::Preparation FileAppender::prepareFileForWriting()
@@ -431,6 +463,11 @@ void FileAppender::closeCurrentFile(bool tellDelegate)
         return;
     }
     watch_.reset();
+    // Entries written in a batch that has not synced yet reach the disk before the file is let go.
+    if (syncPending_ && fileHandle_) {
+        ::fsync(fileHandle_.get());
+    }
+    syncPending_ = false;
     fileHandle_.reset();
     auto closed = std::move(*currentFile_);
     currentFile_.reset();

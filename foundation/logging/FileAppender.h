@@ -57,7 +57,9 @@ public:
 // next (each write is recorded on the file first, as an extended attribute).
 //
 // All file work runs on the serial file queue; append() waits until the entry
-// is written and synced to disk. Delegates are called on the file queue, so
+// is written and synced to disk. Inside a SyncBatch it waits until the entry
+// is written, and the batch syncs the file once for all its entries (closing
+// or replacing the file syncs it first). Delegates are called on the file queue, so
 // they must not log synchronously through a logger that writes here, and
 // nobody may call append() from the file queue itself.
 class FileAppender final : public Appender, public AutomaticFileFlusher, public FileFlusherDelegate {
@@ -147,6 +149,8 @@ private:
     void deleteFile(const std::filesystem::path& file);
     void setCurrentFile(const std::filesystem::path& file, platform::FileDescriptor handle);
     void currentFileChanged();
+    // Syncs the current file when entries written in a batch wait for it.
+    void syncPendingWrites();
     std::vector<std::filesystem::path> sortedLogFiles() const;
     void assertOnFileQueue() const;
 
@@ -166,6 +170,8 @@ private:
     std::unique_ptr<RepeatingTimer> flushTimer_;
     // A write failed and was reported; cleared by the next write that works.
     bool writeFailing_ = false;
+    // Entries were written in a SyncBatch and the file was not synced since.
+    bool syncPending_ = false;
     // The text of the entry being written (file queue only), kept between entries so that
     // writing one allocates nothing.
     std::string entryText_;

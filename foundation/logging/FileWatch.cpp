@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/support/NoDestructor.h"
+#include "platform/support/ThreadName.h"
 
 namespace foundation::logging {
 
@@ -25,6 +26,9 @@ struct FileWatch::Subscriber {
     std::function<void()> handler;
     // Set on the queue by stop(), so a handler already queued does nothing.
     std::atomic<bool> stopped{false};
+    // A call of the handler is queued and has not begun: events until it begins need no other,
+    // as the handler looks at the file as it is then.
+    std::atomic<bool> queued{false};
 };
 
 namespace {
@@ -45,7 +49,10 @@ public:
         : descriptor_(::inotify_init1(IN_CLOEXEC))
     {
         if (descriptor_ >= 0) {
-            std::thread([this] { run(); }).detach();
+            std::thread([this] {
+                platform::nameThisThread("vitrane-logwatch");
+                run();
+            }).detach();
         }
     }
 
@@ -117,7 +124,13 @@ private:
             return;
         }
         for (auto& subscriber : targets) {
+            // A file appender's own writes set an attribute for each entry: a burst of them is
+            // one call, not one per entry.
+            if (subscriber->queued.exchange(true)) {
+                continue;
+            }
             subscriber->queue.async([subscriber] {
+                subscriber->queued.store(false);
                 if (!subscriber->stopped.load()) {
                     subscriber->handler();
                 }

@@ -12,6 +12,7 @@
 #include "foundation/logging/Identifiers.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/logging/SyncBatch.h"
 #include "platform/support/NoDestructor.h"
 
 namespace foundation::logging {
@@ -155,8 +156,16 @@ private:
             }
             if (!batch_.empty()) {
                 announceRoom();
-                for (auto& queued : batch_) {
-                    run(queued);
+                {
+                    // The batch's entries reach the disk together, once they are all written.
+                    SyncBatch entriesSynced;
+                    for (auto& queued : batch_) {
+                        // A block finds every entry queued before it on disk.
+                        if (!queued.logger) {
+                            SyncBatch::syncNow();
+                        }
+                        run(queued);
+                    }
                 }
                 // Releasing the entries here returns them to their pool.
                 batch_.clear();

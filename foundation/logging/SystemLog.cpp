@@ -1,7 +1,9 @@
 #include "foundation/logging/SystemLog.h"
 
+#include <chrono>
 #include <mutex>
 #include <syslog.h>
+#include <unistd.h>
 
 #include "platform/support/NoDestructor.h"
 
@@ -79,7 +81,23 @@ void SyslogSystemLog::write(const Handle& handle, Type type, std::string_view te
         line = "[" + handle.subsystem + (handle.category.empty() ? "" : ":" + handle.category) + "] ";
     }
     line += text;
+    if (!socketMayBeThere()) {
+        return;
+    }
     ::syslog(priority(type), "%s", line.c_str());
+}
+
+bool SyslogSystemLog::socketMayBeThere()
+{
+    constexpr std::int64_t lookEvery = 5'000'000'000;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t due = lookAgainAt_.load(std::memory_order_relaxed);
+    if (now >= due && lookAgainAt_.compare_exchange_strong(due, now + lookEvery, std::memory_order_relaxed)) {
+        socketThere_.store(::access(_PATH_LOG, F_OK) == 0, std::memory_order_relaxed);
+    }
+    return socketThere_.load(std::memory_order_relaxed);
 }
 
 } // namespace foundation::logging

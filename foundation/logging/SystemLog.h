@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,10 +40,21 @@ public:
 // lets its priority through. A handle with a subsystem writes
 // "[subsystem:category] text" ("[subsystem] text" without a category), since
 // syslog has no columns for them.
+//
+// Without a system log socket (no journal or syslog daemon), syslog(3) drops
+// each line after trying to connect once more; the socket is then looked for
+// at most every few seconds, and lines in between are dropped at once.
 class SyslogSystemLog final : public SystemLog {
 public:
     bool isEnabled(const Handle& handle, Type type) override;
     void write(const Handle& handle, Type type, std::string_view text) override;
+
+private:
+    bool socketMayBeThere();
+
+    // Steady-clock nanoseconds before which the socket is not looked for again.
+    std::atomic<std::int64_t> lookAgainAt_{0};
+    std::atomic<bool> socketThere_{true};
 };
 
 } // namespace foundation::logging

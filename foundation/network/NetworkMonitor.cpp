@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/support/ThreadName.h"
+
 namespace foundation::network {
 
 namespace {
@@ -74,7 +76,10 @@ public:
             }
         }
         wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        thread_ = std::thread([this, queue = std::move(queue), handler = std::move(handler)] { run(queue, handler); });
+        thread_ = std::thread([this, queue = std::move(queue), handler = std::move(handler)] {
+            platform::nameThisThread("vitrane-netwatch");
+            run(queue, handler);
+        });
     }
 
     void cancel() override

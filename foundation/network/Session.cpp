@@ -17,6 +17,7 @@
 
 #include "foundation/network/HTTPHeader.h"
 #include "foundation/network/ServerTrust.h"
+#include "platform/support/ThreadName.h"
 
 namespace foundation::network {
 
@@ -244,7 +245,10 @@ public:
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         try {
-            thread_ = std::thread([self = shared_from_this()] { self->run(); });
+            thread_ = std::thread([self = shared_from_this()] {
+                platform::nameThisThread("vitrane-network");
+                self->run();
+            });
         } catch (const std::system_error&) {
             return false;
         }

@@ -6,6 +6,8 @@
 #include <future>
 #include <mutex>
 
+#include "platform/support/ThreadName.h"
+
 namespace platform {
 namespace {
 
@@ -62,6 +64,7 @@ BusThread::BusThread(std::string busAddress)
     std::promise<void> ready;
     auto started = ready.get_future();
     thread_ = std::thread([this, address = std::move(busAddress), &ready]() mutable {
+        nameThisThread("vitrane-bus");
         g_main_context_push_thread_default(context_);
         GError* error = nullptr;
         if (address.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/detail/QueueImpl.h"
@@ -31,6 +34,18 @@ struct ScopeEntry {
     bool barrier;
 };
 thread_local std::vector<ScopeEntry> currentQueues;
+
+// The processors the process may run on (its affinity, as taskset or a container's cpuset leave
+// it), not every processor of the machine: more workers than that only take turns.
+unsigned usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 } // namespace
 
@@ -357,7 +372,7 @@ void DispatchQueue::concurrentPerform(std::size_t iterations, const std::functio
     if (iterations == 0) {
         return;
     }
-    std::size_t workers = std::min<std::size_t>(iterations, std::max(1u, std::thread::hardware_concurrency()));
+    std::size_t workers = std::min<std::size_t>(iterations, detail::usableProcessors());
     std::atomic<std::size_t> next{0};
     std::mutex failureMutex;
     std::exception_ptr failure;

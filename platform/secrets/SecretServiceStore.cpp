@@ -250,7 +250,7 @@ std::shared_ptr<SecretStore> SecretStore::makeSecretServiceStore()
         return nullptr;
     }
     GErrorSlot error;
-    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
+    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, error.out()));
     if (!service) {
         return nullptr;
     }
@@ -259,6 +259,11 @@ std::shared_ptr<SecretStore> SecretStore::makeSecretServiceStore()
     GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
         service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
     if (!collection || secret_collection_get_locked(collection.get())) {
+        return nullptr;
+    }
+    // The encrypted session secrets travel in is opened only for a collection that is used: its
+    // key exchange is most of the cost of asking.
+    if (!secret_service_ensure_session_sync(service.get(), nullptr, error.out())) {
         return nullptr;
     }
     return std::make_shared<SecretServiceStore>(service.release());

@@ -103,3 +103,33 @@ TEST_F(ProviderManagerTest, ClosingAPackageCutsItsProvidersLoose)
     settle();
     EXPECT_EQ(provider->package(), empty());
 }
+
+TEST_F(ProviderManagerTest, ACleanupReachesEveryProviderRegisteredBeforeIt)
+{
+    // More providers than the manager takes in at once, made without a pause, as a page's build
+    // makes them; the last run is still waiting when the cleanup is asked for.
+    const auto package = Package::make();
+    const auto other = Package::make();
+    std::vector<std::shared_ptr<PackageContentProvider>> providers;
+    std::vector<std::shared_ptr<PackageContentProvider>> bystanders;
+    for (int i = 0; i < 700; ++i) {
+        providers.push_back(PackageContentProvider::make(package));
+        if (i % 7 == 0)
+            bystanders.push_back(PackageContentProvider::make(other));
+    }
+    PackageContentProvider::cleanup(*package);
+    const auto late = PackageContentProvider::make(package);
+    settle();
+    for (const auto& provider : providers)
+        ASSERT_EQ(provider->package(), empty());
+    for (const auto& provider : bystanders)
+        ASSERT_EQ(provider->package(), other);
+    EXPECT_EQ(late->package(), package);
+
+    PackageContentProvider::cleanup(*other);
+    PackageContentProvider::cleanup(*package);
+    settle();
+    for (const auto& provider : bystanders)
+        ASSERT_EQ(provider->package(), empty());
+    EXPECT_EQ(late->package(), empty());
+}

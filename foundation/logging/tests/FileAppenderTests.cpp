@@ -5,6 +5,7 @@
 
 #include "foundation/logging/ConfigurationCoding.h"
 #include "foundation/logging/FileAppender.h"
+#include "foundation/logging/SyncBatch.h"
 #include "foundation/logging/tests/LoggingTestSupport.h"
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
@@ -144,6 +145,31 @@ TEST_F(FileAppenderTest, NewestFileBelowTheLimitIsContinuedAndAFullOneClosed)
     clock.advance(1ms);
     append(*FileAppender::make(limited), "5");
     EXPECT_EQ(files().size(), 2u);
+    EXPECT_EQ(contents(files()[1]), "[4,5]");
+}
+
+TEST_F(FileAppenderTest, EntriesOfASyncBatchAreWrittenAtOnceAcrossARotation)
+{
+    // The logging queue runs each batch of entries in one: every entry is in the file when its
+    // append returns, and a file closed by the rotation in the middle of the batch stays whole.
+    auto limited = framed(settings());
+    limited.maxFileSize = 8;
+    auto appender = FileAppender::make(limited);
+    {
+        SyncBatch batch;
+        append(*appender, "1");
+        ASSERT_EQ(files().size(), 1u);
+        EXPECT_EQ(contents(files()[0]), "[1]");
+        append(*appender, "22");
+        append(*appender, "333");
+        EXPECT_EQ(contents(files()[0]), "[1,22,333]");
+        clock.advance(1ms);
+        append(*appender, "4");
+        ASSERT_EQ(files().size(), 2u);
+        EXPECT_EQ(contents(files()[0]), "[1,22,333]");
+        EXPECT_EQ(contents(files()[1]), "[4]");
+    }
+    append(*appender, "5");
     EXPECT_EQ(contents(files()[1]), "[4,5]");
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/support/NoDestructor.h"
+#include "platform/support/ThreadName.h"
 
 namespace platform::detail {
 namespace {
@@ -25,10 +26,15 @@ public:
         jobs_.push_back(std::move(block));
         // Every queued job needs a waiting worker of its own; otherwise grow.
         if (waiting_ >= jobs_.size()) {
+            // Woken after the lock is let go, the worker does not wait for it at once.
+            lock.unlock();
             ready_.notify_one();
         } else if (threads_ < kMaxThreads) {
             try {
-                std::thread([this] { work(); }).detach();
+                std::thread([this] {
+                    nameThisThread("vitrane-pool");
+                    work();
+                }).detach();
                 ++threads_;
             } catch (const std::system_error&) {
                 // No thread to be had now (a process limit): the job waits for a

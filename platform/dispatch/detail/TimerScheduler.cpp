@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/support/NoDestructor.h"
+#include "platform/support/ThreadName.h"
 #include "platform/time/Clock.h"
 
 namespace platform::detail {
@@ -22,7 +23,10 @@ public:
     ClockTimerScheduler()
     {
         Clock::addChangeObserver([this] { clockChanged(); });
-        std::thread([this] { run(); }).detach();
+        std::thread([this] {
+            nameThisThread("vitrane-timers");
+            run();
+        }).detach();
     }
 
     std::uint64_t schedule(DispatchTime deadline, Block callback) override
