@@ -613,12 +613,10 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
         const auto unbounded = make(free);
         const Impl& line = *unbounded->impl_;
         if (line.leftAnchored && !line.truncated && line.scale == 1 && line.size.width <= *r.width) {
-            // The line fits the width: shaped at it, it would break and sit the same.
-            auto impl = std::make_unique<Impl>(line);
-            impl->request = r;
-            impl->shapedWidth = r.width;
-            impl->shapedLines = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
-            layout = std::make_shared<const TextLayout>(std::move(impl));
+            // The line fits the width: shaped at it, it would break and sit the same, so the
+            // layout without a width is the answer at this width too (a page of texts keeps one
+            // layout for each, not two).
+            layout = unbounded;
         } else {
             layout = std::make_shared<const TextLayout>(measure(r));
         }

@@ -311,6 +311,9 @@ TEST(Layout, ATextsAnswersAtEveryWidthAgreeWithTheTextDrawnThere)
             EXPECT_GT(given->lineCount(), ideal->lineCount()) << c.name;
         else
             EXPECT_EQ(given->size(), ideal->size()) << c.name;
+        // A line laid out from the left that the width holds is one layout kept for both widths.
+        if (std::string_view(c.name) == "one line")
+            EXPECT_EQ(given, ideal);
 
         // At no width: one line of the text's height, cut to "…" (each paragraph when drawn).
         EXPECT_EQ(none->size().width, 0) << c.name;
