@@ -58,15 +58,21 @@ LegalDisclaimerManager::LegalDisclaimerManager(std::shared_ptr<ViewData> rootVie
 
 LegalDisclaimerManager::~LegalDisclaimerManager() = default;
 
+bool LegalDisclaimerManager::ViewDataIDs::contains(std::string_view text) const
+{
+    // Only the identifier's own text form names it, as in a dictionary keyed by that text.
+    const auto identifier = foundation::UUID::fromString(text);
+    return identifier && identifiers_.contains(*identifier) && identifier->uuidString() == text;
+}
+
 void LegalDisclaimerManager::registerViewDataID(const ViewData& node)
 {
-    allViewDataIDs_.insert_or_assign(node.identifier().uuidString(), true);
+    allViewDataIDs_.identifiers_.insert(node.identifier());
 }
 
 void LegalDisclaimerManager::unregisterViewDataID(const ViewData& node)
 {
-    if (const auto found = allViewDataIDs_.find(node.identifier().uuidString()); found != allViewDataIDs_.end())
-        allViewDataIDs_.erase(found);
+    allViewDataIDs_.identifiers_.erase(node.identifier());
 }
 
 void LegalDisclaimerManager::registerViewDataIDs(const ViewData& node)
@@ -131,13 +137,13 @@ void LegalDisclaimerManager::updateDisclaimers(std::vector<LegalDisclaimerSummar
 
 bool LegalDisclaimerManager::containsViewDataID(const ViewData& node) const
 {
-    return allViewDataIDs_.contains(node.identifier().uuidString());
+    return allViewDataIDs_.contains(node.identifier());
 }
 
 void LegalDisclaimerManager::reset()
 {
     updateDisclaimers({});
-    allViewDataIDs_.clear();
+    allViewDataIDs_.identifiers_.clear();
 }
 
 std::size_t LegalDisclaimerManager::numberOfDisclaimers() const

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/utilities/UUID.h"
@@ -59,8 +59,21 @@ public:
     const std::shared_ptr<ViewData>& rootView() const { return rootView_; }
     const std::vector<LegalDisclaimerSummary>& sortedDisclaimers() const { return sortedDisclaimers_; }
     const std::vector<LegalDisclaimerToken>& allSortedDisclaimerTokens() const { return allSortedDisclaimerTokens_; }
-    // The identifier texts of the covered nodes (only presence counts).
-    const std::map<std::string, bool, std::less<>>& allViewDataIDs() const { return allViewDataIDs_; }
+    // The covered nodes, asked by identifier or by its text (upper-case hexadecimal with hyphens);
+    // only presence counts. Kept as identifiers: a page covers every one of its nodes.
+    class ViewDataIDs {
+    public:
+        std::size_t size() const { return identifiers_.size(); }
+        bool empty() const { return identifiers_.empty(); }
+        bool contains(const foundation::UUID& identifier) const { return identifiers_.contains(identifier); }
+        bool contains(std::string_view text) const;
+        std::size_t count(std::string_view text) const { return contains(text) ? 1 : 0; }
+
+    private:
+        friend class LegalDisclaimerManager;
+        std::unordered_set<foundation::UUID> identifiers_;
+    };
+    const ViewDataIDs& allViewDataIDs() const { return allViewDataIDs_; }
 
     // The node and all its descendants.
     virtual void registerViewDataIDs(const ViewData& node);
@@ -98,7 +111,7 @@ private:
     std::vector<LegalDisclaimerToken> allSortedDisclaimerTokens_;
     foundation::UUID id_ = foundation::UUID::random();
     std::shared_ptr<ViewData> rootView_;
-    std::map<std::string, bool, std::less<>> allViewDataIDs_;
+    ViewDataIDs allViewDataIDs_;
 };
 
 } // namespace vitrane::ui

@@ -244,7 +244,7 @@ std::shared_ptr<LegalDisclaimerManager> CompositeSettings::legalDisclaimerManage
 std::shared_ptr<LegalDisclaimerManager> CompositeSettings::legalDisclaimerManager(
     const ViewData& node, const std::map<foundation::UUID, std::shared_ptr<LegalDisclaimerManager>>& registry)
 {
-    const auto identifier = node.identifier().uuidString();
+    const auto& identifier = node.identifier();
     for (const auto& [root, manager] : registry) {
         if (manager->allViewDataIDs().contains(identifier))
             return manager;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,12 @@ TEST_F(ManagerFixture, RegistrationCoversTheTreeAsUpperCaseIdentifierTexts)
     EXPECT_TRUE(covering.allViewDataIDs().contains(text));
     for (const char ch : text)
         EXPECT_FALSE(ch >= 'a' && ch <= 'z') << text;
+    // Only that text names the node, as in a dictionary keyed by it.
+    std::string lower = text;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_FALSE(covering.allViewDataIDs().contains(lower));
+    EXPECT_FALSE(covering.allViewDataIDs().contains(text.substr(1)));
 
     covering.unregisterViewDataIDs(*child);
     EXPECT_EQ(covering.allViewDataIDs().size(), 1u);
