@@ -59,9 +59,6 @@ int main(int argc, char** argv)
     // The start builds the package's content and the first page on fresh heap: in huge pages,
     // it takes a fraction of the page faults. Before any thread could allocate.
     platform::useLargePagesForHeap();
-    // The start's threads (pools, network, logging) allocate a little each: from the one heap,
-    // their allocations do not keep arenas of their own resident.
-    platform::useOneHeapForAllThreads();
     // Before the toolkit reads its environment, and before any thread could.
     chooseWindowRenderer();
     // The view engine's device description applies its default preview device on the main queue's

@@ -72,15 +72,4 @@ std::size_t useLargePagesForHeap(std::size_t bytes)
 #endif
 }
 
-bool useOneHeapForAllThreads()
-{
-#if defined(__GLIBC__)
-    if (!ownAllocator)
-        return false;
-    return mallopt(M_ARENA_MAX, 1) == 1;
-#else
-    return false;
-#endif
-}
-
 } // namespace platform

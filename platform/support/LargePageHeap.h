@@ -22,10 +22,4 @@ namespace platform {
 // none under the sanitizers' allocators, with another C library, or when the system refuses.
 std::size_t useLargePagesForHeap(std::size_t bytes = std::size_t{48} << 20);
 
-// Has every thread allocate from the main heap instead of an arena of its own per thread (each
-// arena keeps its own free memory resident, a megabyte or more for a thread that allocated a
-// little; small blocks come from each thread's own cache either way). Call it before threads
-// start. False when the C library is another or refuses.
-bool useOneHeapForAllThreads();
-
 } // namespace platform
