@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/GObjectPtr.h"
@@ -221,6 +222,9 @@ struct AccessibleLayer::Impl {
     ui::ViewHost& host;
     AccessibleItem root; // the layer's own widget, covering the canvas
     guint refreshSource = 0;
+    // The window painted its first frame; until then a refresh asked for waits (pending).
+    bool painted = false;
+    bool pending = false;
     std::chrono::steady_clock::time_point lastRefresh{};
     AccessibleItem* focused = nullptr;
     bool closing = false;
@@ -600,6 +604,10 @@ void AccessibleLayer::setNeedsUpdate()
     if (impl_->refreshSource) {
         return;
     }
+    if (!impl_->painted) {
+        impl_->pending = true;
+        return;
+    }
     auto since = std::chrono::steady_clock::now() - impl_->lastRefresh;
     auto wait = since >= refreshInterval
         ? std::chrono::milliseconds(0)
@@ -607,6 +615,17 @@ void AccessibleLayer::setNeedsUpdate()
     // After drawing: what a screen reader reads may wait for what the screen shows.
     impl_->refreshSource = g_timeout_add_full(
         G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(wait.count()), &Impl::onRefresh, impl_.get(), nullptr);
+}
+
+void AccessibleLayer::framePainted()
+{
+    if (impl_->painted) {
+        return;
+    }
+    impl_->painted = true;
+    if (std::exchange(impl_->pending, false)) {
+        setNeedsUpdate();
+    }
 }
 
 void AccessibleLayer::update()

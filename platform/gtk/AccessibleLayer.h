@@ -27,8 +27,11 @@ public:
     AccessibleLayer(const AccessibleLayer&) = delete;
     AccessibleLayer& operator=(const AccessibleLayer&) = delete;
 
-    // The views changed: read the tree again soon.
+    // The views changed: read the tree again soon (once the window has painted its first frame).
     void setNeedsUpdate();
+    // The window painted a frame. The tree is first read after the first one: making the elements
+    // of a page never delays what the screen shows first.
+    void framePainted();
     // Reads the tree now and brings the widgets up to date.
     void update();
     // Places the widgets at their elements' frames; called while GTK places the canvas.

@@ -725,6 +725,9 @@ struct WindowHost::Impl final : CanvasDelegate {
     static void onAfterPaint(GdkFrameClock*, Impl* self)
     {
         ++self->frames;
+        if (self->accessibility) {
+            self->accessibility->framePainted();
+        }
         if (self->firstFrameHandler) {
             auto handler = std::move(self->firstFrameHandler);
             self->firstFrameHandler = nullptr;

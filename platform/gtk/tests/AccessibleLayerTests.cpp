@@ -2,11 +2,16 @@
 // session's accessibility bus (AT-SPI, through its registry) from a page shown in a real window.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glib-object.h>
@@ -242,3 +247,45 @@ TEST_F(AccessibleWindow, TheFocusedFieldIsTheFocusedElementAndKeysStillReachTheW
 }
 
 } // namespace
+
+namespace {
+
+// The window's accessible widgets: the layer's own and one for each element.
+int accessibleWidgets(GtkWidget* widget)
+{
+    int count = 0;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (std::string_view(G_OBJECT_TYPE_NAME(child)) == "VitraneAccessible")
+            ++count;
+        count += accessibleWidgets(child);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(AccessibleLayerStart, ElementsAreMadeOnceTheFirstFrameIsShown)
+{
+    auto counts = std::make_shared<Counts>();
+    WindowOptions options;
+    options.size = Size{480, 640};
+    auto window = WindowHost::create(makeView<ShopPage>(counts), options);
+    ASSERT_TRUE(window);
+    auto* native = static_cast<GtkWidget*>(window->nativeWindow());
+    std::optional<int> atFirstFrame;
+    window->setFirstFrameHandler([&] { atFirstFrame = accessibleWidgets(native); });
+    // The program's start goes on, main loop turns included, before the window shows.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+         std::chrono::steady_clock::now() < until;)
+        g_main_context_iteration(nullptr, FALSE);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(atFirstFrame);
+    // Nothing of the page's accessibility is made before the page shows (the layer alone); then
+    // all of it.
+    EXPECT_EQ(*atFirstFrame, 1);
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         accessibleWidgets(native) <= 1 && std::chrono::steady_clock::now() < until;)
+        g_main_context_iteration(nullptr, FALSE);
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    EXPECT_GE(accessibleWidgets(native), 5);
+}
