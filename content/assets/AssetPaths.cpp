@@ -4,8 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -43,7 +45,10 @@ bool isPlainSegment(std::string_view name)
 // level: the longest existing part is opened (links followed) and the kernel's name for it read
 // back, then the missing rest is appended, normalised. Falls back on weakly_canonical when the
 // kernel's names cannot be read.
-std::filesystem::path resolvedPath(const std::filesystem::path& path, std::error_code& error)
+// When `opened` is given and the whole path exists, it receives the status of the very object
+// whose name was read.
+std::filesystem::path resolvedPath(
+    const std::filesystem::path& path, std::error_code& error, std::optional<struct stat>* opened = nullptr)
 {
     std::filesystem::path existing = path;
     std::filesystem::path rest;
@@ -60,6 +65,11 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path, std::error
         std::array<char, 4096> name{};
         const auto link = "/proc/self/fd/" + std::to_string(descriptor);
         const auto length = ::readlink(link.c_str(), name.data(), name.size());
+        if (opened && rest.empty()) {
+            struct stat status {};
+            if (::fstat(descriptor, &status) == 0)
+                *opened = status;
+        }
         ::close(descriptor);
         if (length <= 0 || static_cast<std::size_t>(length) >= name.size() || name[0] != '/')
             break;
@@ -108,17 +118,9 @@ std::filesystem::path resolvedRoot(const std::filesystem::path& root, std::error
     return resolved;
 }
 
-} // namespace
-
-bool isInside(const std::filesystem::path& root, const std::filesystem::path& path)
+// Whether the resolved target lies strictly below the resolved base, by whole components.
+bool isBelow(const std::filesystem::path& base, const std::filesystem::path& target)
 {
-    std::error_code error;
-    const auto base = resolvedRoot(root, error);
-    if (error)
-        return false;
-    const auto target = resolvedPath(path, error);
-    if (error)
-        return false;
     auto baseIt = base.begin();
     auto targetIt = target.begin();
     for (; baseIt != base.end(); ++baseIt, ++targetIt) {
@@ -131,6 +133,73 @@ bool isInside(const std::filesystem::path& root, const std::filesystem::path& pa
         if (!targetIt->empty())
             return true;
     return false;
+}
+
+bool sameObject(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Paths found inside a root, each with the object it named then (device, inode, change time): a
+// page binds a few pictures hundreds of times, and resolving a path takes an open, a read of the
+// kernel's name for it and a close. The path is still looked at every time (one stat): only while
+// it names that very object, unchanged, under the same resolved root does the answer stand. A
+// file written, linked, renamed or replaced since, or a link on the way now leading elsewhere,
+// names another object or changes its time, and the path is resolved again. (A folder on the way
+// moved out of the root with a link left in its place keeps an unchanged file accepted: its bytes
+// are the ones found inside; the first write to it ends that.)
+class KnownInside {
+public:
+    bool holds(const std::filesystem::path& path, const std::filesystem::path& base, const struct stat& now)
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = known_.find(path.native());
+        return found != known_.end() && sameObject(found->second.object, now) && found->second.base == base;
+    }
+    void add(const std::filesystem::path& path, const std::filesystem::path& base, const struct stat& object)
+    {
+        std::lock_guard lock(mutex_);
+        if (known_.size() >= 4096)
+            known_.clear();
+        known_.insert_or_assign(path.native(), Known{object, base});
+    }
+
+private:
+    struct Known {
+        struct stat object;
+        std::filesystem::path base;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Known> known_;
+};
+
+KnownInside& knownInside()
+{
+    static platform::NoDestructor<KnownInside> known;
+    return *known;
+}
+
+} // namespace
+
+bool isInside(const std::filesystem::path& root, const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto base = resolvedRoot(root, error);
+    if (error)
+        return false;
+    struct stat now {};
+    const bool exists = ::stat(path.c_str(), &now) == 0;
+    if (exists && knownInside().holds(path, base, now))
+        return true;
+    std::optional<struct stat> opened;
+    const auto target = resolvedPath(path, error, &opened);
+    if (error)
+        return false;
+    const bool inside = isBelow(base, target);
+    if (inside && opened)
+        knownInside().add(path, base, *opened);
+    return inside;
 }
 
 std::optional<std::filesystem::path> joinedPath(const std::filesystem::path& root, std::string_view relative)

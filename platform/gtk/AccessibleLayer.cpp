@@ -624,6 +624,9 @@ void AccessibleLayer::framePainted()
     }
     impl_->painted = true;
     if (std::exchange(impl_->pending, false)) {
+        // Read a tenth of a second after the first frame, as between later reads: the frames
+        // right after the first (the page settling) go first.
+        impl_->lastRefresh = std::chrono::steady_clock::now();
         setNeedsUpdate();
     }
 }

@@ -29,8 +29,8 @@ public:
 
     // The views changed: read the tree again soon (once the window has painted its first frame).
     void setNeedsUpdate();
-    // The window painted a frame. The tree is first read after the first one: making the elements
-    // of a page never delays what the screen shows first.
+    // The window painted a frame. The tree is first read a tenth of a second after the first one:
+    // making the elements of a page never delays what the screen shows first.
     void framePainted();
     // Reads the tree now and brings the widgets up to date.
     void update();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "content/assets/AssetPaths.h"
 #include "content/assets/ImageService.h"
 #include "content/assets/tests/AssetTestSupport.h"
@@ -66,6 +68,39 @@ TEST(AssetPaths, ARootNamingAnotherFolderIsResolvedAgain)
     std::filesystem::create_directories(root);
     EXPECT_FALSE(isInside(root, folder.path() / "elsewhere" / "a.png"));
     EXPECT_TRUE(isInside(root, root / "b.png"));
+}
+
+// A path found inside is answered again from the object it names; once it names another (the
+// file replaced by a link leading out, a folder on the way turned into one), it is judged afresh.
+TEST(AssetPaths, APathFoundInsideIsJudgedAgainOnceItNamesAnotherFile)
+{
+    testsupport::TempFolder folder;
+    const auto root = folder.path() / "assets";
+    const auto outside = folder.path() / "outside";
+    std::filesystem::create_directories(root / "cards");
+    std::filesystem::create_directories(outside);
+    for (const auto& file : {root / "a.png", root / "cards" / "b.png", outside / "a.png", outside / "b.png"})
+        std::ofstream(file) << "png";
+    const auto a = root / "a.png";
+    const auto b = root / "cards" / "b.png";
+    EXPECT_TRUE(isInside(root, a));
+    EXPECT_TRUE(isInside(root, b));
+    EXPECT_TRUE(isInside(root, a)) << "asked again";
+
+    std::filesystem::remove(a);
+    std::filesystem::create_symlink(outside / "a.png", a);
+    EXPECT_FALSE(isInside(root, a));
+    std::filesystem::rename(root / "cards", folder.path() / "cards-away");
+    std::filesystem::create_directory_symlink(outside, root / "cards");
+    EXPECT_FALSE(isInside(root, b));
+
+    // Rewritten in place, a file inside stays inside.
+    std::filesystem::remove(root / "cards");
+    std::filesystem::create_directories(root / "cards");
+    std::ofstream(b) << "new";
+    EXPECT_TRUE(isInside(root, b));
+    std::ofstream(b, std::ios::app) << "more";
+    EXPECT_TRUE(isInside(root, b));
 }
 
 TEST(AssetPaths, RelativePathsStayInsideTheirFolder)
