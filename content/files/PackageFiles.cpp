@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 #include <boost/json/object.hpp>
@@ -27,7 +28,12 @@ AnyError systemError(int error)
 foundation::Result<platform::FileDescriptor, AnyError> openPackageFile(const std::filesystem::path& path)
 {
     using Outcome = foundation::Result<platform::FileDescriptor, AnyError>;
-    auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A package is read whole at every start, its files freshly written when it came: without
+    // O_NOATIME each first read would stamp the file's access time (an inode to write back). Only
+    // the files' owner may ask that; for others the file is opened as usual.
+    auto file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (!file && errno == EPERM)
+        file = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (!file)
         return Outcome::failure(systemError(errno));
     struct stat status { };
