@@ -76,8 +76,12 @@ void RootContentDisplay::showPage(const std::shared_ptr<core::Page>& page)
 
 void RootContentDisplay::showScreenSavers()
 {
-    if (screenSavers_)
-        screenSavers_->showScreenSavers();
+    if (!screenSavers_)
+        return;
+    screenSavers_->showScreenSavers();
+    // A store that has closed keeps its dark screen over everything, a screensaver that starts
+    // after it too (its windows open above the others).
+    root_->raiseOverlay();
 }
 
 void RootContentDisplay::closeScreenSavers()

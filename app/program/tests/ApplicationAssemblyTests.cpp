@@ -260,6 +260,28 @@ TEST_F(Assembly, ScreenSaversOpenAndCloseThroughTheContentControllerAndEndOnInpu
     other->close();
 }
 
+// The store's dark screen stays over a screensaver that starts after it: the idle screensaver
+// may come just after closing time, and its window opens above the others.
+TEST_F(Assembly, TheBlackoutCoverStaysOverAScreenSaverThatStartsAfterIt)
+{
+    ASSERT_TRUE(refresh());
+    auto& controller = *assembly_->contentController();
+    assembly_->rootViewController()->beginBlackoutMode();
+    const auto overlay = assembly_->rootViewController()->overlayView();
+    ASSERT_TRUE(overlay && overlay->window());
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*overlay->window()));
+    controller.setDisplayState(DisplayState::screenSaver());
+    const auto& savers = assembly_->screenSaverDisplays()->screensavers();
+    ASSERT_FALSE(savers.empty());
+    const auto saver = savers.begin()->second;
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(saver->window()));
+    EXPECT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return testsupport::gtk::stackedAbove(*overlay->window(), saver->window()); }, std::chrono::seconds(10)))
+        << "the screensaver opened over the store's dark screen";
+    assembly_->rootViewController()->beginNormalMode();
+    controller.setDisplayState(DisplayState::landingContent());
+}
+
 // A store that closes shows its dark screen over everything: when a page window reopens beneath
 // the covering windows while the screensaver shows and the blackout has begun, the blackout's
 // cover is raised last, over the screensaver.
