@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/dispatch/MainQueueTask.h"
 #include "platform/dispatch/detail/QueueImpl.h"
+#include "platform/support/NoDestructor.h"
 
 namespace platform::detail {
 namespace {
@@ -141,15 +144,86 @@ std::shared_ptr<QueueImpl> makeMainQueueImpl()
 
 namespace platform {
 
-void runOnMainWhenIdle(Block block)
+namespace {
+
+// The holds kept and the work they hold back, in the order it came to run.
+struct IdleHolds {
+    std::mutex mutex;
+    int count = 0;
+    std::vector<Block> held;
+};
+
+IdleHolds& idleHolds()
+{
+    static NoDestructor<IdleHolds> holds;
+    return *holds;
+}
+
+// Queued for an idle turn; held back instead of run when a hold is kept by then (work queued
+// before a window showed waits for its first frame too).
+void queueWhenIdle(Block block)
 {
     g_idle_add_full(
         G_PRIORITY_LOW,
         [](gpointer data) -> gboolean {
-            (*static_cast<Block*>(data))();
+            auto& block = *static_cast<Block*>(data);
+            {
+                auto& holds = idleHolds();
+                std::lock_guard lock(holds.mutex);
+                if (holds.count > 0) {
+                    holds.held.push_back(std::move(block));
+                    return G_SOURCE_REMOVE;
+                }
+            }
+            block();
             return G_SOURCE_REMOVE;
         },
         std::make_unique<Block>(std::move(block)).release(), [](gpointer data) { delete static_cast<Block*>(data); });
+}
+
+// One hold: let go once, by its token or by its time limit.
+struct IdleHold {
+    std::atomic<bool> released{false};
+
+    void release()
+    {
+        if (released.exchange(true))
+            return;
+        auto& holds = idleHolds();
+        std::vector<Block> freed;
+        {
+            std::lock_guard lock(holds.mutex);
+            if (--holds.count == 0)
+                freed.swap(holds.held);
+        }
+        for (auto& block : freed)
+            queueWhenIdle(std::move(block));
+    }
+};
+
+} // namespace
+
+void runOnMainWhenIdle(Block block)
+{
+    queueWhenIdle(std::move(block));
+}
+
+std::shared_ptr<void> holdIdleWork(unsigned limitMilliseconds)
+{
+    auto hold = std::make_shared<IdleHold>();
+    {
+        auto& holds = idleHolds();
+        std::lock_guard lock(holds.mutex);
+        ++holds.count;
+    }
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, limitMilliseconds,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::shared_ptr<IdleHold>*>(data))->release();
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<IdleHold>(hold), [](gpointer data) { delete static_cast<std::shared_ptr<IdleHold>*>(data); });
+    return std::shared_ptr<void>(nullptr, [hold](void*) { hold->release(); });
 }
 
 } // namespace platform

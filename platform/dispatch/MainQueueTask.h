@@ -32,8 +32,15 @@ inline void runOnMain(Block block)
 }
 
 // Queues `block` on the main thread below the toolkit's drawing: it runs once the frames already
-// due are drawn and nothing more urgent waits (a main-loop idle turn at low priority).
+// due are drawn and nothing more urgent waits (a main-loop idle turn at low priority). A block
+// whose turn comes while a hold is kept (holdIdleWork) waits for the last hold to go.
 void runOnMainWhenIdle(Block block);
+
+// Holds the work runOnMainWhenIdle queues until the token returned is released (destroyed), or
+// `limit` has passed, whichever comes first. A window shown and not yet drawn keeps one: the main
+// loop turns idle while the display server maps it, and idle work would come before its first
+// frame.
+[[nodiscard]] std::shared_ptr<void> holdIdleWork(unsigned limitMilliseconds = 1000);
 
 // A task bound to an owner that may be gone when it runs: it calls `task(owner)` while the owner
 // lives and does nothing afterwards. The owner is held weakly, and strongly only while the task

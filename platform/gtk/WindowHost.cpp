@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/AccessibleLayer.h"
 #include "platform/gtk/CanvasWidget.h"
 #include "platform/gtk/DisplayProvider.h"
@@ -238,6 +239,10 @@ struct WindowHost::Impl final : CanvasDelegate {
     bool slotsPending = false;
 
     std::uint64_t frames = 0;
+    // Shown and not yet drawn: work queued to run when the main loop is idle waits until a tenth
+    // of a second after the first frame (the loop turns idle while the display server maps the
+    // window).
+    std::shared_ptr<void> idleHold;
     std::uint64_t paints = 0;
     ui::Point lastPointer;
     ui::Point dragStart;
@@ -279,6 +284,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     // Our handlers leave the window and what it owns; nothing of ours is called from it again.
     void forgetWindow()
     {
+        idleHold.reset();
         slots.clear();
         accessibility.reset();
         canvasForgetDelegate(canvas);
@@ -725,6 +731,14 @@ struct WindowHost::Impl final : CanvasDelegate {
     static void onAfterPaint(GdkFrameClock*, Impl* self)
     {
         ++self->frames;
+        if (self->idleHold) {
+            // Let go a tenth of a second after the first frame: the frames right after it (the
+            // page settling) come before the idle work.
+            g_timeout_add_full(
+                G_PRIORITY_DEFAULT, 100, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; },
+                new std::shared_ptr<void>(std::move(self->idleHold)),
+                [](gpointer data) { delete static_cast<std::shared_ptr<void>*>(data); });
+        }
         if (self->accessibility) {
             self->accessibility->framePainted();
         }
@@ -1026,6 +1040,8 @@ void WindowHost::present()
     if (!impl_->window) {
         return;
     }
+    if (impl_->frames == 0 && !impl_->idleHold)
+        impl_->idleHold = holdIdleWork();
     gtk_window_present(impl_->window);
     gtk_widget_grab_focus(impl_->canvas);
 }
@@ -1037,6 +1053,8 @@ void WindowHost::showWithoutActivating()
         return;
     }
     // Shown as a new window is, without the raise and the focus request of a presentation.
+    if (impl_->frames == 0 && !impl_->idleHold)
+        impl_->idleHold = holdIdleWork();
     gtk_widget_set_visible(GTK_WIDGET(impl_->window), TRUE);
     gtk_widget_grab_focus(impl_->canvas);
 }

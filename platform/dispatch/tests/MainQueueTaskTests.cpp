@@ -102,3 +102,29 @@ TEST(MainQueueTask, WorkQueuedForAnIdleTurnWaitsForWhatIsQueuedOnTheMainQueue)
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"main queue", "idle"}));
 }
+
+TEST(MainQueueTask, IdleWorkWaitsForEveryHoldAndAtMostItsLimit)
+{
+    testsupport::drainMainLoop();
+    std::vector<std::string> order;
+    auto first = holdIdleWork(60'000);
+    auto second = holdIdleWork(60'000);
+    runOnMainWhenIdle([&] { order.push_back("a"); });
+    runOnMainWhenIdle([&] { order.push_back("b"); });
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(order.empty());
+    first.reset();
+    testsupport::drainMainLoop();
+    EXPECT_TRUE(order.empty()) << "one hold is left";
+    second.reset();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+
+    // A hold kept past its limit lets the work go; its token released later changes nothing.
+    auto kept = holdIdleWork(50);
+    runOnMainWhenIdle([&] { order.push_back("c"); });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return order.size() == 3; }));
+    kept.reset();
+    runOnMainWhenIdle([&] { order.push_back("d"); });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return order.size() == 4; }));
+}

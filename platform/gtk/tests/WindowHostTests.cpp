@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/NativeWidget.h"
 #include "platform/gtk/WindowHost.h"
@@ -368,6 +370,22 @@ TEST(WindowHost, DrawsNothingWhileNothingChangesAndOneFrameAfterAChange)
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
     EXPECT_EQ(window->contentPaints(), paints + 1);
     EXPECT_TRUE(sameColor(window->screenshot().pixel(150, 100), Color::black()));
+}
+
+// Work whose idle turn comes while a window is on its way to its first frame (the main loop
+// idles while the display server maps it) waits for that frame.
+TEST(WindowHost, IdleWorkQueuedWhileTheWindowShowsRunsAfterItsFirstFrame)
+{
+    auto window = WindowHost::create(View(Color::white()), sized(300, 200));
+    ASSERT_TRUE(window);
+    bool drawn = false;
+    std::optional<bool> drawnWhenIdle;
+    window->setFirstFrameHandler([&] { drawn = true; });
+    // Queued just before, as the program's start queues reading the package's other locales.
+    platform::runOnMainWhenIdle([&] { drawnWhenIdle = drawn; });
+    window->present();
+    ASSERT_TRUE(runMainLoopUntil([&] { return drawnWhenIdle.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(*drawnWhenIdle);
 }
 
 TEST(WindowHost, PlacesNativeWidgetsAtTheirFramesClippedAndFollowingScrolling)
