@@ -34,6 +34,10 @@ namespace platform::gtk {
 
 namespace {
 
+// The longest a window shown and not yet drawn holds idle work (a slow display, a window that never
+// draws), in milliseconds.
+constexpr unsigned windowIdleHoldLimit = 5000;
+
 // Wheels turn in notches; one notch scrolls this many points.
 constexpr double pointsPerWheelNotch = 40;
 
@@ -1041,7 +1045,7 @@ void WindowHost::present()
         return;
     }
     if (impl_->frames == 0 && !impl_->idleHold)
-        impl_->idleHold = holdIdleWork();
+        impl_->idleHold = holdIdleWork(windowIdleHoldLimit);
     gtk_window_present(impl_->window);
     gtk_widget_grab_focus(impl_->canvas);
 }
@@ -1054,7 +1058,7 @@ void WindowHost::showWithoutActivating()
     }
     // Shown as a new window is, without the raise and the focus request of a presentation.
     if (impl_->frames == 0 && !impl_->idleHold)
-        impl_->idleHold = holdIdleWork();
+        impl_->idleHold = holdIdleWork(windowIdleHoldLimit);
     gtk_widget_set_visible(GTK_WIDGET(impl_->window), TRUE);
     gtk_widget_grab_focus(impl_->canvas);
 }

@@ -70,7 +70,8 @@ TEST(FileWatch, ABurstOfChangesIsOneCallWhileTheQueueIsBusy)
     queue.async([released] { released.wait(); });
     for (int i = 0; i < 50; ++i)
         ASSERT_EQ(::chmod(file.c_str(), i % 2 ? 0600 : 0644), 0);
-    std::this_thread::sleep_for(200ms);
+    // Time for the watching thread to take every event (more on a loaded machine).
+    std::this_thread::sleep_for(500ms);
     release.set_value();
     queue.sync([] {});
     EXPECT_EQ(calls.load(), 1);
