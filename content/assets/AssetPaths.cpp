@@ -81,6 +81,13 @@ std::filesystem::path resolvedPath(
     return std::filesystem::weakly_canonical(path, error);
 }
 
+// The same object (device, inode) unchanged since (change time).
+bool sameObject(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // The root resolved, found again only when the root names another directory than the last time:
 // a package's pictures are all checked against its one assets folder. A root renamed away with
 // another directory put in its place, or a link at it turned elsewhere, names another directory
@@ -94,26 +101,20 @@ std::filesystem::path resolvedRoot(const std::filesystem::path& root, std::error
         return resolvedPath(root, error);
     struct Remembered {
         std::string root;
-        dev_t device = 0;
-        ino_t inode = 0;
-        timespec changed{};
+        struct stat status {};
         std::filesystem::path resolved;
     };
     static std::mutex mutex;
     static platform::NoDestructor<Remembered> last;
-    const auto same = [&status](const Remembered& remembered) {
-        return remembered.device == status.st_dev && remembered.inode == status.st_ino
-            && remembered.changed.tv_sec == status.st_ctim.tv_sec && remembered.changed.tv_nsec == status.st_ctim.tv_nsec;
-    };
     {
         std::lock_guard lock(mutex);
-        if (last->root == root.native() && same(*last))
+        if (last->root == root.native() && sameObject(last->status, status))
             return last->resolved;
     }
     auto resolved = resolvedPath(root, error);
     if (!error) {
         std::lock_guard lock(mutex);
-        *last = Remembered{root.native(), status.st_dev, status.st_ino, status.st_ctim, resolved};
+        *last = Remembered{root.native(), status, resolved};
     }
     return resolved;
 }
@@ -133,12 +134,6 @@ bool isBelow(const std::filesystem::path& base, const std::filesystem::path& tar
         if (!targetIt->empty())
             return true;
     return false;
-}
-
-bool sameObject(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec
-        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // Paths found inside a root, each with the object it named then (device, inode, change time): a

@@ -359,7 +359,8 @@ void FileAppender::append(const EntryPtr& entry, const EntryFormatterPtr& defaul
             syncPending_ = false;
         }
     });
-    if (batched && written) {
+    // Once per batch: later entries of the batch wait for the same sync.
+    if (batched && written && !SyncBatch::joined(this)) {
         std::weak_ptr<FileAppender> weak = std::static_pointer_cast<FileAppender>(Appender::shared_from_this());
         SyncBatch::join(this, [weak] {
             if (auto self = weak.lock()) {

@@ -1,5 +1,6 @@
 #include "foundation/logging/SyncBatch.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -39,18 +40,20 @@ bool SyncBatch::isOpen()
     return openBatch.depth > 0;
 }
 
+bool SyncBatch::joined(const void* key)
+{
+    return std::any_of(openBatch.joined.begin(), openBatch.joined.end(),
+        [key](const Joined& joined) { return joined.key == key; });
+}
+
 void SyncBatch::join(const void* key, std::function<void()> sync)
 {
     if (openBatch.depth == 0) {
         sync();
         return;
     }
-    for (const auto& joined : openBatch.joined) {
-        if (joined.key == key) {
-            return;
-        }
-    }
-    openBatch.joined.push_back({key, std::move(sync)});
+    if (!joined(key))
+        openBatch.joined.push_back({key, std::move(sync)});
 }
 
 void SyncBatch::syncNow()

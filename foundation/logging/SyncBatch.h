@@ -22,6 +22,8 @@ public:
     // Called by an appender whose write waits for the batch: `sync` runs once when the batch syncs,
     // however often the same `key` joins before then. Without an open batch it runs at once.
     static void join(const void* key, std::function<void()> sync);
+    // Whether `key` joined the batch open on this thread and waits for its sync.
+    static bool joined(const void* key);
     // Syncs what joined so far; the batch stays open.
     static void syncNow();
 };
