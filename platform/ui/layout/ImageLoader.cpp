@@ -154,6 +154,14 @@ struct Pending {
     // when the decoded picture says otherwise.
     std::optional<PictureFileCheck> provisional;
     std::vector<std::function<void()>> revisions;
+    // The size that check announced, shared with the views that wait for the picture.
+    std::shared_ptr<const Size> announced;
+
+    void setProvisional(const PictureFileCheck& check)
+    {
+        provisional = check;
+        announced = check.size ? std::make_shared<const Size>(*check.size) : nullptr;
+    }
 };
 
 PictureFileCheck settledCheck(const DecodedImage& image)
@@ -406,7 +414,8 @@ constexpr std::size_t headBytes = 64 * 1024;
 
 } // namespace
 
-std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& source, std::function<void()> ready)
+std::shared_ptr<const DecodedImage> ImageLoader::request(
+    const ImageSource& source, std::function<void()> ready, std::shared_ptr<const Size>* announced)
 {
     Key key;
     if (auto answer = answerWithoutDecoding(source, key)) {
@@ -415,9 +424,12 @@ std::shared_ptr<const DecodedImage> ImageLoader::request(const ImageSource& sour
     auto& c = cache();
     if (Pending* p = c.pendingFor(key)) {
         p->waiters.push_back(std::move(ready));
+        if (announced) {
+            *announced = p->announced;
+        }
         return nullptr;
     }
-    c.pending.push_back({key, {std::move(ready)}, std::nullopt, {}});
+    c.pending.push_back({key, {std::move(ready)}, std::nullopt, {}, nullptr});
     DispatchQueue::global(QoS::userInitiated).async([key, source] {
         Result image = decodeSource(source);
         DispatchQueue::main().async([key, image] { cache().finish(key, image); });
@@ -498,13 +510,14 @@ std::optional<PictureFileCheck> ImageLoader::checkFile(const std::string& path, 
     if (Pending* p = c.pendingFor(key)) {
         // A view asked for the picture first: its decoding runs already.
         ::close(descriptor);
-        p->provisional = check;
+        p->setProvisional(check);
         if (revised) {
             p->revisions.push_back(std::move(revised));
         }
         return check;
     }
-    Pending pending{key, {}, check, {}};
+    Pending pending{key, {}, std::nullopt, {}, nullptr};
+    pending.setProvisional(check);
     if (revised) {
         pending.revisions.push_back(std::move(revised));
     }

@@ -37,7 +37,11 @@ public:
     // The picture when the cache has it (decoded, or failed with its error).
     // Otherwise null: the picture is decoded on a worker thread and `ready`
     // runs on the main queue once the cache has it. Symbols are made at once.
-    static std::shared_ptr<const DecodedImage> request(const ImageSource& source, std::function<void()> ready);
+    // `announced`, when given, receives the size in pixels that a check of the file (below)
+    // read from its header while the picture is decoded, or null: a view can take its size
+    // before the picture is there.
+    static std::shared_ptr<const DecodedImage> request(const ImageSource& source, std::function<void()> ready,
+        std::shared_ptr<const Size>* announced = nullptr);
     // The picture, decoded on the calling thread when the cache does not have it.
     static std::shared_ptr<const DecodedImage> load(const ImageSource& source);
     // The check of a picture file, for whoever must know its size before it is drawn: from the

@@ -279,6 +279,28 @@ Size runCustomLayout(LayoutEngine& engine, Element& e, const ProposedSize& p, co
     return layout->sizeThatFits(p, subviews);
 }
 
+// A picture an image view waited for is in the cache. Decoded at the size its file announced, the
+// view keeps the size and frame it has and is only drawn again; otherwise it and its ancestors are
+// measured again.
+void pictureArrived(const std::weak_ptr<detail::ElementToken>& token)
+{
+    auto t = token.lock();
+    if (!t || !t->element || !t->reconciler) {
+        return;
+    }
+    Element& element = *t->element;
+    element.imagePending = false;
+    if (const Size* announced = element.announcedImageSize(); announced && element.kind() == ViewKind::image) {
+        auto picture = ImageLoader::request(element.node->as<ImagePayload>().source, {});
+        if (picture && !picture->error() && picture->size() == *announced) {
+            element.setImage(std::move(picture));
+            t->reconciler->redraw(element);
+            return;
+        }
+    }
+    t->reconciler->relayout(element);
+}
+
 } // namespace
 
 LayoutEngine::LayoutEngine(Reconciler& reconciler)
@@ -512,15 +534,17 @@ Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
 {
     const auto& payload = e.node->as<ImagePayload>();
     if (!e.image() && !e.imagePending && payload.source.kind != ImageSource::Kind::placeholder) {
-        // Decoding happens off the main queue; until the picture is there the
-        // image takes the size its frame gives it, or its placeholder size.
-        e.setImage(ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] {
-            if (auto t = token.lock(); t && t->element && t->reconciler) {
-                t->element->imagePending = false;
-                t->reconciler->relayout(*t->element);
-            }
-        }));
-        e.imagePending = !e.image();
+        // Decoding happens off the main queue; until the picture is there the image takes the
+        // size its file's header announced, or the size its frame gives it.
+        std::shared_ptr<const Size> announced;
+        auto picture = ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] { pictureArrived(token); },
+            &announced);
+        e.imagePending = !picture;
+        if (picture) {
+            e.setImage(std::move(picture));
+        } else {
+            e.setAnnouncedImageSize(std::move(announced));
+        }
     }
     Size natural;
     if (payload.source.kind == ImageSource::Kind::symbol) {
@@ -536,6 +560,9 @@ Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
     } else if (e.image() && !e.image()->error()) {
         double scale = payload.scale > 0 ? payload.scale : 1;
         natural = {e.image()->size().width / scale, e.image()->size().height / scale};
+    } else if (const Size* announced = e.announcedImageSize()) {
+        double scale = payload.scale > 0 ? payload.scale : 1;
+        natural = {announced->width / scale, announced->height / scale};
     }
     if (payload.resizable) {
         return p.replacingUnspecified(natural);

@@ -284,8 +284,8 @@ struct Element {
 
 private:
     // What `drawn_` holds: text elements keep their laid-out text there, image elements their
-    // picture (one slot for both: no element has both).
-    enum class Drawn : std::uint8_t { none, text, image };
+    // picture, or while it is decoded the size its file announced (one slot: no element has two).
+    enum class Drawn : std::uint8_t { none, text, image, announced };
     Drawn drawnKind_ = Drawn::none;
     std::shared_ptr<const void> drawn_;
 
@@ -422,9 +422,20 @@ public:
     }
     void resetImage()
     {
-        if (drawnKind_ == Drawn::image) {
+        if (drawnKind_ == Drawn::image || drawnKind_ == Drawn::announced) {
             setImage(nullptr);
         }
+    }
+    // Image elements whose picture is being decoded: its size in pixels as the file's header
+    // announced it, when a check of the file read it (ImageLoader::request).
+    const Size* announcedImageSize() const
+    {
+        return drawnKind_ == Drawn::announced ? static_cast<const Size*>(drawn_.get()) : nullptr;
+    }
+    void setAnnouncedImageSize(std::shared_ptr<const Size> size)
+    {
+        drawnKind_ = size ? Drawn::announced : Drawn::none;
+        drawn_ = std::move(size);
     }
     // Scroll views, views-that-fit and views with departing children only; made when first needed.
     // An element with an explicit identity and nothing else keeps only that (ElementIdentity).

@@ -1042,6 +1042,16 @@ void Reconciler::relayout(Element& element)
     }
 }
 
+void Reconciler::redraw(Element&)
+{
+    requireMainThread("the view tree");
+    bool first = !layoutRequested_;
+    layoutRequested_ = true;
+    if (first && requestUpdate_) {
+        requestUpdate_();
+    }
+}
+
 bool Reconciler::evaluateDirty()
 {
     requireMainThread("the view tree");

@@ -56,7 +56,10 @@ public:
     // Something an element's size depends on changed (a picture arrived): its
     // sizes and its ancestors' are measured again on the next update.
     void relayout(Element& element);
-    // Whether a relayout was asked for since the last call.
+    // What an element draws changed, not its size (a picture arrived as its file announced it):
+    // the next update draws it again; sizes and frames stand.
+    void redraw(Element& element);
+    // Whether a relayout (or a redraw) was asked for since the last call.
     bool takeLayoutRequest() { return std::exchange(layoutRequested_, false); }
     bool hasLayoutRequest() const { return layoutRequested_; }
 

@@ -4,11 +4,13 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/CustomLayout.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/DecodedImage.h"
@@ -194,6 +196,83 @@ TEST_F(Pictures, ACheckIsRevisedWhenTheDecodedPictureSaysOtherwise)
     }
     EXPECT_FALSE(ImageLoader::checkFile((dir.path() / "missing.png").string(), {}));
     EXPECT_FALSE(ImageLoader::checkFile(dir.path().string(), {})) << "a folder";
+}
+
+namespace {
+
+// A row that counts how often it is measured.
+class CountingRow final : public Layout {
+public:
+    explicit CountingRow(int& measures)
+        : measures_(&measures)
+    {
+    }
+    Size sizeThatFits(const ProposedSize&, const LayoutSubviews& subviews) const override
+    {
+        ++*measures_;
+        Size total;
+        for (const auto& s : subviews) {
+            const Size size = s.sizeThatFits(ProposedSize::unspecified());
+            total.width += size.width;
+            total.height = std::max(total.height, size.height);
+        }
+        return total;
+    }
+    void placeSubviews(const Rect& bounds, const ProposedSize&, const LayoutSubviews& subviews) const override
+    {
+        double x = bounds.minX();
+        for (const auto& s : subviews) {
+            s.place({x, bounds.minY()}, ProposedSize::unspecified());
+            x += s.sizeThatFits(ProposedSize::unspecified()).width;
+        }
+    }
+    std::string description() const override { return "CountingRow"; }
+
+private:
+    int* measures_;
+};
+
+} // namespace
+
+// A view whose picture file was checked takes the size the file's header announced before the
+// picture is decoded. Decoded at that size, the picture is only drawn: nothing around it is
+// measured again. A file cut short after its header fails to decode and gives its place back.
+TEST_F(Pictures, AViewTakesTheAnnouncedSizeAndIsMeasuredAgainOnlyWhenThePictureSaysOtherwise)
+{
+    const auto png = stripedPng({60, 40}, {red});
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        Size decoded;
+        bool measuredAgain;
+    };
+    const std::vector<Case> cases{
+        {"whole.png", png, Size{60, 40}, false},
+        {"cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + 40), Size{0, 0}, true},
+    };
+    testsupport::TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = (dir.path() / c.name).string();
+        write(path, c.bytes);
+        ASSERT_TRUE(ImageLoader::checkFile(path, {}));
+        int measures = 0;
+        View row = CustomLayout(std::make_shared<CountingRow>(measures),
+            {Image::file(path).id("picture"), View(blue).frame(10, 10).id("after")});
+        ViewHost host(View(row).frame(200, 100, Alignment::topLeading()), {200, 100});
+        ASSERT_EQ(ImageLoader::pendingCount(), 1u);
+        EXPECT_EQ(host.frame("picture")->size, (Size{60, 40})) << "the header's size, while decoding";
+        EXPECT_EQ(host.frame("after")->minX(), 60);
+        const int before = measures;
+
+        ASSERT_TRUE(waitForPictures(host));
+        EXPECT_EQ(host.frame("picture")->size, c.decoded);
+        EXPECT_EQ(host.frame("after")->minX(), c.decoded.width);
+        EXPECT_EQ(measures > before, c.measuredAgain) << measures << " measures, " << before << " before";
+        const Bitmap pixels = host.render();
+        EXPECT_EQ(sameColor(pixels.pixel(30, 20), red), !c.measuredAgain);
+        EXPECT_TRUE(sameColor(pixels.pixel(static_cast<int>(c.decoded.width) + 5, 5), blue));
+    }
 }
 
 TEST_F(Pictures, TheCacheDropsTheLeastRecentlyUsedBeyondItsLimit)
