@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "viewengine/node/ViewData.h"
 #include "viewengine/node/ViewDataTypes.h"
@@ -48,6 +50,34 @@ template <typename T> struct TypedBox final : ValueBox {
     T value;
 };
 
+// Values that the nodes of a page mostly hold alike (the font of each text): a node's box of such
+// a value is one kept for every node holding an equal value, which the node reads but never owns
+// or changes (a write or a change gives the node a box of its own first).
+template <typename T> constexpr bool keptOnce = std::is_same_v<T, FontInfo>;
+
+// The kept boxes of one kind of value, for the program's life: a few distinct values, after which
+// further values are boxed per node as any other.
+template <typename T> class KeptBoxes {
+public:
+    static const TypedBox<T>* find(const T& value)
+    {
+        static KeptBoxes boxes;
+        const std::lock_guard lock(boxes.mutex_);
+        for (const auto& box : boxes.boxes_) {
+            if (box->value == value)
+                return box.get();
+        }
+        if (boxes.boxes_.size() == capacity)
+            return nullptr;
+        return boxes.boxes_.emplace_back(std::make_unique<TypedBox<T>>(value)).get();
+    }
+
+private:
+    static constexpr std::size_t capacity = 32;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<TypedBox<T>>> boxes_;
+};
+
 template <typename T> bool equalsDefault(const T& value, const T& fallback)
 {
     if constexpr (std::equality_comparable<T>)
@@ -82,9 +112,64 @@ template <typename T> T loadFrom(const std::uint64_t& bits)
 
 } // namespace detail
 
+// A slot holds a number, Boolean or enumeration in its bits, any other value in its box; for a
+// boxed value the bits say whether the box is a kept one, which the slot does not own.
 struct ViewData::Slot {
+    static constexpr std::uint64_t keptBox = 1;
+
     std::uint64_t bits = 0;
     std::unique_ptr<detail::ValueBox> box;
+
+    Slot() = default;
+    Slot(Slot&& other) noexcept
+        : bits(std::exchange(other.bits, 0))
+        , box(std::move(other.box))
+    {
+    }
+    Slot& operator=(Slot&& other) noexcept
+    {
+        if (this != &other) {
+            dropKept();
+            bits = std::exchange(other.bits, 0);
+            box = std::move(other.box);
+        }
+        return *this;
+    }
+    ~Slot() { dropKept(); }
+
+    // Holds `value` in a box: a kept box when the kind is kept once and one is left, else its own.
+    template <typename T> void hold(T value)
+    {
+        dropKept();
+        bits = 0;
+        if constexpr (detail::keptOnce<T>) {
+            if (const auto* kept = detail::KeptBoxes<T>::find(value)) {
+                box.reset(const_cast<detail::TypedBox<T>*>(kept));
+                bits = keptBox;
+                return;
+            }
+        }
+        box = std::make_unique<detail::TypedBox<T>>(std::move(value));
+    }
+
+    // The boxed value to change in place: a kept value is copied into a box of the slot's own first.
+    template <typename T> T& owned()
+    {
+        if (bits == keptBox) {
+            auto copy = std::make_unique<detail::TypedBox<T>>(static_cast<const detail::TypedBox<T>&>(*box).value);
+            dropKept();
+            bits = 0;
+            box = std::move(copy);
+        }
+        return static_cast<detail::TypedBox<T>&>(*box).value;
+    }
+
+private:
+    void dropKept()
+    {
+        if (bits == keptBox)
+            (void)box.release();
+    }
 };
 
 struct ViewData::Publishers {
@@ -159,6 +244,8 @@ template <typename T> void ViewData::write(PublishedProperty property, T&& value
         auto& slot = slots_[slotPosition(property)];
         if constexpr (detail::storedInline<T>)
             detail::storeIn(slot.bits, value);
+        else if constexpr (detail::keptOnce<T>)
+            slot.hold(std::move(value));
         else
             static_cast<detail::TypedBox<T>&>(*slot.box).value = std::move(value);
     } else if (!detail::equalsDefault(value, fallback)) {
@@ -167,7 +254,7 @@ template <typename T> void ViewData::write(PublishedProperty property, T&& value
         if constexpr (detail::storedInline<T>)
             detail::storeIn(slot.bits, value);
         else
-            slot.box = std::make_unique<detail::TypedBox<T>>(std::move(value));
+            slot.hold(std::move(value));
     }
     if (publishers_)
         publishers_->sendCurrent(property);
@@ -206,7 +293,7 @@ void ViewData::modify(PublishedProperty property, const T& fallback, void* conte
         Commit commit{*this, property, &value};
         change(context, value);
     } else {
-        T& value = static_cast<detail::TypedBox<T>&>(*slot.box).value;
+        T& value = slot.template owned<T>();
         Commit commit{*this, property, nullptr};
         change(context, value);
     }

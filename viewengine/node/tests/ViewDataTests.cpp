@@ -611,3 +611,47 @@ TEST(ViewDataPublishingTests, PublishersOfValuesKeptInPlaceGiveTheCurrentValueTh
     EXPECT_EQ(hidden, (std::vector<bool>{false, true}));
     EXPECT_EQ(schemes, (std::vector<ColorScheme>{ColorScheme::inherited, ColorScheme::dark}));
 }
+
+// The texts of a page mostly share one font: they hold it once between them, and a change to
+// one node's font, in place or by a write, leaves the others as they were.
+TEST(ViewDataStorageTests, NodesWithEqualFontsHoldItOnceAndChangeItApart)
+{
+    const auto tree = ViewData::decodeTree(R"({"viewType":"vstack","views":[
+        {"viewType":"text","content":"a","font":{"fontSize":13}},
+        {"viewType":"text","content":"b","font":{"fontSize":13}},
+        {"viewType":"text","content":"c","font":{"fontSize":13}},
+        {"viewType":"text","content":"d","font":{"fontSize":11}}]})");
+    ASSERT_TRUE(tree.isSuccess());
+    const auto& texts = tree.value()->views();
+    ASSERT_EQ(texts.size(), 4u);
+    ViewData& a = *texts[0];
+    ViewData& b = *texts[1];
+    ViewData& c = *texts[2];
+    ViewData& d = *texts[3];
+    EXPECT_EQ(&a.font(), &b.font());
+    EXPECT_EQ(&b.font(), &c.font());
+    EXPECT_NE(&c.font(), &d.font());
+
+    a.modifyFont([](FontInfo& font) { font.fontSize = 20; });
+    b.setFont([] {
+        FontInfo font;
+        font.fontSize = 30;
+        return font;
+    }());
+    // Properties written after the font move the node's slots.
+    c.setOpacity(0.5);
+    c.setViewId("moved");
+    EXPECT_EQ(a.font().fontSize, 20);
+    EXPECT_EQ(b.font().fontSize, 30);
+    EXPECT_EQ(c.font().fontSize, 13);
+    EXPECT_EQ(d.font().fontSize, 11);
+
+    // A node made later with that font finds it; the ones released leave it readable.
+    tree.value()->setViews({});
+    const auto later = ViewData::decodeTree(R"({"viewType":"text","font":{"fontSize":13}})");
+    ASSERT_TRUE(later.isSuccess());
+    EXPECT_EQ(later.value()->font().fontSize, 13);
+    ViewData blank;
+    blank.setFont(later.value()->font());
+    EXPECT_EQ(&blank.font(), &later.value()->font());
+}

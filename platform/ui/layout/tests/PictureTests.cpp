@@ -16,6 +16,7 @@
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/ImageLoader.h"
 #include "platform/ui/layout/SymbolCatalogue.h"
+#include "platform/ui/runtime/ProposedSize.h"
 #include "testsupport/FileOpenCounter.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/TempFolder.h"
