@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,10 @@ struct ChildStart {
     std::map<std::string, std::string> environment;
     // Where everything the child wrote is kept afterwards (none: not kept).
     std::filesystem::path outputFile;
+    // Transparent huge pages off for the child (inherited through exec), the program's own advice
+    // included: its resident size is then the pages it touched, whatever the kernel's huge-page
+    // daemon had merged by the time.
+    bool withoutHugePages = false;
 };
 
 struct ChildFigures {
@@ -95,6 +100,8 @@ inline std::optional<ChildFigures> runUntilLine(
     if (child == 0) {
         // A group of its own, as the run command's session: whatever it starts ends with it.
         setpgid(0, 0);
+        if (start.withoutHugePages)
+            prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         execve(argv[0], argv.data(), envp.data());

@@ -8,7 +8,8 @@
 // with GtkBox, GtkLabel and GtkPicture in a 1920 x 1080 window drawn by the cairo renderer,
 // started and stopped the same way (goals: CPU under the peer's, peak memory under the peer's).
 // Then the same program showing a landing page of 10,000 bound texts in one stack, in turns with
-// a landing page of one text: the peak resident growth per shown text node (goal: under 4 KB).
+// a landing page of one text, both with transparent huge pages off: the peak resident growth per
+// shown text node (goal: under 4 KB).
 // Needs a display and a session bus: run under xvfb-run and dbus-run-session.
 //
 // Second, in this process, from a package folder to the first frame drawn, at 1920 x 1080: the
@@ -442,13 +443,22 @@ BENCHMARK(BM_ProgramGeneratedPageFirstFrame)
     ->Repetitions(1);
 
 // The landing page of 10,000 texts in the program, in turns with the page of one text: the peak
-// resident growth per shown text node.
+// resident growth per shown text node. Both run with transparent huge pages off: with them the
+// one-text page's peak moves between about 70 and 98 MB from run to run (the kernel's huge-page
+// daemon fills the program's huge-page heap at its own pace, whatever the page holds), which would
+// move the figure by up to 2.8 KB a node; the 10,000-text page fills that heap either way.
+benchsupport::ChildStart withoutHugePages(benchsupport::ChildStart start)
+{
+    start.withoutHugePages = true;
+    return start;
+}
+
 void BM_ProgramTextNodesMemory(benchmark::State& state)
 {
     Runs texts, one;
     if (!pairsInTurns(
-            state, [] { return programStart(textsPackage().folder()); },
-            [] { return programStart(oneTextPackage().folder()); }, texts, one))
+            state, [] { return withoutHugePages(programStart(textsPackage().folder())); },
+            [] { return withoutHugePages(programStart(oneTextPackage().folder())); }, texts, one))
         return;
     const double growth = (median(texts.resident) - median(one.resident)) * 1024 / (coldTextCount - 1);
     state.counters["maxrss_MB"] = median(texts.resident);
@@ -456,11 +466,15 @@ void BM_ProgramTextNodesMemory(benchmark::State& state)
     state.counters["KB/text node"] = growth;
     state.counters["cpu_s"] = median(texts.cpu);
     state.counters["one_text_cpu_s"] = median(one.cpu);
-    headline("program, 10,000 texts / one text (medians of %zu pairs): peak resident %.1f / %.1f MB, "
-             "growth %.2f KB per text node; CPU to the first frame %.3f / %.3f s",
-        texts.cpu.size(), median(texts.resident), median(one.resident), growth, median(texts.cpu), median(one.cpu));
+    headline("program without huge pages, 10,000 texts / one text (medians of %zu pairs): peak resident %.1f / "
+             "%.1f MB (%.1f-%.1f / %.1f-%.1f), growth %.2f KB per text node; CPU to the first frame %.3f / %.3f s",
+        texts.cpu.size(), median(texts.resident), median(one.resident),
+        *std::min_element(texts.resident.begin(), texts.resident.end()),
+        *std::max_element(texts.resident.begin(), texts.resident.end()),
+        *std::min_element(one.resident.begin(), one.resident.end()),
+        *std::max_element(one.resident.begin(), one.resident.end()), growth, median(texts.cpu), median(one.cpu));
 }
-BENCHMARK(BM_ProgramTextNodesMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(1);
+BENCHMARK(BM_ProgramTextNodesMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(1);
 
 // ---- in this process
 
