@@ -66,9 +66,13 @@ TEST_F(SettingsWindowTest, TheWindowIsDecoratedWithinItsLimitsAndDrawsTheHeader)
     EXPECT_TRUE(gtk_window_get_resizable(window));
     EXPECT_EQ(host->size(), SettingsZud::idealSize);
 
-    const XSizeHints hints = testsupport::gtk::windowSizeHints(*host);
-    ASSERT_TRUE(hints.flags & PMinSize);
-    ASSERT_TRUE(hints.flags & PMaxSize);
+    // The toolkit writes the window's hints again as it lays the window out; the host puts its limits
+    // back as soon as it sees the change.
+    XSizeHints hints{};
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+        hints = testsupport::gtk::windowSizeHints(*host);
+        return (hints.flags & PMinSize) && (hints.flags & PMaxSize);
+    })) << "the size limits are on the window";
     EXPECT_EQ(hints.min_width, 375);
     EXPECT_EQ(hints.min_height, 500);
     EXPECT_EQ(hints.max_width, 600);

@@ -583,10 +583,13 @@ TEST(WindowHost, PageWindowOptionsSetPlaceOpacityDecorationsAndLimitsAndTheClose
         EXPECT_EQ(window->size(), (Size{300, 200}));
         EXPECT_TRUE(runMainLoopUntil([&] { return window->positionOnScreen() == Point{120, 80}; }));
 
-        // The window manager is told the limits, or the fixed size.
-        const XSizeHints hints = testsupport::gtk::windowSizeHints(*window);
-        EXPECT_TRUE(hints.flags & PMinSize);
-        EXPECT_TRUE(hints.flags & PMaxSize);
+        // The window manager is told the limits, or the fixed size (the toolkit writes the hints
+        // again as it lays the window out, and the host puts its limits back when it sees that).
+        XSizeHints hints{};
+        EXPECT_TRUE(runMainLoopUntil([&] {
+            hints = testsupport::gtk::windowSizeHints(*window);
+            return (hints.flags & PMinSize) && (hints.flags & PMaxSize);
+        }));
         EXPECT_EQ(hints.min_width, resizable ? 200 : 300);
         EXPECT_EQ(hints.min_height, resizable ? 150 : 200);
         EXPECT_EQ(hints.max_width, resizable ? 600 : 300);

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -654,4 +655,29 @@ TEST(ViewDataStorageTests, NodesWithEqualFontsHoldItOnceAndChangeItApart)
     ViewData blank;
     blank.setFont(later.value()->font());
     EXPECT_EQ(&blank.font(), &later.value()->font());
+}
+
+// Pages are decoded on the pool's threads: fonts kept on one thread are found and read on others.
+TEST(ViewDataStorageTests, TreesDecodedOnSeveralThreadsAtOnceShareTheirFonts)
+{
+    std::string texts;
+    for (int i = 0; i < 200; ++i)
+        texts += std::string(i ? "," : "") + R"({"viewType":"text","font":{"fontSize":)" + std::to_string(40 + i % 8)
+            + "}}";
+    const std::string page = R"({"viewType":"vstack","views":[)" + texts + "]}";
+    std::vector<std::shared_ptr<ViewData>> trees(4);
+    {
+        std::vector<std::thread> threads;
+        for (auto& tree : trees)
+            threads.emplace_back([&tree, &page] { tree = ViewData::decodeTree(page).value(); });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    for (const auto& tree : trees) {
+        ASSERT_EQ(tree->views().size(), 200u);
+        for (std::size_t i = 0; i < 200; ++i) {
+            EXPECT_EQ(tree->views()[i]->font().fontSize, 40 + static_cast<double>(i % 8));
+            EXPECT_EQ(&tree->views()[i]->font(), &trees[0]->views()[i]->font());
+        }
+    }
 }
