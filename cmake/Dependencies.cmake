@@ -1,6 +1,7 @@
 # Every third-party library of the code base, found once. Targets:
 #   PkgConfig::GLIB  glib, gobject, gio (main loop, D-Bus, file monitors)
 #   PkgConfig::SECRET  libsecret        PkgConfig::ICU  ICU (uc, i18n, io)
+#   PkgConfig::SYSTEMD  libsystemd (the service manager's notifications)
 #   PkgConfig::GRAPHICS  cairo, pango, pangocairo, gdk-pixbuf, librsvg
 #   PkgConfig::FONTCONFIG  fontconfig (which fonts are installed)
 #   PkgConfig::QRENCODE  PkgConfig::MINIZIP  PkgConfig::GTK  PkgConfig::WEBKIT
@@ -17,6 +18,7 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gobject-2.0 gio-2.0 gio-unix-2.0)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n icu-io)
 pkg_check_modules(GRAPHICS REQUIRED IMPORTED_TARGET cairo pango pangocairo gdk-pixbuf-2.0 librsvg-2.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

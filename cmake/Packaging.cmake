@@ -15,6 +15,23 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/resources/Icon.png DESTINATION share/ico
   RENAME vitrane.png COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vitrane-autostart.desktop DESTINATION ${VITRANE_DATA_DIR}/autostart
   RENAME vitrane.desktop COMPONENT program)
+# The user service that keeps the program running in a graphical session (started again when it
+# ends or its main loop stops pinging the watchdog), installed off like the autostart entry; and the
+# Wayland kiosk session display managers offer at their login screen: the program alone in cage.
+set(VITRANE_SERVICE_PROGRAM ${CMAKE_INSTALL_PREFIX}/bin/vitrane)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/vitrane.service.in ${CMAKE_BINARY_DIR}/packaging/vitrane.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrane.service DESTINATION lib/systemd/user COMPONENT program)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vitrane-kiosk.desktop DESTINATION share/wayland-sessions COMPONENT program)
+if(VITRANE_TESTS)
+  # The unit as the user's service manager loads it, run on the program built here; the check must
+  # fail on a unit with faults.
+  add_test(NAME Packaging.ServiceUnitVerifies
+    COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-service.sh ${PROJECT_SOURCE_DIR}/packaging/vitrane.service.in
+      $<TARGET_FILE:vitrane>)
+  add_test(NAME Packaging.ServiceCheckFindsFaults
+    COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check-service.sh --self-test)
+  set_tests_properties(Packaging.ServiceUnitVerifies Packaging.ServiceCheckFindsFaults PROPERTIES LABELS packaging)
+endif()
 
 # The udev rule that lets the program's group read the machine's serial number (the device facts
 # report "UNKNOWN" without it), with the group the package makes in its postinst and removes at a
@@ -91,8 +108,9 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_scripts}/postinst ${package_scripts}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Useful, not needed: more codecs, a session bus of the user's session, the secret service the
-# device's credentials are kept in, the accessibility bus.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, dbus-user-session, gnome-keyring, at-spi2-core")
+# device's credentials are kept in, the accessibility bus, the kiosk compositor of the Wayland kiosk
+# session.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, dbus-user-session, gnome-keyring, at-spi2-core, cage")
 
 # The package's own documents: the copyright, the changelog (gzip -9n, as Debian keeps them) and
 # the manual page.

@@ -1,10 +1,12 @@
 // The configuration's outside input, the first byte picking which: 0, property-list bytes as the
-// stored server copy (what loads is stored, reloaded and reads back equal); 1, a configuration
-// response body (an object that parses is stored as a list that reads back equal); 2, a server
-// error body (what decodes encodes and decodes equal, and always has a display message).
+// stored server copy (what loads is stored, reloaded and reads back equal; a binary list holding a
+// NUL in a text or key never loads); 1, a configuration response body (an object that parses is
+// stored as a list that reads back equal); 2, a server error body (what decodes encodes and decodes
+// equal, and always has a display message).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "app/configuration/Configuration.h"
 #include "app/errors/ServerErrorResponse.h"
 #include "foundation/coding/Coding.h"
+#include "foundation/utilities/PropertyListBytes.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -42,6 +45,9 @@ void storedCopy(std::string_view bytes)
     BaseConfiguration first("Configuration.plist", packages, "Configuration", workFolder() / "resources");
     first.loadServerConfiguration();
     const auto loaded = first.dictionary();
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (foundation::binaryPropertyListHoldsNul(raw))
+        fuzz::check(loaded == shipped, "a binary list with a NUL in a text is not loaded");
     if (loaded == shipped)
         return;
     bool stored = false;

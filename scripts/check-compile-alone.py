@@ -10,6 +10,18 @@ with the flags of its source (X.cpp beside X.h), else of the nearest source that
 else of the nearest source of its folder or a folder above. Every file that does not compile,
 or compiles with a warning, is named with the compiler's messages, and the check fails.
 
+Each source of the release build (not the tests, their support or the fuzz targets, which only
+the Debug build compiles) is compiled once more with GCC 12, the release build's compiler
+(scripts/run.sh): the flags of its entry less the sanitizers, debug information and clang's own
+options, with -O2 -DNDEBUG and -Werror (and the vitrane_quiet_gcc12 options its folder gives it,
+cmake/Vitrane.cmake), to assembly that is thrown away. GCC warns of what clang does not (a
+designated initializer that leaves members out), and some of its warnings come only from the
+optimiser, which -fsyntax-only never runs (-Wrestrict on the copies inlining shows): -O2 is the
+least optimisation that shows them. The release build's -O3 inlines further and can show more
+of GCC 12's false -Wrestrict (a concatenation with a leading literal), each time in other places
+as its unity units change; that build itself is their check. A machine without GCC checks with
+clang alone and says so.
+
 Usage: scripts/check-compile-alone.py <build folder> [--all | FILE...] [-j N]
   (nothing)  the sources and headers changed since the commit recorded in
              scripts/compile-alone-base.txt, and those changed in the working tree (staged,
@@ -36,6 +48,7 @@ import re
 import resource
 import runpy
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,6 +60,15 @@ BASE_FILE = "scripts/compile-alone-base.txt"
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c")
 HEADER_SUFFIXES = (".h", ".hpp")
 INCLUDE_LINE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*["<]([^">]+)[">]', re.MULTILINE)
+# The release build's compiler and what its warnings need: NDEBUG as the release build has it,
+# and the optimiser (-O2, and -S with no output: all but the assembler), where -Wrestrict and its
+# kind are found; -O3 costs up to twice as much.
+GCC = ("g++-12", "g++")
+GCC_RELEASE_FLAGS = ["-O2", "-DNDEBUG", "-Werror"]
+# vitrane_quiet_gcc12(<warning> <source>...) in a folder's CMakeLists.txt (cmake/Vitrane.cmake).
+# Sources the release build never compiles: no GCC pass for them.
+NOT_RELEASED = re.compile(r"(^|/)tests/|^testsupport/|^fuzz/")
+QUIET_GCC12 = re.compile(r"^[ \t]*vitrane_quiet_gcc12\(\s*([\w-]+)\s+([^)]*)\)", re.MULTILINE)
 # The project's folders; a header elsewhere (build folders, examples' packages) is not checked.
 FOLDERS = ("platform", "foundation", "viewengine", "content", "webbridge", "app", "frameworks",
            "storefinder", "testsupport", "examples", "bench", "fuzz", "tools")
@@ -99,6 +121,48 @@ def without_build_outputs(arguments, directory, file):
             result.append(argument)
             index += 1
     return result
+
+
+def gcc_compiler():
+    """GCC 12 when installed under its versioned name, else the g++ there is; None without GCC."""
+    for name in GCC:
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def quieted_for_gcc(root):
+    """The -Wno-<warning> options the build gives a source for GCC 12 alone, by source: a compile
+    database of clang's lacks them."""
+    quiet = {}
+    for folder in FOLDERS:
+        for directory, subdirectories, names in os.walk(os.path.join(root, folder)):
+            subdirectories.sort()
+            if "CMakeLists.txt" not in names:
+                continue
+            with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as file:
+                for warning, sources in QUIET_GCC12.findall(file.read()):
+                    for source in sources.split():
+                        relative = os.path.relpath(os.path.join(directory, source), root)
+                        quiet.setdefault(relative, []).append("-Wno-" + warning)
+    return quiet
+
+
+def gcc_command(flags, compiler, quiet):
+    """A database entry's compiler and flags made into the release build's GCC: the sanitizers,
+    debug information and clang's own options left out, the release options added."""
+    command = [compiler]
+    index = 1
+    while index < len(flags):
+        argument = flags[index]
+        if argument == "-Xclang":
+            index += 2
+            continue
+        if not argument.startswith(("-fsanitize", "-fno-sanitize", "-g", "-fcolor-diagnostics")):
+            command.append(argument)
+        index += 1
+    return command + GCC_RELEASE_FLAGS + quiet
 
 
 class Database:
@@ -172,23 +236,30 @@ class Database:
             folder = os.path.dirname(folder)
         return None
 
-    def jobs(self, files):
-        """(file, directory, command) for each file to check; the files the build does not know."""
+    def jobs(self, files, gcc=None):
+        """(file, directory, command, what) for each file to check, `what` naming the GCC pass
+        (with `gcc`, the compiler: once per C++ source of the release build, with the flags of
+        its first entry); the files the build does not know."""
         jobs, unknown = [], []
+        quiet = quieted_for_gcc(self.root) if gcc else {}
         for file in files:
             path = os.path.join(self.root, file)
             if file.endswith(SOURCE_SUFFIXES):
                 for directory, flags in self.sources.get(file, []):
-                    jobs.append((file, directory, flags + ["-fsyntax-only", path]))
+                    jobs.append((file, directory, flags + ["-fsyntax-only", path], ""))
                 if file not in self.sources:
                     unknown.append(file)
+                elif gcc and not file.endswith(".c") and not NOT_RELEASED.search(file):
+                    directory, flags = self.sources[file][0]
+                    command = gcc_command(flags, gcc, quiet.get(file, []))
+                    jobs.append((file, directory, command + ["-S", "-o", os.devnull, path], " with GCC"))
             else:
                 found = self.header_flags(file)
                 if found is None:
                     unknown.append(file)
                 else:
                     directory, flags = found
-                    jobs.append((file, directory, flags + ["-fsyntax-only", "-x", "c++-header", path]))
+                    jobs.append((file, directory, flags + ["-fsyntax-only", "-x", "c++-header", path], ""))
         return jobs, unknown
 
 
@@ -249,20 +320,20 @@ def changed_files(root):
 def run(jobs, parallel, environment):
     """Compiles each job, naming each failure as it comes; returns the files that failed."""
     def compile_one(job):
-        file, directory, command = job
+        file, directory, command, what = job
         result = subprocess.run(command, cwd=directory, capture_output=True, text=True, env=environment)
         messages = (result.stdout + result.stderr).strip()
         if result.returncode != 0 or messages:
-            return file, messages or f"exit status {result.returncode}"
+            return file, what, messages or f"exit status {result.returncode}"
         return None
 
     failed = set()
     with concurrent.futures.ThreadPoolExecutor(max_workers=parallel) as pool:
         for outcome in pool.map(compile_one, jobs):
             if outcome:
-                file, messages = outcome
+                file, what, messages = outcome
                 failed.add(file)
-                print(f"{file} does not compile alone:\n{messages}\n", flush=True)
+                print(f"{file} does not compile alone{what}:\n{messages}\n", flush=True)
     return sorted(failed)
 
 
@@ -286,7 +357,10 @@ def check(build, files, everything, parallel, root):
             files = sorted(database.sources) + project_headers(root)
     else:
         files = [os.path.relpath(os.path.abspath(file), root) for file in files]
-    jobs, unknown = database.jobs(files)
+    gcc = gcc_compiler()
+    if not gcc:
+        print(f"compile alone: no GCC ({' or '.join(GCC)}): the release compiler's warnings are not checked")
+    jobs, unknown = database.jobs(files, gcc)
     for file in unknown:
         print(f"compile alone: skipped {file} (this build does not compile it)")
     environment = dict(os.environ, **launcher_environment(build), LC_ALL="C")
@@ -353,7 +427,7 @@ def self_test(build):
         write("build/unity/demo_0.cpp", "// Generated by the build: these sources compile as one unit.\n"
               "#include \"foundation/demo/Good.cpp\"\n#include \"foundation/demo/Missing.cpp\"\n")
         unit = os.path.join(tree, "build/unity/demo_0.cpp")
-        command = [compiler, f"-I{tree}", "-std=c++20", "-Wall", "-Xclang", "-include", "-Xclang",
+        command = [compiler, f"-I{tree}", "-std=c++20", "-Wall", "-Wextra", "-Xclang", "-include", "-Xclang",
                    os.path.join(tree, "build/cmake_pch.hxx"), "-o", "demo.dir/unity/demo_0.cpp.o", "-c", unit]
         database = os.path.join(tree, "build/compile_commands.json")
         with open(database, "w", encoding="utf-8") as file:
@@ -417,6 +491,33 @@ def self_test(build):
         sh("git", "-c", "user.name=t", "-c", "user.email=t@t", "commit", "-qm", "rebased")
         status, output = checked()
         expect(status == 0 and "0 checked" in output, "a lost commit falls back to the recording one", output)
+
+        # A new source clang passes, with what GCC alone warns of: a designated initializer that
+        # leaves a member out, and (optimising) a copy its inliner takes for an overlapping one.
+        write("foundation/demo/Release.cpp", "#include <functional>\n#include <string>\n"
+              "struct Kind { std::function<int()> view; std::function<int()> other; };\n"
+              "Kind kind() { return {.view = [] { return 1; }}; }\n"
+              "struct Record { std::string name; std::string version; };\n"
+              "Record made(const std::string* name, int version) {\n"
+              "    Record record;\n"
+              "    if (name) { record.name = *name; record.version = std::to_string(version); }\n"
+              "    else { record.version = \"0\"; }\n"
+              "    return record;\n"
+              "}\n")
+        with open(database, encoding="utf-8") as file:
+            entries = json.load(file)
+        good, release = (os.path.join(tree, "foundation/demo", name) for name in ("Good.cpp", "Release.cpp"))
+        entries.append({"directory": entries[0]["directory"], "file": release,
+                        "arguments": [release if argument == good else argument
+                                      for argument in entries[0]["arguments"]]})
+        with open(database, "w", encoding="utf-8") as file:
+            json.dump(entries, file)
+        status, output = checked()
+        if gcc_compiler():
+            expect(status != 0 and "foundation/demo/Release.cpp does not compile alone with GCC" in output
+                   and "missing-field-initializers]" in output and "restrict]" in output,
+                   "GCC's warnings in a changed source fail the check", output)
+        expect("foundation/demo/Release.cpp does not compile alone:" not in output, "clang passes the source", output)
 
     if problems:
         print("self-test failed:\n" + "\n".join(f"- {problem}" for problem in problems))

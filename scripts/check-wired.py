@@ -18,6 +18,10 @@ List format: one entry a line, "<name pattern>  # <reason>"; the pattern is the 
 with its parameters, where "*" matches any text; blank lines and lines starting with "#" are
 comments. An entry without a reason is an error, and so is one whose name has a "*" reaching into
 a class the program's wiring runs through (WIRING_CLASSES): those are named one by one.
+The functions of content/ and webbridge/ (NAMED_SCOPES) are listed as functions, not classes: an
+entry whose function name is a "*" (every member of a class or namespace, "Package::*") is an
+error, and a "*" in a function's own name stays inside that name (it never reaches over a "::"
+into a class's members: "Pack*" names no function of Package).
 
 Usage: scripts/check-wired.py <build folder>   (the Debug build, with app/vitrane built)
        scripts/check-wired.py --self-test <build folder>
@@ -43,6 +47,10 @@ WIRING_CLASSES = ("vitrane::app::LogUploader::", "vitrane::app::PushManager::", 
                   "vitrane::app::SignKitManager::", "vitrane::app::RootViewController::", "vitrane::app::Document::",
                   "vitrane::app::LocalizationManager::", "vitrane::app::WindowManager::",
                   "vitrane::app::ScovelWindowController::")
+# The namespaces of content/ and webbridge/: an entry names their functions, never all of a
+# class's or a namespace's at once, so that a function that stops being called cannot hide
+# behind an entry made for the rest of its class.
+NAMED_SCOPES = ("vitrane::core::", "vitrane::webbridge::")
 DROPPED = re.compile(r"^removing unused section (.+):\((\.text\.(?:unlikely\.|hot\.|startup\.|exit\.)?(_Z\w+))\)$")
 
 
@@ -131,6 +139,36 @@ def dropped_functions(lines, objects, external):
     return sorted(set(demangle(sorted(mangled)).values()))
 
 
+def function_name_start(name):
+    """Where the function's own name begins in a demangled name (after its last "::" outside
+    template arguments)."""
+    depth, start = 0, 0
+    for index, character in enumerate(name):
+        if character == "<":
+            depth += 1
+        elif character == ">":
+            depth -= 1
+        elif depth == 0 and name.startswith("::", index):
+            start = index + 2
+    return start
+
+
+def pattern_regex(pattern):
+    """The entry's pattern as a regular expression: "*" matches any text, but inside the function's
+    own name of a content/ or webbridge/ entry no "::"."""
+    name = pattern.split("(", 1)[0]
+    own = function_name_start(name) if any(scope in name for scope in NAMED_SCOPES) else len(name)
+    parts = []
+    for index, character in enumerate(pattern):
+        if character != "*":
+            parts.append(re.escape(character))
+        elif own <= index < len(name):
+            parts.append("(?:(?!::).)*")
+        else:
+            parts.append(".*")
+    return re.compile("".join(parts) + r"\Z")
+
+
 def read_list(path):
     """The list's entries: (line number, pattern text, compiled pattern, reason); and its errors."""
     entries, errors = [], []
@@ -152,7 +190,13 @@ def read_list(path):
                     errors.append(f"{os.path.relpath(path, ROOT)}:{number}: a \"*\" spans {spanned[0][:-2]}, whose "
                                   f"functions are named one by one: {pattern}")
                     continue
-            compiled = re.compile("".join(".*" if c == "*" else re.escape(c) for c in pattern) + r"\Z")
+                own = function_name_start(name)
+                if any(scope in name for scope in NAMED_SCOPES) and name[own:].startswith("*"):
+                    errors.append(f"{os.path.relpath(path, ROOT)}:{number}: a \"*\" names every function of "
+                                  f"{name[:max(own - 2, 0)]}; content/ and webbridge/ functions are named, not "
+                                  f"their classes: {pattern}")
+                    continue
+            compiled = pattern_regex(pattern)
             entries.append((number, pattern, compiled, reason.strip()))
     return entries, errors
 
@@ -218,6 +262,11 @@ def self_test(build):
                        "inline int inlined() { return 4; }\n"
                        "int usesInlined() { return inlined(); }\n"
                        "}\n"
+                       "namespace vitrane::core {\n"
+                       "struct Package { static int setTracker(); };\n"
+                       "int Package::setTracker() { return 5; }\n"
+                       "int packedSize() { return 6; }\n"
+                       "}\n"
                        "int main() { return planted::called() - 1; }\n")
         obj = os.path.join(directory, "planted.o")
         subprocess.run([compiler, "-c", "-ffunction-sections", source, "-o", obj], check=True)
@@ -230,19 +279,27 @@ def self_test(build):
             file.write("# planted\nplanted::listed(int)  # kept for a test\nplanted::usesInl*  # kept too\n"
                        "planted::gone()  # removed long ago\nplanted::noReason()\n"
                        "vitrane::app::*  # too wide\nvitrane::app::WindowManager::window*(*)  # too wide too\n"
-                       "vitrane::app::WindowManager::windowWillClose(*)  # named alone\n")
+                       "vitrane::app::WindowManager::windowWillClose(*)  # named alone\n"
+                       "vitrane::core::Package::*  # a whole class\n"
+                       "foundation::coding::Coder<vitrane::webbridge::*>::*(*)  # whole classes\n"
+                       "vitrane::core::pack*()  # a family of functions\n"
+                       "vitrane::core::Pack*  # reaches no member of Package\n")
         entries, errors = read_list(listing)
         unlisted, stale = compare(dropped, entries)
-    expected_dropped = ["planted::forgotten()", "planted::listed(int)", "planted::usesInlined()"]
+    expected_dropped = ["planted::forgotten()", "planted::listed(int)", "planted::usesInlined()",
+                        "vitrane::core::Package::setTracker()", "vitrane::core::packedSize()"]
     faults = []
     if dropped != expected_dropped:
         faults.append(f"dropped {dropped}, expected {expected_dropped}")
-    if unlisted != ["planted::forgotten()"]:
+    if unlisted != ["planted::forgotten()", "vitrane::core::Package::setTracker()"]:
         faults.append(f"unlisted {unlisted}")
-    if [entry[1] for entry in stale] != ["planted::gone()", "vitrane::app::WindowManager::windowWillClose(*)"]:
+    if [entry[1] for entry in stale] != ["planted::gone()", "vitrane::app::WindowManager::windowWillClose(*)",
+                                         "vitrane::core::Pack*"]:
         faults.append(f"stale {[entry[1] for entry in stale]}")
-    if (len(errors) != 3 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
-            or "spans vitrane::app::WindowManager" not in errors[2]):
+    if (len(errors) != 5 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
+            or "spans vitrane::app::WindowManager" not in errors[2]
+            or "every function of vitrane::core::Package;" not in errors[3]
+            or "every function of foundation::coding::Coder<vitrane::webbridge::*>;" not in errors[4]):
         faults.append(f"errors {errors}")
     for fault in faults:
         print("check-wired self-test:", fault)

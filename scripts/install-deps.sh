@@ -54,6 +54,10 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl
   libx11-dev libxtst-dev libxrandr-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
+  # headless Wayland compositors the window tests also run under, and their screenshooters
+  weston cage xwayland grim
+  # the service manager's notifications (ready, watchdog) and the unit check
+  libsystemd-dev systemd
   # the accessibility bus and its registry, so that tests read the window as a screen reader does
   at-spi2-core
   # a QR code reader, so that tests can check that drawn codes scan (linked by tests only)

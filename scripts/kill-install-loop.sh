@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Kills a program at random moments of its downloads, installations, starts and package swaps,
-# and checks after every kill that the next start shows one whole package and keeps no download
-# or staging leftover: kill-install-loop.sh [kills (300)] [package bytes (24 MiB)]
+# Kills a program in the middle of its downloads, installations, starts, package swaps and video
+# swaps, half of the kills at the named fault points of the swaps in turn and half at random
+# moments, and checks after every kill that the next start shows one whole package and one whole
+# video set (the staged ones when an update was staged) and keeps no download or staging leftover:
+# kill-install-loop.sh [kills (300)] [package bytes (24 MiB)]
 #
 # The program is the registration tests' kill-loop child (app/registration/tests/
 # PackageKillLoopTests.cpp), built with the tests; the loop runs in the parent test program,
-# which prints how many kills it ran and what each next start recovered.
+# which prints how many kills it ran, how often each fault point was hit and what each next start
+# recovered.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -2,14 +2,15 @@
 # Builds the Debian package (Release, `cpack -G DEB`) and tries it as a store computer meets it: in a
 # fresh Debian 12 root (debootstrap), `apt-get install ./<package>.deb` pulls its dependencies; a
 # user starts `vitrane` from another folder under Xvfb, in builder preview with the installed
-# example package, until its first frame; then `apt-get remove` must leave none of its files and
-# `apt-get purge` takes the group its postinst made.
+# example package, until its first frame; the user service keeps it running under the user's own
+# service manager through kills and a hang (section 6b); then `apt-get remove` must leave none of
+# its files and `apt-get purge` takes the group its postinst made.
 # Checks on the way: no "unable to find bundle" line, TamselKit and Enveloq loaded from the
 # program's Frameworks folder, only $ORIGIN-relative run paths in the installed binaries, the
 # frameworks exporting only their own names, the serial number's udev rule and group installed
 # (in a root without udev), no lintian error. The figures of the run (package
-# size, installed size, packages pulled, install time, first frame, lintian warnings) are appended
-# to a results file.
+# size, installed size, packages pulled, install time, first frame, lintian warnings, the service's
+# restart times) are appended to a results file.
 #
 #   scripts/package-test.sh [--jobs N] [--build DIR] [--base DIR] [--root DIR] [--keep] [--cores LIST]
 #                           [--results FILE]
@@ -268,6 +269,177 @@ if grep -h "unable to find bundle" "$run_log" $console_logs 2>/dev/null; then
   fail "a resource bundle was not found"
 fi
 
+# 6b. The user service, under a user service manager of the user's own: the kiosk user's systemd
+# --user in the root (a mount namespace of its own makes the root look booted with systemd, and
+# cgroups of its own, owned by the user, are the manager's), the program started by
+# vitrane.service in builder preview (named in the user's settings: the service passes no
+# arguments) on an Xvfb display. kill -9: ready again within 10 s (ready is the first frame);
+# kill -STOP: the watchdog ends it and it is ready again; 20 kills in a row, in the start and
+# after it: no process of an earlier run left, no temporary file of a write cut short, every
+# setting kept; at the end `systemctl --user stop` ends it cleanly.
+cat >"$target/tmp/service-test.sh" <<'RUN'
+#!/bin/sh
+# Run as the user, with HOME and XDG_RUNTIME_DIR set; the builder's copy of the example is where
+# run-program.sh left it. Says "FAIL: ..." for each failed check; the figures as "figure: ...".
+set -u
+identifier="$1"
+display=:7
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+umask 077
+settings="$HOME/.config/vitrane/defaults/com.vastel.ozt.VitraneApp.json"
+kept='"deviceID":"placeholder" "isBuilderPreviewMode":true "selectedEnvironment":"PROD"'
+mkdir -p "$(dirname "$settings")"
+printf '{"qvxAuthToken":"placeholder","deviceSharedSecretKey":"placeholder","deviceID":"placeholder","isBuilderPreviewMode":true,"builderPreviewPackageURL":"file://%s","selectedEnvironment":"PROD"}' \
+  "$HOME/Documents/BuilderPreviews/$identifier.qvpkg" >"$settings"
+# The test's drop-in: the display, the program's streams into a file (no journal here), WebKit
+# without its sandbox where the root cannot make one (as run-program.sh).
+output="$HOME/service-output.txt"
+: >"$output"
+mkdir -p "$HOME/.config/systemd/user/vitrane.service.d"
+{
+  echo "[Service]"
+  echo "Environment=DISPLAY=$display"
+  bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null || echo "Environment=WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"
+  echo "StandardOutput=append:$output"
+  echo "StandardError=inherit"
+} >"$HOME/.config/systemd/user/vitrane.service.d/test.conf"
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+/lib/systemd/systemd --user >"$HOME/manager.log" 2>&1 &
+manager=$!
+trap 'systemctl --user stop vitrane.service 2>/dev/null; kill $manager $xvfb 2>/dev/null; wait' EXIT
+for _ in $(seq 150); do
+  state="$(systemctl --user is-system-running 2>/dev/null || true)"
+  if [ "$state" = running ] || [ "$state" = degraded ]; then break; fi
+  sleep 0.2
+done
+unit="$(systemctl --user show -p FragmentPath --value vitrane.service)"
+[ -n "$unit" ] || { fail "the user's service manager does not find vitrane.service ($state)"; exit 1; }
+said="$(systemd-analyze --user verify --man=no "$unit" 2>&1)" && [ -z "$said" ] || fail "systemd-analyze verify: $said"
+watchdog_s="$(sed -n 's/^WatchdogSec=//p' "$unit")"
+restart_s="$(sed -n 's/^RestartSec=//p' "$unit")"
+
+main_pid() { systemctl --user show -p MainPID --value vitrane.service; }
+# Waits until the service is active (READY=1: the first frame) with a main process other than $1,
+# for at most $2 ms; prints the milliseconds it took.
+wait_ready() {
+  waited=$(date +%s%N)
+  while [ "$(ms_since "$waited")" -lt "$2" ]; do
+    pid="$(main_pid)"
+    if [ "$(systemctl --user is-active vitrane.service)" = active ] && [ "$pid" != 0 ] && [ "$pid" != "$1" ]; then
+      ms_since "$waited"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+# Waits at most $2 ms for a main process other than $1 (the service restarting, not yet ready).
+wait_started() {
+  waited=$(date +%s%N)
+  while [ "$(ms_since "$waited")" -lt "$2" ]; do
+    pid="$(main_pid)"
+    if [ "$pid" != 0 ] && [ "$pid" != "$1" ]; then return 0; fi
+    sleep 0.02
+  done
+  return 1
+}
+
+systemctl --user start --no-block vitrane.service
+if first="$(wait_ready 0 180000)"; then echo "figure: first start ready in ${first} ms"; else fail "the service never became ready"; exit 1; fi
+
+pid="$(main_pid)"
+kill -KILL "$pid"
+if back="$(wait_ready "$pid" 60000)"; then
+  echo "figure: kill -9, ready again in ${back} ms"
+  [ "$back" -le 10000 ] || fail "not ready again within 10 s of kill -9 (${back} ms)"
+else
+  fail "not ready again within a minute of kill -9"
+fi
+
+pid="$(main_pid)"
+kill -STOP "$pid"
+limit=$(((watchdog_s + restart_s) * 1000 + 10000))
+if back="$(wait_ready "$pid" "$limit")"; then
+  echo "figure: kill -STOP, ready again in ${back} ms (WatchdogSec=${watchdog_s}, RestartSec=${restart_s})"
+else
+  fail "a stopped program was not replaced within WatchdogSec and RestartSec (+10 s to start)"
+fi
+
+# 20 kills in a row: odd ones as soon as a new program runs (in its start), even ones once ready.
+rounds=0
+while [ $rounds -lt 20 ]; do
+  rounds=$((rounds + 1))
+  pid="$(main_pid)"
+  kill -KILL "$pid" 2>/dev/null
+  if [ $((rounds % 2)) = 1 ]; then
+    wait_started "$pid" 30000 || { fail "no new program after kill $rounds"; break; }
+  else
+    wait_ready "$pid" 60000 >/dev/null || { fail "not ready again after kill $rounds"; break; }
+  fi
+done
+wait_ready none 60000 >/dev/null || fail "not ready after the kills"
+main="$(main_pid)"
+# No process of an earlier run: every program and web process of the user descends from the
+# current program.
+for process in $(pgrep -u "$(id -u)" -f '(/vitrane$|WebKit)'); do
+  ancestor="$process"
+  while [ "$ancestor" -gt 1 ] && [ "$ancestor" != "$main" ]; do
+    ancestor="$(awk '{print $4}' "/proc/$ancestor/stat" 2>/dev/null || echo 1)"
+  done
+  [ "$ancestor" = "$main" ] || fail "process $process ($(tr '\0' ' ' <"/proc/$process/cmdline" 2>/dev/null)) is left of an earlier run"
+done
+left="$(find "$HOME" -name '*.tmp-*' 2>/dev/null)"
+[ -z "$left" ] || fail "temporary files left: $left"
+corrupt="$(find "$HOME" -name '*.corrupt-*' 2>/dev/null)"
+[ -z "$corrupt" ] || fail "settings set aside as corrupt: $corrupt"
+for setting in $kept; do
+  grep -qF "$setting" "$settings" || fail "the setting $setting was lost"
+done
+unclean="$(grep -c 'The last run ended uncleanly' "$output" || true)"
+[ "$unclean" -ge 2 ] || fail "the restarts did not say the last run ended uncleanly ($unclean times)"
+echo "figure: $rounds kills in a row, $unclean starts said the last run ended uncleanly"
+
+systemctl --user stop vitrane.service
+grep -q '"state":"ended"' "$HOME/Documents/PLNPersistentData/RunMark.json" ||
+  fail "the run mark does not say ended after systemctl stop"
+[ "$(systemctl --user show -p NRestarts --value vitrane.service)" -ge 22 ] ||
+  fail "the manager counts fewer restarts than kills"
+exit $((failures > 0))
+RUN
+chmod 755 "$target/tmp/service-test.sh"
+service_log="$target.service.log"
+service_cgroups=()
+# The named systemd hierarchy (cgroup v1) and the unified one, wherever this system mounts them.
+for hierarchy in /sys/fs/cgroup/systemd /sys/fs/cgroup/unified /sys/fs/cgroup; do
+  if [ -f "$hierarchy/cgroup.procs" ] &&
+    { [ "$hierarchy" != /sys/fs/cgroup ] || [ "$(stat -f -c %T /sys/fs/cgroup)" = cgroup2fs ]; }; then
+    mkdir -p "$hierarchy/vitrane-package-test"
+    chown -R "$user" "$hierarchy/vitrane-package-test"
+    service_cgroups+=("$hierarchy/vitrane-package-test")
+  fi
+done
+unshare --mount --propagation private -- env target="$target" user="$user" cgroups="${service_cgroups[*]}" \
+  identifier="$identifier" "${pin[@]}" bash -c '
+    mkdir -p "$target/run/systemd"
+    mount -t tmpfs -o mode=755 tmpfs "$target/run/systemd"
+    mkdir "$target/run/systemd/system"
+    for cgroup in $cgroups; do echo $$ >"$cgroup/cgroup.procs"; done
+    exec chroot --userspec="$user" "$target" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
+      HOME=/home/kiosk USER=kiosk LANG=C.UTF-8 XDG_RUNTIME_DIR=/tmp/kiosk-service /tmp/service-test.sh "$identifier"' \
+  >"$service_log" 2>&1 || true
+while read -r line; do fail "service: $line"; done < <(sed -n 's/^FAIL: //p' "$service_log")
+sed -n 's/^figure: /service: /p' "$service_log" | while read -r line; do say "$line"; done
+grep -q '^figure: 20 kills' "$service_log" || { tail -30 "$service_log" >&2; fail "the service test did not finish"; }
+service_figures="$(sed -n 's/^figure: //p' "$service_log" | tr '\n' ';')"
+for cgroup in "${service_cgroups[@]}"; do
+  find "$cgroup" -depth -type d -exec rmdir {} \; 2>/dev/null || true
+done
+
 # 7. apt-get remove leaves none of the package's files.
 in_root apt-get remove -y -q vitrane >"$target.remove.log" 2>&1 || { tail -30 "$target.remove.log" >&2; exit 1; }
 left=()
@@ -290,7 +462,7 @@ in_root apt-get purge -y -q vitrane >"$target.purge.log" 2>&1 || { tail -30 "$ta
 
 commit="$(git -C "$repo" rev-parse --short HEAD)"
 mkdir -p "$(dirname "$results")"
-line="$(date -u +%FT%TZ) commit=$commit cores=${cores:-all} deb=$((package_size / 1024))KiB installed=${installed_kb}KiB build=${build_seconds}s root=${root_seconds}s pulled=$pulled install=${install_seconds}s first-frame=[${first_frame#*First frame of page }] first-frame-wall=${frame_wall_ms}ms lintian-errors=$lintian_errors lintian-warnings=[${lintian_warnings}] failures=${#failures[@]}"
+line="$(date -u +%FT%TZ) commit=$commit cores=${cores:-all} deb=$((package_size / 1024))KiB installed=${installed_kb}KiB build=${build_seconds}s root=${root_seconds}s pulled=$pulled install=${install_seconds}s first-frame=[${first_frame#*First frame of page }] first-frame-wall=${frame_wall_ms}ms lintian-errors=$lintian_errors lintian-warnings=[${lintian_warnings}] service=[${service_figures}] failures=${#failures[@]}"
 echo "$line" | tee -a "$results"
 if ((${#failures[@]})); then
   printf 'package-test: %s\n' "${failures[@]}" >&2

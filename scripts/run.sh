@@ -7,9 +7,10 @@
 # 127.0.0.1 and the program as a new store device in the QA environment, which trusts the server
 # through the deployment folder the server fills (build/run/deployment).
 #
-#   scripts/run.sh [--package FOLDER] [--server HOST[:PORT]] [--fresh] [program arguments...]
+#   scripts/run.sh [--package FOLDER] [--server HOST[:PORT]] [--fresh] [--kiosk] [program arguments...]
 #   scripts/run.sh --road [--package FOLDER] [--update-package FOLDER] [--close-at HH:MM]
-#                  [--check-interval SECONDS] [--store-bus] [program arguments...]
+#                  [--check-interval SECONDS] [--upload-interval SECONDS] [--store-bus] [--kiosk]
+#                  [program arguments...]
 #
 # --package FOLDER   previews another package folder (its manifest's identifier names the copy);
 #                    on the road, the package the server hands out at registration
@@ -21,6 +22,8 @@
 #                    check finds it
 # --close-at HH:MM   (road) the store's closing time today; blackout follows it
 # --check-interval SECONDS  (road) the content check's interval the server's configuration names
+# --upload-interval SECONDS (road) how often the program uploads what shoppers did and its system
+#                    events, as the server's configuration names it (30 minutes otherwise)
 # --store-bus        (road) gives the program a system bus of its own (tools/storebus) with a
 #                    battery on mains power: the planogram sync of the administration window is
 #                    enabled only on a computer with a battery on external power; on that bus the
@@ -29,6 +32,8 @@
 #                    run their own build this way; VITRANE_RUN_DIR then names the folder for build/run/)
 # --server-program FILE     (road) runs that build of the content server program
 # --store-bus-program FILE  (road) runs that build of the store bus (with --store-bus)
+# --kiosk            runs the program inside the Wayland kiosk compositor (cage) as a store does:
+#                    in a window of this desktop (X11 or Wayland), showing nothing but the program
 # Ctrl+C or SIGTERM ends it, and with it everything it started.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,6 +49,7 @@ fresh=0
 road=0
 road_options=()
 arguments=()
+kiosk=0
 while (($#)); do
     case "$1" in
     --package) package="${2:?--package needs a folder}"; shift 2 ;;
@@ -57,11 +63,20 @@ while (($#)); do
         road_options+=(--update-package "$update"); shift 2 ;;
     --close-at) road_options+=(--close-at "${2:?--close-at needs HH:MM}"); shift 2 ;;
     --check-interval) road_options+=(--check-interval "${2:?--check-interval needs seconds}"); shift 2 ;;
+    --upload-interval) road_options+=(--upload-interval "${2:?--upload-interval needs seconds}"); shift 2 ;;
+    --kiosk) kiosk=1; shift ;;
     --store-bus) store_bus=1; shift ;;
     --store-bus-program) store_bus_program="${2:?--store-bus-program needs a file}"; shift 2 ;;
     *) arguments+=("$1"); shift ;;
     esac
 done
+if ((kiosk)); then
+    command -v cage >/dev/null || bash "$root/scripts/install-deps.sh"
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "--kiosk: the kiosk compositor (cage) does not run as root; run as the kiosk's user" >&2
+        exit 2
+    fi
+fi
 named="$package"
 package="$(cd "$package" 2>/dev/null && pwd)" || { echo "No package folder: $named" >&2; exit 1; }
 
@@ -89,7 +104,23 @@ if ((fresh)); then rm -rf "$run"; fi
 mkdir -p "$run/home" "$run/config" "$run/data" "$run/cache" "$run/state" "$run/runtime"
 chmod 700 "$run/runtime"
 export HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_CACHE_HOME="$run/cache" \
-    XDG_STATE_HOME="$run/state" XDG_RUNTIME_DIR="$run/runtime"
+    XDG_STATE_HOME="$run/state"
+# The runtime folder is the run's own, but on a Wayland session: the compositor's socket lives in
+# the session's runtime folder, where the program's web processes look for it too (their sandbox
+# opens that folder's socket alone).
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    case "$WAYLAND_DISPLAY" in
+    /*) wayland_socket="$WAYLAND_DISPLAY" ;;
+    *) wayland_socket="${XDG_RUNTIME_DIR:-/nonexistent}/$WAYLAND_DISPLAY" ;;
+    esac
+    if [ ! -S "$wayland_socket" ]; then
+        echo "No Wayland display at $wayland_socket: the program uses the X display, if any" >&2
+        unset WAYLAND_DISPLAY
+        export XDG_RUNTIME_DIR="$run/runtime"
+    fi
+else
+    export XDG_RUNTIME_DIR="$run/runtime"
+fi
 
 server_session=""
 store_bus_session=""
@@ -230,7 +261,12 @@ fi
 # program the tests start does (scripts/test-environment.sh): the program alone, not the session.
 preload=()
 if [ -n "${VITRANE_KEEP_GL_DRIVER:-}" ]; then preload=(env "LD_PRELOAD=$VITRANE_KEEP_GL_DRIVER"); fi
-setsid dbus-run-session -- ${preload[@]+"${preload[@]}"} "$program" "${program_arguments[@]}" ${arguments[@]+"${arguments[@]}"} &
+# With --kiosk the compositor runs inside the program's session and ends with the program; it makes
+# a Wayland display of its own in the runtime folder, a window of this desktop.
+compositor=()
+if ((kiosk)); then compositor=(cage -d --); fi
+setsid dbus-run-session -- ${compositor[@]+"${compositor[@]}"} ${preload[@]+"${preload[@]}"} "$program" \
+    "${program_arguments[@]}" ${arguments[@]+"${arguments[@]}"} &
 session=$!
 end_session() {
     kill "-$1" -- "-$session" 2>/dev/null || true

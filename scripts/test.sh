@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 machine, builds in Debug with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test in
-# parallel under a private X display (Xvfb) and a private D-Bus session bus.
+# parallel under a private X display (Xvfb) and a private D-Bus session bus;
+# the program's Wayland tests start headless compositors of their own.
 # Extra arguments go to ctest (e.g. -R Dispatch, -L display).
 set -euo pipefail
 
@@ -29,6 +30,12 @@ cmake --build "$build"
 # The unity build and the precompiled headers hide a missing include: the sources and headers
 # changed since the tree last passed must compile alone.
 python3 "$root/scripts/check-compile-alone.py" "$build"
+
+# The kiosk compositor of the Wayland tests (cage) refuses to run as root: a test that is root runs
+# it as this unprivileged user (testsupport/gtk/WaylandCompositor.h).
+if [ "$(id -u)" -eq 0 ] && ! id vitrane-wayland >/dev/null 2>&1; then
+  useradd --system --no-create-home --shell /usr/sbin/nologin vitrane-wayland
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"

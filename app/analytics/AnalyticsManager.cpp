@@ -91,7 +91,9 @@ vitrane::ui::ScovelUserEvent AnalyticsManager::record(
         record.packageVersion = std::to_string(shown->manifest.packageVersion);
     } else {
         record.locale = LocalizationManager::currentLocaleIdentifier();
-        record.packageVersion = "0";
+        // Made as a shown package's is: GCC 12 takes the assignment of a one-character literal
+        // for an overlapping copy (-Wrestrict) in optimised builds.
+        record.packageVersion = std::to_string(0);
     }
     std::optional<std::string> pageName;
     if (lifecycle && lifecycle->contentController())

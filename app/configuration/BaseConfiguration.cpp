@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <glib.h>
+
 #include "foundation/logging/Log.h"
 #include "platform/support/AtomicFile.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -58,7 +60,12 @@ ParsedCopy parseCopy(const std::string& bytes, ConfigurationError::Kind notADict
 
 std::string fileURLText(const std::filesystem::path& path)
 {
-    return "file://" + std::filesystem::absolute(path).lexically_normal().string();
+    // Escaped as a URI asks: a "%", "#" or space in the path is part of it, not of the address.
+    const auto absolute = std::filesystem::absolute(path).lexically_normal();
+    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+    std::string text = uri ? uri : "file://" + absolute.string();
+    g_free(uri);
+    return text;
 }
 
 PropertyListValue ConfigurationGetValueProtocol::getValue(

@@ -90,7 +90,7 @@ private:
     Dictionary dictionary_;
 };
 
-// "file://" and the absolute path, as the store's errors name files.
+// The file's address (a "file://" URI of its absolute path), as the store's errors name files.
 std::string fileURLText(const std::filesystem::path& path);
 
 } // namespace vitrane::app

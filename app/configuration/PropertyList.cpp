@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+
+#include "foundation/utilities/PropertyListBytes.h"
 
 namespace vitrane::app {
 
@@ -184,6 +187,9 @@ std::optional<PropertyListValue> readPropertyList(std::span<const std::uint8_t> 
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
+    // libplist would cut a binary list's text at a NUL without a word.
+    if (foundation::binaryPropertyListHoldsNul(bytes))
+        return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), &raw);
     PlistPtr root(raw);
@@ -225,7 +231,7 @@ std::optional<std::string> xmlPropertyList(const PropertyListValue& value)
         return std::nullopt;
     std::string result(text, length);
     plist_to_xml_free(text);
-    return result;
+    return foundation::withoutDocumentType(std::move(result));
 }
 
 } // namespace vitrane::app

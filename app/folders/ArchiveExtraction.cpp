@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,6 +14,7 @@
 
 #include <unzip.h>
 
+#include "content/archive/Zip64Entries.h"
 #include "platform/support/FileDescriptor.h"
 
 namespace vitrane::app {
@@ -30,6 +32,8 @@ struct EntryPlan {
     std::vector<std::string> components; // checked, none empty, "." or ".."
     bool isFolder = false;
     std::uint64_t size = 0;
+    // Set for an entry minizip misreads (its record's zip64 field): read without minizip.
+    std::optional<core::Zip64Entry> zip64;
 };
 
 // Hosts whose archives keep Unix mode bits in the high half of the external attributes: Unix
@@ -70,9 +74,12 @@ std::optional<std::vector<std::string>> safeComponents(std::string_view name)
 }
 
 // Reads the archive's directory and checks every entry against the limits and the name rules.
-std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits& limits, std::vector<EntryPlan>& plans)
+std::optional<ArchiveExtractionError> planEntries(
+    void* zip, const core::ArchiveReadAt& readAt, const ArchiveLimits& limits, std::vector<EntryPlan>& plans)
 {
     std::uint64_t total = 0;
+    // An extra field is at most 64 KiB.
+    std::vector<unsigned char> extra(0xFFFF);
     int status = unzGoToFirstFile(zip);
     if (status == UNZ_END_OF_LIST_OF_FILE)
         return std::nullopt;
@@ -81,7 +88,8 @@ std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits
             return failure(Kind::tooLarge);
         unz_file_info64 info{};
         char nameBuffer[4096];
-        if (unzGetCurrentFileInfo64(zip, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip, &info, nameBuffer, sizeof nameBuffer, extra.data(), extra.size(), nullptr, 0)
+            != UNZ_OK)
             return failure(Kind::corrupt);
         if (info.size_filename >= sizeof nameBuffer)
             return failure(Kind::unsafeEntry);
@@ -104,7 +112,18 @@ std::optional<ArchiveExtractionError> planEntries(void* zip, const ArchiveLimits
         if (limits.onlyFolder
             && ((*components)[0] != *limits.onlyFolder || (components->size() == 1 && !plan.isFolder)))
             return failure(Kind::foreignEntry, name);
-        plan.size = info.uncompressed_size;
+        unz64_file_pos position{};
+        if (unzGetFilePos64(zip, &position) != UNZ_OK)
+            return failure(Kind::corrupt, name);
+        const auto placement = core::placeZip64Entry(readAt,
+            {position.pos_in_zip_directory, name,
+                std::span(extra.data(), std::min<std::size_t>(info.size_file_extra, extra.size())),
+                info.uncompressed_size, info.compressed_size, static_cast<std::uint32_t>(info.crc),
+                static_cast<int>(info.compression_method)});
+        if (placement.damaged)
+            return failure(Kind::corrupt, name);
+        plan.zip64 = placement.entry;
+        plan.size = plan.zip64 ? plan.zip64->uncompressedSize : info.uncompressed_size;
         plan.components = std::move(*components);
         if (plan.size > limits.maxEntryBytes || plan.size > limits.maxTotalBytes - total)
             return failure(Kind::tooLarge, name);
@@ -169,29 +188,10 @@ platform::FileDescriptor openFolder(int parent, const std::string& name)
     return folder;
 }
 
-std::optional<ArchiveExtractionError> writeEntry(void* zip, int root, const EntryPlan& plan, const std::string& name)
+// Unpacks the current entry through minizip.
+std::optional<ArchiveExtractionError> unzipEntry(
+    void* zip, const platform::FileDescriptor& file, const EntryPlan& plan, const std::string& name)
 {
-    const auto folderCount = plan.isFolder ? plan.components.size() : plan.components.size() - 1;
-    platform::FileDescriptor folder;
-    int current = root;
-    for (std::size_t index = 0; index < folderCount; ++index) {
-        folder = openFolder(current, plan.components[index]);
-        if (!folder)
-            return failure(Kind::writeFailed, name);
-        current = folder.get();
-    }
-    if (plan.isFolder)
-        return std::nullopt;
-
-    // Replaces what is there: a file or a link is removed first, so the write never follows one.
-    const auto& leaf = plan.components.back();
-    if (::unlinkat(current, leaf.c_str(), 0) != 0 && errno != ENOENT)
-        return failure(Kind::writeFailed, name);
-    auto file = platform::FileDescriptor::openAt(
-        current, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (!file)
-        return failure(Kind::writeFailed, name);
-
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return failure(Kind::corrupt, name);
     std::vector<char> buffer(64 * 1024);
@@ -218,6 +218,54 @@ std::optional<ArchiveExtractionError> writeEntry(void* zip, int root, const Entr
     const int closed = unzCloseCurrentFile(zip);
     if (!problem && closed != UNZ_OK)
         problem = failure(Kind::corrupt, name);
+    return problem;
+}
+
+// Unpacks an entry minizip misreads from the archive's bytes.
+std::optional<ArchiveExtractionError> unpackZip64Entry(const core::ArchiveReadAt& readAt,
+    const platform::FileDescriptor& file, const core::Zip64Entry& entry, const std::string& name)
+{
+    std::vector<char> buffer(64 * 1024);
+    const auto read = core::readZip64Entry(
+        readAt, entry, buffer, [&](std::string_view piece) { return file.writeAll(piece) == 0; });
+    if (!read)
+        return std::nullopt;
+    switch (*read) {
+    case core::Zip64ReadFailure::tooLarge:
+        return failure(Kind::tooLarge, name);
+    case core::Zip64ReadFailure::stopped:
+        return failure(Kind::writeFailed, name);
+    case core::Zip64ReadFailure::damaged:
+        break;
+    }
+    return failure(Kind::corrupt, name);
+}
+
+std::optional<ArchiveExtractionError> writeEntry(
+    void* zip, const core::ArchiveReadAt& readAt, int root, const EntryPlan& plan, const std::string& name)
+{
+    const auto folderCount = plan.isFolder ? plan.components.size() : plan.components.size() - 1;
+    platform::FileDescriptor folder;
+    int current = root;
+    for (std::size_t index = 0; index < folderCount; ++index) {
+        folder = openFolder(current, plan.components[index]);
+        if (!folder)
+            return failure(Kind::writeFailed, name);
+        current = folder.get();
+    }
+    if (plan.isFolder)
+        return std::nullopt;
+
+    // Replaces what is there: a file or a link is removed first, so the write never follows one.
+    const auto& leaf = plan.components.back();
+    if (::unlinkat(current, leaf.c_str(), 0) != 0 && errno != ENOENT)
+        return failure(Kind::writeFailed, name);
+    auto file = platform::FileDescriptor::openAt(
+        current, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (!file)
+        return failure(Kind::writeFailed, name);
+
+    auto problem = plan.zip64 ? unpackZip64Entry(readAt, file, *plan.zip64, name) : unzipEntry(zip, file, plan, name);
     if (!problem && file.close() != 0)
         problem = failure(Kind::writeFailed, name);
     return problem;
@@ -241,9 +289,17 @@ std::optional<ArchiveExtractionError> extractArchive(
     ZipHandle zip(unzOpen64(archive.c_str()));
     if (!zip)
         return failure(Kind::cannotOpen);
+    // The archive's bytes for the entries minizip misreads.
+    const auto bytes = platform::FileDescriptor::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!bytes)
+        return failure(Kind::cannotOpen);
+    const core::ArchiveReadAt readAt = [&bytes](std::uint64_t offset, unsigned char* buffer, std::size_t count) {
+        std::size_t read = 0;
+        return bytes.readAt(offset, buffer, count, read) == 0 && read == count;
+    };
 
     std::vector<EntryPlan> plans;
-    if (auto problem = planEntries(zip.get(), limits, plans))
+    if (auto problem = planEntries(zip.get(), readAt, limits, plans))
         return problem;
     if (limits.requiresFreeSpace) {
         if (auto problem = checkFreeSpace(destination, plans))
@@ -263,7 +319,7 @@ std::optional<ArchiveExtractionError> extractArchive(
         if (unzGetCurrentFileInfo64(zip.get(), &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK)
             return failure(Kind::corrupt);
         const std::string name(nameBuffer, std::min<std::size_t>(info.size_filename, sizeof nameBuffer));
-        if (auto problem = writeEntry(zip.get(), root.get(), plans[index], name))
+        if (auto problem = writeEntry(zip.get(), readAt, root.get(), plans[index], name))
             return problem;
         ++index;
         status = unzGoToNextFile(zip.get());

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/folders/FolderSwap.h"
 #include "foundation/logging/Log.h"
 #include "foundation/network/Session.h"
 #include "platform/support/FileDescriptor.h"
@@ -33,15 +34,6 @@ void syncFolder(const fs::path& folder)
 {
     if (auto descriptor = platform::FileDescriptor::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
         ::fsync(descriptor.get());
-}
-
-std::error_code moveFolder(const fs::path& from, const fs::path& to)
-{
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error)
-        syncFolder(to.parent_path());
-    return error;
 }
 
 std::string describe(const std::string& step, const std::error_code& error)
@@ -77,9 +69,26 @@ std::size_t removeDownloads(const fs::path& folder, std::vector<std::string>& pr
 
 } // namespace
 
+std::error_code moveFolder(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error)
+        syncFolder(to.parent_path());
+    return error;
+}
+
 std::error_code markStagingWhole(const fs::path& staging)
 {
-    const auto mark = staging / wholeStagingMarkName;
+    auto error = markFolderWhole(staging);
+    if (!error)
+        passFaultPoint(faultpoints::stagingMarkedWhole);
+    return error;
+}
+
+std::error_code markFolderWhole(const fs::path& folder)
+{
+    const auto mark = folder / wholeStagingMarkName;
     auto file
         = platform::FileDescriptor::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (!file)
@@ -93,7 +102,7 @@ std::error_code markStagingWhole(const fs::path& staging)
     }
     if (file.close() != 0)
         return {errno, std::generic_category()};
-    syncFolder(staging);
+    syncFolder(folder);
     return {};
 }
 
@@ -201,6 +210,93 @@ PackageFolderRecovery recoverPackageFolders(const PackageFolderPaths& paths)
 
     for (const auto& problem : problems)
         Log::error("Package folder recovery: " + problem);
+    return outcome;
+}
+
+FolderSwapPaths folderSwapPaths(const fs::path& live)
+{
+    const auto sibling = [&](std::string_view suffix) {
+        std::string name(".");
+        name += live.filename().string();
+        name += suffix;
+        return live.parent_path() / name;
+    };
+    return {live, sibling(".incoming"), sibling(".previous")};
+}
+
+FolderSwapRecovery recoverFolderSwap(const FolderSwapPaths& paths)
+{
+    using Swap = FolderSwapRecovery::Swap;
+    FolderSwapRecovery outcome;
+    auto& problems = outcome.problems;
+    const bool incomingWhole = isStagingWhole(paths.incoming);
+
+    if (!isPresent(paths.live)) {
+        // Stopped between the two renames: the whole copy goes in; else the set-aside folder
+        // comes back.
+        if (incomingWhole) {
+            if (auto error = moveFolder(paths.incoming, paths.live))
+                problems.push_back(describe("finishing the swap", error));
+            else
+                outcome.swap = Swap::finished;
+        }
+        if (!isPresent(paths.live) && isFolder(paths.previous)) {
+            if (auto error = moveFolder(paths.previous, paths.live))
+                problems.push_back(describe("rolling the swap back", error));
+            else
+                outcome.swap = Swap::rolledBack;
+        }
+    } else if (incomingWhole) {
+        // Copied whole but stopped before its first rename: the swap is done now, as it would
+        // have been a moment later.
+        std::error_code error;
+        fs::remove_all(paths.previous, error);
+        if (!error)
+            error = moveFolder(paths.live, paths.previous);
+        if (!error) {
+            error = moveFolder(paths.incoming, paths.live);
+            if (error) {
+                if (auto back = moveFolder(paths.previous, paths.live))
+                    problems.push_back(describe("putting the live folder back", back));
+            }
+        }
+        if (error)
+            problems.push_back(describe("swapping the incoming folder in", error));
+        else
+            outcome.swap = Swap::finished;
+    }
+
+    // An unfinished (or unusable) copy, and the folder set aside once a live one is in place.
+    if (isPresent(paths.incoming)) {
+        if (auto error = removeStaging(paths.incoming))
+            problems.push_back(describe("removing the incoming folder", error));
+        else
+            outcome.removedLeftovers = true;
+    }
+    if (isPresent(paths.live) && isPresent(paths.previous)) {
+        std::error_code error;
+        fs::remove_all(paths.previous, error);
+        if (error)
+            problems.push_back(describe("removing the set-aside folder", error));
+        else
+            outcome.removedLeftovers = true;
+    }
+    // The mark came along with an incoming folder that went live.
+    if (isFolder(paths.live)) {
+        std::error_code ignored;
+        fs::remove(paths.live / wholeStagingMarkName, ignored);
+    }
+
+    for (const auto& problem : problems)
+        Log::error("Folder swap recovery of " + paths.live.filename().string() + ": " + problem);
+    return outcome;
+}
+
+InstalledFolderRecovery recoverInstalledFolders(const InstalledFolderPaths& paths)
+{
+    InstalledFolderRecovery outcome;
+    outcome.packages = recoverPackageFolders(paths.packages);
+    outcome.videos = recoverFolderSwap(folderSwapPaths(paths.videos));
     return outcome;
 }
 

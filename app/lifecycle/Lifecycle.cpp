@@ -461,13 +461,25 @@ PackageFolderRecovery Lifecycle::recoverInstalledContent(const Collaborators& co
 {
     const auto folder
         = [&](AppFolder kind) { return collaborators.folder ? collaborators.folder(kind) : vitraneURL(kind); };
-    PackageFolderPaths paths;
-    paths.packages = folder(AppFolder::packages);
-    paths.backup = folder(AppFolder::packagesBackup);
-    paths.staging = folder(AppFolder::packagesStaging);
-    paths.downloads = collaborators.cachesFolder ? *collaborators.cachesFolder / subPath(AppFolder::packages)
-                                                 : vitraneURL(AppFolder::packages, true);
-    auto recovered = recoverPackageFolders(paths);
+    InstalledFolderPaths paths;
+    paths.packages.packages = folder(AppFolder::packages);
+    paths.packages.backup = folder(AppFolder::packagesBackup);
+    paths.packages.staging = folder(AppFolder::packagesStaging);
+    paths.packages.downloads = collaborators.cachesFolder ? *collaborators.cachesFolder / subPath(AppFolder::packages)
+                                                          : vitraneURL(AppFolder::packages, true);
+    paths.videos = folder(AppFolder::videos);
+    const auto installed = recoverInstalledFolders(paths);
+    switch (installed.videos.swap) {
+    case FolderSwapRecovery::Swap::none:
+        break;
+    case FolderSwapRecovery::Swap::finished:
+        sendLifecycleEvent(ui::SystemEventType::info, "Finished the interrupted video swap");
+        break;
+    case FolderSwapRecovery::Swap::rolledBack:
+        sendLifecycleEvent(ui::SystemEventType::info, "Rolled the interrupted video swap back");
+        break;
+    }
+    auto recovered = installed.packages;
     using Swap = PackageFolderRecovery::Swap;
     switch (recovered.swap) {
     case Swap::none:

@@ -9,7 +9,7 @@
 #include "app/document/Document.h"
 #include "app/errors/QVAError.h"
 #include "app/folders/AppFolder.h"
-#include "app/folders/PackageFolderRecovery.h"
+#include "app/folders/FolderSwap.h"
 #include "app/lifecycle/AlertPresenter.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/localization/LocalizationManager.h"
@@ -137,33 +137,15 @@ void Lifecycle::installBundles(InstallCompletion completion)
                 return finish(installed);
             }
 
-            // The live folder is set aside, not deleted, until the new one is in place: a failed
-            // rename puts it back, so the device keeps its package, secret and configuration.
-            const auto live = self->folder_(AppFolder::packages);
-            const auto staging = self->folder_(AppFolder::packagesStaging);
-            const auto aside = setAsideFolder(live);
-            std::error_code ignored;
-            std::filesystem::remove_all(aside, ignored);
-            bool setAside = false;
-            std::error_code moved;
-            if (std::filesystem::exists(live, ignored)) {
-                moved = self->moveItem_(live, aside);
-                setAside = !moved;
-            }
-            if (!moved)
-                moved = self->moveItem_(staging, live);
-            if (moved) {
-                if (setAside) {
-                    if (auto restored = self->moveItem_(aside, live))
-                        Log::error("The live packages folder could not be put back: " + restored.message());
-                }
+            // The live folder is kept until the new one is in place: a failed swap keeps the
+            // device's package, secret and configuration.
+            if (const auto moved = swapStagedPackageIn(
+                    self->folder_(AppFolder::packages), self->folder_(AppFolder::packagesStaging), self->moveItem_)) {
                 const foundation::AnyError error(std::system_error(moved, "moving the staged package into place"));
                 sendInstallEvent(ui::SystemEventType::error, "Installing package error: " + error.description());
                 downloadFailed(error);
                 return finish(TaskOutcome::failure(error));
             }
-            if (setAside)
-                std::filesystem::remove_all(aside, ignored);
 
             self->mode_->packageFlipEnded();
             self->saveBootstrappedSelection();

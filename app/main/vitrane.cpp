@@ -8,7 +8,9 @@
 
 #include "app/program/VitraneProgram.h"
 #include "foundation/crypto/CryptoLibrary.h"
+#include "platform/gtk/InspectorGuard.h"
 #include "platform/support/LargePageHeap.h"
+#include "platform/web/WebProcessDisplay.h"
 #include "viewengine/device/DeviceProperties.h"
 
 namespace {
@@ -61,6 +63,12 @@ int main(int argc, char** argv)
     platform::useLargePagesForHeap();
     // Before the toolkit reads its environment, and before any thread could.
     chooseWindowRenderer();
+    // The toolkit's inspector is no tool for whoever stands at a kiosk: asked for in GTK_DEBUG, it
+    // opens only on a computer with a configuration profile, once the profiles are known.
+    platform::gtk::refuseInteractiveDebugging();
+    // The display the web processes will reach, settled while no other thread reads the
+    // environment it changes.
+    platform::web::prepareWebProcessDisplay();
     // The view engine's device description applies its default preview device on the main queue's
     // first turn: made now, that turn comes before any page is built, and the first page is built
     // for that device instead of being evaluated again when it is applied.

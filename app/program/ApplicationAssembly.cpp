@@ -34,7 +34,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/WindowHost.h"
-#include "platform/gtk/X11IdleTimeSource.h"
+#include "platform/gtk/DisplayIdleTimeSource.h"
 #include "platform/system/IdleTimeSource.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/BridgeWebSession.h"
@@ -231,8 +231,7 @@ ApplicationAssembly::ApplicationAssembly(Options options)
     : options_(std::move(options))
     , displays_(options_.displays ? options_.displays : platform::gtk::DisplayProvider::system())
     , idleTimeSource_(options_.idleTimeSource ? options_.idleTimeSource
-                                              : std::shared_ptr<platform::IdleTimeSource>(
-                                                    platform::gtk::makeX11IdleTimeSource()))
+                                              : std::make_shared<platform::gtk::DisplayIdleTimeSource>())
 {
     const auto lifecycle = lifecycle_;
     auto contentController = std::make_shared<std::weak_ptr<ContentController>>();

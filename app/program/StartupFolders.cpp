@@ -1,11 +1,18 @@
 #include "app/program/StartupFolders.h"
 
+#include <ctime>
 #include <system_error>
 
+#include <fcntl.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include "app/folders/AppFolder.h"
 #include "app/logging/LogFolders.h"
+#include "foundation/coding/Coding.h"
+#include "foundation/coding/WholeSeconds.h"
+#include "platform/support/AtomicFile.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace vitrane::app {
 
@@ -26,7 +33,79 @@ fs::path deepestExisting(const fs::path& folder)
     return {};
 }
 
+constexpr std::string_view runMarkName = "RunMark.json";
+// A mark is a few dozen bytes: anything much larger was never one.
+constexpr std::size_t runMarkLimit = 4096;
+
+std::optional<std::string> writeRunMark(const fs::path& file, const RunMark& mark)
+{
+    const auto text = foundation::coding::encode(mark);
+    if (text.isFailure())
+        return text.error().description();
+    if (const auto failed = platform::writeFileAtomically(file, text.value()))
+        return "The run mark " + file.string() + " cannot be written: " + failed.message() + ".";
+    return std::nullopt;
+}
+
 } // namespace
+
+const foundation::coding::RecordCoding<RunMark>& RunMark::coding()
+{
+    using namespace foundation::coding;
+    static const RecordCoding<RunMark> table
+        = RecordCoding<RunMark>(required("state", &RunMark::state), required("process", &RunMark::process),
+            required("started", &RunMark::started))
+              .afterDecoding([](RunMark& mark, ObjectReader&) {
+                  // The mark holds whole seconds: a fraction read here would be gone after the next write.
+                  mark.started = foundation::coding::wholeSeconds(mark.started);
+              });
+    return table;
+}
+
+fs::path runMarkFile()
+{
+    return logFolder(AppFolder::logs).parent_path() / runMarkName;
+}
+
+RunMarkStart markRunStarted(const fs::path& file)
+{
+    RunMarkStart start;
+    // Read no further than a mark could reach, and never through a link.
+    if (const auto in = platform::FileDescriptor::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {
+        std::string text(runMarkLimit + 1, '\0');
+        std::size_t length = 0;
+        if (in.readAt(0, text.data(), text.size(), length) == 0 && length <= runMarkLimit) {
+            text.resize(length);
+            auto last = foundation::coding::decode<RunMark>(text);
+            if (last.isSuccess() && last.value().state == RunState::running)
+                start.uncleanEnd = std::move(last).value();
+        }
+    }
+    platform::removeStaleTemporaryFiles(
+        file.parent_path(), [name = file.filename().string()](std::string_view target) { return target == name; });
+    start.current.process = ::getpid();
+    // Whole seconds, as the mark keeps them.
+    start.current.started = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    start.failure = writeRunMark(file, start.current);
+    return start;
+}
+
+std::optional<std::string> markRunEnded(const fs::path& file, RunMark mark)
+{
+    mark.state = RunState::ended;
+    return writeRunMark(file, mark);
+}
+
+std::string uncleanEndLine(const RunMark& mark)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(mark.started);
+    std::tm parts{};
+    char started[32] = "an unknown time";
+    if (::gmtime_r(&seconds, &parts))
+        std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return "The last run ended uncleanly (it started at " + std::string(started) + " as process "
+        + std::to_string(mark.process) + ")";
+}
 
 std::optional<std::string> makeRequiredFolder(const fs::path& folder, std::string_view what)
 {

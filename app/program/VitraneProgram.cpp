@@ -13,6 +13,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/logging/AppLogTimers.h"
+#include "app/logging/QVALogManager.h"
 #include "app/ports/AnalyticsEvents.h"
 #include "app/program/ApplicationAssembly.h"
 #include "app/program/ProgramScenes.h"
@@ -30,12 +31,15 @@
 #include "content/dataservices/SystemDataService.h"
 #include "content/support/LaunchArguments.h"
 #include "foundation/logging/Log.h"
+#include "foundation/logging/SynchronizedTextOutputStream.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/InspectorGuard.h"
 #include "platform/identity/AppIdentity.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/notifications/SessionBusNotificationTransport.h"
+#include "platform/system/ServiceManager.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
@@ -59,6 +63,8 @@ struct ProgramHost {
     std::unique_ptr<StartupErrorPage> startupError = std::make_unique<StartupErrorPage>();
     // A folder the start could not make, shown once the application runs.
     std::optional<std::string> folderFailure;
+    // How the last run ended when it did not come to its own end, logged once the log has its files.
+    std::optional<std::string> uncleanEnd;
     guint developMenuTimer = 0;
     // The scan of new top-level windows, pending after the toolkit listed one.
     guint windowScan = 0;
@@ -67,6 +73,8 @@ struct ProgramHost {
     bool active = false;
     guint activationCheck = 0;
     bool held = false;
+    // Whether the toolkit's inspector that GTK_DEBUG asked for was opened or refused.
+    bool inspectorDecided = false;
     // Opens the administration window when the set-up waits for the staff.
     platform::AnyCancellable administrationNeeded;
 
@@ -93,8 +101,19 @@ gboolean checkDevelopMenu(gpointer data)
 {
     auto& host = *static_cast<ProgramHost*>(data);
     auto lifecycle = host.lifecycle();
-    if (host.scenes && lifecycle && lifecycle->configuration())
-        host.scenes->addDevelopMenuIfNeeded(lifecycle->configuration()->installedProfiles());
+    if (host.scenes && lifecycle && lifecycle->configuration()) {
+        const auto profiles = lifecycle->configuration()->installedProfiles();
+        host.scenes->addDevelopMenuIfNeeded(profiles);
+        // The toolkit's inspector, when GTK_DEBUG asked for it: on a computer with a configuration
+        // profile only, as the developer menu.
+        if (platform::gtk::interactiveDebuggingAsked() && !host.inspectorDecided && profiles) {
+            host.inspectorDecided = true;
+            if (!profiles->empty())
+                platform::gtk::openInspector();
+            else
+                Log::info("GTK_DEBUG asked for the toolkit's inspector: refused without a configuration profile");
+        }
+    }
     return G_SOURCE_CONTINUE;
 }
 
@@ -207,6 +226,12 @@ void startUp(GApplication* application, gpointer data)
     applicationWillFinishLaunching(host);
     applicationDidFinishLaunching(host);
     adoptNewWindows(&host);
+    if (host.uncleanEnd) {
+        // The launch has set up the log files by now (its first analytics record); made sure of here.
+        QVALogManager::shared();
+        Log::warning(*host.uncleanEnd);
+        host.uncleanEnd.reset();
+    }
 }
 
 void activate(GtkApplication*, gpointer data)
@@ -245,6 +270,19 @@ int runVitraneProgram(int argc, char** argv)
     std::optional<std::string> folderFailure = makeStartupFolders();
     if (folderFailure)
         Log::error("Start-up folders: " + *folderFailure);
+    // What the last run left of its mark says whether it came to its own end; the service manager
+    // that started this run again does not say why it ended, so the mark is all there is. Said at
+    // once on standard error (the terminal, the service manager's journal), and in the log once it
+    // has its files.
+    const auto runMark = runMarkFile();
+    const RunMarkStart runStart = markRunStarted(runMark);
+    std::optional<std::string> uncleanEnd;
+    if (runStart.uncleanEnd) {
+        uncleanEnd = uncleanEndLine(*runStart.uncleanEnd);
+        foundation::logging::SynchronizedTextOutputStream::standardError()->write(*uncleanEnd + "\n");
+    }
+    if (runStart.failure)
+        Log::error(*runStart.failure);
 
     // Every analytics event of the run is written by the analytics writer.
     AnalyticsEvents::setShared(AnalyticsManager::shared());
@@ -254,6 +292,7 @@ int runVitraneProgram(int argc, char** argv)
 
     ProgramHost host;
     host.folderFailure = std::move(folderFailure);
+    host.uncleanEnd = std::move(uncleanEnd);
     {
         ApplicationAssembly::Options display;
         auto arguments = core::LaunchArguments::arguments();
@@ -329,7 +368,11 @@ int runVitraneProgram(int argc, char** argv)
 
     // The launch arguments are the defaults' business, not GTK's: only the program name goes on.
     char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    // Under a service manager with a watchdog, the main loop's turns keep the program from being
+    // taken for hung (the first frame tells it the program is ready).
+    platform::ServiceManager::shared().startPinging();
     const int runStatus = g_application_run(G_APPLICATION(host.application), argc > 0 ? 1 : 0, programOnly);
+    platform::ServiceManager::shared().notifyStopping();
 
     if (host.toplevelsChanged)
         g_signal_handler_disconnect(gtk_window_get_toplevels(), host.toplevelsChanged);
@@ -357,6 +400,9 @@ int runVitraneProgram(int argc, char** argv)
     g_object_unref(host.application);
     defaults->synchronize();
     platform::DistributedNotificationCenter::defaultCenter().setTransport(nullptr);
+    // Last: a run cut short anywhere before this leaves its mark saying it was still going.
+    if (const auto failed = markRunEnded(runMark, runStart.current))
+        Log::error(*failed);
     return runStatus != 0 ? runStatus : host.status;
 }
 

@@ -110,6 +110,21 @@ int hexValue(char c)
     return -1;
 }
 
+// The content network's session for package archives, with the limits of their unpacking: an
+// archive that announces more than an unpacking may write (ArchiveLimits::maxTotalBytes, or the
+// configuration's own smaller maximum), or more than the download folder's file system has free
+// less the margin an unpacking leaves (freeSpaceMargin), is refused before a byte is written.
+foundation::network::SessionConfiguration packageDownloadConfiguration(
+    foundation::network::SessionConfiguration configuration)
+{
+    const auto packageLimit = static_cast<std::int64_t>(ArchiveLimits{}.maxTotalBytes);
+    if (configuration.maximumDownloadSize <= 0 || configuration.maximumDownloadSize > packageLimit)
+        configuration.maximumDownloadSize = packageLimit;
+    if (!configuration.downloadFreeSpaceMargin)
+        configuration.downloadFreeSpaceMargin = freeSpaceMargin;
+    return configuration;
+}
+
 std::optional<std::string> percentDecoded(std::string_view text)
 {
     std::string out;
@@ -379,8 +394,9 @@ std::shared_ptr<platform::Progress> RegistrationManager::downloadPackage(
     const std::string& from, const std::string& expectedHash, Completion completion)
 {
     foundation::TaskSequencer sequencer;
-    auto cdn = std::make_shared<VastelCDNManager>(collaborators_.cdnConfiguration, std::nullopt,
-        std::make_shared<foundation::network::OSLogger>(), foundation::network::LogSettings::defaultSettings());
+    auto cdn = std::make_shared<VastelCDNManager>(packageDownloadConfiguration(collaborators_.cdnConfiguration),
+        std::nullopt, std::make_shared<foundation::network::OSLogger>(),
+        foundation::network::LogSettings::defaultSettings());
     {
         const std::lock_guard lock(mutex_);
         cachedPackageFileURL_.reset();
@@ -467,18 +483,31 @@ struct RegistrationManager::InstallJob {
     std::weak_ptr<Session> session;
     std::shared_ptr<const vitrane::core::PackageArchiveReader> reader;
     Completion completion;
-    // Run when the installation has ended, so the next one may start.
-    std::function<void()> release;
+    // Run when the installation has ended, so the next one may start; told whether the archive
+    // was removed, so that the manager forgets it.
+    std::function<void(bool archiveRemoved)> release;
+    bool archiveRemoved = false;
+
+    // Once the unpacking has taken the archive or refused it, nothing reads it again: on a full
+    // disk its space is what the installation's next steps, or the next installation, need.
+    void removeArchive()
+    {
+        std::error_code error;
+        fs::remove(archive, error);
+        if (error)
+            Log::error("The package archive could not be removed: " + error.message());
+        archiveRemoved = true;
+    }
 
     // Called once. The completion and the release leave the job here, so whatever they hold is
     // let go on the main queue, whichever thread lets the job go last.
     void finish(TaskOutcome outcome)
     {
-        platform::DispatchQueue::main().async(
-            [release = std::move(release), completion = std::move(completion), outcome = std::move(outcome)] {
-                release();
-                completion(outcome);
-            });
+        platform::DispatchQueue::main().async([release = std::move(release), completion = std::move(completion),
+                                                  outcome = std::move(outcome), removed = archiveRemoved] {
+            release(removed);
+            completion(outcome);
+        });
     }
 };
 
@@ -495,9 +524,16 @@ void RegistrationManager::installPackage(Completion completion)
         sendError("Install Package Error: " + refused.description());
         return completion(TaskOutcome::failure(refused));
     }
-    auto release = [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->installing_.store(false);
+    auto release = [weak = weak_from_this(), archive = *archive](bool archiveRemoved = false) {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        if (archiveRemoved) {
+            const std::lock_guard lock(self->mutex_);
+            if (self->cachedPackageFileURL_ == archive)
+                self->cachedPackageFileURL_.reset();
+        }
+        self->installing_.store(false);
     };
 
     const auto packages = folder(AppFolder::packages);
@@ -588,6 +624,7 @@ void RegistrationManager::runInstallation(std::shared_ptr<InstallJob> job)
             [error] { sendError("Install Package failed unzipping to staging: " + error); });
     };
     auto unpacked = unpackArchive(job->archive, job->staging);
+    job->removeArchive();
     if (unpacked.isFailure()) {
         unzipFailed(unpacked.error().description());
         return job->finish(TaskOutcome::failure(unpacked.error()));

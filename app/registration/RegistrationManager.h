@@ -128,7 +128,9 @@ public:
         std::function<std::filesystem::path(AppFolder)> folder;
         // Where archives are downloaded; "packages" of the user's cache folder when empty.
         std::filesystem::path downloadFolder;
-        // The session configuration of the content delivery network's downloads.
+        // The session configuration of the content delivery network's downloads; its maximum
+        // download size is capped at what an unpacking may write, and its free-space margin is the
+        // unpacking's unless it sets one.
         foundation::network::SessionConfiguration cdnConfiguration
             = foundation::network::SessionConfiguration::defaultConfiguration();
     };
@@ -142,11 +144,15 @@ public:
     RegistrationManager(const RegistrationManager&) = delete;
     RegistrationManager& operator=(const RegistrationManager&) = delete;
 
-    // The archive downloaded and verified last; cleared when a download starts.
+    // The archive downloaded and verified last; cleared when a download starts and when an
+    // installation has unpacked or refused it (and removed the file).
     std::optional<std::filesystem::path> cachedPackageFileURL() const;
 
     // Downloads the archive into the download folder under the address's file name and checks its
-    // MD5 digest (any case). Returns the total progress at once (two units: transfer and check).
+    // MD5 digest (any case). An archive that announces more than its unpacking may write, or more
+    // than the folder's disk has free less the unpacking's margin, is refused before a byte is
+    // written; a transfer slower than the configuration's low-speed limit fails. Returns the total
+    // progress at once (two units: transfer and check).
     // The completion runs once: on the main queue, or on the calling thread when nothing was
     // started (an address without a plain file name fails with QVAError::unknown).
     virtual std::shared_ptr<platform::Progress> downloadPackage(
@@ -157,7 +163,8 @@ public:
     // N.qvpkg, imported with the session's key and written, then the backup's other entries
     // carried over. A device without a live packages folder (its first content) gets no backup
     // and the package alone. Only a staging folder that holds all of this is marked whole; every
-    // failure after the backup removes the staging folder. The completion runs once: on the
+    // failure after the backup removes the staging folder. Once unpacked or refused, the archive is
+    // removed: only a failure before the unpacking keeps it. The completion runs once: on the
     // calling thread when it stops before the unpacking, else on the main queue. One installation
     // at a time; another is refused.
     virtual void installPackage(Completion completion);

@@ -5,6 +5,7 @@
 
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/document/Document.h"
+#include "app/folders/FolderSwap.h"
 #include "app/folders/PackageLookup.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/ports/BasePushManager.h"
@@ -37,6 +38,16 @@ void sendDisplayEvent(SystemEventType type, std::string message)
 void postDisplayNotice(std::string_view name)
 {
     platform::NotificationCenter::defaultCenter().post(std::string(name));
+}
+
+// The swap's file steps through the controller's operations.
+FolderOperations folderOperations(const std::shared_ptr<PackageFolderOperations>& operations)
+{
+    return {
+        .exists = [operations](const fs::path& path) { return operations->exists(path); },
+        .remove = [operations](const fs::path& path) { return operations->remove(path); },
+        .move = [operations](const fs::path& from, const fs::path& to) { return operations->move(from, to); },
+    };
 }
 
 // The top page of the model's page stack: "default" when the stack is empty.
@@ -351,21 +362,19 @@ foundation::Future<std::monostate> ContentController::flipContent()
     const auto document = display_->currentDocument();
     if (!document)
         co_return std::monostate{};
-    const fs::path packages = folder(AppFolder::packages);
-    const fs::path backup = folder(AppFolder::packagesBackup);
-    const fs::path staging = folder(AppFolder::packagesStaging);
+    PackageFolderPaths paths;
+    paths.packages = folder(AppFolder::packages);
+    paths.backup = folder(AppFolder::packagesBackup);
+    paths.staging = folder(AppFolder::packagesStaging);
 
     sendDisplayEvent(SystemEventType::info, "Start flipping package");
     Log::debug("currentDocumentURL = " + document->fileURL().string());
     isPackageFlipInProgress_ = true;
     display_->closeDocument(document);
 
-    // A leftover backup of an earlier swap goes first; when it stays, the next move fails.
-    if (fileOperations_->exists(backup))
-        (void)fileOperations_->remove(backup);
-
-    if (const auto error = fileOperations_->move(packages, backup)) {
-        sendDisplayEvent(SystemEventType::error, "Flip content backup error: " + error.message());
+    const auto failure = flipStagedPackage(paths, folderOperations(fileOperations_));
+    if (failure && failure->step == PackageFlipFailure::Step::backUpLive) {
+        sendDisplayEvent(SystemEventType::error, "Flip content backup error: " + failure->error.message());
         setPackageFlipPrepared(false);
         // The installed package is unchanged but its document was closed: show it again rather
         // than leave the screen blank until some later refresh.
@@ -376,8 +385,9 @@ foundation::Future<std::monostate> ContentController::flipContent()
         co_return std::monostate{};
     }
 
-    if (const auto error = fileOperations_->move(staging, packages)) {
-        sendDisplayEvent(SystemEventType::error, "Flip content install from staging error: " + error.message());
+    if (failure) {
+        sendDisplayEvent(
+            SystemEventType::error, "Flip content install from staging error: " + failure->error.message());
         setPackageFlipPrepared(false);
         // The new package is not installed: the push manager must not keep it as applied.
         if (const auto manager = pushManager())

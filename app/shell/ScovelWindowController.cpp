@@ -1,5 +1,6 @@
 #include "app/shell/ScovelWindowController.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "foundation/logging/SynchronizedTextOutputStream.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/system/ServiceManager.h"
 #include "platform/ui/description/Primitives.h"
 #include "viewengine/node/ViewData.h"
 
@@ -150,6 +152,12 @@ ScovelWindowController::ScovelWindowController(
         place(*manager, frame, packageDirection(*package));
     }
     if (window_) {
+        // The size the windowing system gives the page, which may not be the one it asks for (a
+        // kiosk compositor fills the screen with it): what the page is laid out for.
+        window_->setResizedHandler([name = page_->settings->name()](pui::Size size) {
+            Log::info("Page " + name + " is laid out at " + std::to_string(std::lround(size.width)) + " x "
+                + std::to_string(std::lround(size.height)) + " points");
+        });
         // Mapped, before it draws: the window manager raises the covering windows over it.
         window_->setMappedHandler([delegate] {
             if (auto owner = delegate.lock()) {
@@ -157,13 +165,19 @@ ScovelWindowController::ScovelWindowController(
             }
         });
     }
+    // The first frame of a page, or of its error page, tells the service manager that the program
+    // is ready: after the frame's line, so that the journal has them in that order.
     if (window_ && !refusal) {
-        window_->setFirstFrameHandler([name = page_->settings->name()] { logFirstPageFrame(name); });
+        window_->setFirstFrameHandler([name = page_->settings->name()] {
+            logFirstPageFrame(name);
+            platform::ServiceManager::shared().notifyReady();
+        });
     } else if (window_) {
         window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal] {
             const std::string line = "Page " + name + " cannot be shown: " + reason;
             Log::info("Showing the error page of page " + name);
             foundation::logging::SynchronizedTextOutputStream::standardError()->write(line + "\n");
+            platform::ServiceManager::shared().notifyReady();
         });
     }
     windowDidLoad(delegate);

@@ -5,6 +5,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/logging/SynchronizedTextOutputStream.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/system/ServiceManager.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 
@@ -51,6 +52,8 @@ void StartupErrorPage::show(const std::string& reason)
     window_ = platform::gtk::WindowHost::create(startupErrorView(pageTitle, reason), options);
     if (window_) {
         foundation::logging::Log::info("Showing the start-up error page");
+        // What the start shows instead of a page: the program is ready for its service manager.
+        window_->setFirstFrameHandler([] { platform::ServiceManager::shared().notifyReady(); });
         window_->present();
     }
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/folders/AppFolder.h"
+#include "app/folders/FolderSwap.h"
 #include "app/session/Session.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/Log.h"
@@ -25,16 +26,14 @@ void sendError(std::string message)
     ui::SystemEventManager::shared()->send(ui::SystemEventType::error, std::move(message));
 }
 
-// The player takes addresses, so a resolved video names its file as a "file:" URL.
-std::string fileURL(const fs::path& file)
+// The player takes addresses, so a resolved video names its file as a "file:" URL, escaped (a
+// path may hold a space, "%" or "#"). Nothing when the path has no such URL.
+std::optional<std::string> fileURL(const fs::path& file)
 {
     const auto absolute = fs::absolute(file).lexically_normal();
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &error);
-    if (!uri) {
-        g_clear_error(&error);
-        return "file://" + absolute.string();
-    }
+    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+    if (!uri)
+        return std::nullopt;
     std::string text(uri);
     g_free(uri);
     return text;
@@ -64,9 +63,10 @@ VideosResult resolved(
     std::vector<ui::AttractLoopVideo> result;
     for (auto video : videos.value_or(std::vector<ui::AttractLoopVideo>{})) {
         const auto file = matchingFile(entries, video.fileName);
-        if (!file)
+        const auto url = file ? fileURL(*file) : std::nullopt;
+        if (!url)
             return VideosResult::failure(VideoReadingError{VideoReadingError::Kind::urlNotFound, video.fileName});
-        video.url = fileURL(*file);
+        video.url = *url;
         result.push_back(std::move(video));
     }
     return VideosResult::success(std::move(result));
@@ -81,12 +81,6 @@ std::vector<fs::path> listing(const fs::path& folder)
     if (error)
         return {};
     return entries;
-}
-
-// A sibling of the installed folder, so that moving it in is a rename on one file system.
-fs::path sibling(const fs::path& folder, const std::string& suffix)
-{
-    return folder.parent_path() / ("." + folder.filename().string() + suffix);
 }
 
 } // namespace
@@ -177,11 +171,9 @@ foundation::Result<ui::AttractLoopPlaylist, VideoReadingError> VideoManager::par
 
 void VideoManager::installVideos()
 {
-    const auto incoming = sibling(installedFolder_, ".incoming");
-    const auto previous = sibling(installedFolder_, ".previous");
+    const auto swap = folderSwapPaths(installedFolder_);
     auto fail = [&](const std::string& description) {
-        std::error_code ignored;
-        fs::remove_all(incoming, ignored);
+        (void)removeStaging(swap.incoming);
         sendError("Install Videos error: " + description);
     };
     std::error_code error;
@@ -192,30 +184,39 @@ void VideoManager::installVideos()
     fs::create_directories(installedFolder_.parent_path(), error);
     if (error)
         return fail(error.message());
-    fs::remove_all(incoming, error);
-    fs::remove_all(previous, error);
+    error = removeStaging(swap.incoming);
+    if (!error)
+        fs::remove_all(swap.previous, error);
     if (error)
         return fail(error.message());
-    fs::copy(downloadArea_, incoming, fs::copy_options::recursive, error);
+    fs::copy(downloadArea_, swap.incoming, fs::copy_options::recursive, error);
+    // Marked whole, the copy is what a start after a kill finishes the swap with.
+    if (!error)
+        error = markFolderWhole(swap.incoming);
     if (error)
         return fail(error.message());
+    passFaultPoint(faultpoints::videosIncomingWhole);
 
     const bool hadVideos = fs::exists(installedFolder_, error);
     if (hadVideos) {
         Log::debug([&] { return "Will delete dir: " + installedFolder_.string(); });
-        fs::rename(installedFolder_, previous, error);
+        fs::rename(installedFolder_, swap.previous, error);
         if (error)
             return fail(error.message());
+        passFaultPoint(faultpoints::videosLiveSetAside);
     }
-    fs::rename(incoming, installedFolder_, error);
+    fs::rename(swap.incoming, installedFolder_, error);
     if (error) {
         std::error_code ignored;
         if (hadVideos)
-            fs::rename(previous, installedFolder_, ignored);
+            fs::rename(swap.previous, installedFolder_, ignored);
         return fail(error.message());
     }
+    passFaultPoint(faultpoints::videosIncomingLive);
+    std::error_code ignored;
+    fs::remove(installedFolder_ / wholeStagingMarkName, ignored);
     if (hadVideos) {
-        fs::remove_all(previous, error);
+        fs::remove_all(swap.previous, error);
         if (error)
             sendError("Remove existing videos error: " + error.message());
     }

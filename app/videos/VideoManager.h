@@ -65,7 +65,8 @@ public:
         const std::vector<std::filesystem::path>& fileURLs);
 
     // Replaces the installed videos with the download area's, all or nothing: the old videos stay
-    // when the copy fails. Records the install date on success.
+    // when the copy fails, and a kill between the swap's renames leaves what the start's recovery
+    // (recoverFolderSwap) makes whole. Records the install date on success.
     void installVideos();
     // Deletes the installed videos of both types.
     void removeExistingVideos();

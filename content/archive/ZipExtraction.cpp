@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include <unzip.h>
 
 #include "content/archive/ArchiveError.h"
+#include "content/archive/Zip64Entries.h"
 #include "foundation/core/Result.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/support/FileDescriptor.h"
@@ -97,6 +99,17 @@ struct MemoryArchive {
     {
         return zlib_filefunc64_def{&open, &read, &write, &tell, &seek, &close, &error, this};
     }
+    // Reads at an offset without moving the cursor minizip reads by.
+    ArchiveReadAt readAt() const
+    {
+        return [bytes = bytes](std::uint64_t offset, unsigned char* buffer, std::size_t count) {
+            if (offset > bytes.size() || count > bytes.size() - offset)
+                return false;
+            if (count > 0)
+                std::memcpy(buffer, bytes.data() + offset, count);
+            return true;
+        };
+    }
 };
 
 struct Entry {
@@ -105,6 +118,8 @@ struct Entry {
     bool isFolder = false;
     std::uint64_t size = 0;
     unz64_file_pos position{};
+    // Set for an entry minizip misreads (its record's zip64 field): read without minizip.
+    std::optional<Zip64Entry> zip64;
 };
 
 ArchiveError refusal(ArchiveError::Kind kind, std::string entry = {})
@@ -142,7 +157,8 @@ bool isLinkEntry(const unz_file_info64& information)
 }
 
 // Every entry, checked, before anything is written.
-foundation::Result<std::vector<Entry>, AnyError> listEntries(void* archive, const ArchiveLimits& limits)
+foundation::Result<std::vector<Entry>, AnyError> listEntries(
+    void* archive, const ArchiveReadAt& readAt, const ArchiveLimits& limits)
 {
     using Outcome = foundation::Result<std::vector<Entry>, AnyError>;
     unz_global_info64 global{};
@@ -153,11 +169,15 @@ foundation::Result<std::vector<Entry>, AnyError> listEntries(void* archive, cons
     std::vector<Entry> entries;
     std::uint64_t total = 0;
     std::array<char, maximumNameBytes + 1> name{};
+    // An extra field is at most 64 KiB.
+    std::vector<unsigned char> extra(0xFFFF);
     for (int step = unzGoToFirstFile(archive); step != UNZ_END_OF_LIST_OF_FILE; step = unzGoToNextFile(archive)) {
         if (step != UNZ_OK)
             return Outcome::failure(refusal(ArchiveError::Kind::damaged));
         unz_file_info64 information{};
-        if (unzGetCurrentFileInfo64(archive, &information, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(
+                archive, &information, name.data(), name.size(), extra.data(), extra.size(), nullptr, 0)
+            != UNZ_OK)
             return Outcome::failure(refusal(ArchiveError::Kind::damaged));
         if (information.size_filename > maximumNameBytes)
             return Outcome::failure(refusal(ArchiveError::Kind::unsafeEntry));
@@ -170,16 +190,24 @@ foundation::Result<std::vector<Entry>, AnyError> listEntries(void* archive, cons
             return Outcome::failure(refusal(ArchiveError::Kind::unsafeEntry, entry.name));
         if (entries.size() + 1 > limits.maximumEntries)
             return Outcome::failure(refusal(ArchiveError::Kind::tooLarge, entry.name));
-        if (information.uncompressed_size > limits.maximumTotalBytes - total)
-            return Outcome::failure(refusal(ArchiveError::Kind::tooLarge, entry.name));
         if (information.flag & 1)
             return Outcome::failure(refusal(ArchiveError::Kind::damaged, entry.name));
-        total += information.uncompressed_size;
-        entry.relative = std::move(*place);
-        entry.isFolder = entry.name.back() == '/';
-        entry.size = information.uncompressed_size;
         if (unzGetFilePos64(archive, &entry.position) != UNZ_OK)
             return Outcome::failure(refusal(ArchiveError::Kind::damaged, entry.name));
+        const auto placement = placeZip64Entry(readAt,
+            {entry.position.pos_in_zip_directory, entry.name,
+                std::span(extra.data(), std::min<std::size_t>(information.size_file_extra, extra.size())),
+                information.uncompressed_size, information.compressed_size, static_cast<std::uint32_t>(information.crc),
+                static_cast<int>(information.compression_method)});
+        if (placement.damaged)
+            return Outcome::failure(refusal(ArchiveError::Kind::damaged, entry.name));
+        entry.zip64 = placement.entry;
+        entry.size = entry.zip64 ? entry.zip64->uncompressedSize : information.uncompressed_size;
+        if (entry.size > limits.maximumTotalBytes - total)
+            return Outcome::failure(refusal(ArchiveError::Kind::tooLarge, entry.name));
+        total += entry.size;
+        entry.relative = std::move(*place);
+        entry.isFolder = entry.name.back() == '/';
         entries.push_back(std::move(entry));
     }
     return Outcome::success(std::move(entries));
@@ -292,9 +320,47 @@ private:
     bool kept_ = false;
 };
 
-Failure extractFile(
-    void* archive, const Entry& entry, const fs::path& target, std::vector<char>& chunk, Written* tracker)
+// Puts the complete file in its place.
+Failure keepFile(PartialFile& file, const fs::path& target, Written* tracker)
 {
+    if (tracker)
+        file.startWriteBack();
+    if (auto failure = file.keepAs(target))
+        return failure;
+    if (tracker)
+        tracker->file(target);
+    return std::nullopt;
+}
+
+// Writes an entry minizip misreads from the archive's bytes.
+Failure unpackZip64Entry(const ArchiveReadAt& readAt, const Entry& entry, PartialFile& file, std::vector<char>& chunk)
+{
+    std::optional<std::error_code> writeError;
+    const auto read = readZip64Entry(readAt, *entry.zip64, chunk, [&](std::string_view piece) {
+        if (file.write(piece.data(), piece.size()))
+            return true;
+        writeError = std::error_code(errno, std::generic_category());
+        return false;
+    });
+    if (!read)
+        return std::nullopt;
+    if (*read == Zip64ReadFailure::stopped && writeError)
+        return AnyError(*writeError);
+    // More bytes than announced as well: the limits were checked against the announcement.
+    return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
+}
+
+Failure extractFile(void* archive, const ArchiveReadAt& readAt, const Entry& entry, const fs::path& target,
+    std::vector<char>& chunk, Written* tracker)
+{
+    if (entry.zip64) {
+        PartialFile file(target.parent_path());
+        if (!file.isOpen())
+            return AnyError(std::error_code(errno, std::generic_category()));
+        if (auto failure = unpackZip64Entry(readAt, entry, file, chunk))
+            return failure;
+        return keepFile(file, target, tracker);
+    }
     if (unzGoToFilePos64(archive, &entry.position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
         return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
     PartialFile file(target.parent_path());
@@ -322,21 +388,16 @@ Failure extractFile(
     }
     if (unzCloseCurrentFile(archive) != UNZ_OK || written != entry.size)
         return AnyError(refusal(ArchiveError::Kind::damaged, entry.name));
-    if (tracker)
-        file.startWriteBack();
-    if (auto failure = file.keepAs(target))
-        return failure;
-    if (tracker)
-        tracker->file(target);
-    return std::nullopt;
+    return keepFile(file, target, tracker);
 }
 
-Failure extractOpenArchive(void* opened, const fs::path& destination, const ArchiveLimits& limits, Written* written)
+Failure extractOpenArchive(void* opened, const ArchiveReadAt& readAt, const fs::path& destination,
+    const ArchiveLimits& limits, Written* written)
 {
     const Archive archive(opened);
     if (!archive)
         return AnyError(refusal(ArchiveError::Kind::notAnArchive));
-    auto entries = listEntries(archive.get(), limits);
+    auto entries = listEntries(archive.get(), readAt, limits);
     if (entries.isFailure())
         return entries.error();
     std::error_code error;
@@ -351,7 +412,7 @@ Failure extractOpenArchive(void* opened, const fs::path& destination, const Arch
             return failure;
         if (entry.isFolder)
             continue;
-        if (auto failure = extractFile(archive.get(), entry, root / entry.relative, chunk, written))
+        if (auto failure = extractFile(archive.get(), readAt, entry, root / entry.relative, chunk, written))
             return failure;
     }
     return std::nullopt;
@@ -362,7 +423,18 @@ Failure extractOpenArchive(void* opened, const fs::path& destination, const Arch
 std::optional<AnyError> extractZipArchive(
     const fs::path& archivePath, const fs::path& destination, const ArchiveLimits& limits)
 {
-    return extractOpenArchive(unzOpen64(archivePath.c_str()), destination, limits, nullptr);
+    void* opened = unzOpen64(archivePath.c_str());
+    // The archive's bytes for the entries minizip misreads.
+    const auto bytes = platform::FileDescriptor::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!bytes) {
+        const Archive closing(opened);
+        return AnyError(refusal(ArchiveError::Kind::notAnArchive));
+    }
+    const ArchiveReadAt readAt = [&bytes](std::uint64_t offset, unsigned char* buffer, std::size_t count) {
+        std::size_t read = 0;
+        return bytes.readAt(offset, buffer, count, read) == 0 && read == count;
+    };
+    return extractOpenArchive(opened, readAt, destination, limits, nullptr);
 }
 
 std::optional<AnyError> extractZipArchive(
@@ -370,7 +442,7 @@ std::optional<AnyError> extractZipArchive(
 {
     MemoryArchive memory{archiveBytes};
     auto functions = memory.functions();
-    return extractOpenArchive(unzOpen2_64("memory", &functions), destination, limits, nullptr);
+    return extractOpenArchive(unzOpen2_64("memory", &functions), memory.readAt(), destination, limits, nullptr);
 }
 
 void ExtractedItems::append(const ExtractedItems& other)
@@ -388,7 +460,7 @@ std::optional<AnyError> extractZipArchive(
     MemoryArchive memory{archiveBytes};
     auto functions = memory.functions();
     Written tracker{written, {written.folders.begin(), written.folders.end()}};
-    return extractOpenArchive(unzOpen2_64("memory", &functions), destination, limits, &tracker);
+    return extractOpenArchive(unzOpen2_64("memory", &functions), memory.readAt(), destination, limits, &tracker);
 }
 
 std::optional<AnyError> flushToDisk(const ExtractedItems& items)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "content/support/HashCombine.h"
 #include "foundation/coding/Coding.h"
@@ -26,18 +28,65 @@ void appendRegionalIndicator(std::string& out, char letter)
     out += static_cast<char>(0x80 | (point & 0x3F));
 }
 
-} // namespace
+// A country that every thread reads as a copy and any thread may replace.
+class SharedCountry {
+public:
+    explicit SharedCountry(Country country)
+        : country_(std::move(country))
+    {
+    }
+    Country get() const
+    {
+        const std::lock_guard lock(mutex_);
+        return country_;
+    }
+    void set(Country country)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            std::swap(country_, country);
+        }
+        // The earlier value is freed here, outside the lock.
+    }
 
-const Country& Country::empty()
+private:
+    mutable std::mutex mutex_;
+    Country country_;
+};
+
+SharedCountry& sharedEmpty()
 {
-    static const Country country{{}, {}, {}, std::vector<std::string>{}, std::string{}};
-    return country;
+    static SharedCountry shared(Country{{}, {}, {}, std::vector<std::string>{}, std::string{}});
+    return shared;
 }
 
-const Country& Country::unitedStates()
+SharedCountry& sharedUnitedStates()
 {
-    static const Country country{"United States", "US", "USA", std::vector<std::string>{"en_US"}, "en_US"};
-    return country;
+    static SharedCountry shared(
+        Country{"United States", "US", "USA", std::vector<std::string>{"en_US"}, std::string("en_US")});
+    return shared;
+}
+
+} // namespace
+
+Country Country::empty()
+{
+    return sharedEmpty().get();
+}
+
+void Country::setEmpty(Country country)
+{
+    sharedEmpty().set(std::move(country));
+}
+
+Country Country::unitedStates()
+{
+    return sharedUnitedStates().get();
+}
+
+void Country::setUnitedStates(Country country)
+{
+    sharedUnitedStates().set(std::move(country));
 }
 
 std::string Country::flagEmoji() const

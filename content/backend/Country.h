@@ -21,10 +21,14 @@ struct Country {
     std::optional<std::vector<std::string>> locales;
     std::optional<std::string> defaultLocale;
 
-    // Empty texts, an empty locale list and an empty default locale.
-    static const Country& empty();
-    // "United States", "US", "USA", locales ["en_US"], default locale "en_US".
-    static const Country& unitedStates();
+    // The shared placeholders, read as copies from any thread. A write replaces the value for
+    // every later reader; a copy read before it keeps the earlier value.
+    // At first: empty texts, an empty locale list and an empty default locale.
+    static Country empty();
+    static void setEmpty(Country country);
+    // At first: "United States", "US", "USA", locales ["en_US"], default locale "en_US".
+    static Country unitedStates();
+    static void setUnitedStates(Country country);
 
     const std::string& id() const { return countryName; }
     // The flag of the two-letter code, for the countries served; "" for any other code (case

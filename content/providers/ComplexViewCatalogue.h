@@ -24,7 +24,8 @@ namespace vitrane::core {
 class PackageContentProvider;
 
 // What one kind of complex view brings: the view it builds for its nodes, the custom content
-// provider it registers for them, and what it offers the builder.
+// provider it registers for them, and what it offers the builder. Every member starts empty, so a
+// kind names only what it brings ({.view = ..., .descriptor = ...}).
 struct ComplexViewKind {
     // The view of one node of the kind, built by the package content provider the engine asks
     // (the page's store and the view context for the kinds that take them from the caller).
@@ -40,17 +41,17 @@ struct ComplexViewKind {
         return [](const auto& provider, const auto& node, const auto&, const auto&) { return Build(provider, node); };
     }
 
-    Builder view;
+    Builder view{};
     // The maker of the provider the kind's nodes register; empty when the kind registers none.
-    CustomContentProviderFactory customProvider;
+    CustomContentProviderFactory customProvider{};
     // Whether the asset inventory makes the kind's provider too, to follow the identifiers it
     // rebases.
     bool inventoried = false;
     // The binding identifiers the settings of one of its nodes name beyond the node's own
     // bindings (the current-product provider's products); none when empty.
-    std::function<std::vector<std::string>(const ui::ViewData& node)> settingsBindings;
+    std::function<std::vector<std::string>(const ui::ViewData& node)> settingsBindings{};
     // The template and names the builder shows; none for a kind the builder does not offer.
-    std::optional<ComplexViewDescriptor> descriptor;
+    std::optional<ComplexViewDescriptor> descriptor{};
 };
 
 // The kinds of complex view by the raw value a custom node's content names (matched exactly).

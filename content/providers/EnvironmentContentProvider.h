@@ -56,7 +56,7 @@ public:
         std::string identifier;
         CollectionValue collectionEntries;
         // Custom entry: also move the target onto the asking provider's product.
-        bool replaceForCurrentDevice = false;
+        bool replaceForCurrentDevice = true;
         ContentType contentType = ContentType::content;
 
         bool operator==(const CustomEntryDescriptor&) const = default;

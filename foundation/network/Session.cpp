@@ -2,7 +2,9 @@
 #include "foundation/network/Session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -13,6 +15,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "foundation/network/HTTPHeader.h"
@@ -101,6 +104,38 @@ SessionError bodyTooLarge(std::int64_t maximum)
 {
     return SessionError(SessionError::Code::dataLengthExceedsMaximum,
         "the response body is longer than " + std::to_string(maximum) + " bytes");
+}
+
+SessionError downloadTooLarge(std::int64_t maximum, std::optional<std::int64_t> announced = std::nullopt)
+{
+    std::string text = "the download ";
+    if (announced)
+        text += "announces " + std::to_string(*announced) + " bytes, ";
+    text += "more than the " + std::to_string(maximum) + " bytes a download may have";
+    return SessionError(SessionError::Code::dataLengthExceedsMaximum, std::move(text));
+}
+
+// Whether a header line is the empty line that ends a header block.
+bool endsHeaderBlock(std::string_view line)
+{
+    return line == "\r\n" || line == "\n";
+}
+
+// The length an answer announces for its body: its one Content-Length, unless the body comes in
+// chunks (which the length does not describe).
+std::optional<std::int64_t> announcedLength(const HTTPURLResponse& response)
+{
+    if (response.value("Transfer-Encoding"))
+        return std::nullopt;
+    const auto field = response.value("Content-Length");
+    if (!field)
+        return std::nullopt;
+    std::int64_t length = -1;
+    const auto* end = field->data() + field->size();
+    const auto [stop, error] = std::from_chars(field->data(), end, length);
+    if (error != std::errc() || stop != end || length < 0)
+        return std::nullopt;
+    return length;
 }
 
 // The host part of a URL, without the brackets of an IPv6 address.
@@ -202,6 +237,8 @@ struct Transfer {
     std::chrono::steady_clock::duration stallLimit = std::chrono::seconds(60);
     std::optional<std::chrono::steady_clock::time_point> deadline;
     std::int64_t maximumBodySize = 0; // 0: not kept in memory
+    // Downloads: the bytes written to the file so far.
+    std::int64_t written = 0;
 
     ~Transfer()
     {
@@ -525,6 +562,13 @@ private:
             transfer.deadline = transfer.startedAt
                 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(std::min(resource, 86400.0 * 365)));
+        // A download that only trickles ends long before its deadline (libcurl measures the rate
+        // over the last seconds and ends the transfer with CURLE_OPERATION_TIMEDOUT).
+        if (download && configuration_.lowSpeedLimitForDownload > 0 && configuration_.lowSpeedTimeForDownload > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                static_cast<long>(std::min<std::int64_t>(configuration_.lowSpeedLimitForDownload, LONG_MAX)));
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, configuration_.lowSpeedTimeForDownload);
+        }
         if (!download && configuration_.maximumBodySize > 0) {
             transfer.maximumBodySize = configuration_.maximumBodySize;
             // An announced length past the maximum is refused before the body (a HEAD answer
@@ -785,9 +829,53 @@ private:
     static size_t onHeader(char* buffer, size_t size, size_t count, void* context)
     {
         auto* transfer = static_cast<Transfer*>(context);
+        const std::string_view line(buffer, size * count);
         transfer->lastActivity = std::chrono::steady_clock::now();
-        transfer->headerParser.addLine(std::string_view(buffer, size * count));
+        transfer->headerParser.addLine(line);
+        // A download is refused by its announced length before its first byte is written.
+        if (transfer->downloadFd >= 0 && endsHeaderBlock(line)) {
+            if (auto refusal = transfer->engine->refusedDownload(*transfer)) {
+                transfer->localError = std::move(refusal);
+                return 0;
+            }
+        }
         return size * count;
+    }
+
+    // Whether the answer whose header block just ended announces a body the download must not
+    // write: longer than the maximum download size, or than its file system has free less the
+    // margin the configuration keeps.
+    std::optional<SessionError> refusedDownload(const Transfer& transfer) const
+    {
+        const auto response = transfer.headerParser.response(std::nullopt);
+        // Interim answers and followed redirects write nothing; a HEAD answer has no body.
+        if (!response || response->statusCode() < 200
+            || (response->statusCode() < 400 && response->statusCode() >= 300 && response->value("Location"))
+            || transfer.task->originalRequest().httpMethod().value_or("GET") == "HEAD")
+            return std::nullopt;
+        const auto announced = announcedLength(*response);
+        if (!announced || *announced == 0)
+            return std::nullopt;
+        const auto maximum = configuration_.maximumDownloadSize;
+        if (maximum > 0 && *announced > maximum)
+            return downloadTooLarge(maximum, announced);
+        // As the unpacking of archives counts it: the blocks an unprivileged writer may take.
+        struct statvfs facts { };
+        if (::fstatvfs(transfer.downloadFd, &facts) != 0)
+            return std::nullopt; // the writes tell when the disk is full
+        const std::uint64_t unit = facts.f_frsize ? facts.f_frsize : facts.f_bsize;
+        const std::uint64_t available = std::uint64_t{facts.f_bavail} * unit;
+        const std::uint64_t margin = configuration_.downloadFreeSpaceMargin
+            ? configuration_.downloadFreeSpaceMargin(facts.f_blocks * unit)
+            : 0;
+        const auto needed = static_cast<std::uint64_t>(*announced);
+        if (needed <= available && available - needed >= margin)
+            return std::nullopt;
+        std::string text = "the download announces " + std::to_string(needed) + " bytes; the file system of "
+            + transfer.downloadPath.parent_path().string() + " has " + std::to_string(available) + " bytes free";
+        if (margin > 0)
+            text += ", of which " + std::to_string(margin) + " are to stay free";
+        return SessionError(SessionError::Code::notEnoughSpace, std::move(text));
     }
 
     static size_t onData(char* buffer, size_t size, size_t count, void* context)
@@ -804,6 +892,12 @@ private:
             transfer->received.insert(transfer->received.end(), buffer, buffer + length);
             return length;
         }
+        const auto maximum = transfer->engine->configuration_.maximumDownloadSize;
+        if (maximum > 0
+            && static_cast<std::uint64_t>(transfer->written) + length > static_cast<std::uint64_t>(maximum)) {
+            transfer->localError = downloadTooLarge(maximum);
+            return 0;
+        }
         size_t written = 0;
         while (written < length) {
             const ssize_t result = ::write(transfer->downloadFd, buffer + written, length - written);
@@ -815,6 +909,7 @@ private:
             }
             written += static_cast<size_t>(result);
         }
+        transfer->written += static_cast<std::int64_t>(length);
         return length;
     }
 

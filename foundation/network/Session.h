@@ -48,8 +48,11 @@ public:
         fileError,
         unsupported,
         transport,
-        // The body would not fit the session's maximum body size.
+        // The body would not fit the session's maximum body size, or a download's announced
+        // length is past the session's maximum download size.
         dataLengthExceedsMaximum,
+        // A download's announced length does not fit into the free space of its file system.
+        notEnoughSpace,
     };
 
     SessionError(Code code, std::string description)
@@ -107,13 +110,28 @@ struct SessionConfiguration {
     int maximumRedirects = 16;
     // Bytes of a body kept in memory (data and upload tasks). A longer body fails with
     // dataLengthExceedsMaximum: by its announced length before a byte is kept, else as soon as it
-    // grows past it. Downloads go to files and are bounded by the disk instead.
+    // grows past it. Downloads go to files and are bounded by maximumDownloadSize and the disk.
     std::int64_t maximumBodySize = 64 * 1024 * 1024;
+    // Bytes a download may write; 0: no limit. A longer download fails with
+    // dataLengthExceedsMaximum: by its announced length (Content-Length) before a byte is written,
+    // else as soon as it grows past it.
+    std::int64_t maximumDownloadSize = 0;
+    // What a download must leave free on the file system its file is written to, given the file
+    // system's size in bytes (asked on the network thread); nothing when unset. A download whose
+    // announced length does not fit into the free space less this fails with notEnoughSpace
+    // before a byte is written.
+    std::function<std::uint64_t(std::uint64_t fileSystemBytes)> downloadFreeSpaceMargin;
     // Seconds a whole data or upload task may take, however steadily bytes come (a request's own
     // time-out only limits how long it may stall); 0: no limit.
     double timeoutIntervalForResource = 600;
     // The same for downloads, which may be large.
     double timeoutIntervalForDownload = 3600;
+    // The slowest a download may go (libcurl's low-speed limit): fewer than
+    // lowSpeedLimitForDownload bytes a second over lowSpeedTimeForDownload whole seconds end it
+    // as timedOut. A server that sends a byte now and then never stalls, and would hold the
+    // download until its deadline otherwise. Either 0: no such limit.
+    std::int64_t lowSpeedLimitForDownload = 1024;
+    long lowSpeedTimeForDownload = 60;
     // Seconds any request of the session may stall, in place of each request's own time-out;
     // 0: the request's own.
     double timeoutIntervalForRequest = 0;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/gtk/InspectorGuard.h"
 #include "platform/system/AlertSound.h"
 #include "platform/ui/runtime/MainThread.h"
 
@@ -31,8 +32,11 @@ bool initializeGtk()
     // was missing once is not worth asking for on every call.
     static const bool available = [] {
         const bool opened = gtk_init_check();
-        if (opened)
+        if (opened) {
             AlertSound::setCurrent(std::make_shared<DisplayBell>());
+            // No window of the program offers the toolkit's inspector to whoever is at the keys.
+            keepInspectorKeysClosed();
+        }
         return opened;
     }();
     return available;

@@ -260,6 +260,8 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void(bool)> minimizedHandler;
     bool minimized = false;
     std::function<void()> firstFrameHandler;
+    std::function<void(ui::Size)> resizedHandler;
+    ui::Size allocated;
     std::function<void()> mappedHandler;
     std::function<void(const InputEvent&)> inputObserver;
     // The help texts of the views, with their frames, as the root hands them up after layout.
@@ -443,7 +445,7 @@ struct WindowHost::Impl final : CanvasDelegate {
             // A new bitmap for each paint: the previous texture may still be on its way to the screen.
             ui::Bitmap bitmap(pixelWidth, pixelHeight);
             ui::Painter::paint(displayList, bitmap, scale, options.background);
-            content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
+                        content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
             contentDirty = false;
             ++paints;
         }
@@ -457,7 +459,15 @@ struct WindowHost::Impl final : CanvasDelegate {
     void canvasAllocate(int width, int height) override
     {
         allocating = true;
-        viewHost->setSize({static_cast<double>(width), static_cast<double>(height)});
+        const ui::Size size{static_cast<double>(width), static_cast<double>(height)};
+        viewHost->setSize(size);
+        if (size != allocated) {
+            allocated = size;
+            if (resizedHandler) {
+                auto handler = resizedHandler;
+                handler(size);
+            }
+        }
         for (auto& slot : slots) {
             // A new size moves content at once; content that came or went
             // joins or leaves on the next turn.
@@ -1243,8 +1253,13 @@ void WindowHost::align(
     const bool onX11 = false;
 #endif
     if (!onX11) {
-        // A toplevel cannot place itself through the toolkit alone.
-        std::fprintf(stderr, "WindowHost: windows are placed on X11 only; the window stays where it is\n");
+        // A Wayland client cannot place its toplevels: the compositor does (a kiosk compositor
+        // centres or fills the screen with them). Said once a run.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            std::fprintf(stderr, "WindowHost: the compositor places windows on this display; windows stay where it puts them\n");
+        }
         return;
     }
     // The main screen's frame turns X11 coordinates into placement ones and back.
@@ -1269,6 +1284,11 @@ void WindowHost::setInputObserver(std::function<void(const InputEvent&)> observe
 void WindowHost::setApplicationInputObserver(std::function<void(const InputEvent&)> observer)
 {
     applicationInputObserver() = std::move(observer);
+}
+
+void WindowHost::setResizedHandler(std::function<void(ui::Size)> handler)
+{
+    impl_->resizedHandler = std::move(handler);
 }
 
 void WindowHost::setFirstFrameHandler(std::function<void()> handler)

@@ -172,6 +172,10 @@ public:
 
     // Runs once, after the next frame the window paints (its first when set before it shows).
     void setFirstFrameHandler(std::function<void()> handler);
+    // Told each time the window's content takes another size (the windowing system's choice:
+    // a compositor may fill the screen with a window), first when it is laid out. The handler
+    // must not destroy this host.
+    void setResizedHandler(std::function<void(ui::Size)> handler);
     // Told each time the window is mapped (shown, or shown again after it was hidden): as the
     // toolkit marks it mapped, just before it asks the windowing system to show it, and before the
     // window draws anything. Windows that must stay in front of it are raised then, ahead of the

@@ -25,6 +25,7 @@
 #include "platform/ui/description/NativeHost.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/web/FolderServer.h"
+#include "platform/web/WebProcessDisplay.h"
 
 // A stream of one part of a file (a byte range), read with pread so that only
 // the part is ever read, however large the file.
@@ -363,6 +364,114 @@ void MessageReply::fail(const std::string& message) const
     });
 }
 
+namespace {
+
+// What WebKit shows in place of a page that failed to load: the reason, as text.
+std::string errorPage(const std::string& message)
+{
+    gchar* text = g_markup_escape_text(message.c_str(), -1);
+    std::string page = std::string("<html><body>") + text + "</body></html>";
+    g_free(text);
+    return page;
+}
+
+// Where a JavaScript context keeps its measuring function.
+constexpr const char* measureKey = "platform-web-measure-json";
+
+// A lower bound of the length of a value's JSON text (JSON.stringify's, which jsc_value_to_json
+// writes), counted without writing it and only until it passes `limit`. A string counts its UTF-16
+// units (its UTF-8 text has no fewer bytes), a number its characters, a list or an object its
+// brackets, separators, keys and members, a typed array six characters a member; values JSON leaves
+// out count nothing, or "null" in a list. It falls short of the text only by escapes, six bytes at
+// most for one unit. Iterative, so no nesting exhausts the stack; anything it cannot read (which
+// plain message data never is) counts as too long.
+constexpr const char* measureScript = R"js((function (value, limit) {
+    "use strict";
+    const pending = [value, true];
+    let total = 0;
+    try {
+        while (pending.length > 0 && total <= limit) {
+            const inList = pending.pop();
+            const item = pending.pop();
+            if (item === null) {
+                total += 4;
+                continue;
+            }
+            switch (typeof item) {
+            case "string":
+                total += item.length + 2;
+                continue;
+            case "number":
+                total += Number.isFinite(item) ? String(item).length : 4;
+                continue;
+            case "boolean":
+                total += item ? 4 : 5;
+                continue;
+            case "object":
+                break;
+            default:
+                total += inList ? 4 : 0;
+                continue;
+            }
+            if (item instanceof String) {
+                total += item.length + 2;
+            } else if (item instanceof Number) {
+                total += Number.isFinite(item.valueOf()) ? String(item.valueOf()).length : 4;
+            } else if (item instanceof Boolean) {
+                total += item.valueOf() ? 4 : 5;
+            } else if (Array.isArray(item)) {
+                total += item.length > 0 ? item.length + 1 : 2;
+                for (let i = item.length - 1; i >= 0 && total <= limit; --i)
+                    pending.push(item[i], true);
+            } else if (ArrayBuffer.isView(item) && !(item instanceof DataView)) {
+                total += item.length > 0 ? 6 * item.length + 1 : 2;
+            } else {
+                total += 2;
+                let members = 0;
+                for (const key of Object.keys(item)) {
+                    const member = item[key];
+                    if (member === undefined || typeof member === "function" || typeof member === "symbol")
+                        continue;
+                    total += key.length + (members++ > 0 ? 4 : 3);
+                    pending.push(member, false);
+                    if (total > limit)
+                        break;
+                }
+            }
+        }
+    } catch (e) {
+        return Infinity;
+    }
+    return total;
+}))js";
+
+// Whether the value's JSON text may be at most `limit` bytes long: false when it is surely longer.
+bool jsonMayFit(JSCValue* value, std::size_t limit)
+{
+    JSCContext* context = jsc_value_get_context(value);
+    auto* measure = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), measureKey));
+    if (!measure) {
+        measure = jsc_context_evaluate(context, measureScript, -1);
+        if (!measure || !jsc_value_is_function(measure)) {
+            if (measure)
+                g_object_unref(measure);
+            jsc_context_clear_exception(context);
+            return true; // the exact check after writing still holds
+        }
+        g_object_set_data_full(G_OBJECT(context), measureKey, measure, g_object_unref);
+    }
+    auto length = GObjectPtr<JSCValue>::adopt(jsc_value_function_call(
+        measure, JSC_TYPE_VALUE, value, G_TYPE_DOUBLE, static_cast<double>(limit), G_TYPE_NONE));
+    if (jsc_context_get_exception(context)) {
+        jsc_context_clear_exception(context);
+        return false;
+    }
+    // NaN and infinity are no length that fits.
+    return length && jsc_value_to_double(length.get()) <= static_cast<double>(limit);
+}
+
+} // namespace
+
 // The host ----------------------------------------------------------------------
 
 struct WebHost::Impl {
@@ -384,6 +493,12 @@ struct WebHost::Impl {
     std::list<Handler> handlers;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool closed = false;
+    // Counts the loads the program asks for. The error page for an ended process is shown once a
+    // load: a process that ends again before the next gets no second one (no loop of restarts).
+    std::uint64_t loads = 0;
+    std::optional<std::uint64_t> endedPageShownFor;
+    // The longest JSON text a posted message was written to.
+    std::size_t longestMessageText = 0;
 
     WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(view.get()); }
 
@@ -503,12 +618,28 @@ struct WebHost::Impl {
         return text.empty() ? "unknown error" : text;
     }
 
+    // The page's process ended (it crashed, used too much memory, or was ended): WebKit leaves the
+    // view empty. It shows the error page a failed load shows instead, for the same address; that
+    // load starts a new process, as any later one does.
     static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Impl* self)
     {
         const char* uri = webkit_web_view_get_uri(view);
-        self->report(LoadEvent::Kind::processEnded, uri ? uri : "",
-            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "The page used too much memory."
-                                                               : "The page's process ended.");
+        const std::string address = uri && *uri ? uri : "about:blank";
+        const std::string message = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+            ? "The page used too much memory."
+            : "The page's process ended.";
+        const std::uint64_t load = self->loads;
+        // The handler may load another page at once: that one is shown instead.
+        self->report(LoadEvent::Kind::processEnded, uri ? uri : "", message);
+        if (self->closed || self->loads != load || self->endedPageShownFor == load)
+            return;
+        self->endedPageShownFor = load;
+        // Not from inside WebKit's own handling of the ended process.
+        DispatchQueue::main().async([alive = std::weak_ptr<bool>(self->alive), self, load, address, message] {
+            if (alive.lock() && !self->closed && self->loads == load)
+                webkit_web_view_load_alternate_html(
+                    self->webView(), errorPage(message).c_str(), address.c_str(), nullptr);
+        });
     }
 
     static gboolean onDecidePolicy(
@@ -569,10 +700,19 @@ struct WebHost::Impl {
             webkit_script_message_reply_return_error_message(reply, "This page may not send messages.");
             return TRUE;
         }
+        // The body is measured before it is written out: a message far over the limit is refused
+        // without a copy of it; one that may fit is written (a few times the limit at most) and
+        // measured exactly.
+        const std::size_t limit = self->options.maxMessageBytes;
+        if (!jsonMayFit(value, limit)) {
+            webkit_script_message_reply_return_error_message(reply, "The message is too large.");
+            return TRUE;
+        }
         char* json = jsc_value_to_json(value, 0);
         std::string body = json ? json : "null";
         g_free(json);
-        if (body.size() > self->options.maxMessageBytes) {
+        self->longestMessageText = std::max(self->longestMessageText, body.size());
+        if (body.size() > limit) {
             webkit_script_message_reply_return_error_message(reply, "The message is too large.");
             return TRUE;
         }
@@ -613,7 +753,8 @@ std::string escapedPath(const std::filesystem::path& relative)
 
 std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
 {
-    if (!gtk::initializeGtk()) {
+    // A web process that cannot reach the display would end the program with it.
+    if (!gtk::initializeGtk() || !prepareWebProcessDisplay()) {
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -672,6 +813,7 @@ void WebHost::load(const std::string& uri)
     ui::requireMainThread("WebHost");
     if (impl_->closed)
         return;
+    ++impl_->loads;
     webkit_web_view_load_uri(impl_->webView(), uri.c_str());
 }
 
@@ -712,6 +854,7 @@ bool WebHost::loadFile(const std::filesystem::path& file, const std::filesystem:
 void WebHost::loadHtml(const std::string& html, const std::string& baseUri)
 {
     ui::requireMainThread("WebHost");
+    ++impl_->loads;
     webkit_web_view_load_html(impl_->webView(), html.c_str(), baseUri.empty() ? nullptr : baseUri.c_str());
 }
 
@@ -719,6 +862,7 @@ void WebHost::reload()
 {
     if (impl_->closed)
         return;
+    ++impl_->loads;
     webkit_web_view_reload(impl_->webView());
 }
 
@@ -731,6 +875,11 @@ std::string WebHost::uri() const
 {
     const char* uri = webkit_web_view_get_uri(impl_->webView());
     return uri ? uri : "";
+}
+
+std::size_t WebHost::longestMessageText() const
+{
+    return impl_->longestMessageText;
 }
 
 bool WebHost::isLoading() const

@@ -24,7 +24,7 @@ struct WebHostOptions {
     // pages served by the host's own schemes and files of loadFile()'s folder.
     std::vector<std::string> trustedOrigins;
     // A posted message whose body (as JSON text) is longer than this is refused before any
-    // handler sees it.
+    // handler sees it; one far over it is refused before it is written out at all.
     std::size_t maxMessageBytes = 1024 * 1024;
     // A network session of the page's own that keeps nothing (cookies, caches, certificates
     // trusted for it) beyond the host, instead of the program's shared one.
@@ -84,7 +84,9 @@ struct EvaluationResult {
 
 // A web page inside the UI runtime: a WebKitGTK web view that a window shows at
 // its view's frame (view()), and that draws a neutral stand-in with its address
-// when rendered headless. Pages are loaded from URLs, from a folder through a
+// when rendered headless. A page whose load fails, or whose web process ends (a
+// crash, too much memory), shows an error page with the reason in its place; the
+// next load starts a new web process. Pages are loaded from URLs, from a folder through a
 // scheme (never file: URLs, so nothing outside the folder is readable), or
 // through custom schemes the host answers. Pages call the application through
 // named message handlers (window.webkit.messageHandlers.<name>.postMessage(body)
@@ -115,6 +117,9 @@ public:
     std::string uri() const;
     bool isLoading() const;
     void setLoadHandler(std::function<void(const LoadEvent&)> handler);
+    // The longest JSON text a message of this page was written to (0 before any): a message
+    // refused for its size before it was written leaves it as it was.
+    std::size_t longestMessageText() const;
 
     // Answers every request under `scheme` from this host's pages (schemes are
     // case-insensitive; "package" serves "package:/index.html").

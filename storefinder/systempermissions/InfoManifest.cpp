@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <span>
+#include <utility>
+
+#include "foundation/utilities/PropertyListBytes.h"
 
 namespace vendrel::systempermissions {
 namespace {
@@ -25,6 +29,10 @@ std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest
     const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+        return notAPropertyList();
+    }
+    // libplist would cut a binary manifest's text at a NUL without a word.
+    if (foundation::binaryPropertyListHoldsNul(std::span(data, size))) {
         return notAPropertyList();
     }
     plist_t raw = nullptr;
@@ -87,7 +95,7 @@ std::string writeInfoManifest(const InfoDictionary& dictionary, PropertyListForm
     }
     std::string bytes(data ? data : "", data ? length : 0);
     std::free(data);
-    return bytes;
+    return form == PropertyListForm::xml ? foundation::withoutDocumentType(std::move(bytes)) : bytes;
 }
 
 } // namespace vendrel::systempermissions

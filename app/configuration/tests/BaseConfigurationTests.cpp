@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "app/configuration/BaseConfiguration.h"
@@ -111,6 +112,41 @@ TEST_F(BaseConfigurationTest, StoredCopyIsBinaryWithoutNullsAndInForceForTheNext
     EXPECT_EQ(events_->messages(),
         std::vector<std::string>{"Failed to load server configuration: failedToFindServerConfiguration(\"file://"
             + (savedFolder() / "Test.plist").string() + "\")"});
+}
+
+// The path a file address names, as GLib reads it; empty when it names none.
+fs::path pathOfAddress(const std::string& address)
+{
+    gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    fs::path read = path ? fs::path(path) : fs::path();
+    g_free(path);
+    return read;
+}
+
+TEST_F(BaseConfigurationTest, FilesAreNamedByAddressesThatReadBackAsTheirPaths)
+{
+    // A "%", "#" or space belongs to the path: no escape, fragment or end of the address.
+    for (const char* name : {"100% sure", "#1", "a b", "caf\xC3\xA9 %2F#x%"}) {
+        const auto path = temp_.path() / name / "Test.plist";
+        const auto address = vitrane::app::fileURLText(path);
+        EXPECT_TRUE(address.starts_with("file:///")) << address;
+        EXPECT_EQ(address.find_first_of(" #"), std::string::npos) << address;
+        EXPECT_EQ(pathOfAddress(address), path) << address;
+    }
+
+    // The store's errors name a stored copy in such a folder by such an address.
+    ship({{"Interval", 10}});
+    const auto saved = temp_.path() / "50% #2 saved";
+    const auto store = make(saved);
+    store->loadServerConfiguration();
+    EXPECT_EQ(store->integer("Interval", -1), 10);
+    const auto messages = events_->messages();
+    ASSERT_EQ(messages.size(), 1U);
+    const std::string opening = "Failed to load server configuration: failedToFindServerConfiguration(\"";
+    ASSERT_TRUE(messages[0].starts_with(opening) && messages[0].ends_with("\")")) << messages[0];
+    EXPECT_EQ(pathOfAddress(messages[0].substr(opening.size(), messages[0].size() - opening.size() - 2)),
+        saved / "Test.plist")
+        << messages[0];
 }
 
 TEST_F(BaseConfigurationTest, FailedStoreKeepsDictionaryAndFileAndNamesTheVersion)

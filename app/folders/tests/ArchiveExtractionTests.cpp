@@ -6,6 +6,7 @@
 
 #include "app/folders/ArchiveExtraction.h"
 #include "app/folders/tests/ZipMaker.h"
+#include "content/archive/tests/Zip64TestArchive.h"
 #include "testsupport/FullDisk.h"
 #include "testsupport/TempFolder.h"
 
@@ -174,6 +175,15 @@ TEST_F(ArchiveExtractionTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeUnpa
     EXPECT_EQ(fs::file_size(target / "first.qvpkg" / "zeros.bin"), 256u * 1024);
     std::ofstream(disk.path() / "settings.plist") << std::string(64 * 1024, 's');
     EXPECT_EQ(fs::file_size(disk.path() / "settings.plist"), 64u * 1024);
+
+    // A zip64 entry counts with its own size, not minizip's 4294967295.
+    std::ofstream(archive(), std::ios::binary)
+        << zip64tests::zip64Archive({{.name = "first.qvpkg/zip64.bin", .bytes = std::string(256 * 1024, 'z')}});
+    EXPECT_EQ(extractArchive(archive(), target, onlyFirst()), std::nullopt);
+    EXPECT_EQ(fs::file_size(target / "first.qvpkg" / "zip64.bin"), 256u * 1024);
+    std::ofstream(archive(), std::ios::binary)
+        << zip64tests::zip64Archive({{.name = "first.qvpkg/zip64.bin", .bytes = std::string(3 * 1024 * 1024, 'z')}});
+    EXPECT_EQ(extractArchive(archive(), target, onlyFirst()), (ArchiveExtractionError{Kind::noSpace, {}}));
 }
 
 TEST(ArchiveFreeSpace, TheMarginIsATwentiethBetweenOneAndSixtyFourMebibytes)
@@ -184,6 +194,71 @@ TEST(ArchiveFreeSpace, TheMarginIsATwentiethBetweenOneAndSixtyFourMebibytes)
     for (const auto& [size, margin] : cases)
         EXPECT_EQ(vitrane::app::freeSpaceMargin(size), margin) << size;
 }
+
+// minizip misreads every entry here (a size of 4294967295, a stored entry read past its end, no
+// local header at the marked offset); each unpacks whole, within limits far below that size.
+TEST_F(ArchiveExtractionTest, Zip64EntriesUnpackWithTheirTrueSizes)
+{
+    const auto forced = zip64tests::sampleBytes(200000, 1);
+    const auto stored = zip64tests::sampleBytes(70000, 2);
+    std::ofstream(archive(), std::ios::binary) << zip64tests::zip64Archive({
+        {.name = "first.qvpkg/forced.txt", .bytes = forced, .otherBlocksFirst = true},
+        {.name = "first.qvpkg/stored.bin", .bytes = stored, .deflated = false, .marksCompressedSize = true},
+        {.name = "first.qvpkg/every.txt", .bytes = "every field", .marksCompressedSize = true, .marksOffset = true},
+    });
+    auto limits = onlyFirst();
+    limits.maxEntryBytes = 200000;
+    limits.maxTotalBytes = 270011;
+
+    EXPECT_EQ(extractArchive(archive(), destination(), limits), std::nullopt);
+    EXPECT_TRUE(readText(destination() / "first.qvpkg" / "forced.txt") == forced);
+    EXPECT_TRUE(readText(destination() / "first.qvpkg" / "stored.bin") == stored);
+    EXPECT_EQ(readText(destination() / "first.qvpkg" / "every.txt"), "every field");
+
+    limits.maxTotalBytes = 270010;
+    EXPECT_EQ(extractArchive(archive(), destination(), limits),
+        (ArchiveExtractionError{Kind::tooLarge, "first.qvpkg/every.txt"}));
+}
+
+struct BrokenZip64 {
+    const char* label;
+    zip64tests::Entry entry;
+    ArchiveExtractionError error;
+    // Found before anything is written, or only while the entry is read.
+    bool foundFirst;
+};
+
+void PrintTo(const BrokenZip64& broken, std::ostream* out)
+{
+    *out << broken.label;
+}
+
+class BrokenZip64Test : public ArchiveExtractionTest, public ::testing::WithParamInterface<BrokenZip64> { };
+
+TEST_P(BrokenZip64Test, IsRefusedNamingTheEntry)
+{
+    const auto& broken = GetParam();
+    std::ofstream(archive(), std::ios::binary)
+        << zip64tests::zip64Archive({{.name = "first.txt", .bytes = "first"}, broken.entry});
+    EXPECT_EQ(extractArchive(archive(), destination()), broken.error);
+    EXPECT_EQ(fs::exists(destination() / "first.txt"), !broken.foundFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveExtraction, BrokenZip64Test,
+    ::testing::Values(BrokenZip64{"markedWithoutField", {.name = "b.txt", .bytes = "b", .zip64FieldBytes = 0},
+                          {Kind::corrupt, "b.txt"}, true},
+        BrokenZip64{"fieldTooShort",
+            {.name = "b.txt", .bytes = "b", .marksCompressedSize = true, .zip64FieldBytes = 12},
+            {Kind::corrupt, "b.txt"}, true},
+        BrokenZip64{"overTheEntryLimit", {.name = "b.txt", .bytes = "b", .announcedSize = (std::uint64_t{4} << 30) + 1},
+            {Kind::tooLarge, "b.txt"}, true},
+        BrokenZip64{
+            "wrongChecksum", {.name = "b.txt", .bytes = "b", .announcedCrc = 7}, {Kind::corrupt, "b.txt"}, false},
+        BrokenZip64{"moreBytesThanAnnounced", {.name = "b.txt", .bytes = std::string(100, 'b'), .announcedSize = 10},
+            {Kind::tooLarge, "b.txt"}, false},
+        BrokenZip64{"fewerBytesThanAnnounced", {.name = "b.txt", .bytes = std::string(10, 'b'), .announcedSize = 100},
+            {Kind::corrupt, "b.txt"}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ArchiveExtractionTest, RefusesWhatIsNoArchive)
 {

@@ -564,7 +564,7 @@ TEST_F(InstallTaskTest, AFirstStartWithoutContentEndsWithThePackageShownAfterIts
     EXPECT_EQ(events_->count("Installed package successfully into staging"), 1U);
     EXPECT_EQ(events_->count("Received contentRefreshed notification that prices have been applied"), 1U);
     EXPECT_EQ(events_->count("Dynamic feed loaded successfully"), 1U);
-    EXPECT_TRUE(fs::exists(temp_.path() / "cache" / "packages" / "Package1.zip"));
+    EXPECT_FALSE(fs::exists(temp_.path() / "cache" / "packages" / "Package1.zip")) << "removed once unpacked";
     EXPECT_TRUE(fs::exists(packages() / "Package1.qvpkg"));
     EXPECT_TRUE(fs::exists(packages() / "pricing.json"));
     EXPECT_FALSE(fs::exists(temp_.path() / "packages-staging"));

@@ -139,6 +139,21 @@ inline std::vector<std::string> builderPreviewArguments(const fs::path& package)
         "-selectedEnvironment", "PROD"};
 }
 
+// The package's idle time-out ("appTimeout" of its settings, 120 in the example) shortened to
+// `seconds`; false when the settings do not name the example's.
+inline bool shortenAppTimeout(const fs::path& package, int seconds)
+{
+    const auto settingsFile = package / "settings.json";
+    std::string settings = fileText(settingsFile);
+    const std::string timeout = "\"appTimeout\" : 120";
+    const auto at = settings.find(timeout);
+    if (at == std::string::npos)
+        return false;
+    settings.replace(at, timeout.size(), "\"appTimeout\" : " + std::to_string(seconds));
+    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
+    return true;
+}
+
 // Ends the program with SIGTERM and returns its wait status.
 inline int stopProgram(pid_t program)
 {

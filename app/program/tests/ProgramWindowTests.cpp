@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/program/tests/HeadlessPage.h"
+#include "app/program/tests/PageCapture.h"
 #include "app/program/tests/ProgramTestSupport.h"
 #include "app/program/tests/RoadSupport.h"
 #include "app/server/AuthTokenSettings.h"
@@ -63,30 +64,6 @@ struct StopAtEnd {
 
 // The landing page's window as the page describes it.
 const std::string landingWindowTitle = "Window";
-
-// A window's pixels as the X server holds them.
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<Color> pixels;
-
-    bool empty() const { return pixels.empty(); }
-    Color pixel(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return Color(0, 0, 0, 0);
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
-    friend bool operator==(const Capture& a, const Capture& b)
-    {
-        if (a.width != b.width || a.height != b.height)
-            return false;
-        for (std::size_t i = 0; i < a.pixels.size(); ++i)
-            if (!testsupport::ui::sameColor(a.pixels[i], b.pixels[i], 0))
-                return false;
-        return true;
-    }
-};
 
 // A connection of the test's own to the display the program shows on.
 class XConnection {
@@ -365,95 +342,6 @@ Capture settledCapture(const XConnection& x, Window window, std::chrono::seconds
         last = std::move(next);
     }
     return {};
-}
-
-// A point the window is compared at: inside the frame of a view the page names, where the
-// headless page paints opaquely, and the colour it paints there.
-struct ComparedPoint {
-    std::string view;
-    int x = 0;
-    int y = 0;
-    Color colour;
-};
-
-// A 5 x 5 grid of points inside the frame of each view the page names (of those in `views`, when
-// given).
-std::vector<ComparedPoint> comparedPoints(const HeadlessPage& page, const std::vector<std::string>& views = {})
-{
-    const platform::ui::Bitmap headless = page.host->render(1, std::nullopt);
-    std::vector<ComparedPoint> points;
-    for (const auto& [name, frame] : page.namedFrames()) {
-        // Named frames are the views' identifiers in quotes.
-        if (!views.empty() && std::ranges::find(views, name.substr(1, name.size() - 2)) == views.end())
-            continue;
-        for (int row = 0; row < 5; ++row)
-            for (int column = 0; column < 5; ++column) {
-                const int x = static_cast<int>(frame.minX() + (column + 0.5) * frame.width() / 5);
-                const int y = static_cast<int>(frame.minY() + (row + 0.5) * frame.height() / 5);
-                if (const Color colour = headless.pixel(x, y); colour.a >= 0.999)
-                    points.push_back({name, x, y, colour});
-            }
-    }
-    return points;
-}
-
-// The compared points where the window differs from the headless page.
-std::vector<std::string> differences(
-    const Capture& window, const HeadlessPage& page, const std::vector<std::string>& views = {})
-{
-    std::vector<std::string> found;
-    for (const auto& point : comparedPoints(page, views))
-        if (!testsupport::ui::sameColor(window.pixel(point.x, point.y), point.colour, 0.03))
-            found.push_back(point.view + " (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")");
-    return found;
-}
-
-// Whether the two captures differ anywhere inside the frame.
-bool changedWithin(const Capture& before, const Capture& after, const Rect& frame)
-{
-    for (int y = static_cast<int>(frame.minY()); y < static_cast<int>(frame.maxY()); ++y)
-        for (int x = static_cast<int>(frame.minX()); x < static_cast<int>(frame.maxX()); ++x)
-            if (!testsupport::ui::sameColor(before.pixel(x, y), after.pixel(x, y), 0.03))
-                return true;
-    return false;
-}
-
-
-// How many pixels of the capture inside `area` have about this colour.
-int pixelsLike(const Capture& shot, const Rect& area, Color colour, double tolerance = 0.05)
-{
-    int count = 0;
-    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y)
-        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x)
-            count += testsupport::ui::sameColor(shot.pixel(x, y), colour, tolerance) ? 1 : 0;
-    return count;
-}
-
-// Keeps the capture as a PNG picture in the test's "pictures" folder (beside the test program's
-// working folder, or where VITRANE_TEST_PICTURES names) for a person to look at; its path.
-std::string keepPicture(const Capture& shot, const std::string& name)
-{
-    const char* named = std::getenv("VITRANE_TEST_PICTURES");
-    const fs::path folder = named && *named ? fs::path(named) : fs::current_path() / "pictures";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    const fs::path file = folder / (name + ".png");
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot.width, shot.height);
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const auto byte = [](double value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
-    for (int y = 0; y < shot.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < shot.width; ++x) {
-            const Color c = shot.pixel(x, y);
-            row[x] = (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written ? file.string() : std::string();
 }
 
 // The example package copied as a builder leaves it, with the named page as its landing page
@@ -918,17 +806,6 @@ void installExampleAttractLoop(const fs::path& home)
     fs::copy(clip, installed, fs::copy_options::recursive);
 }
 
-// The copy's idle time-out ("appTimeout") shortened to `seconds`.
-void shortenAppTimeout(const fs::path& package, int seconds)
-{
-    const auto settingsFile = package / "settings.json";
-    std::string settings = fileText(settingsFile);
-    const std::string timeout = "\"appTimeout\" : 120";
-    ASSERT_NE(settings.find(timeout), std::string::npos);
-    settings.replace(settings.find(timeout), timeout.size(), "\"appTimeout\" : " + std::to_string(seconds));
-    std::ofstream(settingsFile, std::ios::binary | std::ios::trunc) << settings;
-}
-
 // A builder's preview that selects no device type for attract loops starts without installed ones
 // (it removes them); the clip is installed once it has, as a download would leave it. The start
 // can take longer than the time-out: the shopper stays busy until then, and the shopper's time
@@ -956,7 +833,7 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     testsupport::TempFolder home("vitrane-window");
     const auto package = copyExampleAsBuilderPreview(home.path());
     // Time-outs shortened in the copy: idle after 20 seconds without input.
-    ASSERT_NO_FATAL_FAILURE(shortenAppTimeout(package, 20));
+    ASSERT_TRUE(shortenAppTimeout(package, 20));
 
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
@@ -1163,7 +1040,7 @@ TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
     testsupport::TempFolder home("vitrane-window");
     const auto package = copyExampleAsBuilderPreview(home.path());
-    ASSERT_NO_FATAL_FAILURE(shortenAppTimeout(package, 10));
+    ASSERT_TRUE(shortenAppTimeout(package, 10));
 
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
@@ -1742,7 +1619,7 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     const auto served = computer.folder.path() / "served" / "Example.qvpkg";
     fs::create_directories(served.parent_path());
     fs::copy(VITRANE_EXAMPLE_PACKAGE, served, fs::copy_options::recursive);
-    ASSERT_NO_FATAL_FAILURE(shortenAppTimeout(served, 20));
+    ASSERT_TRUE(shortenAppTimeout(served, 20));
     // Log uploads every ten seconds, refused at first.
     ASSERT_NO_FATAL_FAILURE(startStoreComputer(
         computer, served, {"--check-interval", "20", "--upload-interval", "10", "--fail", "upload"}));
@@ -1832,15 +1709,25 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     ASSERT_TRUE(server.waitForOutput("GET /cdn/v2/Example.zip 200", std::chrono::seconds(120)))
         << programOutput(output) << fileText(server.output());
     EXPECT_TRUE(waitForOutput(output, "Pending updates delayed for", std::chrono::seconds(60))) << programOutput(output);
-    // The check sent the kept archives again, and the server took them.
+    // The check sent the kept archives again, and the server took them: the program names each
+    // archive taken ("Upload success for <archive>") once it has removed it. The deadline is a
+    // safety net only.
     EXPECT_TRUE(waitForOutput(output, "Retry uploading log files for analytics", std::chrono::seconds(10)))
         << programOutput(output);
-    const auto sentBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::ranges::any_of(kept, [](const fs::path& file) { return fs::exists(file); })
-        && std::chrono::steady_clock::now() < sentBy)
+    const auto taken = [&](const fs::path& file) {
+        const std::string text = programOutput(output), line = "Upload success for ";
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+            if (text.substr(at, text.find('\n', at) - at).find(file.filename().string()) != std::string::npos)
+                return true;
+        return false;
+    };
+    const auto sentBy = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (!std::ranges::all_of(kept, taken) && std::chrono::steady_clock::now() < sentBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const auto& file : kept)
-        EXPECT_FALSE(fs::exists(file)) << file << " was not sent again";
+    for (const auto& file : kept) {
+        EXPECT_TRUE(taken(file)) << file << " was not sent again\n" << programOutput(output);
+        EXPECT_FALSE(fs::exists(file)) << file << " was kept after it was taken";
+    }
     // It is swapped in when the device next goes idle: a shopper comes by and leaves.
     const auto opened = occurrences(programOutput(output), "Opening document for package");
     if (const auto saver = x.windowOf(program, "Screensaver"))

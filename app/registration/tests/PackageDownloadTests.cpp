@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/folders/ArchiveExtraction.h"
 #include "app/registration/tests/RegistrationTestSupport.h"
+#include "app/registration/tests/TrickleServer.h"
 #include "platform/progress/Progress.h"
 
 namespace registration_tests {
@@ -89,6 +91,52 @@ TEST_F(PackageDownloadTest, TheFailureLineShowsTheErrorTextAsItIs)
         }
     }
     EXPECT_TRUE(found);
+}
+
+// What the content network sends is held against what an installation can take: an archive that
+// announces more than an unpacking may write (the package limit, or the configuration's smaller
+// maximum) is refused before a byte is written, one that only trickles ends at the low-speed
+// limit. Each is a failed download, logged once, and leaves nothing in the download folder.
+TEST_F(PackageDownloadTest, ArchivesThatCannotFitOrOnlyTrickleFailAndLeaveNothing)
+{
+    using namespace std::chrono_literals;
+    const auto packageLimit = vitrane::app::ArchiveLimits{}.maxTotalBytes;
+    const auto digest = serveBytes("p.zip", std::string(4096, 'a'));
+    struct Case {
+        const char* name;
+        // Answered by a trickle server with this header; else the content server's archive.
+        std::optional<std::string> header;
+        std::chrono::milliseconds pace;
+        std::int64_t maximum; // 0: the package limit alone
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"past the package limit, nothing sent after the header",
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(packageLimit + 1) + "\r\n\r\n", 0ms, 0,
+            "more than the " + std::to_string(packageLimit) + " bytes"},
+        {"past the configuration's maximum", std::nullopt, 0ms, 1024, "announces 4096 bytes, more than the 1024"},
+        {"a byte a second", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 1s, 0, "too slow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto configuration = server_.sessionConfiguration();
+        configuration.maximumDownloadSize = c.maximum;
+        configuration.lowSpeedTimeForDownload = 2;
+        useCDNConfiguration(configuration);
+        std::optional<TrickleServer> trickle;
+        if (c.header)
+            ASSERT_TRUE(trickle.emplace(*c.header, c.pace).started());
+        testsupport::LogRecorder logs;
+        const auto outcome = download(trickle ? trickle->url("/cdn/p.zip") : server_.baseURL() + "/cdn/p.zip", digest);
+        ASSERT_TRUE(outcome.isFailure());
+        EXPECT_NE(outcome.error()->description().find(c.reason), std::string::npos) << outcome.error()->description();
+        EXPECT_TRUE(fs::is_empty(downloads()));
+        EXPECT_FALSE(registration_->cachedPackageFileURL().has_value());
+        const auto messages = logs.messages();
+        EXPECT_EQ(std::ranges::count_if(messages,
+                      [](const auto& message) { return message.starts_with("Failed to complete sequence "); }),
+            1);
+    }
 }
 
 } // namespace

@@ -90,6 +90,7 @@ TEST_F(FullDiskInstallTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeUnpack
     EXPECT_NE(outcome.error()->description().find("does not fit"), std::string::npos) << outcome.error()->description();
     EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), 1u);
     EXPECT_FALSE(fs::exists(disk_.path() / "packages-staging"));
+    EXPECT_TRUE(fs::is_empty(diskDownloads())) << "the refused archive gives its space back";
     EXPECT_EQ(archivetests::filesBelow(livePackages()), live);
     EXPECT_TRUE(canWriteSettings(256 * 1024));
 

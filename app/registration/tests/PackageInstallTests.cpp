@@ -41,7 +41,8 @@ TEST_F(PackageInstallTest, TheNewPackageAndTheLiveStateFilesEndInStaging)
     EXPECT_EQ(session_->bootstrappedLocale(), "fr_CH");
     EXPECT_TRUE(session_->contentInstallDate().has_value());
     EXPECT_EQ(all.count(vitrane::ui::SystemEventType::info, "Installed package successfully into staging"), 1u);
-    EXPECT_EQ(registration_->cachedPackageFileURL(), downloads() / "N.zip") << "the archive stays";
+    EXPECT_TRUE(fs::is_empty(downloads())) << "the installed archive is removed";
+    EXPECT_EQ(registration_->cachedPackageFileURL(), std::nullopt);
 }
 
 // A brand-new device has no live packages folder: the package alone is installed, and a stale
@@ -58,7 +59,9 @@ TEST_F(PackageInstallTest, ADeviceWithoutContentGetsThePackageAloneInStaging)
     EXPECT_FALSE(fs::exists(packages()));
     EXPECT_EQ(session_->bootstrappedLocale(), "fr_CH");
 
-    // A file where the live folder belongs is still an error.
+    // A file where the live folder belongs is still an error (the archive of its own: the first
+    // installation took the last one).
+    downloadServedArchive("N.zip", "N");
     archivetests::writeFile(packages(), "not a folder");
     const auto refused = install();
     ASSERT_TRUE(refused.isFailure());
@@ -72,6 +75,8 @@ TEST_F(PackageInstallTest, AnArchiveWhoseFolderIsNamedOtherwiseIsRefusedAndStagi
     ASSERT_TRUE(outcome.isFailure());
     EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), 1u);
     EXPECT_FALSE(fs::exists(staging())) << "nothing of a refused archive stays";
+    EXPECT_TRUE(fs::is_empty(downloads())) << "nor the archive itself";
+    EXPECT_EQ(registration_->cachedPackageFileURL(), std::nullopt);
     EXPECT_FALSE(session_->contentInstallDate().has_value());
 }
 
@@ -96,6 +101,7 @@ TEST_F(PackageInstallTest, AnArchiveWithEntriesBesideItsFolderIsRefusedWhole)
         EXPECT_NE(outcome.error()->description().find("outside its package folder"), std::string::npos)
             << outcome.error()->description();
         EXPECT_FALSE(fs::exists(staging()));
+        EXPECT_TRUE(fs::is_empty(downloads()));
         EXPECT_EQ(archivetests::filesBelow(packages()), live);
     }
     EXPECT_EQ(events_->countStartingWith("Install Package failed unzipping to staging: "), archives.size());
@@ -133,6 +139,8 @@ TEST_F(PackageInstallTest, ASecondInstallationIsRefusedWhileTheFirstRuns)
     ASSERT_TRUE(refusedAtOnce);
     ASSERT_TRUE((*second)->isFailure());
     EXPECT_TRUE((*second)->error()->is<vitrane::app::InstallationInProgressError>());
+    // The first took the archive: the next installation needs a download of its own.
+    downloadServedArchive("N.zip", "N");
     EXPECT_TRUE(install().isSuccess()) << "the next one may start once the first has ended";
 }
 
@@ -154,6 +162,8 @@ TEST_F(PackageInstallTest, NoStoreFailsAfterTheBackupAndNoArchiveTouchesNothing)
     EXPECT_TRUE(isQVAError(outcome->error(), QVAError::Kind::storeNotSelected));
     EXPECT_TRUE(fs::exists(backup() / ".shared-secret.txt"));
     EXPECT_EQ(session_->bootstrappedLocale(), "it_CH");
+    EXPECT_TRUE(fs::exists(downloads() / "N.zip")) << "an installation that never unpacked keeps the archive";
+    EXPECT_EQ(registration_->cachedPackageFileURL(), downloads() / "N.zip");
 }
 
 } // namespace

@@ -1,8 +1,17 @@
-// Kills at random moments: a child program downloads, installs and swaps packages A and B in turn,
-// starting every round with the start-up recovery; the parent kills it with SIGKILL and, as the
-// next start would, recovers the folders and checks that one whole package is live and nothing of
-// an unfinished download or installation stays. VITRANE_KILL_LOOP_KILLS sets how many kills
-// (scripts/kill-install-loop.sh runs 300), VITRANE_KILL_LOOP_PACKAGE_BYTES the packages' size.
+// Kills a program in the middle of its installations and swaps and checks every restart. A child
+// program downloads and installs packages A and B in turn (RegistrationManager) and swaps each in
+// with the program's own swaps: the idle-time one (flipStagedPackage, as ContentController runs it)
+// and, every other round, the registration's (swapStagedPackageIn, as the lifecycle's installation
+// runs it) followed by the installation of video set V1 or V2 (VideoManager). Every round begins
+// with recoverInstalledFolders, the function Lifecycle::launch runs for its folders (the launch
+// itself needs the display layer and would start its own sequences). The parent kills the child at
+// each fault point in turn (the child kills itself there, told by VITRANE_FAULT_POINT) and at
+// random moments, and, as the next start would, recovers the folders and checks that one whole
+// package and one whole video set are live (the staged ones when an update was staged) and that
+// nothing of an unfinished download or installation stays. VITRANE_KILL_LOOP_KILLS sets how many
+// kills in all, half at the fault points and half at random (scripts/kill-install-loop.sh runs
+// 300); without it every fault point is hit once and 8 random kills are run.
+// VITRANE_KILL_LOOP_PACKAGE_BYTES sets the packages' size.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -17,9 +26,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/folders/FolderSwap.h"
 #include "app/folders/PackageFolderRecovery.h"
 #include "app/folders/PackageLookup.h"
 #include "app/registration/tests/RegistrationTestSupport.h"
+#include "app/shell/PackageFolderOperations.h"
+#include "app/videos/VideoManager.h"
+#include "testsupport/ChildTestProgram.h"
 
 extern char** environ;
 
@@ -31,6 +44,9 @@ using registration_tests::RegistrationFixture;
 using vitrane::app::RegistrationManager;
 
 constexpr const char* rootVariable = "VITRANE_KILL_LOOP_ROOT";
+constexpr const char* faultPointVariable = "VITRANE_FAULT_POINT";
+// Random kills when VITRANE_KILL_LOOP_KILLS is not set.
+constexpr std::size_t defaultRandomKills = 8;
 
 std::size_t numberFrom(const char* variable, std::size_t fallback)
 {
@@ -40,9 +56,10 @@ std::size_t numberFrom(const char* variable, std::size_t fallback)
     return static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
 }
 
-vitrane::app::PackageFolderPaths pathsBelow(const fs::path& root)
+vitrane::app::InstalledFolderPaths pathsBelow(const fs::path& root)
 {
-    return {root / "packages", root / "packages-backup", root / "packages-staging", root / "caches" / "packages"};
+    return {{root / "packages", root / "packages-backup", root / "packages-staging", root / "caches" / "packages"},
+        root / "videos"};
 }
 
 // A package folder as its file names, sizes and the digest of its media: what a whole installation
@@ -67,7 +84,31 @@ std::optional<std::string> summaryOf(const fs::path& folder)
     return summary;
 }
 
-// The one package folder of the live folder, by name.
+// A video folder as its files with their bytes.
+std::optional<std::map<std::string, std::string>> videoFiles(const fs::path& folder)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return std::nullopt;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).generic_string()] = archivetests::readFile(entry.path());
+    }
+    return files;
+}
+
+// The name of the video set a folder holds ("current/set.txt"), if any.
+std::optional<std::string> videoSetIn(const fs::path& folder)
+{
+    std::ifstream file(folder / "current" / "set.txt");
+    std::string name;
+    if (file >> name)
+        return name;
+    return std::nullopt;
+}
+
+// The package folders of a folder, by name.
 std::vector<std::string> packageNames(const fs::path& packages)
 {
     std::vector<std::string> names;
@@ -89,6 +130,17 @@ std::optional<std::size_t> roundOf(const fs::path& root)
     return std::nullopt;
 }
 
+// The point the parent told the child to die at, read once.
+void stopAtFaultPoint(std::string_view point)
+{
+    static const std::string wanted = [] {
+        const char* text = std::getenv(faultPointVariable);
+        return std::string(text ? text : "");
+    }();
+    if (point == wanted)
+        std::raise(SIGKILL);
+}
+
 // ---- the child: installs and swaps until it is killed
 
 class PackageKillLoopChild : public RegistrationFixture {
@@ -102,10 +154,17 @@ protected:
         RegistrationFixture::SetUp();
         auto collaborators = serverCollaborators();
         collaborators.folder = [root = root_](vitrane::app::AppFolder kind) { return root / subPath(kind); };
-        collaborators.downloadFolder = pathsBelow(root_).downloads;
+        collaborators.downloadFolder = pathsBelow(root_).packages.downloads;
         collaborators.cdnConfiguration = server_.sessionConfiguration();
         registration_ = std::make_shared<RegistrationManager>(std::move(collaborators));
         session_->selectedStore = registration_tests::testStore();
+        vitrane::app::faultPointHandler().store(&stopAtFaultPoint);
+    }
+
+    void TearDown() override
+    {
+        vitrane::app::faultPointHandler().store(nullptr);
+        RegistrationFixture::TearDown();
     }
 
     void writeRound(std::size_t turn) const
@@ -121,35 +180,51 @@ protected:
 TEST_F(PackageKillLoopChild, InstallsAndSwapsUntilKilled)
 {
     const auto paths = pathsBelow(root_);
+    const auto& packages = paths.packages;
     std::map<std::string, std::string> digests;
     for (const auto* name : {"A", "B"}) {
         const auto archive = root_ / "served" / (std::string(name) + ".zip");
         server_.serveFile(std::string("/cdn/") + name + ".zip", archive);
         digests[name] = vitrane::app::md5HexDigest(archive).value();
     }
+    // The operations ContentController's idle-time swap runs when none are given, and the
+    // lifecycle's rename.
+    const auto files = std::make_shared<vitrane::app::PackageFolderOperations>();
+    const vitrane::app::FolderOperations operations{
+        .exists = [files](const fs::path& path) { return files->exists(path); },
+        .remove = [files](const fs::path& path) { return files->remove(path); },
+        .move = [files](const fs::path& from, const fs::path& to) { return files->move(from, to); },
+    };
+    const auto rename = [](const fs::path& from, const fs::path& to) {
+        std::error_code error;
+        fs::rename(from, to, error);
+        return error;
+    };
+    const auto videoDownloads = root_ / "caches" / "videos";
+    vitrane::app::VideoManager videos({session_, paths.videos, videoDownloads});
+
+    // Told to die at a point, the child ends on its own when it has passed every point without.
+    const bool armed = std::getenv(faultPointVariable) != nullptr;
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    for (std::size_t turn = 0; std::chrono::steady_clock::now() < until; ++turn) {
+    for (std::size_t turn = 0; std::chrono::steady_clock::now() < until && !(armed && turn == 4); ++turn) {
         // What every start does first.
-        (void)vitrane::app::recoverPackageFolders(paths);
+        (void)vitrane::app::recoverInstalledFolders(paths);
         writeRound(turn);
-        const auto live = packageNames(paths.packages);
+        const auto live = packageNames(packages.packages);
         const std::string next = live.size() == 1 && live[0] == "A.qvpkg" ? "B" : "A";
         ASSERT_TRUE(download(server_.baseURL() + "/cdn/" + next + ".zip", digests[next]).isSuccess());
         const auto installed = install();
         ASSERT_TRUE(installed.isSuccess()) << installed.error()->description();
-        std::error_code error;
         if (turn % 2 == 0) {
-            // The idle-time swap: the live folder becomes the backup, staging goes live.
-            fs::remove_all(paths.backup, error);
-            fs::rename(paths.packages, paths.backup, error);
-            fs::rename(paths.staging, paths.packages);
+            ASSERT_FALSE(vitrane::app::flipStagedPackage(packages, operations).has_value());
         } else {
-            // The registration's swap: the live folder set aside, staging in, the old one removed.
-            const auto aside = vitrane::app::setAsideFolder(paths.packages);
-            fs::remove_all(aside, error);
-            fs::rename(paths.packages, aside, error);
-            fs::rename(paths.staging, paths.packages);
-            fs::remove_all(aside);
+            ASSERT_FALSE(vitrane::app::swapStagedPackageIn(packages.packages, packages.staging, rename));
+            // The download area of the video set the installation puts in place of the other.
+            const std::string set = videoSetIn(paths.videos) == "V1" ? "V2" : "V1";
+            fs::remove_all(videoDownloads);
+            fs::copy(root_ / "video-sets" / set, videoDownloads, fs::copy_options::recursive);
+            videos.installVideos();
+            ASSERT_EQ(videoSetIn(paths.videos), set);
         }
     }
 }
@@ -158,31 +233,16 @@ TEST_F(PackageKillLoopChild, InstallsAndSwapsUntilKilled)
 
 class ChildProgram {
 public:
-    explicit ChildProgram(const fs::path& root)
+    // Without a fault point the child runs until it is killed.
+    explicit ChildProgram(const fs::path& root, std::optional<std::string_view> faultPoint = std::nullopt)
     {
-        const auto program = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=PackageKillLoopChild.*";
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string_view text(*entry);
-            if (!text.starts_with(rootVariable) && !text.starts_with("TMPDIR=") && !text.starts_with("GTEST_"))
-                environment.emplace_back(text);
-        }
-        environment.push_back(std::string(rootVariable) + "=" + root.string());
-        // What the child's fixtures leave when it is killed stays below the loop's folder.
-        environment.push_back("TMPDIR=" + (root / "tmp").string());
-        std::vector<char*> arguments{const_cast<char*>(program.c_str()), filter.data(), nullptr};
-        std::vector<char*> variables;
-        for (auto& text : environment)
-            variables.push_back(text.data());
-        variables.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const auto log = (root / "child.log").string();
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        spawned_ = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), variables.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        std::map<std::string, std::string> variables{{rootVariable, root.string()},
+            // What the child's fixtures leave when it is killed stays below the loop's folder.
+            {"TMPDIR", (root / "tmp").string()}};
+        // Without a point the child dies at none (an empty name is no point's).
+        variables.emplace(faultPointVariable, faultPoint ? std::string(*faultPoint) : std::string());
+        pid_ = testsupport::spawnThisTestProgram("PackageKillLoopChild.*", variables, root / "child.log");
+        spawned_ = pid_ > 0;
     }
     ~ChildProgram() { kill(); }
 
@@ -210,12 +270,31 @@ public:
         ended_ = true;
         return true;
     }
+    // Waits for the child to end on its own; whether it killed itself.
+    bool killedItself()
+    {
+        if (running()) {
+            ::waitpid(pid_, &status_, 0);
+            ended_ = true;
+        }
+        return spawned_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
+    }
 
 private:
     pid_t pid_ = -1;
     bool spawned_ = false;
     bool ended_ = false;
     int status_ = 0;
+};
+
+// What the next start must show, read before its recovery: a whole staged package or video copy
+// goes live, else what is live stays, else what was set aside comes back.
+struct Expected {
+    // Nothing: any whole package.
+    std::optional<std::string> package;
+    bool packageStaged = false;
+    std::optional<std::string> videos;
+    bool videosStaged = false;
 };
 
 class PackageKillLoop : public ::testing::Test {
@@ -227,6 +306,12 @@ protected:
         fs::create_directories(root() / "tmp");
         const auto bytes = numberFrom("VITRANE_KILL_LOOP_PACKAGE_BYTES", 2 * 1024 * 1024);
         std::mt19937 random(11);
+        const auto noise = [&](std::size_t size) {
+            std::string text(size, '\0');
+            for (auto& byte : text)
+                byte = static_cast<char>(random());
+            return text;
+        };
         for (const auto* name : {"A", "B"}) {
             const auto source = root() / "sources" / name;
             auto package = vitrane::core::Package::make();
@@ -234,19 +319,26 @@ protected:
             std::vector<archivetests::ZipEntry> entries{{std::string(name) + "/", ""}};
             for (const auto& [relative, content] : archivetests::filesBelow(source))
                 entries.push_back({std::string(name) + "/" + relative, content});
-            std::string noise(bytes, '\0');
-            for (auto& byte : noise)
-                byte = static_cast<char>(random());
-            entries.push_back({std::string(name) + "/media/noise.bin", noise});
+            entries.push_back({std::string(name) + "/media/noise.bin", noise(bytes)});
             archivetests::writeFile(root() / "served" / (std::string(name) + ".zip"), archivetests::makeZip(entries));
         }
+        for (const auto* name : {"V1", "V2"}) {
+            const auto set = root() / "video-sets" / name;
+            archivetests::writeFile(set / "current" / "set.txt", name);
+            archivetests::writeFile(
+                set / "current" / "playlist.json", R"({"landscape": [{"fileName": "clip.webm", "duration": 4}]})");
+            archivetests::writeFile(set / "current" / "clip.webm", noise(256 * 1024));
+            archivetests::writeFile(
+                set / "fallback" / "playlist.json", R"({"portrait": [{"fileName": "loop.webm", "duration": 2}]})");
+            archivetests::writeFile(set / "fallback" / "loop.webm", noise(64 * 1024));
+        }
         // A registered device before its first content: its secret and configuration only.
-        archivetests::writeFile(paths().packages / ".shared-secret.txt", "\"secret\"");
-        archivetests::writeFile(paths().packages / "Configuration.plist", "saved configuration");
+        archivetests::writeFile(paths().packages.packages / ".shared-secret.txt", "\"secret\"");
+        archivetests::writeFile(paths().packages.packages / "Configuration.plist", "saved configuration");
     }
 
     fs::path root() const { return folder_.path() / "loop"; }
-    vitrane::app::PackageFolderPaths paths() const { return pathsBelow(root()); }
+    vitrane::app::InstalledFolderPaths paths() const { return pathsBelow(root()); }
 
     // Runs the child until it has begun the given round, or ended; false when it ended first.
     bool runUntilRound(ChildProgram& child, std::size_t turn)
@@ -261,89 +353,178 @@ protected:
 
     std::string childLog() const { return archivetests::readFile(root() / "child.log"); }
 
-    // What the next start finds, after its recovery: one whole package, the device's own files,
-    // no staging, no folder set aside and no download.
-    void expectOneWholePackage(const std::map<std::string, std::string>& references)
-    {
-        const auto names = packageNames(paths().packages);
-        ASSERT_EQ(names.size(), 1u) << "one package is live, never none";
-        const auto& name = names.front();
-        ASSERT_TRUE(references.contains(name)) << name;
-        EXPECT_EQ(summaryOf(paths().packages / name), references.at(name)) << name << " is whole";
-        EXPECT_EQ(vitrane::app::installedPackageIn(paths().packages), paths().packages / name);
-        EXPECT_EQ(archivetests::readFile(paths().packages / ".shared-secret.txt"), "\"secret\"");
-        EXPECT_EQ(archivetests::readFile(paths().packages / "Configuration.plist"), "saved configuration");
-        EXPECT_FALSE(fs::exists(paths().staging));
-        EXPECT_FALSE(fs::exists(vitrane::app::setAsideFolder(paths().packages)));
-        std::error_code error;
-        EXPECT_TRUE(!fs::exists(paths().downloads) || fs::is_empty(paths().downloads, error)) << "no download stays";
-    }
-
-    testsupport::TempFolder folder_{"package-kill-loop"};
-};
-
-TEST_F(PackageKillLoop, EveryRestartShowsOneWholePackage)
-{
-    const auto kills = numberFrom("VITRANE_KILL_LOOP_KILLS", 8);
-
-    // Both packages installed once, undisturbed: what a whole one looks like, and how long a
-    // round takes.
-    std::map<std::string, std::string> references;
-    std::chrono::steady_clock::duration roundTime{};
+    // Both packages installed undisturbed: what a whole one looks like, and how long a round takes.
+    void learnWholePackages()
     {
         ChildProgram child(root());
         ASSERT_TRUE(child.spawned());
         ASSERT_TRUE(runUntilRound(child, 1)) << childLog();
         const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(runUntilRound(child, 3)) << childLog();
-        roundTime = (std::chrono::steady_clock::now() - started) / 2;
+        roundTime_ = (std::chrono::steady_clock::now() - started) / 2;
         child.kill();
+        (void)vitrane::app::recoverInstalledFolders(paths());
+        for (const auto& folder : {paths().packages.packages, paths().packages.backup}) {
+            for (const auto& name : packageNames(folder))
+                references_[name] = summaryOf(folder / name).value();
+        }
+        ASSERT_EQ(references_.size(), 2u);
+        expectWholeFolders({});
     }
-    (void)vitrane::app::recoverPackageFolders(paths());
-    for (const auto& folder : {paths().packages, paths().backup}) {
-        for (const auto& name : packageNames(folder))
-            references[name] = summaryOf(folder / name).value();
+
+    Expected expectedAfterKill() const
+    {
+        const auto& packages = paths().packages;
+        Expected expected;
+        if (vitrane::app::isStagingWhole(packages.staging)) {
+            if (const auto names = packageNames(packages.staging); names.size() == 1)
+                expected.package = names.front();
+            expected.packageStaged = true;
+        } else if (const auto names = packageNames(packages.packages); names.size() == 1) {
+            expected.package = names.front();
+        }
+        const auto videos = vitrane::app::folderSwapPaths(paths().videos);
+        if (vitrane::app::isStagingWhole(videos.incoming)) {
+            expected.videos = videoSetIn(videos.incoming);
+            expected.videosStaged = true;
+        } else if (fs::exists(videos.live)) {
+            expected.videos = videoSetIn(videos.live);
+        } else {
+            expected.videos = videoSetIn(videos.previous);
+        }
+        return expected;
     }
-    ASSERT_EQ(references.size(), 2u);
-    expectOneWholePackage(references);
+
+    // What the next start finds, after its recovery: one whole package (the expected one), the
+    // device's own files, one whole video set (the expected one), no staging, no folder set aside
+    // and no download.
+    void expectWholeFolders(const Expected& expected)
+    {
+        const auto& packages = paths().packages;
+        const auto names = packageNames(packages.packages);
+        ASSERT_EQ(names.size(), 1u) << "one package is live, never none";
+        const auto& name = names.front();
+        ASSERT_TRUE(references_.contains(name)) << name;
+        EXPECT_EQ(summaryOf(packages.packages / name), references_.at(name)) << name << " is whole";
+        if (expected.package) {
+            EXPECT_EQ(name, *expected.package) << (expected.packageStaged ? "the staged update is live" : "kept");
+        }
+        EXPECT_EQ(vitrane::app::installedPackageIn(packages.packages), packages.packages / name);
+        EXPECT_EQ(archivetests::readFile(packages.packages / ".shared-secret.txt"), "\"secret\"");
+        EXPECT_EQ(archivetests::readFile(packages.packages / "Configuration.plist"), "saved configuration");
+        EXPECT_FALSE(fs::exists(packages.staging));
+        EXPECT_FALSE(fs::exists(vitrane::app::setAsideFolder(packages.packages)));
+        std::error_code error;
+        EXPECT_TRUE(!fs::exists(packages.downloads) || fs::is_empty(packages.downloads, error)) << "no download stays";
+
+        const auto set = videoSetIn(paths().videos);
+        ASSERT_TRUE(set.has_value()) << "videos are live, never none";
+        EXPECT_EQ(videoFiles(paths().videos), videoFiles(root() / "video-sets" / *set)) << *set << " is whole";
+        if (expected.videos) {
+            EXPECT_EQ(set, expected.videos) << (expected.videosStaged ? "the whole copy is live" : "kept");
+        }
+        const auto videos = vitrane::app::folderSwapPaths(paths().videos);
+        EXPECT_FALSE(fs::exists(videos.incoming));
+        EXPECT_FALSE(fs::exists(videos.previous));
+    }
+
+    // The next start after a kill, and its checks.
+    void restart(const Expected& expected)
+    {
+        const auto recovered = vitrane::app::recoverInstalledFolders(paths());
+        EXPECT_TRUE(recovered.packages.problems.empty());
+        EXPECT_TRUE(recovered.videos.problems.empty());
+        ++recoveries_[recovered.packages.swap];
+        unfinishedStaging_ += recovered.packages.removedUnfinishedStaging ? 1 : 0;
+        downloadsRemoved_ += recovered.packages.removedDownloads;
+        stagedPackages_ += expected.packageStaged ? 1 : 0;
+        stagedVideos_ += expected.videosStaged ? 1 : 0;
+        expectWholeFolders(expected);
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(root() / "tmp", ignored))
+            fs::remove_all(entry.path(), ignored);
+    }
+
+    void report(std::size_t kills) const
+    {
+        using Swap = vitrane::app::PackageFolderRecovery::Swap;
+        const auto count = [&](Swap swap) { return recoveries_.contains(swap) ? recoveries_.at(swap) : 0; };
+        std::cout << "kills: " << kills << ", swaps finished: " << count(Swap::finished)
+                  << ", rolled back: " << count(Swap::rolledBack)
+                  << ", staged packages installed: " << count(Swap::stagedPackageInstalled)
+                  << ", staged updates kept: " << stagedPackages_ << ", whole video copies kept: " << stagedVideos_
+                  << ", unfinished staging removed: " << unfinishedStaging_
+                  << ", downloads removed: " << downloadsRemoved_ << std::endl;
+    }
+
+    testsupport::TempFolder folder_{"package-kill-loop"};
+    std::map<std::string, std::string> references_;
+    std::chrono::steady_clock::duration roundTime_{};
+    std::map<vitrane::app::PackageFolderRecovery::Swap, std::size_t> recoveries_;
+    std::size_t unfinishedStaging_ = 0;
+    std::size_t downloadsRemoved_ = 0;
+    std::size_t stagedPackages_ = 0;
+    std::size_t stagedVideos_ = 0;
+};
+
+// The child kills itself at each fault point in turn: every rename of both swaps, every step of the
+// registration's swap, the installation's mark and the video swap's steps.
+TEST_F(PackageKillLoop, EveryFaultPointRestartsWhole)
+{
+    const auto& points = vitrane::app::faultpoints::all;
+    const auto kills = std::max(points.size(), numberFrom("VITRANE_KILL_LOOP_KILLS", 0) / 2);
+    learnWholePackages();
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::map<std::string_view, std::size_t> hits;
+    for (std::size_t kill = 0; kill < kills && !HasFailure(); ++kill) {
+        const auto point = points[kill % points.size()];
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::string(point));
+        fs::remove(root() / "round");
+        ChildProgram child(root(), point);
+        ASSERT_TRUE(child.spawned());
+        ASSERT_TRUE(child.killedItself()) << "the child never reached the point:\n" << childLog();
+        ++hits[point];
+        restart(expectedAfterKill());
+        if ((kill + 1) % 25 == 0)
+            std::cout << "fault point kills so far: " << kill + 1
+                      << (HasFailure() ? ", failed" : ", every restart whole") << std::endl;
+    }
+    std::cout << "fault point hits:";
+    for (const auto point : points) {
+        std::cout << " " << point << " " << hits[point];
+        EXPECT_GE(hits[point], kills / points.size()) << point;
+    }
+    std::cout << std::endl;
+    report(kills);
+}
+
+// From the child's first round on, the moment is random over two rounds: start, download, unpack,
+// installation and swaps.
+TEST_F(PackageKillLoop, EveryRandomKillRestartsWhole)
+{
+    const auto given = numberFrom("VITRANE_KILL_LOOP_KILLS", 0);
+    const auto kills = given ? given - given / 2 : defaultRandomKills;
+    learnWholePackages();
+    ASSERT_FALSE(HasFatalFailure());
 
     std::mt19937 random(std::random_device{}());
-    std::map<vitrane::app::PackageFolderRecovery::Swap, std::size_t> recoveries;
-    std::size_t unfinishedStaging = 0;
-    std::size_t downloadsRemoved = 0;
     for (std::size_t kill = 0; kill < kills && !HasFailure(); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         fs::remove(root() / "round");
         ChildProgram child(root());
         ASSERT_TRUE(child.spawned());
-        // From the child's first round on, the moment is random over two rounds: start, download,
-        // unpack, installation and swap.
         ASSERT_TRUE(runUntilRound(child, 0)) << childLog();
-        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(roundTime * 2).count();
+        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(roundTime_ * 2).count();
         std::uniform_int_distribution<long long> moment(0, std::max<long long>(span, 1));
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ASSERT_TRUE(child.kill()) << "the child ended on its own:\n" << childLog();
-
-        // The next start.
-        const auto recovered = vitrane::app::recoverPackageFolders(paths());
-        EXPECT_TRUE(recovered.problems.empty());
-        ++recoveries[recovered.swap];
-        unfinishedStaging += recovered.removedUnfinishedStaging ? 1 : 0;
-        downloadsRemoved += recovered.removedDownloads;
-        expectOneWholePackage(references);
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(root() / "tmp", ignored))
-            fs::remove_all(entry.path(), ignored);
+        restart(expectedAfterKill());
         if ((kill + 1) % 25 == 0)
-            std::cout << "kills so far: " << kill + 1 << (HasFailure() ? ", failed" : ", every restart whole")
+            std::cout << "random kills so far: " << kill + 1 << (HasFailure() ? ", failed" : ", every restart whole")
                       << std::endl;
     }
-    using Swap = vitrane::app::PackageFolderRecovery::Swap;
-    std::cout << "kills: " << kills << ", swaps finished: " << recoveries[Swap::finished]
-              << ", rolled back: " << recoveries[Swap::rolledBack]
-              << ", staged packages installed: " << recoveries[Swap::stagedPackageInstalled]
-              << ", unfinished staging removed: " << unfinishedStaging << ", downloads removed: " << downloadsRemoved
-              << std::endl;
+    report(kills);
 }
 
 } // namespace

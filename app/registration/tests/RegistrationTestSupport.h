@@ -53,6 +53,12 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
+        useCDNConfiguration(server_.sessionConfiguration());
+    }
+
+    // Makes the manager afresh, its downloads with the configuration given.
+    void useCDNConfiguration(foundation::network::SessionConfiguration configuration)
+    {
         auto collaborators = serverCollaborators();
         collaborators.deviceFacts.deviceType = []() -> std::optional<std::string> { return "Desktop"; };
         collaborators.deviceFacts.zudAddress = [] { return std::optional<std::string>(); };
@@ -60,7 +66,7 @@ protected:
         collaborators.appVersion = "4.2.0";
         collaborators.folder = [this](vitrane::app::AppFolder kind) { return temp_.path() / subPath(kind); };
         collaborators.downloadFolder = downloads();
-        collaborators.cdnConfiguration = server_.sessionConfiguration();
+        collaborators.cdnConfiguration = std::move(configuration);
         registration_ = std::make_shared<RegistrationManager>(std::move(collaborators));
     }
 

@@ -1,6 +1,7 @@
 // Applying pending updates against the test content server: prices, packages, store hours,
 // configuration, and what is dropped.
 #include "app/folders/PackageFolderRecovery.h"
+#include "app/registration/tests/TrickleServer.h"
 #include "app/updates/tests/PushTestSupport.h"
 
 #include "app/updates/PricingData.h"
@@ -180,6 +181,49 @@ TEST_F(PushManagerUpdatesTest, APackageStagedBeforeARestartIsSwappedInByTheNextS
     EXPECT_FALSE(fs::exists(staging()));
     EXPECT_EQ(standard_->dictionaryForKey("contentStatusValues")->at("packageServerNotifyUUID"),
         platform::DefaultsValue("K2"));
+}
+
+// A content network that sends a byte a second holds no update for long: the low-speed limit fails
+// the download, the flag that drops every other package update goes with it, and the next update
+// is downloaded and staged, its archive removed once unpacked.
+TEST_F(PushManagerUpdatesTest, ATrickledPackageDownloadFailsAndTheNextUpdateIsStaged)
+{
+    auto configuration = server_.sessionConfiguration();
+    configuration.lowSpeedTimeForDownload = 2;
+    useCDNConfiguration(configuration);
+    push_ = makePushManager();
+    registration_tests::TrickleServer trickle(
+        "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", std::chrono::seconds(1));
+    ASSERT_TRUE(trickle.started());
+    session_->localContentStatusMap()->set(ContentAssetID::package, "K1");
+    session_->setBootstrappedStore(registration_tests::testStore());
+    const auto digest = servePackageArchive("N.zip", "N");
+    const auto answer = [&](const std::string& address) {
+        return testsupport::ScriptedAnswer{.body = R"({"packageId":"PKG-2","vastelCDNPackageURL":")" + address
+                + R"(","vastelCDNPackageMD5":")" + digest + "\"}"};
+    };
+    server_.script("GET", "/api/v1/device/update/package",
+        {answer(trickle.url("/cdn/N.zip")), answer(server_.baseURL() + "/cdn/N.zip")});
+
+    process({{ContentAssetID::package, "K2"}});
+    ASSERT_TRUE(waitUntil([&] { return all_->countStartingWith("Package update for K2 failed: ") == 1; }));
+    const auto messages = all_->messages();
+    const auto failed = std::ranges::find_if(
+        messages, [](const std::string& text) { return text.starts_with("Package update for K2 failed: "); });
+    ASSERT_NE(failed, messages.end());
+    EXPECT_NE(failed->find("too slow"), std::string::npos) << *failed;
+    EXPECT_FALSE(session_->isDownloadInProgress);
+    EXPECT_EQ(trickle.requests(), 1);
+    EXPECT_EQ(deviceToken(ContentAssetID::package), "K1");
+    EXPECT_TRUE(push_->pendingUpdates().empty());
+    EXPECT_TRUE(fs::is_empty(downloads())) << "the partial download is gone";
+
+    process({{ContentAssetID::package, "K3"}});
+    ASSERT_TRUE(waitUntil([&] { return lifecycle_->mode().isPackageFlipPrepared(); }));
+    EXPECT_EQ(deviceToken(ContentAssetID::package), "K3");
+    EXPECT_TRUE(fs::is_directory(staging() / "N.qvpkg"));
+    EXPECT_TRUE(fs::is_empty(downloads())) << "the unpacked archive is removed";
+    EXPECT_FALSE(session_->isDownloadInProgress);
 }
 
 TEST_F(PushManagerUpdatesTest, StoreHoursAreKeptBeforeTheirTokenIsRecorded)

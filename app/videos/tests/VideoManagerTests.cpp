@@ -1,15 +1,29 @@
 #include "app/videos/VideoManager.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/folders/FolderSwap.h"
 #include "app/videos/tests/VideoTestSupport.h"
+#include "foundation/extensions/HexDigits.h"
+#include "foundation/extensions/PercentDecoding.h"
 #include "foundation/logging/Configuration.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/MutexPolicy.h"
+#include "testsupport/ChildTestProgram.h"
 #include "testsupport/logging/LogRecorder.h"
 #include "testsupport/viewengine/SystemEventRecorder.h"
+
+extern char** environ;
 
 namespace videos_tests {
 namespace {
@@ -206,6 +220,108 @@ TEST_F(VideoManagerTest, AFailedInstallKeepsTheInstalledVideos)
         EXPECT_EQ(readText(installed() / "current" / "a.webm"), "A") << test.name;
         EXPECT_FALSE(fs::exists(installed() / "current" / "new.webm")) << test.name;
         EXPECT_FALSE(session_->videoInstallDate().has_value()) << test.name;
+    }
+}
+
+// Addresses of paths with a space, "%" or "#" (which an address would read as an escape or a
+// fragment) lead back to the file.
+TEST_F(VideoManagerTest, FileURLsEscapeThePathAndLeadBackToTheFile)
+{
+    const std::string clip = "clip #1 50%.webm";
+    for (const std::string name : {"with space", "100%", "take#2", "a %20 b#c"}) {
+        const auto folder = temp_.path() / name;
+        writeText(folder / "p.json", R"({"landscape": [{"fileName": ")" + clip + R"(", "duration": 1}]})");
+        writeText(folder / clip, "C");
+        const auto playlist = parse(folder, {"p.json", clip});
+        ASSERT_TRUE(playlist.isSuccess()) << name << ": " << playlist.error().description();
+        const auto url = playlist.value().landscape->front().url.value_or("");
+        ASSERT_TRUE(url.starts_with("file:///")) << url;
+        EXPECT_EQ(url.find_first_of(" #?"), std::string::npos) << url;
+        for (auto at = url.find('%'); at != std::string::npos; at = url.find('%', at + 1)) {
+            EXPECT_TRUE(at + 2 < url.size() && foundation::hexDigitValue(url[at + 1]) >= 0
+                && foundation::hexDigitValue(url[at + 2]) >= 0)
+                << "every \"%\" starts an escape: " << url;
+        }
+        EXPECT_EQ(fs::path(foundation::percentDecoded(std::string_view(url).substr(7))), folder / clip) << url;
+    }
+}
+
+// ---- A kill in the middle of an installation
+
+constexpr const char* swapRootVariable = "VITRANE_VIDEO_SWAP_ROOT";
+constexpr const char* faultPointVariable = "VITRANE_FAULT_POINT";
+
+void stopAtFaultPoint(std::string_view point)
+{
+    static const std::string wanted = [] {
+        const char* text = std::getenv(faultPointVariable);
+        return std::string(text ? text : "");
+    }();
+    if (point == wanted)
+        std::raise(SIGKILL);
+}
+
+// Run by the test below in a program of its own: installs the download area's videos, killed at
+// the fault point it is given.
+TEST(VideoSwapChild, InstallsUntilKilled)
+{
+    const char* root = std::getenv(swapRootVariable);
+    if (!root)
+        GTEST_SKIP() << "run by the kill test only";
+    vitrane::app::faultPointHandler().store(&stopAtFaultPoint);
+    VideoManager({nullptr, fs::path(root) / "data" / "videos", fs::path(root) / "cache" / "videos"}).installVideos();
+}
+
+// This test program run as the child above; its status once it ended.
+int runSwapChild(const fs::path& root, std::string_view point)
+{
+    const pid_t child = testsupport::spawnThisTestProgram("VideoSwapChild.*",
+        {{swapRootVariable, root.string()}, {faultPointVariable, std::string(point)}}, root / "child.log");
+    int status = -1;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return status;
+}
+
+// Killed after the copy is whole, between the renames or after them, the next start's recovery
+// shows the new videos whole, and nothing is left beside them.
+TEST_F(VideoManagerTest, AKillInTheSwapLeavesTheNextStartTheNewVideosWhole)
+{
+    namespace points = vitrane::app::faultpoints;
+    for (const auto point : {points::videosIncomingWhole, points::videosLiveSetAside, points::videosIncomingLive}) {
+        SCOPED_TRACE(std::string(point));
+        fs::remove_all(installed());
+        installFolder(ZMMItem::ZMMType::current);
+        writeText(downloads() / "current" / "playlist.json", twoClipPlaylist);
+        writeText(downloads() / "current" / "a.webm", "A2");
+        writeText(downloads() / "current" / "b.webm", "B2");
+
+        const int status = runSwapChild(temp_.path(), point);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended otherwise (" << status << "):\n"
+            << readText(temp_.path() / "child.log");
+        fs::remove(temp_.path() / "child.log");
+
+        // The next start.
+        const auto recovered = vitrane::app::recoverFolderSwap(vitrane::app::folderSwapPaths(installed()));
+        EXPECT_TRUE(recovered.problems.empty());
+        const auto playlist = manager_.downloadedPlaylist(ZMMItem::ZMMType::current);
+        ASSERT_TRUE(playlist.has_value());
+        const auto current = installedType(ZMMItem::ZMMType::current);
+        EXPECT_EQ(playlist->portrait->front().url, fileURL(current / "a.webm"));
+        EXPECT_EQ(playlist->landscape->front().url, fileURL(current / "b.webm"));
+        EXPECT_EQ(readText(current / "a.webm"), "A2");
+        EXPECT_EQ(readText(current / "b.webm"), "B2");
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(installed()))
+            files.push_back(fs::relative(entry.path(), installed()));
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(
+            files, (std::vector<fs::path>{"current", "current/a.webm", "current/b.webm", "current/playlist.json"}));
+        std::vector<fs::path> besides;
+        for (const auto& entry : fs::directory_iterator(installed().parent_path()))
+            besides.push_back(entry.path().filename());
+        EXPECT_EQ(besides, std::vector<fs::path>{"videos"});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "content/archive/ArchiveError.h"
 #include "content/archive/ZipExtraction.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
+#include "content/archive/tests/Zip64TestArchive.h"
 #include "testsupport/TempFolder.h"
 
 using namespace vitrane::core;
@@ -86,6 +87,78 @@ TEST_F(ZipExtractionTest, UnsafeOrOversizedArchivesAreRefusedBeforeAnythingIsWri
                 << test.what;
             EXPECT_FALSE(fs::exists("/tmp/absolute.json")) << test.what;
         }
+}
+
+// minizip misreads every entry here (a size of 4294967295, a stored entry read past its end, no
+// local header at the marked offset); each unpacks whole, from a file and from memory, and the
+// limit counts its true size.
+TEST_F(ZipExtractionTest, Zip64EntriesUnpackWithTheirTrueSizes)
+{
+    const auto forced = zip64tests::sampleBytes(200000, 1);
+    const auto stored = zip64tests::sampleBytes(70000, 2);
+    const auto archive = zip64tests::zip64Archive({
+        {.name = "en_US.json", .bytes = forced, .otherBlocksFirst = true},
+        {.name = "images/stored.bin", .bytes = stored, .deflated = false, .marksCompressedSize = true},
+        {.name = "every.txt", .bytes = "every field", .marksCompressedSize = true, .marksOffset = true},
+    });
+    const auto path = folder_.path() / "archive.zip";
+    writeFile(path, archive);
+    const auto extract = [&](int way, const ArchiveLimits& limits) {
+        ExtractedItems written;
+        switch (way) {
+        case 0:
+            return extractZipArchive(path, destination(), limits);
+        case 1:
+            return extractZipArchive(std::string_view(archive), destination(), limits);
+        default:
+            auto failure = extractZipArchive(std::string_view(archive), destination(), limits, written);
+            EXPECT_EQ(written.files.size(), failure ? 0u : 3u);
+            return failure;
+        }
+    };
+    for (const int way : {0, 1, 2}) {
+        fs::remove_all(destination());
+        fs::create_directories(destination());
+        const auto failure = extract(way, {.maximumTotalBytes = 270011});
+        ASSERT_FALSE(failure) << way << ": " << failure->description();
+        EXPECT_TRUE(filesBelow(destination())
+            == (std::map<std::string, std::string>{
+                {"en_US.json", forced}, {"images/", ""}, {"images/stored.bin", stored}, {"every.txt", "every field"}}))
+            << way;
+
+        const auto refused = extract(way, {.maximumTotalBytes = 270010});
+        ASSERT_TRUE(refused && refused->is<ArchiveError>()) << way;
+        EXPECT_EQ(*refused->as<ArchiveError>(), (ArchiveError{ArchiveError::Kind::tooLarge, "every.txt"})) << way;
+    }
+}
+
+TEST_F(ZipExtractionTest, BrokenZip64EntriesAreRefusedNamingTheEntry)
+{
+    struct Case {
+        const char* what;
+        zip64tests::Entry entry;
+        // Found before anything is written, or only while the entry is read.
+        bool foundFirst;
+    };
+    const std::vector<Case> cases = {
+        {"marked without the field", {.name = "b.txt", .bytes = "b", .zip64FieldBytes = 0}, true},
+        {"field too short", {.name = "b.txt", .bytes = "b", .marksCompressedSize = true, .zip64FieldBytes = 12}, true},
+        {"wrong checksum", {.name = "b.txt", .bytes = "b", .announcedCrc = 7}, false},
+        {"more bytes than announced", {.name = "b.txt", .bytes = std::string(100, 'b'), .announcedSize = 10}, false},
+        {"fewer bytes than announced", {.name = "b.txt", .bytes = std::string(10, 'b'), .announcedSize = 100}, false},
+    };
+    for (const auto& test : cases) {
+        fs::remove_all(destination());
+        fs::create_directories(destination());
+        const auto archive = zip64tests::zip64Archive({{.name = "a.txt", .bytes = "a"}, test.entry});
+        const auto failure = extractZipArchive(std::string_view(archive), destination());
+        ASSERT_TRUE(failure && failure->is<ArchiveError>()) << test.what;
+        EXPECT_EQ(*failure->as<ArchiveError>(), (ArchiveError{ArchiveError::Kind::damaged, "b.txt"})) << test.what;
+        const std::map<std::string, std::string> written = test.foundFirst
+            ? std::map<std::string, std::string>{}
+            : std::map<std::string, std::string>{{"a.txt", "a"}};
+        EXPECT_EQ(filesBelow(destination()), written) << test.what;
+    }
 }
 
 TEST_F(ZipExtractionTest, LinksAlreadyInTheDestinationAreNotFollowed)

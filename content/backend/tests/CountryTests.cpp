@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +20,24 @@ Country country(std::string name, std::string code2, std::string code3 = "XXX")
 {
     return Country{std::move(name), std::move(code2), std::move(code3), std::nullopt, std::nullopt};
 }
+
+// Every member, not only the codes equality compares.
+auto members(const Country& country)
+{
+    return std::tie(
+        country.countryName, country.countryCode2L, country.countryCode3L, country.locales, country.defaultLocale);
+}
+
+// Puts the shared placeholders back as they were, for the tests after this one.
+struct SharedCountriesRestored {
+    Country empty = Country::empty();
+    Country unitedStates = Country::unitedStates();
+    ~SharedCountriesRestored()
+    {
+        Country::setEmpty(empty);
+        Country::setUnitedStates(unitedStates);
+    }
+};
 } // namespace
 
 TEST(Country, EqualByCodesAndFlaggedByExactCode)
@@ -73,4 +94,44 @@ TEST(Country, ReadsStrictlyAndLeavesAbsentOptionalsOut)
     const auto back = decode<Country>(written).value();
     EXPECT_EQ(back.locales, us.locales);
     EXPECT_EQ(back.defaultLocale, "en_US");
+}
+
+TEST(Country, SharedPlaceholdersAreWrittenForEveryLaterReaderOnAnyThread)
+{
+    const SharedCountriesRestored restored;
+    const Country canada{"Canada", "CA", "CAN", std::vector<std::string>{"en_CA", "fr_CA"}, "en_CA"};
+    const Country none{"None", "", "", std::vector<std::string>{}, ""};
+    const auto readBefore = Country::unitedStates();
+
+    Country::setUnitedStates(canada);
+    Country::setEmpty(none);
+    EXPECT_EQ(members(Country::unitedStates()), members(canada));
+    EXPECT_EQ(members(Country::empty()), members(none));
+    std::thread([&] {
+        EXPECT_EQ(members(Country::unitedStates()), members(canada));
+        EXPECT_EQ(members(Country::empty()), members(none));
+    }).join();
+    // A copy read before the write keeps its value.
+    EXPECT_EQ(members(readBefore), members(restored.unitedStates));
+
+    // Written on one thread while others read: every read is one whole value or the other.
+    const Country mexico{"Mexico", "MX", "MEX", std::vector<std::string>{"es_MX"}, "es_MX"};
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 2; ++reader)
+        readers.emplace_back([&] {
+            do {
+                const auto read = Country::unitedStates();
+                if (members(read) != members(canada) && members(read) != members(mexico))
+                    ++torn;
+            } while (writing);
+        });
+    for (int write = 0; write < 2000; ++write)
+        Country::setUnitedStates(write % 2 ? canada : mexico);
+    writing = false;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(members(Country::unitedStates()), members(canada));
 }

@@ -245,8 +245,8 @@ TEST(ContentEntityTagMap, KeysByTwoCharacterGeoAndProjectSelection)
 
 TEST(Country, SharedConstants)
 {
-    static_assert(std::is_same_v<decltype(Country::empty()), const Country&>);
-    static_assert(std::is_same_v<decltype(Country::unitedStates()), const Country&>);
+    static_assert(std::is_same_v<decltype(Country::empty()), Country>);
+    static_assert(std::is_same_v<decltype(Country::unitedStates()), Country>);
     EXPECT_EQ(Country::unitedStates(), (Country{"USA!", "US", "USA", std::nullopt, std::nullopt}));
     EXPECT_NE(Country::unitedStates(), (Country{"United States", "US", "US", std::nullopt, std::nullopt}));
     const auto& us = Country::unitedStates();
@@ -257,7 +257,6 @@ TEST(Country, SharedConstants)
     EXPECT_TRUE(empty.countryName.empty() && empty.countryCode2L.empty() && empty.countryCode3L.empty());
     EXPECT_EQ(empty.locales, std::vector<std::string>{});
     EXPECT_EQ(empty.defaultLocale, "");
-    EXPECT_EQ(&Country::empty(), &empty);
 }
 
 namespace {

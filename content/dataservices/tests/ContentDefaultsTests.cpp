@@ -440,6 +440,15 @@ const std::vector<DefaultsRow>& defaultsRows()
                 EXPECT_FALSE(provider->customEntry("anything").has_value());
                 testsupport::drainMainLoop();
             }},
+        {"EnvironmentContentProvider::CustomEntryDescriptor",
+            [] {
+                // A custom entry moves its target onto the asking provider's product unless told not to.
+                const EnvironmentContentProvider::CustomEntryDescriptor descriptor;
+                EXPECT_EQ(descriptor.identifier, "");
+                EXPECT_TRUE(descriptor.collectionEntries.empty());
+                EXPECT_TRUE(descriptor.replaceForCurrentDevice);
+                EXPECT_EQ(descriptor.contentType, EnvironmentContentProvider::ContentType::content);
+            }},
         {"PackageContentProvider",
             [] {
                 const auto provider = PackageContentProvider::make(Package::make());
@@ -459,11 +468,7 @@ const std::vector<DefaultsRow>& defaultsRows()
                 EXPECT_EQ(SimulatorBridge::messagesForScovel, "messagesForScovel");
                 testsupport::drainMainLoop();
             }},
-        {"Country.empty",
-            [] {
-                EXPECT_TRUE(isEmptyCountry(Country::empty()));
-                EXPECT_EQ(&Country::empty(), &Country::empty());
-            }},
+        {"Country.empty", [] { EXPECT_TRUE(isEmptyCountry(Country::empty())); }},
     };
     return rows;
 }

@@ -48,7 +48,15 @@ TEST(SessionDownloadLeftovers, ADownloadCutShortByAFullDiskLeavesNoFile)
 {
     testsupport::FullDisk disk(1024 * 1024);
     networktests::LoopbackServer server;
-    server.answer("/package.zip", std::string(256 * 1024, 'p'));
+    // Without an announced length, which the full disk would refuse before a byte: the writes fail.
+    server.server().Get("/package.zip", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+            const std::string body(256 * 1024, 'p');
+            sink.write(body.data(), body.size());
+            sink.done();
+            return true;
+        });
+    });
     server.start();
     auto session = Session::make(SessionConfiguration::defaultConfiguration());
     ASSERT_TRUE(session);

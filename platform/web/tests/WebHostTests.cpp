@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <webkit/webkit.h>
+
 #include <fstream>
 
 #include "platform/gtk/WindowHost.h"
@@ -279,6 +281,25 @@ app.postMessage("x".repeat(64 * 1024 * 1024)).then(v => { window.huge = v; }, e 
     EXPECT_TRUE(waitForValue(*host, "window.big", R"("The message is too large.")"));
     EXPECT_TRUE(waitForValue(*host, "window.huge", R"("The message is too large.")"));
     EXPECT_EQ(sizes, std::vector<std::size_t>{1000});
+
+    // Lists and objects too; none of these is written out whole to be measured: a message is
+    // written only when it may fit, and one that then proves too long by its escapes (600 quotes
+    // are 1202 bytes of JSON) is a bounded copy.
+    evaluate(*host, R"(const post = window.webkit.messageHandlers.app;
+const cases = {list: new Array(2 * 1024 * 1024).fill(0), nested: {text: "x".repeat(64 * 1024 * 1024)},
+    keys: Object.fromEntries(Array.from({length: 200000}, (_, i) => ["k" + i, i])), escaped: '"'.repeat(600),
+    object: {ask: "x".repeat(900)}};
+window.replies = {};
+for (const [name, body] of Object.entries(cases))
+    post.postMessage(body).then(v => { window.replies[name] = v; }, e => { window.replies[name] = e.message; }); 0)");
+    ASSERT_TRUE(waitForValue(*host, "Object.keys(window.replies).length", "5"))
+        << evaluate(*host, "JSON.stringify(window.replies)").json;
+    EXPECT_EQ(evaluate(*host, "JSON.stringify(window.replies, Object.keys(window.replies).sort())").json,
+        R"("{\"escaped\":\"The message is too large.\",\"keys\":\"The message is too large.\",)"
+        R"(\"list\":\"The message is too large.\",\"nested\":\"The message is too large.\",)"
+        R"(\"object\":\"taken\"}")");
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1000, 910}));
+    EXPECT_EQ(host->longestMessageText(), 1202u);
 }
 
 TEST(WebHost, APackagePageLoadsItsFilesThroughTheSchemeAndNothingOutsideItsFolder)
@@ -349,4 +370,47 @@ TEST(WebHost, HeadlessItDrawsAStandInAndInAWindowThePageItself)
     ASSERT_TRUE(runMainLoopUntil([&] { return snapshot.has_value(); }, pageDeadline));
     EXPECT_EQ(snapshot->width(), 300);
     EXPECT_TRUE(sameColor(snapshot->pixel(150, 100), blue, 0.03));
+}
+
+// A page whose web process ends (here ended by the test, as a crash would) leaves the program
+// running and shows the error page in its place, at the same address; the next page loads in a new
+// process.
+TEST(WebHost, APageWhoseProcessEndsShowsTheErrorPageAndTheNextPageLoads)
+{
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    std::vector<platform::web::LoadEvent> ended;
+    host->setLoadHandler([&](const platform::web::LoadEvent& event) {
+        if (event.kind == platform::web::LoadEvent::Kind::processEnded)
+            ended.push_back(event);
+    });
+    host->loadHtml("<body style='margin:0;background:rgb(0,128,255)'></body>", "https://example.invalid/first");
+    ASSERT_TRUE(waitForLoad(*host));
+    auto window = platform::gtk::WindowHost::create(
+        host->view().frame(300, 200), platform::gtk::WindowOptions{.size = Size{300, 200}});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    const Color blue = Color::rgb(0, 128 / 255.0, 1);
+    ASSERT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window, [&](const Bitmap& shot) { return sameColor(shot.pixel(150, 100), blue, 0.03); }, pageDeadline));
+
+    webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(host->widget()));
+    ASSERT_TRUE(runMainLoopUntil([&] { return !ended.empty(); }, pageDeadline));
+    EXPECT_EQ(ended.front().uri, "https://example.invalid/first");
+    EXPECT_EQ(ended.front().error, "The page's process ended.");
+    EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("The page's process ended.")"));
+    EXPECT_EQ(host->uri(), "https://example.invalid/first");
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window, [&](const Bitmap& shot) { return sameColor(shot.pixel(150, 150), Color::white(), 0.03); },
+        pageDeadline))
+        << window->screenshot().pixel(150, 150).description();
+
+    host->loadHtml("<body style='margin:0;background:rgb(255,0,0)'></body>", "https://example.invalid/second");
+    EXPECT_TRUE(runMainLoopUntil(
+        [&] { return !host->isLoading() && host->uri() == "https://example.invalid/second"; }, pageDeadline));
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window, [&](const Bitmap& shot) { return sameColor(shot.pixel(150, 100), Color::rgb(1, 0, 0), 0.03); },
+        pageDeadline))
+        << window->screenshot().pixel(150, 100).description();
+    EXPECT_EQ(ended.size(), 1u);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +42,29 @@ std::string parseError(const std::string& text)
 {
     auto parsed = StyleSheetStore::fromText(text);
     return parsed.isFailure() ? parsed.error().description() : "ok";
+}
+
+// The CPU time this thread has spent, in nanoseconds: a loaded machine stretches the wall clock,
+// not this.
+std::int64_t threadCPUTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// The least CPU time of a few parses of a sheet whose one value has `size` characters.
+std::int64_t parseCost(std::size_t size)
+{
+    const std::string text = "p { \"a\": \"" + std::string(size, 'v') + "\" }";
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto started = threadCPUTime();
+        const auto sheet = StyleSheetStore::fromText(text);
+        least = std::min(least, threadCPUTime() - started);
+        EXPECT_TRUE(sheet.isSuccess());
+    }
+    return least;
 }
 
 } // namespace
@@ -125,12 +151,17 @@ TEST(StyleSheetParserTests, LongValuesReadInOnePassAndOversizedSheetsAreRefused)
         return usage.ru_maxrss;
     };
     const long peakBefore = peakKiB();
-    const auto started = std::chrono::steady_clock::now();
     const auto sheet = StyleSheetStore::fromText(text);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_LT(peakKiB() - peakBefore, 12 * 1024);
     ASSERT_TRUE(sheet.isSuccess()) << sheet.error().description();
     EXPECT_EQ(sheet.value().stringValue("p", "a"), value);
+    // One pass costs in proportion to the text: four times the text takes about four times the
+    // CPU time, where work per character over the rest of the text would take sixteen times.
+    const std::size_t size = 250'000;
+    const auto shorter = parseCost(size);
+    const auto longer = parseCost(4 * size);
+    EXPECT_LT(longer, 8 * shorter) << "CPU time " << shorter << " ns for " << size << " characters, " << longer
+                                   << " ns for " << 4 * size;
 
     // Past the limit a sheet is refused whole, a file by its size before it is read.
     const std::string oversized = "p { \"a\": \"" + std::string(StyleSheetStore::maximumSheetBytes, 'v') + "\" }";

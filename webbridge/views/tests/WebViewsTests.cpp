@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <gst/gst.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <fstream>
@@ -180,6 +181,38 @@ window.webkit.messageHandlers.SignKit.postMessage({action: "getDeviceInfo"})
     Session::shared().sendMessage(*serializedData(event), SessionMessageOption::allWebViews());
     EXPECT_TRUE(waitForValue(host, "window.received.length", "1"));
     EXPECT_EQ(receivedEvents(host), std::vector<std::string>{"viewDidAppear"});
+}
+
+// A package page whose web process ends (here ended by the test, as a crash would) shows the error
+// page in its web view while the program goes on; loading the view again brings the package's page
+// back, in a new process.
+TEST_F(WebViews, APageWhoseProcessEndsShowsTheErrorPageUntilItIsLoadedAgain)
+{
+    const auto view = handOut();
+    ASSERT_TRUE(view);
+    const auto window = show(view);
+    ASSERT_TRUE(window);
+    auto& host = view->wkWebView()->host();
+    const auto shows = [&](platform::ui::Color color) {
+        return testsupport::gtk::waitForScreenshot(
+            *window,
+            [&](const platform::ui::Bitmap& shot) {
+                return testsupport::ui::sameColor(shot.pixel(100, 100), color, 0.03);
+            },
+            pageDeadline);
+    };
+    const auto blue = platform::ui::Color::rgb(0, 128 / 255.0, 1);
+    ASSERT_TRUE(shows(blue));
+
+    webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(host.widget()));
+    EXPECT_TRUE(waitForValue(host, "document.body.textContent", R"("The page's process ended.")"));
+    EXPECT_EQ(host.uri(), "signkit:/dist/index.html");
+    EXPECT_TRUE(shows(platform::ui::Color::white())) << window->screenshot().pixel(100, 100).description();
+
+    view->reload();
+    EXPECT_TRUE(waitForValue(host, "Array.isArray(window.received)", "true"));
+    EXPECT_TRUE(shows(blue)) << window->screenshot().pixel(100, 100).description();
+    EXPECT_EQ(host.uri(), "signkit:/dist/index.html");
 }
 
 TEST_F(WebViews, OneIdentifierBuildsOneWebViewAndATakenOverPageIsNotLoadedAgain)

@@ -1,0 +1,194 @@
+#include "platform/gtk/DisplayIdleTimeSource.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/gtk/Gtk.h"
+#include "platform/gtk/X11IdleTimeSource.h"
+#include "platform/time/Clock.h"
+#include "platform/ui/runtime/MainThread.h"
+
+namespace platform::gtk {
+
+namespace {
+
+constexpr const char* watchedKey = "vitrane-idle-watch";
+
+double uptimeSeconds()
+{
+    return std::chrono::duration<double>(Clock::current().uptime()).count();
+}
+
+// The last input any window of the program received, as uptime seconds.
+double& lastWindowInput()
+{
+    static double last = 0;
+    return last;
+}
+
+gboolean noteInput(GtkEventControllerLegacy*, GdkEvent* event, gpointer)
+{
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCHPAD_SWIPE:
+    case GDK_TOUCHPAD_PINCH:
+    case GDK_TOUCHPAD_HOLD:
+        lastWindowInput() = uptimeSeconds();
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+void watchWindow(GtkWindow* window)
+{
+    if (g_object_get_data(G_OBJECT(window), watchedKey))
+        return;
+    GtkEventController* events = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(events, GTK_PHASE_CAPTURE);
+    g_signal_connect(events, "event", G_CALLBACK(noteInput), nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(window), events);
+    g_object_set_data(G_OBJECT(window), watchedKey, GINT_TO_POINTER(1));
+}
+
+void watchToplevels(GListModel* toplevels, guint position, guint, guint added, gpointer)
+{
+    for (guint index = position; index < position + added; ++index) {
+        if (auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index))) {
+            watchWindow(window);
+            g_object_unref(window);
+        }
+    }
+}
+
+// Every window of the program, those open now and those opened later, notes its input.
+void watchEveryWindow()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    lastWindowInput() = uptimeSeconds();
+    GListModel* toplevels = gtk_window_get_toplevels();
+    watchToplevels(toplevels, 0, 0, g_list_model_get_n_items(toplevels), nullptr);
+    g_signal_connect(toplevels, "items-changed", G_CALLBACK(watchToplevels), nullptr);
+}
+
+constexpr const char* gnomeIdleMonitor = "org.gnome.Mutter.IdleMonitor";
+
+// The session's own idle monitor, when GNOME's is on the session bus.
+GDBusConnection* gnomeIdleMonitorBus()
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return nullptr;
+    GVariant* owner = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", gnomeIdleMonitor), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (owner) {
+        g_variant_get(owner, "(b)", &owned);
+        g_variant_unref(owner);
+    }
+    if (!owned) {
+        g_object_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
+} // namespace
+
+struct DisplayIdleTimeSource::Impl {
+    bool decided = false;
+    std::string kind = "none";
+    std::unique_ptr<IdleTimeSource> x11;
+    GDBusConnection* gnome = nullptr;
+
+    ~Impl()
+    {
+        if (gnome)
+            g_object_unref(gnome);
+    }
+
+    void decide()
+    {
+        if (decided)
+            return;
+        decided = true;
+        if (!initializeGtk())
+            return;
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display)
+            return;
+#ifdef GDK_WINDOWING_X11
+        if (GDK_IS_X11_DISPLAY(display)) {
+            x11 = makeX11IdleTimeSource(gdk_display_get_name(display));
+            kind = "x11";
+            return;
+        }
+#endif
+        if ((gnome = gnomeIdleMonitorBus())) {
+            kind = "gnome";
+            return;
+        }
+        watchEveryWindow();
+        kind = "windows";
+    }
+
+    std::optional<double> gnomeIdleSeconds()
+    {
+        GVariant* reply = g_dbus_connection_call_sync(gnome, gnomeIdleMonitor, "/org/gnome/Mutter/IdleMonitor/Core",
+            gnomeIdleMonitor, "GetIdletime", nullptr, G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NONE, 500, nullptr,
+            nullptr);
+        if (!reply)
+            return std::nullopt;
+        guint64 milliseconds = 0;
+        g_variant_get(reply, "(t)", &milliseconds);
+        g_variant_unref(reply);
+        return static_cast<double>(milliseconds) / 1000.0;
+    }
+};
+
+DisplayIdleTimeSource::DisplayIdleTimeSource()
+    : impl_(std::make_unique<Impl>())
+{
+}
+
+DisplayIdleTimeSource::~DisplayIdleTimeSource() = default;
+
+std::optional<double> DisplayIdleTimeSource::idleSeconds()
+{
+    ui::requireMainThread("DisplayIdleTimeSource");
+    impl_->decide();
+    if (impl_->x11)
+        return impl_->x11->idleSeconds();
+    if (impl_->gnome)
+        return impl_->gnomeIdleSeconds();
+    if (impl_->kind == "windows")
+        return std::max(0.0, uptimeSeconds() - lastWindowInput());
+    return std::nullopt;
+}
+
+std::string DisplayIdleTimeSource::kind()
+{
+    ui::requireMainThread("DisplayIdleTimeSource");
+    impl_->decide();
+    return impl_->kind;
+}
+
+} // namespace platform::gtk

@@ -1,0 +1,182 @@
+#include "testsupport/gtk/WaylandCompositor.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace testsupport::gtk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* unprivilegedUser = "vitrane-wayland";
+
+// Runs `argv` in a process group of its own with `environment` added, its output into `log`;
+// as `user` when given (the caller being root). Returns the child's process, or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+    const fs::path& log, const passwd* user, const fs::path& folder)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    setpgid(0, 0);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+    }
+    const int none = ::open("/dev/null", O_RDONLY);
+    if (none >= 0)
+        dup2(none, STDIN_FILENO);
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
+    if (chdir(folder.c_str()) != 0)
+        _exit(126);
+    if (user) {
+        setenv("HOME", folder.c_str(), 1);
+        setenv("USER", user->pw_name, 1);
+        if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)
+            _exit(126);
+    }
+    std::vector<char*> args;
+    for (const auto& argument : argv)
+        args.push_back(const_cast<char*>(argument.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// Runs a short command to its end; its exit status, or -1.
+int run(
+    const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment, const fs::path& folder)
+{
+    const pid_t child = spawn(argv, environment, folder / "commands.log", nullptr, folder);
+    if (child < 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::string& why)
+{
+    char pattern[] = "/tmp/vitrane-wayland-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        why = "no runtime folder";
+        return nullptr;
+    }
+    const fs::path runtime = pattern;
+    chmod(runtime.c_str(), 0700);
+    const passwd* user = nullptr;
+    if (kind == Kind::cage && geteuid() == 0) {
+        user = getpwnam(unprivilegedUser);
+        if (!user) {
+            why = std::string("cage does not run as root, and there is no user \"") + unprivilegedUser + "\"";
+            return nullptr;
+        }
+        if (chown(runtime.c_str(), user->pw_uid, user->pw_gid) != 0) {
+            why = "cannot give the runtime folder to " + std::string(unprivilegedUser);
+            return nullptr;
+        }
+    }
+    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
+    std::vector<std::string> argv;
+    std::string socket;
+    if (kind == Kind::weston) {
+        socket = "wayland-vitrane";
+        // The desktop shell, as a desktop session has it (its kiosk shell draws nothing headless).
+        argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920", "--height=1080",
+            "--socket=" + socket, "--no-config", "--debug", "--idle-time=0"};
+    } else {
+        socket = "wayland-0";
+        environment.insert(
+            {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+        // cage shows one program and ends with it: one that waits for ever. Its output turned (-r):
+        // headless, cage "scans out" a window that fills an unturned output without drawing it, so
+        // its screenshots would keep the frame drawn before; a screen does not do that.
+        argv = {"cage", "-d", "-r", "--", "sleep", "infinity"};
+    }
+    const pid_t process = spawn(argv, environment, runtime / "compositor.log", user, runtime);
+    if (process < 0) {
+        why = "cannot start the compositor";
+        return nullptr;
+    }
+    std::unique_ptr<WaylandCompositor> compositor(new WaylandCompositor(kind, runtime.string(), socket, process));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        std::error_code error;
+        if (fs::exists(runtime / socket, error) && !compositor->screenshot().empty())
+            return compositor;
+        int status = 0;
+        if (waitpid(process, &status, WNOHANG) == process) {
+            compositor->process_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string log;
+    if (FILE* file = std::fopen((runtime / "compositor.log").c_str(), "r")) {
+        char buffer[4096];
+        log.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        std::fclose(file);
+    }
+    why = std::string("the compositor did not start: ") + log;
+    return nullptr;
+}
+
+WaylandCompositor::~WaylandCompositor()
+{
+    if (process_ > 0) {
+        kill(-process_, SIGTERM);
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(process_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(-process_, SIGKILL);
+        waitpid(process_, &status, 0);
+    }
+    std::error_code error;
+    fs::remove_all(runtime_, error);
+}
+
+std::map<std::string, std::string> WaylandCompositor::clientEnvironment() const
+{
+    return {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", socket_}, {"GDK_BACKEND", "wayland"}, {"DISPLAY", ""}};
+}
+
+std::string WaylandCompositor::screenshot() const
+{
+    const fs::path folder = fs::path(runtime_) / "screenshots";
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    auto environment = clientEnvironment();
+    if (kind_ == Kind::cage) {
+        if (run({"grim", (folder / "shot.png").string()}, environment, folder) != 0)
+            return {};
+        return (folder / "shot.png").string();
+    }
+    // weston's screenshooter writes "wayland-screenshot-<time>.png" into its working folder.
+    if (run({"weston-screenshooter"}, environment, folder) != 0)
+        return {};
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == ".png")
+            return entry.path().string();
+    return {};
+}
+
+} // namespace testsupport::gtk
