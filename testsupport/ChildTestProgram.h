@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,8 +21,8 @@ namespace testsupport {
 // The child's environment is this process's less GoogleTest's variables, with `variables` set
 // (replacing any of the same name); its standard output and error go to `log`. -1 when it cannot
 // start.
-inline pid_t spawnThisTestProgram(const std::string& filter, const std::map<std::string, std::string>& variables,
-    const std::filesystem::path& log)
+inline pid_t spawnThisTestProgram(
+    const std::string& filter, const std::map<std::string, std::string>& variables, const std::filesystem::path& log)
 {
     const auto program = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filterArgument = "--gtest_filter=" + filter;
@@ -46,6 +48,21 @@ inline pid_t spawnThisTestProgram(const std::string& filter, const std::map<std:
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), pointers.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
+}
+
+// The variable a parent names the point its child is to die at with.
+inline constexpr const char* faultPointVariable = "VITRANE_FAULT_POINT";
+
+// A child's fault-point handler: dies at once (SIGKILL, as the loop's kill would) at the point
+// the parent named, read once.
+inline void dieAtNamedFaultPoint(std::string_view point)
+{
+    static const std::string wanted = [] {
+        const char* text = std::getenv(faultPointVariable);
+        return std::string(text ? text : "");
+    }();
+    if (!wanted.empty() && point == wanted)
+        std::raise(SIGKILL);
 }
 
 } // namespace testsupport

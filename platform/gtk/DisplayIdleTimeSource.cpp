@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "platform/gtk/Gtk.h"
+#include "platform/gtk/Toplevels.h"
 #include "platform/gtk/X11IdleTimeSource.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/runtime/MainThread.h"
@@ -65,16 +66,6 @@ void watchWindow(GtkWindow* window)
     g_object_set_data(G_OBJECT(window), watchedKey, GINT_TO_POINTER(1));
 }
 
-void watchToplevels(GListModel* toplevels, guint position, guint, guint added, gpointer)
-{
-    for (guint index = position; index < position + added; ++index) {
-        if (auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index))) {
-            watchWindow(window);
-            g_object_unref(window);
-        }
-    }
-}
-
 // Every window of the program, those open now and those opened later, notes its input.
 void watchEveryWindow()
 {
@@ -83,9 +74,7 @@ void watchEveryWindow()
         return;
     watching = true;
     lastWindowInput() = uptimeSeconds();
-    GListModel* toplevels = gtk_window_get_toplevels();
-    watchToplevels(toplevels, 0, 0, g_list_model_get_n_items(toplevels), nullptr);
-    g_signal_connect(toplevels, "items-changed", G_CALLBACK(watchToplevels), nullptr);
+    forEveryToplevel(watchWindow);
 }
 
 constexpr const char* gnomeIdleMonitor = "org.gnome.Mutter.IdleMonitor";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gtk/Toplevels.h"
 #include "platform/ui/runtime/MainThread.h"
 
 namespace platform::gtk {
@@ -32,17 +33,6 @@ void guardWindow(GtkWindow* window)
     g_signal_connect(keys, "key-pressed", G_CALLBACK(swallowInspectorKeys), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
     g_object_set_data(G_OBJECT(window), guardKey, GINT_TO_POINTER(1));
-}
-
-void guardToplevels(GListModel* toplevels, guint position, guint, guint added, gpointer)
-{
-    for (guint index = position; index < position + added; ++index) {
-        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index));
-        if (window) {
-            guardWindow(window);
-            g_object_unref(window);
-        }
-    }
 }
 
 bool& askedAtStart()
@@ -99,9 +89,7 @@ void keepInspectorKeysClosed()
     if (installed)
         return;
     installed = true;
-    GListModel* toplevels = gtk_window_get_toplevels();
-    guardToplevels(toplevels, 0, 0, g_list_model_get_n_items(toplevels), nullptr);
-    g_signal_connect(toplevels, "items-changed", G_CALLBACK(guardToplevels), nullptr);
+    forEveryToplevel(guardWindow);
 }
 
 void openInspector()

@@ -44,7 +44,7 @@ using registration_tests::RegistrationFixture;
 using vitrane::app::RegistrationManager;
 
 constexpr const char* rootVariable = "VITRANE_KILL_LOOP_ROOT";
-constexpr const char* faultPointVariable = "VITRANE_FAULT_POINT";
+using testsupport::faultPointVariable;
 // Random kills when VITRANE_KILL_LOOP_KILLS is not set.
 constexpr std::size_t defaultRandomKills = 8;
 
@@ -130,17 +130,6 @@ std::optional<std::size_t> roundOf(const fs::path& root)
     return std::nullopt;
 }
 
-// The point the parent told the child to die at, read once.
-void stopAtFaultPoint(std::string_view point)
-{
-    static const std::string wanted = [] {
-        const char* text = std::getenv(faultPointVariable);
-        return std::string(text ? text : "");
-    }();
-    if (point == wanted)
-        std::raise(SIGKILL);
-}
-
 // ---- the child: installs and swaps until it is killed
 
 class PackageKillLoopChild : public RegistrationFixture {
@@ -158,7 +147,7 @@ protected:
         collaborators.cdnConfiguration = server_.sessionConfiguration();
         registration_ = std::make_shared<RegistrationManager>(std::move(collaborators));
         session_->selectedStore = registration_tests::testStore();
-        vitrane::app::faultPointHandler().store(&stopAtFaultPoint);
+        vitrane::app::faultPointHandler().store(&testsupport::dieAtNamedFaultPoint);
     }
 
     void TearDown() override
@@ -204,7 +193,8 @@ TEST_F(PackageKillLoopChild, InstallsAndSwapsUntilKilled)
     vitrane::app::VideoManager videos({session_, paths.videos, videoDownloads});
 
     // Told to die at a point, the child ends on its own when it has passed every point without.
-    const bool armed = std::getenv(faultPointVariable) != nullptr;
+    const char* point = std::getenv(faultPointVariable);
+    const bool armed = point && *point;
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     for (std::size_t turn = 0; std::chrono::steady_clock::now() < until && !(armed && turn == 4); ++turn) {
         // What every start does first.
@@ -239,7 +229,8 @@ public:
         std::map<std::string, std::string> variables{{rootVariable, root.string()},
             // What the child's fixtures leave when it is killed stays below the loop's folder.
             {"TMPDIR", (root / "tmp").string()}};
-        // Without a point the child dies at none (an empty name is no point's).
+        // Without a point the child dies at none and runs until it is killed (an empty name is
+        // no point's).
         variables.emplace(faultPointVariable, faultPoint ? std::string(*faultPoint) : std::string());
         pid_ = testsupport::spawnThisTestProgram("PackageKillLoopChild.*", variables, root / "child.log");
         spawned_ = pid_ > 0;

@@ -249,17 +249,7 @@ TEST_F(VideoManagerTest, FileURLsEscapeThePathAndLeadBackToTheFile)
 // ---- A kill in the middle of an installation
 
 constexpr const char* swapRootVariable = "VITRANE_VIDEO_SWAP_ROOT";
-constexpr const char* faultPointVariable = "VITRANE_FAULT_POINT";
-
-void stopAtFaultPoint(std::string_view point)
-{
-    static const std::string wanted = [] {
-        const char* text = std::getenv(faultPointVariable);
-        return std::string(text ? text : "");
-    }();
-    if (point == wanted)
-        std::raise(SIGKILL);
-}
+using testsupport::faultPointVariable;
 
 // Run by the test below in a program of its own: installs the download area's videos, killed at
 // the fault point it is given.
@@ -268,7 +258,7 @@ TEST(VideoSwapChild, InstallsUntilKilled)
     const char* root = std::getenv(swapRootVariable);
     if (!root)
         GTEST_SKIP() << "run by the kill test only";
-    vitrane::app::faultPointHandler().store(&stopAtFaultPoint);
+    vitrane::app::faultPointHandler().store(&testsupport::dieAtNamedFaultPoint);
     VideoManager({nullptr, fs::path(root) / "data" / "videos", fs::path(root) / "cache" / "videos"}).installVideos();
 }
 

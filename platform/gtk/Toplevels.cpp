@@ -1,0 +1,30 @@
+#include "platform/gtk/Toplevels.h"
+
+#include <gtk/gtk.h>
+
+namespace platform::gtk {
+
+namespace {
+
+using Apply = void (*)(GtkWindow*);
+
+void applyToAdded(GListModel* toplevels, guint position, guint, guint added, gpointer apply)
+{
+    for (guint index = position; index < position + added; ++index) {
+        if (auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index))) {
+            reinterpret_cast<Apply>(apply)(window);
+            g_object_unref(window);
+        }
+    }
+}
+
+} // namespace
+
+void forEveryToplevel(void (*apply)(GtkWindow*))
+{
+    GListModel* toplevels = gtk_window_get_toplevels();
+    applyToAdded(toplevels, 0, 0, g_list_model_get_n_items(toplevels), reinterpret_cast<gpointer>(apply));
+    g_signal_connect(toplevels, "items-changed", G_CALLBACK(applyToAdded), reinterpret_cast<gpointer>(apply));
+}
+
+} // namespace platform::gtk

@@ -1,0 +1,12 @@
+#pragma once
+
+typedef struct _GtkWindow GtkWindow;
+
+namespace platform::gtk {
+
+// Calls `apply` for every toplevel window of the process: those open now, and each one opened
+// later as it is made. Main thread, after the toolkit is initialised. `apply` must tell for itself
+// a window it has seen (a window may be reported more than once).
+void forEveryToplevel(void (*apply)(GtkWindow*));
+
+} // namespace platform::gtk
