@@ -7,7 +7,6 @@
 #include <span>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 
 #include "content/archive/Zip64Entries.h"
 #include "platform/support/FileDescriptor.h"
+#include "platform/support/FileSystemSpace.h"
 
 namespace vitrane::app {
 
@@ -136,28 +136,12 @@ std::optional<ArchiveExtractionError> planEntries(
     return std::nullopt;
 }
 
-// The file system's free bytes at the folder, or at its nearest existing parent when it is still
-// to be made, and the file system's size; nothing when neither can be asked.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> freeAndTotalBytes(std::filesystem::path folder)
-{
-    for (;;) {
-        struct statvfs facts { };
-        if (::statvfs(folder.c_str(), &facts) == 0) {
-            const std::uint64_t unit = facts.f_frsize ? facts.f_frsize : facts.f_bsize;
-            return std::pair{std::uint64_t{facts.f_bavail} * unit, std::uint64_t{facts.f_blocks} * unit};
-        }
-        if (errno != ENOENT || !folder.has_relative_path() || folder == folder.parent_path())
-            return std::nullopt;
-        folder = folder.parent_path();
-    }
-}
-
 // Whether the planned entries fit at the destination and leave the margin: every file takes whole
 // blocks, and every entry a block more for its folder record.
 std::optional<ArchiveExtractionError> checkFreeSpace(
     const std::filesystem::path& destination, const std::vector<EntryPlan>& plans)
 {
-    const auto space = freeAndTotalBytes(destination);
+    const auto space = platform::fileSystemSpace(destination);
     if (!space)
         return failure(Kind::noSpace);
     constexpr std::uint64_t block = 4096;
@@ -165,11 +149,11 @@ std::optional<ArchiveExtractionError> checkFreeSpace(
     for (const auto& plan : plans) {
         const std::uint64_t blocks = plan.size / block + (plan.size % block ? 1 : 0) + 1;
         needed += blocks * block;
-        if (needed > space->first)
+        if (needed > space->available)
             return failure(Kind::noSpace);
     }
-    const auto margin = freeSpaceMargin(space->second);
-    if (needed > space->first || space->first - needed < margin)
+    const auto margin = freeSpaceMargin(space->total);
+    if (needed > space->available || space->available - needed < margin)
         return failure(Kind::noSpace);
     return std::nullopt;
 }

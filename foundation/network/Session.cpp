@@ -15,11 +15,11 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "foundation/network/HTTPHeader.h"
 #include "foundation/network/ServerTrust.h"
+#include "platform/support/FileSystemSpace.h"
 #include "platform/support/ThreadName.h"
 
 namespace foundation::network {
@@ -860,14 +860,12 @@ private:
         if (maximum > 0 && *announced > maximum)
             return downloadTooLarge(maximum, announced);
         // As the unpacking of archives counts it: the blocks an unprivileged writer may take.
-        struct statvfs facts { };
-        if (::fstatvfs(transfer.downloadFd, &facts) != 0)
+        const auto space = platform::fileSystemSpace(transfer.downloadFd);
+        if (!space)
             return std::nullopt; // the writes tell when the disk is full
-        const std::uint64_t unit = facts.f_frsize ? facts.f_frsize : facts.f_bsize;
-        const std::uint64_t available = std::uint64_t{facts.f_bavail} * unit;
-        const std::uint64_t margin = configuration_.downloadFreeSpaceMargin
-            ? configuration_.downloadFreeSpaceMargin(facts.f_blocks * unit)
-            : 0;
+        const std::uint64_t available = space->available;
+        const std::uint64_t margin
+            = configuration_.downloadFreeSpaceMargin ? configuration_.downloadFreeSpaceMargin(space->total) : 0;
         const auto needed = static_cast<std::uint64_t>(*announced);
         if (needed <= available && available - needed >= margin)
             return std::nullopt;
