@@ -1,12 +1,15 @@
 // What a person meets first: the real program (the Release build) started as the run command
 // starts it, in builder preview on a fresh HOME, a fresh process per run, showing a generated
-// package of 200 pages whose landing page has 2,000 nodes in rows of picture cards (20,000
-// content entries in each of two locales), stopped at the line it writes at its first frame
-// ("First frame of page ... at"). Its CPU time to that frame (every thread, its start included)
-// and its peak resident size are the kernel's account of the ended child. The peer, run in turns
-// with it in the same benchmark: a plain GTK 4 program (PlainGtkRows.cpp) that shows the same rows
-// with GtkBox, GtkLabel and GtkPicture in a 1920 x 1080 window drawn by the cairo renderer,
-// started and stopped the same way (goals: CPU under the peer's, peak memory under the peer's).
+// package of 200 pages whose landing page has 500, 2,000, 8,000 or 20,000 nodes in rows of picture
+// cards (the benchmark's argument; 20,000 content entries in each of two locales), stopped at the
+// line it writes at its first frame with the page's pixels ("First frame of page ... at"). Its CPU
+// time to that frame (every thread, its start included) and its peak resident size are the
+// kernel's account of the ended child. The peer, run in turns with it in the same benchmark: a
+// plain GTK 4 program (PlainGtkRows.cpp) that shows the same rows with GtkBox, GtkLabel and
+// GtkPicture in a window of the program's page window's size (1000 x 800), set up as the program
+// sets itself up without a GPU (the cairo renderer, GDK's GL off), started the same way and
+// stopped at its first frame that drew its window (goals: CPU under the peer's, peak memory under
+// the peer's). Printed: the ratios of the medians, and the spread of the pairs' own ratios.
 // Then the same program showing a landing page of 10,000 bound texts in one stack, in turns with
 // a landing page of one text, both with transparent huge pages off: the peak resident growth per
 // shown text node (goal: under 4 KB).
@@ -34,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -71,8 +76,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr Size screen{1920, 1080};
-constexpr int rows = 95;
 constexpr int cardsPerRow = 4;
+// A header of 4 texts and the column, then rows of a stack and 4 cards of 5 nodes each.
+constexpr int headerNodes = 5, nodesPerRow = 1 + cardsPerRow * 5;
+// The rows of a landing page of about `nodes` nodes (2,000: 95 rows).
+constexpr int rowsFor(int nodes)
+{
+    return std::max(1, (nodes - headerNodes + nodesPerRow / 2) / nodesPerRow);
+}
 const char* const pictures[cardsPerRow] = {"card-ocean.png", "card-forest.png", "card-ember.png", "card-violet.png"};
 
 // Lays the page out and paints it once, as the window's first frame does.
@@ -102,16 +113,19 @@ std::string hex(int value)
 }
 
 // Writes a package through the package model's writers: a landing page of rows of cards
-// (4 header texts + 95 rows x (row + 4 x (card, picture, two texts, band)) = 2,000 nodes, each text
-// and picture bound to content), or with `textCount` a landing page of that many bound texts in one
-// stack; 199 more pages of 12 nodes; every locale holding `entryCount` entries (the landing page's
-// among them). The example's pictures and preview selections go with it.
+// (a column of 4 header texts + `rowCount` rows x (row + 4 x (card, picture, two texts, band)):
+// 2,000 nodes for 95 rows, each text and picture bound to content), or with `textCount` a landing
+// page of that many bound texts in one stack; 199 more pages of 12 nodes; every locale holding
+// `entryCount` entries (the landing page's among them). The example's pictures and preview
+// selections go with it.
 class GeneratedPackage {
 public:
     static constexpr int pageCount = 200;
     static constexpr int entryCount = 20000;
 
-    explicit GeneratedPackage(int textCount = 0, std::optional<fs::path> keptFolder = std::nullopt)
+    explicit GeneratedPackage(
+        int textCount = 0, std::optional<fs::path> keptFolder = std::nullopt, int rowCount = rowsFor(2000))
+        : rows_(rowCount)
     {
         if (keptFolder) {
             folder_ = *keptFolder;
@@ -156,7 +170,7 @@ public:
             root = node("vstack", ",\"spacing\":2,\"views\":[" + texts + "]");
         } else {
             std::string rowsJSON;
-            for (int row = 0; row < rows; ++row) {
+            for (int row = 0; row < rows_; ++row) {
                 std::string cards;
                 for (int card = 0; card < cardsPerRow; ++card) {
                     const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
@@ -199,6 +213,8 @@ public:
         }
         package->addPages(pages);
         package->settings()->setLandingPage(pages.front()->identifier());
+        const auto& frame = pages.front()->settings->windowData.appearance.frame;
+        window_ = Size{frame.width, frame.height};
         for (int i = entryTotal_; i < entryCount; ++i)
             entry("public.plain-text", "gen.extra" + std::to_string(i), "Extra text " + std::to_string(i));
         const std::string content
@@ -230,6 +246,9 @@ public:
 
     const fs::path& folder() const { return folder_; }
     int nodeCount() const { return nodeCount_; }
+    int rows() const { return rows_; }
+    // The landing page's window, as the page describes it.
+    Size window() const { return window_; }
 
     // The same rows, described directly.
     View plainView() const
@@ -238,7 +257,7 @@ public:
         for (const char* header : {"gen.title", "gen.subtitle", "gen.note", "gen.credit"})
             children.push_back(Text(std::string("Text for ") + header));
         const auto assets = examplePackageFolder() / "assets";
-        for (int row = 0; row < rows; ++row) {
+        for (int row = 0; row < rows_; ++row) {
             std::vector<View> cards;
             for (int card = 0; card < cardsPerRow; ++card) {
                 const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
@@ -258,6 +277,8 @@ private:
         / ("vitrane-page-bench-" + std::to_string(getpid()) + "-" + std::to_string(serial_++) + ".qvpkg");
     static inline int serial_ = 0;
     bool kept_ = false;
+    int rows_;
+    Size window_;
     std::string entries_;
     int entryTotal_ = 0;
     int nodeCount_ = 0;
@@ -267,6 +288,18 @@ const GeneratedPackage& generated()
 {
     static const GeneratedPackage package;
     return package;
+}
+
+// The generated package whose landing page has about `nodes` nodes, written at its first use.
+const GeneratedPackage& generatedWithNodes(int nodes)
+{
+    if (rowsFor(nodes) == generated().rows())
+        return generated();
+    static std::map<int, std::unique_ptr<GeneratedPackage>> packages;
+    auto& package = packages[rowsFor(nodes)];
+    if (!package)
+        package = std::make_unique<GeneratedPackage>(0, std::nullopt, rowsFor(nodes));
+    return *package;
 }
 
 constexpr int coldTextCount = 10000;
@@ -331,11 +364,14 @@ benchsupport::ChildStart programStart(const fs::path& package)
     return start;
 }
 
-// The plain GTK program showing the generated page's rows from the package's picture files.
-benchsupport::ChildStart peerStart(const fs::path& package)
+// The plain GTK program showing the generated page's rows from the package's picture files, in a
+// window of the program's page window's size.
+benchsupport::ChildStart peerStart(const GeneratedPackage& package)
 {
     auto start = freshRun(VITRANE_PLAIN_GTK_ROWS_PATH);
-    start.arguments = {(package / "assets").string(), std::to_string(rows), std::to_string(cardsPerRow)};
+    start.arguments
+        = {(package.folder() / "assets").string(), std::to_string(package.rows()), std::to_string(cardsPerRow),
+            std::to_string(std::lround(package.window().width)), std::to_string(std::lround(package.window().height))};
     return start;
 }
 
@@ -413,17 +449,32 @@ bool pairsInTurns(benchmark::State& state, const std::function<benchsupport::Chi
     return true;
 }
 
-// The generated package's landing page in the program, in turns with the plain GTK program.
+// The lowest and highest of the pairs' own ratios, subject / peer.
+std::pair<double, double> pairRatioSpread(const std::vector<double>& subject, const std::vector<double>& peer)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < subject.size() && i < peer.size(); ++i)
+        ratios.push_back(subject[i] / peer[i]);
+    if (ratios.empty())
+        return {0, 0};
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {*low, *high};
+}
+
+// The generated package's landing page of about `state.range(0)` nodes in the program, in turns
+// with the plain GTK program.
 void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
 {
-    const auto& package = generated();
+    const auto& package = generatedWithNodes(static_cast<int>(state.range(0)));
     Runs program, peer;
     if (!pairsInTurns(
-            state, [&] { return programStart(package.folder()); }, [&] { return peerStart(package.folder()); }, program,
-            peer))
+            state, [&] { return programStart(package.folder()); }, [&] { return peerStart(package); }, program, peer))
         return;
     const double cpu = median(program.cpu), peerCpu = median(peer.cpu);
     const double resident = median(program.resident), peerResident = median(peer.resident);
+    const auto [cpuLow, cpuHigh] = pairRatioSpread(program.cpu, peer.cpu);
+    const auto [residentLow, residentHigh] = pairRatioSpread(program.resident, peer.resident);
+    state.counters["nodes"] = package.nodeCount();
     state.counters["cpu_s"] = cpu;
     state.counters["peer_cpu_s"] = peerCpu;
     state.counters["cpu_ratio"] = cpu / peerCpu;
@@ -432,11 +483,18 @@ void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
     state.counters["maxrss_ratio"] = resident / peerResident;
     state.counters["at_s"] = median(program.ownSeconds);
     state.counters["peer_at_s"] = median(peer.ownSeconds);
-    headline("program / plain GTK 4 peer (medians of %zu pairs): CPU to the first frame %.3f / %.3f s = %.2f; "
-             "peak resident %.1f / %.1f MB = %.2f",
-        program.cpu.size(), cpu, peerCpu, cpu / peerCpu, resident, peerResident, resident / peerResident);
+    headline("%d nodes, program / plain GTK 4 peer (%.0f x %.0f, cairo renderer, GDK's GL off; medians of %zu pairs): "
+             "CPU to the first frame %.3f / %.3f s = %.2f (pairs %.2f-%.2f); peak resident %.1f / %.1f MB = %.2f "
+             "(pairs %.2f-%.2f)",
+        package.nodeCount(), package.window().width, package.window().height, program.cpu.size(), cpu, peerCpu,
+        cpu / peerCpu, cpuLow, cpuHigh, resident, peerResident, resident / peerResident, residentLow, residentHigh);
 }
 BENCHMARK(BM_ProgramGeneratedPageFirstFrame)
+    ->ArgName("nodes")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7)

@@ -1,15 +1,17 @@
 // The page benchmark's peer for the program's start: a plain GTK 4 program that shows the
 // generated package's landing page as a person writing it by hand would, with the toolkit's own
-// widgets (GtkBox, GtkLabel, GtkPicture) in a 1920 x 1080 window drawn by the cairo renderer. The
-// same texts, the same picture files decoded (each once, its texture shared by its cards, as a
-// program written by hand with the toolkit does), the same rows at the same spacing, the cards
-// sharing a row's width as the program's flexible bands make them. The column is taller than the
-// window, which shows its top, as the program's window does.
+// widgets (GtkBox, GtkLabel, GtkPicture) in a window of the size of the program's page window, set
+// up as the program sets itself up (PlainGtkProgram.h). The same texts, the same picture files
+// decoded (each once, its texture shared by its cards, as a program written by hand with the
+// toolkit does), the same rows at the same spacing, the cards sharing a row's width as the
+// program's flexible bands make them. The column is taller than the window, which shows its top,
+// as the program's window does.
 //
 // Writes "First frame of page Plain rows at <seconds> s after the start" to its standard error
-// after its window's first paint, the line the program writes, and runs until it is ended.
+// after the first frame that drew its window, the line the program writes, and runs until it is
+// ended.
 //
-//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW
+//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -35,6 +37,7 @@ void activate(GtkApplication* application, gpointer data)
     const std::string assets = argv[1];
     const int rows = std::atoi(argv[2]);
     const int cardsPerRow = std::atoi(argv[3]);
+    const int width = std::atoi(argv[4]), height = std::atoi(argv[5]);
 
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css,
@@ -94,11 +97,10 @@ void activate(GtkApplication* application, gpointer data)
 
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Plain rows");
-    gtk_window_set_default_size(GTK_WINDOW(window), 1920, 1080);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_set_child(GTK_WINDOW(window), view);
     plaingtk::announceFirstFrame(window, "Plain rows");
-    gtk_window_fullscreen(GTK_WINDOW(window));
     gtk_window_present(GTK_WINDOW(window));
 }
 
@@ -106,8 +108,8 @@ void activate(GtkApplication* application, gpointer data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
     return plaingtk::run(argv, activate);

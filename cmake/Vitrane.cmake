@@ -349,6 +349,26 @@ function(vitrane_topic_tests topic)
     set(isolated ISOLATED ${isolated})
   endif()
   vitrane_test_suites(${exe} LABELS "${labels}" ${environment} ${isolated})
+  # Window suites that run again under a headless Wayland compositor of their own are named in
+  # tests/wayland.txt, one GoogleTest filter a line ("Suite.*-Suite.CaseThatNeedsX11"): the test
+  # "<topic>:Wayland/<Suite>" runs them with VITRANE_TEST_DISPLAY=wayland (testsupport/gtk).
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/wayland.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/wayland.txt)
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/wayland.txt wayland REGEX "^[A-Za-z0-9_/]+\\.[^ ]*$")
+    string(REGEX REPLACE "_tests$" "" prefix ${exe})
+    foreach(filter IN LISTS wayland)
+      string(REGEX MATCH "^[A-Za-z0-9_/]+" suite "${filter}")
+      add_test(NAME "${prefix}:Wayland/${suite}"
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test-program.sh $<TARGET_FILE:${exe}> --gtest_filter=${filter}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set(wayland_environment "VITRANE_TEST_DISPLAY=wayland")
+      if(environment)
+        list(APPEND wayland_environment "${setting}")
+      endif()
+      set_tests_properties("${prefix}:Wayland/${suite}" PROPERTIES LABELS "${labels}" TIMEOUT 900
+        ENVIRONMENT "${wayland_environment}")
+    endforeach()
+  endif()
 endfunction()
 
 # vitrane_layer(<target> [EXCLUDE <dir>...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...]

@@ -54,8 +54,11 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev curl
   libx11-dev libxtst-dev libxrandr-dev xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
-  # headless Wayland compositors the window tests also run under, and their screenshooters
-  weston cage xwayland grim
+  # headless Wayland compositors the window tests also run under, their screenshooters, and the
+  # virtual keyboard that types into sway
+  weston cage sway xwayland grim wtype
+  # a window manager the kiosk's windows are tried under (no frame a shopper sees)
+  openbox
   # the service manager's notifications (ready, watchdog) and the unit check
   libsystemd-dev systemd
   # the accessibility bus and its registry, so that tests read the window as a screen reader does

@@ -140,6 +140,8 @@ LIST
     cp -a "$target/." "$keep_base/"
   fi
 fi
+# A folder made by mktemp is the user's alone; a root is everyone's to enter.
+chmod 755 "$target"
 root_seconds=$(($(date +%s) - start))
 base_packages="$(chroot "$target" dpkg-query -W | wc -l)"
 say "root: $base_packages packages, ${root_seconds}s"
@@ -294,14 +296,15 @@ kept='"deviceID":"placeholder" "isBuilderPreviewMode":true "selectedEnvironment"
 mkdir -p "$(dirname "$settings")"
 printf '{"qvxAuthToken":"placeholder","deviceSharedSecretKey":"placeholder","deviceID":"placeholder","isBuilderPreviewMode":true,"builderPreviewPackageURL":"file://%s","selectedEnvironment":"PROD"}' \
   "$HOME/Documents/BuilderPreviews/$identifier.qvpkg" >"$settings"
-# The test's drop-in: the display, the program's streams into a file (no journal here), WebKit
-# without its sandbox where the root cannot make one (as run-program.sh).
+# The test's drop-in: the program's streams into a file (no journal here), WebKit without its
+# sandbox where the root cannot make one (as run-program.sh). The display reaches the service as a
+# desktop session gives it: imported into the user manager's environment (below), where the
+# services D-Bus starts for the program (the desktop portal among them) find it too.
 output="$HOME/service-output.txt"
 : >"$output"
 mkdir -p "$HOME/.config/systemd/user/vitrane.service.d"
 {
   echo "[Service]"
-  echo "Environment=DISPLAY=$display"
   bwrap --ro-bind / / --dev /dev /bin/true 2>/dev/null || echo "Environment=WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"
   echo "StandardOutput=append:$output"
   echo "StandardError=inherit"
@@ -317,6 +320,7 @@ for _ in $(seq 150); do
   if [ "$state" = running ] || [ "$state" = degraded ]; then break; fi
   sleep 0.2
 done
+DISPLAY="$display" systemctl --user import-environment DISPLAY
 unit="$(systemctl --user show -p FragmentPath --value vitrane.service)"
 [ -n "$unit" ] || { fail "the user's service manager does not find vitrane.service ($state)"; exit 1; }
 said="$(systemd-analyze --user verify --man=no "$unit" 2>&1)" && [ -z "$said" ] || fail "systemd-analyze verify: $said"
@@ -404,11 +408,12 @@ unclean="$(grep -c 'The last run ended uncleanly' "$output" || true)"
 [ "$unclean" -ge 2 ] || fail "the restarts did not say the last run ended uncleanly ($unclean times)"
 echo "figure: $rounds kills in a row, $unclean starts said the last run ended uncleanly"
 
+restarts="$(systemctl --user show -p NRestarts --value vitrane.service)"
+echo "figure: the manager counts $restarts restarts"
+[ "$restarts" -ge 22 ] || fail "the manager counts fewer restarts ($restarts) than kills (22)"
 systemctl --user stop vitrane.service
 grep -q '"state":"ended"' "$HOME/Documents/PLNPersistentData/RunMark.json" ||
   fail "the run mark does not say ended after systemctl stop"
-[ "$(systemctl --user show -p NRestarts --value vitrane.service)" -ge 22 ] ||
-  fail "the manager counts fewer restarts than kills"
 exit $((failures > 0))
 RUN
 chmod 755 "$target/tmp/service-test.sh"
@@ -448,7 +453,7 @@ for file in "${package_files[@]}"; do
   /. | /lib | /lib/udev | /lib/udev/rules.d | \
     /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/applications | /usr/share/doc | /usr/share/icons | \
     /usr/share/icons/hicolor | /usr/share/icons/hicolor/144x144 | /usr/share/icons/hicolor/144x144/apps | \
-    /usr/share/man | /usr/share/man/man1) continue ;;
+    /usr/share/man | /usr/share/man/man1 | /usr/lib/systemd | /usr/lib/systemd/user) continue ;;
   esac
   if [ -e "$target$file" ] || [ -L "$target$file" ]; then left+=("$file"); fi
 done

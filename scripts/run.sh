@@ -5,10 +5,11 @@
 # folders and session bus), so nothing reaches the user's folders or secret store.
 # With --road it runs the main road instead: the content server program (tools/contentserver) on
 # 127.0.0.1 and the program as a new store device in the QA environment, which trusts the server
-# through the deployment folder the server fills (build/run/deployment).
+# through the deployment folder the server fills (build/run/deployment). With --road --resume the
+# road starts again where the last one ended: the same device on the same server state.
 #
 #   scripts/run.sh [--package FOLDER] [--server HOST[:PORT]] [--fresh] [--kiosk] [program arguments...]
-#   scripts/run.sh --road [--package FOLDER] [--update-package FOLDER] [--close-at HH:MM]
+#   scripts/run.sh --road [--resume] [--package FOLDER] [--update-package FOLDER] [--close-at HH:MM]
 #                  [--check-interval SECONDS] [--upload-interval SECONDS] [--store-bus] [--kiosk]
 #                  [program arguments...]
 #
@@ -18,6 +19,10 @@
 # --fresh            empties build/run/ first
 # --road             empties build/run/, starts the content server and the program as a new
 #                    device, and prints the staff's user name and password for the sign-on page
+# --resume           (road) keeps build/run/ and starts the content server on the state it kept
+#                    there (its port, its devices, the packages it published): a device
+#                    registered on an earlier road starts again as that device and shows its
+#                    package without sign-on (with no earlier road, the road starts anew)
 # --update-package FOLDER   (road) published once the device has registered: the next content
 #                    check finds it
 # --close-at HH:MM   (road) the store's closing time today; blackout follows it
@@ -47,6 +52,7 @@ store_bus=0
 store_bus_program=""
 fresh=0
 road=0
+resume=0
 road_options=()
 arguments=()
 kiosk=0
@@ -57,7 +63,8 @@ while (($#)); do
     --program) program="${2:?--program needs a file}"; shift 2 ;;
     --server-program) server_program="${2:?--server-program needs a file}"; shift 2 ;;
     --fresh) fresh=1; shift ;;
-    --road) road=1; fresh=1; shift ;;
+    --road) road=1; shift ;;
+    --resume) resume=1; shift ;;
     --update-package)
         update="$(cd "${2:?--update-package needs a folder}" 2>/dev/null && pwd)" || { echo "No package folder: $2" >&2; exit 1; }
         road_options+=(--update-package "$update"); shift 2 ;;
@@ -70,6 +77,17 @@ while (($#)); do
     *) arguments+=("$1"); shift ;;
     esac
 done
+if ((resume && !road)); then
+    echo "--resume continues a road: use it with --road" >&2
+    exit 2
+fi
+if ((resume && fresh)); then
+    echo "--resume keeps the run folder that --fresh empties: use one of them" >&2
+    exit 2
+fi
+# A new road starts in an empty run folder; a resumed one on what the last one left.
+if ((road && !resume)); then fresh=1; fi
+if ((resume)); then road_options+=(--resume); fi
 if ((kiosk)); then
     command -v cage >/dev/null || bash "$root/scripts/install-deps.sh"
     if [ "$(id -u)" -eq 0 ]; then

@@ -31,8 +31,8 @@ cmake --build "$build"
 # changed since the tree last passed must compile alone.
 python3 "$root/scripts/check-compile-alone.py" "$build"
 
-# The kiosk compositor of the Wayland tests (cage) refuses to run as root: a test that is root runs
-# it as this unprivileged user (testsupport/gtk/WaylandCompositor.h).
+# Two compositors of the Wayland tests (cage, sway) refuse to run as root: a test that is root runs
+# them as this unprivileged user (testsupport/gtk/WaylandCompositor.h).
 if [ "$(id -u)" -eq 0 ] && ! id vitrane-wayland >/dev/null 2>&1; then
   useradd --system --no-create-home --shell /usr/sbin/nologin vitrane-wayland
 fi

@@ -570,6 +570,7 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
             collaborators.cdnConfiguration->trustedRootCertificatesPEM = std::move(trustedRoots);
         }
     }
+    cdnConfiguration_ = collaborators.cdnConfiguration;
     groupContainer_ = collaborators.groupContainer ? collaborators.groupContainer
                                                    : platform::groupContainerFolder(applicationGroupIdentifier);
     localizationManager_ = std::make_shared<LocalizationManager>(groupContainer_, appResourcesFolder());

@@ -243,6 +243,12 @@ public:
     const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const { return videoDownloadManager_; }
     const std::shared_ptr<LifecycleVideos>& videoManager() const { return videoManager_; }
     const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
+    // The session configuration of the content delivery network's downloads (the package's and
+    // the attract loop's); none when they take the default one.
+    const std::optional<foundation::network::SessionConfiguration>& cdnConfiguration() const
+    {
+        return cdnConfiguration_;
+    }
     const std::shared_ptr<KeyloomBrimholdManager>& keyloomManager() const { return keyloomManager_; }
     const std::shared_ptr<ServerReachabilityManager>& serverReachability() const { return serverReachability_; }
     // The device facts the launch was given; null: the system's.
@@ -456,6 +462,7 @@ private:
     std::function<void(int)> exit_;
 
     std::shared_ptr<vitrane::core::NetworkRequestManager> networkManager_;
+    std::optional<foundation::network::SessionConfiguration> cdnConfiguration_;
     std::shared_ptr<LocalizationManager> localizationManager_;
     std::shared_ptr<RegistrationManager> registrationManager_;
     std::shared_ptr<LifecycleVideoDownloads> videoDownloadManager_;

@@ -32,9 +32,10 @@
 #include "content/package/Package.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/gtk/DisplayProvider.h"
-#include "platform/gtk/WindowHost.h"
 #include "platform/gtk/DisplayIdleTimeSource.h"
+#include "platform/gtk/DisplayProvider.h"
+#include "platform/gtk/Toplevels.h"
+#include "platform/gtk/WindowHost.h"
 #include "platform/system/IdleTimeSource.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/BridgeWebSession.h"
@@ -255,6 +256,7 @@ ApplicationAssembly::ApplicationAssembly(Options options)
         if (const auto root = rootController->lock())
             root->raiseOverlay();
     };
+    windows.canRaiseWindows = platform::gtk::programStacksItsWindows;
     windows.logEvent = options_.logWindowEvent;
     windows.notificationCenter = options_.notificationCenter;
     windowManager_ = WindowManager::make(std::move(windows));
@@ -389,6 +391,10 @@ void ApplicationAssembly::bind(const std::shared_ptr<Lifecycle>& lifecycle)
         downloads.requestManager = lifecycle->networkManager();
         downloads.videoManager = videoManager_;
         downloads.configuration = lifecycle->configuration();
+        // The content checks' media come from the same content delivery network as the package,
+        // trusting the same roots (the deployment's, outside production).
+        if (const auto& cdn = lifecycle->cdnConfiguration())
+            downloads.cdnConfiguration = *cdn;
         videoDownloads_ = std::make_shared<VideoDownloadManager>(std::move(downloads));
         if (lateVideoDownloads_)
             lateVideoDownloads_->target = std::make_shared<LifecycleVideoDownloadsAdapter>(videoDownloads_);

@@ -105,9 +105,19 @@ void ProgramScenes::openSettings()
 {
     namespace ui = platform::ui;
     auto lifecycle = lifecycleSource_ ? lifecycleSource_() : nullptr;
+    // The window's own Done button closes it as Escape does, on a later turn: the tap that asks
+    // for it runs inside the window's input handling.
+    const std::weak_ptr<bool> alive = alive_;
+    ui::DismissAction dismiss{[this, alive] {
+        platform::DispatchQueue::main().async([this, alive] {
+            if (alive.lock() && settingsHost_ && settingsShowsViews_)
+                gtk_window_close(static_cast<GtkWindow*>(settingsHost_->nativeWindow()));
+        });
+    }};
     // The content tab's search buttons open the store search window through the environment.
     ui::View content = ui::View(ui::makeView<SettingsZud>(std::move(lifecycle), SettingsZudGeneral::systemReadings()))
-                           .environment<OpenWindowKey>(openWindowAction());
+                           .environment<OpenWindowKey>(openWindowAction())
+                           .environment<ui::DismissKey>(dismiss);
     // Staff find the developer menu where they open the settings: its items in the window's context
     // menu, once the menu exists.
     if (g_action_map_lookup_action(G_ACTION_MAP(application_), DevelopMenu::showLogsActionName.data())) {

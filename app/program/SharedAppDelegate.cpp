@@ -56,15 +56,21 @@ void SharedAppDelegate::didFinishLaunching()
         analytics->logEvent("app-lifecycle", "appDidLaunch", {});
 
     // Two managers of their own, apart from the lifecycle's: the services' requests never share
-    // a queue with the launch's.
+    // a queue with the launch's. They trust the roots the lifecycle's requests trust (outside
+    // production, the deployment's too).
     const auto& root = lifecycle();
     if (root && root->configuration()) {
         auto requestManager = [&] {
             QVXEndpointAdapter::Collaborators adapter;
             adapter.configuration = root->configuration();
             adapter.session = root->session();
-            return vitrane::core::NetworkRequestManager::make(
-                std::make_shared<QVXEndpointAdapter>(std::move(adapter)), 120);
+            auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
+            if (!root->networkManager())
+                return vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
+            auto session = root->networkManager()->session()->configuration();
+            session.timeoutIntervalForRequest = 120;
+            auto cache = endpointAdapter->urlCache().value_or(vitrane::core::URLCache::shared());
+            return vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), std::move(session), cache);
         };
         vitrane::core::BindingBrowserService::shared()->configure(requestManager(), nullptr);
         vitrane::core::ImageService::shared()->configure(requestManager(), nullptr);

@@ -40,6 +40,7 @@ void ServerReachabilityManager::startListening()
             const auto manager = weak.lock();
             if (!manager)
                 return;
+            manager->isNetworkReachable = reachable;
             if (reachable)
                 manager->checkServerConnectivity();
             else

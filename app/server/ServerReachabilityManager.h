@@ -32,6 +32,8 @@ public:
     foundation::network::NetworkMonitor& networkMonitor() { return *networkMonitor_; }
     // True after a successful health answer; false at first, after a failed one or a lost path.
     platform::Published<bool> isReachable{this, false};
+    // Whether the network path is usable, as the monitor last reported it (on the main queue).
+    platform::Published<bool> isNetworkReachable{this, false};
 
     // Installs the listener and starts the monitor; called once, by make().
     virtual void startListening();

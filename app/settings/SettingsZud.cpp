@@ -9,11 +9,13 @@
 #include "app/session/SystemInformation.h"
 #include "app/settings/SettingsZudContent.h"
 #include "app/support/AppResources.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TabView.h"
 #include "platform/ui/controls/TextSelection.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 
 namespace vitrane::app {
 
@@ -74,11 +76,10 @@ ui::View SettingsZud::header(const Lifecycle* lifecycle, const AppInfo& appInfo)
                         .id("displayName");
     ui::View version = ui::textSelection(
         ui::Text(versionLine(lifecycle, appInfo)).foregroundColor(ui::Color::secondary()).id("versionLine"), true);
-    ui::View identity
-        = ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
-            {icon, ui::VStack(ui::HorizontalAlignment::center, 4, {name, version})})
-              .padding(ui::EdgeInsets{20, 0, 10, 0})
-              .padding(ui::EdgeInsets{0, 0, 8, 0});
+    ui::View identity = ui::VStack(ui::HorizontalAlignment::center, std::nullopt,
+        {icon, ui::VStack(ui::HorizontalAlignment::center, 4, {name, version})})
+                            .padding(ui::EdgeInsets{20, 0, 10, 0})
+                            .padding(ui::EdgeInsets{0, 0, 8, 0});
     ui::View separator = ui::ShapeView(ui::Shape::rectangle())
                              .fill(ui::Color::secondary().opacity(0.2))
                              .frame(ui::FrameBounds{.maxWidth = ui::infinity, .minHeight = 0.33, .maxHeight = 0.33})
@@ -95,15 +96,26 @@ ui::View SettingsZud::body(ui::BodyContext& context) const
         return ui::VStack(ui::HorizontalAlignment::center, 0, {std::move(header), std::move(content)})
             .frame(ui::FrameBounds{.maxWidth = ui::infinity, .maxHeight = ui::infinity}, ui::Alignment::top());
     };
-    ui::View general = page(
-        header(lifecycle, appInfo_), ui::makeView<SettingsZudGeneral>(lifecycle_, readings_).id("generalTab"));
+    ui::View general
+        = page(header(lifecycle, appInfo_), ui::makeView<SettingsZudGeneral>(lifecycle_, readings_).id("generalTab"));
     ui::View content = page(header(lifecycle, appInfo_), ui::makeView<SettingsZudContent>().id("contentTab"));
-    return ui::TabView(selectedTab.binding(),
-        {{general, tabItem("General", "gear")}, {content, tabItem("Content", "character.book.closed.fill")}},
-        ui::TabView::BarEdge::top)
-        .frame(ui::FrameBounds{.minWidth = minimumSize.width, .minHeight = minimumSize.height,
-            .idealHeight = idealSize.height})
-        .background(windowBackground);
+    ui::View window
+        = ui::TabView(selectedTab.binding(),
+            {{general, tabItem("General", "gear")}, {content, tabItem("Content", "character.book.closed.fill")}},
+            ui::TabView::BarEdge::top)
+              .frame(ui::FrameBounds{
+                  .minWidth = minimumSize.width, .minHeight = minimumSize.height, .idealHeight = idealSize.height})
+              .background(windowBackground);
+    // A close button of the window's own where its host can close it: a kiosk display may have
+    // no window manager to draw one.
+    const auto dismiss = context.environment<ui::DismissKey>();
+    if (!dismiss.action)
+        return window;
+    const std::string done = lifecycle && lifecycle->localizationManager()
+        ? lifecycle->localizationManager()->localizedString("QVA.Done.Title", "Done")
+        : std::string("Done");
+    return window.overlay(ui::Button(done, [dismiss] { dismiss(); }).id("settingsDone").padding(ui::EdgeInsets::all(8)),
+        ui::Alignment::topTrailing());
 }
 
 } // namespace vitrane::app

@@ -14,6 +14,7 @@
 #include "app/lifecycle/Lifecycle.h"
 #include "app/localization/LocalizationManager.h"
 #include "app/location/LocationManager.h"
+#include "app/server/DeviceFacts.h"
 #include "app/server/ServerReachabilityManager.h"
 #include "app/session/Session.h"
 #include "app/session/SystemInformation.h"
@@ -65,8 +66,8 @@ ui::ListRow row(const std::string& id, ui::View label, ui::View value)
 
 ui::ListRow sectionHeader(const std::string& title)
 {
-    return {"section." + title, ui::Text(title).font(ui::Font::headline().withWeight(ui::FontWeight::medium)).id(
-                                    "section." + title),
+    return {"section." + title,
+        ui::Text(title).font(ui::Font::headline().withWeight(ui::FontWeight::medium)).id("section." + title),
         ui::View(ui::Color::clear())};
 }
 
@@ -108,7 +109,7 @@ SettingsZudGeneral::Readings SettingsZudGeneral::systemReadings()
 {
     Readings readings;
     readings.wifiSSID = [] { return tamselkit::TMKDevice::wifiSSID(); };
-    readings.serialNumber = [] { return tamselkit::TMKDevice::serialNumber(); };
+    readings.serialNumber = [] { return DeviceFacts::system().serialNumber().value_or(std::string()); };
     readings.productType = [] { return tamselkit::TMKDevice::productType(); };
     readings.batteryInformation = sharedBatteryReading;
     readings.systemVersion = [] { return SystemInformation::shared()->systemVersion(); };
@@ -125,9 +126,9 @@ SettingsZudGeneral::SettingsZudGeneral(std::shared_ptr<Lifecycle> lifecycle, Rea
 
 const std::vector<EnvironmentType>& SettingsZudGeneral::environments()
 {
-    static const std::vector<EnvironmentType> all = {EnvironmentType::qa, EnvironmentType::qa2, EnvironmentType::dev,
-        EnvironmentType::it, EnvironmentType::it2, EnvironmentType::uat, EnvironmentType::staging,
-        EnvironmentType::production};
+    static const std::vector<EnvironmentType> all
+        = {EnvironmentType::qa, EnvironmentType::qa2, EnvironmentType::dev, EnvironmentType::it, EnvironmentType::it2,
+            EnvironmentType::uat, EnvironmentType::staging, EnvironmentType::production};
     return all;
 }
 
@@ -237,17 +238,21 @@ std::optional<std::string> SettingsZudGeneral::localTimeZoneGenericName()
 ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
 {
     Lifecycle* lifecycle = lifecycle_.get();
-    std::shared_ptr<ServerReachabilityManager> reachability = lifecycle ? lifecycle->serverReachability() : nullptr;
+    std::shared_ptr<ServerReachabilityManager> reachability = readings_.reachability ? readings_.reachability
+        : lifecycle                                                                  ? lifecycle->serverReachability()
+                                                                                     : nullptr;
     std::shared_ptr<LocationManager> location = lifecycle ? lifecycle->locationManager() : nullptr;
-    if (reachability)
+    if (reachability) {
         context.dependOn(reachability->isReachable);
+        context.dependOn(reachability->isNetworkReachable);
+    }
     if (location)
         context.dependOn(location->authorizationStatus);
     if (lifecycle && lifecycle->session())
         context.dependOn(*lifecycle->session());
 
     const auto configured = lifecycle && lifecycle->configuration() ? lifecycle->configuration()->currentEnvironment()
-                                                                     : EnvironmentType::production;
+                                                                    : EnvironmentType::production;
     const auto selection = context.state<EnvironmentType>(configured);
     const auto text = [lifecycle](std::string_view key, std::string_view defaultValue) {
         return localized(lifecycle, key, defaultValue);
@@ -264,18 +269,21 @@ ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
             options.emplace_back(environment, ui::Text(title).id("environment." + title));
         }
         rows.push_back({"environment",
-            ui::Picker(ui::Text("Environment"), selection.binding(), std::move(options))
-                .id("environmentPicker"),
+            ui::Picker(ui::Text("Environment"), selection.binding(), std::move(options)).id("environmentPicker"),
             std::nullopt});
     } else {
-        rows.push_back(row("environment", ui::Text("Environment"),
-            ui::Text(environmentTitle(*selection)).id("environmentValue")));
+        rows.push_back(
+            row("environment", ui::Text("Environment"), ui::Text(environmentTitle(*selection)).id("environmentValue")));
     }
+    // The network as the program's own monitor sees it (a wired computer has no Wi-Fi name);
+    // without a monitor, a Wi-Fi network is all there is to go by.
     const std::string wifi = readings_.wifiSSID ? readings_.wifiSSID() : std::string();
+    const bool onNetwork = reachability ? reachability->isNetworkReachable.get() : !wifi.empty();
+    const std::string networkText = !onNetwork ? text("QVA.Admin.Health.NotConnected", "Not Connected")
+        : wifi.empty()                         ? text("QVA.Admin.Health.Connected", "Connected")
+                                               : wifi;
     rows.push_back(row("network", ui::Text(text("QVA.Admin.Health.ConnectedToNetwork", "Connected to Network")),
-        statusLabel(wifi.empty() ? text("QVA.Admin.Health.NotConnected", "Not Connected") : wifi,
-            wifi.empty() ? StatusDot::red : StatusDot::green)
-            .id("networkValue")));
+        statusLabel(networkText, onNetwork ? StatusDot::green : StatusDot::red).id("networkValue")));
     const bool reachable = reachability && reachability->isReachable.get();
     rows.push_back(row("server", ui::Text(text("QVA.Admin.Health.ConnectedToServer", "Connected to Server")),
         statusLabel(reachable ? text("QVA.Admin.Health.Connected", "Connected")
@@ -285,8 +293,15 @@ ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
 
     // Device.
     rows.push_back(sectionHeader("Device"));
+    // The serial number the device authorised with: the lifecycle's facts, else the system's.
+    const DeviceFacts* facts = lifecycle && lifecycle->deviceFacts() ? lifecycle->deviceFacts().get() : nullptr;
+    std::string serialNumber = facts && facts->serialNumber ? facts->serialNumber().value_or(std::string())
+        : readings_.serialNumber                            ? readings_.serialNumber()
+                                                            : std::string();
+    if (serialNumber.empty())
+        serialNumber = "UNKNOWN";
     rows.push_back(row("serialNumber", ui::Text(text("QVA.Admin.General.SerialNumber", "Serial Number")),
-        ui::Text(upperCased(readings_.serialNumber ? readings_.serialNumber() : std::string("UNKNOWN")))
+        ui::Text(upperCased(serialNumber))
             .font(ui::Font::system(ui::TextStyle::body, ui::FontDesign::monospaced))
             .id("serialNumberValue")));
     rows.push_back(row("model", ui::Text(text("QVA.Admin.General.Model", "Model")),

@@ -17,10 +17,12 @@ namespace vitrane::app {
 
 class Configuration;
 class Lifecycle;
+class ServerReachabilityManager;
 enum class EnvironmentType;
 
 // The settings window's "General" tab: the server environment (a picker on computers with
-// configuration profiles installed, else a read-only row), network and server connection, serial
+// configuration profiles installed, else a read-only row), network (the reachability monitor's
+// path, named by the Wi-Fi network when there is one) and server connection, serial
 // number, model and battery, operating-system version, time zone and location permission with a
 // button to the location settings. Every value is read when the tab renders; it renders again when
 // the server reachability, the location permission or the lifecycle's session changes. Main
@@ -30,6 +32,8 @@ public:
     // What the tab reads of the machine, each asked anew when the tab renders.
     struct Readings {
         std::function<std::string()> wifiSSID; // "" without a Wi-Fi network
+        // The serial number requests carry; "" without one. The lifecycle's device facts, when it
+        // has them, come first: they are what the device authorised with.
         std::function<std::string()> serialNumber;
         std::function<std::string()> productType;
         // A fresh reading of the internal battery; nothing without one.
@@ -41,9 +45,12 @@ public:
         std::function<void()> openLocationSettings;
         // Where the application's "did become active" is posted; the default centre when null.
         platform::NotificationCenter* notificationCenter = nullptr;
+        // The network and server reachability shown; the lifecycle's when null.
+        std::shared_ptr<ServerReachabilityManager> reachability = nullptr;
     };
-    // TamselKit's device facts, a shared reader of the internal battery (UPower on the system bus),
-    // the shared system information, ICU's time zone name and openLocationSettings().
+    // The system's device facts (DeviceFacts::system(), as authorisation reads them), a shared
+    // reader of the internal battery (UPower on the system bus), the shared system information,
+    // ICU's time zone name and openLocationSettings().
     static Readings systemReadings();
 
     // Without a lifecycle the tab shows the machine's facts only.

@@ -50,18 +50,21 @@ pui::View OverlayView::body()
                 .multilineTextAlignment(pui::TextAlignment::center)
                 .fixedSize());
     }
+    auto cover = pui::ZStack(std::move(layers))
+                     .frame(frame_.size.width, frame_.size.height)
+                     .contentShape(pui::Shape::rectangle());
+    // Only the store's hours end blackout: a tap on its cover does nothing.
+    if (mode_ == Mode::blackout)
+        return cover;
     // The window closes after the tap's handling has finished with it.
     std::weak_ptr<OverlayView> weak = weak_from_this();
-    return pui::ZStack(std::move(layers))
-        .frame(frame_.size.width, frame_.size.height)
-        .contentShape(pui::Shape::rectangle())
-        .onTapGesture([weak] {
-            platform::DispatchQueue::main().async([weak] {
-                if (auto self = weak.lock()) {
-                    self->closeWindow();
-                }
-            });
+    return cover.onTapGesture([weak] {
+        platform::DispatchQueue::main().async([weak] {
+            if (auto self = weak.lock()) {
+                self->closeWindow();
+            }
         });
+    });
 }
 
 bool OverlayView::showInWindow()

@@ -17,8 +17,8 @@ namespace vitrane::app {
 
 // The cover of the screen outside the store's opening hours: opaque black in both modes, in quiet
 // hours with the invitation to tap centred on it. It shows in a full-screen window of its own,
-// above the program's other windows; a tap anywhere closes that window and uncovers the content
-// beneath. Main thread only.
+// above the program's other windows. In quiet hours a tap anywhere closes that window and uncovers
+// the content beneath; the blackout cover takes taps and stays until normal mode. Main thread only.
 class OverlayView : public std::enable_shared_from_this<OverlayView> {
 public:
     enum class Mode { blackout, quietHours };
@@ -43,7 +43,7 @@ public:
     const std::string& quietHoursField();
     bool hasQuietHoursField() const { return quietHoursField_.has_value(); }
 
-    // What the cover draws; a tap closes the window it is in.
+    // What the cover draws; in quiet hours a tap closes the window it is in.
     platform::ui::View body();
 
     // Shows the cover in a full-screen window, kept above the program's other windows and raised

@@ -69,7 +69,8 @@ std::optional<double> secondsSinceProcessStart()
     return uptime - static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond);
 }
 
-// One line per run, at the first frame of the first page window: how long the start took.
+// One line per run, at the first frame of the first page window that holds the page's pixels (the
+// window's own first frame, at the fade's opacity 0, holds none): how long the start took.
 void logFirstPageFrame(const std::string& pageName)
 {
     static bool logged = false;
@@ -142,7 +143,9 @@ ScovelWindowController::ScovelWindowController(
     options.maximumSize
         = allowed(pui::Size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()});
     options.alpha = windowData.appearance.alpha;
-    options.decorated = decorations.decorated;
+    // A shopper sees no title bar nor its buttons: the kiosk's windows are never decorated,
+    // whatever style the description names.
+    options.decorated = false;
     options.closable = decorations.closable;
     options.resizable = decorations.resizable;
     options.background = isLanding ? pui::Color::clear() : pui::Color::white();

@@ -8,6 +8,7 @@
 #include "app/shell/WindowPlacement.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
+#include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/WindowHost.h"
@@ -15,6 +16,7 @@
 namespace vitrane::app {
 
 namespace pui = platform::ui;
+using foundation::logging::Log;
 
 namespace {
 
@@ -71,7 +73,8 @@ void WindowManager::subscribe()
     auto& center = collaborators_.notificationCenter ? *collaborators_.notificationCenter
                                                      : platform::NotificationCenter::defaultCenter();
     std::weak_ptr<WindowManager> weak = weak_from_this();
-    auto observe = [&](std::string_view name, std::function<void(WindowManager&, const platform::Notification&)> action) {
+    auto observe = [&](std::string_view name,
+                       std::function<void(WindowManager&, const platform::Notification&)> action) {
         cancellables_.push_back(
             center.observe(std::string(name), {}, std::nullopt, [weak, action](const platform::Notification& note) {
                 if (auto self = weak.lock()) {
@@ -81,6 +84,8 @@ void WindowManager::subscribe()
     };
     observe(WindowManagerNotificationName::screenSaverDidShow,
         [](WindowManager& self, const platform::Notification&) { self.screenSaverDidShow(); });
+    observe(WindowManagerNotificationName::screenSaverDidHide,
+        [](WindowManager& self, const platform::Notification&) { self.screenSaverDidHide(); });
     observe(WindowManagerNotificationName::demoContentChanged,
         [](WindowManager& self, const platform::Notification&) { self.demoContentChanged(); });
     observe(WindowManagerNotificationName::presentWindow,
@@ -121,6 +126,17 @@ void WindowManager::showPage(const std::shared_ptr<core::Page>& page)
     if (windowControllers_.contains(identifier)) {
         return;
     }
+    if (isCovered() && !canRaiseWindows()) {
+        if (waitingPage_.lock() != page) {
+            Log::info(
+                "The window of page " + page->settings->name() + " waits for the screensaver or the blackout to end");
+        }
+        waitingPage_ = page;
+        return;
+    }
+    if (waitingPage_.lock() == page) {
+        waitingPage_.reset();
+    }
     // The page being shown is the current one while its window is made: the window's resizing
     // limits are the delegate's answer for it.
     const auto previousPage = currentPage_;
@@ -146,6 +162,11 @@ void WindowManager::pageWindowMapped()
 bool WindowManager::isCovered() const
 {
     return collaborators_.isScreenSaverOrBlackout && collaborators_.isScreenSaverOrBlackout();
+}
+
+bool WindowManager::canRaiseWindows() const
+{
+    return !collaborators_.canRaiseWindows || collaborators_.canRaiseWindows();
 }
 
 void WindowManager::raiseCoveringWindows() const
@@ -266,6 +287,16 @@ void WindowManager::screenSaverDidShow()
             }
         });
     });
+}
+
+void WindowManager::screenSaverDidHide()
+{
+    // Told as the display state leaves the screensaver: a page that waited opens now, unless the
+    // blackout follows.
+    const auto page = waitingPage_.lock();
+    if (page && !isCovered()) {
+        showPage(page);
+    }
 }
 
 void WindowManager::demoContentChanged()

@@ -30,6 +30,7 @@ class ScovelWindowController;
 // The names of the notifications the window manager follows.
 struct WindowManagerNotificationName {
     static constexpr std::string_view screenSaverDidShow = "QVA.screenSaverDidShow";
+    static constexpr std::string_view screenSaverDidHide = "QVA.screenSaverDidHide";
     static constexpr std::string_view demoContentChanged = "demoContentChanged";
     // Their object is the UUID (foundation::UUID, as AnyObject::value) of the window.
     static constexpr std::string_view presentWindow = "presentWindow";
@@ -61,6 +62,11 @@ public:
         // window manager to keep them above, the new window would open over them. Nothing when not
         // given.
         std::function<void()> raiseCoveringWindows{};
+        // Whether the program can put its windows over one another (X11). A Wayland compositor
+        // stacks windows itself (a kiosk compositor shows the newest in front), so a page window
+        // opened while the screensaver or the blackout shows would come over them: there it waits
+        // until they end. True when not given.
+        std::function<bool()> canRaiseWindows{};
         // The displays page windows are placed on; the system's when not given.
         std::shared_ptr<platform::gtk::DisplayProvider> displays{};
         // Records a window analytics event; the installed analytics recorder when not given.
@@ -86,7 +92,9 @@ public:
     const std::shared_ptr<Document>& document() const { return document_; }
     void setDocument(std::shared_ptr<Document> document) { document_ = std::move(document); }
 
-    // Opens the page's window unless one with the same window identifier is open.
+    // Opens the page's window unless one with the same window identifier is open; on a display
+    // where the covering windows cannot be raised over it, the page waits while they show and
+    // opens when the screensaver ends (or the next time it is shown).
     void showPage(const std::shared_ptr<core::Page>& page);
     // Told by a page window each time it is mapped, before it draws: the covering windows are
     // raised over it while the screensaver or the blackout shows, so that none of its frames shows
@@ -122,14 +130,16 @@ private:
     explicit WindowManager(Collaborators collaborators);
     void subscribe();
     void screenSaverDidShow();
+    void screenSaverDidHide();
     void demoContentChanged();
     void presentWindow(const platform::Notification& notification);
     void dismissWindow(const platform::Notification& notification);
     // The landing page, or the page a builder's preview selected (`Document::shownPage`).
     std::shared_ptr<core::Page> landingPage() const;
-    // Raises the covering windows while the screensaver or the blackout shows.
     // Whether the screensaver or the blackout shows (their windows cover the page windows).
     bool isCovered() const;
+    bool canRaiseWindows() const;
+    // Raises the covering windows while the screensaver or the blackout shows.
     void raiseCoveringWindows() const;
     void log(const AnalyticsAppEvent& event) const;
 
@@ -138,6 +148,8 @@ private:
     std::vector<platform::AnyCancellable> cancellables_;
     std::shared_ptr<Document> document_;
     std::map<foundation::UUID, std::shared_ptr<ScovelWindowController>> windowControllers_;
+    // The page whose window waits for the covering windows to end (see `canRaiseWindows`).
+    std::weak_ptr<core::Page> waitingPage_;
     std::weak_ptr<core::Page> currentPage_;
     bool closingAll_ = false;
 };

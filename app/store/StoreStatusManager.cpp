@@ -555,7 +555,9 @@ void StoreStatusManager::finishIdlenessDidBegin()
         const auto package = shownPackage();
         const auto settings = package ? package->settings() : nullptr;
         const auto timers = settings ? settings->timerSettings() : nullptr;
-        if (timers && timers->isValid() && collaborators_.contentController)
+        // The black screen stays until opening time: a screensaver over it would light the screen,
+        // and a tap on that show the landing page.
+        if (statusMode != StatusMode::blackout && timers && timers->isValid() && collaborators_.contentController)
             collaborators_.contentController->setDisplayState(StoreStatusDisplayState::screenSaver);
     }
     if (collaborators_.clearInvokedIdleBySystem)
@@ -564,6 +566,9 @@ void StoreStatusManager::finishIdlenessDidBegin()
 
 void StoreStatusManager::idlenessDidEnd()
 {
+    // Only the store's hours end blackout; input while the store is closed changes nothing.
+    if (statusMode == StatusMode::blackout && isBlackoutTime())
+        return;
     if (statusMode != StatusMode::quietHours) {
         if (collaborators_.contentController)
             collaborators_.contentController->returnFromIdle();

@@ -78,7 +78,9 @@ public:
 //
 // There is no timer for opening and closing: the mode is re-evaluated when the device turns idle,
 // when the store hours are validated (blackout and quiet hours then declare the device idle at
-// once) and, back to normal until the next idleness, when somebody touches the device.
+// once) and when somebody touches the device: quiet hours then give way to normal mode until the
+// next idleness, blackout only once the hours say it is over. Blackout never shows the
+// screensaver.
 //
 // Main thread only. Made shared (make()): the timer, the observers and the idle handlers hold it
 // weakly.

@@ -1,6 +1,9 @@
 #include "platform/gtk/Toplevels.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 namespace platform::gtk {
 
@@ -25,6 +28,16 @@ void forEveryToplevel(void (*apply)(GtkWindow*))
     GListModel* toplevels = gtk_window_get_toplevels();
     applyToAdded(toplevels, 0, 0, g_list_model_get_n_items(toplevels), reinterpret_cast<gpointer>(apply));
     g_signal_connect(toplevels, "items-changed", G_CALLBACK(applyToAdded), reinterpret_cast<gpointer>(apply));
+}
+
+bool programStacksItsWindows()
+{
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display);
+#else
+    return false;
+#endif
 }
 
 } // namespace platform::gtk

@@ -9,4 +9,8 @@ namespace platform::gtk {
 // a window it has seen (a window may be reported more than once).
 void forEveryToplevel(void (*apply)(GtkWindow*));
 
+// Whether the program can put one of its windows over another: on X11 it restacks them; a Wayland
+// compositor stacks the windows of its clients itself (a kiosk compositor shows the newest in front).
+bool programStacksItsWindows();
+
 } // namespace platform::gtk

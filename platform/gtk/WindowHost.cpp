@@ -244,8 +244,8 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     std::uint64_t frames = 0;
     // Shown and not yet drawn: work queued to run when the main loop is idle waits until a tenth
-    // of a second after the first frame (the loop turns idle while the display server maps the
-    // window).
+    // of a second after the first frame that holds the content (the loop turns idle while the
+    // display server maps the window, and between that frame and the window's empty first one).
     std::shared_ptr<void> idleHold;
     std::uint64_t paints = 0;
     ui::Point lastPointer;
@@ -260,6 +260,9 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::function<void(bool)> minimizedHandler;
     bool minimized = false;
     std::function<void()> firstFrameHandler;
+    // The frame clock's count of the frame whose paint drew the content, if any did: a canvas at
+    // opacity 0 (the fade's start) is left out of the frame, which then holds none of the page.
+    std::optional<std::int64_t> contentDrawnInFrame;
     std::function<void(ui::Size)> resizedHandler;
     ui::Size allocated;
     std::function<void()> mappedHandler;
@@ -434,6 +437,9 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     void canvasSnapshot(GtkSnapshot* snapshot, int width, int height) override
     {
+        if (frameClock && gtk_widget_get_opacity(canvas) > 0) {
+            contentDrawnInFrame = gdk_frame_clock_get_frame_counter(frameClock);
+        }
         double scale = gtk_widget_get_scale_factor(canvas);
         int pixelWidth = static_cast<int>(std::ceil(width * scale));
         int pixelHeight = static_cast<int>(std::ceil(height * scale));
@@ -591,19 +597,29 @@ struct WindowHost::Impl final : CanvasDelegate {
             keysUsedByViews.erase(it);
             return true;
         }
-        if (!keyHandler) {
-            return false;
+        if (keyHandler) {
+            KeyEvent event;
+            event.keyval = keyval;
+            event.keycode = keycode;
+            event.name = name;
+            event.pressed = pressed;
+            event.shift = shift;
+            event.control = control;
+            event.alt = (state & GDK_ALT_MASK) != 0;
+            auto alive = this->alive;
+            auto handler = keyHandler;
+            if (handler(event) || !*alive) {
+                return true;
+            }
         }
-        KeyEvent event;
-        event.keyval = keyval;
-        event.keycode = keycode;
-        event.name = std::move(name);
-        event.pressed = pressed;
-        event.shift = shift;
-        event.control = control;
-        event.alt = (state & GDK_ALT_MASK) != 0;
-        auto handler = keyHandler;
-        return handler(event);
+        // A window with a close button closes on Escape and Ctrl+W by itself, as its close button
+        // would: a kiosk display may have no window manager to ask.
+        bool closeKey = name == "Escape" || (control && (keyval == GDK_KEY_w || keyval == GDK_KEY_W));
+        if (pressed && closeKey && options.decorated && options.closable && window) {
+            gtk_window_close(window);
+            return true;
+        }
+        return false;
     }
 
     // A held key repeats its press but is released once.
@@ -742,10 +758,15 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
-    static void onAfterPaint(GdkFrameClock*, Impl* self)
+    static void onAfterPaint(GdkFrameClock* clock, Impl* self)
     {
         ++self->frames;
-        if (self->idleHold) {
+        // The first frame is the first that holds the content, not merely the window's first; a
+        // window of opacity 0 never draws it, and its first frame is all it ever shows.
+        const bool contentDrawn
+            = self->contentDrawnInFrame && *self->contentDrawnInFrame == gdk_frame_clock_get_frame_counter(clock);
+        const bool firstFrame = contentDrawn || gtk_widget_get_opacity(GTK_WIDGET(self->window)) <= 0;
+        if (self->idleHold && firstFrame) {
             // Let go a tenth of a second after the first frame: the frames right after it (the
             // page settling) come before the idle work.
             g_timeout_add_full(
@@ -756,7 +777,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         if (self->accessibility) {
             self->accessibility->framePainted();
         }
-        if (self->firstFrameHandler) {
+        if (self->firstFrameHandler && firstFrame) {
             auto handler = std::move(self->firstFrameHandler);
             self->firstFrameHandler = nullptr;
             handler();

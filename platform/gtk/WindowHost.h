@@ -170,7 +170,9 @@ public:
     // on it). Empty: nothing is told. Main thread.
     static void setApplicationInputObserver(std::function<void(const InputEvent&)> observer);
 
-    // Runs once, after the next frame the window paints (its first when set before it shows).
+    // Runs once, after the next frame the window paints that holds the drawn content (its first
+    // such frame when set before it shows): frames while the content's opacity is 0 hold none of
+    // it and do not count. A window of opacity 0 counts its next frame.
     void setFirstFrameHandler(std::function<void()> handler);
     // Told each time the window's content takes another size (the windowing system's choice:
     // a compositor may fill the screen with a window), first when it is laid out. The handler

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSourceTimer.h"
@@ -106,6 +107,138 @@ struct Frame {
     ui::Size displaySize() const { return displaySizeOf(video.info); }
 };
 
+// A texture over the frame's own memory, no copy made. The video is opaque, so its pixels are the
+// same premultiplied: the format renderers take as it is, where a straight-alpha one is converted
+// first (GL uploads it as it lies; the cairo renderer of GTK 4.8 converts every texture into a
+// surface of its own at each draw, a small cost at a clip's size).
+GdkTexture* textureOf(const std::shared_ptr<Frame>& frame)
+{
+    auto* keep = new std::shared_ptr<Frame>(frame);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        frame->pixels(), static_cast<gsize>(frame->stride()) * static_cast<gsize>(frame->height()),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Frame>*>(data); }, keep);
+    GdkTexture* texture = gdk_memory_texture_new(
+        frame->width(), frame->height(), GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes, static_cast<gsize>(frame->stride()));
+    g_bytes_unref(bytes);
+    return texture;
+}
+
+// The picture's paintable: the frame shown, as a texture over the decoded buffer. One paintable
+// for the whole play, each frame only invalidating its contents, so a new frame redraws the
+// picture without laying the window out again (a new paintable would).
+struct VitraneVideoFrames {
+    GObject parent;
+    std::shared_ptr<Frame> frame; // none: nothing to show
+    GObjectPtr<GdkTexture> texture; // made from the frame when first drawn
+};
+struct VitraneVideoFramesClass {
+    GObjectClass parent;
+};
+
+void videoFramesPaintableInit(GdkPaintableInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(VitraneVideoFrames, vitrane_video_frames, G_TYPE_OBJECT,
+    G_IMPLEMENT_INTERFACE(GDK_TYPE_PAINTABLE, videoFramesPaintableInit))
+
+VitraneVideoFrames* asFrames(gpointer object)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(object, vitrane_video_frames_get_type(), VitraneVideoFrames);
+}
+
+const Frame* frameOf(GdkPaintable* paintable)
+{
+    return asFrames(paintable)->frame.get();
+}
+
+void videoFramesSnapshot(GdkPaintable* paintable, GdkSnapshot* gdkSnapshot, double width, double height)
+{
+    auto* self = asFrames(paintable);
+    if (!self->frame || width <= 0 || height <= 0) {
+        return;
+    }
+    if (!self->texture) {
+        self->texture = GObjectPtr<GdkTexture>::adopt(textureOf(self->frame));
+    }
+    graphene_rect_t bounds;
+    graphene_rect_init(&bounds, 0, 0, static_cast<float>(width), static_cast<float>(height));
+    gtk_snapshot_append_texture(GTK_SNAPSHOT(gdkSnapshot), self->texture.get(), &bounds);
+}
+
+GdkPaintable* videoFramesCurrentImage(GdkPaintable* paintable)
+{
+    auto* self = asFrames(paintable);
+    if (!self->frame) {
+        return gdk_paintable_new_empty(0, 0);
+    }
+    if (!self->texture) {
+        self->texture = GObjectPtr<GdkTexture>::adopt(textureOf(self->frame));
+    }
+    return GDK_PAINTABLE(g_object_ref(self->texture.get()));
+}
+
+// The size the picture is meant to be seen at.
+int videoFramesWidth(GdkPaintable* paintable)
+{
+    const Frame* frame = frameOf(paintable);
+    return frame ? static_cast<int>(std::lround(frame->displaySize().width)) : 0;
+}
+
+int videoFramesHeight(GdkPaintable* paintable)
+{
+    const Frame* frame = frameOf(paintable);
+    return frame ? static_cast<int>(std::lround(frame->displaySize().height)) : 0;
+}
+
+void videoFramesPaintableInit(GdkPaintableInterface* iface)
+{
+    iface->snapshot = videoFramesSnapshot;
+    iface->get_current_image = videoFramesCurrentImage;
+    iface->get_intrinsic_width = videoFramesWidth;
+    iface->get_intrinsic_height = videoFramesHeight;
+}
+
+void videoFramesFinalize(GObject* object)
+{
+    auto* self = asFrames(object);
+    self->frame.~shared_ptr();
+    self->texture.~GObjectPtr();
+    G_OBJECT_CLASS(vitrane_video_frames_parent_class)->finalize(object);
+}
+
+void vitrane_video_frames_class_init(VitraneVideoFramesClass* cls)
+{
+    G_OBJECT_CLASS(cls)->finalize = videoFramesFinalize;
+}
+
+void vitrane_video_frames_init(VitraneVideoFrames* self)
+{
+    new (&self->frame) std::shared_ptr<Frame>();
+    new (&self->texture) GObjectPtr<GdkTexture>();
+}
+
+GObjectPtr<GdkPaintable> makeVideoFrames()
+{
+    return GObjectPtr<GdkPaintable>::adopt(GDK_PAINTABLE(g_object_new(vitrane_video_frames_get_type(), nullptr)));
+}
+
+// Shows `frame` (or nothing).
+void showFrame(GdkPaintable* paintable, const std::shared_ptr<Frame>& frame)
+{
+    auto* self = asFrames(paintable);
+    const Frame* old = frameOf(paintable);
+    if (!old && !frame) {
+        return;
+    }
+    const bool resized = !old || !frame || old->displaySize().width != frame->displaySize().width
+        || old->displaySize().height != frame->displaySize().height;
+    self->frame = frame;
+    self->texture = nullptr;
+    if (resized) {
+        gdk_paintable_invalidate_size(paintable);
+    }
+    gdk_paintable_invalidate_contents(paintable);
+}
+
 GtkContentFit contentFit(VideoGravity gravity)
 {
     switch (gravity) {
@@ -183,6 +316,8 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<Frame> shown; // main thread
     std::optional<ui::Size> naturalSize;
     GObjectPtr<GtkWidget> picture;
+    GObjectPtr<GdkPaintable> frames; // the picture's
+    std::string loadedUri; // what the pipeline was given last
 
     std::function<void(const std::string&)> endOfItemHandler;
     std::function<void(const std::string&)> firstFrameHandler;
@@ -307,26 +442,51 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
-    // Hands the shown frame to the widget, as a texture over the frame's own memory.
+    // Hands the shown frame to the widget.
     void showInPicture()
     {
-        if (picture && shown) {
-            const auto& frame = shown;
-            auto* keep = new std::shared_ptr<Frame>(frame);
-            GBytes* bytes = g_bytes_new_with_free_func(
-                frame->pixels(), static_cast<gsize>(frame->stride()) * static_cast<gsize>(frame->height()),
-                [](gpointer data) { delete static_cast<std::shared_ptr<Frame>*>(data); }, keep);
-            auto texture = GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(
-                frame->width(), frame->height(), GDK_MEMORY_B8G8R8A8, bytes, static_cast<gsize>(frame->stride())));
-            g_bytes_unref(bytes);
-            gtk_picture_set_paintable(GTK_PICTURE(picture.get()), GDK_PAINTABLE(texture.get()));
+        if (frames) {
+            showFrame(frames.get(), shown);
         }
     }
 
-    // Starts the current item from its beginning (or shows nothing without one).
+    // The queue's front became current by moving on. The same file again (a playlist of one clip
+    // going round) is sought back to its start on the pipeline as it stands, its last picture
+    // showing until the first comes again: loading it anew would build a new demuxer and decoder
+    // at every round.
+    void startCurrent()
+    {
+        if (queue.empty() || status != PlayerStatus::readyToPlay || uriFor(queue.front()) != loadedUri || !restart()) {
+            load();
+        }
+    }
+
+    // The current item from its start as a new item: reported ready again once the seek lands.
+    bool restart()
+    {
+        {
+            std::lock_guard lock(frameMutex);
+            latest.reset(); // a picture of the round that ended
+        }
+        status = PlayerStatus::unknown;
+        error.clear();
+        errorReported = false;
+        firstFrameReported = false;
+        atEnd = false;
+        finishSeek(false);
+        if (!seekPipeline(0)) {
+            return false;
+        }
+        seeking = true;
+        seekTarget = 0;
+        return true;
+    }
+
+    // Starts the current item from its beginning (or shows nothing without one). The pipeline
+    // stays built for the next file (ready, given a new address); without one it lets go of all.
     void load()
     {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_element_set_state(pipeline, queue.empty() ? GST_STATE_NULL : GST_STATE_READY);
         // What the previous item still had to say (a second error, an end) is not about this one.
         GstBus* bus = gst_element_get_bus(pipeline);
         gst_bus_set_flushing(bus, TRUE);
@@ -337,9 +497,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
             latest.reset();
         }
         shown.reset();
-        if (picture) {
-            gtk_picture_set_paintable(GTK_PICTURE(picture.get()), nullptr);
-        }
+        showInPicture();
         status = PlayerStatus::unknown;
         error.clear();
         errorReported = false;
@@ -347,10 +505,12 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         atEnd = false;
         seeking = false;
         seekTarget.reset();
+        loadedUri.clear();
         if (queue.empty()) {
             return;
         }
-        g_object_set(pipeline, "uri", uriFor(queue.front()).c_str(), nullptr);
+        loadedUri = uriFor(queue.front());
+        g_object_set(pipeline, "uri", loadedUri.c_str(), nullptr);
         gst_element_set_state(pipeline, wantPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     }
 
@@ -437,6 +597,9 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     {
         if (status == PlayerStatus::unknown) {
             status = PlayerStatus::readyToPlay;
+            if (seeking) {
+                finishSeek(true); // a restart's seek to the start
+            }
             if (pendingSeek || rate != 1) {
                 // The first moment a seek (or a speed) can take.
                 startSeek(pendingSeek.value_or(position().value_or(0)), std::exchange(pendingSeekCompletion, nullptr));
@@ -466,7 +629,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         }
         if (endAction == ItemEndAction::advance && queue.size() > 1) {
             queue.pop_front();
-            load();
+            startCurrent();
             movedOn(item);
             return;
         }
@@ -563,7 +726,7 @@ void VideoHost::advanceToNextItem()
     if (!impl_->queue.empty()) {
         std::string old = impl_->current();
         impl_->queue.pop_front();
-        impl_->load();
+        impl_->startCurrent();
         impl_->movedOn(old);
     }
 }
@@ -903,6 +1066,8 @@ GtkWidget* VideoHost::widget()
         impl_->picture = GObjectPtr<GtkWidget>::adopt(gtk_picture_new());
         gtk_picture_set_content_fit(GTK_PICTURE(impl_->picture.get()), contentFit(impl_->gravity));
         gtk_picture_set_can_shrink(GTK_PICTURE(impl_->picture.get()), TRUE);
+        impl_->frames = makeVideoFrames();
+        gtk_picture_set_paintable(GTK_PICTURE(impl_->picture.get()), impl_->frames.get());
         impl_->showInPicture();
     }
     return impl_->picture.get();

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, st
         if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)
             _exit(126);
     }
+    // A test that crashes takes its compositor with it (set after the change of user, which
+    // clears it).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::vector<char*> args;
     for (const auto& argument : argv)
         args.push_back(const_cast<char*>(argument.c_str()));
@@ -82,10 +87,11 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
     const fs::path runtime = pattern;
     chmod(runtime.c_str(), 0700);
     const passwd* user = nullptr;
-    if (kind == Kind::cage && geteuid() == 0) {
+    if (kind != Kind::weston && geteuid() == 0) {
         user = getpwnam(unprivilegedUser);
         if (!user) {
-            why = std::string("cage does not run as root, and there is no user \"") + unprivilegedUser + "\"";
+            why = std::string(kind == Kind::cage ? "cage" : "sway") + " does not run as root, and there is no user \""
+                + unprivilegedUser + "\"";
             return nullptr;
         }
         if (chown(runtime.c_str(), user->pw_uid, user->pw_gid) != 0) {
@@ -101,6 +107,23 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
         // The desktop shell, as a desktop session has it (its kiosk shell draws nothing headless).
         argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920", "--height=1080",
             "--socket=" + socket, "--no-config", "--debug", "--idle-time=0"};
+    } else if (kind == Kind::sway) {
+        // sway names its socket itself ("wayland-1" in a runtime folder of its own).
+        socket = "wayland-1";
+        environment.insert(
+            {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+        // Windows float, newest in front, as on a desktop; no borders, no bar, no X server.
+        std::ofstream config(runtime / "sway.config");
+        config << "output HEADLESS-1 resolution 1920x1080\n"
+                  "xwayland disable\n"
+                  "default_border none\n"
+                  "default_floating_border none\n"
+                  "for_window [app_id=\".*\"] floating enable\n";
+        if (!config) {
+            why = "cannot write sway's configuration";
+            return nullptr;
+        }
+        argv = {"sway", "--config", (runtime / "sway.config").string()};
     } else {
         socket = "wayland-0";
         environment.insert(
@@ -153,6 +176,19 @@ WaylandCompositor::~WaylandCompositor()
     fs::remove_all(runtime_, error);
 }
 
+const char* WaylandCompositor::name() const
+{
+    switch (kind_) {
+    case Kind::weston:
+        return "weston";
+    case Kind::cage:
+        return "cage";
+    case Kind::sway:
+        return "sway";
+    }
+    return "";
+}
+
 std::map<std::string, std::string> WaylandCompositor::clientEnvironment() const
 {
     return {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", socket_}, {"GDK_BACKEND", "wayland"}, {"DISPLAY", ""}};
@@ -165,7 +201,7 @@ std::string WaylandCompositor::screenshot() const
     fs::remove_all(folder, error);
     fs::create_directories(folder, error);
     auto environment = clientEnvironment();
-    if (kind_ == Kind::cage) {
+    if (kind_ != Kind::weston) {
         if (run({"grim", (folder / "shot.png").string()}, environment, folder) != 0)
             return {};
         return (folder / "shot.png").string();
@@ -177,6 +213,15 @@ std::string WaylandCompositor::screenshot() const
         if (entry.path().extension() == ".png")
             return entry.path().string();
     return {};
+}
+
+bool WaylandCompositor::pressKey(const std::string& key) const
+{
+    if (kind_ != Kind::sway)
+        return false;
+    // Each run of wtype is a new virtual keyboard: the pause lets the focused client take its
+    // keymap before the key, which it would otherwise drop.
+    return run({"wtype", "-s", "300", "-k", key}, clientEnvironment(), runtime_) == 0;
 }
 
 } // namespace testsupport::gtk

@@ -8,14 +8,16 @@
 namespace testsupport::gtk {
 
 // A headless Wayland compositor of a test's own, as a store's session runs one: weston (its
-// desktop shell, 1920 x 1080) or cage (the kiosk compositor: the newest window in front, filling
-// the output, here 720 x 1280). Its output is drawn on the CPU, so
-// screenshots hold what a screen would show. cage refuses to run as root: a test that is root
-// runs it as the unprivileged user "vitrane-wayland" (scripts/test.sh makes it). The compositor
-// ends with this object, with whatever it started.
+// desktop shell, 1920 x 1080), cage (the kiosk compositor: the newest window in front, filling
+// the output, here 720 x 1280) or sway (a wlroots desktop, 1920 x 1080, whose windows all float as
+// on a desktop; the one of the three that lets a test type: weston and cage offer no virtual
+// keyboard). Its output is drawn on the CPU, so screenshots hold what a screen
+// would show. cage and sway refuse to run as root: a test that is root runs them as the
+// unprivileged user "vitrane-wayland" (scripts/test.sh makes it). The compositor ends with this
+// object, with whatever it started.
 class WaylandCompositor {
 public:
-    enum class Kind { weston, cage };
+    enum class Kind { weston, cage, sway };
     // Null, and `why` says what failed, when it cannot start.
     static std::unique_ptr<WaylandCompositor> start(Kind kind, std::string& why);
     ~WaylandCompositor();
@@ -23,13 +25,16 @@ public:
     WaylandCompositor& operator=(const WaylandCompositor&) = delete;
 
     Kind kind() const { return kind_; }
-    const char* name() const { return kind_ == Kind::weston ? "weston" : "cage"; }
+    const char* name() const;
     // What a client needs in its environment to show its windows here and nowhere else: the
     // compositor's runtime folder and socket, GTK held to Wayland, no X display.
     std::map<std::string, std::string> clientEnvironment() const;
     // A PNG file of the output's pixels as the compositor holds them (replaced by the next
     // screenshot); empty when it cannot take one.
     std::string screenshot() const;
+    // A key pressed and released (an XKB key name: "Escape", "space"), through the virtual keyboard
+    // to the window that has the keyboard focus; false where the compositor offers none.
+    bool pressKey(const std::string& key) const;
 
 private:
     WaylandCompositor(Kind kind, std::string runtime, std::string socket, int process)

@@ -1,4 +1,5 @@
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/gtk/WaylandCompositor.h"
 #include "testsupport/gtk/WindowSizeHints.h"
 
 #include <gdk/x11/gdkx.h>
@@ -12,8 +13,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "testsupport/MainLoop.h"
 
@@ -130,11 +134,36 @@ KeyCode spareKeyFor(Display* display, unsigned long keysym)
 
 namespace {
 
+// With VITRANE_TEST_DISPLAY=wayland, a headless weston of the process's own instead of Xvfb (one
+// screen only), and GTK held to it.
+bool startPrivateCompositor()
+{
+    std::string why;
+    static std::unique_ptr<WaylandCompositor> compositor
+        = WaylandCompositor::start(WaylandCompositor::Kind::weston, why);
+    if (!compositor) {
+        std::fprintf(stderr, "No private Wayland display: %s\n", why.c_str());
+        return false;
+    }
+    for (const auto& [name, value] : compositor->clientEnvironment()) {
+        if (value.empty()) {
+            unsetenv(name.c_str());
+        } else {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    return true;
+}
+
 // Starts Xvfb with a screen of the given size, points DISPLAY at it and, for a second screen,
 // makes the server's one output a RandR monitor on the right half. The layout of the first call
 // stays for the process.
 bool startPrivateDisplay(PrivateScreens screens)
 {
+    if (privateDisplayIsWayland()) {
+        static const bool running = startPrivateCompositor();
+        return running && screens == PrivateScreens::one;
+    }
     static const PrivateScreens started = screens;
     static const bool running = [] {
         int fds[2];
@@ -178,6 +207,12 @@ bool startPrivateDisplay(PrivateScreens screens)
 }
 
 } // namespace
+
+bool privateDisplayIsWayland()
+{
+    const char* display = std::getenv("VITRANE_TEST_DISPLAY");
+    return display && std::string_view(display) == "wayland";
+}
 
 bool usePrivateDisplay()
 {

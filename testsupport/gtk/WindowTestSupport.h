@@ -11,7 +11,11 @@ namespace testsupport::gtk {
 // DISPLAY at it, so that windows of tests running at the same time neither
 // cover this process's windows (which would draw frames) nor take its input.
 // Call before GTK starts; the server stops when the process ends.
+// With VITRANE_TEST_DISPLAY=wayland in the environment (the suites a topic lists in
+// tests/wayland.txt run again so), a headless Wayland compositor of the process's own (weston)
+// instead, with no second screen; the input helpers below then send nothing.
 bool usePrivateDisplay();
+bool privateDisplayIsWayland();
 
 // The private display with one screen (as above), or a wide one (3840x1080) whose only monitor
 // starts at x 1920, as a second screen to the right of the first would (the server has a single

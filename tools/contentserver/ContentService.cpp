@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -75,6 +81,27 @@ std::string accessKey(std::string_view appID, std::string_view timestamp, std::s
         reinterpret_cast<const unsigned char*>(message.data()), message.size(), code.data(), &length);
     return base64(std::string_view(reinterpret_cast<const char*>(code.data()), length));
 }
+
+// Lower-case hexadecimal of the HMAC-SHA256 of the message under the key.
+std::string hmacHex(std::string_view key, std::string_view message)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> code{};
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+        message.size(), code.data(), &length);
+    return hex(code.data(), length);
+}
+
+bool isHex(std::string_view text, std::size_t size)
+{
+    return text.size() == size && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+// The state an earlier run left is the server's own file, but read as any file is: within limits.
+constexpr std::uintmax_t maxStateSize = 1 << 20;
+constexpr std::size_t maxStateEntries = 10000;
 
 // The local time's midnight (seconds) of the day holding `now`.
 std::time_t midnightOf(std::time_t now)
@@ -268,8 +295,15 @@ ContentService::ContentService(Settings settings)
 std::optional<std::string> ContentService::start()
 {
     const std::lock_guard lock(mutex_);
-    if (auto failed = publishLocked(settings_.package))
-        return failed;
+    if (settings_.resume)
+        if (auto failed = loadStateLocked())
+            return failed;
+    if (key_.empty())
+        key_ = randomHex(32);
+    if (published_.empty())
+        if (auto failed = publishLocked(settings_.package))
+            return failed;
+    saveStateLocked();
     json::object item{{"type", "CURRENT"}};
     json::array clips;
     json::array playlists;
@@ -315,7 +349,177 @@ std::optional<std::string> ContentService::publishLocked(const fs::path& folder)
     package.signature = randomHex(20);
     package.expires = settings_.now() + 7 * 86400;
     published_.push_back(std::move(package));
+    saveStateLocked();
     return std::nullopt;
+}
+
+bool ContentService::resumed() const
+{
+    const std::lock_guard lock(mutex_);
+    return resumed_;
+}
+
+ContentService::Device ContentService::deviceNamed(const std::string& deviceID) const
+{
+    Device device;
+    device.deviceID = deviceID;
+    device.secret = hmacHex(key_, "secret " + deviceID);
+    device.token = hmacHex(key_, "token " + deviceID).substr(0, 48);
+    return device;
+}
+
+fs::path ContentService::stateFile() const
+{
+    return settings_.workFolder / "state.json";
+}
+
+std::optional<int> ContentService::resumedPort(const fs::path& workFolder)
+{
+    const auto file = workFolder / "state.json";
+    std::error_code error;
+    if (fs::file_size(file, error) > maxStateSize || error)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto value = json::parse(bytes.str(), error);
+    const auto* state = error ? nullptr : value.if_object();
+    const auto* port = state ? state->if_contains("port") : nullptr;
+    const auto* number = port ? port->if_int64() : nullptr;
+    if (!number || *number <= 0 || *number > 65535)
+        return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::optional<std::string> ContentService::loadStateLocked()
+{
+    const auto file = stateFile();
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return std::nullopt;
+    const auto size = fs::file_size(file, error);
+    if (error || size > maxStateSize)
+        return "the state cannot be read: " + file.string();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto value = json::parse(bytes.str(), error);
+    const auto* state = error ? nullptr : value.if_object();
+    const std::string foreign = "the state is not one this server wrote: " + file.string();
+    const auto text = [](const json::object& object, const char* name) -> std::optional<std::string> {
+        const auto* found = object.if_contains(name);
+        const auto* string = found ? found->if_string() : nullptr;
+        return string ? std::optional<std::string>(std::string(string->data(), string->size())) : std::nullopt;
+    };
+    const auto number = [](const json::object& object, const char* name) -> std::optional<std::int64_t> {
+        const auto* found = object.if_contains(name);
+        const auto* integer = found ? found->if_int64() : nullptr;
+        return integer ? std::optional<std::int64_t>(*integer) : std::nullopt;
+    };
+    const auto array = [](const json::object& object, const char* name) -> const json::array* {
+        const auto* found = object.if_contains(name);
+        const auto* list = found ? found->if_array() : nullptr;
+        return list && list->size() <= maxStateEntries ? list : nullptr;
+    };
+    const auto key = state ? text(*state, "key") : std::nullopt;
+    const auto* devices = state ? array(*state, "devices") : nullptr;
+    const auto* packages = state ? array(*state, "published") : nullptr;
+    const auto uploads = state ? number(*state, "uploads") : std::nullopt;
+    if (!key || !isHex(*key, 64) || !devices || !packages || !uploads || *uploads < 0
+        || *uploads > std::numeric_limits<int>::max())
+        return foreign;
+    key_ = *key;
+    std::map<std::string, Device> known;
+    int next = nextDeviceID_;
+    for (const auto& entry : *devices) {
+        const auto* identifier = entry.if_string();
+        if (!identifier || identifier->empty() || identifier->size() > 9
+            || !std::all_of(identifier->begin(), identifier->end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return foreign;
+        const std::string deviceID(identifier->data(), identifier->size());
+        known[deviceID] = deviceNamed(deviceID);
+        next = std::max(next, std::stoi(deviceID) + 1);
+    }
+    std::vector<PublishedPackage> published;
+    for (const auto& entry : *packages) {
+        const auto* object = entry.if_object();
+        if (!object)
+            return foreign;
+        PublishedPackage package;
+        package.version = static_cast<int>(published.size()) + 1;
+        const auto identifier = text(*object, "packageID");
+        const auto urlPath = text(*object, "urlPath");
+        const auto archive = text(*object, "archive");
+        const auto md5 = text(*object, "md5");
+        const auto signature = text(*object, "signature");
+        const auto expires = number(*object, "expires");
+        const std::string folder = "v" + std::to_string(package.version);
+        // The archive is one this server wrote in its work folder, unchanged since.
+        const fs::path relative = archive ? fs::path(*archive).lexically_normal() : fs::path();
+        if (!identifier || !urlPath || !urlPath->starts_with("/cdn/" + folder + "/") || !md5 || !isHex(*md5, 32)
+            || !signature || !isHex(*signature, 40) || !expires || relative.empty() || relative.is_absolute()
+            || *relative.begin() != folder || relative.filename() != relative.lexically_relative(folder))
+            return foreign;
+        package.packageID = *identifier;
+        package.urlPath = *urlPath;
+        package.archive = settings_.workFolder / relative;
+        if (md5Hex(package.archive) != *md5)
+            return "the archive " + package.archive.string() + " is missing or changed since";
+        package.md5 = *md5;
+        package.signature = *signature;
+        package.expires = static_cast<std::time_t>(*expires);
+        // An address whose signature has expired is signed anew.
+        if (package.expires < settings_.now()) {
+            package.signature = randomHex(20);
+            package.expires = settings_.now() + 7 * 86400;
+        }
+        published.push_back(std::move(package));
+    }
+    devices_ = std::move(known);
+    nextDeviceID_ = next;
+    published_ = std::move(published);
+    uploadCount_ = static_cast<int>(*uploads);
+    resumed_ = true;
+    return std::nullopt;
+}
+
+void ContentService::saveStateLocked() const
+{
+    json::array devices;
+    for (const auto& [identifier, device] : devices_)
+        devices.emplace_back(identifier);
+    json::array packages;
+    for (const auto& package : published_)
+        packages.push_back(json::object{{"packageID", package.packageID}, {"urlPath", package.urlPath},
+            {"archive", package.archive.lexically_relative(settings_.workFolder).generic_string()},
+            {"md5", package.md5}, {"signature", package.signature}, {"expires", package.expires}});
+    json::object state{
+        {"key", key_}, {"devices", std::move(devices)}, {"published", std::move(packages)}, {"uploads", uploadCount_}};
+    if (const auto colon = settings_.baseURL.rfind(':'); colon != std::string::npos)
+        state["port"] = std::atoi(settings_.baseURL.c_str() + colon + 1);
+    const auto text = json::serialize(state);
+    // The key the devices' credentials are made of is the user's alone, as a server's private key
+    // is; the state is replaced in one step, never left half-written.
+    const auto file = stateFile();
+    auto temporary = file;
+    temporary += ".tmp";
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    fs::remove(temporary, error);
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = descriptor >= 0;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const auto count = ::write(descriptor, text.data() + done, text.size() - done);
+        written = count > 0;
+        done += written ? static_cast<std::size_t>(count) : 0;
+    }
+    written = descriptor >= 0 && ::fsync(descriptor) == 0 && written;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (written)
+        fs::rename(temporary, file, error);
+    if (!written || error)
+        std::fprintf(stderr, "the state cannot be kept in %s\n", file.c_str());
 }
 
 std::optional<std::string> ContentService::publish(const fs::path& folder)
@@ -569,11 +773,9 @@ Response ContentService::authenticate(const Request& request)
     if (ticket == tickets_.end())
         return failure(401, "The service ticket is not valid");
     tickets_.erase(ticket);
-    Device device;
-    device.deviceID = std::to_string(nextDeviceID_++);
-    device.secret = randomHex(32);
-    device.token = randomHex(24);
+    const auto device = deviceNamed(std::to_string(nextDeviceID_++));
     devices_[device.deviceID] = device;
+    saveStateLocked();
     return jsonAnswer(json::object{{"qvxToken", device.token}, {"flags", json::array{}},
         {"deviceDetail", json::object{{"deviceID", std::stoi(device.deviceID)}, {"deviceSharedSecretKey", device.secret}}}});
 }
@@ -635,8 +837,15 @@ Response ContentService::packageUpdate() const
 
 Response ContentService::configuration() const
 {
+    // The configuration a device keeps and starts with from then on, in place of the one it ships
+    // with: it names this server for QA, as a real environment's names its own.
+    const auto scheme = settings_.baseURL.find("://");
+    const std::string host = scheme == std::string::npos ? settings_.baseURL : settings_.baseURL.substr(scheme + 3);
     json::object answer{{"verifyContentTimerInterval", settings_.checkInterval}, {"MaximumUpdateDelayTimeInterval", 1},
-        {"ShouldBlockDownloadingContentDuringStoreHours", false}, {"ShouldBlockDownloadingVideoDuringStoreHours", false}};
+        {"ShouldBlockDownloadingContentDuringStoreHours", false},
+        {"ShouldBlockDownloadingVideoDuringStoreHours", false},
+        {"Environments",
+            json::object{{"QA", json::object{{"host", host}, {"signOnURL", settings_.baseURL + "/signon"}}}}}};
     if (settings_.uploadInterval) {
         answer["UserTrackingUploadDuration"] = *settings_.uploadInterval;
         answer["SystemEventUploadTimerInterval"] = *settings_.uploadInterval;
@@ -687,6 +896,8 @@ Response ContentService::upload(const Request& request, const std::string& kind)
         if (!out)
             return failure(500, "The upload could not be kept");
     }
+    // A resumed server names its uploads after the earlier run's.
+    saveStateLocked();
     return Response{.status = 200, .contentType = "", .body = ""};
 }
 

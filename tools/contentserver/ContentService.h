@@ -109,12 +109,22 @@ public:
         std::string timezone = "UTC";
         // Seconds of the current time (tests give their own).
         std::function<std::time_t()> now;
+        // Starts on the state an earlier run left in the work folder (its devices, their
+        // credentials and the published packages), when there is one; the settings' package is
+        // published only when the state holds none.
+        bool resume = false;
     };
 
     explicit ContentService(Settings settings);
 
-    // Zips and publishes the settings' package as version 1; an error text when it cannot.
+    // Zips and publishes the settings' package as version 1, or resumes the work folder's state;
+    // an error text when it cannot. Every change of the state is kept in the work folder.
     std::optional<std::string> start();
+    // Whether start() found an earlier run's state.
+    bool resumed() const;
+    // The port the earlier run whose state the work folder keeps listened on, if any: a resumed
+    // server listens there again, since a device keeps the addresses its configuration names.
+    static std::optional<int> resumedPort(const fs::path& workFolder);
 
     Response answer(const Request& request);
 
@@ -161,6 +171,13 @@ private:
     // The device whose token the request carries (and whose signature, when it signs).
     const Device* authorisedDevice(const Request& request) const;
     std::optional<std::string> publishLocked(const fs::path& folder);
+    // The device's credentials, derived from the server's key: the state keeps no device's
+    // secret or token, only the key.
+    Device deviceNamed(const std::string& deviceID) const;
+    fs::path stateFile() const;
+    // Reads the work folder's state; an error text when it is there and cannot be taken.
+    std::optional<std::string> loadStateLocked();
+    void saveStateLocked() const;
 
     Settings settings_;
     mutable std::mutex mutex_;
@@ -173,6 +190,8 @@ private:
     Fault fault_ = Fault::none;
     int uploadCount_ = 0;
     std::string media_; // the media list's answer
+    std::string key_; // the server's key, of which the devices' credentials are made
+    bool resumed_ = false;
 };
 
 } // namespace tools::contentserver

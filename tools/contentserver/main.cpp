@@ -7,8 +7,12 @@
 //   vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]
 //       [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--upload-interval SECONDS]
 //       [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]
-//       [--fail none|registration|digest|download|upload]
+//       [--fail none|registration|digest|download|upload] [--resume]
 //
+// With --resume it starts on the state an earlier run kept in the work folder (--work): it listens on
+// the same port, the devices registered then are known again with the credentials they were given,
+// the packages published then are served again, and the deployment's serial number stays; its root
+// certificate and the staff password are new.
 // Standard input takes commands: "publish <package folder>", "address" (prints the signed address
 // of the current package's archive), "close-at HH:MM" and
 // "fail none|registration|digest|download|upload" (what the server gets wrong on purpose). Every request
@@ -63,7 +67,7 @@ std::string printable(std::string text)
         "%s\nusage: vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]\n"
         "    [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--upload-interval SECONDS]\n"
         "    [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]\n"
-        "    [--fail none|registration|digest|download|upload]\n",
+        "    [--fail none|registration|digest|download|upload] [--resume]\n",
         problem.c_str());
     std::exit(2);
 }
@@ -157,6 +161,8 @@ int main(int argc, char** argv)
             settings.mediaClip = fs::path(value());
         else if (option == "--playlist")
             settings.mediaPlaylist = fs::path(value());
+        else if (option == "--resume")
+            settings.resume = true;
         else if (option == "--fail") {
             const auto named = tools::contentserver::faultNamed(value());
             if (!named)
@@ -176,6 +182,8 @@ int main(int argc, char** argv)
         usage("--package DIR is required");
     if (settings.userName.empty() || settings.userName.size() > 64)
         usage("--user needs a name of 1 to 64 characters");
+    if (settings.resume && !work)
+        usage("--resume needs the work folder (--work DIR) of the earlier run");
     setenv("TZ", settings.timezone.c_str(), 1);
     tzset();
 
@@ -226,10 +234,13 @@ int main(int argc, char** argv)
         written = written && writeFile(*deployment / "roots" / (std::string(name) + ".pem"), made.pem, fs::perms(0644));
     }
     // The serial number of the device this deployment makes, for a machine whose firmware gives
-    // none the program can read (the server tells one device from another by its signature).
-    written = written
-        && writeFile(*deployment / "serial-number", "VITRANE-ROAD-" + tools::contentserver::randomHex(4) + "\n",
-            fs::perms(0644));
+    // none the program can read (the server tells one device from another by its signature). A
+    // resumed run keeps the device it made.
+    const auto serialFile = *deployment / "serial-number";
+    std::error_code noSerial;
+    if (!settings.resume || fs::file_size(serialFile, noSerial) == 0 || noSerial)
+        written = written
+            && writeFile(serialFile, "VITRANE-ROAD-" + tools::contentserver::randomHex(4) + "\n", fs::perms(0644));
     if (!written) {
         std::fprintf(stderr, "The deployment folder %s cannot be written.\n", deployment->c_str());
         return 1;
@@ -240,12 +251,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The server could not be set up.\n");
         return 1;
     }
+    // A resumed server listens where the earlier run did: the devices keep the addresses it gave.
+    if (port == 0 && settings.resume)
+        port = ContentService::resumedPort(*work).value_or(0);
+    const int asked = port;
     if (port == 0)
         port = server.bind_to_any_port("127.0.0.1");
     else if (!server.bind_to_port("127.0.0.1", port))
         port = -1;
     if (port <= 0) {
-        std::fprintf(stderr, "The server could not listen on 127.0.0.1.\n");
+        std::fprintf(stderr, "The server could not listen on 127.0.0.1%s.\n",
+            asked ? (":" + std::to_string(asked) + " (is another program using the port?)").c_str() : "");
         return 1;
     }
     settings.baseURL = "https://127.0.0.1:" + std::to_string(port);
@@ -332,7 +348,11 @@ int main(int argc, char** argv)
     say("User name: " + settings.userName);
     say("Password: " + settings.password);
     say("Deployment folder: " + deployment->string());
-    say("Serving package " + service.currentPackage().packageID + " from " + settings.package.string());
+    if (settings.resume)
+        say(service.resumed() ? "Resumed the state of " + work->string()
+                              : "No earlier state in " + work->string() + ": starting anew");
+    say("Serving package " + service.currentPackage().packageID
+        + (service.resumed() ? std::string(" as before") : " from " + settings.package.string()));
     say("Uploads: " + settings.uploads.string());
     say("Ready");
 

@@ -3,7 +3,6 @@
 // staff sign on through its page, and the device authorises, fetches its configuration, registers,
 // downloads and installs the package the server was started with.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -30,6 +29,7 @@
 #include "foundation/coding/Coding.h"
 #include "foundation/featureflags/TrustEvaluator.h"
 #include "platform/dispatch/DispatchTime.h"
+#include "platform/time/Clock.h"
 #include "testsupport/certificates/CertificateMaker.h"
 #include "tools/contentserver/tests/ServerProgram.h"
 
@@ -68,10 +68,11 @@ public:
         const auto ticket = location.find("ticket=");
         const auto user = location.find("&user=");
         if (!answer || answer->status != 303 || ticket == std::string::npos || user == std::string::npos) {
-            response.error = vitrane::app::SignOnError{
-                "FormSignOn", -99999, answer ? "the sign-on page answered " + std::to_string(answer->status) : "no page"};
+            response.error = vitrane::app::SignOnError{"FormSignOn", -99999,
+                answer ? "the sign-on page answered " + std::to_string(answer->status) : "no page"};
         } else {
-            response.serviceTicket = contentserver_tests::percentDecoded(location.substr(ticket + 7, user - ticket - 7), true);
+            response.serviceTicket
+                = contentserver_tests::percentDecoded(location.substr(ticket + 7, user - ticket - 7), true);
             response.userName = contentserver_tests::percentDecoded(location.substr(user + 6), true);
             response.authType = 0;
         }
@@ -90,13 +91,14 @@ protected:
     void SetUp() override
     {
         StartupFixture::SetUp();
-        writeServedPackage();
+        writeServedPackage(served());
         program_ = std::make_unique<ServerProgram>(VITRANE_CONTENTSERVER_PATH, temp_.path() / "server",
             std::vector<std::string>{"--package", served().string(), "--check-interval", "20"});
         // The program's configuration names the server for both environments.
         using Dictionary = vitrane::app::PropertyListValue::Dictionary;
         const Dictionary shipped{{"Environments",
-            Dictionary{{"PROD", Dictionary{{"host", program_->host()}}}, {"QA", Dictionary{{"host", program_->host()}}}}}};
+            Dictionary{
+                {"PROD", Dictionary{{"host", program_->host()}}}, {"QA", Dictionary{{"host", program_->host()}}}}}};
         const auto text = vitrane::app::xmlPropertyList(shipped);
         ASSERT_TRUE(text);
         std::ofstream(temp_.path() / "resources" / "Configuration.plist", std::ios::binary) << *text;
@@ -147,9 +149,10 @@ protected:
     }
 
     // The package the server hands out: written by the package writer for the server's store, with
-    // the project its prices are asked for (a registration without one fails at the prices).
+    // the project its prices are asked for (a registration without one fails at the prices), under
+    // a new identifier each time. Answers the identifier.
     fs::path served() const { return temp_.path() / "sources" / "Demo.qvpkg"; }
-    void writeServedPackage() const
+    std::string writeServedPackage(const fs::path& folder) const
     {
         auto package = vitrane::core::Package::make();
         package->manifest.identifier = foundation::UUID::random();
@@ -165,7 +168,8 @@ protected:
         store.country.countryCode3L = "CAN";
         store.supportedLocales = {"en_CA"};
         package->setStore(store);
-        archivetests::writePackage(*package, served());
+        archivetests::writePackage(*package, folder);
+        return package->manifest.identifier.uuidString();
     }
 
     // A new device in QA, started until the staff's choice of store and planogram.
@@ -174,9 +178,8 @@ protected:
         useEnvironmentQA();
         signOnClient_ = std::make_shared<FormSignOnClient>(*program_, program_->password());
         launch(programCollaborators());
-        ASSERT_TRUE(waitForLog("starting task: showAdminUITask", std::chrono::seconds(60)))
-            << testing::PrintToString(events_->messages()) << "\n"
-            << contentserver_tests::readText(program_->output());
+        ASSERT_TRUE(waitForLog("starting task: showAdminUITask", std::chrono::seconds(60))) << testing::PrintToString(
+            events_->messages()) << "\n" << contentserver_tests::readText(program_->output());
     }
 
     // The staff's choice in the administration window: the server's store, a planogram and its
@@ -202,7 +205,22 @@ protected:
         if (decoded.isFailure())
             return nullptr;
         session.selectedProductSet = decoded.value();
-        return std::dynamic_pointer_cast<vitrane::app::PackageDownloadManager>(lifecycle_->downloadAndBootstrapManager());
+        return std::dynamic_pointer_cast<vitrane::app::PackageDownloadManager>(
+            lifecycle_->downloadAndBootstrapManager());
+    }
+
+    // Chooses the store and planogram, registers the device and installs its package, until the
+    // installation waits for its prices.
+    void registerAndInstall()
+    {
+        const auto bootstrap = chooseStoreAndPlanogram();
+        ASSERT_TRUE(bootstrap);
+        bootstrap->startBootstrap();
+        ASSERT_TRUE(testsupport::runMainLoopUntil(
+            [&] { return events_->count("Waiting for prices to be applied") == 1 || bootstrapFailed(*bootstrap); },
+            std::chrono::seconds(120)))
+            << testing::PrintToString(events_->messages());
+        ASSERT_FALSE(bootstrapFailed(*bootstrap)) << bootstrap->downloadError.get()->description();
     }
 
     // Registration or the package failed (a failed video download alone goes on).
@@ -265,18 +283,11 @@ TEST_F(ServerProgramRoadTest, ANewDeviceSignsOnAuthorisesRegistersDownloadsAndIn
     auto& session = *lifecycle_->session();
     ASSERT_TRUE(session.qvxAuthToken.get());
     ASSERT_TRUE(session.deviceSharedSecretKey());
-    for (const char* line : {"POST /signon 303", "POST /api/v1/authenticate 200", "GET /api/v1/device/configuration 200",
-             "GET /api/v1/translation/translations 200"})
+    for (const char* line : {"POST /signon 303", "POST /api/v1/authenticate 200",
+             "GET /api/v1/device/configuration 200", "GET /api/v1/translation/translations 200"})
         EXPECT_TRUE(program_->waitForOutput(line)) << line << "\n" << contentserver_tests::readText(program_->output());
 
-    const auto bootstrap = chooseStoreAndPlanogram();
-    ASSERT_TRUE(bootstrap);
-    bootstrap->startBootstrap();
-    ASSERT_TRUE(testsupport::runMainLoopUntil(
-        [&] { return events_->count("Waiting for prices to be applied") == 1 || bootstrapFailed(*bootstrap); },
-        std::chrono::seconds(120)))
-        << testing::PrintToString(events_->messages());
-    ASSERT_FALSE(bootstrapFailed(*bootstrap)) << bootstrap->downloadError.get()->description();
+    ASSERT_NO_FATAL_FAILURE(registerAndInstall());
 
     EXPECT_TRUE(fs::is_regular_file(packages() / "Demo.qvpkg" / "manifest.json"));
     EXPECT_FALSE(fs::exists(temp_.path() / "packages-staging"));
@@ -343,15 +354,16 @@ TEST_F(ServerProgramRoadTest, ARefusedRegistrationAWrongDigestOrAVanishedServerI
         const auto bootstrap = chooseStoreAndPlanogram();
         ASSERT_TRUE(bootstrap);
         bootstrap->startBootstrap();
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return bootstrapFailed(*bootstrap); }, std::chrono::seconds(60)))
+        ASSERT_TRUE(
+            testsupport::runMainLoopUntil([&] { return bootstrapFailed(*bootstrap); }, std::chrono::seconds(60)))
             << testing::PrintToString(events_->messages());
         ASSERT_TRUE(bootstrap->downloadError.get());
         EXPECT_FALSE(bootstrap->downloadError.get()->description().empty());
         if (*c.event) {
             const auto messages = events_->messages();
-            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                [&](const std::string& message) { return message.starts_with(c.event); }))
-                << testing::PrintToString(messages);
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+                return message.starts_with(c.event);
+            })) << testing::PrintToString(messages);
         }
         EXPECT_TRUE(program_->waitForOutput(c.serverLine)) << contentserver_tests::readText(program_->output());
         // Nothing installed or staged; the live folder keeps the device's secret.
@@ -363,39 +375,101 @@ TEST_F(ServerProgramRoadTest, ARefusedRegistrationAWrongDigestOrAVanishedServerI
     }
 }
 
-// The store's hours as the server program gives them, decided as the device decides them: a
-// closing time that has passed means blackout, a later one keeps the store open.
+// Updates the server lets down on a device with its package installed: a digest the archive does
+// not have, or a server that vanishes half-way through the archive. Each update fails, nothing of
+// it is staged and the installed package stays; asked again once the server is mended, the same
+// update is fetched and staged for the swap.
+TEST_F(ServerProgramRoadTest, AnUpdateWithAWrongDigestOrAVanishedServerKeepsTheInstalledPackage)
+{
+    reachTheAdministrationWindow();
+    ASSERT_NO_FATAL_FAILURE(registerAndInstall());
+    const auto manifest = packages() / "Demo.qvpkg" / "manifest.json";
+    const auto installed = contentserver_tests::readText(manifest);
+    ASSERT_FALSE(installed.empty());
+    // Each update is staged once fetched; the swap, at the device's next idleness, is not made here.
+    const auto staged = temp_.path() / "packages-staging" / "Demo.qvpkg" / "manifest.json";
+    // Gives the server a command; the text of its answer, empty when it does not come.
+    const auto tell = [this](const std::string& line, const std::string& answer) {
+        const auto before = contentserver_tests::readText(program_->output()).size();
+        program_->command(line);
+        std::string told;
+        testsupport::runMainLoopUntil(
+            [&] {
+                const auto text = contentserver_tests::readText(program_->output());
+                const auto at = text.find(answer, before);
+                if (at != std::string::npos)
+                    told = text.substr(at, text.find('\n', at) - at);
+                return !told.empty();
+            },
+            std::chrono::seconds(30));
+        return told;
+    };
+    for (const char* fault : {"digest", "download"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_FALSE(tell(std::string("fail ") + fault, "failing on purpose: ").empty());
+        const auto update = temp_.path() / ("update-" + std::string(fault)) / "Demo.qvpkg";
+        const auto identifier = writeServedPackage(update);
+        // "published PKG-<n> at ...": the content status names it "package-<n>".
+        const auto published = tell("publish " + update.string(), "published PKG-");
+        ASSERT_FALSE(published.empty());
+        const auto notifyUUID = "package-" + published.substr(14, published.find(' ', 14) - 14);
+        const auto fetchUpdate = [&] {
+            std::optional<foundation::TaskOutcome> outcome;
+            lifecycle_->registrationManager()->downloadAndInstallPackageUpdate(
+                notifyUUID, [&](foundation::TaskOutcome done) { outcome = std::move(done); });
+            EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+            // As the push manager does once the update has ended.
+            lifecycle_->session()->isDownloadInProgress = false;
+            return outcome.value_or(foundation::TaskOutcome::success());
+        };
+        const auto reported = events_->countStartingWith("Package update download error: ");
+        const auto failed = fetchUpdate();
+        ASSERT_TRUE(failed.isFailure());
+        EXPECT_EQ(events_->countStartingWith("Package update download error: "), reported + 1)
+            << testing::PrintToString(events_->messages());
+        EXPECT_EQ(contentserver_tests::readText(manifest), installed);
+        EXPECT_EQ(contentserver_tests::readText(staged).find(identifier), std::string::npos);
+
+        ASSERT_FALSE(tell("fail none", "failing on purpose: ").empty());
+        const auto fetched = fetchUpdate();
+        ASSERT_TRUE(fetched.isSuccess()) << fetched.error()->description();
+        EXPECT_NE(contentserver_tests::readText(staged).find(identifier), std::string::npos);
+        EXPECT_EQ(contentserver_tests::readText(manifest), installed);
+    }
+    lifecycle_->cancelAllSequences();
+    if (lifecycle_->installedDocument())
+        lifecycle_->installedDocument()->close();
+}
+
+// The store's hours as the server program gives them, decided as the device decides them at 15:00
+// on the day served, whatever the hour of the run: a closing time that has passed means blackout,
+// a later one keeps the store open.
 TEST_F(ServerProgramRoadTest, AClosingTimeThatHasPassedMeansBlackout)
 {
-    const auto now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int minute = local.tm_hour * 60 + local.tm_min;
-    if (minute < 10 || minute > 23 * 60 + 20)
-        GTEST_SKIP() << "too near midnight for a closing time on either side of now";
-    const auto clock = [](int minutes) {
-        char text[6];
-        std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
-        return std::string(text);
-    };
     reachTheAdministrationWindow();
     auto store = vitrane::core::Store::empty();
     store.storeNumber = "R001";
     struct Case {
-        int closeAt; // minutes after midnight
+        const char* closeAt;
         bool blackout;
     };
-    for (const auto& c : {Case{minute - 5, true}, Case{minute + 30, false}}) {
-        SCOPED_TRACE(clock(c.closeAt));
-        program_->command("close-at " + clock(c.closeAt));
-        ASSERT_TRUE(program_->waitForOutput("the store closes at " + clock(c.closeAt)));
+    for (const auto& c : {Case{"12:00", true}, Case{"20:00", false}}) {
+        SCOPED_TRACE(c.closeAt);
+        program_->command(std::string("close-at ") + c.closeAt);
+        ASSERT_TRUE(program_->waitForOutput(std::string("the store closes at ") + c.closeAt));
         std::optional<vitrane::app::StoreManager::StoreHoursResult> fetched;
-        vitrane::app::StoreManager stores({.networkManager = [this] { return lifecycle_->networkManager(); },
-            .systemDataService = nullptr});
+        vitrane::app::StoreManager stores(
+            {.networkManager = [this] { return lifecycle_->networkManager(); }, .systemDataService = nullptr});
         stores.fetchStoreHours(store, [&](vitrane::app::StoreManager::StoreHoursResult result) { fetched = result; });
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return fetched.has_value(); }, std::chrono::seconds(30)));
         ASSERT_TRUE(fetched->isSuccess());
+        ASSERT_FALSE(fetched->value().days.empty());
 
+        // 15:00 on the first day served (14:00 or 16:00 on a day the clocks change).
+        const double moment = fetched->value().days.front().midnightTimeInUTCSeconds + 15 * 3600;
+        platform::ManualClock clock(platform::Clock::WallTime(
+            std::chrono::duration_cast<platform::Clock::WallTime::duration>(std::chrono::duration<double>(moment))));
+        const platform::ScopedClock decidedThen(clock);
         vitrane::app::StoreStatusManager::Collaborators status;
         status.configuration = lifecycle_->configuration();
         status.userDefaults = standard_;

@@ -25,8 +25,8 @@
 #include "app/program/tests/ProgramTestSupport.h"
 #include "app/program/tests/RoadSupport.h"
 #include "app/server/AuthTokenSettings.h"
-#include "foundation/extensions/Base64.h"
 #include "content/archive/ZipExtraction.h"
+#include "foundation/extensions/Base64.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/TextLayout.h"
@@ -37,12 +37,8 @@
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/UiTestSupport.h"
 
-// Last: its macros (None, Status, Bool) would reach the headers after it.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: the X11 macros (None, Status, Bool) would reach the headers after it.
+#include "app/program/tests/XConnection.h"
 
 using namespace programtests;
 namespace fs = std::filesystem;
@@ -52,297 +48,8 @@ using platform::ui::Rect;
 
 namespace {
 
-// Stops the program when the test ends, however it ends.
-struct StopAtEnd {
-    pid_t program;
-    ~StopAtEnd()
-    {
-        if (program > 0)
-            stopProgram(program);
-    }
-};
-
 // The landing page's window as the page describes it.
 const std::string landingWindowTitle = "Window";
-
-// A connection of the test's own to the display the program shows on.
-class XConnection {
-public:
-    XConnection()
-        : display_(XOpenDisplay(nullptr))
-    {
-        // A window can go between listing it and asking about it (the program closes its windows
-        // when the screensaver shows): such a request fails without ending the test program.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~XConnection()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-
-    Display* display() const { return display_; }
-
-    // The top-level window of the process with this title (WM_NAME), found by its _NET_WM_PID.
-    std::optional<Window> windowOf(pid_t process, const std::string& title) const
-    {
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
-        if (pidAtom == 0)
-            return std::nullopt;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-            return std::nullopt;
-        std::optional<Window> found;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            if (windowPid(children[i], pidAtom) != process)
-                continue;
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            if (XFetchName(display_, children[i], &name) && name) {
-                if (title == name)
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }
-
-    // Every top-level window of the process with this title that is on show, in stacking order
-    // (the topmost last).
-    std::vector<Window> windowsOf(pid_t process, const std::string& title) const
-    {
-        std::vector<Window> found;
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (pidAtom == 0 || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-            return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (windowPid(children[i], pidAtom) != process || !XGetWindowAttributes(display_, children[i], &attributes)
-                || attributes.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            if (XFetchName(display_, children[i], &name) && name) {
-                if (title == name)
-                    found.push_back(children[i]);
-                XFree(name);
-            }
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }
-
-    // The titles (WM_NAME) of every top-level window of the process that is on show, in stacking
-    // order.
-    // Every window shown on the screen, bottom to top: its title, process and place (for messages).
-    std::string shownWindows() const
-    {
-        std::ostringstream text;
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-            return "";
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            text << "\"" << (XFetchName(display_, children[i], &name) && name ? name : "") << "\" of process "
-                 << (pidAtom ? windowPid(children[i], pidAtom) : 0) << " at " << attributes.x << "," << attributes.y
-                 << " " << attributes.width << "x" << attributes.height << "\n";
-            if (name)
-                XFree(name);
-        }
-        if (children)
-            XFree(children);
-        return text.str();
-    }
-
-    std::vector<std::string> windowTitles(pid_t process) const
-    {
-        std::vector<std::string> titles;
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (pidAtom == 0 || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-            return titles;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (windowPid(children[i], pidAtom) != process || !XGetWindowAttributes(display_, children[i], &attributes)
-                || attributes.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            titles.emplace_back(XFetchName(display_, children[i], &name) && name ? name : "");
-            if (name)
-                XFree(name);
-        }
-        if (children)
-            XFree(children);
-        return titles;
-    }
-
-    // A key with Control held, pressed and released through the XTEST extension in the window,
-    // which gets the keyboard focus first.
-    void controlKey(Window window, KeySym key) const
-    {
-        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
-        const KeyCode code = XKeysymToKeycode(display_, key);
-        XTestFakeKeyEvent(display_, control, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XTestFakeKeyEvent(display_, control, False, CurrentTime);
-        XSync(display_, False);
-    }
-
-    // Keys typed through the XTEST extension into the window, which gets the keyboard focus first:
-    // the text's lower-case letters, digits and "-", or one key when `text` is empty.
-    void type(Window window, const std::string& text, KeySym key = NoSymbol) const
-    {
-        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto press = [&](KeySym symbol) {
-            const KeyCode code = XKeysymToKeycode(display_, symbol);
-            XTestFakeKeyEvent(display_, code, True, CurrentTime);
-            XTestFakeKeyEvent(display_, code, False, CurrentTime);
-            XSync(display_, False);
-        };
-        for (const char c : text)
-            press(c == '-' ? XK_minus : XStringToKeysym(std::string(1, c).c_str()));
-        if (key != NoSymbol)
-            press(key);
-    }
-
-    // The window's pixels, opaque, whatever the depth of its visual; with `area`, that part of the
-    // window only, its pixels at their window coordinates (the rest of the capture transparent).
-    Capture capture(Window window, std::optional<Rect> area = std::nullopt) const
-    {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display_, window, &attributes))
-            return {};
-        int left = 0, top = 0, width = attributes.width, height = attributes.height;
-        if (area) {
-            left = std::clamp(static_cast<int>(area->minX()), 0, attributes.width);
-            top = std::clamp(static_cast<int>(area->minY()), 0, attributes.height);
-            width = std::clamp(static_cast<int>(area->maxX()), left, attributes.width) - left;
-            height = std::clamp(static_cast<int>(area->maxY()), top, attributes.height) - top;
-            if (width == 0 || height == 0)
-                return {};
-        }
-        XImage* image = XGetImage(
-            display_, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        Capture shot;
-        shot.width = attributes.width;
-        shot.height = attributes.height;
-        if (area)
-            shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, Color(0, 0, 0, 0));
-        else
-            shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
-        const auto channel = [](unsigned long value, unsigned long mask) {
-            if (mask == 0)
-                return 0.0;
-            const int shift = __builtin_ctzl(mask);
-            return static_cast<double>((value & mask) >> shift) / static_cast<double>(mask >> shift);
-        };
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned long value = XGetPixel(image, x, y);
-                const Color colour(channel(value, image->red_mask), channel(value, image->green_mask),
-                    channel(value, image->blue_mask), 1.0);
-                if (area)
-                    shot.pixels[static_cast<std::size_t>(top + y) * shot.width + left + x] = colour;
-                else
-                    shot.pixels.push_back(colour);
-            }
-        XDestroyImage(image);
-        return shot;
-    }
-
-    // A click of the primary button at a point of the window, through the XTEST extension as a
-    // person's click arrives.
-    void click(Window window, Point point) const
-    {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), static_cast<int>(point.x),
-            static_cast<int>(point.y), &x, &y, &child);
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        XSync(display_, False);
-    }
-
-    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
-    void close(Window window) const
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XSync(display_, False);
-    }
-
-private:
-    pid_t windowPid(Window window, Atom pidAtom) const
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        pid_t pid = 0;
-        if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                &data)
-                == Success
-            && data && items == 1 && format == 32)
-            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
-    }
-
-    Display* display_;
-};
-
-// Captures until two in a row, a short spell apart, are the same: the window has faded in and
-// drawn its pictures. Empty when it does not settle before the deadline.
-Capture settledCapture(const XConnection& x, Window window, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    Capture last = x.capture(window);
-    while (std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        Capture next = x.capture(window);
-        if (!next.empty() && next == last)
-            return next;
-        last = std::move(next);
-    }
-    return {};
-}
 
 // The example package copied as a builder leaves it, with the named page as its landing page
 // (the Home page's identifier replaced in the package settings).
@@ -362,8 +69,8 @@ fs::path copyExampleLandingOn(const fs::path& home, const std::string& pageIdent
 
 // Captures the part of the window until `check` holds for one; empty when none did before the
 // deadline.
-Capture captureUntil(const XConnection& x, Window window, const Rect& area, const std::function<bool(const Capture&)>& check,
-    std::chrono::milliseconds deadline)
+Capture captureUntil(const XConnection& x, Window window, const Rect& area,
+    const std::function<bool(const Capture&)>& check, std::chrono::milliseconds deadline)
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
     do {
@@ -407,6 +114,26 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const Color slide = Color::rgba8(0xF2, 0xA6, 0x5A);
     EXPECT_GT(pixelsLike(shown, *carousel, slide), 150 * 40) << keepPicture(shown, "KindsPage");
 
+    // The text collection over "kinds.notes": the page asks for each of the entry's three notes
+    // under its title bar, a 240 x 12 mark in #5B8C5A. Each note's text is drawn in ink where the
+    // page lays it out, and the text is the note's own (the content's English values).
+    const auto collection = page.host->frame("kindsTextCollection");
+    ASSERT_TRUE(collection) << testsupport::ui::framesById(*page.host);
+    const int marks = pixelsLike(shown, *collection, Color::rgba8(0x5B, 0x8C, 0x5A));
+    EXPECT_GT(marks, 2 * 240 * 12);
+    EXPECT_LE(marks, 3 * 240 * 12);
+    const std::pair<const char*, const char*> notes[] = {{"kinds.notes.collectionItem1", "Open from nine to nine."},
+        {"kinds.notes.collectionItem2", "Free parking behind the store."},
+        {"kinds.notes.collectionItem3", "Ask us about repairs."}};
+    for (const auto& [note, value] : notes) {
+        const auto text = page.host->frame(std::string("F45670BF-C65F-50F1-8002-ACAC1F6D4DD9/") + note);
+        ASSERT_TRUE(text) << note << "\n" << testsupport::ui::framesById(*page.host);
+        EXPECT_TRUE(collection->contains(testsupport::ui::centerOf(*text))) << note;
+        EXPECT_NE(page.host->description().find(std::string("\"") + value + "\""), std::string::npos) << value;
+        EXPECT_GT(pixelsLike(shown, *text, Color::black(), 0.3), static_cast<int>(text->width() * text->height() / 30))
+            << note << " " << keepPicture(shown, "KindsPage");
+    }
+
     // A tap on the revealer's title shows its content: the text "kinds.revealed" in #1B2A4E below
     // the title, where nothing of that colour was before.
     const Color ink = Color::rgba8(0x1B, 0x2A, 0x4E);
@@ -436,6 +163,10 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const auto toggle = page.host->frame("kindsLocaleToggle");
     const auto overlay = page.host->frame("kindsLocaleOverlay");
     ASSERT_TRUE(toggle && overlay) << testsupport::ui::framesById(*page.host);
+    // The page puts the overlay beside the toggle's "Français", in its row.
+    EXPECT_GE(overlay->minX(), toggle->maxX());
+    EXPECT_LT(overlay->minY(), toggle->maxY());
+    EXPECT_GT(overlay->maxY(), toggle->minY());
     EXPECT_LT(pixelsLike(afterReveal, *overlay, ink), overlay->width() * overlay->height() / 10);
     x.click(*window, testsupport::ui::centerOf(*toggle));
     const Capture covered = captureUntil(
@@ -507,7 +238,8 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
     ASSERT_TRUE(blurb);
     platform::ui::TextLayoutRequest request;
     platform::ui::TextRun run;
-    run.string = "A small sample package: pages of view nodes, pictures drawn by a script, texts from its content data.";
+    run.string
+        = "A small sample package: pages of view nodes, pictures drawn by a script, texts from its content data.";
     request.runs = {run};
     request.font = platform::ui::Font::system(18);
     request.width = blurb->width() + 1;
@@ -552,21 +284,6 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
 }
 
 namespace {
-
-// Reads the program's accessible tree until it satisfies `check`; the last tree read otherwise.
-std::optional<testsupport::gtk::AtspiNode> readProgramUntil(testsupport::gtk::AtspiReader& reader, pid_t program,
-    const std::function<bool(const testsupport::gtk::AtspiNode&)>& check, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    std::optional<testsupport::gtk::AtspiNode> tree;
-    do {
-        tree = reader.application(program);
-        if (tree && check(*tree))
-            return tree;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    } while (std::chrono::steady_clock::now() < end);
-    return tree;
-}
 
 } // namespace
 
@@ -889,8 +606,8 @@ TEST(ProgramWindow, AfterIdleTheLandingPageComesBackInTheStoresLocaleOnTheMonito
     keepPicture(again, "LandingAfterIdle");
     EXPECT_EQ(differences(again, page), std::vector<std::string>{}) << "not the English landing page";
     const std::string text = programOutput(output);
-    EXPECT_EQ(text.find("configured to present screensavers on the built-in display but none was found"),
-        std::string::npos);
+    EXPECT_EQ(
+        text.find("configured to present screensavers on the built-in display but none was found"), std::string::npos);
     EXPECT_EQ(text.find("No videos found"), std::string::npos);
 }
 
@@ -1083,8 +800,7 @@ TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
             };
             while (!onTop()) {
                 ASSERT_LT(std::chrono::steady_clock::now(), from + std::chrono::seconds(1))
-                    << "covered " << std::chrono::duration<double>(from - shownAt).count()
-                    << " s after it showed\n"
+                    << "covered " << std::chrono::duration<double>(from - shownAt).count() << " s after it showed\n"
                     << programOutput(output);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -1103,24 +819,12 @@ TEST(ProgramWindow, TheScreensaverPlaysItsClipUntilATapShowsTheLandingPage)
     // The clip plays in it: the middle of the screen shows the clip's colours, not black, and
     // pictures a little apart differ (a still picture never would; a busy machine shows black while
     // the clip loads again for its next turn).
-    const Rect middle{720, 405, 480, 270};
-    Capture last;
-    int changes = 0;
-    const auto playing = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (changes < 2 && std::chrono::steady_clock::now() < playing) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        Capture shot = x.capture(*saver, middle);
-        ASSERT_FALSE(shot.empty()) << "the screensaver closed\n" << programOutput(output);
-        if (pixelsLike(shot, middle, Color::black(), 0.1) > middle.width() * middle.height() / 2)
-            continue;
-        if (!last.empty() && changedWithin(last, shot, middle))
-            ++changes;
-        last = std::move(shot);
-    }
-    EXPECT_FALSE(last.empty()) << "the clip is not drawn";
-    EXPECT_GE(changes, 2) << "the clip does not play";
-    if (!last.empty())
-        keepPicture(last, "Screensaver");
+    const auto clip = watchClip(x, *saver);
+    ASSERT_FALSE(clip.closed) << "the screensaver closed\n" << programOutput(output);
+    EXPECT_FALSE(clip.last.empty()) << "the clip is not drawn";
+    EXPECT_GE(clip.changes, 2) << "the clip does not play";
+    if (!clip.last.empty())
+        keepPicture(clip.last, "Screensaver");
     EXPECT_EQ(x.windowTitles(program).back(), "Screensaver");
 
     // A tap ends the screensaver: its window goes, and the landing page shows as it asks for.
@@ -1242,7 +946,8 @@ TEST(ProgramWindow, ARegisteredDeviceUploadsItsTapsAndSystemEventsAndKeepsARefus
     x.click(*homeWindow, testsupport::ui::centerOf(*link));
     // The tap took: the Cards page's window opened.
     ASSERT_TRUE(otherWindowOf(x, program, landingWindowTitle, *homeWindow, std::chrono::seconds(30)))
-        << "the tap opened no window\n" << programOutput(device.output);
+        << "the tap opened no window\n"
+        << programOutput(device.output);
 
     // The server received both kinds; the tap is in an analytics archive, with the package's fields.
     const auto records = [&](const std::string& kind) {
@@ -1389,8 +1094,7 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
         fs::create_directories(home);
         const auto output = home / "output.txt";
         const pid_t program = startProgram(home, output, {"-selectedEnvironment", "QA"},
-            {{"VITRANE_APP_RESOURCES", resources.string()},
-                {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()}});
+            {{"VITRANE_APP_RESOURCES", resources.string()}, {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()}});
         ASSERT_GT(program, 0);
         StopAtEnd ending{program};
         XConnection x;
@@ -1458,8 +1162,8 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
 namespace {
 
 // Staff sign on in the program's own sign-on window, with the server's password.
-void signOnInTheWindow(const XConnection& x, pid_t program, const fs::path& output,
-    const contentserver_tests::ServerProgram& server)
+void signOnInTheWindow(
+    const XConnection& x, pid_t program, const fs::path& output, const contentserver_tests::ServerProgram& server)
 {
     std::optional<Window> window;
     ASSERT_NO_FATAL_FAILURE(waitForSignOnWindow(x, program, output, server, window));
@@ -1487,9 +1191,7 @@ void signOnInTheWindow(const XConnection& x, pid_t program, const fs::path& outp
 // started on them.
 struct StoreComputer {
     testsupport::TempFolder folder{"vitrane-road"};
-    pid_t storeBus = -1;
-    std::string systemBus;
-    std::unique_ptr<vitrane::core::testing::BlueZStandIn> bluetooth;
+    StoreBus bus;
     std::unique_ptr<contentserver_tests::ServerProgram> server;
     fs::path home = folder.path() / "home";
     fs::path output = home / "output.txt";
@@ -1505,26 +1207,24 @@ struct StoreComputer {
     {
         if (program > 0)
             stopProgram(program);
-        bluetooth.reset();
-        if (storeBus > 0)
-            stopProgram(storeBus);
     }
 };
+
+// The example package as the store computer's server serves it, idle 20 seconds after the last
+// input (a swap waits for the device to be idle); empty when it cannot be made.
+fs::path servedExample(const StoreComputer& computer)
+{
+    const auto served = computer.folder.path() / "served" / "Example.qvpkg";
+    fs::create_directories(served.parent_path());
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, served, fs::copy_options::recursive);
+    return shortenAppTimeout(served, 20) ? served : fs::path();
+}
 
 // Starts the server with these arguments and the program, and signs staff on in the program's
 // window; ends with the administration window open.
 void startStoreComputer(StoreComputer& computer, const fs::path& served, std::vector<std::string> serverArguments)
 {
-    const auto busOutput = computer.folder.path() / "storebus.txt";
-    computer.storeBus = launchProgram(VITRANE_STOREBUS_PATH, computer.folder.path(), busOutput, {});
-    ASSERT_GT(computer.storeBus, 0);
-    ASSERT_TRUE(waitForOutput(busOutput, "Ready", std::chrono::seconds(30))) << fileText(busOutput);
-    const auto printed = fileText(busOutput);
-    const auto at = printed.find("System bus: ");
-    ASSERT_NE(at, std::string::npos) << printed;
-    computer.systemBus = printed.substr(at + 12, printed.find('\n', at) - at - 12);
-    computer.bluetooth = std::make_unique<vitrane::core::testing::BlueZStandIn>(computer.systemBus, true, "PLANO-1");
-    ASSERT_TRUE(computer.bluetooth->ok());
+    ASSERT_NO_FATAL_FAILURE(startStoreBus(computer.bus, computer.folder.path()));
     serverArguments.insert(serverArguments.begin(), {"--package", served.string()});
     computer.server = std::make_unique<contentserver_tests::ServerProgram>(
         VITRANE_CONTENTSERVER_PATH, computer.folder.path() / "server", serverArguments);
@@ -1537,13 +1237,14 @@ void startStoreComputer(StoreComputer& computer, const fs::path& served, std::ve
         std::string text = fileText(plist);
         const std::string shipped = "<key>verifyContentTimerInterval</key>\n\t<integer>300</integer>";
         ASSERT_NE(text.find(shipped), std::string::npos) << text;
-        text.replace(text.find(shipped), shipped.size(), "<key>verifyContentTimerInterval</key>\n\t<integer>20</integer>");
+        text.replace(
+            text.find(shipped), shipped.size(), "<key>verifyContentTimerInterval</key>\n\t<integer>20</integer>");
         std::ofstream(plist, std::ios::binary | std::ios::trunc) << text;
     }
     fs::create_directories(computer.home);
     computer.program = startProgram(computer.home, computer.output, {"-selectedEnvironment", "QA"},
         {{"VITRANE_APP_RESOURCES", resources.string()}, {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()},
-            {"DBUS_SYSTEM_BUS_ADDRESS", computer.systemBus}});
+            {"DBUS_SYSTEM_BUS_ADDRESS", computer.bus.address}});
     ASSERT_GT(computer.program, 0);
     ASSERT_TRUE(computer.x.display());
     ASSERT_NO_FATAL_FAILURE(signOnInTheWindow(computer.x, computer.program, computer.output, server));
@@ -1585,12 +1286,14 @@ void syncThePlanogramAndInstall(StoreComputer& computer)
     tree = readProgramUntil(
         reader, program,
         [&](const testsupport::gtk::AtspiNode& node) {
-            computer.bluetooth->advertise(-30);
+            computer.bus.bluetooth->advertise(-30);
             return node.find("button", "Next") != nullptr;
         },
         std::chrono::seconds(60));
-    ASSERT_TRUE(tree && tree->find("button", "Next")) << (tree ? tree->outline() : "") << programOutput(computer.output);
-    EXPECT_TRUE(computer.server->waitForOutput("GET /api/v1/planogram/sync 200")) << fileText(computer.server->output());
+    ASSERT_TRUE(tree && tree->find("button", "Next"))
+        << (tree ? tree->outline() : "") << programOutput(computer.output);
+    EXPECT_TRUE(computer.server->waitForOutput("GET /api/v1/planogram/sync 200"))
+        << fileText(computer.server->output());
     ASSERT_TRUE(reader.doAction(*tree->find("button", "Next"), "element.press"));
     tree = readProgramUntil(
         reader, program,
@@ -1614,20 +1317,19 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
 {
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
     StoreComputer computer;
-    // The example package, served with a short idle time-out: a swap waits for the device to be
-    // idle, and idleness comes 20 seconds after the last input.
-    const auto served = computer.folder.path() / "served" / "Example.qvpkg";
-    fs::create_directories(served.parent_path());
-    fs::copy(VITRANE_EXAMPLE_PACKAGE, served, fs::copy_options::recursive);
-    ASSERT_TRUE(shortenAppTimeout(served, 20));
-    // Log uploads every ten seconds, refused at first.
-    ASSERT_NO_FATAL_FAILURE(startStoreComputer(
-        computer, served, {"--check-interval", "20", "--upload-interval", "10", "--fail", "upload"}));
+    // The example package, served with a short idle time-out.
+    const auto served = servedExample(computer);
+    ASSERT_FALSE(served.empty());
+    // Log uploads every ten seconds, refused at first. The store's hours are reckoned where it is
+    // now about noon, so that a closing time minutes ago falls on the same day at any hour.
+    const auto zone = noonZone();
+    ASSERT_NO_FATAL_FAILURE(startStoreComputer(computer, served,
+        {"--check-interval", "20", "--upload-interval", "10", "--fail", "upload", "--timezone", zone.name()}));
     // Signed on, authorised, configured, and waiting for staff in the administration window.
     for (const char* line : {"Keyloom login success for ", "Device shared secret saved to disk",
              "starting task: fetchConfigurationTask", "starting task: showAdminUITask"})
-        EXPECT_TRUE(waitForOutput(computer.output, line, std::chrono::seconds(30)))
-            << line << "\n" << programOutput(computer.output);
+        EXPECT_TRUE(waitForOutput(computer.output, line, std::chrono::seconds(30))) << line << "\n"
+                                                                                    << programOutput(computer.output);
     ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
     const auto& folder = computer.folder;
     auto& server = *computer.server;
@@ -1708,7 +1410,8 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
         << programOutput(output) << fileText(server.output());
     ASSERT_TRUE(server.waitForOutput("GET /cdn/v2/Example.zip 200", std::chrono::seconds(120)))
         << programOutput(output) << fileText(server.output());
-    EXPECT_TRUE(waitForOutput(output, "Pending updates delayed for", std::chrono::seconds(60))) << programOutput(output);
+    EXPECT_TRUE(waitForOutput(output, "Pending updates delayed for", std::chrono::seconds(60)))
+        << programOutput(output);
     // The check sent the kept archives again, and the server took them: the program names each
     // archive taken ("Upload success for <archive>") once it has removed it. The deadline is a
     // safety net only.
@@ -1755,7 +1458,8 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
         fs::create_directories(previews);
         const auto expected = previews / (exampleIdentifier + ".qvpkg");
         fs::copy(update, expected, fs::copy_options::recursive);
-        fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
+        fs::copy_file(
+            fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
         resetDisplayIdleTime();
         HeadlessPage page(expected, size);
         ASSERT_TRUE(page.ready());
@@ -1771,19 +1475,10 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
 
     // The store closes five minutes ago: at the next content check the device learns its new hours
     // and the screen goes dark.
-    const auto now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int minute = local.tm_hour * 60 + local.tm_min;
-    if (minute < 10 || minute > 23 * 60 + 20) {
-        std::cerr << "too near midnight for a closing time that has passed today: no blackout checked\n";
-        return;
-    }
-    char closeAt[6];
-    std::snprintf(closeAt, sizeof closeAt, "%02d:%02d", (minute - 5) / 60, (minute - 5) % 60);
+    const auto closeAt = zone.clockIn(-5);
     const auto hoursFetched = occurrences(fileText(server.output()), "GET /api/v1/device/update/store/hours 200");
-    server.command(std::string("close-at ") + closeAt);
-    ASSERT_TRUE(server.waitForOutput(std::string("the store closes at ") + closeAt)) << fileText(server.output());
+    server.command("close-at " + closeAt);
+    ASSERT_TRUE(server.waitForOutput("the store closes at " + closeAt)) << fileText(server.output());
     const auto fetchedBy = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (occurrences(fileText(server.output()), "GET /api/v1/device/update/store/hours 200") == hoursFetched
         && std::chrono::steady_clock::now() < fetchedBy)
@@ -1797,16 +1492,60 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     while (!(cover = x.windowOf(program, "Overlay")) && std::chrono::steady_clock::now() < coveredBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(cover) << "no blackout cover";
-    const Capture screen = settledCapture(x, DefaultRootWindow(x.display()), std::chrono::seconds(10));
-    ASSERT_FALSE(screen.empty());
-    keepPicture(screen, "RoadBlackout");
-    std::size_t lit = 0;
-    for (int y = 0; y < screen.height; y += 16)
-        for (int x = 0; x < screen.width; x += 16)
-            if (!testsupport::ui::sameColor(screen.pixel(x, y), Color(0, 0, 0, 1), 0.02))
-                ++lit;
-    EXPECT_EQ(lit, 0u) << "the screen is not dark; its windows:\n" << x.shownWindows();
+    // The program's last lines, for a failure's message.
+    const auto lastLines = [&] {
+        const auto text = programOutput(output);
+        return text.substr(text.size() - std::min<std::size_t>(text.size(), 8000));
+    };
+    const auto dark = [&](const char* picture) {
+        const Capture screen = settledCapture(x, DefaultRootWindow(x.display()), std::chrono::seconds(10));
+        ASSERT_FALSE(screen.empty()) << "the screen did not settle; its windows:\n" << x.shownWindows() << lastLines();
+        keepPicture(screen, picture);
+        std::size_t lit = 0;
+        for (int y = 0; y < screen.height; y += 16)
+            for (int x = 0; x < screen.width; x += 16)
+                if (!testsupport::ui::sameColor(screen.pixel(x, y), Color(0, 0, 0, 1), 0.02))
+                    ++lit;
+        EXPECT_EQ(lit, 0u) << "the screen is not dark; its windows:\n" << x.shownWindows();
+    };
+    ASSERT_NO_FATAL_FAILURE(dark("RoadBlackout"));
 
+    // Blackout holds until opening time: the device idles on, a shopper taps the black screen,
+    // the device idles again and the next content check comes, and the display state is still
+    // blackout (a screensaver without a clip would be black too).
+    const std::string blackoutBegan = "didSet displayState to blackout";
+    ASSERT_TRUE(waitForOutput(output, blackoutBegan, std::chrono::seconds(10))) << programOutput(output);
+    // What the program logged since blackout began.
+    const auto sinceBlackout = [&] {
+        const auto text = programOutput(output);
+        const auto at = text.rfind(blackoutBegan);
+        return at == std::string::npos ? std::string() : text.substr(at + blackoutBegan.size());
+    };
+    const auto waitForMore = [&](const char* line, std::size_t than, std::chrono::seconds deadline) {
+        const auto by = std::chrono::steady_clock::now() + deadline;
+        while (occurrences(sinceBlackout(), line) <= than && std::chrono::steady_clock::now() < by)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return occurrences(sinceBlackout(), line) > than;
+    };
+    const char* idleStarted = "idleStarted. ";
+    EXPECT_TRUE(waitForMore(idleStarted, 0, std::chrono::seconds(90))) << sinceBlackout();
+    const char* inUse = "Device is now considered in use.";
+    const auto uses = occurrences(sinceBlackout(), inUse);
+    x.click(*cover, {200, 200});
+    EXPECT_TRUE(waitForMore(inUse, uses, std::chrono::seconds(30))) << "the tap was not seen\n" << sinceBlackout();
+    const auto checks = occurrences(fileText(server.output()), "GET /api/v1/device/status 200");
+    EXPECT_TRUE(waitForMore(idleStarted, occurrences(sinceBlackout(), idleStarted), std::chrono::seconds(90)))
+        << sinceBlackout();
+    const auto checkedBy = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (occurrences(fileText(server.output()), "GET /api/v1/device/status 200") == checks
+        && std::chrono::steady_clock::now() < checkedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(occurrences(fileText(server.output()), "GET /api/v1/device/status 200"), checks);
+    const auto after = sinceBlackout();
+    for (const char* line : {"didSet displayState to ", "showScreenSaver", "showLandingContent", "beginNormalMode"})
+        EXPECT_EQ(after.find(line), std::string::npos) << line << " after blackout began\n" << after;
+    EXPECT_TRUE(x.windowOf(program, "Overlay")) << "the blackout cover is gone";
+    ASSERT_NO_FATAL_FAILURE(dark("RoadBlackoutHeld"));
 }
 
 // What staff meet when the server lets the new device down: a refused registration, a package
@@ -1830,8 +1569,7 @@ TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNoth
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         StoreComputer computer;
-        ASSERT_NO_FATAL_FAILURE(
-            startStoreComputer(computer, VITRANE_EXAMPLE_PACKAGE, {"--fail", c.fault}));
+        ASSERT_NO_FATAL_FAILURE(startStoreComputer(computer, VITRANE_EXAMPLE_PACKAGE, {"--fail", c.fault}));
         ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
         auto& server = *computer.server;
         EXPECT_TRUE(server.waitForOutput(c.serverLine, std::chrono::seconds(60))) << fileText(server.output());
@@ -1861,5 +1599,116 @@ TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNoth
         EXPECT_TRUE(waitForOutput(computer.output, "First frame of page Home at ", std::chrono::seconds(120)))
             << programOutput(computer.output);
         EXPECT_TRUE(fs::exists(packages / "Example.qvpkg" / "manifest.json"));
+    }
+}
+
+namespace {
+
+// The package folder copied with Home's title changed; false when the title is not found.
+bool copyRetitled(const fs::path& package, const fs::path& copy, const std::string& from, const std::string& to)
+{
+    fs::create_directories(copy.parent_path());
+    fs::copy(package, copy, fs::copy_options::recursive);
+    const auto file = copy / "content_data" / "en_CA.json";
+    std::string text = fileText(file);
+    const std::string before = "\"value\" : \"" + from + "\"", after = "\"value\" : \"" + to + "\"";
+    if (text.find(before) == std::string::npos)
+        return false;
+    for (auto at = text.find(before); at != std::string::npos; at = text.find(before, at + after.size()))
+        text.replace(at, before.size(), after);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    return true;
+}
+
+// The landing page's title as the next shopper meets it (a tap on the screensaver, if it shows),
+// read as a screen reader reads it: `shown`, and not `hidden`.
+void expectTitle(StoreComputer& computer, const std::string& shown, const std::string& hidden)
+{
+    if (const auto saver = computer.x.windowOf(computer.program, "Screensaver"))
+        computer.x.click(*saver, {200, 200});
+    resetDisplayIdleTime();
+    const auto tree = readProgramUntil(
+        *computer.reader, computer.program,
+        [&](const testsupport::gtk::AtspiNode& node) { return hasNamed(node, "label", shown); },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(tree && hasNamed(*tree, "label", shown)) << (tree ? tree->outline() : "");
+    EXPECT_FALSE(hasNamed(*tree, "label", hidden)) << tree->outline();
+}
+
+} // namespace
+
+// An update the server lets down on a device that shows its package: the update's digest is wrong,
+// or the server goes away in the middle of its download. The device keeps its package and goes on
+// showing it, every content check tries the update again, and once the server is mended the update
+// is installed and shown.
+TEST(ProgramRoad, AnUpdateWithAWrongDigestOrAVanishedDownloadKeepsThePackageShownUntilTheServerIsMended)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    StoreComputer computer;
+    const auto served = servedExample(computer);
+    ASSERT_FALSE(served.empty());
+    ASSERT_NO_FATAL_FAILURE(startStoreComputer(computer, served, {"--check-interval", "20"}));
+    ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
+    auto& server = *computer.server;
+    const auto& output = computer.output;
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(240)))
+        << programOutput(output);
+    ASSERT_TRUE(waitForOutput(output, "Completed sequence registration", std::chrono::seconds(60)));
+    // Staff close the administration window.
+    resetDisplayIdleTime();
+    computer.x.close(*computer.settings);
+    const auto closedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (computer.x.windowOf(computer.program, "Settings") && std::chrono::steady_clock::now() < closedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_FALSE(computer.x.windowOf(computer.program, "Settings")) << "the administration window stays";
+    const auto data = computer.home / "Documents/PLNPersistentData";
+    const auto installedTitles = data / "packages/Example.qvpkg/content_data/en_CA.json";
+    ASSERT_NE(fileText(installedTitles).find("\"Evening Light\""), std::string::npos);
+
+    struct Case {
+        const char* fault;
+        const char* title; // the update's
+    };
+    const std::vector<Case> cases{{"digest", "Morning Light"}, {"download", "Noon Light"}};
+    std::string shown = "Evening Light";
+    int version = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ++version;
+        const auto mended = occurrences(fileText(server.output()), "failing on purpose: none");
+        server.command(std::string("fail ") + c.fault);
+        ASSERT_TRUE(server.waitForOutput(std::string("failing on purpose: ") + c.fault));
+        const auto update = computer.folder.path() / ("update-" + std::to_string(version)) / "Example.qvpkg";
+        ASSERT_TRUE(copyRetitled(served, update, "Evening Light", c.title));
+        server.command("publish " + update.string());
+        ASSERT_TRUE(server.waitForOutput("published PKG-" + std::to_string(version))) << fileText(server.output());
+
+        // A content check finds the update and fails to fetch it, and the next check tries again.
+        const std::string failed = "Package update for package-" + std::to_string(version) + " failed: ";
+        const auto triedBy = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (occurrences(programOutput(output), failed) < 2 && std::chrono::steady_clock::now() < triedBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_GE(occurrences(programOutput(output), failed), 2u) << programOutput(output) << fileText(server.output());
+        EXPECT_GE(occurrences(fileText(server.output()), "GET /cdn/v" + std::to_string(version) + "/Example.zip"), 2u)
+            << fileText(server.output());
+        // Nothing staged; the installed package is the one before, and it shows.
+        EXPECT_FALSE(fs::exists(data / "packages-staging"));
+        EXPECT_NE(fileText(installedTitles).find("\"" + shown + "\""), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(expectTitle(computer, shown, c.title));
+
+        // The server is mended: the next check fetches the update, which is swapped in when the
+        // device is next idle, and the next shopper meets it.
+        server.command("fail none");
+        const auto mendedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (occurrences(fileText(server.output()), "failing on purpose: none") == mended
+            && std::chrono::steady_clock::now() < mendedBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto installedBy = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (fileText(installedTitles).find(c.title) == std::string::npos
+            && std::chrono::steady_clock::now() < installedBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_NE(fileText(installedTitles).find(c.title), std::string::npos) << programOutput(output);
+        ASSERT_NO_FATAL_FAILURE(expectTitle(computer, c.title, shown));
+        shown = c.title;
     }
 }

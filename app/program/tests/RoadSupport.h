@@ -6,8 +6,12 @@
 // administration window are given as a builder gives them for a preview on the device.
 
 #include <boost/json.hpp>
+#include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,12 +24,47 @@
 #include "app/configuration/PropertyList.h"
 #include "app/program/tests/ProgramTestSupport.h"
 #include "foundation/extensions/Base64.h"
+#include "testsupport/BlueZStandIn.h"
 #include "tools/contentserver/tests/ServerProgram.h"
 
 namespace programtests {
 
 inline constexpr const char* roadStoreNumber = "R001";
 inline constexpr const char* roadStoreName = "Vitrane Demo Store";
+
+// A time zone without summer time in which it is now between noon and one o'clock, for the content
+// server's store hours (`--timezone`): a closing time minutes ago, or hours ahead, falls on the
+// store's today whatever the hour of the run.
+struct NoonZone {
+    int hoursEast = 0;
+
+    // The zone database names the offset with the sign reversed: "Etc/GMT-3" is UTC+3.
+    std::string name() const
+    {
+        if (hoursEast == 0)
+            return "Etc/GMT";
+        return (hoursEast > 0 ? "Etc/GMT-" : "Etc/GMT+") + std::to_string(std::abs(hoursEast));
+    }
+    // The zone's clock `minutes` from now, as "HH:MM".
+    std::string clockIn(int minutes) const
+    {
+        const auto now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        const int at = ((utc.tm_hour + hoursEast) * 60 + utc.tm_min + minutes) % 1440;
+        char text[6];
+        std::snprintf(text, sizeof text, "%02d:%02d", (at + 1440) % 1440 / 60, (at + 1440) % 60);
+        return text;
+    }
+};
+// The zone where it is now noon.
+inline NoonZone noonZone()
+{
+    const auto now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return NoonZone{12 - utc.tm_hour};
+}
 
 // A client of the server that trusts only the root the server made.
 inline std::unique_ptr<httplib::SSLClient> serverClient(const contentserver_tests::ServerProgram& server)
@@ -43,8 +82,8 @@ inline std::unique_ptr<httplib::SSLClient> serverClient(const contentserver_test
 inline std::optional<std::string> serverSignOnTicket(const contentserver_tests::ServerProgram& server)
 {
     const auto answer = serverClient(server)->Post("/signon",
-        httplib::Params{{"service", "vitrane-signon://callback"}, {"appID", "204815"},
-            {"username", server.userName()}, {"password", server.password()}});
+        httplib::Params{{"service", "vitrane-signon://callback"}, {"appID", "204815"}, {"username", server.userName()},
+            {"password", server.password()}});
     if (!answer || answer->status != 303)
         return std::nullopt;
     const auto location = answer->get_header_value("Location");
@@ -105,8 +144,7 @@ inline fs::path writeRoadPreviewSettings(const fs::path& home)
     namespace json = boost::json;
     const json::object settings{{"packageID", exampleIdentifier}, {"countryCode2L", "CA"},
         {"storeDisplayName", std::string(roadStoreNumber) + " " + roadStoreName}, {"storeNumber", roadStoreNumber},
-        {"isLindrel", false}, {"heroProductMPN", "DEMO1"}, {"accessories", json::array{}},
-        {"packageName", "Example"}};
+        {"isLindrel", false}, {"heroProductMPN", "DEMO1"}, {"accessories", json::array{}}, {"packageName", "Example"}};
     const auto file = home / "preview-settings.json";
     std::ofstream(file, std::ios::binary) << json::serialize(settings);
     return file;
@@ -126,6 +164,39 @@ inline RoadLaunch roadLaunch(const fs::path& home, const fs::path& package, cons
                           "-previewSettingsURL", "file://" + settings.string(), "-selectedEnvironment", "QA",
                           "-isExecutingTest", "YES"},
         {{"VITRANE_APP_RESOURCES", resources.string()}, {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()}}};
+}
+
+// The run command's store bus: a system bus of the test's own with a battery on mains power,
+// carrying a Bluetooth adapter (BlueZ) through which the test plays the planogram tablet.
+struct StoreBus {
+    pid_t process = -1;
+    std::string address;
+    std::unique_ptr<vitrane::core::testing::BlueZStandIn> bluetooth;
+
+    StoreBus() = default;
+    StoreBus(const StoreBus&) = delete;
+    StoreBus& operator=(const StoreBus&) = delete;
+    ~StoreBus()
+    {
+        bluetooth.reset();
+        if (process > 0)
+            stopProgram(process);
+    }
+};
+
+// Starts the store bus in `folder`, with its adapter.
+inline void startStoreBus(StoreBus& bus, const fs::path& folder)
+{
+    const auto output = folder / "storebus.txt";
+    bus.process = launchProgram(VITRANE_STOREBUS_PATH, folder, output, {});
+    ASSERT_GT(bus.process, 0);
+    ASSERT_TRUE(waitForOutput(output, "Ready", std::chrono::seconds(30))) << fileText(output);
+    const auto printed = fileText(output);
+    const auto at = printed.find("System bus: ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    bus.address = printed.substr(at + 12, printed.find('\n', at) - at - 12);
+    bus.bluetooth = std::make_unique<vitrane::core::testing::BlueZStandIn>(bus.address, true, "PLANO-1");
+    ASSERT_TRUE(bus.bluetooth->ok());
 }
 
 } // namespace programtests

@@ -4,7 +4,7 @@
 # deployment folder the program reads, names the server in the program's resources for QA, keeps
 # the server's log (which holds the password) to the user, gives the program the store bus (a
 # system bus of its own with a battery on mains power), and Ctrl+C ends them all and everything
-# they started.
+# they started; --road --resume starts it again on the same run folder and server state.
 #   road-command-test.sh <program> <content server program> <store bus program>
 # Every process the run starts inherits a mark in its environment, by which the leftovers are found.
 set -u
@@ -67,25 +67,53 @@ PY
   fi
 fi
 
-kill -INT "$run" # Ctrl+C reaches the script, in its terminal's foreground group
-if ! wait_for 120 ended "$run"; then
-  fail "the run command did not end; still running:"
-  marked "$mark"
-  kill -KILL -- "-$run" 2>/dev/null
+end_the_run() { # Ctrl+C, and everything the run started ends
+  kill -INT "$run" # Ctrl+C reaches the script, in its terminal's foreground group
+  if ! wait_for 120 ended "$run"; then
+    fail "the run command did not end; still running:"
+    marked "$mark"
+    kill -KILL -- "-$run" 2>/dev/null
+  fi
+  wait "$run" 2>/dev/null
+  left="$(marked "$mark")"
+  if [ -n "$left" ]; then
+    fail "processes left behind:"
+    echo "$left"
+    kill -KILL $(echo "$left" | awk '{print $1}') 2>/dev/null
+  fi
+  grep -qx "Stopped" "$runs/server.log" 2>/dev/null || fail "the server was not stopped by its signal"
+  if ((failed)); then
+    echo "--- the run's output"
+    cat "$work/road.log"
+    echo "--- the server's log"
+    cat "$runs/server.log" 2>/dev/null
+  fi
+}
+end_the_run
+
+# --resume starts the road again in the same run folder, the server on the state it kept there
+# (the deployment's device among it); without --road it is refused.
+if ((failed == 0)); then
+  serial="$(cat "$runs/deployment/serial-number")"
+  echo "kept" >"$runs/kept"
+  rm -f "$runs"/home/Documents/PLNPersistentData/logs/Console*.log
+  VITRANE_RUN_MARK="$mark" VITRANE_RUN_DIR="$runs" \
+    setsid env --default-signal=INT bash "$root/scripts/run.sh" --road --resume --program "$program" \
+    --server-program "$server_program" </dev/null >"$work/road.log" 2>&1 &
+  run=$!
+  if ! wait_for 120 program_started "$runs"; then
+    fail "the resumed road did not start the program; the run's output:"
+    tail -40 "$work/road.log"
+  else
+    [ -e "$runs/kept" ] || fail "--resume emptied the run folder"
+    grep -q "^Resumed the state of $runs/server" "$work/road.log" || fail "the server did not resume its state"
+    [ "$(cat "$runs/deployment/serial-number")" = "$serial" ] || fail "the resumed server made another device"
+    running "$mark" vitrane || fail "the program is not running"
+    running "$mark" vitrane-content || fail "the content server is not running"
+  fi
+  end_the_run
 fi
-wait "$run" 2>/dev/null
-left="$(marked "$mark")"
-if [ -n "$left" ]; then
-  fail "processes left behind:"
-  echo "$left"
-  kill -KILL $(echo "$left" | awk '{print $1}') 2>/dev/null
-fi
-grep -qx "Stopped" "$runs/server.log" 2>/dev/null || fail "the server was not stopped by its signal"
-if ((failed)); then
-  echo "--- the run's output"
-  cat "$work/road.log"
-  echo "--- the server's log"
-  cat "$runs/server.log" 2>/dev/null
-fi
+VITRANE_RUN_DIR="$runs" bash "$root/scripts/run.sh" --resume --program "$program" >"$work/refused.log" 2>&1
+[ $? -eq 2 ] && grep -q "use it with --road" "$work/refused.log" || fail "--resume without --road was not refused"
 echo "$failed failed"
 [ "$failed" -eq 0 ]

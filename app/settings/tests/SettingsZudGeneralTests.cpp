@@ -4,35 +4,45 @@
 // button, and the server row following reachability, its dot read from the drawn pixels.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+#include <pango/pango.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/battery/InternalBattery.h"
 #include "app/configuration/Configuration.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/location/LocationManager.h"
-#include "app/server/ServerReachabilityManager.h"
-#include "app/settings/SettingsZudGeneral.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
+#include "app/location/LocationManager.h"
+#include "app/program/ProgramScenes.h"
+#include "app/server/ServerReachabilityManager.h"
+#include "app/settings/SettingsZud.h"
+#include "app/settings/SettingsZudGeneral.h"
+#include "platform/gtk/WindowHost.h"
 #include "platform/notifications/ApplicationNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/power/UPowerBatterySource.h"
 #include "platform/reactive/Cancellable.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/SymbolCatalogue.h"
+#include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/render/Bitmap.h"
+#include "platform/ui/render/DisplayList.h"
 #include "tamselkit/TMKDevice.h"
 #include "testsupport/DBusStandIn.h"
 #include "testsupport/NetworkManagerStandIn.h"
 #include "testsupport/UPowerStandIn.h"
+#include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/network/ScriptedPaths.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 namespace {
@@ -71,8 +81,7 @@ protected:
 
     // The application, its exits recorded; the profile check answers what profiles_ holds then.
     // `didMakeManagers` is told of the application's managers before any work of theirs has run.
-    void launchRecordingExits(
-        std::function<void(const std::shared_ptr<vitrane::app::Lifecycle>&)> didMakeManagers = {})
+    void launchRecordingExits(std::function<void(const std::shared_ptr<vitrane::app::Lifecycle>&)> didMakeManagers = {})
     {
         auto given = collaborators();
         given.exit = [this](int status) { exits.push_back(status); };
@@ -99,13 +108,14 @@ protected:
         given.timeZoneName = [] { return SettingsZudGeneral::localTimeZoneGenericName(); };
         given.openLocationSettings = [this] { ++locationButtonPresses; };
         given.notificationCenter = &center_;
+        given.reachability = reachability_;
         return given;
     }
 
     void showTab()
     {
-        host_ = std::make_unique<pui::ViewHost>(pui::makeView<SettingsZudGeneral>(lifecycle_, readings()),
-            pui::Size{420, 1300});
+        host_ = std::make_unique<pui::ViewHost>(
+            pui::makeView<SettingsZudGeneral>(lifecycle_, readings()), pui::Size{420, 1300});
         pump();
     }
     void pump()
@@ -149,6 +159,30 @@ protected:
         return pixelsOf(host_->render(), *frame, color);
     }
 
+    // The texts drawn in the frame of `id`, joined by blanks.
+    std::string drawnText(const std::string& id) const { return drawnTextIn(host_->displayList(), host_->frame(id)); }
+    static std::string drawnTextIn(const pui::DisplayList& list, const std::optional<pui::Rect>& frame)
+    {
+        std::string texts;
+        if (!frame)
+            return texts;
+        for (const auto& item : list.items()) {
+            const auto* text = std::get_if<pui::DisplayList::Text>(&item);
+            if (text && text->layout && frame->contains(testsupport::ui::centerOf(text->bounds)))
+                texts += (texts.empty() ? "" : " ") + std::string(pango_layout_get_text(text->layout->pangoLayout()));
+        }
+        return texts;
+    }
+    bool waitForText(const std::string& id, const std::string& text)
+    {
+        return testsupport::runMainLoopUntil(
+            [&] {
+                testsupport::ui::pumpUntilIdle(*host_, std::chrono::milliseconds(50));
+                return drawnText(id) == text;
+            },
+            std::chrono::seconds(10));
+    }
+
     // A changed symbol colour reaches the pixels once its picture is drawn anew, which may take
     // a later turn of the main queue than the text beside it.
     bool waitForDot(const std::string& id, const pui::Color& color, const pui::Color& other)
@@ -166,6 +200,9 @@ protected:
     std::string systemVersion = "Version 12.5 (Build 6.1.0)";
     std::unique_ptr<vitrane::app::battery::InternalBattery> battery;
     platform::NotificationCenter center_;
+    // Network paths pushed into the reachability shown, when a test makes one.
+    testsupport::ScriptedPaths paths_;
+    std::shared_ptr<vitrane::app::ServerReachabilityManager> reachability_;
     std::unique_ptr<pui::ViewHost> host_;
 };
 
@@ -257,8 +294,8 @@ TEST_F(GeneralTabTest, WithProfilesThePickerListsTheEightTitlesAndOnlyAnotherOne
     std::vector<std::string> titles;
     for (const auto environment : SettingsZudGeneral::environments())
         titles.push_back(SettingsZudGeneral::environmentTitle(environment));
-    EXPECT_EQ(titles,
-        (std::vector<std::string>{"QA", "QA 2", "Development", "IT", "IT 2", "UAT", "Staging", "Production"}));
+    EXPECT_EQ(
+        titles, (std::vector<std::string>{"QA", "QA 2", "Development", "IT", "IT 2", "UAT", "Staging", "Production"}));
 
     tap(pui::ViewId(0)); // QA, the configured one
     testsupport::drainMainLoop();
@@ -295,8 +332,8 @@ TEST_F(GeneralTabTest, TheBatteryRowFollowsTheChargeAndThePowerSource)
                  "battery.25"},
              Row{"100 %", {UPowerStandIn::mainsDevice(false), UPowerStandIn::batteryDevice(60, 60, 4)}, "100%",
                  "battery.100"},
-             Row{"100 % on mains", {UPowerStandIn::mainsDevice(true), UPowerStandIn::batteryDevice(60, 60, 4)},
-                 "100%", "battery.100.bolt"},
+             Row{"100 % on mains", {UPowerStandIn::mainsDevice(true), UPowerStandIn::batteryDevice(60, 60, 4)}, "100%",
+                 "battery.100.bolt"},
              Row{"charge unknown", {UPowerStandIn::mainsDevice(false), unknownCharge}, "-", "battery.0"},
              Row{"no battery", {UPowerStandIn::mainsDevice(true), UPowerStandIn::mouseDevice()}, nullptr, nullptr},
          }) {
@@ -339,27 +376,36 @@ TEST_F(GeneralTabTest, DeviceAndSystemRowsWithTheWifiNameFromNetworkManager)
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale("en_US"), status);
 
+    // The network row follows the path the reachability monitor reports, named by the Wi-Fi
+    // network when there is one; a wired computer on a usable path is connected all the same.
+    reachability_ = vitrane::app::ServerReachabilityManager::make({nullptr, paths_.factory()});
+    paths_.push(foundation::network::NetworkPath::Status::satisfied);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return reachability_->isNetworkReachable.get(); }));
     {
-        testsupport::NetworkManagerStandIn manager(testsupport::NetworkManagerStandIn::Wifi{"3C:22:FB:01:02:03", "Store Wi-Fi"});
+        testsupport::NetworkManagerStandIn manager(
+            testsupport::NetworkManagerStandIn::Wifi{"3C:22:FB:01:02:03", "Store Wi-Fi"});
         ASSERT_TRUE(manager.ok());
         showTab();
         EXPECT_TRUE(shows("Store Wi-Fi"));
         EXPECT_GT(dotPixels("networkValue", pui::Color::green()), 10);
     }
     {
-        testsupport::NetworkManagerStandIn manager(testsupport::NetworkManagerStandIn::Wifi{"3C:22:FB:01:02:03", std::nullopt});
+        testsupport::NetworkManagerStandIn manager(
+            testsupport::NetworkManagerStandIn::Wifi{"3C:22:FB:01:02:03", std::nullopt});
         ASSERT_TRUE(manager.ok());
         showTab();
         EXPECT_FALSE(shows("Store Wi-Fi"));
-        EXPECT_TRUE(shows("Not Connected"));
-        EXPECT_GT(dotPixels("networkValue", pui::Color::red()), 10);
-        EXPECT_EQ(dotPixels("networkValue", pui::Color::green()), 0);
+        EXPECT_TRUE(shows("\"Connected\"")) << host_->description();
+        EXPECT_GT(dotPixels("networkValue", pui::Color::green()), 10);
+        EXPECT_EQ(dotPixels("networkValue", pui::Color::red()), 0);
+
+        paths_.push(foundation::network::NetworkPath::Status::unsatisfied);
+        EXPECT_TRUE(waitToShow("\"Connected\"", false));
+        EXPECT_TRUE(waitForDot("networkValue", pui::Color::red(), pui::Color::green()));
     }
 
-    std::string serial = tamselkit::TMKDevice::serialNumber();
-    for (char& c : serial)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(shows("\"" + serial + "\"")) << serial;
+    // The serial number the device authorises with: the lifecycle's device facts.
+    EXPECT_TRUE(shows("\"C02SERIAL\"")) << host_->description();
     EXPECT_TRUE(shows("\"" + tamselkit::TMKDevice::productType() + "\""));
     EXPECT_TRUE(shows("monospaced"));
     EXPECT_TRUE(shows("\" 12.5 (Build 6.1.0)\"")) << host_->description();
@@ -427,15 +473,82 @@ TEST_F(GeneralTabTest, ReachabilityFlipsTheServerRowAndItsDot)
     };
     answerHealth(503);
     showTab();
-    EXPECT_TRUE(shows("Not Connected"));
+    EXPECT_EQ(drawnText("serverValue"), "Not Connected");
     EXPECT_GT(dotPixels("serverValue", pui::Color::red()), 10);
 
     answerHealth(200);
-    ASSERT_TRUE(waitToShow("\"Connected\""));
-    EXPECT_TRUE(shows("\"Connected\""));
+    ASSERT_TRUE(waitForText("serverValue", "Connected")) << drawnText("serverValue");
     EXPECT_TRUE(waitForDot("serverValue", pui::Color::green(), pui::Color::red()));
 
     answerHealth(503);
-    ASSERT_TRUE(waitToShow("\"Connected\"", false));
+    ASSERT_TRUE(waitForText("serverValue", "Not Connected")) << drawnText("serverValue");
     EXPECT_TRUE(waitForDot("serverValue", pui::Color::red(), pui::Color::green()));
+}
+
+// The settings window as staff read it over the launched application, on the private display:
+// every word whole at the window's ideal and narrowest widths, the network as the program's own
+// monitor reports the machine's path, and the serial number the device authorises with.
+TEST_F(GeneralTabTest, TheWindowShowsWholeWordsTheProgramsNetworkAndTheAuthorisedSerialNumber)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    launchRecordingExits();
+    const auto reachability = lifecycle_->serverReachability();
+    ASSERT_TRUE(reachability);
+    const bool onNetwork = foundation::network::makeSystemPathMonitor()->currentPath().status
+        == foundation::network::NetworkPath::Status::satisfied;
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return reachability->isNetworkReachable.get() == onNetwork; }))
+        << "the program's monitor does not report the machine's path";
+
+    GtkApplication* application
+        = gtk_application_new("com.vastel.ozt.VitraneApp.GeneralTabWindow", G_APPLICATION_NON_UNIQUE);
+    ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
+    auto scenes = std::make_unique<vitrane::app::ProgramScenes>(application);
+    scenes->setLifecycleSource([this] { return lifecycle_; });
+    scenes->openSettings();
+    auto* window = scenes->settingsHost();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    auto& host = window->viewHost();
+
+    const auto network = drawnTextIn(host.displayList(), host.frame("networkValue"));
+    if (onNetwork)
+        EXPECT_NE(network, "Not Connected") << "the machine's network is usable";
+    else
+        EXPECT_EQ(network, "Not Connected");
+    const pui::Color dot = onNetwork ? pui::Color::green() : pui::Color::red();
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(*window, [&](const pui::Bitmap& shot) {
+        const auto frame = host.frame("networkValue");
+        const double scale = window->scale();
+        return frame
+            && pixelsOf(shot,
+                   {frame->minX() * scale, frame->minY() * scale, frame->width() * scale, frame->height() * scale}, dot)
+            > 10;
+    })) << "the network's dot";
+    EXPECT_EQ(drawnTextIn(host.displayList(), host.frame("serialNumberValue")), "C02SERIAL");
+
+    for (const double width :
+        {vitrane::app::SettingsZud::idealSize.width, vitrane::app::SettingsZud::minimumSize.width}) {
+        host.setSize({width, vitrane::app::SettingsZud::idealSize.height});
+        host.update();
+        const auto list = host.displayList();
+        for (const auto& item : list.items()) {
+            const auto* text = std::get_if<pui::DisplayList::Text>(&item);
+            if (!text || !text->layout)
+                continue;
+            // A line that starts neither after a blank nor after the text's own hyphen starts inside a word.
+            PangoLayout* layout = text->layout->pangoLayout();
+            const std::string whole = pango_layout_get_text(layout);
+            for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
+                const auto start = static_cast<std::size_t>(static_cast<PangoLayoutLine*>(line->data)->start_index);
+                EXPECT_TRUE(start == 0 || start > whole.size()
+                    || std::string(" \t\n-").find(whole[start - 1]) != std::string::npos)
+                    << "\"" << whole << "\" broken at " << start << " at a width of " << width;
+            }
+        }
+    }
+
+    scenes.reset();
+    testsupport::drainMainLoop();
+    g_object_unref(application);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/OverlayView.h"
+#include "platform/ui/host/ViewHost.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace vitrane::app;
@@ -60,6 +61,21 @@ TEST(OverlayView, TheBlackoutCoverIsBlackAndTheQuietCoverCentresItsMessage)
     EXPECT_LT(text.maxY - text.minY, 40);
     EXPECT_TRUE(testsupport::ui::sameColor(shot.pixel(2, 2), Color::black()));
     EXPECT_EQ(quiet->quietHoursField(), "Tap to turn on the screen");
+}
+
+// The quiet-hours cover invites a tap that uncovers the content; the blackout cover takes taps and
+// does nothing with them, since only the store's hours end blackout.
+TEST(OverlayView, OnlyTheQuietHoursCoverTakesATapToUncover)
+{
+    const Size size{640, 400};
+    for (const auto& [mode, tapped] :
+        {std::pair{OverlayView::Mode::blackout, false}, std::pair{OverlayView::Mode::quietHours, true}}) {
+        SCOPED_TRACE(mode == OverlayView::Mode::blackout ? "blackout" : "quiet hours");
+        auto cover = OverlayView::make(mode, {{0, 0}, size});
+        platform::ui::ViewHost host(cover->body(), size);
+        EXPECT_EQ(testsupport::ui::tapAt(host, {320, 200}), tapped);
+        EXPECT_EQ(testsupport::ui::tapAt(host, {5, 5}), tapped);
+    }
 }
 
 TEST(OverlayView, TheMessageIsLookedUpOnceUnderItsKey)

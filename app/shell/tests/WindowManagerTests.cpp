@@ -56,6 +56,7 @@ protected:
             if (raiseCovering_)
                 raiseCovering_();
         };
+        windows.canRaiseWindows = [this] { return canRaiseWindows_; };
         windows.displays = displays_;
         windows.logEvent = [this](const AnalyticsAppEvent& event) {
             events_.emplace_back(event.eventName());
@@ -125,6 +126,7 @@ protected:
     std::shared_ptr<vitrane::core::Page> landing_;
     std::vector<std::shared_ptr<vitrane::core::Page>> others_;
     bool screenSaverOrBlackout_ = false;
+    bool canRaiseWindows_ = true;
     int coveringWindowsRaised_ = 0;
     // What raising the covering windows does besides being counted.
     std::function<void()> raiseCovering_;
@@ -324,8 +326,8 @@ TEST_F(PageWindows, ACloseOfAWindowWhoseIdentifierIsNoUUIDLeavesTheMapUnchanged)
 TEST_F(PageWindows, PresentAndDismissWindowFollowTheUUIDTheyCarry)
 {
     const auto identifier = others_[1]->settings->windowData.id;
-    center_.post(std::string(WindowManagerNotificationName::presentWindow),
-        platform::AnyObject::value(identifier.uuidString()));
+    center_.post(
+        std::string(WindowManagerNotificationName::presentWindow), platform::AnyObject::value(identifier.uuidString()));
     center_.post(std::string(WindowManagerNotificationName::presentWindow), {});
     center_.post(std::string(WindowManagerNotificationName::presentWindow),
         platform::AnyObject::value(foundation::UUID::random()));
@@ -334,8 +336,8 @@ TEST_F(PageWindows, PresentAndDismissWindowFollowTheUUIDTheyCarry)
     center_.post(std::string(WindowManagerNotificationName::presentWindow), platform::AnyObject::value(identifier));
     EXPECT_TRUE(isOpen(others_[1]));
 
-    center_.post(std::string(WindowManagerNotificationName::dismissWindow),
-        platform::AnyObject::value(identifier.uuidString()));
+    center_.post(
+        std::string(WindowManagerNotificationName::dismissWindow), platform::AnyObject::value(identifier.uuidString()));
     EXPECT_TRUE(isOpen(others_[1]));
     center_.post(std::string(WindowManagerNotificationName::dismissWindow), platform::AnyObject::value(identifier));
     EXPECT_TRUE(manager_->windowControllers().empty());
@@ -385,14 +387,14 @@ TEST_F(PageWindows, APageWindowTakesItsSizeAlphaDecorationsAndPlaceAndFadesInOve
     EXPECT_DOUBLE_EQ(window.contentOpacity(), 1);
     EXPECT_NEAR(window.alpha(), 0.5, 0.01); // the toolkit keeps 8 bits
 
-    // Titled, closable and resizable give a decorated window the user can close and resize,
-    // within the description's limits.
+    // Titled, closable and resizable give a window the user can resize within the description's
+    // limits, but never a title bar a shopper sees.
     auto& decorated = others_[1]->settings->windowData.appearance;
     decorated.style = {Style::titled, Style::closable, Style::resizable, Style::fullSizeContentView};
     manager_->showPage(others_[1]);
     ASSERT_TRUE(isOpen(others_[1]));
     auto* second = GTK_WINDOW(controller(others_[1])->window()->nativeWindow());
-    EXPECT_TRUE(gtk_window_get_decorated(second));
+    EXPECT_FALSE(gtk_window_get_decorated(second));
     EXPECT_TRUE(gtk_window_get_deletable(second));
     EXPECT_TRUE(gtk_window_get_resizable(second));
     EXPECT_EQ(controller(others_[1])->styleMask(), 0x8000u | 1 | 2 | 8);
@@ -526,6 +528,44 @@ TEST_F(PageWindows, NoFrameOfAPageWindowOpenedUnderTheScreenSaverShowsInFrontOfI
     raiseCovering_ = nullptr;
     screenSaverOrBlackout_ = false;
     cover->closeWindow();
+}
+
+// Where the program cannot raise its windows (a Wayland compositor stacks them itself), a page window
+// is not opened under the screensaver or the blackout, where it would come over them: the page
+// waits, and opens when the screensaver ends into something else than the blackout, once.
+TEST_F(PageWindows, WhereWindowsCannotBeRaisedAPageWaitsUntilTheScreenSaverEnds)
+{
+    canRaiseWindows_ = false;
+    const std::string didHide(WindowManagerNotificationName::screenSaverDidHide);
+    struct Case {
+        const char* what;
+        // Shown again directly once the cover has gone (the landing content), before the notice.
+        bool shownAgain;
+    };
+    for (const auto& test : {Case{"opened by the notice", false}, Case{"shown again first", true}}) {
+        SCOPED_TRACE(test.what);
+        manager_->closeAllWindows();
+        coveringWindowsRaised_ = 0;
+        screenSaverOrBlackout_ = true;
+        manager_->showPage(landing_);
+        EXPECT_TRUE(manager_->windowControllers().empty());
+        // The screensaver gives way to the blackout: the page waits on.
+        center_.post(didHide);
+        EXPECT_TRUE(manager_->windowControllers().empty());
+
+        screenSaverOrBlackout_ = false;
+        if (test.shownAgain)
+            manager_->showPage(landing_);
+        center_.post(didHide);
+        ASSERT_EQ(manager_->windowControllers().size(), 1u);
+        EXPECT_TRUE(isOpen(landing_));
+        EXPECT_EQ(coveringWindowsRaised_, 0);
+        // Nothing waits any more: a later notice opens nothing again.
+        manager_->closeAllWindows();
+        center_.post(didHide);
+        EXPECT_TRUE(manager_->windowControllers().empty());
+    }
+    canRaiseWindows_ = true;
 }
 
 // The window manager hears of its page windows being minimised and restored (as the windowing

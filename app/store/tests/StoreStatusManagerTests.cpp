@@ -3,9 +3,11 @@
 // recording display and root view, real files and a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -133,10 +135,17 @@ public:
 
 class CountingPushManager final : public BasePushManager {
 public:
-    void verifyContentStatus() override { ++checks; }
+    void verifyContentStatus() override
+    {
+        ++checks;
+        if (onCheck)
+            onCheck();
+    }
     void sendPushToken() override { }
     void packageFlipDidFinish(bool) override { }
     int checks = 0;
+    // What the check brings, as the server's answer would.
+    std::function<void()> onCheck;
 };
 
 std::shared_ptr<vitrane::core::Package> packageWithTimers(std::int64_t timeout, bool countdown, std::int64_t reset = 30)
@@ -454,30 +463,75 @@ TEST_F(StoreStatusManagerTest, APreviewOnTheDeviceIsNeverBlackedOut)
     EXPECT_FALSE(manager->isBlackoutTime());
 }
 
-TEST_F(StoreStatusManagerTest, ATouchGivesNormalModeUntilTheNextIdleness)
+// Only the store's hours end blackout: idleness, taps and content checks while the store is
+// closed leave the black screen as it is (no screensaver, no landing page); at opening time
+// idleness brings normal mode and the screensaver, a tap the landing page.
+TEST_F(StoreStatusManagerTest, BlackoutHoldsUntilOpeningTimeWhateverIdlenessTapsAndContentChecksDo)
 {
-    auto manager = managerWithHours(openTenToNine(), at(june15, 23));
-    settle(); // the forced idleness of the validation
-    ASSERT_EQ(manager->statusMode, Mode::blackout);
+    // Open 10:00 to 21:00 on 15 and 16 June.
+    const auto hours = torontoHours(
+        "R100", {Store::Day("2026-06-15", june15, 36000, 75600), Store::Day("2026-06-16", june16, 36000, 75600)});
+    std::shared_ptr<StoreStatusManager> manager;
+    push->onCheck = [&] { manager->saveStoreHours(hours); };
+    const auto idleBegins = [this] { idle->started(); };
+    const auto tap = [this] { idle->ended(); };
+    const auto contentCheck = [&] { manager->verifyContentStatusTimerFired(); };
+    struct Case {
+        const char* event;
+        double moment;
+        std::vector<std::function<void()>> steps;
+        Mode mode;
+        bool screenSaver;
+        int landings;
+    };
+    const std::vector<Case> cases{
+        {"idleness", at(june15, 23), {idleBegins}, Mode::blackout, false, 0},
+        {"a tap", at(june15, 23), {tap}, Mode::blackout, false, 0},
+        {"a tap, then idleness", at(june15, 23), {tap, idleBegins}, Mode::blackout, false, 0},
+        {"a content check", at(june15, 23), {contentCheck}, Mode::blackout, false, 0},
+        {"idleness, a tap and a check after midnight", at(june16, 3), {idleBegins, tap, contentCheck, idleBegins},
+            Mode::blackout, false, 0},
+        {"idleness at opening time", at(june16, 9, 57), {idleBegins}, Mode::normal, true, 0},
+        {"a tap at opening time", at(june16, 9, 57), {tap}, Mode::normal, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        // A package whose screensaver follows idleness in normal mode.
+        root->package = packageWithTimers(120, false);
+        root->calls.clear();
+        content->states.clear();
+        content->returns = 0;
+        manager = managerWithHours(hours, at(june15, 22));
+        settle(); // the validation declared the device idle: blackout begins
+        ASSERT_EQ(manager->statusMode, Mode::blackout);
+        ASSERT_EQ(content->states, std::vector<StoreStatusDisplayState>{StoreStatusDisplayState::blackout});
 
+        clock.setNow(wall(c.moment));
+        for (const auto& step : c.steps) {
+            step();
+            settle();
+        }
+        EXPECT_EQ(manager->statusMode, c.mode);
+        EXPECT_EQ(std::ranges::count(content->states, StoreStatusDisplayState::screenSaver), c.screenSaver ? 1 : 0);
+        EXPECT_EQ(content->returns, c.landings);
+        EXPECT_EQ(std::ranges::count(root->calls, "normal"), c.mode == Mode::normal ? 1 : 0);
+        EXPECT_EQ(content->states.front(), StoreStatusDisplayState::blackout);
+    }
+    push->onCheck = nullptr;
+}
+
+TEST_F(StoreStatusManagerTest, ATouchReturnsToLandingAndEndsQuietHoursUntilTheNextIdleness)
+{
+    // In normal mode a touch only returns to the landing state.
+    auto manager = managerWithHours(openTenToNine(), at(june15, 12));
+    settle();
+    ASSERT_EQ(manager->statusMode, Mode::normal);
     idle->ended();
     EXPECT_EQ(manager->statusMode, Mode::normal);
     EXPECT_EQ(content->returns, 1);
-    EXPECT_EQ(root->calls.back(), "normal");
+    EXPECT_TRUE(root->calls.empty());
 
-    idle->started();
-    settle();
-    EXPECT_EQ(manager->statusMode, Mode::blackout);
-
-    // In normal mode a touch only returns to the landing state.
-    const auto calls = root->calls.size();
-    clock.setNow(wall(at(june15, 12)));
-    manager->updateStatusMode();
-    idle->ended();
-    EXPECT_EQ(content->returns, 2);
-    EXPECT_EQ(root->calls.size(), calls + 1);
-
-    // Quiet hours: normal mode without the return to landing.
+    // Quiet hours: normal mode without the return to landing, until the next idleness.
     auto quiet
         = managerWithHours(torontoHours("R095", {Store::Day("2026-06-15", june15, 36000, 75600)}), at(june15, 3));
     settle();
@@ -487,6 +541,9 @@ TEST_F(StoreStatusManagerTest, ATouchGivesNormalModeUntilTheNextIdleness)
     EXPECT_EQ(quiet->statusMode, Mode::normal);
     EXPECT_EQ(content->returns, returns);
     EXPECT_EQ(root->calls.back(), "normal");
+    idle->started();
+    settle();
+    EXPECT_EQ(quiet->statusMode, Mode::quietHours);
 }
 
 TEST_F(StoreStatusManagerTest, ContentChecksComeAfterARandomisedFirstDelayThenEveryInterval)

@@ -388,6 +388,66 @@ TEST(WindowHost, IdleWorkQueuedWhileTheWindowShowsRunsAfterItsFirstFrame)
     EXPECT_TRUE(*drawnWhenIdle);
 }
 
+namespace {
+
+// The window's pixel at `point` as the X server holds it, once it has taken every request the
+// toolkit sent so far (the image is read on the toolkit's own connection).
+Color serverPixel(const WindowHost& window, Point point)
+{
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XImage* image = XGetImage(
+        xdisplay, xidOf(window), static_cast<int>(point.x), static_cast<int>(point.y), 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return Color(0, 0, 0, 0);
+    const unsigned long value = XGetPixel(image, 0, 0);
+    const auto channel = [value](unsigned long mask) {
+        const int shift = __builtin_ctzl(mask);
+        return static_cast<double>((value & mask) >> shift) / static_cast<double>(mask >> shift);
+    };
+    const Color colour(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask), 1);
+    XDestroyImage(image);
+    return colour;
+}
+
+} // namespace
+
+// The first-frame handler comes with the first frame that holds the drawn content: a window shown
+// with its content at opacity 0 (a fade's start) draws frames without it, which do not count. What
+// the X server shows of the window when the handler runs is the content.
+TEST(WindowHost, TheFirstFrameHandlerComesWithTheFirstFrameThatHoldsTheContent)
+{
+    const struct {
+        const char* name;
+        double shownAt;
+    } cases[] = {{"shown at full opacity", 1}, {"shown at opacity 0, raised after its first frame", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = WindowHost::create(View(Color::red()), sized(300, 200));
+        ASSERT_TRUE(window);
+        window->setContentOpacity(c.shownAt);
+        std::optional<Color> atHandler;
+        double opacityAtHandler = -1;
+        std::uint64_t framesAtHandler = 0;
+        window->setFirstFrameHandler([&] {
+            atHandler = serverPixel(*window, {150, 100});
+            opacityAtHandler = window->contentOpacity();
+            framesAtHandler = window->framesDrawn();
+        });
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        if (c.shownAt == 0) {
+            // The window's first frame came without the content.
+            EXPECT_FALSE(atHandler);
+            window->setContentOpacity(1);
+        }
+        ASSERT_TRUE(runMainLoopUntil([&] { return atHandler.has_value(); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(sameColor(*atHandler, Color::red(), 0.03))
+            << atHandler->r << ", " << atHandler->g << ", " << atHandler->b;
+        EXPECT_EQ(opacityAtHandler, 1);
+        EXPECT_GE(framesAtHandler, c.shownAt == 0 ? 2u : 1u);
+        window->close();
+    }
+}
+
 TEST(WindowHost, PlacesNativeWidgetsAtTheirFramesClippedAndFollowingScrolling)
 {
     auto native = std::make_shared<ColourWidget>(Color::blue());

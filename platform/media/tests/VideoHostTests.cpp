@@ -1,7 +1,12 @@
+#include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/media/VideoHost.h"
 #include "platform/time/Clock.h"
@@ -15,6 +20,7 @@
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
+using platform::gtk::GObjectPtr;
 using platform::media::ItemEndAction;
 using platform::media::PlayerStatus;
 using platform::media::VideoHost;
@@ -27,6 +33,22 @@ namespace {
 constexpr auto playDeadline = std::chrono::seconds(60);
 
 const Color blue = Color::rgb(0, 0, 1);
+
+// The number GStreamer gives the next element `factory` makes: an element's name counts the
+// elements of its type made before it (matroskademux0, matroskademux1...), so two readings tell
+// how many were made between them, less the one the first reading made.
+int nextElementNumber(const char* factory)
+{
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (!element) {
+        return -1;
+    }
+    gchar* name = gst_element_get_name(element);
+    const std::string text = name;
+    g_free(name);
+    gst_object_unref(gst_object_ref_sink(element));
+    return std::atoi(text.c_str() + text.find_last_not_of("0123456789") + 1);
+}
 
 class VideoHostTest : public testing::Test {
 protected:
@@ -301,4 +323,74 @@ TEST_F(VideoHostTest, InAWindowAClipLoopsAndStartsAgainWithoutAComplaint)
     // And loaded again.
     host->setItems({item});
     ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == 6; }, playDeadline));
+}
+
+TEST_F(VideoHostTest, APlaylistMovesOnWithoutRebuildingAndOneClipGoesRoundShowingFramesThroughout)
+{
+    View page = ZStack({View(Color::white()), host->view().frame(160, 120)});
+    auto window = platform::gtk::WindowHost::create(page, platform::gtk::WindowOptions{.size = Size{200, 200}});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    GdkPaintable* picture = gtk_picture_get_paintable(GTK_PICTURE(host->widget()));
+    ASSERT_TRUE(picture);
+    // At each change of the picture: whether it has a frame to show.
+    std::vector<bool> shows;
+    g_signal_connect(picture, "invalidate-contents", G_CALLBACK(+[](GdkPaintable* paintable, gpointer data) {
+        static_cast<std::vector<bool>*>(data)->push_back(gdk_paintable_get_intrinsic_width(paintable) > 0);
+    }),
+        &shows);
+    std::vector<std::size_t> framesAtEnds;
+    host->setEndOfItemHandler([&](const std::string& item) {
+        ends.push_back(item);
+        framesAtEnds.push_back(static_cast<std::size_t>(std::count(shows.begin(), shows.end(), true)));
+    });
+
+    const auto clip = video("clip", 0.6).string();
+    const auto red = video("red", 0.6, "red").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> items;
+        int demuxers; // and decoders
+        std::size_t blanks; // frameless moments once the first frame showed
+    };
+    const Case cases[] = {
+        {"one clip going round", {clip, clip, clip}, 1, 0},
+        {"two files", {red, clip}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        host->removeAllItems();
+        ends.clear();
+        firstFrames.clear();
+        framesAtEnds.clear();
+        shows.clear();
+        const int demuxers = nextElementNumber("matroskademux"), decoders = nextElementNumber("vp8dec");
+        host->setItems(c.items);
+        host->play();
+        ASSERT_TRUE(runMainLoopUntil([&] { return ends.size() == c.items.size(); }, playDeadline)) << c.what;
+        EXPECT_EQ(ends, c.items) << c.what;
+        EXPECT_EQ(firstFrames, c.items) << c.what;
+        EXPECT_EQ(nextElementNumber("matroskademux") - demuxers - 1, c.demuxers) << c.what;
+        EXPECT_EQ(nextElementNumber("vp8dec") - decoders - 1, c.demuxers) << c.what;
+        const auto first = std::find(shows.begin(), shows.end(), true);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(first, shows.end(), false)), c.blanks) << c.what;
+        // Every item showed frames of its own, the first round's included.
+        for (std::size_t i = 0; i < framesAtEnds.size(); ++i) {
+            EXPECT_GT(framesAtEnds[i] - (i ? framesAtEnds[i - 1] : 0), 2u) << c.what << ", item " << i;
+        }
+    }
+    EXPECT_TRUE(testsupport::gtk::waitForScreenshot(
+        *window, [](const Bitmap& shot) { return sameColor(shot.pixel(100, 100), blue, 0.1); }, playDeadline))
+        << window->screenshot().pixel(100, 100).description();
+
+    // The picture's frame is a texture over the decoded buffer: the clip's own pixels.
+    auto image = GObjectPtr<GdkPaintable>::adopt(gdk_paintable_get_current_image(picture));
+    ASSERT_TRUE(GDK_IS_TEXTURE(image.get()));
+    auto* texture = GDK_TEXTURE(image.get());
+    ASSERT_EQ(gdk_texture_get_width(texture), 160);
+    std::vector<guchar> pixels(static_cast<std::size_t>(160 * 120 * 4));
+    gdk_texture_download(texture, pixels.data(), 160 * 4);
+    const auto centre = static_cast<std::size_t>((60 * 160 + 80) * 4); // B, G, R, A
+    EXPECT_GT(pixels[centre], 200);
+    EXPECT_LT(pixels[centre + 2], 60);
+    g_signal_handlers_disconnect_by_data(picture, &shows);
 }

@@ -36,6 +36,19 @@ Element* unwrap(Element* e)
     return e;
 }
 
+// Whether the element is a spacer, through transparent wrappers and modifiers.
+bool isSpacer(const Element& element)
+{
+    const Element* e = &element;
+    while (e->kind() == ViewKind::modified || e->kind() == ViewKind::component || e->kind() == ViewKind::anyView) {
+        if (e->children.empty()) {
+            return false;
+        }
+        e = e->children[0].get();
+    }
+    return e->kind() == ViewKind::spacer;
+}
+
 double along(const Size& s, bool vertical)
 {
     return vertical ? s.height : s.width;
@@ -169,6 +182,15 @@ TextLayoutRequest textRequest(const Element& e, const ProposedSize& p)
     r.rightToLeft = env.get<LayoutDirectionKey>() == LayoutDirection::rightToLeft;
     r.width = p.width;
     r.height = p.height;
+    // Offered no width, a text that may wrap takes the width of its widest word: the least it
+    // needs to break no word, which a stack never offers it less of; past it, it wraps between
+    // words. (A text of one line is cut short instead.)
+    if (r.width && *r.width <= 0 && r.lineLimit.value_or(0) != 1) {
+        TextLayoutRequest free = r;
+        free.width.reset();
+        free.height.reset();
+        r.width = TextLayout::make(free)->widestWordWidth();
+    }
     return r;
 }
 
@@ -537,8 +559,8 @@ Size LayoutEngine::imageSize(Element& e, const ProposedSize& p)
         // Decoding happens off the main queue; until the picture is there the image takes the
         // size its file's header announced, or the size its frame gives it.
         std::shared_ptr<const Size> announced;
-        auto picture = ImageLoader::request(payload.source, [token = reconciler_.tokenFor(e)] { pictureArrived(token); },
-            &announced);
+        auto picture = ImageLoader::request(
+            payload.source, [token = reconciler_.tokenFor(e)] { pictureArrived(token); }, &announced);
         e.imagePending = !picture;
         if (picture) {
             e.setImage(std::move(picture));
@@ -616,6 +638,7 @@ LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<Chil
         // shrink so lays itself out at the length it takes anyway, and what it takes counts before
         // the more flexible children share the rest.
         std::vector<double> minimum(n), flexibility(n), priority(n);
+        std::vector<bool> spacer(n);
         for (std::size_t i = 0; i < n; ++i) {
             Element& c = *children[i].element;
             double lo = along(sizeThatFits(c, make(0.0, cross, vertical)), vertical);
@@ -623,6 +646,7 @@ LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<Chil
             minimum[i] = lo;
             flexibility[i] = hi - lo;
             priority[i] = layoutPriority(c);
+            spacer[i] = isSpacer(c);
         }
         std::vector<double> levels(priority);
         std::sort(levels.begin(), levels.end(), std::greater<>());
@@ -641,10 +665,30 @@ LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<Chil
             std::stable_sort(group.begin(), group.end(),
                 [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
             double left = remaining - reservedForLower;
+            // Spacers only fill: the content beside them shares what is left once the spacers'
+            // minimum lengths are set aside, and the spacers take the rest. An equal share with
+            // them would wrap a text short of a length that was there (a word broken inside).
             std::size_t count = group.size();
+            std::size_t spacers = 0;
+            double spacersMinimum = 0;
+            for (std::size_t i : group) {
+                if (spacer[i]) {
+                    ++spacers;
+                    spacersMinimum += minimum[i];
+                }
+            }
             double used = 0;
             for (std::size_t i : group) {
-                double share = std::max({0.0, left / static_cast<double>(count), minimum[i]});
+                double offered = left;
+                std::size_t sharing = count;
+                if (spacer[i]) {
+                    spacersMinimum -= minimum[i];
+                    --spacers;
+                } else if (sharing > spacers) {
+                    offered -= spacersMinimum;
+                    sharing -= spacers;
+                }
+                double share = std::max({0.0, offered / static_cast<double>(sharing), minimum[i]});
                 r.proposals[i] = make(share, cross, vertical);
                 r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
                 double taken = along(r.sizes[i], vertical);

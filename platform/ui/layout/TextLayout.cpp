@@ -34,6 +34,8 @@ struct TextLayout::Impl {
     // aligned to the left. Such a line shaped without a width is the same line at every width
     // that holds it.
     bool leftAnchored = false;
+    // Measured when first asked.
+    mutable std::optional<double> widestWord;
 
     Impl() = default;
     // A copy that shapes its own text when drawn.
@@ -325,8 +327,8 @@ PangoLayout* buildLayout(const TextLayoutRequest& r, double scale, std::optional
         }
         if (a.color) {
             insert(attributes,
-                pango_attr_foreground_new(channel16(a.color->r), channel16(a.color->g), channel16(a.color->b)),
-                start, end);
+                pango_attr_foreground_new(channel16(a.color->r), channel16(a.color->g), channel16(a.color->b)), start,
+                end);
             insert(attributes, pango_attr_foreground_alpha_new(channel16(a.color->a)), start, end);
         }
         if (a.baselineOffset && *a.baselineOffset != 0) {
@@ -466,6 +468,18 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     pango_layout_iter_free(iter);
     g_object_unref(layout);
     return impl;
+}
+
+// Wrapped at words only and offered no width, each word takes a line of its own, as wide as
+// the word: the widest line is the widest word.
+double widestWordOf(const TextLayoutRequest& request, double scale)
+{
+    PangoLayout* layout = buildLayout(request, scale, 0.0, 0);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return std::ceil(static_cast<double>(logical.width) / PANGO_SCALE - 1e-6);
 }
 
 // The shaped text of a measured layout, made again as it was measured.
@@ -663,6 +677,14 @@ bool TextLayout::isTruncated() const
 double TextLayout::scale() const
 {
     return impl_->scale;
+}
+
+double TextLayout::widestWordWidth() const
+{
+    if (!impl_->widestWord) {
+        impl_->widestWord = widestWordOf(impl_->request, impl_->scale);
+    }
+    return *impl_->widestWord;
 }
 
 PangoLayout* TextLayout::pangoLayout() const

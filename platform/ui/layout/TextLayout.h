@@ -60,6 +60,9 @@ public:
     bool isTruncated() const;
     // The font size used after shrinking for a minimum scale factor.
     double scale() const;
+    // The width of the text's widest word (whole points): the least width at which it wraps
+    // without breaking a word.
+    double widestWordWidth() const;
 
     // The shaped text for drawing, and where its left edge sits inside the
     // measured width (centred or trailing lines narrower than the widest).

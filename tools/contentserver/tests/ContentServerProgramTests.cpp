@@ -9,8 +9,10 @@
 #include <array>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -439,4 +441,100 @@ TEST_F(ContentServerProgramTest, FaultsAskedForAreMadeUntilTheyAreEnded)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->body, whole->body);
     EXPECT_EQ(json::value_to<std::string>(json::parse(registered().second).as_object().at("vastelCDNPackageMD5")), digest);
+}
+
+// Started again with --resume on the same folders, the server knows the devices of the earlier run
+// by the credentials they were given, serves the packages it published then at the same addresses,
+// keeps the deployment's serial number and the names of the uploads it kept; a device that
+// authorises now is a new one. Without --resume it starts anew.
+TEST_F(ContentServerProgramTest, ResumedItKnowsTheEarlierDevicesAndPackagesAndWithoutItStartsAnew)
+{
+    const auto device = authorise(signOn());
+    const auto update = folder_.path() / "Example.qvpkg";
+    fs::copy(VITRANE_EXAMPLE_PACKAGE, update, fs::copy_options::recursive);
+    server_->command("publish " + update.string());
+    ASSERT_TRUE(server_->waitForOutput("published PKG-2"));
+    const auto package = get("/api/v1/device/update/package?notifyUUID=x", device).as_object();
+    const auto address
+        = json::value_to<std::string>(package.at("vastelCDNPackageURL")).substr(server_->baseURL().size());
+    const auto archive = client()->Get(address);
+    ASSERT_TRUE(archive && archive->status == 200);
+    httplib::MultipartFormDataItems parts{{"X-Vastel-Client-Asset-File", "first", "first.zip", "application/zip"}};
+    ASSERT_EQ(client()->Post("/api/v1/logs/system-event", device.headers(false), parts)->status, 200);
+    const auto serial = contentserver_tests::readText(server_->deployment() / "serial-number");
+    const auto port = server_->port();
+    server_->stop();
+
+    server_ = std::make_unique<ServerProgram>(VITRANE_CONTENTSERVER_PATH, folder_.path(),
+        std::vector<std::string>{"--package", VITRANE_EXAMPLE_PACKAGE, "--resume"});
+    EXPECT_TRUE(server_->waitForOutput("Resumed the state of "));
+    EXPECT_EQ(server_->port(), port) << "the device's configuration names the earlier address";
+    EXPECT_EQ(
+        get("/api/v1/device/configuration", device).at_pointer("/Environments/QA/host"), json::value(server_->host()));
+    EXPECT_EQ(contentserver_tests::readText(server_->deployment() / "serial-number"), serial);
+    EXPECT_EQ(get("/api/v1/device/status", device).as_object().at("packageServerNotifyUUID"), "package-2");
+    const auto again = client()->Get(address);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(again->body, archive->body);
+    parts = {{"X-Vastel-Client-Asset-File", "second", "second.zip", "application/zip"}};
+    ASSERT_EQ(client()->Post("/api/v1/logs/system-event", device.headers(false), parts)->status, 200);
+    EXPECT_EQ(contentserver_tests::readText(server_->uploads() / "system-event-1.zip"), "first");
+    EXPECT_EQ(contentserver_tests::readText(server_->uploads() / "system-event-2.zip"), "second");
+    const auto newcomer = authorise(signOn());
+    EXPECT_NE(newcomer.deviceID, device.deviceID);
+    EXPECT_NE(newcomer.secret, device.secret);
+    // The state keeps no device's secret or token.
+    const auto state = contentserver_tests::readText(folder_.path() / "work" / "state.json");
+    for (const auto& credential : {device.secret, device.token, newcomer.secret, newcomer.token})
+        EXPECT_EQ(state.find(credential), std::string::npos);
+    EXPECT_EQ(fs::status(folder_.path() / "work" / "state.json").permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write);
+    server_->stop();
+
+    server_ = std::make_unique<ServerProgram>(VITRANE_CONTENTSERVER_PATH, folder_.path(), arguments());
+    const auto refused = client()->Get("/api/v1/device/status", device.headers());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_NE(contentserver_tests::readText(server_->deployment() / "serial-number"), serial);
+}
+
+// A state that is not the one the server wrote stops a resumed start with a message: an archive
+// named outside the work folder, an archive changed since, a text that is no state.
+TEST_F(ContentServerProgramTest, AResumedStartRefusesAStateItDidNotWrite)
+{
+    authorise(signOn());
+    server_->stop();
+    const auto stateFile = folder_.path() / "work" / "state.json";
+    const auto written = contentserver_tests::readText(stateFile);
+    const auto archive = folder_.path() / "work" / "v1" / "Example.zip";
+    const auto bytes = contentserver_tests::readText(archive);
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"an archive outside",
+            [&] {
+                auto text = written;
+                text.replace(text.find("\"v1/Example.zip\""), 16, "\"v1/../../../outside.zip\"");
+                std::ofstream(stateFile, std::ios::trunc) << text;
+            },
+            "is not one this server wrote"},
+        {"a changed archive", [&] { std::ofstream(archive, std::ios::app) << "more"; }, "missing or changed since"},
+        {"no state", [&] { std::ofstream(stateFile, std::ios::trunc) << "[1,2"; }, "is not one this server wrote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(stateFile, std::ios::trunc) << written;
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+        c.spoil();
+        EXPECT_THROW(ServerProgram(VITRANE_CONTENTSERVER_PATH, folder_.path(),
+                         {"--package", VITRANE_EXAMPLE_PACKAGE, "--resume"}),
+            std::runtime_error);
+        EXPECT_NE(
+            contentserver_tests::readText(folder_.path() / "server-output.txt").find(c.message), std::string::npos)
+            << contentserver_tests::readText(folder_.path() / "server-output.txt");
+    }
 }

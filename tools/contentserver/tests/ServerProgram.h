@@ -58,6 +58,9 @@ public:
         std::vector<std::string> all{program, "--deployment", deployment().string(), "--work",
             (folder / "work").string(), "--uploads", uploads().string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
+        // A start in the same folder again reads this start's output alone.
+        std::error_code noOutput;
+        fs::remove(output(), noOutput);
         pid_ = fork();
         if (pid_ == 0) {
             // It ends with the test program, however that ends (a test run out of time is killed).
@@ -76,8 +79,11 @@ public:
         }
         close(commands[0]);
         commands_ = commands[1];
-        if (!waitForOutput("Ready"))
-            throw std::runtime_error("the content server did not start: " + readText(output()));
+        if (!waitUntilReady()) {
+            const auto said = readText(output());
+            stop();
+            throw std::runtime_error("the content server did not start: " + said);
+        }
         const auto text = readText(output());
         const auto field = [&](const std::string& name) {
             const auto at = text.find(name + ": ");
@@ -136,6 +142,22 @@ public:
     const std::string& password() const { return password_; }
 
 private:
+    // Until it says it is ready, or has ended (a start it refuses ends at once).
+    bool waitUntilReady()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            if (readText(output()).find("Ready") != std::string::npos)
+                return true;
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     fs::path folder_;
     pid_t pid_ = -1;
     int status_ = -1;

@@ -126,7 +126,8 @@ TEST(Layout, AChildThatCannotShrinkIsOfferedItsOwnLengthBeforeTheOthersShare)
     View column = VStack(HorizontalAlignment::leading, 8,
         {
             Text("Title").id("title"),
-            HStack(VerticalAlignment::top, 10, {View(red).frame(100, 150), Text(longText).id("text").frame(120, std::nullopt)})
+            HStack(VerticalAlignment::top, 10,
+                {View(red).frame(100, 150), Text(longText).id("text").frame(120, std::nullopt)})
                 .id("row"),
             Text("Tail").id("tail"),
             Spacer().id("spacer"),
@@ -137,6 +138,54 @@ TEST(Layout, AChildThatCannotShrinkIsOfferedItsOwnLengthBeforeTheOthersShare)
     EXPECT_EQ(frameOf(host, "text").height(), whole.height) << "the text beside the picture is cut";
     EXPECT_EQ(frameOf(host, "tail").minY(), frameOf(host, "row").maxY() + 8);
     EXPECT_EQ(frameOf(host, "spacer").maxY(), 240);
+}
+
+// Spacers only fill: a text beside them is offered what the row has once their minimum lengths
+// are set aside, not an equal share with them, so a text that fits the row keeps one line and no
+// word is broken (a settings row's value; a button centred between two spacers).
+TEST(Layout, ATextBesideSpacersIsOfferedTheRowBeforeTheSpacersFill)
+{
+    struct Case {
+        const char* name;
+        View row;
+        double width;
+        std::string text; // the text of the view "value"
+    };
+    const Size label = textSize("Connected to Network");
+    const Size value = textSize("Not Connected");
+    const Size confirm = textSize("Confirm");
+    const std::vector<Case> cases = {
+        {"label, spacer, value",
+            HStack(VerticalAlignment::center, std::nullopt,
+                {Text("Connected to Network").layoutPriority(1), Spacer(), Text("Not Connected").id("value")}),
+            label.width + value.width + 2 * 8 + 8 + 2, "Not Connected"},
+        {"spacer, button, spacer", HStack({Spacer(), Text("Confirm").id("value"), Spacer()}), confirm.width + 4 * 8 + 2,
+            "Confirm"},
+        {"two spacers before", HStack({Spacer(), Spacer(), Text("Not Connected").id("value")}), value.width + 4 * 8 + 2,
+            "Not Connected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewHost host(c.row.frame(c.width, 60), {c.width, 60});
+        EXPECT_EQ(frameOf(host, "value").size, textSize(c.text)) << "the text is wrapped short of its length";
+    }
+    // Where the row is too short for the text, it wraps between its words, and the spacer fills
+    // what the wrapped text leaves.
+    ViewHost narrow(
+        HStack({Spacer().id("spacer"), Text("Not Connected").id("value")}).frame(value.width, 60), {value.width, 60});
+    EXPECT_EQ(frameOf(narrow, "value").size, textSize("Not\nConnected"));
+    EXPECT_EQ(frameOf(narrow, "spacer").width(), value.width - 8 - textSize("Not\nConnected").width);
+    // Too short for both texts on one line: the label of higher priority leaves the value at
+    // least the width of its widest word (its length when offered none) and wraps between its
+    // own words; the value then has the room it needs.
+    const double tight = label.width + 2 * 8 + 8 + textSize("Connected").width - 10;
+    ViewHost both(
+        HStack(VerticalAlignment::center, std::nullopt,
+            {Text("Connected to Network").layoutPriority(1).id("label"), Spacer(), Text("Not Connected").id("value")})
+            .frame(tight, 80),
+        {tight, 80});
+    EXPECT_EQ(frameOf(both, "value").size, value);
+    EXPECT_EQ(frameOf(both, "label").height(), textSize("Connected to\nNetwork").height);
 }
 
 TEST(Layout, FramesClampAndAlign)
@@ -301,8 +350,8 @@ TEST(Layout, ATextsAnswersAtEveryWidthAgreeWithTheTextDrawnThere)
         PangoRectangle logical;
         pango_layout_get_extents(drawn, nullptr, &logical);
         EXPECT_EQ(pango_layout_get_line_count(drawn), given->lineCount()) << c.name;
-        EXPECT_NEAR(std::min<double>(std::ceil(logical.width / double(PANGO_SCALE) - 1e-6), c.width),
-            given->size().width, 0.01)
+        EXPECT_NEAR(
+            std::min<double>(std::ceil(logical.width / double(PANGO_SCALE) - 1e-6), c.width), given->size().width, 0.01)
             << c.name;
         EXPECT_NEAR(-logical.x / double(PANGO_SCALE), given->offsetX(), 0.01) << c.name;
         EXPECT_NEAR(pango_layout_get_baseline(drawn) / double(PANGO_SCALE), given->firstBaseline(), 0.01) << c.name;
