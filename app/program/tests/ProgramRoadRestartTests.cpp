@@ -137,12 +137,7 @@ TEST(ProgramRoad, ARegisteredDeviceStartedAgainShowsItsPackageWithoutSignOnAndIt
             {"DBUS_SYSTEM_BUS_ADDRESS", bus.address}})};
     const pid_t program = again.program;
     ASSERT_GT(program, 0);
-    const auto shownBy = Clock::now() + std::chrono::seconds(120);
-    while (
-        occurrences(programOutput(output), "First frame of page Home at ") == framesBefore && Clock::now() < shownBy) {
-        resetDisplayIdleTime();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    waitForMore(output, "First frame of page Home at ", framesBefore, std::chrono::seconds(120), resetDisplayIdleTime);
     ASSERT_GT(occurrences(programOutput(output), "First frame of page Home at "), framesBefore)
         << programOutput(output) << fileText(server->output());
     EXPECT_EQ(programOutput(output).find("Opening the sign-on window"), std::string::npos) << programOutput(output);
@@ -191,9 +186,7 @@ TEST(ProgramRoad, ARegisteredDeviceStartedAgainShowsItsPackageWithoutSignOnAndIt
     const auto shows = occurrences(programOutput(output), "showScreenSaver");
     if (const auto early = x.windowOf(program, "Screensaver"))
         x.click(*early, {200, 200});
-    const auto idleBy = Clock::now() + std::chrono::seconds(90);
-    while (occurrences(programOutput(output), "showScreenSaver") == shows && Clock::now() < idleBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    waitForMore(output, "showScreenSaver", shows, std::chrono::seconds(90));
     const auto saver = x.waitForWindow(program, "Screensaver", std::chrono::seconds(30));
     ASSERT_TRUE(saver) << "no screensaver window\n" << programOutput(output);
     const auto clip = watchClip(x, *saver);

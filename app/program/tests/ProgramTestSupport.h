@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -89,17 +90,6 @@ inline pid_t startProgram(const fs::path& home, const fs::path& output, const st
     return launchProgram(VITRANE_PROGRAM_PATH, home, output, arguments, environment);
 }
 
-inline bool waitForOutput(const fs::path& output, const std::string& text, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (programOutput(output).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // Every log file of one folder of the program's logs whose name starts with `prefix`, joined.
 inline std::string logsText(const fs::path& home, const std::string& folder, const std::string& prefix)
 {
@@ -119,6 +109,27 @@ inline std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// Waits until `text` occurs in the program's output more than `seen` times; `meanwhile` runs
+// between the reads (a shopper kept busy).
+inline bool waitForMore(const fs::path& output, const std::string& text, std::size_t seen,
+    std::chrono::seconds deadline, const std::function<void()>& meanwhile = {})
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (occurrences(programOutput(output), text) > seen)
+            return true;
+        if (meanwhile)
+            meanwhile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+inline bool waitForOutput(const fs::path& output, const std::string& text, std::chrono::seconds deadline)
+{
+    return waitForMore(output, text, 0, deadline);
+}
+
 // The example package copied as a builder leaves it: "<identifier>.qvpkg" beside its preview
 // settings "<identifier>.rtps" in the documents' "BuilderPreviews". Returns the package's copy.
 inline fs::path copyExampleAsBuilderPreview(const fs::path& home)
@@ -127,16 +138,17 @@ inline fs::path copyExampleAsBuilderPreview(const fs::path& home)
     fs::create_directories(previews);
     const auto package = previews / (exampleIdentifier + ".qvpkg");
     fs::copy(VITRANE_EXAMPLE_PACKAGE, package, fs::copy_options::recursive);
-    fs::copy_file(fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
+    fs::copy_file(
+        fs::path(VITRANE_EXAMPLE_PACKAGE).replace_extension(".rtps"), previews / (exampleIdentifier + ".rtps"));
     return package;
 }
 
 // What a builder passes to preview the package folder: no content server, placeholder credentials.
 inline std::vector<std::string> builderPreviewArguments(const fs::path& package)
 {
-    return {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + package.string(),
-        "-qvxAuthToken", "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder",
-        "-selectedEnvironment", "PROD"};
+    return {"-isBuilderPreviewMode", "YES", "-builderPreviewPackageURL", "file://" + package.string(), "-qvxAuthToken",
+        "placeholder", "-deviceSharedSecretKey", "placeholder", "-deviceID", "placeholder", "-selectedEnvironment",
+        "PROD"};
 }
 
 // The package's idle time-out ("appTimeout" of its settings, 120 in the example) shortened to

@@ -51,18 +51,6 @@ double shareLike(const Capture& screen, Color colour)
     return all ? static_cast<double>(like) / all : 0;
 }
 
-// Waits until `text` occurs in the program's output more than `seen` times.
-bool waitForMore(const fs::path& output, const std::string& text, std::size_t seen, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (occurrences(programOutput(output), text) > seen)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // The program in builder preview of the example, on the compositor's display, idle after 25
 // seconds without input (time enough to read the page first); stopped when this ends.
 struct ProgramOnCompositor {
