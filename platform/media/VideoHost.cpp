@@ -369,7 +369,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
             return GST_FLOW_OK;
         };
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new SinkTarget(weak_from_this()),
-            [](gpointer data) { delete static_cast<SinkTarget*>(data); });
+            [](gpointer data) { SinkTarget::release(static_cast<SinkTarget*>(data)); });
         g_object_set(pipeline, "video-sink", sink, nullptr);
 
         GstBus* bus = gst_element_get_bus(pipeline);
@@ -381,17 +381,30 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     // What the sink's callbacks reach the player by. The streaming threads learn of it through the
     // sink's own lock, which the thread sanitizer cannot see and whose ordering is GStreamer's: the
     // flag, stored with release once the holder is whole and read with acquire at each delivery,
-    // orders the player's making (and everything before it) before the streaming threads' use.
+    // orders the player's making (and everything before it) before the streaming threads' use; the
+    // count, raised with release after each use and read with acquire when the sink lets the holder
+    // go (its streaming threads stopped), orders every use before the holder's end.
     struct SinkTarget {
         explicit SinkTarget(std::weak_ptr<Impl> player)
             : impl(std::move(player))
         {
             ready.store(true, std::memory_order_release);
         }
-        std::shared_ptr<Impl> lock() const { return ready.load(std::memory_order_acquire) ? impl.lock() : nullptr; }
+        std::shared_ptr<Impl> lock() const
+        {
+            auto held = ready.load(std::memory_order_acquire) ? impl.lock() : nullptr;
+            uses.fetch_add(1, std::memory_order_release);
+            return held;
+        }
+        static void release(const SinkTarget* target)
+        {
+            (void)target->uses.load(std::memory_order_acquire);
+            delete target;
+        }
 
         const std::weak_ptr<Impl> impl;
         std::atomic<bool> ready{false};
+        mutable std::atomic<unsigned> uses{0};
     };
 
     // Streaming thread: keep the newest picture and wake the main queue once.
