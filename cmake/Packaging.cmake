@@ -21,7 +21,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vitrane-autostart.desktop DESTINAT
 set(VITRANE_SERVICE_PROGRAM ${CMAKE_INSTALL_PREFIX}/bin/vitrane)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/vitrane.service.in ${CMAKE_BINARY_DIR}/packaging/vitrane.service @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrane.service DESTINATION lib/systemd/user COMPONENT program)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/vitrane-kiosk.desktop DESTINATION share/wayland-sessions COMPONENT program)
+# The session's one client of cage hands the display to the user's service manager and runs the
+# program as the user service (restarted like any other start of it).
+set(VITRANE_KIOSK_SESSION ${CMAKE_INSTALL_PREFIX}/${VITRANE_PROGRAM_DIR}/vitrane-kiosk-session)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/vitrane-kiosk-session.in ${CMAKE_BINARY_DIR}/packaging/vitrane-kiosk-session
+  @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/vitrane-kiosk.desktop.in ${CMAKE_BINARY_DIR}/packaging/vitrane-kiosk.desktop
+  @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/vitrane-kiosk-session DESTINATION ${VITRANE_PROGRAM_DIR} COMPONENT program)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrane-kiosk.desktop DESTINATION share/wayland-sessions COMPONENT program)
 if(VITRANE_TESTS)
   # The unit as the user's service manager loads it, run on the program built here; the check must
   # fail on a unit with faults.
@@ -109,8 +117,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_scripts}/postinst ${package_scr
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Useful, not needed: more codecs, a session bus of the user's session, the secret service the
 # device's credentials are kept in, the accessibility bus, the kiosk compositor of the Wayland kiosk
-# session.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, dbus-user-session, gnome-keyring, at-spi2-core, cage")
+# session with Xwayland (Debian's cage names no dependency on it, yet does not start without it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, dbus-user-session, gnome-keyring, at-spi2-core, cage, xwayland")
 
 # The package's own documents: the copyright, the changelog (gzip -9n, as Debian keeps them) and
 # the manual page.

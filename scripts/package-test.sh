@@ -193,7 +193,7 @@ bash "$repo/frameworks/enveloq/tests/check-exports.sh" "$target/usr/lib/vitrane/
 # 6. A user starts the program from another folder, in builder preview with the installed example
 # package, on a private X display and session bus (the test's own tools, installed after the
 # package so that they pull nothing the package needs).
-in_root apt-get install -y -q --no-install-recommends xvfb xauth dbus >"$target.tools.log" 2>&1 ||
+in_root apt-get install -y -q --no-install-recommends xvfb xauth dbus grim >"$target.tools.log" 2>&1 ||
   { tail -30 "$target.tools.log" >&2; exit 1; }
 in_root useradd -m -s /bin/sh kiosk
 user="$(in_root id -u kiosk):$(in_root id -g kiosk)"
@@ -414,6 +414,69 @@ echo "figure: the manager counts $restarts restarts"
 systemctl --user stop vitrane.service
 grep -q '"state":"ended"' "$HOME/Documents/PLNPersistentData/RunMark.json" ||
   fail "the run mark does not say ended after systemctl stop"
+
+# The Wayland kiosk session, as a display manager starts it from its desktop entry, in a headless
+# cage: the session's script hands cage's display to the manager (which has none now) and runs the
+# service on it; ready at once, the page on cage's output, started again
+# inside the session after a kill, stopped when the session ends.
+systemctl --user unset-environment DISPLAY
+session="$(sed -n 's/^Exec=//p' /usr/share/wayland-sessions/vitrane-kiosk.desktop)"
+# shellcheck disable=SC2086 # the entry's words
+set -- $session
+[ "${1:-}" = cage ] || fail "the kiosk session does not start cage: $session"
+shift
+said_before="$(wc -l <"$output")"
+# The first socket name taken, as by another compositor of the user's: cage's display is then not
+# the default one a client finds by itself, only the one the session hands over.
+flock -n "$XDG_RUNTIME_DIR/wayland-0.lock" sleep 100000 &
+holder=$!
+# cage's output turned (-r): headless, cage otherwise "scans out" a window that fills the output
+# without drawing it. The bus address as a login session sets it.
+WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 XDG_SESSION_TYPE=wayland \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus" cage -r "$@" >"$HOME/cage.log" 2>&1 &
+cage=$!
+trap 'kill $cage $holder 2>/dev/null; systemctl --user stop vitrane.service 2>/dev/null; kill $manager $xvfb 2>/dev/null; wait' EXIT
+if kiosk="$(wait_ready none 60000)"; then
+  echo "figure: kiosk session, ready in ${kiosk} ms"
+  [ "$kiosk" -le 10000 ] || fail "the kiosk session's program was not ready within 10 s (${kiosk} ms)"
+else
+  fail "the kiosk session's program never became ready"
+  tail -5 "$HOME/cage.log"
+fi
+socket=""
+for candidate in "$XDG_RUNTIME_DIR"/wayland-*; do
+  if [ -S "$candidate" ]; then socket="${candidate##*/}"; break; fi
+done
+[ "$socket" = wayland-1 ] || fail "cage's display is $socket, not the next free one"
+pid="$(main_pid)"
+environment="$([ "$pid" != 0 ] && tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null)"
+echo "$environment" | grep -qx "WAYLAND_DISPLAY=$socket" || fail "the kiosk session's program is not on cage's display ($socket)"
+# (cage's own Xwayland display it may have; the earlier session's it must not)
+! echo "$environment" | grep -qx "DISPLAY=$display" || fail "the kiosk session's program kept the earlier X display"
+portal="$(tail -n +"$((said_before + 1))" "$output" | grep -i 'portal' || true)"
+[ -z "$portal" ] || fail "the kiosk session's program waited for the desktop portal: $portal"
+# The output as the shopper sees it, for the host to read (no Python in this root).
+sleep 1
+WAYLAND_DISPLAY="$socket" grim -t ppm "$HOME/kiosk-output.ppm" || fail "no screenshot of cage's output"
+kill -KILL "$pid"
+if back="$(wait_ready "$pid" 60000)"; then
+  echo "figure: kiosk session, kill -9, ready again in ${back} ms"
+  [ "$back" -le 10000 ] || fail "the kiosk session's program was not ready again within 10 s of kill -9 (${back} ms)"
+else
+  fail "the kiosk session's program was not started again after kill -9"
+fi
+kill -0 "$cage" 2>/dev/null || fail "the kiosk session ended with its program"
+# The session's end: the display manager's signal to the session's processes.
+kill -TERM $(pgrep -u "$(id -u)" -f vitrane-kiosk-session) "$cage" 2>/dev/null
+stopped=""
+for _ in $(seq 100); do
+  state="$(systemctl --user is-active vitrane.service)"
+  if [ "$state" = inactive ] || [ "$state" = failed ]; then stopped=yes; break; fi
+  sleep 0.1
+done
+[ -n "$stopped" ] || fail "the service still runs after the kiosk session ended ($state)"
+! systemctl --user show-environment | grep -q '^WAYLAND_DISPLAY=' ||
+  fail "the ended session's display stays in the manager's environment"
 exit $((failures > 0))
 RUN
 chmod 755 "$target/tmp/service-test.sh"
@@ -441,6 +504,34 @@ while read -r line; do fail "service: $line"; done < <(sed -n 's/^FAIL: //p' "$s
 sed -n 's/^figure: /service: /p' "$service_log" | while read -r line; do say "$line"; done
 grep -q '^figure: 20 kills' "$service_log" || { tail -30 "$service_log" >&2; fail "the service test did not finish"; }
 service_figures="$(sed -n 's/^figure: //p' "$service_log" | tr '\n' ';')"
+# The kiosk session's output holds the page (its texts and pictures), not one flat surface.
+shot="$target/home/kiosk/kiosk-output.ppm"
+if [ -f "$shot" ]; then
+  read -r colours flat < <(python3 - "$shot" <<'PY'
+import collections, sys
+data = open(sys.argv[1], "rb").read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, maximum; comments aside
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+pixels = data[at + 1:]
+counts = collections.Counter(pixels[i:i + 3] for i in range(0, len(pixels) - 2, 3))
+print(len(counts), round(counts.most_common(1)[0][1] * 300 / len(pixels)))
+PY
+  )
+  say "kiosk session's output: $colours colours, the commonest on $flat% of it"
+  { [ "${colours:-0}" -ge 32 ] && [ "${flat:-100}" -le 95 ]; } || fail "the kiosk session's output does not show the page"
+else
+  fail "no screenshot of the kiosk session's output"
+fi
 for cgroup in "${service_cgroups[@]}"; do
   find "$cgroup" -depth -type d -exec rmdir {} \; 2>/dev/null || true
 done
