@@ -3,16 +3,25 @@
 // package of 200 pages whose landing page has 500, 2,000, 8,000 or 20,000 nodes in rows of picture
 // cards (the benchmark's argument; 20,000 content entries in each of two locales), stopped at the
 // line it writes at its first frame with the page's pixels ("First frame of page ... at"). Its CPU
-// time to that frame (every thread, its start included) and its peak resident size are the
-// kernel's account of the ended child. The peer, run in turns with it in the same benchmark: a
-// plain GTK 4 program (PlainGtkRows.cpp) that shows the same rows with GtkBox, GtkLabel and
-// GtkPicture in a window of the program's page window's size (1000 x 800), set up as the program
-// sets itself up without a GPU (the cairo renderer, GDK's GL off), started the same way and
-// stopped at its first frame that drew its window (goals: CPU under the peer's, peak memory under
-// the peer's). Printed: the ratios of the medians, and the spread of the pairs' own ratios.
+// time to that frame (every thread, its start included) is the kernel's account of the ended
+// child; its peak resident size is its own high-water mark read at the line (VmHWM: the kernel's
+// account, ru_maxrss, would count the benchmark's own pages, which a forked child starts with).
+// The peer, run in turns with it in the same benchmark: a plain GTK 4 program (PlainGtkRows.cpp)
+// that shows the same rows with GtkBox, GtkLabel and GtkPicture in a window of the program's page
+// window's size (1000 x 800), set up as the program sets itself up without a GPU (the cairo
+// renderer, GDK's GL off), started the same way and stopped at its first frame that drew its
+// window (goals: CPU under the peer's, peak memory under the peer's). Printed: the ratios of the
+// medians, and the spread of the pairs' own ratios.
 // Then the same program showing a landing page of 10,000 bound texts in one stack, in turns with
 // a landing page of one text, both with transparent huge pages off: the peak resident growth per
 // shown text node (goal: under 4 KB).
+// Then scrolling: the same rows inside a vertical scroll view (the landing page's root), in the
+// program and in the peer (its scrolled window scrolling), in turns, each a fresh process: a second
+// after the first frame, a quiet second, then a wheel notch every 100 ms (XTEST on the display:
+// ten down, ten up, twice), the pointer at the window's centre. Frames per second are the frames
+// the X server saw drawn on the window (DAMAGE reports; apart, those that drew half the window or
+// more, which moved the content), CPU per second the process's (every thread, /proc/<pid>/stat)
+// over the span. Xvfb has no touch device, so no touch drag is measured.
 // Needs a display and a session bus: run under xvfb-run and dbus-run-session.
 //
 // Second, in this process, from a package folder to the first frame drawn, at 1920 x 1080: the
@@ -32,6 +41,7 @@
 #include <glib.h>
 
 #include <malloc.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,6 +66,7 @@
 #include "bench/PageDisplay.h"
 #include "bench/PeerRatio.h"
 #include "bench/ProcessSupport.h"
+#include "bench/WindowOnDisplay.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
@@ -123,9 +134,11 @@ public:
     static constexpr int pageCount = 200;
     static constexpr int entryCount = 20000;
 
-    explicit GeneratedPackage(
-        int textCount = 0, std::optional<fs::path> keptFolder = std::nullopt, int rowCount = rowsFor(2000))
+    // `scrolling`: the landing page's column inside a vertical scroll view.
+    explicit GeneratedPackage(int textCount = 0, std::optional<fs::path> keptFolder = std::nullopt,
+        int rowCount = rowsFor(2000), bool scrolling = false)
         : rows_(rowCount)
+        , scrolling_(scrolling)
     {
         if (keptFolder) {
             folder_ = *keptFolder;
@@ -190,6 +203,8 @@ public:
             const std::string header = text("gen.title", 34) + "," + text("gen.subtitle", 17) + ","
                 + text("gen.note", 13) + "," + text("gen.credit", 11);
             root = node("vstack", ",\"spacing\":6,\"views\":[" + header + "," + rowsJSON + "]");
+            if (scrolling)
+                root = node("scrollView", ",\"scrollDirection\":\"vertical\",\"views\":[" + root + "]");
         }
         nodeCount_ = next;
 
@@ -247,6 +262,7 @@ public:
     const fs::path& folder() const { return folder_; }
     int nodeCount() const { return nodeCount_; }
     int rows() const { return rows_; }
+    bool scrolling() const { return scrolling_; }
     // The landing page's window, as the page describes it.
     Size window() const { return window_; }
 
@@ -278,6 +294,7 @@ private:
     static inline int serial_ = 0;
     bool kept_ = false;
     int rows_;
+    bool scrolling_;
     Size window_;
     std::string entries_;
     int entryTotal_ = 0;
@@ -299,6 +316,16 @@ const GeneratedPackage& generatedWithNodes(int nodes)
     auto& package = packages[rowsFor(nodes)];
     if (!package)
         package = std::make_unique<GeneratedPackage>(0, std::nullopt, rowsFor(nodes));
+    return *package;
+}
+
+// The same, its column inside a scroll view.
+const GeneratedPackage& scrollingPackageWithNodes(int nodes)
+{
+    static std::map<int, std::unique_ptr<GeneratedPackage>> packages;
+    auto& package = packages[rowsFor(nodes)];
+    if (!package)
+        package = std::make_unique<GeneratedPackage>(0, std::nullopt, rowsFor(nodes), true);
     return *package;
 }
 
@@ -372,6 +399,8 @@ benchsupport::ChildStart peerStart(const GeneratedPackage& package)
     start.arguments
         = {(package.folder() / "assets").string(), std::to_string(package.rows()), std::to_string(cardsPerRow),
             std::to_string(std::lround(package.window().width)), std::to_string(std::lround(package.window().height))};
+    if (package.scrolling())
+        start.arguments.push_back("scrolling");
     return start;
 }
 
@@ -484,8 +513,8 @@ void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
     state.counters["at_s"] = median(program.ownSeconds);
     state.counters["peer_at_s"] = median(peer.ownSeconds);
     headline("%d nodes, program / plain GTK 4 peer (%.0f x %.0f, cairo renderer, GDK's GL off; medians of %zu pairs): "
-             "CPU to the first frame %.3f / %.3f s = %.2f (pairs %.2f-%.2f); peak resident %.1f / %.1f MB = %.2f "
-             "(pairs %.2f-%.2f)",
+             "CPU to the first frame %.3f / %.3f s = %.2f (pairs %.2f-%.2f); own peak resident (VmHWM at the line) "
+             "%.1f / %.1f MB = %.2f (pairs %.2f-%.2f)",
         package.nodeCount(), package.window().width, package.window().height, program.cpu.size(), cpu, peerCpu,
         cpu / peerCpu, cpuLow, cpuHigh, resident, peerResident, resident / peerResident, residentLow, residentHigh);
 }
@@ -533,6 +562,163 @@ void BM_ProgramTextNodesMemory(benchmark::State& state)
         *std::max_element(one.resident.begin(), one.resident.end()), growth, median(texts.cpu), median(one.cpu));
 }
 BENCHMARK(BM_ProgramTextNodesMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(1);
+
+// ---- scrolling the page, in the program and in the peer
+
+struct ScrollFigures {
+    // Over the quiet second before the wheel, and over the wheel's span.
+    double quietFramesPerSecond = 0, quietCpuPerSecond = 0;
+    double framesPerSecond = 0, cpuPerSecond = 0;
+    // Frames over the wheel's span that drew half the window or more: those that moved the content.
+    double wholeFramesPerSecond = 0;
+};
+
+constexpr int wheelNotches = 40;
+constexpr int notchesOneWay = 10;
+constexpr auto notchInterval = std::chrono::milliseconds(100);
+
+// One run: the child started, its window found once its first frame came, then a settling second,
+// the quiet second and the wheel's span; the child killed after it.
+std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Size window, std::string& error)
+{
+    using Clock = std::chrono::steady_clock;
+    static benchsupport::WindowOnDisplay display;
+    if (!display.connected()) {
+        error = "no X display with the XTEST and DAMAGE extensions: run under xvfb-run";
+        return std::nullopt;
+    }
+    benchsupport::RunningChild child(start, error);
+    if (!child.started())
+        return std::nullopt;
+    const auto fail = [&](const std::string& reason) {
+        const std::string& output = child.output();
+        error = start.program + ": " + reason + ": " + output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+        return std::nullopt;
+    };
+    if (!child.waitForLine(firstFrameLine, child.began + std::chrono::seconds(120)))
+        return fail(child.ended() ? "it ended before its first frame" : "no first frame before the deadline");
+    // Reads what the child writes and the display's reports until the moment.
+    const auto waitUntil = [&](Clock::time_point moment) {
+        for (;;) {
+            child.readAvailable();
+            display.readReports();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - Clock::now()).count();
+            if (left <= 0 || child.ended())
+                return !child.ended();
+            pollfd readable[2] = {{child.outputDescriptor(), POLLIN, 0}, {display.descriptor(), POLLIN, 0}};
+            poll(readable, 2, static_cast<int>(left) + 1);
+        }
+    };
+    const auto findEnd = Clock::now() + std::chrono::seconds(10);
+    while (!display.find(
+        child.pid(), static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height)))) {
+        if (Clock::now() > findEnd || !waitUntil(Clock::now() + std::chrono::milliseconds(50)))
+            return fail("no shown window of its size");
+    }
+    display.pointAtCentreAndWatch();
+    // The work a start leaves for after its first frame (the window's fade-in, idle work) is done.
+    if (!waitUntil(Clock::now() + std::chrono::seconds(1)))
+        return fail("it ended");
+    const auto quietStart = Clock::now();
+    const double quietCpu = benchsupport::cpuSecondsOf(child.pid());
+    if (!waitUntil(quietStart + std::chrono::seconds(1)))
+        return fail("it ended");
+    const auto wheelStart = Clock::now();
+    const double wheelCpu = benchsupport::cpuSecondsOf(child.pid());
+    for (int notch = 0; notch < wheelNotches; ++notch) {
+        if (!waitUntil(wheelStart + notch * notchInterval))
+            return fail("it ended");
+        display.wheel(notch / notchesOneWay % 2 == 0);
+    }
+    if (!waitUntil(wheelStart + wheelNotches * notchInterval))
+        return fail("it ended");
+    const auto wheelEnd = Clock::now();
+    const double endCpu = benchsupport::cpuSecondsOf(child.pid());
+    child.stop();
+    const auto seconds
+        = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
+    ScrollFigures figures;
+    figures.quietFramesPerSecond = display.framesBetween(quietStart, wheelStart) / seconds(quietStart, wheelStart);
+    figures.quietCpuPerSecond = (wheelCpu - quietCpu) / seconds(quietStart, wheelStart);
+    figures.framesPerSecond = display.framesBetween(wheelStart, wheelEnd) / seconds(wheelStart, wheelEnd);
+    figures.wholeFramesPerSecond = display.framesBetween(wheelStart, wheelEnd, 0.5) / seconds(wheelStart, wheelEnd);
+    figures.cpuPerSecond = (endCpu - wheelCpu) / seconds(wheelStart, wheelEnd);
+    return figures;
+}
+
+struct ScrollRuns {
+    std::vector<double> frames, wholeFrames, cpu, quietFrames, quietCpu;
+    void add(const ScrollFigures& figures)
+    {
+        frames.push_back(figures.framesPerSecond);
+        wholeFrames.push_back(figures.wholeFramesPerSecond);
+        cpu.push_back(figures.cpuPerSecond);
+        quietFrames.push_back(figures.quietFramesPerSecond);
+        quietCpu.push_back(figures.quietCpuPerSecond);
+    }
+};
+
+// The generated landing page of about `state.range(0)` nodes inside a scroll view, scrolled by
+// the wheel in the program, in turns with the peer's scrolled window; one pair before the timed
+// ones. Time is the program's CPU time per second of scrolling.
+void BM_ProgramGeneratedPageScrolling(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const auto& package = scrollingPackageWithNodes(static_cast<int>(state.range(0)));
+    ScrollRuns program, peer;
+    const auto run = [&](bool ofProgram) -> std::optional<ScrollFigures> {
+        std::string error;
+        auto figures
+            = scrollRun(ofProgram ? programStart(package.folder()) : peerStart(package), package.window(), error);
+        if (!figures)
+            state.SkipWithError(error.c_str());
+        return figures;
+    };
+    if (!run(true) || !run(false))
+        return;
+    std::printf("load before: %s\n", loadAverage().c_str());
+    bool programFirst = true;
+    for (auto _ : state) {
+        const auto first = run(programFirst);
+        const auto second = first ? run(!programFirst) : std::nullopt;
+        if (!first || !second)
+            return;
+        const auto& ofProgram = programFirst ? *first : *second;
+        program.add(ofProgram);
+        peer.add(programFirst ? *second : *first);
+        programFirst = !programFirst;
+        state.SetIterationTime(ofProgram.cpuPerSecond);
+    }
+    std::printf("load after: %s\n", loadAverage().c_str());
+    const double frames = median(program.frames), peerFrames = median(peer.frames);
+    const double cpu = median(program.cpu), peerCpu = median(peer.cpu);
+    const auto [cpuLow, cpuHigh] = pairRatioSpread(program.cpu, peer.cpu);
+    state.counters["nodes"] = package.nodeCount();
+    state.counters["frames/s"] = frames;
+    state.counters["peer_frames/s"] = peerFrames;
+    state.counters["whole_frames/s"] = median(program.wholeFrames);
+    state.counters["peer_whole_frames/s"] = median(peer.wholeFrames);
+    state.counters["cpu/s"] = cpu;
+    state.counters["peer_cpu/s"] = peerCpu;
+    state.counters["cpu_ratio"] = cpu / peerCpu;
+    headline("%d nodes in a scroll view, a wheel notch every 100 ms, program / plain GTK 4 peer (medians of %zu "
+             "pairs): frames %.1f / %.1f a second (of half the window or more %.1f / %.1f); CPU %.1f%% / %.1f%% = %.2f "
+             "(pairs %.2f-%.2f); the quiet second before: frames %.1f / %.1f, CPU %.1f%% / %.1f%%",
+        package.nodeCount(), program.cpu.size(), frames, peerFrames, median(program.wholeFrames),
+        median(peer.wholeFrames), cpu * 100, peerCpu * 100, cpu / peerCpu, cpuLow, cpuHigh, median(program.quietFrames),
+        median(peer.quietFrames), median(program.quietCpu) * 100, median(peer.quietCpu) * 100);
+}
+BENCHMARK(BM_ProgramGeneratedPageScrolling)
+    ->ArgName("nodes")
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(1);
 
 // ---- in this process
 

@@ -9,9 +9,10 @@
 //
 // Writes "First frame of page Plain rows at <seconds> s after the start" to its standard error
 // after the first frame that drew its window, the line the program writes, and runs until it is
-// ended.
+// ended. With "scrolling" the column scrolls vertically (the wheel, the toolkit's own step and
+// scrollbar), as the program's scroll view around the rows does.
 //
-//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT
+//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT [scrolling]
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -38,6 +39,7 @@ void activate(GtkApplication* application, gpointer data)
     const int rows = std::atoi(argv[2]);
     const int cardsPerRow = std::atoi(argv[3]);
     const int width = std::atoi(argv[4]), height = std::atoi(argv[5]);
+    const bool scrolling = argv[6] != nullptr;
 
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css,
@@ -92,7 +94,8 @@ void activate(GtkApplication* application, gpointer data)
 
     // The column is taller than the window: the window keeps its size and shows the column's top.
     GtkWidget* view = gtk_scrolled_window_new();
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_policy(
+        GTK_SCROLLED_WINDOW(view), GTK_POLICY_NEVER, scrolling ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(view), column);
 
     GtkWidget* window = gtk_application_window_new(application);
@@ -108,8 +111,8 @@ void activate(GtkApplication* application, gpointer data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT\n", argv[0]);
+    if ((argc != 6 && argc != 7) || (argc == 7 && std::string(argv[6]) != "scrolling")) {
+        std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT [scrolling]\n", argv[0]);
         return 2;
     }
     return plaingtk::run(argv, activate);

@@ -14,7 +14,8 @@
 // playback each, after a short warm-up, and takes the process's CPU time (every thread:
 // GStreamer's streaming threads, the toolkit's) and the main thread's over the span, and the
 // frames the window painted. Run under dbus-run-session and xvfb-run (1920 x 1080); the span is
-// VITRANE_SCREENSAVER_BENCH_SECONDS (60 by default), the pairs VITRANE_SCREENSAVER_BENCH_PAIRS (3).
+// VITRANE_SCREENSAVER_BENCH_SECONDS (60 by default), the pairs VITRANE_SCREENSAVER_BENCH_PAIRS (3);
+// the first pair plays the program's side first, or the peer's with VITRANE_SCREENSAVER_BENCH_PEER_FIRST=1.
 // The benchmark's time is the program's CPU seconds per second of playback; the counters give
 // both sides and their ratio (the median of the pairs').
 #include <benchmark/benchmark.h>
@@ -61,6 +62,7 @@ double envNumber(const char* name, double fallback)
 
 const double spanSeconds = envNumber("VITRANE_SCREENSAVER_BENCH_SECONDS", 60);
 const int pairs = static_cast<int>(envNumber("VITRANE_SCREENSAVER_BENCH_PAIRS", 3));
+const bool peerFirst = envNumber("VITRANE_SCREENSAVER_BENCH_PEER_FIRST", 0) == 1;
 constexpr double warmUpSeconds = 3;
 
 // What one side spent over its span.
@@ -348,7 +350,7 @@ void BM_ScreensaverVideo(benchmark::State& state)
     std::vector<Span> program, peer;
     std::vector<double> ratios;
     for (auto _ : state) {
-        const bool programFirst = program.size() % 2 == 0;
+        const bool programFirst = (program.size() % 2 == 0) != peerFirst;
         Span ours, theirs;
         if (programFirst) {
             ours = programSpan();

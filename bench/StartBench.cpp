@@ -4,9 +4,10 @@
 // the same way. Each start is a new process with a new run folder (HOME and the XDG folders); a
 // run ends at the program's "First frame of page" line, which the peer writes too, and the child
 // is then killed and its account read (ChildRun.h). The time is the wall time from the start to
-// that line; the CPU time of every thread and the peak resident size come from the kernel's
-// account; "at_s" is the program's own figure in the line (from the kernel's process start). After
-// the table the program's figures are printed beside the peer's, with their ratios.
+// that line; the CPU time of every thread comes from the kernel's account, the peak resident size
+// is the child's own high-water mark read at the line (VmHWM); "at_s" is the program's own figure
+// in the line (from the kernel's process start). After the table the program's figures are
+// printed beside the peer's, with their ratios.
 // Beside it, the in-process figure for the same package: from the builder's copy of the package
 // folder to the landing page's first frame drawn at its window's size in this process (the package
 // and its pages read by the archive reader, the preview selections applied, the landing page's
@@ -146,7 +147,8 @@ void BM_StartToFirstFrame(benchmark::State& state)
     char line[512];
     std::snprintf(line, sizeof line,
         "program / plain GTK 4 peer (medians of %zu pairs): wall time to the first frame %.3f / %.3f s = %.2f; "
-        "CPU %.3f / %.3f s = %.2f; peak resident %.1f / %.1f MB = %.2f; own \"at\" %.2f / %.2f s; load %s -> %s",
+        "CPU %.3f / %.3f s = %.2f; own peak resident (VmHWM at the line) %.1f / %.1f MB = %.2f; own \"at\" %.2f / "
+        "%.2f s; load %s -> %s",
         program.wall.size(), wall, peerWall, wall / peerWall, cpu, peerCpu, cpu / peerCpu, resident, peerResident,
         resident / peerResident, median(program.ownSeconds), median(peer.ownSeconds), loadBefore.c_str(),
         benchsupport::loadAverage().c_str());

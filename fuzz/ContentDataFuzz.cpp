@@ -1,7 +1,7 @@
 // One locale's content document: the content file's reader gives what the coding table gives
 // (the same value or the same error), read whole or in pieces; whatever decodes writes, reads
 // back equal and writes the same text again; its index, searched and cleaned of dynamic entries,
-// keeps only keys it had.
+// keeps only keys it had, and a copy's changed entry is the copy's alone.
 #include "content/contentdata/ContentData.h"
 #include "content/contentdata/ContentDataFile.h"
 #include "fuzz/FuzzSupport.h"
@@ -35,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     for (const auto& dictionary : content->contentDataDictionaries)
         fuzz::check(content->dictionary(dictionary.identifier).has_value(), "a top-level dictionary is found");
+    // Index entries are held with the dictionaries' but change apart: a copy's change is its own.
+    if (!content->entriesByID.empty()) {
+        const auto original = *content;
+        auto changed = original;
+        changed.entriesByID.at(original.entriesByID.begin()->first).title += "*";
+        fuzz::check(original == *content && !(changed == original), "a changed copy leaves the content as it was");
+    }
     const auto keys = content->entriesByID.size();
     content->removeDynamicEntries();
     fuzz::check(content->entriesByID.size() <= keys, "removing dynamic entries adds no key");

@@ -1,5 +1,6 @@
 #include "content/contentdata/ContentDataFile.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <string>
@@ -56,6 +57,8 @@ public:
     bool streamed() const { return streamed_; }
     bool stopped() const { return stopped_; }
     ContentData::EntryIndex& index() { return index_; }
+    // Whether the index holds entries of its own, not those of the lists.
+    bool ownEntries() const { return ownEntries_; }
     std::size_t dictionaryCount() const { return dictionaries_; }
     std::map<std::size_t, std::vector<ContentDataEntry>>& lists() { return lists_; }
 
@@ -68,6 +71,7 @@ public:
             if (frames_.size() == 1 && topKey_ == indexKey) {
                 mode_ = Mode::between;
                 target_ = Target::index;
+                findLists();
                 return true;
             }
             Role role = Role::other;
@@ -582,6 +586,48 @@ private:
         return read || stop();
     }
 
+    // The entries of the lists read so far, as an index built from their dictionaries holds them
+    // (each list's entries and those of its collections), by key: an index entry equal to one of
+    // them is that entry, not another copy.
+    void findLists()
+    {
+        listed_.clear();
+        const auto add
+            = [&](const ContentDataEntry& entry) { listed_.emplace_back(ContentData::entryKey(entry), &entry); };
+        const auto addNested = [&](const auto& self, const std::vector<ContentDataEntry>& entries) -> void {
+            for (const auto& entry : entries) {
+                if (!entry.collection)
+                    continue;
+                for (const auto& item : *entry.collection)
+                    add(item);
+                for (const auto& item : *entry.collection) {
+                    if (item.collectionItemEntries) {
+                        for (const auto& nested : *item.collectionItemEntries)
+                            add(nested);
+                        self(self, *item.collectionItemEntries);
+                    }
+                }
+            }
+        };
+        for (const auto& [number, entries] : lists_) {
+            for (const auto& entry : entries)
+                add(entry);
+            addNested(addNested, entries);
+        }
+        std::sort(listed_.begin(), listed_.end());
+    }
+    const ContentDataEntry* listed(const ContentDataEntry& entry) const
+    {
+        const auto key = std::string_view(ContentData::entryKey(entry));
+        for (auto at
+             = std::lower_bound(listed_.begin(), listed_.end(), std::pair(key, (const ContentDataEntry*)nullptr));
+             at != listed_.end() && at->first == key; ++at) {
+            if (*at->second == entry)
+                return at->second;
+        }
+        return nullptr;
+    }
+
     // Keeps an entry read into the index (a later member of a key replaces an earlier one, as in
     // a parsed object) or the list.
     void keep(ContentDataEntry&& entry)
@@ -594,9 +640,10 @@ private:
                 chunks_.back().reserve(chunks_.size() == 1 ? 16 : 512);
             }
             chunks_.back().push_back(std::move(entry));
-        } else if (index_.empty() || std::prev(index_.end())->first < entryKey_) {
-            index_.emplace_hint(index_.end(), std::move(entryKey_), std::move(entry));
+        } else if (const auto* same = listed(entry)) {
+            index_.borrowEntry(std::move(entryKey_), *same);
         } else {
+            ownEntries_ = true;
             index_.insert_or_assign(std::move(entryKey_), std::move(entry));
         }
     }
@@ -649,6 +696,9 @@ private:
     std::size_t flatCount_ = 0;
     std::string entryKey_;
     ContentData::EntryIndex index_;
+    bool ownEntries_ = false;
+    // The entries of the lists read before the index, by key (findLists).
+    std::vector<std::pair<std::string_view, const ContentDataEntry*>> listed_;
     std::size_t list_ = 0;
     std::vector<std::vector<ContentDataEntry>> chunks_;
     std::map<std::size_t, std::vector<ContentDataEntry>> lists_;
@@ -657,21 +707,28 @@ private:
 
 // Puts each streamed list back into its dictionary, the dictionaries taken in the order they
 // begin in the text; false when the decoded dictionaries do not stand where the text had them.
+// A list moves whole: its entries stay where the index may have borrowed them.
+bool restoreList(ContentDataDictionary& dictionary, std::size_t& number,
+    std::map<std::size_t, std::vector<ContentDataEntry>>& lists);
+
 bool restoreLists(std::vector<ContentDataDictionary>& dictionaries, std::size_t& number,
     std::map<std::size_t, std::vector<ContentDataEntry>>& lists)
 {
-    for (auto& dictionary : dictionaries) {
-        if (const auto list = lists.find(number++); list != lists.end()) {
-            // The document held an empty list in its place.
-            if (!dictionary.entries || !dictionary.entries->empty())
-                return false;
-            dictionary.entries = std::move(list->second);
-            lists.erase(list);
-        }
-        if (dictionary.dictionaries && !restoreLists(*dictionary.dictionaries, number, lists))
+    return std::all_of(dictionaries.begin(), dictionaries.end(),
+        [&](ContentDataDictionary& dictionary) { return restoreList(dictionary, number, lists); });
+}
+
+bool restoreList(
+    ContentDataDictionary& dictionary, std::size_t& number, std::map<std::size_t, std::vector<ContentDataEntry>>& lists)
+{
+    if (const auto list = lists.find(number++); list != lists.end()) {
+        // The document held an empty list in its place.
+        if (!dictionary.entries || !dictionary.entries->empty())
             return false;
+        dictionary.entries = std::move(list->second);
+        lists.erase(list);
     }
-    return true;
+    return !dictionary.dictionaries || restoreLists(*dictionary.dictionaries, number, lists);
 }
 
 } // namespace
@@ -727,15 +784,26 @@ std::optional<ContentData> ContentDataStreamDecoder::finish()
     if (!Coder<ContentData>::decode(document, content, state_->decoder))
         return std::nullopt;
     const bool listsStreamed = !handler.lists().empty();
+    // An index built from the dictionaries as decoded (their lists apart) is built again below;
+    // dropped first, it holds none of them, so each takes its list in place.
+    if (listsStreamed)
+        content.entriesByID.clear();
     std::size_t number = 0;
-    if (!restoreLists(content.contentDataDictionaries, number, handler.lists()) || number != handler.dictionaryCount()
-        || !handler.lists().empty())
+    for (std::size_t index = 0; index < content.contentDataDictionaries.size(); ++index) {
+        if (!restoreList(content.contentDataDictionaries.edit(index), number, handler.lists()))
+            return std::nullopt;
+    }
+    if (number != handler.dictionaryCount() || !handler.lists().empty())
         return std::nullopt;
-    if (handler.streamed())
+    if (handler.streamed()) {
         content.entriesByID = std::move(handler.index());
-    else if (listsStreamed)
+        content.entriesByID.holdBorrowed(content.contentDataDictionaries);
+        if (handler.ownEntries())
+            content.shareIndexedEntries();
+    } else if (listsStreamed) {
         // The index was built from the dictionaries while their lists stood apart: again, whole.
         content.entriesByID = ContentData::entryIndex(content.contentDataDictionaries);
+    }
     return content;
 }
 

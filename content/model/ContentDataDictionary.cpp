@@ -8,40 +8,45 @@ namespace vitrane::core {
 
 namespace {
 
+using EntryVisit = std::function<void(const ContentDataEntry&)>;
+
 // The items of each collection in the list, then, item by item, the item's own entries and
 // their collection-nested entries. An item's own `collection` is not descended into.
-void appendCollectionNested(const std::vector<ContentDataEntry>& entries, std::vector<ContentDataEntry>& out)
+void visitCollectionNested(const std::vector<ContentDataEntry>& entries, const EntryVisit& visit)
 {
     for (const auto& entry : entries) {
         if (!entry.collection)
             continue;
-        out.insert(out.end(), entry.collection->begin(), entry.collection->end());
+        for (const auto& item : *entry.collection)
+            visit(item);
         for (const auto& item : *entry.collection) {
             if (!item.collectionItemEntries)
                 continue;
-            out.insert(out.end(), item.collectionItemEntries->begin(), item.collectionItemEntries->end());
-            appendCollectionNested(*item.collectionItemEntries, out);
+            for (const auto& nested : *item.collectionItemEntries)
+                visit(nested);
+            visitCollectionNested(*item.collectionItemEntries, visit);
         }
     }
 }
 
-void appendOwn(const ContentDataDictionary& dictionary, std::vector<ContentDataEntry>& out)
+void visitOwn(const ContentDataDictionary& dictionary, const EntryVisit& visit)
 {
     if (!dictionary.entries)
         return;
-    out.insert(out.end(), dictionary.entries->begin(), dictionary.entries->end());
-    appendCollectionNested(*dictionary.entries, out);
+    for (const auto& entry : *dictionary.entries)
+        visit(entry);
+    visitCollectionNested(*dictionary.entries, visit);
 }
 
 // The children first, then each child's own walk.
-void appendDescendants(const ContentDataDictionary& dictionary, std::vector<ContentDataEntry>& out)
+void visitDescendants(const ContentDataDictionary& dictionary, const EntryVisit& visit)
 {
     if (!dictionary.dictionaries)
         return;
     for (const auto& child : *dictionary.dictionaries)
-        appendOwn(child, out);
+        visitOwn(child, visit);
     for (const auto& child : *dictionary.dictionaries)
-        appendDescendants(child, out);
+        visitDescendants(child, visit);
 }
 
 } // namespace
@@ -49,9 +54,14 @@ void appendDescendants(const ContentDataDictionary& dictionary, std::vector<Cont
 std::vector<ContentDataEntry> ContentDataDictionary::allEntries() const
 {
     std::vector<ContentDataEntry> result;
-    appendOwn(*this, result);
-    appendDescendants(*this, result);
+    forEachEntry([&](const ContentDataEntry& entry) { result.push_back(entry); });
     return result;
+}
+
+void ContentDataDictionary::forEachEntry(const std::function<void(const ContentDataEntry&)>& visit) const
+{
+    visitOwn(*this, visit);
+    visitDescendants(*this, visit);
 }
 
 namespace {

@@ -26,6 +26,8 @@ struct ContentDataDictionary {
     // dictionary's entries and their collection items, then those of each descendant dictionary
     // (children before grandchildren, each child's subtree in turn).
     std::vector<ContentDataEntry> allEntries() const;
+    // The entries allEntries() lists, in its order, each visited where it stands.
+    void forEachEntry(const std::function<void(const ContentDataEntry&)>& visit) const;
 
     // This dictionary when its identifier is the one sought; else, when the identifier begins
     // with this one's, the first find among the sub-dictionaries in order. So the search only

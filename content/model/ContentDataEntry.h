@@ -32,8 +32,8 @@ struct ContentDataEntry {
         });
     }
 
-    // A package holds tens of thousands of entries (each twice: in its dictionary and in the
-    // index), nearly all without the later members: those are kept out of line, a pointer each.
+    // A package holds tens of thousands of entries, nearly all without the later members: those
+    // are kept out of line, a pointer each.
     std::string type;
     std::string title;
     std::string identifier;

@@ -361,7 +361,7 @@ public:
     {
         return content_.hasContentData(country);
     }
-    static std::map<std::string, std::string> stringsFromContent(const std::vector<ContentDataDictionary>& dictionaries)
+    static std::map<std::string, std::string> stringsFromContent(const ContentData::DictionaryList& dictionaries)
     {
         return PackageContentData::stringsFromContent(dictionaries);
     }

@@ -306,24 +306,33 @@ bool PackageContentData::hasContentData(const Country& country)
     return true;
 }
 
-std::map<std::string, std::string> PackageContentData::stringsFromContent(
-    const std::vector<ContentDataDictionary>& dictionaries)
+namespace {
+template <typename Dictionaries> std::map<std::string, std::string> plainTexts(const Dictionaries& dictionaries)
 {
     static constexpr std::string_view plainText = "public.plain-text";
     std::map<std::string, std::string> strings;
     for (const auto& dictionary : dictionaries) {
-        for (const auto& entry : dictionary.allEntries()) {
+        dictionary.forEachEntry([&](const ContentDataEntry& entry) {
             if (entry.type != plainText)
-                continue;
+                return;
             if (entry.value)
                 strings[entry.identifier] = *entry.value;
             else
                 strings.erase(entry.identifier);
+        });
+        if (dictionary.dictionaries) {
+            const auto nested = plainTexts(*dictionary.dictionaries);
+            strings.insert(nested.begin(), nested.end());
         }
-        const auto nested = stringsFromContent(dictionary.dictionaries.value_or(std::vector<ContentDataDictionary>{}));
-        strings.insert(nested.begin(), nested.end());
     }
     return strings;
+}
+} // namespace
+
+std::map<std::string, std::string> PackageContentData::stringsFromContent(
+    const ContentData::DictionaryList& dictionaries)
+{
+    return plainTexts(dictionaries);
 }
 
 } // namespace vitrane::core

@@ -93,8 +93,7 @@ public:
 
     // The texts of the "public.plain-text" entries by identifier: a later entry wins, an entry
     // without a value removes its key; each dictionary's sub-dictionaries fill in keys not yet set.
-    static std::map<std::string, std::string> stringsFromContent(
-        const std::vector<ContentDataDictionary>& dictionaries);
+    static std::map<std::string, std::string> stringsFromContent(const ContentData::DictionaryList& dictionaries);
 
 private:
     // The combined file's locales the map lacks; false (nothing read) when it cannot be read.

@@ -77,7 +77,8 @@ RegisteredService<ImageServicing>& imageService()
     return registered;
 }
 
-std::vector<ContentDataEntry> entriesOfDictionaries(const std::vector<ContentDataDictionary>& dictionaries)
+// Of a list of dictionaries, or of a locale's (ContentData::DictionaryList).
+template <typename Dictionaries> std::vector<ContentDataEntry> entriesOfDictionaries(const Dictionaries& dictionaries)
 {
     std::vector<ContentDataEntry> entries;
     for (const auto& dictionary : dictionaries) {
@@ -357,8 +358,7 @@ foundation::Future<Package::Done> Package::updatePackageContent(std::vector<QVXC
                 auto existing
                     = found != contents.end() && found->second ? found->second : std::make_shared<ContentData>();
                 existing->removeDynamicEntries();
-                for (auto& [key, entry] : fresh->entriesByID)
-                    existing->entriesByID.insert_or_assign(key, std::move(entry));
+                existing->entriesByID.assignAll(fresh->entriesByID);
                 existing->offers = std::move(fresh->offers);
                 existing->tradeInDevices = std::move(fresh->tradeInDevices);
                 existing->offerLookups = std::move(fresh->offerLookups);

@@ -16,6 +16,9 @@ public:
     // Whether pointer input over the widget goes to the widget (a web page)
     // rather than to the views under it (a video that a tap pauses).
     virtual bool takesInput() const = 0;
+    // Whether the widget now paints every pixel of its area opaque (a video's frame filling
+    // it): the window then leaves out what it would have drawn beneath.
+    virtual bool coversWidget() const { return false; }
 };
 
 } // namespace platform::gtk

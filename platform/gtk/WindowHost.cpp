@@ -126,8 +126,8 @@ std::optional<X11Surface> x11SurfaceOf(GtkWindow* window)
     if (!surface || !GDK_IS_X11_SURFACE(surface)) {
         return std::nullopt;
     }
-    return X11Surface{gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-        gdk_x11_surface_get_xid(surface), gdk_surface_get_scale_factor(surface)};
+    return X11Surface{gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+        gdk_surface_get_scale_factor(surface)};
 }
 
 // Tells the window manager the size limits of a window the user may resize (GTK 4 has no maximum
@@ -446,20 +446,55 @@ struct WindowHost::Impl final : CanvasDelegate {
         if (pixelWidth <= 0 || pixelHeight <= 0) {
             return;
         }
-        if (contentDirty || !content || gdk_texture_get_width(content.get()) != pixelWidth
-            || gdk_texture_get_height(content.get()) != pixelHeight) {
+        // Native content hiding all of the canvas (a full-screen video) leaves the views out of the
+        // frame, and unpainted until they show again: GTK 4.8's cairo renderer copies a texture
+        // into a new surface at each draw, the whole window's at every frame of the video.
+        const bool hidden = std::any_of(
+            slots.begin(), slots.end(), [&](const Slot& slot) { return hidesCanvas(slot, width, height); });
+        if (!hidden
+            && (contentDirty || !content || gdk_texture_get_width(content.get()) != pixelWidth
+                || gdk_texture_get_height(content.get()) != pixelHeight)) {
             // A new bitmap for each paint: the previous texture may still be on its way to the screen.
             ui::Bitmap bitmap(pixelWidth, pixelHeight);
             ui::Painter::paint(displayList, bitmap, scale, options.background);
-                        content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
+            content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
             contentDirty = false;
             ++paints;
         }
-        graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-        gtk_snapshot_append_texture(snapshot, content.get(), &bounds);
+        if (!hidden) {
+            graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+            gtk_snapshot_append_texture(snapshot, content.get(), &bounds);
+        }
         for (auto& slot : slots) {
             gtk_widget_snapshot_child(canvas, slot.slot, snapshot);
         }
+    }
+
+    // Whether a slot's widget hides all of a canvas of this size: shown, at full opacity, painting
+    // all of itself opaque, and placed without rotation or skew over the whole canvas, inside its
+    // slot's clip.
+    bool hidesCanvas(const Slot& slot, int width, int height) const
+    {
+        GtkWidget* child = slotChild(slot.slot);
+        if (!child || !gtk_widget_is_drawable(slot.slot) || !gtk_widget_is_drawable(child)
+            || gtk_widget_get_opacity(slot.slot) < 1 || gtk_widget_get_opacity(child) < 1
+            || !slot.content->coversWidget()) {
+            return false;
+        }
+        graphene_matrix_t toCanvas;
+        double xx = 0, yx = 0, xy = 0, yy = 0, dx = 0, dy = 0;
+        if (!gtk_widget_compute_transform(child, canvas, &toCanvas) || !graphene_matrix_is_2d(&toCanvas)
+            || !graphene_matrix_to_2d(&toCanvas, &xx, &yx, &xy, &yy, &dx, &dy) || yx != 0 || xy != 0 || xx <= 0
+            || yy <= 0) {
+            return false;
+        }
+        const auto covers = [&](GtkWidget* widget) {
+            graphene_rect_t bounds;
+            return gtk_widget_compute_bounds(widget, canvas, &bounds) && bounds.origin.x <= 0 && bounds.origin.y <= 0
+                && bounds.origin.x + bounds.size.width >= static_cast<float>(width)
+                && bounds.origin.y + bounds.size.height >= static_cast<float>(height);
+        };
+        return covers(slot.slot) && covers(child);
     }
 
     void canvasAllocate(int width, int height) override
@@ -802,7 +837,8 @@ struct WindowHost::Impl final : CanvasDelegate {
         // or when a layout waits for the window manager and is not reported): every rewrite is
         // answered by putting the limits back.
         GdkDisplay* display = gtk_widget_get_display(widget);
-        if (GDK_IS_X11_DISPLAY(display) && self->options.resizable && (self->options.minimumSize || self->options.maximumSize)) {
+        if (GDK_IS_X11_DISPLAY(display) && self->options.resizable
+            && (self->options.minimumSize || self->options.maximumSize)) {
             g_signal_connect(display, "xevent", G_CALLBACK(onXEvent), self);
         }
 #endif
@@ -984,8 +1020,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
         root.onPreferenceChange<ui::HelpTooltipsKey>(
             [tooltips = impl->tooltips](const std::vector<ui::HelpTooltip>& value) { *tooltips = value; }),
         size,
-        ui::EnvironmentValues().with<ui::ClipboardKey>(
-            std::make_shared<DisplayClipboard>(gdk_display_get_default())));
+        ui::EnvironmentValues().with<ui::ClipboardKey>(std::make_shared<DisplayClipboard>(gdk_display_get_default())));
     impl->displayList = impl->viewHost->displayList();
 
     impl->window = GTK_WINDOW(gtk_window_new());
@@ -1203,8 +1238,8 @@ std::optional<ui::Point> WindowHost::positionOnScreen() const
     Display* xdisplay = gdk_x11_display_get_xdisplay(display);
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), gdk_x11_display_get_xrootwindow(display), 0,
-        0, &x, &y, &child);
+    XTranslateCoordinates(
+        xdisplay, gdk_x11_surface_get_xid(surface), gdk_x11_display_get_xrootwindow(display), 0, 0, &x, &y, &child);
     const double scale = gdk_surface_get_scale_factor(surface);
     return ui::Point{x / scale, y / scale};
 #else
@@ -1279,7 +1314,8 @@ void WindowHost::align(
         static bool said = false;
         if (!said) {
             said = true;
-            std::fprintf(stderr, "WindowHost: the compositor places windows on this display; windows stay where it puts them\n");
+            std::fprintf(
+                stderr, "WindowHost: the compositor places windows on this display; windows stay where it puts them\n");
         }
         return;
     }

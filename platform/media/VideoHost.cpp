@@ -1073,6 +1073,31 @@ void VideoHost::paintStandIn(void* cairoContext, const ui::Rect& rect) const
     cairo_surface_destroy(surface);
 }
 
+// Whether the decoded stream may carry transparency (VP8 or VP9 with an alpha channel, which the
+// decoder keeps in its frames): its frames then show what lies beneath. Unknown counts as may.
+static bool streamMayHaveAlpha(GstElement* pipeline)
+{
+    GstPad* pad = nullptr;
+    if (pipeline)
+        g_signal_emit_by_name(pipeline, "get-video-pad", 0, &pad);
+    if (!pad)
+        return true;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gst_object_unref(pad);
+    if (!caps)
+        return true;
+    GstVideoInfo info;
+    const bool read = gst_video_info_from_caps(&info, caps);
+    gst_caps_unref(caps);
+    return !read || GST_VIDEO_INFO_HAS_ALPHA(&info);
+}
+
+bool VideoHost::coversWidget() const
+{
+    return impl_->picture && impl_->frames && frameOf(impl_->frames.get()) && impl_->gravity != VideoGravity::fit
+        && !streamMayHaveAlpha(impl_->pipeline);
+}
+
 GtkWidget* VideoHost::widget()
 {
     if (!impl_->picture && gtk::initializeGtk()) {

@@ -131,6 +131,9 @@ public:
     void paintStandIn(void* cairoContext, const ui::Rect& rect) const override;
     GtkWidget* widget() override;
     bool takesInput() const override { return false; }
+    // A frame shown that fills the widget (cropped or stretched) of a stream without alpha: the
+    // video is opaque.
+    bool coversWidget() const override;
 
     struct Impl;
 

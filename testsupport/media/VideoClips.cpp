@@ -5,15 +5,12 @@
 
 namespace testsupport::media {
 
-std::filesystem::path encodeVideo(const std::filesystem::path& folder, const std::string& name, double seconds,
-    const std::string& pattern, int width, int height)
+namespace {
+
+// Runs a gst-launch description that writes a file to its end; a failure fails the test.
+void encode(const std::string& description, const std::string& name)
 {
     gst_init(nullptr, nullptr);
-    auto path = folder / (name + ".webm");
-    int frames = static_cast<int>(seconds * 25);
-    std::string description = "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=" + pattern
-        + " ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height)
-        + ",framerate=25/1 ! videoconvert ! vp8enc deadline=1 ! webmmux ! filesink location=\"" + path.string() + "\"";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     EXPECT_EQ(error, nullptr) << (error ? error->message : "");
@@ -21,7 +18,7 @@ std::filesystem::path encodeVideo(const std::filesystem::path& folder, const std
         g_error_free(error);
     }
     if (!pipeline) {
-        return path;
+        return;
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -34,6 +31,35 @@ std::filesystem::path encodeVideo(const std::filesystem::path& folder, const std
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
+}
+
+} // namespace
+
+std::filesystem::path encodeVideo(const std::filesystem::path& folder, const std::string& name, double seconds,
+    const std::string& pattern, int width, int height)
+{
+    auto path = folder / (name + ".webm");
+    int frames = static_cast<int>(seconds * 25);
+    encode("videotestsrc num-buffers=" + std::to_string(frames) + " pattern=" + pattern
+            + " ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height)
+            + ",framerate=25/1 ! videoconvert ! vp8enc deadline=1 ! webmmux ! filesink location=\"" + path.string()
+            + "\"",
+        name);
+    return path;
+}
+
+std::filesystem::path encodeTranslucentVideo(
+    const std::filesystem::path& folder, const std::string& name, double seconds)
+{
+    auto path = folder / (name + ".mov");
+    int frames = static_cast<int>(seconds * 25);
+    // foreground-color is ARGB.
+    encode("videotestsrc num-buffers=" + std::to_string(frames)
+            + " pattern=solid-color foreground-color=0x800000ff ! "
+              "video/x-raw,format=RGBA,width=160,height=120,framerate=25/1 ! pngenc ! qtmux ! "
+              "filesink location=\""
+            + path.string() + "\"",
+        name);
     return path;
 }
 

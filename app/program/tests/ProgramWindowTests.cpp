@@ -1379,13 +1379,17 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     while (!std::regex_search(fileText(server.output()), refusedUpload) && std::chrono::steady_clock::now() < refusedBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(std::regex_search(fileText(server.output()), refusedUpload)) << fileText(server.output());
+    // The archives the server refused ("Upload log fail for"): kept and named for the next try. An
+    // archive made before the device had its identity stays too, but is not tried again.
+    ASSERT_TRUE(waitForOutput(output, "Upload log fail for ", std::chrono::seconds(60))) << programOutput(output);
     const auto flushed = home / "Documents/PLNPersistentData/logs/flushed";
     std::vector<fs::path> kept;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(flushed, error))
-        if (entry.path().extension() == ".zip")
+        if (entry.path().extension() == ".zip"
+            && programOutput(output).find("Upload log fail for " + entry.path().string()) != std::string::npos)
             kept.push_back(entry.path());
-    ASSERT_FALSE(kept.empty()) << "a refused archive is kept for the next try";
+    ASSERT_FALSE(kept.empty()) << "a refused archive is kept for the next try\n" << programOutput(output);
     server.command("fail none");
     ASSERT_TRUE(server.waitForOutput("failing on purpose: none"));
 

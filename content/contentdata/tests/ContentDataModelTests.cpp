@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <boost/json/parse.hpp>
@@ -46,6 +47,18 @@ std::optional<std::string> indexed(const ContentData& data, const std::string& k
     if (found == data.entriesByID.end())
         return std::nullopt;
     return found->second.value.value_or("");
+}
+
+// Whether the index entry of the key is one the dictionaries hold (not a copy of it).
+bool heldByDictionaries(const ContentData& data, const std::string& key)
+{
+    const auto found = data.entriesByID.find(key);
+    if (found == data.entriesByID.end())
+        return false;
+    bool held = false;
+    for (const auto& top : data.contentDataDictionaries)
+        top.forEachEntry([&](const ContentDataEntry& entry) { held = held || &entry == &found->second; });
+    return held;
 }
 
 } // namespace
@@ -154,6 +167,53 @@ TEST(ContentData, RemovingLocalDataKeepsKeysOtherDictionariesHold)
     data.removeLocalData(dictionary("local", {}));
     EXPECT_EQ(data.contentDataDictionaries.size(), 1u);
     EXPECT_FALSE(indexed(data, "other"));
+}
+
+TEST(ContentData, TheIndexHoldsTheDictionariesEntriesAndChangesApartFromThem)
+{
+    auto list = ContentDataEntry("public.collection", "list", "list", std::nullopt, "", false);
+    list.collection = std::vector{text("list.item", "item")};
+    ContentData data;
+    data.loadData({dictionary("a", {text("k", "first"), list}, std::vector{dictionary("a.b", {text("deep", "d")})}),
+        dictionary("b", {text("k", "second")})});
+    for (const char* key : {"k", "list", "list.item", "deep"})
+        EXPECT_TRUE(heldByDictionaries(data, key)) << key;
+    EXPECT_EQ(&std::as_const(data.entriesByID).at("k"), &data.contentDataDictionaries[1].entries->front());
+
+    // A change through the index changes neither the dictionaries nor a copy, and the reverse.
+    const auto before = data;
+    data.entriesByID.at("k").value = "changed";
+    data.entriesByID["added"] = text("added", "new");
+    EXPECT_EQ(indexed(data, "k"), "changed");
+    EXPECT_EQ(data.contentDataDictionaries[1].entries->front().value, "second");
+    EXPECT_EQ(indexed(before, "k"), "second");
+    EXPECT_FALSE(indexed(before, "added"));
+    data.contentDataDictionaries.edit(0).entries->front().value = "edited";
+    EXPECT_EQ(data.contentDataDictionaries[0].entries->front().value, "edited");
+    EXPECT_EQ(before.contentDataDictionaries[0].entries->front().value, "first");
+    EXPECT_EQ(indexed(data, "list.item"), "item");
+    EXPECT_EQ(before, ContentData(before));
+
+    // Entries outlive the dictionaries they were found in; an index entry changed twice is
+    // changed in place the second time.
+    auto index = before.entriesByID;
+    auto kept = before;
+    kept.contentDataDictionaries.clear();
+    kept.loadData({});
+    EXPECT_EQ(kept.entriesByID, before.entriesByID);
+    index.at("deep").value = "once";
+    const auto* changed = &std::as_const(index).at("deep");
+    index.at("deep").value = "twice";
+    EXPECT_EQ(&std::as_const(index).at("deep"), changed);
+    EXPECT_EQ(indexed(before, "deep"), "d");
+
+    // Removing dynamic entries keeps, or takes again, the new dictionaries' entries.
+    data = before;
+    data.addLocalData(dictionary("live", {text("l", "", true), text("other", "o")}));
+    data.removeDynamicEntries();
+    for (const char* key : {"k", "deep", "other"})
+        EXPECT_TRUE(heldByDictionaries(data, key)) << key;
+    EXPECT_FALSE(indexed(data, "l"));
 }
 
 TEST(ContentData, FindsDictionariesThroughIdentifierPrefixes)
@@ -433,6 +493,19 @@ TEST(ContentDataFile, KeepsTheStoredIndexAndReadsBackWhatIsWritten)
     const auto again = decodeContentData(written.value());
     ASSERT_TRUE(again.isSuccess());
     EXPECT_EQ(again.value(), read.value());
+    // A stored entry equal to one of the dictionaries' is read as that one, by either reading,
+    // whichever comes first in the text; the others stay as stored.
+    const auto own = R"({"type":"public.plain-text","identifier":"x","value":"own"})";
+    const auto storedIndex = R"("entriesByID":{"a":)" + fileEntryB + R"(,"c":)" + fileEntryA + R"(,"x":)" + own + "}";
+    for (const auto& document :
+        {"{" + fileDictionaries + "," + storedIndex + "}", "{" + storedIndex + "," + fileDictionaries + "}"}) {
+        for (const auto& stored : {decodeContentData(document), foundation::coding::decode<ContentData>(document)}) {
+            ASSERT_TRUE(stored.isSuccess());
+            EXPECT_TRUE(heldByDictionaries(stored.value(), "a") && heldByDictionaries(stored.value(), "c"));
+            EXPECT_FALSE(heldByDictionaries(stored.value(), "x"));
+            EXPECT_EQ(indexed(stored.value(), "x"), "own");
+        }
+    }
 
     // What the program writes, and documents without an index, are read in pieces (the whole
     // reading is left for what only it can tell).

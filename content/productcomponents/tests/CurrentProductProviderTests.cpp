@@ -356,7 +356,7 @@ TEST(CurrentProductContent, WithoutTheCompareDeviceTheDictionaryHasNoCompareBran
 {
     const ProductPackage world({}, "aa.bb", {});
     const auto content = world.package()->currentContentData();
-    std::erase_if(content->contentDataDictionaries, [](const auto& d) { return d.identifier == "brellan"; });
+    erase_if(content->contentDataDictionaries, [](const auto& d) { return d.identifier == "brellan"; });
     const auto node = currentProductNode(settingsFor("", ""));
     const CurrentProductContentProvider current(CurrentProductProviderManager::shared(world.provider(), node));
     const auto dictionary = current.contentDictionary();

@@ -69,11 +69,13 @@ class PrivateDisplay : public testing::Environment {
 };
 const auto* privateDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
 
-// Native content shown as a plain coloured widget.
+// Native content shown as a plain coloured widget; it tells the window it covers its widget when
+// made so (an opaque picture filling it does).
 class ColourWidget : public platform::gtk::NativeWidgetContent {
 public:
-    explicit ColourWidget(Color color)
+    explicit ColourWidget(Color color, bool covers = false)
         : color_(color)
+        , covers_(covers)
     {
     }
     std::string description() const override { return "colour"; }
@@ -86,6 +88,7 @@ public:
         return picture_.get();
     }
     bool takesInput() const override { return false; }
+    bool coversWidget() const override { return covers_; }
 
 private:
     static GObjectPtr<GtkWidget> makePicture(Color color)
@@ -107,6 +110,7 @@ private:
     }
 
     Color color_;
+    bool covers_;
     GObjectPtr<GtkWidget> picture_;
 };
 
@@ -224,7 +228,8 @@ std::optional<std::string> clipboardText()
         bool done = false;
         std::optional<std::string> text;
     } read;
-    gdk_clipboard_read_text_async(gdk_display_get_clipboard(gdk_display_get_default()), nullptr,
+    gdk_clipboard_read_text_async(
+        gdk_display_get_clipboard(gdk_display_get_default()), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* read = static_cast<Read*>(data);
             if (char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr)) {
@@ -262,7 +267,8 @@ TEST(WindowHost, ASelectableTextsCopyItemAndCtrlCPutItOnTheDisplaysClipboard)
 
     // Right click → Copy.
     chooseFromContextMenu(*window, "version", "copy");
-    EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; })) << clipboardText().value_or("");
+    EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; }))
+        << clipboardText().value_or("");
 
     // A click selects the text, Ctrl+C copies it.
     runMainLoopUntil([&] { return !window->viewHost().frame("copy").has_value(); });
@@ -273,7 +279,8 @@ TEST(WindowHost, ASelectableTextsCopyItemAndCtrlCPutItOnTheDisplaysClipboard)
     ASSERT_TRUE(testsupport::gtk::sendKey(XK_c, true));
     ASSERT_TRUE(testsupport::gtk::sendKey(XK_c, false));
     ASSERT_TRUE(testsupport::gtk::sendKey(XK_Control_L, false));
-    EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; })) << clipboardText().value_or("");
+    EXPECT_TRUE(runMainLoopUntil([&] { return clipboardText() == "Version 2.4 (318)"; }))
+        << clipboardText().value_or("");
 }
 
 namespace {
@@ -493,6 +500,53 @@ TEST(WindowHost, PlacesNativeWidgetsAtTheirFramesClippedAndFollowingScrolling)
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
     EXPECT_EQ(gtk_widget_pick(GTK_WIDGET(window->nativeWindow()), 200, 200, GTK_PICK_DEFAULT),
         gtk_widget_get_parent(GTK_WIDGET(gtk_widget_get_parent(widget))));
+}
+
+// Native content that paints all of the window opaque (a full-screen video) hides the views: they
+// are left out of its frames and not painted while hidden, and show as they are now once it goes.
+// Content not known to be opaque, over part of the window, or translucent leaves them drawn.
+TEST(WindowHost, NativeContentOverTheWholeWindowLeavesTheViewsOutOfItsFrames)
+{
+    const Color blue = Color::blue(), green = Color::green();
+    const Color halfBlueOverGreen((blue.r + green.r) / 2, (blue.g + green.g) / 2, (blue.b + green.b) / 2);
+    const struct {
+        const char* name;
+        bool covers;
+        Size frame;
+        double opacity;
+        bool viewsLeftOut;
+        Color centre; // over the views' green
+    } cases[] = {
+        {"opaque over the whole window", true, {300, 200}, 1, true, blue},
+        {"not known to be opaque", false, {300, 200}, 1, false, blue},
+        {"over part of the window", true, {300, 150}, 1, false, blue},
+        {"translucent", true, {300, 200}, 0.5, false, halfBlueOverGreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto native = std::make_shared<ColourWidget>(blue, c.covers);
+        const auto page = [&](Color under) {
+            return ZStack({View(under), NativeHost(native).frame(c.frame.width, c.frame.height).opacity(c.opacity)});
+        };
+        auto window = WindowHost::create(page(Color::red()), sized(300, 200));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+        const std::uint64_t frames = window->framesDrawn(), paints = window->contentPaints();
+        window->viewHost().setRoot(page(Color::green()));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+        EXPECT_GT(window->framesDrawn(), frames);
+        EXPECT_EQ(window->contentPaints() == paints, c.viewsLeftOut);
+        Bitmap shot = window->screenshot();
+        EXPECT_TRUE(sameColor(shot.pixel(150, 100), c.centre, 0.03));
+        EXPECT_TRUE(sameColor(shot.pixel(150, 10), c.frame.height < 200 ? green : c.centre, 0.03));
+
+        window->viewHost().setRoot(View(green));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+        EXPECT_TRUE(sameColor(window->screenshot().pixel(150, 100), green));
+        window->close();
+    }
 }
 
 TEST(WindowHost, KioskOptionsHideTheCursorStayAboveAndRefuseTheWindowManagersClose)

@@ -394,3 +394,58 @@ TEST_F(VideoHostTest, APlaylistMovesOnWithoutRebuildingAndOneClipGoesRoundShowin
     EXPECT_LT(pixels[centre + 2], 60);
     g_signal_handlers_disconnect_by_data(picture, &shows);
 }
+
+// A frame filling the whole window, cropped or stretched, hides the views under it: the window
+// leaves them out of its frames (no painting of them while the video plays); letterboxed, the
+// views show beside it and are drawn as ever.
+TEST_F(VideoHostTest, AFrameFillingTheWindowLeavesTheViewsOutOfItsFrames)
+{
+    using platform::media::VideoGravity;
+    const auto opaque = video().string();
+    const auto translucent = testsupport::media::encodeTranslucentVideo(temp.path(), "half", 2).string();
+    const struct {
+        const char* name;
+        VideoGravity gravity;
+        bool covers;
+        const std::string& clip;
+    } cases[] = {
+        {"cropped", VideoGravity::fill, true, opaque},
+        {"stretched", VideoGravity::stretch, true, opaque},
+        {"letterboxed", VideoGravity::fit, false, opaque},
+        // Frames with alpha show what lies beneath, whatever they fill.
+        {"cropped, half transparent", VideoGravity::fill, false, translucent},
+    };
+    for (const auto& c : cases) {
+        const auto& clip = c.clip;
+        SCOPED_TRACE(c.name);
+        host->removeAllItems();
+        firstFrames.clear();
+        host->setGravity(c.gravity);
+        const auto page = [&](Color under) { return ZStack({View(under), host->view().frame(300, 300)}); };
+        auto window = platform::gtk::WindowHost::create(page(Color::red()), {.size = Size{300, 300}});
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        EXPECT_FALSE(host->coversWidget()) << "no frame yet";
+        host->setItems({clip}); // paused on its first frame
+        ASSERT_TRUE(runMainLoopUntil([&] { return firstFrames.size() == 1; }, playDeadline));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+        EXPECT_EQ(host->coversWidget(), c.covers);
+
+        const auto paints = window->contentPaints();
+        window->viewHost().setRoot(page(Color::green()));
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+        EXPECT_EQ(window->contentPaints() == paints, c.covers);
+        const Bitmap shot = window->screenshot();
+        if (&clip == &translucent) {
+            // Half blue over the green the views now draw.
+            const Color centre = shot.pixel(150, 150);
+            EXPECT_TRUE(centre.g > 0.3 && centre.b > 0.3) << centre.description();
+        } else {
+            // The 4:3 picture, letterboxed, leaves the top and bottom to the views.
+            EXPECT_TRUE(sameColor(shot.pixel(150, 150), blue, 0.1)) << shot.pixel(150, 150).description();
+            EXPECT_TRUE(sameColor(shot.pixel(150, 5), c.covers ? blue : Color::green(), 0.1))
+                << shot.pixel(150, 5).description();
+        }
+        window->close();
+    }
+}

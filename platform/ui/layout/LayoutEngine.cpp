@@ -36,6 +36,28 @@ Element* unwrap(Element* e)
     return e;
 }
 
+// Whether the element answers every proposal with its content's size for the same proposal
+// (computeModified's last case, components and type-erased views): its content keeps those
+// sizes, so it keeps none of its own. A page's chains of components and modifiers around each
+// view would otherwise hold the same proposals at every level.
+bool handsProposalOn(const Element& e)
+{
+    switch (e.kind()) {
+    case ViewKind::component:
+    case ViewKind::anyView:
+        return true;
+    case ViewKind::modified:
+        return e.modifier()->visit([](const auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            return !(std::is_same_v<M, FrameModifier> || std::is_same_v<M, FlexibleFrameModifier>
+                || std::is_same_v<M, ContainerRelativeFrameModifier> || std::is_same_v<M, PaddingModifier>
+                || std::is_same_v<M, FixedSizeModifier> || std::is_same_v<M, AspectRatioModifier>);
+        });
+    default:
+        return false;
+    }
+}
+
 // Whether the element is a spacer, through transparent wrappers and modifiers.
 bool isSpacer(const Element& element)
 {
@@ -367,13 +389,16 @@ Size LayoutEngine::sizeThatFits(Element& element, const ProposedSize& offered)
         return std::max(0.0, *length);
     };
     const ProposedSize proposal{sane(offered.width), sane(offered.height)};
-    if (const Size* cached = element.layoutCache.find(proposal)) {
+    const bool kept = !handsProposalOn(element);
+    if (const Size* cached = kept ? element.layoutCache.find(proposal) : nullptr) {
         return *cached;
     }
     Size size = compute(element, proposal);
     auto saneResult = [](double length) { return std::isnan(length) || length < 0 ? 0.0 : length; };
     size = {saneResult(size.width), saneResult(size.height)};
-    element.layoutCache.add(proposal, size, cacheCapacity);
+    if (kept) {
+        element.layoutCache.add(proposal, size, cacheCapacity);
+    }
     return size;
 }
 
@@ -1256,7 +1281,8 @@ Size LayoutEngine::computeModified(Element& e, const ProposedSize& p)
         } else if constexpr (std::is_same_v<M, AspectRatioModifier>) {
             return sizeThatFits(content, aspectProposal(content, m, p));
         } else {
-            // Modifiers that do not change the size: drawing, identity, events, environment.
+            // Modifiers that do not change the size: drawing, identity, events, environment
+            // (handsProposalOn names the cases above).
             return sizeThatFits(content, p);
         }
     });

@@ -19,38 +19,44 @@ struct TextLayout::Impl {
     mutable PangoLayout* layout = nullptr;
     TextLayoutRequest request;
     std::optional<double> shapedWidth;
-    int shapedLines = 0;
-    bool noWidth = false;
     Size size;
     double firstBaseline = 0;
     double lastBaseline = 0;
-    int lines = 0;
-    bool truncated = false;
     double scale = 1;
     // Where the layout's own left edge sits inside the measured width (centre or
     // trailing alignment of narrower lines).
     double offsetX = 0;
+    // Measured when first asked.
+    mutable std::optional<double> widestWord;
+    int shapedLines = 0;
+    int lines = 0;
+    // The logical height and the first line's height in Pango units, unrounded: whether a height
+    // offered later cuts lines off, and how many it keeps, follow from them without shaping again.
+    int heightUnits = 0;
+    int firstLineUnits = 0;
+    bool noWidth = false;
+    bool truncated = false;
     // A single line whose edge is the layout's left one at any width: laid out from the left and
     // aligned to the left. Such a line shaped without a width is the same line at every width
     // that holds it.
     bool leftAnchored = false;
-    // Measured when first asked.
-    mutable std::optional<double> widestWord;
 
     Impl() = default;
     // A copy that shapes its own text when drawn.
     Impl(const Impl& other)
         : request(other.request)
         , shapedWidth(other.shapedWidth)
-        , shapedLines(other.shapedLines)
-        , noWidth(other.noWidth)
         , size(other.size)
         , firstBaseline(other.firstBaseline)
         , lastBaseline(other.lastBaseline)
-        , lines(other.lines)
-        , truncated(other.truncated)
         , scale(other.scale)
         , offsetX(other.offsetX)
+        , shapedLines(other.shapedLines)
+        , lines(other.lines)
+        , heightUnits(other.heightUnits)
+        , firstLineUnits(other.firstLineUnits)
+        , noWidth(other.noWidth)
+        , truncated(other.truncated)
         , leftAnchored(other.leftAnchored)
     {
     }
@@ -211,8 +217,15 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, guint start, guint e
 
 std::string cacheKey(const TextLayoutRequest& r)
 {
+    // Made once at its full length: the texts and families, and room for the rest of the runs'
+    // attributes (most runs have none) and of the request's.
+    std::size_t length = 64 + (r.font.family ? r.font.family->size() : 0);
+    for (const auto& run : r.textRuns()) {
+        const auto& font = run.attributes().font;
+        length += run.string.size() + 64 + (font && font->family ? font->family->size() : 0);
+    }
     std::string key;
-    key.reserve(64);
+    key.reserve(length);
     auto num = [&](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     auto opt = [&](const std::optional<double>& v) {
         key += v ? '1' : '0';
@@ -386,7 +399,19 @@ double lineHeightOf(PangoLayout* layout)
     return static_cast<double>(logical.height) / PANGO_SCALE;
 }
 
-std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
+// The lines of a text that a height holds when it cuts some off, from the text's figures at the
+// same width without a height; 0 when the height cuts nothing (the text stays as it is).
+int linesFitting(int lines, double height, double lineHeight, double lineSpacing, double offered)
+{
+    if (height > offered + 0.5 && lines > 1 && lineHeight > 0) {
+        return std::max(1, static_cast<int>(std::floor((offered + lineSpacing + 0.5) / lineHeight)));
+    }
+    return 0;
+}
+
+// `fit`, when known from the same text measured at the same width without a height, is the lines
+// the request's height keeps (see linesFitting): the text is then shaped once, at those lines.
+std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r, int fit = 0)
 {
     auto impl = std::make_unique<TextLayout::Impl>();
     // No width, an infinite one or a negative one: nothing wraps.
@@ -400,21 +425,22 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     auto attempt = [&](double scale) {
         int maxLines = limit;
         shapedLines = limit;
+        if (fit > 0 && scale == 1) {
+            shapedLines = fit;
+            return buildLayout(r, scale, width, fit);
+        }
         PangoLayout* layout = buildLayout(r, scale, width, maxLines);
         // A height that holds fewer lines than the text needs truncates it there.
         if (width && r.height && !std::isinf(*r.height)) {
-            int lines = pango_layout_get_line_count(layout);
-            double lineHeight = lineHeightOf(layout) + r.lineSpacing;
             PangoRectangle logical;
             pango_layout_get_extents(layout, nullptr, &logical);
-            double h = static_cast<double>(logical.height) / PANGO_SCALE;
-            if (h > *r.height + 0.5 && lines > 1 && lineHeight > 0) {
-                int fit = std::max(1, static_cast<int>(std::floor((*r.height + r.lineSpacing + 0.5) / lineHeight)));
-                if (maxLines == 0 || fit < maxLines) {
-                    g_object_unref(layout);
-                    layout = buildLayout(r, scale, width, fit);
-                    shapedLines = fit;
-                }
+            const int lines
+                = linesFitting(pango_layout_get_line_count(layout), static_cast<double>(logical.height) / PANGO_SCALE,
+                    lineHeightOf(layout) + r.lineSpacing, r.lineSpacing, *r.height);
+            if (lines > 0 && (maxLines == 0 || lines < maxLines)) {
+                g_object_unref(layout);
+                layout = buildLayout(r, scale, width, lines);
+                shapedLines = lines;
             }
         }
         return layout;
@@ -455,6 +481,7 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
     impl->size = {std::ceil(w - 1e-6), std::ceil(h - 1e-6)};
     impl->offsetX = -x;
     impl->lines = pango_layout_get_line_count(layout);
+    impl->heightUnits = logical.height;
     impl->truncated = truncated;
     impl->scale = scale;
     impl->firstBaseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
@@ -463,6 +490,9 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r)
         impl->leftAnchored = first && first->resolved_dir == PANGO_DIRECTION_LTR;
     }
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    PangoRectangle firstLine;
+    pango_layout_iter_get_line_extents(iter, nullptr, &firstLine);
+    impl->firstLineUnits = firstLine.height;
     while (pango_layout_iter_next_line(iter)) { }
     impl->lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
     pango_layout_iter_free(iter);
@@ -575,19 +605,49 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
     if (auto it = entries.find(key); it != entries.end()) {
         return it->second;
     }
+    // Only layouts made here are kept: an answer that is another request's layout is found again
+    // through that request's entry, so the entries stay one for each shaped text (bounded: a
+    // page's texts at a few widths fit many times over).
+    auto keep = [&](std::string&& kept, const std::shared_ptr<const TextLayout>& made) {
+        if (entries.size() > 20000 || layouts.keyBytes > 64 * 1024 * 1024) {
+            layouts.clear();
+        }
+        layouts.keyBytes += kept.size();
+        // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
+        entries.emplace(std::string(kept), made);
+        return made;
+    };
     std::shared_ptr<const TextLayout> layout;
     if (r.height && r.minimumScaleFactor >= 1 && !empty) {
         // The layout without a height is the answer whenever every line of it fits the height.
         TextLayoutRequest free = r;
         free.height.reset();
         auto unbounded = make(free);
+        const Impl& measured = *unbounded->impl_;
         if (unbounded->lineCount() <= 1 || unbounded->size().height <= *r.height + 0.5) {
-            layout = std::move(unbounded);
+            return unbounded;
+        }
+        if (measured.shapedWidth == r.width && measured.scale == 1) {
+            // Shaped at this width: how many lines the height keeps is known from it. Heights that
+            // keep the same lines share one layout (a stack asks a text at its least height and at
+            // its share of the height, and both often keep one line).
+            const int limit = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
+            const int fit = linesFitting(measured.lines, static_cast<double>(measured.heightUnits) / PANGO_SCALE,
+                static_cast<double>(measured.firstLineUnits) / PANGO_SCALE + r.lineSpacing, r.lineSpacing, *r.height);
+            if (fit == 0 || (limit > 0 && fit >= limit)) {
+                // Nothing more is cut: the layout without a height, as measuring again would find.
+                return unbounded;
+            }
+            std::string keptLines = cacheKey(free);
+            keptLines += '\x04';
+            keptLines += std::to_string(fit);
+            if (auto it = entries.find(keptLines); it != entries.end()) {
+                return it->second;
+            }
+            return keep(std::move(keptLines), std::make_shared<const TextLayout>(measure(r, fit)));
         }
     }
-    if (layout) {
-        // Shared with the layout that has no height.
-    } else if (empty) {
+    if (empty) {
         // No characters, but one line of its font high: an empty field or label keeps its row.
         TextLayoutRequest line = r;
         line.width.reset();
@@ -630,21 +690,14 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
             // The line fits the width: shaped at it, it would break and sit the same, so the
             // layout without a width is the answer at this width too (a page of texts keeps one
             // layout for each, not two).
-            layout = unbounded;
+            return unbounded;
         } else {
             layout = std::make_shared<const TextLayout>(measure(r));
         }
     } else {
         layout = std::make_shared<const TextLayout>(measure(r));
     }
-    // Bounded: a page's texts at a few widths fit many times over.
-    if (entries.size() > 20000 || layouts.keyBytes > 64 * 1024 * 1024) {
-        layouts.clear();
-    }
-    layouts.keyBytes += key.size();
-    // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
-    entries.emplace(std::string(key), layout);
-    return layout;
+    return keep(std::move(key), layout);
 }
 
 TextLayout::TextLayout(std::unique_ptr<Impl> impl)

@@ -47,7 +47,7 @@ public:
     // paragraph on one line; a width wraps at word boundaries; a line limit or a
     // height too small for every line truncates the last line shown. The layout
     // for a width is shaped once: proposals that differ only in a height it fits
-    // share it.
+    // share it, and heights that keep the same lines share one layout of those lines.
     static std::shared_ptr<const TextLayout> make(const TextLayoutRequest& request);
 
     explicit TextLayout(std::unique_ptr<Impl> impl);

@@ -308,6 +308,66 @@ TEST(Layout, LongTextsAreShapedOncePerWidthAndOnlyUpToTheCap)
     TextLayout::clearCache();
 }
 
+// A stack asks a text at one width with several heights. However many lines each height keeps
+// (found from the layout without a height, shaped once), the text is laid out and drawn as that
+// many lines' limit lays it out, and heights that keep the same lines share one layout.
+TEST(Layout, AHeightThatCutsLinesLaysTheTextOutAsThatLineLimit)
+{
+    struct Case {
+        const char* name;
+        double lineSpacing;
+        std::optional<int> lineLimit;
+    };
+    const Case cases[] = {{"plain", 0, std::nullopt}, {"spaced lines", 6, std::nullopt}, {"limited to 3", 0, 3}};
+    for (const auto& c : cases) {
+        TextLayout::clearCache();
+        TextLayoutRequest r;
+        TextRun run;
+        run.string = longText;
+        r.runs = {run};
+        r.width = 120;
+        r.lineSpacing = c.lineSpacing;
+        r.lineLimit = c.lineLimit;
+        const auto unbounded = TextLayout::make(r);
+        ASSERT_GE(unbounded->lineCount(), 3) << c.name;
+        const double line = textSize("Hg").height + c.lineSpacing;
+        std::map<int, std::shared_ptr<const TextLayout>> byLines;
+        for (const double height : {0.0, 3.0, line - 2, line + 1, 2 * line - 1, 2 * line + 2, 3 * line + 1,
+                 unbounded->size().height - 1, unbounded->size().height + 10}) {
+            r.height = height;
+            const auto cut = TextLayout::make(r);
+            const int lines = cut->lineCount();
+            if (height == line + 1 || height == 2 * line + 2) {
+                EXPECT_EQ(lines, height < 2 * line ? 1 : 2) << c.name << " " << height;
+            }
+            EXPECT_EQ(pango_layout_get_line_count(cut->pangoLayout()), lines) << c.name << " " << height;
+            // Whole points round the text's height up: half a point more than offered is let be.
+            if (cut->size().height > height + 1) {
+                EXPECT_EQ(lines, 1) << c.name << " " << height;
+            }
+            if (lines == unbounded->lineCount()) {
+                EXPECT_EQ(cut, unbounded) << c.name << " " << height;
+                continue;
+            }
+            EXPECT_TRUE(cut->isTruncated()) << c.name << " " << height;
+            TextLayoutRequest limited = r;
+            limited.height.reset();
+            limited.lineLimit = lines;
+            const auto asLimit = TextLayout::make(limited);
+            EXPECT_EQ(cut->size(), asLimit->size()) << c.name << " " << height;
+            EXPECT_EQ(cut->lastBaseline(), asLimit->lastBaseline()) << c.name << " " << height;
+            EXPECT_EQ(cut->isTruncated(), asLimit->isTruncated()) << c.name << " " << height;
+            auto [kept, first] = byLines.emplace(lines, cut);
+            if (!first) {
+                EXPECT_EQ(cut, kept->second) << c.name << " " << height;
+            }
+        }
+        // A line kept and two lines kept, apart from the layout of every line.
+        EXPECT_GE(byLines.size(), 2u) << c.name;
+    }
+    TextLayout::clearCache();
+}
+
 // A stack asks each text at no width, at its ideal width and at the width it gets. Whatever is
 // shared between those answers, the text drawn at the width (shaped again from the answer) must sit
 // where the answer says: its lines, its width, its left edge and its baseline.

@@ -1,0 +1,59 @@
+#pragma once
+
+// Another process's window on the X display, seen from the benchmark: found by the process's id,
+// given wheel notches through the XTEST extension as a person's mouse gives them, and its frames
+// counted as the X server sees them drawn (DAMAGE reports on the window, with the part of it each
+// covered). The X headers stay in
+// WindowOnDisplay.cpp.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace benchsupport {
+
+class WindowOnDisplay {
+public:
+    // Connects to $DISPLAY; connected() tells whether it could. Keep one for the display's life: the
+    // X server starts anew when its last client leaves, and refuses connections while it does.
+    WindowOnDisplay();
+    ~WindowOnDisplay();
+    WindowOnDisplay(const WindowOnDisplay&) = delete;
+    WindowOnDisplay& operator=(const WindowOnDisplay&) = delete;
+
+    bool connected() const;
+    // The connection's descriptor, to poll for its reports.
+    int descriptor() const;
+
+    // Takes the shown top-level window of process `pid` (its _NET_WM_PID) of this size in place of
+    // the one before, its reports forgotten; whether there is one.
+    bool find(pid_t pid, int width, int height);
+    // The pointer moved to the window's centre; from then on every report of drawing on the window
+    // is kept with the time it was read.
+    void pointAtCentreAndWatch();
+    // One notch of the wheel (button 5 down, 4 up), pressed and released where the pointer is.
+    void wheel(bool down);
+    // Reads the reports that have come.
+    void readReports();
+
+    // The frames drawn between two moments that covered at least this share of the window (0: any
+    // frame; a frame that scrolled the content covers it nearly whole, one that only faded a
+    // scroll indicator a sliver): reports of drawing less than a few milliseconds apart belong to
+    // one frame (a frame may reach the server as several requests).
+    int framesBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to,
+        double leastShare = 0) const;
+
+private:
+    struct Connection;
+    struct Drawn {
+        std::chrono::steady_clock::time_point at;
+        // The part of the window it covered (overlaps counted twice).
+        double share;
+    };
+    std::unique_ptr<Connection> connection_;
+    std::vector<Drawn> drawn_;
+};
+
+} // namespace benchsupport
