@@ -297,6 +297,8 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
     double volume = 1;
     double rate = 1;
     VideoGravity gravity = VideoGravity::fit;
+    // Whether the loaded item's frames carry alpha, once its caps have said (coversWidget).
+    std::optional<bool> streamAlpha;
 
     PlayerStatus status = PlayerStatus::unknown;
     std::string error;
@@ -515,6 +517,7 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
         error.clear();
         errorReported = false;
         firstFrameReported = false;
+        streamAlpha.reset();
         atEnd = false;
         seeking = false;
         seekTarget.reset();
@@ -1073,29 +1076,34 @@ void VideoHost::paintStandIn(void* cairoContext, const ui::Rect& rect) const
     cairo_surface_destroy(surface);
 }
 
-// Whether the decoded stream may carry transparency (VP8 or VP9 with an alpha channel, which the
-// decoder keeps in its frames): its frames then show what lies beneath. Unknown counts as may.
-static bool streamMayHaveAlpha(GstElement* pipeline)
+// Whether the decoded stream carries transparency (VP8 or VP9 with an alpha channel, which the
+// decoder keeps in its frames): its frames then show what lies beneath. Unknown until the
+// stream's caps are.
+static std::optional<bool> streamHasAlpha(GstElement* pipeline)
 {
     GstPad* pad = nullptr;
     if (pipeline)
         g_signal_emit_by_name(pipeline, "get-video-pad", 0, &pad);
     if (!pad)
-        return true;
+        return std::nullopt;
     GstCaps* caps = gst_pad_get_current_caps(pad);
     gst_object_unref(pad);
     if (!caps)
-        return true;
+        return std::nullopt;
     GstVideoInfo info;
     const bool read = gst_video_info_from_caps(&info, caps);
     gst_caps_unref(caps);
-    return !read || GST_VIDEO_INFO_HAS_ALPHA(&info);
+    return read ? std::optional<bool>(GST_VIDEO_INFO_HAS_ALPHA(&info)) : std::nullopt;
 }
 
 bool VideoHost::coversWidget() const
 {
-    return impl_->picture && impl_->frames && frameOf(impl_->frames.get()) && impl_->gravity != VideoGravity::fit
-        && !streamMayHaveAlpha(impl_->pipeline);
+    if (!impl_->picture || !impl_->frames || !frameOf(impl_->frames.get()) || impl_->gravity == VideoGravity::fit)
+        return false;
+    // Asked at every frame the window draws: the stream's answer is kept until another item loads.
+    if (!impl_->streamAlpha)
+        impl_->streamAlpha = streamHasAlpha(impl_->pipeline);
+    return impl_->streamAlpha == false;
 }
 
 GtkWidget* VideoHost::widget()
