@@ -1,0 +1,89 @@
+// Views placed outside their parents' turn, once the tree is placed: the surfaces of presentations
+// above the window, and views that take the frame of the source of their matched geometry.
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/runtime/Reconciler.h"
+
+namespace platform::ui {
+
+void LayoutEngine::placePresentations(const std::vector<Element*>& presenters)
+{
+    constexpr double margin = 8;
+    for (Element* presenter : presenters) {
+        Element* surface = Reconciler::presentedSurface(*presenter);
+        if (!surface) {
+            continue;
+        }
+        const auto* p = presenter->modifierAs<PresentationModifier>();
+        if (p->kind != PresentationKind::popover) {
+            place(*surface, {0, 0}, ProposedSize::of(windowSize_));
+            continue;
+        }
+        Size room{std::max(0.0, windowSize_.width - 2 * margin), std::max(0.0, windowSize_.height - 2 * margin)};
+        Size size = sizeThatFits(*surface, ProposedSize::unspecified());
+        ProposedSize proposal = ProposedSize::unspecified();
+        if (size.width > room.width || size.height > room.height) {
+            proposal = {std::min(size.width, room.width), std::min(size.height, room.height)};
+            size = sizeThatFits(*surface, proposal);
+        }
+        Rect anchor = presenter->children.empty() ? presenter->frame : presenter->children[0]->frame;
+        Point origin{anchor.midX() - size.width / 2, anchor.maxY() + margin};
+        switch (p->arrowEdge) {
+        case Edge::top:
+            origin.y = anchor.minY() - margin - size.height;
+            break;
+        case Edge::leading:
+            origin = {anchor.minX() - margin - size.width, anchor.midY() - size.height / 2};
+            break;
+        case Edge::trailing:
+            origin = {anchor.maxX() + margin, anchor.midY() - size.height / 2};
+            break;
+        case Edge::bottom:
+            break;
+        }
+        origin.x = std::clamp(origin.x, margin, std::max(margin, windowSize_.width - margin - size.width));
+        origin.y = std::clamp(origin.y, margin, std::max(margin, windowSize_.height - margin - size.height));
+        place(*surface, origin, proposal);
+    }
+}
+
+void LayoutEngine::applyMatchedGeometry(const std::vector<Element*>& matched)
+{
+    auto key = [](const Element* e) { return e->modifierAs<MatchedGeometryModifier>(); };
+    for (Element* e : matched) {
+        const auto* m = key(e);
+        if (m->isSource || e->departed) {
+            continue;
+        }
+        const Element* source = nullptr;
+        for (const Element* other : matched) {
+            const auto* o = key(other);
+            if (other != e && o->isSource && !other->departed && o->id == m->id && o->ns == m->ns) {
+                source = other;
+            }
+        }
+        if (!source) {
+            continue;
+        }
+        bool takesSize = m->properties != MatchedGeometryProperties::position;
+        bool takesPosition = m->properties != MatchedGeometryProperties::size;
+        ProposedSize proposal = takesSize ? ProposedSize::of(source->frame.size) : e->placedProposal();
+        Size size = sizeThatFits(*e, proposal);
+        Point origin = e->frame.origin;
+        if (takesPosition) {
+            const Rect& s = source->frame;
+            origin = {s.minX() + m->anchor.x * s.width() - m->anchor.x * size.width,
+                s.minY() + m->anchor.y * s.height() - m->anchor.y * size.height};
+        }
+        place(*e, origin, proposal);
+        // Placed out of its parent's turn: what its ancestors combined may hold its old frame.
+        for (Element* a = e->parent; a; a = a->parent) {
+            a->clearPreferenceCache();
+        }
+    }
+}
+
+} // namespace platform::ui
