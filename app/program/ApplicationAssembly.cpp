@@ -551,7 +551,8 @@ std::shared_ptr<Lifecycle> ApplicationAssembly::launchLifecycle(Lifecycle::Colla
     // 10. The server's reachability, and the bootstrap of the first content, which starts the
     //     registration sequence when the content is ready.
     if (c.networkManager && !c.serverReachability)
-        c.serverReachability = ServerReachabilityManager::make({.requestManager = c.networkManager, .pathMonitors = {}});
+        c.serverReachability
+            = ServerReachabilityManager::make({.requestManager = c.networkManager, .pathMonitors = {}});
     if (!c.downloadAndBootstrapManager && c.registrationManager) {
         PackageDownloadManager::Collaborators bootstrap;
         bootstrap.session = c.session;
