@@ -36,7 +36,7 @@ public:
         std::shared_ptr<QVALogManager> logManager;
     };
 
-    // The process's writer, made once.
+    // The process's writer, made once; ApplicationAssembly installs it as every event's recorder.
     static const std::shared_ptr<AnalyticsManager>& shared();
     static std::shared_ptr<AnalyticsManager> make(Settings settings);
 

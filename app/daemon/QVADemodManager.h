@@ -11,7 +11,8 @@ namespace vitrane::app {
 // as info system events.
 class QVADemodManager final : public DemodInterface, public DemodLogging {
 public:
-    // Made once, on first use; making it makes the shared ZudStoreDemoManager.
+    // Made once, on first use; making it makes the shared ZudStoreDemoManager. ApplicationAssembly
+    // hands this one to the lifecycle.
     static std::shared_ptr<QVADemodManager> sharedManager();
     static bool shouldSupportFreezing() { return true; }
 

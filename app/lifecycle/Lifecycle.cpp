@@ -6,43 +6,23 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/bootstrap/PackageDownloadManager.h"
 #include "app/configuration/Configuration.h"
-#include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
 #include "app/folders/PackageFolderRecovery.h"
-#include "app/lifecycle/AlertPresenter.h"
-#include "app/lifecycle/PermissionProvider.h"
-#include "app/lifecycle/RuntimePreviewSettingsManager.h"
-#include "app/localization/LocalizationManager.h"
-#include "app/location/LocationManager.h"
-#include "app/location/RootCertificateManager.h"
+#include "app/lifecycle/LifecycleStandIns.h"
 #include "app/ports/BasePushManager.h"
 #include "app/ports/LifecyclePorts.h"
-#include "app/registration/RegistrationManager.h"
 #include "app/server/AuthTokenSettings.h"
-#include "app/server/AuthorizationManager.h"
-#include "app/server/DeviceFacts.h"
-#include "app/server/KeyloomBrimholdManager.h"
-#include "app/server/QVXEndpointAdapter.h"
-#include "app/server/ServerReachabilityManager.h"
-#include "app/server/ServerTrust.h"
-#include "app/server/SignOnClient.h"
 #include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
-#include "app/support/AppResources.h"
-#include "app/videos/VideoDownloadManager.h"
 #include "content/archive/PackageArchiveReader.h"
-#include "content/backend/NetworkRequestManager.h"
 #include "content/package/Package.h"
 #include "content/sealing/EncryptionKey.h"
-#include "foundation/core/ResourceFolders.h"
 #include "foundation/logging/Log.h"
 #include "foundation/logging/SystemLog.h"
 #include "foundation/network/URL.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/folders/StandardFolders.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"
 #include "viewengine/engine/SystemEvent.h"
@@ -77,70 +57,6 @@ std::size_t indexOf(Lifecycle::Sequence sequence)
     return static_cast<std::size_t>(sequence);
 }
 
-class NullContentController final : public LifecycleContentController {
-public:
-    void refreshViews(std::function<void()> completion) override { completion(); }
-    void flipContent(std::function<void()> completion) override { completion(); }
-};
-
-class NullStoreStatus final : public LifecycleStoreStatus {
-public:
-    void saveStoreHours(const vitrane::core::Store::StoreHours&) override { }
-};
-
-class NullRootView final : public LifecycleRootView {
-public:
-    std::shared_ptr<vitrane::core::Package> currentPackage() override { return nullptr; }
-    bool recreatePreloadableWebViews() override { return false; }
-};
-
-class NullWebContent final : public LifecycleWebContent {
-public:
-    void startSession(const std::string&, const std::string&) override { }
-    void stopAndCleanup() override { }
-};
-
-class NullLogTimers final : public LifecycleLogTimers {
-public:
-    void startAnalyticsUploadTimer() override { }
-    void startHealthCheckTimer() override { }
-    void startSystemEventUploadTimer() override { }
-    void installSystemEventLogger() override { }
-};
-
-class NullVideoDownloads final : public LifecycleVideoDownloads {
-public:
-    void downloadVideos(const std::string&, const std::string&, const std::string&,
-        std::function<void(std::optional<std::string>)> completion) override
-    {
-        completion(std::nullopt);
-    }
-};
-
-class NullVideos final : public LifecycleVideos {
-public:
-    void deleteZMMVideos() override { }
-    void installVideos() override { }
-    void removeExistingVideos() override { }
-};
-
-class NullPackageDownloads final : public LifecyclePackageDownloads { };
-class NullRuntimePreviewSettings final : public LifecycleRuntimePreviewSettings { };
-// Until the display layer gives one: a load is only reported as started.
-class NullBuilderPackageLoader final : public LifecycleBuilderPackageLoader { };
-
-class NullPushManager final : public BasePushManager {
-public:
-    void verifyContentStatus() override { }
-    void sendPushToken() override { }
-    void packageFlipDidFinish(bool) override { }
-};
-
-template <typename Port, typename Null> std::shared_ptr<Port> givenOrNull(std::shared_ptr<Port> given)
-{
-    return given ? std::move(given) : std::make_shared<Null>();
-}
-
 void writeUpdatesLog(const std::string& text)
 {
     auto log = foundation::logging::SystemLog::current();
@@ -150,10 +66,6 @@ void writeUpdatesLog(const std::string& text)
 }
 
 } // namespace
-
-struct Lifecycle::Observers {
-    std::vector<platform::AnyCancellable> observations;
-};
 
 void Lifecycle::checkMainThread()
 {
@@ -190,20 +102,20 @@ std::shared_ptr<Lifecycle> Lifecycle::make(Options options)
 }
 
 Lifecycle::Lifecycle(Options options)
-    : mode_(std::make_unique<DeviceMode>(options.isBuilderPreviewMode))
-    , contentController_(std::make_shared<NullContentController>())
-    , storeStatusManager_(std::make_shared<NullStoreStatus>())
+    : mode_(options.isBuilderPreviewMode)
+    , contentController_(LifecycleStandIns::contentController())
+    , storeStatusManager_(LifecycleStandIns::storeStatus())
     , exit_([](int status) { std::exit(status); })
-    , videoDownloadManager_(std::make_shared<NullVideoDownloads>())
-    , videoManager_(std::make_shared<NullVideos>())
-    , downloadAndBootstrapManager_(std::make_shared<NullPackageDownloads>())
-    , signKitManager_(std::make_shared<NullWebContent>())
-    , logTimers_(std::make_shared<NullLogTimers>())
-    , rootViewController_(std::make_shared<NullRootView>())
-    , runtimePreviewSettingsManager_(std::make_shared<NullRuntimePreviewSettings>())
-    , builderPackageLoader_(std::make_shared<NullBuilderPackageLoader>())
-    , packageArchiveReader_(std::make_shared<vitrane::core::PackageArchiveReader>())
-    , observers_(std::make_unique<Observers>())
+    , videoDownloadManager_(LifecycleStandIns::videoDownloads())
+    , videoManager_(LifecycleStandIns::videos())
+    , downloadAndBootstrapManager_(LifecycleStandIns::packageDownloads())
+    , signKitManager_(LifecycleStandIns::webContent())
+    , logTimers_(LifecycleStandIns::logTimers())
+    , rootViewController_(LifecycleStandIns::rootView())
+    , runtimePreviewSettingsManager_(LifecycleStandIns::runtimePreviewSettings())
+    , builderPackageLoader_(LifecycleStandIns::builderPackageLoader())
+    , packageArchiveReader_(LifecycleStandIns::packageArchiveReader())
+    , makePackageArchiveReader_(&LifecycleStandIns::packageArchiveReader)
     , folder_([](AppFolder kind) { return vitraneURL(kind); })
     , installedPackageURL_([] { return installedPackageURL(); })
     , testPackageURL_([] { return testPackageURL(); })
@@ -281,7 +193,7 @@ void Lifecycle::defineSequence(Sequence sequence, const char* fieldName,
 
 void Lifecycle::defineSequences()
 {
-    const bool preview = mode_->isBuilderPreviewMode();
+    const bool preview = mode_.isBuilderPreviewMode();
     std::vector<std::pair<std::string, std::vector<std::string>>> delivery{
         {"resetLifecycle", {}},
         {"bluetoothAuth", {"resetLifecycle"}},
@@ -410,51 +322,45 @@ void Lifecycle::startSequence(Sequence sequence, bool abortingCurrentSequence)
             ui::SystemEventType::error, "Executing sequence " + sequenceName + " failed: " + refused->description());
 }
 
-std::shared_ptr<Lifecycle> Lifecycle::launch(Collaborators collaborators)
+std::shared_ptr<Lifecycle> Lifecycle::prepare(const Collaborators& collaborators)
 {
     checkMainThread();
-    auto defaults = collaborators.userDefaults ? collaborators.userDefaults : platform::UserDefaults::standard();
-    collaborators.userDefaults = defaults;
-    if (!collaborators.installedPackageURL)
-        collaborators.installedPackageURL = [] { return installedPackageURL(); };
-    if (!collaborators.legacyInstalledPackageURL)
-        collaborators.legacyInstalledPackageURL = [] { return legacyInstalledPackageURL(); };
-    if (!collaborators.copyLegacyItemsToNewLocation)
-        collaborators.copyLegacyItemsToNewLocation = [] { return copyLegacyItemsToNewLocation(); };
-
-    // Before anything reads the package folders (the session reads the device's secret there):
-    // a run that ended in the middle of an installation or a swap leaves them whole again.
     const auto recovered = recoverInstalledContent(collaborators);
-
+    const auto& defaults = *collaborators.userDefaults;
     auto lifecycle = std::shared_ptr<Lifecycle>(
-        new Lifecycle({.isBuilderPreviewMode = defaults->boolForKey("isBuilderPreviewMode")}));
-    if (auto text = defaults->stringForKey("builderPreviewPackageURL");
+        new Lifecycle({.isBuilderPreviewMode = defaults.boolForKey("isBuilderPreviewMode")}));
+    if (auto text = defaults.stringForKey("builderPreviewPackageURL");
         text && foundation::network::URL::fromString(*text))
         lifecycle->builderPreviewPackageURL_ = *text;
-    lifecycle->lastPackageLoaded_ = defaults->stringForKey("lastPackageLoaded").value_or("");
-
-    lifecycle->credentialStore_ = collaborators.credentialStore;
-    if (collaborators.contentController)
-        lifecycle->contentController_ = collaborators.contentController;
-    if (collaborators.storeStatusManager)
-        lifecycle->storeStatusManager_ = collaborators.storeStatusManager;
-    if (collaborators.exit)
-        lifecycle->exit_ = collaborators.exit;
-    lifecycle->makeManagers(collaborators);
-    // A whole staged package that could not be swapped in at start waits for the idle-time swap.
-    if (recovered.swap == PackageFolderRecovery::Swap::stagedPackageKept)
-        lifecycle->mode_->packageFlipPrepared();
-    if (collaborators.didMakeManagers)
-        collaborators.didMakeManagers(lifecycle);
-
-    if (lifecycle->mode_->isBuilderPreviewMode())
-        lifecycle->saveBuilderCredentials(*defaults);
-    lifecycle->defineSequences();
-    lifecycle->installTaskBodies();
-    lifecycle->registerObservers();
-    lifecycle->startFirstSequence(collaborators);
-    lifecycle->scheduleLogTimers();
+    lifecycle->lastPackageLoaded_ = defaults.stringForKey("lastPackageLoaded").value_or("");
+    lifecycle->stagedPackageKept_ = recovered.swap == PackageFolderRecovery::Swap::stagedPackageKept;
     return lifecycle;
+}
+
+void Lifecycle::launch(Collaborators collaborators)
+{
+    checkMainThread();
+    credentialStore_ = collaborators.credentialStore;
+    if (collaborators.contentController)
+        contentController_ = collaborators.contentController;
+    if (collaborators.storeStatusManager)
+        storeStatusManager_ = collaborators.storeStatusManager;
+    if (collaborators.exit)
+        exit_ = collaborators.exit;
+    takeManagers(collaborators);
+    // A whole staged package that could not be swapped in at start waits for the idle-time swap.
+    if (stagedPackageKept_)
+        mode_.packageFlipPrepared();
+    if (collaborators.didMakeManagers)
+        collaborators.didMakeManagers(shared_from_this());
+
+    if (mode_.isBuilderPreviewMode())
+        saveBuilderCredentials(*collaborators.userDefaults);
+    defineSequences();
+    installTaskBodies();
+    registerObservers();
+    startFirstSequence(collaborators);
+    scheduleLogTimers();
 }
 
 PackageFolderRecovery Lifecycle::recoverInstalledContent(const Collaborators& collaborators)
@@ -505,21 +411,8 @@ PackageFolderRecovery Lifecycle::recoverInstalledContent(const Collaborators& co
     return recovered;
 }
 
-void Lifecycle::makeManagers(Collaborators& collaborators)
+void Lifecycle::takeManagers(Collaborators& collaborators)
 {
-    if (!collaborators.configuration && collaborators.makeConfiguration) {
-        // The configuration's production rule may answer from its background check: the switch
-        // itself runs on the main queue.
-        collaborators.configuration
-            = collaborators.makeConfiguration([weak = weak_from_this()](EnvironmentType environment) {
-                  platform::DispatchQueue::main().async([weak, environment] {
-                      if (auto self = weak.lock())
-                          self->setEnvironment(environment);
-                  });
-              });
-        if (collaborators.configuration)
-            collaborators.configuration->refreshInstalledProfiles();
-    }
     configuration_ = collaborators.configuration;
     if (collaborators.folder)
         folder_ = collaborators.folder;
@@ -529,175 +422,56 @@ void Lifecycle::makeManagers(Collaborators& collaborators)
         testPackageURL_ = collaborators.testPackageURL;
     if (collaborators.moveItem)
         moveItem_ = collaborators.moveItem;
-    cachesFolder_ = collaborators.cachesFolder;
     makeStoreManager_ = collaborators.makeStoreManager;
     documentCollaborators_ = collaborators.documentCollaborators;
 
-    Session::Collaborators sessionCollaborators;
-    sessionCollaborators.packagesFolder = collaborators.packagesFolder;
-    sessionCollaborators.legacySecretStore = collaborators.legacySecretStore;
-    session_ = std::make_shared<Session>(
-        configuration_, collaborators.userDefaults, collaborators.groupUserDefaults, std::move(sessionCollaborators));
-
-    if (configuration_) {
-        QVXEndpointAdapter::Collaborators adapter;
-        adapter.configuration = configuration_;
-        adapter.session = session_;
-        if (collaborators.deviceFacts)
-            adapter.deviceFacts = *collaborators.deviceFacts;
-        auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
-        // Outside production the deployment's roots join the system's: the requests and the
-        // downloads trust the retailer's test servers (TLS is verified all the same).
-        std::string trustedRoots;
-        const auto rootsFolder = foundation::deploymentRootsFolder();
-        std::error_code noRoots;
-        if (std::filesystem::is_directory(rootsFolder, noRoots))
-            trustedRoots = serverTrustedRootsPEM(configuration_->currentEnvironment(), rootsFolder, systemRootsFile());
-        if (collaborators.makeNetworkManager) {
-            networkManager_ = collaborators.makeNetworkManager(std::move(endpointAdapter));
-        } else if (trustedRoots.empty()) {
-            networkManager_ = vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
-        } else {
-            auto session = foundation::network::SessionConfiguration::defaultConfiguration();
-            session.timeoutIntervalForRequest = 120;
-            session.trustedRootCertificatesPEM = trustedRoots;
-            auto cache = endpointAdapter->urlCache().value_or(vitrane::core::URLCache::shared());
-            networkManager_
-                = vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), std::move(session), cache);
-        }
-        if (!collaborators.cdnConfiguration && !trustedRoots.empty()) {
-            collaborators.cdnConfiguration = foundation::network::SessionConfiguration::defaultConfiguration();
-            collaborators.cdnConfiguration->trustedRootCertificatesPEM = std::move(trustedRoots);
-        }
-    }
+    session_ = collaborators.session;
+    networkManager_ = collaborators.networkManager;
     cdnConfiguration_ = collaborators.cdnConfiguration;
-    groupContainer_ = collaborators.groupContainer ? collaborators.groupContainer
-                                                   : platform::groupContainerFolder(applicationGroupIdentifier);
-    localizationManager_ = std::make_shared<LocalizationManager>(groupContainer_, appResourcesFolder());
-    // The errors' texts are translated by it from now on.
-    LocalizationManager::installLookup(localizationManager_);
-    permissionProvider_
-        = collaborators.permissionProvider ? collaborators.permissionProvider : PermissionProvider::makeDefault();
-    demodManager_ = collaborators.demodManager ? collaborators.demodManager : QVADemodManager::sharedManager();
-    alertPresenter_
-        = collaborators.alertPresenter ? collaborators.alertPresenter : std::make_shared<WindowAlertPresenter>();
+    groupContainer_ = collaborators.groupContainer;
+    localizationManager_ = collaborators.localizationManager;
+    permissionProvider_ = collaborators.permissionProvider;
+    demodManager_ = collaborators.demodManager;
+    alertPresenter_ = collaborators.alertPresenter;
     invokedIdleBySystem_ = collaborators.invokedIdleBySystem;
     deviceFacts_ = collaborators.deviceFacts;
-    locationManager_ = std::make_shared<LocationManager>(collaborators.locationProvider);
-    if (networkManager_) {
-        RegistrationManager::Collaborators registration;
-        registration.session = session_;
-        registration.requestManager = networkManager_;
-        registration.packageArchiveReader = packageArchiveReader_;
-        registration.configuration = configuration_;
-        registration.folder = folder_;
-        registration.downloadFolder = cachedFolder(AppFolder::packages);
-        if (deviceFacts_)
-            registration.deviceFacts = *deviceFacts_;
-        if (collaborators.cdnConfiguration)
-            registration.cdnConfiguration = *collaborators.cdnConfiguration;
-        registration.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
-            if (const auto& current = location->currentLocation())
-                return current->coordinate;
-            return std::nullopt;
-        };
-        registrationManager_ = std::make_shared<RegistrationManager>(std::move(registration));
-    }
-    videoDownloadManager_
-        = givenOrNull<LifecycleVideoDownloads, NullVideoDownloads>(collaborators.videoDownloadManager);
-    videoManager_ = givenOrNull<LifecycleVideos, NullVideos>(collaborators.videoManager);
-    // The program's sign-on window opens the configuration's sign-on address: production's for
-    // the production service, the environment of this run's for the test service.
-    signOnClient_ = collaborators.signOnClient
-        ? collaborators.signOnClient
-        : SignOnClient::makeDefault(
-            [configuration = std::weak_ptr<Configuration>(configuration_)](int service) -> std::optional<std::string> {
-                const auto current = configuration.lock();
-                if (!current)
-                    return std::nullopt;
-                const auto environment = service == 0 ? EnvironmentType::production : current->currentEnvironment();
-                if (service != 0 && environment == EnvironmentType::production)
-                    return std::nullopt;
-                return signOnURL(environment, *current);
-            });
-    KeyloomBrimholdManager::Collaborators keyloom;
-    keyloom.client = signOnClient_;
-    keyloom.userDefaults = collaborators.userDefaults;
-    keyloom.testUserName = [configuration = std::weak_ptr<Configuration>(configuration_)]() -> std::optional<std::string> {
-        const auto current = configuration.lock();
-        return current ? signOnTestUserName(current->currentEnvironment(), *current) : std::nullopt;
-    };
-    keyloom.presentError = [presenter = alertPresenter_, texts = localizationManager_](const SignOnError& error) {
-        presenter->present(startupalerts::signOnFailed(*texts, error));
-    };
-    keyloomManager_ = std::make_shared<KeyloomBrimholdManager>(std::move(keyloom));
-    if (networkManager_)
-        serverReachability_ = ServerReachabilityManager::make({.requestManager = networkManager_, .pathMonitors = {}});
-    if (!collaborators.downloadAndBootstrapManager && registrationManager_)
-        collaborators.downloadAndBootstrapManager = makeBootstrapManager(collaborators);
-    downloadAndBootstrapManager_
-        = givenOrNull<LifecyclePackageDownloads, NullPackageDownloads>(collaborators.downloadAndBootstrapManager);
-    certificateManager_ = collaborators.certificateManager ? collaborators.certificateManager
-                                                           : std::make_shared<RootCertificateManager>();
-    signKitManager_ = givenOrNull<LifecycleWebContent, NullWebContent>(collaborators.signKitManager);
+    locationManager_ = collaborators.locationManager;
+    registrationManager_ = collaborators.registrationManager;
+    signOnClient_ = collaborators.signOnClient;
+    keyloomManager_ = collaborators.keyloomManager;
+    serverReachability_ = collaborators.serverReachability;
+    certificateManager_ = collaborators.certificateManager;
+    makeAuthorizationManager_ = collaborators.makeAuthorizationManager;
+    if (collaborators.packageArchiveReader)
+        packageArchiveReader_ = collaborators.packageArchiveReader;
+    if (collaborators.makePackageArchiveReader)
+        makePackageArchiveReader_ = collaborators.makePackageArchiveReader;
 
-    logTimers_ = givenOrNull<LifecycleLogTimers, NullLogTimers>(collaborators.logTimers);
-    rootViewController_ = givenOrNull<LifecycleRootView, NullRootView>(collaborators.rootViewController);
-    // The lifecycle's own, answering to it, unless one is given.
-    runtimePreviewSettingsManager_ = collaborators.runtimePreviewSettingsManager
-        ? collaborators.runtimePreviewSettingsManager
-        : std::make_shared<RuntimePreviewSettingsManager>(weak_from_this());
-    builderPackageLoader_
-        = givenOrNull<LifecycleBuilderPackageLoader, NullBuilderPackageLoader>(collaborators.builderPackageLoader);
+    if (collaborators.videoDownloadManager)
+        videoDownloadManager_ = collaborators.videoDownloadManager;
+    if (collaborators.videoManager)
+        videoManager_ = collaborators.videoManager;
+    if (collaborators.downloadAndBootstrapManager)
+        downloadAndBootstrapManager_ = collaborators.downloadAndBootstrapManager;
+    if (collaborators.signKitManager)
+        signKitManager_ = collaborators.signKitManager;
+    if (collaborators.logTimers)
+        logTimers_ = collaborators.logTimers;
+    if (collaborators.rootViewController)
+        rootViewController_ = collaborators.rootViewController;
+    if (collaborators.runtimePreviewSettingsManager)
+        runtimePreviewSettingsManager_ = collaborators.runtimePreviewSettingsManager;
+    if (collaborators.builderPackageLoader)
+        builderPackageLoader_ = collaborators.builderPackageLoader;
     bridgeMessageHandler_ = collaborators.bridgeMessageHandler;
     makePushManager_ = collaborators.makePushManager;
-}
-
-std::filesystem::path Lifecycle::cachedFolder(AppFolder kind) const
-{
-    return cachesFolder_ ? *cachesFolder_ / subPath(kind) : vitraneURL(kind, true);
-}
-
-std::shared_ptr<LifecyclePackageDownloads> Lifecycle::makeBootstrapManager(const Collaborators& collaborators)
-{
-    PackageDownloadManager::Collaborators bootstrap;
-    bootstrap.session = session_;
-    bootstrap.requestManager = networkManager_;
-    bootstrap.registrationManager = registrationManager_;
-    bootstrap.makeVideoDownloadManager
-        = [session = session_, network = networkManager_, configuration = configuration_,
-              area = cachedFolder(AppFolder::videos), cdn = collaborators.cdnConfiguration] {
-              VideoDownloadManager::Collaborators videos;
-              videos.session = session;
-              videos.requestManager = network;
-              videos.configuration = configuration;
-              videos.downloadArea = area;
-              if (cdn)
-                  videos.cdnConfiguration = *cdn;
-              return std::make_shared<VideoDownloadManager>(std::move(videos));
-          };
-    bootstrap.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
-        if (const auto& current = location->currentLocation())
-            return current->coordinate;
-        return std::nullopt;
-    };
-    // Weak: the lifecycle owns the manager.
-    bootstrap.isBuilderPreviewMode = [weak = weak_from_this()] {
-        const auto self = weak.lock();
-        return self && self->mode_->isBuilderPreviewMode();
-    };
-    bootstrap.startRegistrationSequence = [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->startSequence(Sequence::registration, false);
-    };
-    return std::make_shared<PackageDownloadManager>(std::move(bootstrap));
 }
 
 void Lifecycle::registerObservers()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
     auto weak = weak_from_this();
-    auto& observations = observers_->observations;
+    auto& observations = observations_;
     observations.push_back(center.observe(std::string(vitrane::core::Package::localeChangedNotification), {},
         std::nullopt, [weak](const platform::Notification&) {
             if (auto self = weak.lock())
@@ -733,25 +507,8 @@ void Lifecycle::scheduleLogTimers()
 std::shared_ptr<AuthorizationManager> Lifecycle::authorizationManager()
 {
     checkMainThread();
-    if (!authorizationManager_ && networkManager_) {
-        AuthorizationManager::Collaborators collaborators;
-        collaborators.session = session_;
-        collaborators.requestManager = networkManager_;
-        collaborators.currentLocation = [location = locationManager_]() -> std::optional<platform::Coordinate> {
-            if (const auto& current = location->currentLocation())
-                return current->coordinate;
-            return std::nullopt;
-        };
-        collaborators.isBuilderPreview = [weak = weak_from_this()] {
-            auto self = weak.lock();
-            return self && self->mode_->isBuilderPreviewMode();
-        };
-        collaborators.environment = [configuration = configuration_] { return configuration->currentEnvironment(); };
-        collaborators.secretStore = credentialStore_;
-        if (deviceFacts_)
-            collaborators.deviceFacts = *deviceFacts_;
-        authorizationManager_ = std::make_shared<AuthorizationManager>(std::move(collaborators));
-    }
+    if (!authorizationManager_ && makeAuthorizationManager_)
+        authorizationManager_ = makeAuthorizationManager_();
     return authorizationManager_;
 }
 
@@ -767,7 +524,7 @@ std::shared_ptr<BasePushManager> Lifecycle::pushManager()
         if (makePushManager_)
             pushManager_ = makePushManager_(*this, sarvo);
         if (!pushManager_)
-            pushManager_ = std::make_shared<NullPushManager>();
+            pushManager_ = LifecycleStandIns::pushManager();
     }
     return pushManager_;
 }
@@ -780,7 +537,7 @@ vitrane::core::PackageArchiveReader Lifecycle::packageArchiveReader() const
 void Lifecycle::replacePackageArchiveReader()
 {
     checkMainThread();
-    packageArchiveReader_ = std::make_shared<vitrane::core::PackageArchiveReader>();
+    packageArchiveReader_ = makePackageArchiveReader_();
 }
 
 void Lifecycle::setStoreStatusManager(std::shared_ptr<LifecycleStoreStatus> manager)
@@ -806,7 +563,7 @@ void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
 void Lifecycle::startFirstSequence(const Collaborators& collaborators)
 {
     const auto& defaults = *collaborators.userDefaults;
-    if (mode_->isBuilderPreviewMode()) {
+    if (mode_.isBuilderPreviewMode()) {
         if (auto text = defaults.stringForKey("encryptionKey")) {
             if (auto key = core::EncryptionKey::make(*text); key.isSuccess())
                 session_->setEncryptionKey(key.value());
@@ -847,7 +604,7 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
 void Lifecycle::displayView(std::function<void()> completion)
 {
     checkMainThread();
-    mode_->contentShown();
+    mode_.contentShown();
     if (session_ && session_->selectedStoreHours)
         storeStatusManager_->saveStoreHours(*session_->selectedStoreHours);
     contentController_->refreshViews([completion = std::move(completion)] {
@@ -864,14 +621,14 @@ void Lifecycle::applyPendingContent(std::function<void()> completion)
         if (completion)
             completion();
     };
-    if (mode_->isPackageFlipPrepared()) {
+    if (mode_.isPackageFlipPrepared()) {
         contentController_->flipContent(std::move(done));
         return;
     }
-    if (mode_->isPricingUpdated()) {
+    if (mode_.isPricingUpdated()) {
         contentController_->refreshViews([weak = weak_from_this(), done = std::move(done)] {
             if (auto self = weak.lock())
-                self->mode_->pricingApplied();
+                self->mode_.pricingApplied();
             done();
         });
         return;
@@ -896,7 +653,7 @@ void Lifecycle::actualReconfigure()
 {
     checkMainThread();
     Log::debug("Reconfigure Started");
-    mode_->reconfigureStarted();
+    mode_.reconfigureStarted();
     startSequence(Sequence::reconfigure, false);
 }
 
@@ -919,7 +676,7 @@ void Lifecycle::directPreviewRequested(vitrane::core::OnDevicePreviewSettings se
     if (lastDirectPreview_ && *lastDirectPreview_ == settings)
         return;
     lastDirectPreview_ = std::move(settings);
-    mode_->directPackageLoadStarted();
+    mode_.directPackageLoadStarted();
 }
 
 void Lifecycle::applyStoreDefaultLocale()

@@ -21,6 +21,7 @@
 #include "foundation/sequencing/TaskSequencer.h"
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/reactive/Cancellable.h"
 
 namespace platform {
 class LocationProvider;
@@ -96,11 +97,14 @@ public:
         // Taken at creation: it shapes the delivery sequence.
         bool isBuilderPreviewMode = false;
     };
-    // The sequences alone, as a base for the launch below and for tests of the sequences.
+    // The sequences alone, for tests of the sequences and of what reaches the lifecycle: it holds
+    // the stand-ins of LifecycleStandIns for its ports.
     static std::shared_ptr<Lifecycle> make(Options options);
 
-    // What the launch reaches; each has the application's own when not given (the program puts
-    // its launch arguments into the standard suite's argument domain first).
+    // What the launch is handed. The lifecycle makes none of it: the application assembly
+    // (ApplicationAssembly::launchLifecycle) fills what a caller leaves out with the application's
+    // own, in the start's order (the program puts its launch arguments into the standard suite's
+    // argument domain first). A port left null keeps its stand-in.
     struct Collaborators {
         std::shared_ptr<platform::UserDefaults> userDefaults;
         // Null when the group suite cannot be opened.
@@ -119,6 +123,21 @@ public:
         // data in the daemon's storage; a stand-in that does nothing when not given.
         std::function<std::shared_ptr<BasePushManager>(Lifecycle& lifecycle, bool isSarvoPersistentStore)>
             makePushManager;
+        // The managers of the launch, made by the assembly over the configuration (those sending
+        // requests are null without one).
+        std::shared_ptr<Session> session;
+        std::shared_ptr<vitrane::core::NetworkRequestManager> networkManager;
+        std::shared_ptr<LocalizationManager> localizationManager;
+        std::shared_ptr<LocationManager> locationManager;
+        std::shared_ptr<RegistrationManager> registrationManager;
+        std::shared_ptr<KeyloomBrimholdManager> keyloomManager;
+        std::shared_ptr<ServerReachabilityManager> serverReachability;
+        // Makes the authorization manager at its first read; none without a request manager.
+        std::function<std::shared_ptr<AuthorizationManager>()> makeAuthorizationManager;
+        // The package archive reader of the documents opened first, and the maker of each fresh
+        // one (empty caches) the content controller's reset asks for.
+        std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader;
+        std::function<std::shared_ptr<const vitrane::core::PackageArchiveReader>()> makePackageArchiveReader;
         // The managers of the display, update and logging layers; each a stand-in that does
         // nothing (and completes at once) until its layer is installed.
         std::shared_ptr<LifecycleRootView> rootViewController;
@@ -188,9 +207,14 @@ public:
         // videos ("videos") are downloaded; the system's when not given.
         std::optional<std::filesystem::path> cachesFolder;
     };
-    // The application's launch: reads the defaults, makes the session, saves the builder's
-    // credentials in builder preview, defines the sequences and starts the first one.
-    static std::shared_ptr<Lifecycle> launch(Collaborators collaborators);
+    // The launch's first step, before anything reads the package folders (the session reads the
+    // device's secret there): a run that ended in the middle of an installation or a swap leaves
+    // them whole again; then the lifecycle, in the mode the standard defaults name, without its
+    // managers. The assembly makes them next, reaching the lifecycle weakly.
+    static std::shared_ptr<Lifecycle> prepare(const Collaborators& collaborators);
+    // The launch's last step: takes the managers, tells didMakeManagers, saves the builder's
+    // credentials in builder preview, defines the sequences and starts the first one. Once.
+    void launch(Collaborators collaborators);
     ~Lifecycle();
     Lifecycle(const Lifecycle&) = delete;
     Lifecycle& operator=(const Lifecycle&) = delete;
@@ -213,7 +237,7 @@ public:
 
     // The device's mode: normal, builder preview, reconfiguring, fresh launch, and the content
     // waiting for an idle moment. The lifecycle owns it; others observe it and use its transitions.
-    DeviceMode& mode() const override { return *mode_; }
+    DeviceMode& mode() const override { return mode_; }
     // Read once at launch from the standard defaults.
     const std::optional<std::string>& builderPreviewPackageURL() const { return builderPreviewPackageURL_; }
     // The builder package shown last ("lastPackageLoaded"); empty before the first.
@@ -269,7 +293,7 @@ public:
     }
     const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const { return builderPackageLoader_; }
     const std::shared_ptr<AlertPresenter>& alertPresenter() const { return alertPresenter_; }
-    // Made at the first read (null without a configuration), then kept.
+    // Made at the first read by the given factory (null without one), then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager();
     // Enveloq's diagnostic capture: a slot that starts empty and is released with the lifecycle.
     // Nothing fills it: no capture is started from the application.
@@ -424,14 +448,10 @@ private:
     void runTask(Sequence sequence, const std::string& taskName, foundation::TaskCompletion completion);
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);
-    void makeManagers(Collaborators& collaborators);
+    // Keeps what the launch was handed; a port not given keeps its stand-in.
+    void takeManagers(Collaborators& collaborators);
     // The start-up recovery of the package folders, told in the system events and the log.
     static PackageFolderRecovery recoverInstalledContent(const Collaborators& collaborators);
-    // The bootstrap of the first content over this lifecycle's session, request and registration
-    // managers; it starts the registration sequence when the content is ready.
-    std::shared_ptr<LifecyclePackageDownloads> makeBootstrapManager(const Collaborators& collaborators);
-    // A folder below the user's cache folder (the given one in tests).
-    std::filesystem::path cachedFolder(AppFolder kind) const;
     void registerObservers();
     void installTaskBodies();
     void completeAtOnce(foundation::TaskCompletion completion);
@@ -441,8 +461,11 @@ private:
     // Launch and the operations run on the main thread; debug builds stop on a call from another.
     static void checkMainThread();
 
-    // Made with the lifecycle; a pointer so that its address stays what observers hold.
-    std::unique_ptr<DeviceMode> mode_;
+    // Made with the lifecycle, which never moves (it is only made shared): its address stays
+    // what observers hold.
+    mutable DeviceMode mode_;
+    // The start's recovery kept a whole staged package it could not swap in (see prepare()).
+    bool stagedPackageKept_ = false;
     std::optional<std::string> builderPreviewPackageURL_;
     std::string lastPackageLoaded_;
     bool isActiveBuilderSimulator_ = false;
@@ -479,12 +502,13 @@ private:
     std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader_;
     std::shared_ptr<const LifecycleBridgeMessages> bridgeMessageHandler_;
     std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader_;
+    std::function<std::shared_ptr<const vitrane::core::PackageArchiveReader>()> makePackageArchiveReader_;
     std::shared_ptr<AuthorizationManager> authorizationManager_;
+    std::function<std::shared_ptr<AuthorizationManager>()> makeAuthorizationManager_;
     std::shared_ptr<enveloq::SysreportManager> sysreportManager_;
     std::shared_ptr<BasePushManager> pushManager_;
     std::function<std::shared_ptr<BasePushManager>(Lifecycle&, bool)> makePushManager_;
-    struct Observers;
-    std::unique_ptr<Observers> observers_;
+    std::vector<platform::AnyCancellable> observations_;
 
     std::array<foundation::TaskSequencer, 5> sequencers_;
     std::array<std::vector<std::string>, 5> taskNames_;
@@ -502,7 +526,6 @@ private:
     std::shared_ptr<const DeviceFacts> deviceFacts_;
 
     std::function<std::filesystem::path(AppFolder)> folder_;
-    std::optional<std::filesystem::path> cachesFolder_;
     std::function<std::optional<std::filesystem::path>()> installedPackageURL_;
     std::function<std::optional<std::filesystem::path>()> testPackageURL_;
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> moveItem_;

@@ -109,7 +109,7 @@ void Lifecycle::handleAttractLoopsDownload(const std::optional<std::string>& err
     if (error) {
         sendPreviewEvent(
             ui::SystemEventType::error, "Attract loops for '" + packageName + "' failed to download: " + *error);
-        if (mode_->isBuilderPreviewMode())
+        if (mode_.isBuilderPreviewMode())
             videoManager_->removeExistingVideos();
         return;
     }
@@ -177,7 +177,7 @@ void Lifecycle::loadPackage(const foundation::UUID& packageID, std::function<voi
         finish();
         return;
     }
-    mode_->directPackageLoadEnded();
+    mode_.directPackageLoadEnded();
     builderPackageLoader_->load(packageID, packageURL, shared_from_this(), [completion = std::move(completion)] {
         if (completion)
             completion();

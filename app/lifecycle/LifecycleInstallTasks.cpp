@@ -73,12 +73,11 @@ void Lifecycle::fetchStoreHoursTask(TaskCompletion completion)
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::storeNotSelected)));
         return;
     }
-    std::shared_ptr<StoreManager> manager;
-    if (makeStoreManager_)
-        manager = makeStoreManager_();
+    // The assembly's factory: the given one, else one over this lifecycle's request manager.
+    const auto manager = makeStoreManager_ ? makeStoreManager_() : nullptr;
     if (!manager) {
-        manager = std::make_shared<StoreManager>(StoreManager::Collaborators{
-            .networkManager = [network = networkManager_] { return network; }, .systemDataService = nullptr});
+        completion(TaskOutcome::failure(QVAError(QVAError::Kind::storeNotSelected)));
+        return;
     }
     manager->fetchStoreHours(*store,
         [weak = weak_from_this(), completion = std::move(completion)](const StoreHoursUpdateResult& result) {
@@ -109,7 +108,7 @@ void Lifecycle::installBundlesTask(TaskCompletion completion)
 void Lifecycle::installBundles(InstallCompletion completion)
 {
     checkMainThread();
-    mode_->installationStarted();
+    mode_.installationStarted();
     const auto archive = registrationManager_ ? registrationManager_->cachedPackageFileURL() : std::nullopt;
     if (!archive) {
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
@@ -147,7 +146,7 @@ void Lifecycle::installBundles(InstallCompletion completion)
                 return finish(TaskOutcome::failure(error));
             }
 
-            self->mode_->packageFlipEnded();
+            self->mode_.packageFlipEnded();
             self->saveBootstrappedSelection();
             self->videoManager_->installVideos();
             self->loadInstalledPackageDocument([weak, finish, downloadFailed](auto opened) {
@@ -174,7 +173,7 @@ void Lifecycle::installBundles(InstallCompletion completion)
                 PricingManager pricing(PricingManager::Collaborators{
                     .isBuilderPreviewMode = [weak] {
                         auto self = weak.lock();
-                        return self && self->mode_->isBuilderPreviewMode();
+                        return self && self->mode_.isBuilderPreviewMode();
                     },
                     .networkManager = self->networkManager_,
                     .userDefaults = self->session_->userDefaults(),

@@ -201,7 +201,7 @@ void Lifecycle::localNetworkAuthTask(TaskCompletion completion)
 
 void Lifecycle::bluetoothAuthTask(TaskCompletion completion)
 {
-    if (mode_->isBuilderPreviewMode()) {
+    if (mode_.isBuilderPreviewMode()) {
         completeTask(completion);
         return;
     }
@@ -221,7 +221,7 @@ void Lifecycle::locationAuthTask(TaskCompletion completion)
     logTaskStart("locationAuthTask");
     // The sequence reaches this body through a weak reference: a lifecycle that has gone starts
     // no task at all.
-    if (!mode_->isBuilderPreviewMode())
+    if (!mode_.isBuilderPreviewMode())
         locationManager_->requestAuthorizationIfNeeded();
     completeTask(completion);
 }
@@ -242,7 +242,7 @@ void Lifecycle::checkFreezeStatusTask(TaskCompletion completion)
 void Lifecycle::checkForRootCertificates(TaskCompletion completion)
 {
     if (!configuration_ || configuration_->currentEnvironment() == EnvironmentType::production
-        || mode_->isBuilderPreviewMode()) {
+        || mode_.isBuilderPreviewMode()) {
         completeTask(completion);
         return;
     }
@@ -272,7 +272,7 @@ void Lifecycle::checkIfLaunchedForScreenSaverTask(TaskCompletion completion)
 
 void Lifecycle::checkSavedAuthDataTask(TaskCompletion completion)
 {
-    if (mode_->isBuilderPreviewMode()) {
+    if (mode_.isBuilderPreviewMode()) {
         // Kept in the secret store, where the launch saved them; missing or unreadable ones are
         // passed over.
         if (auto saved = loadAuthTokenSettings(credentialStore_))
@@ -289,12 +289,12 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
         return;
     }
     const auto environment = configuration_->currentEnvironment();
-    if (mode_->isBuilderPreviewMode() && savedAuthData_ && savedAuthData_->isValid(environment)) {
+    if (mode_.isBuilderPreviewMode() && savedAuthData_ && savedAuthData_->isValid(environment)) {
         Log::debug("Using savedAuthData, don't do Keyloom");
         completeTask(completion);
         return;
     }
-    const auto config = KeyloomBrimholdConfig::forEnvironment(environment, mode_->isReconfigureInProgress());
+    const auto config = KeyloomBrimholdConfig::forEnvironment(environment, mode_.isReconfigureInProgress());
     keyloomManager_->authenticate(config,
         [weak = weak_from_this(), completion = std::move(completion)](
             bool success, std::optional<std::string> ticket, std::optional<std::string> userName) {
@@ -307,13 +307,13 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
                 completeTask(completion);
                 return;
             }
-            if (self->mode_->isReconfigureInProgress()) {
-                self->mode_->reconfigureAbandoned();
+            if (self->mode_.isReconfigureInProgress()) {
+                self->mode_.reconfigureAbandoned();
                 self->cancelAllSequences();
                 completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
                 return;
             }
-            if (self->mode_->isFreshLaunch()) {
+            if (self->mode_.isFreshLaunch()) {
                 // Without a reachable sign-on service (no address configured, no display) every
                 // request fails at once: starting again would loop. The failure's alert says why;
                 // the sequence waits.
@@ -332,7 +332,7 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
 void Lifecycle::updateLocationTask(TaskCompletion completion)
 {
     logTaskStart("updateLocationTask");
-    if (mode_->isBuilderPreviewMode() || session_->userDefaults()->boolForKey("isPreviewingPackage")) {
+    if (mode_.isBuilderPreviewMode() || session_->userDefaults()->boolForKey("isPreviewingPackage")) {
         locationManager_->updateLocation([](bool) {});
         completeTask(completion);
         return;
@@ -343,7 +343,7 @@ void Lifecycle::updateLocationTask(TaskCompletion completion)
 void Lifecycle::authorizationTask(TaskCompletion completion)
 {
     logTaskStart("authorizationTask");
-    if (configuration_ && mode_->isBuilderPreviewMode() && savedAuthData_
+    if (configuration_ && mode_.isBuilderPreviewMode() && savedAuthData_
         && savedAuthData_->isValid(configuration_->currentEnvironment())) {
         Log::debug("Using savedAuthData for authorization.");
         session_->qvxAuthToken = savedAuthData_->qvxAuthToken;
@@ -364,7 +364,7 @@ void Lifecycle::liteAuthorizationTask(TaskCompletion completion)
 void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
 {
     sendTaskEvent(ui::SystemEventType::info, "starting task: fetchConfigurationTask");
-    const bool preview = mode_->isBuilderPreviewMode();
+    const bool preview = mode_.isBuilderPreviewMode();
     const bool forDelivery = startingSequence_ == Sequence::delivery;
     if (preview)
         completeTask(completion);
@@ -401,7 +401,7 @@ void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
 void Lifecycle::updatePushTokenTask(TaskCompletion completion)
 {
     logTaskStart("updatePushTokenTask");
-    if (!mode_->isBuilderPreviewMode())
+    if (!mode_.isBuilderPreviewMode())
         pushManager()->sendPushToken();
     completeTask(completion);
 }
@@ -409,7 +409,7 @@ void Lifecycle::updatePushTokenTask(TaskCompletion completion)
 void Lifecycle::fetchLocalizationsTask(TaskCompletion completion)
 {
     logTaskStart("fetchLocalizationsTask");
-    if (mode_->isBuilderPreviewMode() || !networkManager_) {
+    if (mode_.isBuilderPreviewMode() || !networkManager_) {
         completeTask(completion);
         return;
     }
@@ -474,7 +474,7 @@ void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
             return;
         }
         // From here on the device is bootstrapped like a real one, not previewing for the builder.
-        mode_->builderPreviewLeft();
+        mode_.builderPreviewLeft();
         platform::DispatchQueue::main().async([weak = weak_from_this(), settings = std::move(settings).value(),
                                                   completion = std::move(completion)] {
             auto self = weak.lock();
@@ -499,7 +499,7 @@ void Lifecycle::showAdminUITask(TaskCompletion)
 {
     logTaskStart("showAdminUITask");
     // The sequence stays here while the staff use the administration window.
-    mode_->administrationShown();
+    mode_.administrationShown();
     // Where the platform offers its settings command only in a window on show, the program opens
     // the window for the staff.
     platform::NotificationCenter::defaultCenter().post(std::string(LifecycleNotificationName::administrationNeeded));

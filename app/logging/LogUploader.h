@@ -61,7 +61,7 @@ public:
 
     // Sends the archives: a FileUploadRequestHandler unless replaced (the one made before the
     // program installs its own has no request manager and fails every upload as missing device
-    // information). Any thread.
+    // information; ApplicationAssembly installs the program's at bind()). Any thread.
     static std::shared_ptr<FileUploadRequesting> requestHandler();
     static void setRequestHandler(std::shared_ptr<FileUploadRequesting> handler);
     // The server reachability that decides whether a failure is reported (held weakly; none: not

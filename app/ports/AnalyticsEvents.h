@@ -18,6 +18,7 @@ public:
     virtual void logEvent(const std::string& type, const std::string& name, const Values& values) = 0;
 
     // The installed recorder (one that drops every event unless one was installed). Any thread.
+    // The program's is the one ApplicationAssembly installs (the analytics writer).
     static std::shared_ptr<AnalyticsEvents> shared();
     // Null puts the dropping one back.
     static void setShared(std::shared_ptr<AnalyticsEvents> events);

@@ -1,17 +1,40 @@
 #include "app/program/ApplicationAssembly.h"
 
+#include <system_error>
+
 #include "app/analytics/AnalyticsManager.h"
+#include "app/bootstrap/PackageDownloadManager.h"
 #include "app/configuration/Configuration.h"
+#include "app/daemon/QVADemodManager.h"
 #include "app/folders/AppFolder.h"
+#include "app/lifecycle/AlertPresenter.h"
+#include "app/lifecycle/PermissionProvider.h"
+#include "app/lifecycle/RuntimePreviewSettingsManager.h"
+#include "app/localization/LocalizationManager.h"
+#include "app/location/LocationManager.h"
+#include "app/location/RootCertificateManager.h"
+#include "app/logging/AppLogTimers.h"
 #include "app/logging/LogUploader.h"
 #include "app/logging/SystemEventLogManager.h"
+#include "app/ports/AnalyticsEvents.h"
 #include "app/preview/AttractLoopPorts.h"
 #include "app/preview/BridgeMessageHandler.h"
 #include "app/preview/BuilderPackageLoader.h"
+#include "app/program/SharedAppDelegate.h"
+#include "app/program/UserNotificationCenter.h"
+#include "app/registration/RegistrationManager.h"
+#include "app/server/AuthorizationManager.h"
 #include "app/server/DeviceFacts.h"
 #include "app/server/FileUploadRequestHandler.h"
+#include "app/server/KeyloomBrimholdManager.h"
+#include "app/server/QVXEndpointAdapter.h"
 #include "app/server/ServerReachabilityManager.h"
+#include "app/server/ServerTrust.h"
+#include "app/server/SignOnClient.h"
+#include "app/session/LegacyItemsCopy.h"
 #include "app/session/Session.h"
+#include "app/session/SystemInformation.h"
+#include "app/settings/SettingsZudContent.h"
 #include "app/shell/ContentController.h"
 #include "app/shell/IdleDeviceManager.h"
 #include "app/shell/RootContentDisplay.h"
@@ -20,6 +43,7 @@
 #include "app/shell/ScreenSaverWindowController.h"
 #include "app/shell/WindowManager.h"
 #include "app/signkit/SignKitManager.h"
+#include "app/store/StoreManager.h"
 #include "app/store/StoreStatusManager.h"
 #include "app/support/AppResources.h"
 #include "app/updates/LegacyPushManager.h"
@@ -27,15 +51,25 @@
 #include "app/videos/VideoDownloadManager.h"
 #include "app/videos/VideoManager.h"
 #include "app/videos/ZMMItem.h"
+#include "content/archive/PackageArchiveReader.h"
+#include "content/assets/ImageService.h"
+#include "content/backend/NetworkRequestManager.h"
+#include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/dataservices/ConfigurationProfile.h"
 #include "content/dataservices/Store.h"
+#include "content/dataservices/SystemDataService.h"
 #include "content/files/FileExtension.h"
 #include "content/package/Package.h"
+#include "foundation/core/ResourceFolders.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/folders/StandardFolders.h"
 #include "platform/gtk/DisplayIdleTimeSource.h"
 #include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/Toplevels.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/notifications/DistributedNotificationCenter.h"
+#include "platform/notifications/SessionBusNotificationTransport.h"
 #include "platform/system/IdleTimeSource.h"
 #include "webbridge/session/Session.h"
 #include "webbridge/views/BridgeWebSession.h"
@@ -217,6 +251,14 @@ std::optional<std::filesystem::path> bundledLandingPackage()
     return landing;
 }
 
+// The installed configuration profiles: those whose certificates (in the deployment's profiles
+// folder, then the core's resource bundle) this computer trusts, by the system's roots or the
+// deployment's. Without any certificate no profile is recognised, so the run is in production.
+Configuration::Profiles checkInstalledProfiles()
+{
+    return core::installedConfigurationProfiles().peek().value_or(Configuration::Profiles{});
+}
+
 bool hasInstalledProfiles(const std::weak_ptr<Lifecycle>& weak)
 {
     const auto lifecycle = weak.lock();
@@ -234,6 +276,13 @@ ApplicationAssembly::ApplicationAssembly(Options options)
     , idleTimeSource_(options_.idleTimeSource ? options_.idleTimeSource
                                               : std::make_shared<platform::gtk::DisplayIdleTimeSource>())
 {
+    // Before the display layer: its windows record analytics events and follow distributed
+    // notifications.
+    if (options_.installsProcessServices) {
+        AnalyticsEvents::setShared(AnalyticsManager::shared());
+        platform::DistributedNotificationCenter::defaultCenter().setTransport(
+            platform::makeSessionBusNotificationTransport());
+    }
     const auto lifecycle = lifecycle_;
     auto contentController = std::make_shared<std::weak_ptr<ContentController>>();
 
@@ -336,11 +385,334 @@ ApplicationAssembly::ApplicationAssembly(Options options)
 
 ApplicationAssembly::~ApplicationAssembly()
 {
+    // The program's lifecycle and delegate go first, before the display layer they reach.
+    appDelegate_.reset();
+    programLifecycle_.reset();
     if (options_.observesApplicationInput)
         platform::gtk::WindowHost::setApplicationInputObserver({});
     if (webSession_ && ui::WebSession::shared() == webSession_)
         ui::WebSession::setShared(nullptr);
     tearDown();
+}
+
+std::shared_ptr<Lifecycle> ApplicationAssembly::launchLifecycle(Lifecycle::Collaborators given)
+{
+    auto& c = given;
+    // What the launch reads before anything is made: the settings and the folders.
+    if (!c.userDefaults)
+        c.userDefaults = platform::UserDefaults::standard();
+    if (!c.folder)
+        c.folder = [](AppFolder kind) { return vitraneURL(kind); };
+    if (!c.installedPackageURL)
+        c.installedPackageURL = [] { return installedPackageURL(); };
+    if (!c.legacyInstalledPackageURL)
+        c.legacyInstalledPackageURL = [] { return legacyInstalledPackageURL(); };
+    if (!c.copyLegacyItemsToNewLocation)
+        c.copyLegacyItemsToNewLocation = [] { return copyLegacyItemsToNewLocation(); };
+
+    // 1. The package folders made whole, then the lifecycle in its mode, without managers.
+    const auto lifecycle = Lifecycle::prepare(c);
+    const std::weak_ptr<Lifecycle> weak = lifecycle;
+
+    // 2. The configuration; its environment switch reaches the lifecycle on the main queue (the
+    //    production rule may answer from its background check).
+    if (!c.configuration && c.makeConfiguration) {
+        c.configuration = c.makeConfiguration([weak](EnvironmentType environment) {
+            platform::DispatchQueue::main().async([weak, environment] {
+                if (const auto owner = weak.lock())
+                    owner->setEnvironment(environment);
+            });
+        });
+        if (c.configuration)
+            c.configuration->refreshInstalledProfiles();
+    }
+
+    // 3. The session over the configuration and both settings suites.
+    if (!c.session) {
+        Session::Collaborators session;
+        session.packagesFolder = c.packagesFolder;
+        session.legacySecretStore = c.legacySecretStore;
+        c.session = std::make_shared<Session>(c.configuration, c.userDefaults, c.groupUserDefaults, std::move(session));
+    }
+
+    // 4. The request manager over the endpoint adapter. Outside production the deployment's roots
+    //    join the system's: the requests and the downloads trust the retailer's test servers (TLS
+    //    is verified all the same).
+    if (c.configuration && !c.networkManager) {
+        QVXEndpointAdapter::Collaborators adapter;
+        adapter.configuration = c.configuration;
+        adapter.session = c.session;
+        if (c.deviceFacts)
+            adapter.deviceFacts = *c.deviceFacts;
+        auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
+        std::string trustedRoots;
+        const auto rootsFolder = foundation::deploymentRootsFolder();
+        std::error_code noRoots;
+        if (std::filesystem::is_directory(rootsFolder, noRoots))
+            trustedRoots = serverTrustedRootsPEM(c.configuration->currentEnvironment(), rootsFolder, systemRootsFile());
+        if (c.makeNetworkManager) {
+            c.networkManager = c.makeNetworkManager(std::move(endpointAdapter));
+        } else if (trustedRoots.empty()) {
+            c.networkManager = core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
+        } else {
+            auto session = foundation::network::SessionConfiguration::defaultConfiguration();
+            session.timeoutIntervalForRequest = 120;
+            session.trustedRootCertificatesPEM = trustedRoots;
+            auto cache = endpointAdapter->urlCache().value_or(core::URLCache::shared());
+            c.networkManager = core::NetworkRequestManager::make(std::move(endpointAdapter), std::move(session), cache);
+        }
+        // The content delivery network's downloads (the package's, the attract loop's) trust the
+        // same roots.
+        if (!c.cdnConfiguration && !trustedRoots.empty()) {
+            c.cdnConfiguration = foundation::network::SessionConfiguration::defaultConfiguration();
+            c.cdnConfiguration->trustedRootCertificatesPEM = std::move(trustedRoots);
+        }
+    }
+
+    // 5. The translations from the group container; the errors' texts are translated by them
+    //    from now on, for as long as the lifecycle holds them.
+    if (!c.groupContainer)
+        c.groupContainer = platform::groupContainerFolder(applicationGroupIdentifier);
+    if (!c.localizationManager)
+        c.localizationManager = std::make_shared<LocalizationManager>(c.groupContainer, appResourcesFolder());
+    LocalizationManager::installLookup(c.localizationManager);
+
+    // 6. What the start-up tasks ask: the permissions, the store-demo daemon, the alerts, the
+    //    location.
+    if (!c.permissionProvider)
+        c.permissionProvider = PermissionProvider::makeDefault();
+    if (!c.demodManager)
+        c.demodManager = QVADemodManager::sharedManager();
+    if (!c.alertPresenter)
+        c.alertPresenter = std::make_shared<WindowAlertPresenter>();
+    if (!c.locationManager)
+        c.locationManager = std::make_shared<LocationManager>(c.locationProvider);
+    const auto currentLocation = [location = c.locationManager]() -> std::optional<platform::Coordinate> {
+        if (const auto& current = location->currentLocation())
+            return current->coordinate;
+        return std::nullopt;
+    };
+
+    // 7. The package archive reader of the first documents, and the maker of fresh ones.
+    if (!c.makePackageArchiveReader)
+        c.makePackageArchiveReader = [] { return std::make_shared<const core::PackageArchiveReader>(); };
+    if (!c.packageArchiveReader)
+        c.packageArchiveReader = c.makePackageArchiveReader();
+
+    // 8. The registration over the request manager, downloading below the user's cache folder.
+    const auto cachedFolder = [caches = c.cachesFolder](AppFolder kind) {
+        return caches ? *caches / subPath(kind) : vitraneURL(kind, true);
+    };
+    if (c.networkManager && !c.registrationManager) {
+        RegistrationManager::Collaborators registration;
+        registration.session = c.session;
+        registration.requestManager = c.networkManager;
+        registration.packageArchiveReader = c.packageArchiveReader;
+        registration.configuration = c.configuration;
+        registration.folder = c.folder;
+        registration.downloadFolder = cachedFolder(AppFolder::packages);
+        if (c.deviceFacts)
+            registration.deviceFacts = *c.deviceFacts;
+        if (c.cdnConfiguration)
+            registration.cdnConfiguration = *c.cdnConfiguration;
+        registration.currentLocation = currentLocation;
+        c.registrationManager = std::make_shared<RegistrationManager>(std::move(registration));
+    }
+
+    // 9. The staff's sign-on: the program's window opens the configuration's sign-on address,
+    //    production's for the production service, this run's environment's for the test service.
+    if (!c.signOnClient) {
+        c.signOnClient = SignOnClient::makeDefault(
+            [configuration = std::weak_ptr<Configuration>(c.configuration)](int service) -> std::optional<std::string> {
+                const auto current = configuration.lock();
+                if (!current)
+                    return std::nullopt;
+                const auto environment = service == 0 ? EnvironmentType::production : current->currentEnvironment();
+                if (service != 0 && environment == EnvironmentType::production)
+                    return std::nullopt;
+                return signOnURL(environment, *current);
+            });
+    }
+    if (!c.keyloomManager) {
+        KeyloomBrimholdManager::Collaborators keyloom;
+        keyloom.client = c.signOnClient;
+        keyloom.userDefaults = c.userDefaults;
+        keyloom.testUserName
+            = [configuration = std::weak_ptr<Configuration>(c.configuration)]() -> std::optional<std::string> {
+            const auto current = configuration.lock();
+            return current ? signOnTestUserName(current->currentEnvironment(), *current) : std::nullopt;
+        };
+        keyloom.presentError = [presenter = c.alertPresenter, texts = c.localizationManager](const SignOnError& error) {
+            presenter->present(startupalerts::signOnFailed(*texts, error));
+        };
+        c.keyloomManager = std::make_shared<KeyloomBrimholdManager>(std::move(keyloom));
+    }
+
+    // 10. The server's reachability, and the bootstrap of the first content, which starts the
+    //     registration sequence when the content is ready.
+    if (c.networkManager && !c.serverReachability)
+        c.serverReachability
+            = ServerReachabilityManager::make({.requestManager = c.networkManager, .pathMonitors = {}});
+    if (!c.downloadAndBootstrapManager && c.registrationManager) {
+        PackageDownloadManager::Collaborators bootstrap;
+        bootstrap.session = c.session;
+        bootstrap.requestManager = c.networkManager;
+        bootstrap.registrationManager = c.registrationManager;
+        bootstrap.makeVideoDownloadManager = [session = c.session, network = c.networkManager,
+                                                 configuration = c.configuration,
+                                                 area = cachedFolder(AppFolder::videos), cdn = c.cdnConfiguration] {
+            VideoDownloadManager::Collaborators videos;
+            videos.session = session;
+            videos.requestManager = network;
+            videos.configuration = configuration;
+            videos.downloadArea = area;
+            if (cdn)
+                videos.cdnConfiguration = *cdn;
+            return std::make_shared<VideoDownloadManager>(std::move(videos));
+        };
+        bootstrap.currentLocation = currentLocation;
+        // Weak: the lifecycle owns the manager.
+        bootstrap.isBuilderPreviewMode = [weak] {
+            const auto owner = weak.lock();
+            return owner && owner->mode().isBuilderPreviewMode();
+        };
+        bootstrap.startRegistrationSequence = [weak] {
+            if (const auto owner = weak.lock())
+                owner->startSequence(Lifecycle::Sequence::registration, false);
+        };
+        c.downloadAndBootstrapManager = std::make_shared<PackageDownloadManager>(std::move(bootstrap));
+    }
+
+    // 11. The corporate roots' check, the builder's runtime preview settings (answering to the
+    //     lifecycle), the store manager of each store-hours request and the authorization manager
+    //     made at its first read.
+    if (!c.certificateManager)
+        c.certificateManager = std::make_shared<RootCertificateManager>();
+    if (!c.runtimePreviewSettingsManager)
+        c.runtimePreviewSettingsManager = std::make_shared<RuntimePreviewSettingsManager>(weak);
+    c.makeStoreManager = [given = std::move(c.makeStoreManager), network = c.networkManager] {
+        auto manager = given ? given() : nullptr;
+        if (!manager)
+            manager = std::make_shared<StoreManager>(StoreManager::Collaborators{
+                .networkManager = [network] { return network; }, .systemDataService = nullptr});
+        return manager;
+    };
+    if (c.networkManager && !c.makeAuthorizationManager) {
+        c.makeAuthorizationManager = [weak, session = c.session, network = c.networkManager,
+                                         configuration = c.configuration, currentLocation,
+                                         secrets = c.credentialStore, facts = c.deviceFacts] {
+            AuthorizationManager::Collaborators authorization;
+            authorization.session = session;
+            authorization.requestManager = network;
+            authorization.currentLocation = currentLocation;
+            authorization.isBuilderPreview = [weak] {
+                const auto owner = weak.lock();
+                return owner && owner->mode().isBuilderPreviewMode();
+            };
+            authorization.environment = [configuration] { return configuration->currentEnvironment(); };
+            authorization.secretStore = secrets;
+            if (facts)
+                authorization.deviceFacts = *facts;
+            return std::make_shared<AuthorizationManager>(std::move(authorization));
+        };
+    }
+
+    // 12. The lifecycle takes them all and starts its first sequence.
+    lifecycle->launch(std::move(c));
+    return lifecycle;
+}
+void ApplicationAssembly::launchProgram(ProgramLaunch launch)
+{
+    if (programLifecycle_)
+        return;
+    const auto defaults = launch.userDefaults ? launch.userDefaults : platform::UserDefaults::standard();
+    // Set once the launch has returned, as the configuration's and the log timers' reach.
+    auto launched = std::make_shared<std::weak_ptr<Lifecycle>>();
+    Lifecycle::Collaborators collaborators;
+    collaborators.userDefaults = defaults;
+    collaborators.groupUserDefaults = platform::UserDefaults::suite(std::string(applicationGroupIdentifier));
+    // The configuration names the bootstrapped store through the lifecycle's session.
+    collaborators.makeConfiguration = [defaults, launched](std::function<void(EnvironmentType)> setEnvironment) {
+        Configuration::Settings settings;
+        settings.packagesFolder = vitraneURL(AppFolder::packages, false);
+        settings.defaults = defaults;
+        settings.profileCheck = checkInstalledProfiles;
+        settings.setEnvironment = std::move(setEnvironment);
+        settings.appVersion = VITRANE_APP_VERSION;
+        settings.bootstrappedStoreNumber = [launched]() -> std::optional<std::string> {
+            const auto lifecycle = launched->lock();
+            if (!lifecycle || !lifecycle->session())
+                return std::nullopt;
+            if (auto store = lifecycle->session()->bootstrappedStore())
+                return store->storeNumber;
+            return std::nullopt;
+        };
+        return std::make_shared<Configuration>(std::move(settings));
+    };
+    // The log timers read the configuration in force at each start.
+    collaborators.logTimers = std::make_shared<AppLogTimers>([launched] {
+        const auto lifecycle = launched->lock();
+        return lifecycle ? std::shared_ptr<const ConfigurationGetValueProtocol>(lifecycle->configuration()) : nullptr;
+    });
+    collaborators.exit = std::move(launch.exit);
+    // The root view controller, the content controller, the store-status manager, the web bridge
+    // side and the push manager of the display layer.
+    fill(collaborators);
+    programLifecycle_ = launchLifecycle(std::move(collaborators));
+    const auto& lifecycle = programLifecycle_;
+    lifecycle->setStartupFailureReporter(std::move(launch.reportStartupFailure));
+    *launched = lifecycle;
+    SystemInformation::setApplicationLifecycle(lifecycle);
+    // The settings window's content tab and the store search window reach it from here.
+    SettingsZudContent::setApplicationLifecycle([weak = std::weak_ptr<Lifecycle>(lifecycle)] { return weak.lock(); });
+
+    SharedAppDelegate::Collaborators delegate;
+    delegate.lifecycle = lifecycle;
+    delegate.userDefaults = defaults;
+    delegate.version = VITRANE_APP_VERSION;
+    // The store list's manager reads the lifecycle's request manager at each request.
+    delegate.storeManager = std::make_shared<StoreManager>(StoreManager::Collaborators{
+        [weak = std::weak_ptr<Lifecycle>(lifecycle)]() -> std::shared_ptr<core::NetworkRequestManager> {
+            const auto owner = weak.lock();
+            return owner ? owner->networkManager() : nullptr;
+        },
+        nullptr});
+    // Request managers of their own for the binding-browser and image services, apart from the
+    // lifecycle's: their requests never share a queue with the launch's. They trust the roots the
+    // lifecycle's requests trust (outside production, the deployment's too).
+    if (lifecycle->configuration()) {
+        delegate.makeServiceRequestManager = [weak = std::weak_ptr<Lifecycle>(lifecycle)]()
+            -> std::shared_ptr<core::NetworkRequestManager> {
+            const auto root = weak.lock();
+            if (!root)
+                return nullptr;
+            QVXEndpointAdapter::Collaborators adapter;
+            adapter.configuration = root->configuration();
+            adapter.session = root->session();
+            auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
+            if (!root->networkManager())
+                return core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
+            auto session = root->networkManager()->session()->configuration();
+            session.timeoutIntervalForRequest = 120;
+            auto cache = endpointAdapter->urlCache().value_or(core::URLCache::shared());
+            return core::NetworkRequestManager::make(std::move(endpointAdapter), std::move(session), cache);
+        };
+    }
+    appDelegate_ = std::make_shared<SharedAppDelegate>(std::move(delegate));
+}
+
+void ApplicationAssembly::end()
+{
+    if (programLifecycle_)
+        programLifecycle_->cancelAllSequences();
+    tearDown();
+    UserNotificationCenter::current()->setDelegate(nullptr);
+    // While the queues their configuration's lock uses still exist.
+    core::SystemDataService::shared()->configure(nullptr);
+    core::BindingBrowserService::shared()->configure(nullptr, nullptr);
+    core::ImageService::shared()->configure(nullptr, nullptr);
+    if (options_.installsProcessServices)
+        platform::DistributedNotificationCenter::defaultCenter().setTransport(nullptr);
 }
 
 void ApplicationAssembly::fill(Lifecycle::Collaborators& collaborators)

@@ -13,6 +13,7 @@
 
 namespace platform {
 class DistributedNotificationCenter;
+class UserDefaults;
 class IdleTimeSource;
 class NotificationCenter;
 namespace gtk {
@@ -34,26 +35,29 @@ class IdleDeviceManager;
 class RootContentDisplay;
 class RootViewController;
 class ScreenSaverDisplays;
+class SharedAppDelegate;
 class SignKitManager;
 class StoreStatusManager;
 class VideoDownloadManager;
 class VideoManager;
 class WindowManager;
 
-// The program's display layer, made as one and bound to the lifecycle: the window manager, the
-// root view controller, the screensaver displays, the content controller over the screen they
-// make up, the web bridge's application side, and (once the lifecycle's managers exist) the
-// store-status manager with its idle device manager over the X server's idle time, and the push
-// manager's factory.
+// The one place the program is made: the process-wide services, the display layer, the lifecycle
+// with every manager it holds, and the application delegate, each handed its collaborators. The
+// lifecycle makes nothing itself; where it needs a new object during the run (a fresh package
+// archive reader, the push or authorization manager at its first read, a store manager per
+// request) it calls a factory made here. docs/APP.md lists the order.
 //
-// Creation order: the window manager, the screensaver displays, the root view controller (told of
-// the window manager), the screen (RootContentDisplay), the content controller and the web bridge
-// side, all before the lifecycle; fill() hands them to the lifecycle's launch; at the lifecycle's
-// didMakeManagers the controllers get the lifecycle, the store-status manager is made (owning its
-// idle device manager) and installed, and it follows the root view controller's current document.
-// The assembly owns what the lifecycle does not hold (the window manager through the root view
-// controller, the screensaver displays through the screen), and outlives the lifecycle's run.
-// Main thread only.
+// The display layer (the constructor): the window manager, the screensaver displays, the root
+// view controller (told of the window manager), the screen (RootContentDisplay), the content
+// controller and the web bridge side, all before the lifecycle; fill() hands them to the
+// lifecycle's launch; at the lifecycle's didMakeManagers (bind()) the controllers get the
+// lifecycle, the attract-loop managers and the log uploads' handler are made over its session and
+// request manager, the store-status manager is made (owning its idle device manager) and
+// installed, and it follows the root view controller's current document.
+// launchLifecycle() makes the lifecycle's managers in the start's order; launchProgram() does it
+// for the program and makes the application delegate; end() undoes the making in reverse. The
+// assembly owns what the lifecycle does not hold and outlives the lifecycle's run. Main thread only.
 class ApplicationAssembly {
 public:
     struct Options {
@@ -84,12 +88,48 @@ public:
         // The test package opened under the UI-test argument; the folders' test package when not
         // given.
         std::function<std::optional<std::filesystem::path>()> testPackageURL;
+        // The program's own run: before the display layer, every analytics event goes to the
+        // analytics writer and the distributed notifications travel on the session bus (end()
+        // takes the bus away again).
+        bool installsProcessServices = false;
+    };
+
+    // What the program's host (the GTK application) tells its launch.
+    struct ProgramLaunch {
+        // The standard suite, the launch arguments already in its argument domain.
+        std::shared_ptr<platform::UserDefaults> userDefaults;
+        // Ends the run with a status (the environment switch), called from the main queue.
+        std::function<void(int status)> exit;
+        // Shows a reason the start cannot go on (its tasks run from the main loop).
+        std::function<void(const std::string& reason)> reportStartupFailure;
     };
 
     explicit ApplicationAssembly(Options options);
     ~ApplicationAssembly();
     ApplicationAssembly(const ApplicationAssembly&) = delete;
     ApplicationAssembly& operator=(const ApplicationAssembly&) = delete;
+
+    // Makes the lifecycle and, in the start's order, each of its managers the caller did not give
+    // (the configuration by its factory, the session, the request manager, the translations, the
+    // start-up tasks' collaborators, the package archive reader, registration, sign-on, server
+    // reachability, the bootstrap, the certificate check, the runtime preview settings and the
+    // factories of what the run makes later), then launches it. The program and the tests take
+    // this one path.
+    static std::shared_ptr<Lifecycle> launchLifecycle(Lifecycle::Collaborators given);
+    // The program's launch, after the display layer: the configuration of this computer's
+    // profiles, the log timers, the display layer's collaborators (fill()), the lifecycle
+    // (launchLifecycle()), the process's reach to it, then the application delegate with the
+    // store list's manager and the services' own request managers. Once.
+    void launchProgram(ProgramLaunch launch);
+    // Null before launchProgram().
+    const std::shared_ptr<Lifecycle>& lifecycle() const { return programLifecycle_; }
+    const std::shared_ptr<SharedAppDelegate>& appDelegate() const { return appDelegate_; }
+    // The program's end, the reverse of its making: the lifecycle's sequences stop, the display
+    // layer's windows close (tearDown()), the user-notification centre loses its delegate, the
+    // process-wide data services let go of the request managers the launch gave them (while the
+    // queues their configuration's lock uses still exist), and the session bus transport goes.
+    // The objects themselves go with the assembly.
+    void end();
 
     // Puts the display layer into the lifecycle's collaborators: the root view controller, the
     // content controller, the web bridge side, the push manager's factory, the documents'
@@ -152,6 +192,9 @@ private:
     // The collaborators of every document the layer or the lifecycle opens.
     Document::Collaborators documentCollaborators_;
     platform::AnyCancellable documentWatch_;
+    // The program's (launchProgram()); they go before the display layer.
+    std::shared_ptr<Lifecycle> programLifecycle_;
+    std::shared_ptr<SharedAppDelegate> appDelegate_;
 };
 
 } // namespace vitrane::app

@@ -1,8 +1,6 @@
 #include "app/program/SharedAppDelegate.h"
 
-#include "app/lifecycle/Lifecycle.h"
 #include "app/ports/AnalyticsEvents.h"
-#include "app/server/QVXEndpointAdapter.h"
 #include "app/store/StoreManager.h"
 #include "content/assets/ImageService.h"
 #include "content/backend/NetworkRequestManager.h"
@@ -42,54 +40,24 @@ SharedAppDelegate::SharedAppDelegate(Collaborators collaborators)
         collaborators_.notificationCenter = UserNotificationCenter::current();
 }
 
-const std::shared_ptr<Lifecycle>& SharedAppDelegate::lifecycle()
-{
-    if (!lifecycle_ && collaborators_.makeLifecycle)
-        lifecycle_ = collaborators_.makeLifecycle();
-    return lifecycle_;
-}
-
 void SharedAppDelegate::didFinishLaunching()
 {
     postAppVersionAnalytics(collaborators_.version, *collaborators_.userDefaults);
     if (auto analytics = AnalyticsEvents::shared())
         analytics->logEvent("app-lifecycle", "appDidLaunch", {});
 
-    // Two managers of their own, apart from the lifecycle's: the services' requests never share
-    // a queue with the launch's. They trust the roots the lifecycle's requests trust (outside
-    // production, the deployment's too).
-    const auto& root = lifecycle();
-    if (root && root->configuration()) {
-        auto requestManager = [&] {
-            QVXEndpointAdapter::Collaborators adapter;
-            adapter.configuration = root->configuration();
-            adapter.session = root->session();
-            auto endpointAdapter = std::make_shared<QVXEndpointAdapter>(std::move(adapter));
-            if (!root->networkManager())
-                return vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), 120);
-            auto session = root->networkManager()->session()->configuration();
-            session.timeoutIntervalForRequest = 120;
-            auto cache = endpointAdapter->urlCache().value_or(vitrane::core::URLCache::shared());
-            return vitrane::core::NetworkRequestManager::make(std::move(endpointAdapter), std::move(session), cache);
-        };
-        vitrane::core::BindingBrowserService::shared()->configure(requestManager(), nullptr);
-        vitrane::core::ImageService::shared()->configure(requestManager(), nullptr);
+    // The services' own request managers, apart from the lifecycle's (the assembly's).
+    if (const auto& make = collaborators_.makeServiceRequestManager) {
+        vitrane::core::BindingBrowserService::shared()->configure(make(), nullptr);
+        vitrane::core::ImageService::shared()->configure(make(), nullptr);
     }
 
     collaborators_.notificationCenter->setNotificationCategories({std::string(personalizedCompareCategory)});
     collaborators_.notificationCenter->setDelegate(shared_from_this());
 
-    // The store search window shows this list; nothing else asks for it. The manager reads the
-    // lifecycle's request manager at each request.
-    if (!collaborators_.storeManager)
-        collaborators_.storeManager = std::make_shared<StoreManager>(StoreManager::Collaborators{
-            [weak = weak_from_this()]() -> std::shared_ptr<vitrane::core::NetworkRequestManager> {
-                const auto self = weak.lock();
-                const auto root = self ? self->lifecycle() : nullptr;
-                return root ? root->networkManager() : nullptr;
-            },
-            nullptr});
-    collaborators_.storeManager->fetchAllStores();
+    // The store search window shows this list; nothing else asks for it.
+    if (collaborators_.storeManager)
+        collaborators_.storeManager->fetchAllStores();
 }
 
 void SharedAppDelegate::postAppVersionAnalytics(const std::string& currentVersion, platform::UserDefaults& defaults)

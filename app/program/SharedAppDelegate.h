@@ -10,34 +10,40 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace vitrane::core {
+class NetworkRequestManager;
+}
+
 namespace vitrane::app {
 
 class Lifecycle;
 class StoreManager;
 
-// What the application does once launching has finished, the owner of the one lifecycle and the
-// delegate of the user-notification centre.
+// What the application does once launching has finished, with the lifecycle and the managers the
+// application assembly gave it, and the delegate of the user-notification centre.
 class SharedAppDelegate final : public UserNotificationCenter::Delegate,
                                 public std::enable_shared_from_this<SharedAppDelegate> {
 public:
     struct Collaborators {
-        // Launches the lifecycle at the first read of lifecycle().
-        std::function<std::shared_ptr<Lifecycle>()> makeLifecycle;
+        // The program's lifecycle; null in tests of the delegate alone.
+        std::shared_ptr<Lifecycle> lifecycle;
         std::shared_ptr<platform::UserDefaults> userDefaults;
         std::shared_ptr<UserNotificationCenter> notificationCenter;
         // The application's short version.
         std::string version;
-        // The store list's manager, kept for the application's life; when none is given, one made
-        // when launching has finished, sending through the lifecycle's request manager.
+        // The store list's manager, kept for the application's life; without one no store list is
+        // asked for.
         std::shared_ptr<StoreManager> storeManager;
+        // Makes a request manager of its own for each of the binding-browser and image services;
+        // without one they are left as they are.
+        std::function<std::shared_ptr<vitrane::core::NetworkRequestManager>()> makeServiceRequestManager;
     };
     explicit SharedAppDelegate(Collaborators collaborators);
 
     // Nothing sets it yet; read by the idle handling.
     bool invokedIdleBySystem = false;
 
-    // Made at the first read, then the same one.
-    const std::shared_ptr<Lifecycle>& lifecycle();
+    const std::shared_ptr<Lifecycle>& lifecycle() const { return collaborators_.lifecycle; }
 
     // Once, when launching has finished: the version analytics, "appDidLaunch", request managers
     // of their own for the binding-browser and image services, the notification category and
@@ -62,7 +68,6 @@ public:
 
 private:
     Collaborators collaborators_;
-    std::shared_ptr<Lifecycle> lifecycle_;
 };
 
 } // namespace vitrane::app

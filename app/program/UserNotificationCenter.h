@@ -45,7 +45,8 @@ public:
     virtual void receive(const Request& request) = 0;
 
     // The process's centre: GIO's notifications through the default application when the
-    // session bus has a notification service, else one that shows nothing.
+    // session bus has a notification service, else one that shows nothing. Its delegate is the
+    // application delegate ApplicationAssembly made, removed at the assembly's end.
     static std::shared_ptr<UserNotificationCenter> current();
 };
 

@@ -8,11 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/analytics/AnalyticsManager.h"
 #include "app/configuration/Configuration.h"
-#include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
-#include "app/logging/AppLogTimers.h"
 #include "app/logging/QVALogManager.h"
 #include "app/ports/AnalyticsEvents.h"
 #include "app/program/ApplicationAssembly.h"
@@ -21,13 +18,7 @@
 #include "app/program/SharedAppDelegate.h"
 #include "app/program/StartupFolders.h"
 #include "app/session/DeviceSecretStorage.h"
-#include "app/session/Session.h"
-#include "app/session/SystemInformation.h"
-#include "app/settings/SettingsZudContent.h"
 #include "app/shell/StartupErrorPage.h"
-#include "content/assets/ImageService.h"
-#include "content/bindingbrowser/BindingBrowserService.h"
-#include "content/dataservices/ConfigurationProfile.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/support/LaunchArguments.h"
 #include "foundation/logging/Log.h"
@@ -36,9 +27,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/gtk/InspectorGuard.h"
 #include "platform/identity/AppIdentity.h"
-#include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/notifications/NotificationCenter.h"
-#include "platform/notifications/SessionBusNotificationTransport.h"
 #include "platform/system/ServiceManager.h"
 #include "viewengine/engine/SystemEvent.h"
 
@@ -54,9 +43,8 @@ using foundation::logging::Log;
 struct ProgramHost {
     GtkApplication* application = nullptr;
     int status = 0;
-    // The display layer; made before the lifecycle, which holds its controllers, and gone after it.
+    // The program's objects: the display layer, the lifecycle and the application delegate.
     std::unique_ptr<ApplicationAssembly> assembly;
-    std::shared_ptr<SharedAppDelegate> sharedAppDelegate;
     std::shared_ptr<ScovelZudMenuBarDelegate> menuBar = std::make_shared<ScovelZudMenuBarDelegate>();
     std::unique_ptr<ProgramScenes> scenes;
     // What a person sees when the start leaves nothing to show.
@@ -78,16 +66,8 @@ struct ProgramHost {
     // Opens the administration window when the set-up waits for the staff.
     platform::AnyCancellable administrationNeeded;
 
-    std::shared_ptr<Lifecycle> lifecycle() const { return sharedAppDelegate->lifecycle(); }
+    std::shared_ptr<Lifecycle> lifecycle() const { return assembly->lifecycle(); }
 };
-
-// The installed configuration profiles: those whose certificates (in the deployment's profiles
-// folder, then the core's resource bundle) this computer trusts, by the system's roots or the
-// deployment's. Without any certificate no profile is recognised, so the run is in production.
-Configuration::Profiles checkInstalledProfiles()
-{
-    return vitrane::core::installedConfigurationProfiles().peek().value_or(Configuration::Profiles{});
-}
 
 gboolean quitOnSignal(gpointer data)
 {
@@ -131,7 +111,7 @@ void applicationWillFinishLaunching(ProgramHost& host)
 
 void applicationDidFinishLaunching(ProgramHost& host)
 {
-    host.sharedAppDelegate->didFinishLaunching();
+    host.assembly->appDelegate()->didFinishLaunching();
     host.developMenuTimer = g_timeout_add_seconds(1, checkDevelopMenu, &host);
 }
 
@@ -247,6 +227,9 @@ void activate(GtkApplication*, gpointer data)
 
 int runVitraneProgram(int argc, char** argv)
 {
+    // What is about the process before any of the program's objects exists stays here: its file
+    // mode, its identity, its launch arguments, its folders and the run mark. The objects are the
+    // assembly's, made and ended around the main loop.
     // Everything the program and its libraries make under the home (the device's identity, its
     // store, its logs, what shoppers did, the packages) is the user's alone: folders 700, files
     // 600. Files written with a mode of their own ask for 600 as well.
@@ -284,21 +267,19 @@ int runVitraneProgram(int argc, char** argv)
     if (runStart.failure)
         Log::error(*runStart.failure);
 
-    // Every analytics event of the run is written by the analytics writer.
-    AnalyticsEvents::setShared(AnalyticsManager::shared());
-
-    // Distributed notifications (the screensaver's end, among others) travel on the session bus.
-    platform::DistributedNotificationCenter::defaultCenter().setTransport(platform::makeSessionBusNotificationTransport());
-
     ProgramHost host;
     host.folderFailure = std::move(folderFailure);
     host.uncleanEnd = std::move(uncleanEnd);
+    // The program's objects, in the order the start needs them (ApplicationAssembly): the
+    // process-wide services, the display layer, then the lifecycle, which has chosen its first
+    // sequence before the host starts launching, and the application delegate.
     {
         ApplicationAssembly::Options display;
         auto arguments = core::LaunchArguments::arguments();
         if (!arguments.empty())
             arguments.erase(arguments.begin());
         display.arguments = std::move(arguments);
+        display.installsProcessServices = true;
         host.assembly = std::make_unique<ApplicationAssembly>(std::move(display));
     }
     host.application = gtk_application_new("com.vastel.ozt.VitraneApp", G_APPLICATION_NON_UNIQUE);
@@ -306,63 +287,20 @@ int runVitraneProgram(int argc, char** argv)
     g_signal_connect(host.application, "activate", G_CALLBACK(activate), &host);
     const guint termination = g_unix_signal_add(SIGTERM, quitOnSignal, &host);
     const guint interruption = g_unix_signal_add(SIGINT, quitOnSignal, &host);
-
-    // The lifecycle's configuration names the bootstrapped store through the lifecycle's session.
-    auto launched = std::make_shared<std::weak_ptr<Lifecycle>>();
-    SharedAppDelegate::Collaborators delegate;
-    delegate.userDefaults = defaults;
-    delegate.version = VITRANE_APP_VERSION;
-    delegate.makeLifecycle = [&host, defaults, launched] {
-        Lifecycle::Collaborators collaborators;
-        collaborators.userDefaults = defaults;
-        collaborators.groupUserDefaults = platform::UserDefaults::suite(std::string(applicationGroupIdentifier));
-        collaborators.makeConfiguration = [defaults, launched](std::function<void(EnvironmentType)> setEnvironment) {
-            Configuration::Settings settings;
-            settings.packagesFolder = vitraneURL(AppFolder::packages, false);
-            settings.defaults = defaults;
-            settings.profileCheck = checkInstalledProfiles;
-            settings.setEnvironment = std::move(setEnvironment);
-            settings.appVersion = VITRANE_APP_VERSION;
-            settings.bootstrappedStoreNumber = [launched]() -> std::optional<std::string> {
-                auto lifecycle = launched->lock();
-                if (!lifecycle || !lifecycle->session())
-                    return std::nullopt;
-                if (auto store = lifecycle->session()->bootstrappedStore())
-                    return store->storeNumber;
-                return std::nullopt;
-            };
-            return std::make_shared<Configuration>(std::move(settings));
-        };
-        // The log timers read the configuration in force at each start.
-        collaborators.logTimers = std::make_shared<AppLogTimers>([launched] {
-            const auto lifecycle = launched->lock();
-            return lifecycle ? std::shared_ptr<const ConfigurationGetValueProtocol>(lifecycle->configuration())
-                             : nullptr;
-        });
+    {
+        ApplicationAssembly::ProgramLaunch launch;
+        launch.userDefaults = defaults;
         // The environment switch ends the run from the main queue with its status.
-        collaborators.exit = [&host](int status) {
+        launch.exit = [&host](int status) {
             host.status = status;
             g_application_quit(G_APPLICATION(host.application));
         };
-        // The root view controller, the content controller, the store-status manager, the web
-        // bridge side and the push manager of the display layer.
-        host.assembly->fill(collaborators);
-        auto lifecycle = Lifecycle::launch(std::move(collaborators));
-        // Its tasks run from the main loop, after this: a reason the start cannot go on is shown.
-        lifecycle->setStartupFailureReporter([&host](const std::string& reason) {
+        launch.reportStartupFailure = [&host](const std::string& reason) {
             if (host.startupError)
                 host.startupError->show(reason);
-        });
-        *launched = lifecycle;
-        SystemInformation::setApplicationLifecycle(lifecycle);
-        // The settings window's content tab and the store search window reach it from here.
-        SettingsZudContent::setApplicationLifecycle(
-            [weak = std::weak_ptr<Lifecycle>(lifecycle)] { return weak.lock(); });
-        return lifecycle;
-    };
-    host.sharedAppDelegate = std::make_shared<SharedAppDelegate>(std::move(delegate));
-    // The lifecycle exists, and has chosen its first sequence, before the host starts launching.
-    host.sharedAppDelegate->lifecycle();
+        };
+        host.assembly->launchProgram(std::move(launch));
+    }
     // Where the run's secrets are kept, said once when it is not the desktop's Secret Service.
     logWhereSecretsAreKept();
 
@@ -382,24 +320,18 @@ int runVitraneProgram(int argc, char** argv)
         g_source_remove(host.activationCheck);
     if (host.held)
         g_application_release(G_APPLICATION(host.application));
-    host.lifecycle()->cancelAllSequences();
-    host.assembly->tearDown();
+    // The assembly's end, the reverse of its making: the sequences stop, its windows close, the
+    // process-wide services let go of what the launch gave them.
+    host.assembly->end();
     host.startupError.reset();
     if (host.developMenuTimer)
         g_source_remove(host.developMenuTimer);
     g_source_remove(termination);
     g_source_remove(interruption);
-    UserNotificationCenter::current()->setDelegate(nullptr);
-    // The process-wide services let go of the managers the launch gave them while the queues
-    // their configuration's lock uses still exist.
-    vitrane::core::SystemDataService::shared()->configure(nullptr);
-    vitrane::core::BindingBrowserService::shared()->configure(nullptr, nullptr);
-    vitrane::core::ImageService::shared()->configure(nullptr, nullptr);
     host.administrationNeeded.cancel();
     host.scenes.reset();
     g_object_unref(host.application);
     defaults->synchronize();
-    platform::DistributedNotificationCenter::defaultCenter().setTransport(nullptr);
     // Last: a run cut short anywhere before this leaves its mark saying it was still going.
     if (const auto failed = markRunEnded(runMark, runStart.current))
         Log::error(*failed);

@@ -15,7 +15,8 @@ class SystemInformation {
 public:
     using LifecycleSource = std::function<std::shared_ptr<LifecycleContext>()>;
 
-    // The process's instance; its lifecycle is the application's (setApplicationLifecycle).
+    // The process's instance; its lifecycle is the application's (setApplicationLifecycle), the
+    // one ApplicationAssembly launched.
     // Made once, also under racing first uses.
     static const std::shared_ptr<SystemInformation>& shared();
     // The application's lifecycle, which the shared instance reaches; held weakly, so the

@@ -59,8 +59,8 @@ public:
     using LifecycleSource = std::function<std::shared_ptr<Lifecycle>()>;
     using DataFactory = std::function<std::shared_ptr<SettingsZudContentData>(std::shared_ptr<Lifecycle>)>;
 
-    // The application's lifecycle as every pane reaches it (the application delegate's, made at
-    // its first read); the program sets it before any window exists.
+    // The application's lifecycle as every pane reaches it: the one ApplicationAssembly launched,
+    // set before any window exists.
     static void setApplicationLifecycle(LifecycleSource source);
     // That lifecycle (null when no source is set); the store search window reaches it too.
     static std::shared_ptr<Lifecycle> applicationLifecycle();

@@ -18,6 +18,7 @@
 #include "app/logging/LogFolders.h"
 #include "app/logging/QVALogManager.h"
 #include "app/ports/LifecyclePorts.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/session/Session.h"
 #include "app/session/SystemInformation.h"
 #include "app/session/UserEventsSession.h"
@@ -88,7 +89,7 @@ protected:
         collaborators.contentController = content_;
         collaborators.logTimers = logTimers_;
         collaborators.exit = [](int) {};
-        lifecycle_ = vitrane::app::Lifecycle::launch(std::move(collaborators));
+        lifecycle_ = vitrane::app::ApplicationAssembly::launchLifecycle(std::move(collaborators));
         ASSERT_TRUE(lifecycle_ && lifecycle_->session());
         std::weak_ptr<vitrane::app::Lifecycle> weak = lifecycle_;
         systemInformation_ = std::make_shared<vitrane::app::SystemInformation>(

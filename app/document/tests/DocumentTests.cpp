@@ -13,6 +13,7 @@
 #include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/localization/LocalizationManager.h"
 #include "app/ports/LifecyclePorts.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/session/Session.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "app/shell/tests/WebViewNodes.h"
@@ -77,7 +78,7 @@ protected:
             settings.setEnvironment = std::move(setEnvironment);
             return std::make_shared<Configuration>(std::move(settings));
         };
-        lifecycle_ = Lifecycle::launch(std::move(collaborators));
+        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(collaborators));
         lifecycle_->cancelAllSequences();
         testsupport::drainMainLoop();
         folder_ = shelltests::copyExamplePackage(temp_.path());

@@ -7,6 +7,7 @@
 #include "app/folders/AppFolder.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/ports/LifecyclePorts.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/server/AuthTokenSettings.h"
 #include "app/session/Session.h"
 #include "platform/defaults/UserDefaults.h"
@@ -69,7 +70,7 @@ protected:
             installed_ = legacy_;
             return true;
         };
-        lifecycle_ = Lifecycle::launch(std::move(collaborators));
+        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(collaborators));
         return lifecycle_;
     }
 

@@ -13,6 +13,7 @@
 #include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/ports/BasePushManager.h"
 #include "app/ports/LifecyclePorts.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/registration/RegistrationManager.h"
 #include "app/server/AuthorizationManager.h"
 #include "app/server/QVXEndpointAdapter.h"
@@ -111,7 +112,7 @@ protected:
 
 TEST_F(LifecycleManagers, LaunchMakesTheManagersOverItsConfigurationAndStartsTheLogTimersAfterwards)
 {
-    lifecycle_ = Lifecycle::launch(collaborators());
+    lifecycle_ = ApplicationAssembly::launchLifecycle(collaborators());
     // The timers wait for the main queue: the launch has returned first.
     EXPECT_TRUE(ports_->calls.empty());
     ASSERT_TRUE(lifecycle_->configuration());
@@ -150,7 +151,7 @@ TEST_F(LifecycleManagers, PushManagerIsChosenOnceByTheStoresPersistence)
             asked.push_back(sarvo);
             return made;
         };
-        lifecycle_ = Lifecycle::launch(std::move(given));
+        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(given));
         auto events = testsupport::SystemEventRecorder::install();
 
         EXPECT_EQ(lifecycle_->pushManager(), made);
@@ -170,7 +171,7 @@ TEST_F(LifecycleManagers, PushManagerIsChosenOnceByTheStoresPersistence)
 
 TEST_F(LifecycleManagers, ProductionHookEndsTheRunThroughTheEnvironmentSwitch)
 {
-    lifecycle_ = Lifecycle::launch(collaborators());
+    lifecycle_ = ApplicationAssembly::launchLifecycle(collaborators());
     lifecycle_->cancelAllSequences();
     ASSERT_TRUE(productionHook_);
     productionHook_(EnvironmentType::qa2);
@@ -182,7 +183,7 @@ TEST_F(LifecycleManagers, ProductionHookEndsTheRunThroughTheEnvironmentSwitch)
 
 TEST_F(LifecycleManagers, LocaleChangesAreKeptAndRestartTheWebContent)
 {
-    lifecycle_ = Lifecycle::launch(collaborators());
+    lifecycle_ = ApplicationAssembly::launchLifecycle(collaborators());
     lifecycle_->cancelAllSequences();
     testsupport::drainMainLoop();
     ports_->calls.clear();
@@ -239,7 +240,7 @@ TEST_F(LifecycleManagers, ErrorTextsAreTranslatedByTheLifecyclesTranslations)
 
     auto given = collaborators();
     given.groupContainer = group;
-    lifecycle_ = Lifecycle::launch(std::move(given));
+    lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(given));
     lifecycle_->cancelAllSequences();
     EXPECT_EQ(refusal.userMessage(), "Le magasin est fermé");
     EXPECT_EQ(untranslated.userMessage(), "Busy");

@@ -18,6 +18,7 @@
 #include "app/lifecycle/PermissionProvider.h"
 #include "app/lifecycle/tests/QuietCollaborators.h"
 #include "app/location/RootCertificateManager.h"
+#include "app/program/ApplicationAssembly.h"
 #include "app/server/DeviceFacts.h"
 #include "app/server/QVXEndpointAdapter.h"
 #include "content/backend/NetworkRequestManager.h"
@@ -162,7 +163,7 @@ protected:
     std::shared_ptr<vitrane::app::Lifecycle> launch() { return launch(collaborators()); }
     std::shared_ptr<vitrane::app::Lifecycle> launch(vitrane::app::Lifecycle::Collaborators given)
     {
-        lifecycle_ = vitrane::app::Lifecycle::launch(std::move(given));
+        lifecycle_ = vitrane::app::ApplicationAssembly::launchLifecycle(std::move(given));
         return lifecycle_;
     }
 

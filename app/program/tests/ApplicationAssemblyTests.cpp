@@ -77,7 +77,7 @@ protected:
             return std::make_shared<Configuration>(std::move(settings));
         };
         assembly_->fill(collaborators);
-        lifecycle_ = Lifecycle::launch(std::move(collaborators));
+        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(collaborators));
         // The start-up sequences are not what is tested here.
         lifecycle_->cancelAllSequences();
     }

@@ -99,7 +99,7 @@ protected:
         };
         collaborators.deviceFacts = std::make_shared<const DeviceFacts>(server_tests::testDeviceFacts());
         assembly_->fill(collaborators);
-        lifecycle_ = Lifecycle::launch(std::move(collaborators));
+        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(collaborators));
         lifecycle_->cancelAllSequences();
         ASSERT_TRUE(lifecycle_->session() && lifecycle_->networkManager());
         // A registered device: its secret and identifier.

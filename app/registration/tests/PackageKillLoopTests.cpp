@@ -3,7 +3,7 @@
 // with the program's own swaps: the idle-time one (flipStagedPackage, as ContentController runs it)
 // and, every other round, the registration's (swapStagedPackageIn, as the lifecycle's installation
 // runs it) followed by the installation of video set V1 or V2 (VideoManager). Every round begins
-// with recoverInstalledFolders, the function Lifecycle::launch runs for its folders (the launch
+// with recoverInstalledFolders, the function Lifecycle::prepare runs for its folders (the launch
 // itself needs the display layer and would start its own sequences). The parent kills the child at
 // each fault point in turn (the child kills itself there, told by VITRANE_FAULT_POINT) and at
 // random moments, and, as the next start would, recovers the folders and checks that one whole
