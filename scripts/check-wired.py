@@ -10,6 +10,10 @@ client it serves, or the job it is kept for); a function that drops out of the p
 not on the list fails the check, and so does an entry that no dropped function matches (the
 function was removed or is now called: take it off the list).
 
+The content builder's editing (content/builder, the library content_builder) is not linked into the
+program at all: its functions are no part of the program, so they are neither checked nor listed,
+and the check fails when the program links that library.
+
 Only functions of external linkage defined in those layers count: inline functions and template
 instances (weak, emitted wherever they are used) and file-local functions (the compiler already
 warns of those nothing calls) are left out.
@@ -39,6 +43,9 @@ LIST_FILE = os.path.join(HERE, "unwired-functions.txt")
 PROGRAM = "app/vitrane"
 # The layers whose functions are checked, by the library each is built as.
 CHECKED_LIBRARIES = ("app/libapp", "content/libcontent", "webbridge/libwebbridge")
+# Libraries of those layers' folders that the program must not link: what only the content
+# builder uses lives there, outside the program.
+UNLINKED_LIBRARIES = ("content/libcontent_builder",)
 # The classes the program's wiring runs through (its logs' upload, the content-status checks, the
 # shoppers' events, the documents, the translations and the page windows). An entry names their
 # functions one by one: a "*" in the name of one, or one that spans into them, is an error, so
@@ -78,6 +85,10 @@ def relink(build, directory):
     """Links the program with the checked layers as objects; answers the linker's messages and
     the checked object files."""
     arguments = link_command(build, PROGRAM)
+    for prefix in UNLINKED_LIBRARIES:
+        if any(os.path.basename(a).startswith(os.path.basename(prefix) + ".") for a in arguments):
+            raise SystemExit(f"check-wired: {PROGRAM} links {prefix}, which holds what only the content builder "
+                             "uses; the program must not link it")
     checked_objects = []
     libraries = []
     out = arguments.index("-o")
