@@ -24,8 +24,9 @@ comments. An entry without a reason is an error, and so is one whose name has a 
 a class the program's wiring runs through (WIRING_CLASSES): those are named one by one.
 The functions of content/ and webbridge/ (NAMED_SCOPES) are listed as functions, not classes: an
 entry whose function name is a "*" (every member of a class or namespace, "Package::*") is an
-error, and a "*" in a function's own name stays inside that name (it never reaches over a "::"
-into a class's members: "Pack*" names no function of Package).
+error, so is one with a "*" before the function's own name (it would reach across classes,
+"vitrane::core::*::hash() const"), and a "*" in a function's own name stays inside that name (it
+never reaches over a "::" into a class's members: "Pack*" names no function of Package).
 
 Usage: scripts/check-wired.py <build folder>   (the Debug build, with app/vitrane built)
        scripts/check-wired.py --self-test <build folder>
@@ -207,6 +208,10 @@ def read_list(path):
                                   f"{name[:max(own - 2, 0)]}; content/ and webbridge/ functions are named, not "
                                   f"their classes: {pattern}")
                     continue
+                if any(scope in name for scope in NAMED_SCOPES) and "*" in name[:own]:
+                    errors.append(f"{os.path.relpath(path, ROOT)}:{number}: a \"*\" reaches across classes; "
+                                  f"content/ and webbridge/ functions are named class by class: {pattern}")
+                    continue
             compiled = pattern_regex(pattern)
             entries.append((number, pattern, compiled, reason.strip()))
     return entries, errors
@@ -294,6 +299,7 @@ def self_test(build):
                        "vitrane::core::Package::*  # a whole class\n"
                        "foundation::coding::Coder<vitrane::webbridge::*>::*(*)  # whole classes\n"
                        "vitrane::core::pack*()  # a family of functions\n"
+                       "vitrane::core::*::setTracker()  # across classes\n"
                        "vitrane::core::Pack*  # reaches no member of Package\n")
         entries, errors = read_list(listing)
         unlisted, stale = compare(dropped, entries)
@@ -307,10 +313,11 @@ def self_test(build):
     if [entry[1] for entry in stale] != ["planted::gone()", "vitrane::app::WindowManager::windowWillClose(*)",
                                          "vitrane::core::Pack*"]:
         faults.append(f"stale {[entry[1] for entry in stale]}")
-    if (len(errors) != 5 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
+    if (len(errors) != 6 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
             or "spans vitrane::app::WindowManager" not in errors[2]
             or "every function of vitrane::core::Package;" not in errors[3]
-            or "every function of foundation::coding::Coder<vitrane::webbridge::*>;" not in errors[4]):
+            or "every function of foundation::coding::Coder<vitrane::webbridge::*>;" not in errors[4]
+            or "reaches across classes" not in errors[5]):
         faults.append(f"errors {errors}")
     for fault in faults:
         print("check-wired self-test:", fault)
