@@ -18,8 +18,8 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/PeerRatio.h"
-#include "content/builder/BridgeMessage.h"
-#include "content/builder/SimulatorBridge.h"
+#include "content/mailbox/BridgeMessage.h"
+#include "content/mailbox/SimulatorBridge.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/support/AtomicFile.h"
 

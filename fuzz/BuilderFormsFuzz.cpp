@@ -3,6 +3,8 @@
 // back the same instant; a component or page refusing a form keeps its fields.
 #include <chrono>
 
+#include "content/builder/ComponentRemoteForm.h"
+#include "content/builder/PageRemoteForm.h"
 #include "content/builder/RemoteForms.h"
 #include "content/builder/ServerDateFormatter.h"
 #include "content/components/Component.h"
@@ -29,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto identifier = *foundation::UUID::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
     auto component = Component::make(identifier);
-    if (component->update(text))
+    if (updateFromRemoteForm(*component, text))
         fuzz::check(component->settings->name() == "Untitled Component" && component->contentVersion == 0,
             "a refused component form changes nothing");
     auto page = Page::make(identifier);
-    if (page->update(text))
+    if (updateFromRemoteForm(*page, text))
         fuzz::check(page->settings->name() == "Untitled Page" && page->contentVersion == 0,
             "a refused page form changes nothing");
     return 0;

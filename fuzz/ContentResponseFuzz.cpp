@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/backend/QVXContentResponse.h"
-#include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/builder/StoredContent.h"
 #include "content/dataservices/DataBrowserRecords.h"
 #include "foundation/coding/Decoder.h"
 #include "fuzz/FuzzSupport.h"
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkBrowserRecord<std::vector<DataBrowserProducts::ProductType>>(fuzz::text(data, size));
     auto first = decode<Answer>(fuzz::text(data, size));
     // The stored form is read as the answer is.
-    const auto stored = BindingBrowserService::decodeStoredContent(fuzz::text(data, size), DecodeOptions{});
+    const auto stored = decodeStoredContent(fuzz::text(data, size), DecodeOptions{});
     fuzz::check(stored.isSuccess() == first.isSuccess(), "a stored answer reads as the answer does");
     if (first.isFailure())
         return 0;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(third.isSuccess() && third.value() == second.value(), "a written answer reads back equal");
     fuzz::check(encode(third.value()).value() == rewritten.value(), "encoding again gives the same text");
     // What a package keeps as "data.json" reads back as what was kept.
-    const auto reread = BindingBrowserService::decodeStoredContent(rewritten.value(), DecodeOptions{});
+    const auto reread = decodeStoredContent(rewritten.value(), DecodeOptions{});
     fuzz::check(reread.isSuccess() && reread.value() == second.value(), "a stored answer reads back equal");
     return 0;
 }

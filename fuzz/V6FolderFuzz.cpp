@@ -9,8 +9,8 @@
 
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
-#include "content/storage/ManifestV6.h"
-#include "content/storage/RecordPersistence.h"
+#include "content/builder/ManifestV6.h"
+#include "content/builder/RecordPersistence.h"
 #include "content/support/AppVersionInfo.h"
 #include "fuzz/FuzzSupport.h"
 

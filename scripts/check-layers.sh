@@ -38,7 +38,7 @@ stages=(
   # model < page state < behaviour < factory < views
   "viewengine=engine,device,properties,conditions,style,provider,node,actions,text page,analytics,disclaimers modifiers,layout factory containers,controls,textviews,graphics,media,web,navigation,tile"
   # files < leaf types < server < records < system data < package < its services < providers < features < builder
-  "content=files,support,featureflags,customdata model,timers backend contentdata,records components,pages,dataservices package sealing,storage,archive assets providers complex productcomponents offers,bindingbrowser builder"
+  "content=files,support,featureflags,customdata model,timers,mailbox backend contentdata,records components,pages,dataservices package sealing,storage,archive assets providers complex productcomponents offers,bindingbrowser builder"
   # leaves < ports < session < servers < managers < their users < document < lifecycle < shell <
   # shell's users < settings < program (docs/STAGES-app.md)
   "app=errors,support,configuration,folders,daemon,essentials,localization,location,battery,resources ports session server,signon registration,videos,store,logging bootstrap,updates,analytics document lifecycle shell signkit,preview,planogram settings program,main"

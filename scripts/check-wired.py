@@ -10,6 +10,10 @@ client it serves, or the job it is kept for); a function that drops out of the p
 not on the list fails the check, and so does an entry that no dropped function matches (the
 function was removed or is now called: take it off the list).
 
+The content builder's editing (content/builder, the library content_builder) is not linked into the
+program at all: its functions are no part of the program, so they are neither checked nor listed,
+and the check fails when the program links that library.
+
 Only functions of external linkage defined in those layers count: inline functions and template
 instances (weak, emitted wherever they are used) and file-local functions (the compiler already
 warns of those nothing calls) are left out.
@@ -20,8 +24,9 @@ comments. An entry without a reason is an error, and so is one whose name has a 
 a class the program's wiring runs through (WIRING_CLASSES): those are named one by one.
 The functions of content/ and webbridge/ (NAMED_SCOPES) are listed as functions, not classes: an
 entry whose function name is a "*" (every member of a class or namespace, "Package::*") is an
-error, and a "*" in a function's own name stays inside that name (it never reaches over a "::"
-into a class's members: "Pack*" names no function of Package).
+error, so is one with a "*" before the function's own name (it would reach across classes,
+"vitrane::core::*::hash() const"), and a "*" in a function's own name stays inside that name (it
+never reaches over a "::" into a class's members: "Pack*" names no function of Package).
 
 Usage: scripts/check-wired.py <build folder>   (the Debug build, with app/vitrane built)
        scripts/check-wired.py --self-test <build folder>
@@ -39,6 +44,9 @@ LIST_FILE = os.path.join(HERE, "unwired-functions.txt")
 PROGRAM = "app/vitrane"
 # The layers whose functions are checked, by the library each is built as.
 CHECKED_LIBRARIES = ("app/libapp", "content/libcontent", "webbridge/libwebbridge")
+# Libraries of those layers' folders that the program must not link: what only the content
+# builder uses lives there, outside the program.
+UNLINKED_LIBRARIES = ("content/libcontent_builder",)
 # The classes the program's wiring runs through (its logs' upload, the content-status checks, the
 # shoppers' events, the documents, the translations and the page windows). An entry names their
 # functions one by one: a "*" in the name of one, or one that spans into them, is an error, so
@@ -78,6 +86,10 @@ def relink(build, directory):
     """Links the program with the checked layers as objects; answers the linker's messages and
     the checked object files."""
     arguments = link_command(build, PROGRAM)
+    for prefix in UNLINKED_LIBRARIES:
+        if any(os.path.basename(a).startswith(os.path.basename(prefix) + ".") for a in arguments):
+            raise SystemExit(f"check-wired: {PROGRAM} links {prefix}, which holds what only the content builder "
+                             "uses; the program must not link it")
     checked_objects = []
     libraries = []
     out = arguments.index("-o")
@@ -196,6 +208,10 @@ def read_list(path):
                                   f"{name[:max(own - 2, 0)]}; content/ and webbridge/ functions are named, not "
                                   f"their classes: {pattern}")
                     continue
+                if any(scope in name for scope in NAMED_SCOPES) and "*" in name[:own]:
+                    errors.append(f"{os.path.relpath(path, ROOT)}:{number}: a \"*\" reaches across classes; "
+                                  f"content/ and webbridge/ functions are named class by class: {pattern}")
+                    continue
             compiled = pattern_regex(pattern)
             entries.append((number, pattern, compiled, reason.strip()))
     return entries, errors
@@ -283,6 +299,7 @@ def self_test(build):
                        "vitrane::core::Package::*  # a whole class\n"
                        "foundation::coding::Coder<vitrane::webbridge::*>::*(*)  # whole classes\n"
                        "vitrane::core::pack*()  # a family of functions\n"
+                       "vitrane::core::*::setTracker()  # across classes\n"
                        "vitrane::core::Pack*  # reaches no member of Package\n")
         entries, errors = read_list(listing)
         unlisted, stale = compare(dropped, entries)
@@ -296,10 +313,11 @@ def self_test(build):
     if [entry[1] for entry in stale] != ["planted::gone()", "vitrane::app::WindowManager::windowWillClose(*)",
                                          "vitrane::core::Pack*"]:
         faults.append(f"stale {[entry[1] for entry in stale]}")
-    if (len(errors) != 5 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
+    if (len(errors) != 6 or "noReason" not in errors[0] or "spans vitrane::app::LogUploader" not in errors[1]
             or "spans vitrane::app::WindowManager" not in errors[2]
             or "every function of vitrane::core::Package;" not in errors[3]
-            or "every function of foundation::coding::Coder<vitrane::webbridge::*>;" not in errors[4]):
+            or "every function of foundation::coding::Coder<vitrane::webbridge::*>;" not in errors[4]
+            or "reaches across classes" not in errors[5]):
         faults.append(f"errors {errors}")
     for fault in faults:
         print("check-wired self-test:", fault)

@@ -8,7 +8,7 @@
 #include "app/ports/LifecyclePorts.h"
 #include "app/session/Session.h"
 #include "app/session/SystemInformation.h"
-#include "content/builder/SimulatorBridge.h"
+#include "content/mailbox/SimulatorBridge.h"
 #include "content/package/Package.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueTask.h"

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "content/backend/Country.h"
 #include "content/backend/Endpoint.h"
@@ -293,87 +291,6 @@ void BindingBrowserService::fetchContent(QVXContentRequest request, const std::s
                 self->handleRawContent(
                     package, inspected, result.value(), false, shouldDownloadAssets, true, progress, completion);
             });
-}
-
-QVXContentRequest BindingBrowserService::inspectorRequest(
-    Package& package, std::optional<std::vector<std::string>> filterKeys)
-{
-    const auto& filter = *package.dataInspectorFilter();
-    QVXContentRequest request;
-    request.geo = {filter.filteredCountries().countryCode2L};
-    request.quelm.projectId = package.quelmProjectId();
-    request.quelm.products = {package.quelmProduct()};
-    for (const auto& type : package.contentClassFilters())
-        request.classFilter.push_back(type.name);
-    request.filterKeys = filterKeys.value_or(std::vector<std::string>{});
-    request.accessories = filter.filteredAccessoryMPNs();
-    request.preAnnounced = package.isPreAnnounce();
-    if (request.preAnnounced)
-        request.packageId = package.effectiveIdentifier().uuidString();
-    request.preview = false;
-    return request;
-}
-
-void BindingBrowserService::fetchInspectorContent(const std::shared_ptr<Package>& package,
-    std::optional<std::vector<std::string>> filterKeys, bool shouldDownloadAssets, Progress progress,
-    Completion completion)
-{
-    fetchContent(inspectorRequest(*package, std::move(filterKeys)), package, shouldDownloadAssets, std::move(progress),
-        std::move(completion));
-}
-
-foundation::Result<BindingBrowserService::Responses, foundation::AnyError> BindingBrowserService::decodeStoredContent(
-    std::string_view text, const foundation::coding::DecodeOptions& decoder)
-{
-    auto decoded = foundation::coding::decode<Responses>(text, decoder);
-    if (decoded.isFailure())
-        return foundation::Result<Responses, foundation::AnyError>::failure(decoded.error());
-    return foundation::Result<Responses, foundation::AnyError>::success(std::move(decoded).value());
-}
-
-void BindingBrowserService::loadStoredContent(
-    const std::shared_ptr<Package>& package, Progress progress, Completion completion)
-{
-    // Whoever waits for the completion hears of every outcome.
-    const auto stop = [&](const std::string& reason) {
-        Log::error("Loading stored content: " + reason);
-        callCompletion(completion);
-    };
-    const auto file = package->dataURL();
-    if (!file)
-        return stop("the package has no folder");
-    std::ifstream stream(*file, std::ios::binary);
-    std::ostringstream text;
-    if (!stream || !(text << stream.rdbuf()))
-        return stop("\"" + file->filename().string() + "\" cannot be read");
-    auto decoded = decodeStoredContent(text.str(), *decoder_);
-    if (decoded.isFailure())
-        return stop("\"" + file->filename().string() + "\" does not decode: " + decoded.error().description());
-    handleRawContent(package, package->settings()->countries(), std::move(decoded).value(), false, true, true,
-        std::move(progress), std::move(completion));
-}
-
-// ---- content status
-
-void BindingBrowserService::checkContentStatus(const QVXContentRequest& requestObject, StatusCompletion completion)
-{
-    const auto manager = configuredManager();
-    if (!manager)
-        return completion(std::nullopt);
-    const auto endpoint = Endpoint::productContentStatus(requestObject);
-    if (!endpoint)
-        return completion(std::nullopt);
-    manager->request(*endpoint, networkResponseHandlerQueue(), false, {},
-        [completion = std::move(completion)](const RequestResult& result) {
-            completion(result.isSuccess() ? entityTag(result.value()) : std::nullopt);
-        });
-}
-
-Future<std::optional<std::string>> BindingBrowserService::checkContentStatus(const QVXContentRequest& requestObject)
-{
-    foundation::Promise<std::optional<std::string>> promise;
-    checkContentStatus(requestObject, [promise](std::optional<std::string> tag) { promise.complete(std::move(tag)); });
-    return promise.future();
 }
 
 } // namespace vitrane::core

@@ -77,6 +77,8 @@ public:
         std::shared_ptr<ContentArchiveService> contentArchiveService);
     std::shared_ptr<NetworkRequestManager> networkManager() const;
     std::shared_ptr<ContentArchiveService> contentArchiveService() const;
+    // The manager, or none after the error event that says the service is not configured.
+    std::shared_ptr<NetworkRequestManager> configuredManager() const;
 
     // The entity tag of the last main content per geography and project (package fetches only).
     ContentEntityTagMap& contentEntityTagMap() { return contentEntityTagMap_; }
@@ -111,21 +113,7 @@ public:
     foundation::Future<Done> setActiveContent(QVXContentResponse activeContent);
     foundation::Future<Done> setContentFetched(bool contentFetched);
 
-    // ---- bindings for a browsing interface (main queue)
-    // Setting a list without "United States" puts it first, as a second change.
-    ListBinding countriesToUseBinding();
-    // Its setter does nothing once the service is gone.
-    ListBinding productFamiliesToUseBinding();
-    ListBinding accessoriesToUseBinding();
-    ListBinding quelmProductsToUseBinding();
-
     // ---- queries
-    // For each accessory of the package, in order, the first dictionary of the current locale's
-    // content whose identifier is its part number and whose title is exactly "accessory". Main
-    // queue.
-    static std::vector<ContentDataDictionary> accessoryContentDictionaries(Package& package);
-    // The local archive files recorded for the package, always those of the shared service.
-    static std::optional<std::vector<std::filesystem::path>> contentArchiveURLs(const Package& package);
     std::map<std::string, std::vector<std::filesystem::path>> contentArchives() const;
     // Replaces the list kept under the package identifier's text.
     void recordContentArchives(std::string packageIdentifier, std::vector<std::filesystem::path> urls);
@@ -143,23 +131,8 @@ public:
     // country. contentFetched is cleared on the main queue first.
     void fetchContent(QVXContentRequest request, const std::shared_ptr<Package>& package, bool shouldDownloadAssets,
         Progress progress, Completion completion);
-    // fetchContent with the request of the package's data-inspector filter.
-    void fetchInspectorContent(const std::shared_ptr<Package>& package,
-        std::optional<std::vector<std::string>> filterKeys, bool shouldDownloadAssets, Progress progress,
-        Completion completion);
-    static QVXContentRequest inspectorRequest(Package& package, std::optional<std::vector<std::string>> filterKeys);
-    // Handles the package folder's "data.json" for the settings' countries. When there is none or
-    // it does not read, the reason is logged and the completion called.
-    void loadStoredContent(const std::shared_ptr<Package>& package, Progress progress, Completion completion);
-    static foundation::Result<Responses, foundation::AnyError> decodeStoredContent(
-        std::string_view text, const foundation::coding::DecodeOptions& decoder);
 
     // ---- content status
-    // The server's current entity tag for the request, or none (unconfigured, no endpoint, a
-    // failed request, no tag). The completion runs on the response queue, or at once for the
-    // early exits.
-    void checkContentStatus(const QVXContentRequest& requestObject, StatusCompletion completion);
-    foundation::Future<std::optional<std::string>> checkContentStatus(const QVXContentRequest& requestObject);
     // The "Etag" header of the response, its name compared without regard to case.
     static std::optional<std::string> entityTag(const foundation::network::Response& response);
 
@@ -196,14 +169,11 @@ public:
     foundation::Future<Failure> downloadAccessoryAssets(std::shared_ptr<Package> package);
 
 private:
-    // The manager, or none after the unconfigured event.
-    std::shared_ptr<NetworkRequestManager> configuredManager() const;
     // The main request followed by the recording of its entity tag.
     foundation::Future<ContentResult> fetchAndRecordMainContent(const QVXContentRequest& request,
         const std::shared_ptr<Package>& package, std::shared_ptr<NetworkRequestManager> manager, Progress progress,
         std::shared_ptr<const std::atomic<bool>> cancelled);
     void recordEntityTag(const QVXContentRequest& request, const Responses& responses);
-    ListBinding listBinding(Published<std::vector<std::string>> BindingBrowserService::*list);
 
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<std::filesystem::path>> contentArchives_;

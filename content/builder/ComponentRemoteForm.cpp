@@ -1,4 +1,5 @@
-// The component's side of the builder server's forms.
+#include "content/builder/ComponentRemoteForm.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -18,28 +19,28 @@ namespace {
 constexpr std::int64_t newestComponentFormat = 6;
 } // namespace
 
-std::optional<std::string> Component::encode(std::int64_t userID) const
+std::optional<std::string> encodeRemoteForm(const Component& component, std::int64_t userID)
 {
-    RemoteEncodedData form{.identifier = manifest.identifier,
-        .type = std::string(entityType),
-        .status = std::string(foundation::rawValue(status)),
-        .name = settings->name(),
+    RecordRemoteEncodedData form{.identifier = component.manifest.identifier,
+        .type = std::string(Component::entityType),
+        .status = std::string(foundation::rawValue(component.status)),
+        .name = component.settings->name(),
         .dsId = userID,
-        .quelmDsGroup = quelmDsGroup,
-        .frameworkVersion = manifest.componentVersion,
+        .quelmDsGroup = component.quelmDsGroup,
+        .frameworkVersion = component.manifest.componentVersion,
         .internalProperties = {},
-        .viewLayout = encodedViewData(),
+        .viewLayout = component.encodedViewData(),
         .components = {},
-        .version = contentVersion};
-    for (const auto& component : components)
-        form.components.push_back(component->identifier());
-    return remote::encodedForm(std::move(form), properties());
+        .version = component.contentVersion};
+    for (const auto& nested : component.components)
+        form.components.push_back(nested->identifier());
+    return remote::encodedForm(std::move(form), component.properties());
 }
 
-Component::Failure Component::update(std::string_view data)
+std::optional<foundation::AnyError> updateFromRemoteForm(Component& component, std::string_view data)
 {
-    Log::info("Updating component " + identifierString() + " from remote data.");
-    auto decoded = foundation::coding::decode<RemoteDecodedData>(data, remote::decoding);
+    Log::info("Updating component " + component.identifierString() + " from remote data.");
+    auto decoded = foundation::coding::decode<ComponentRemoteDecodedData>(data, remote::decoding);
     if (decoded.isFailure())
         return ComponentError(ComponentError::Kind::cantDecodeServerData);
     const auto& form = decoded.value();
@@ -47,7 +48,7 @@ Component::Failure Component::update(std::string_view data)
         return ComponentError(ComponentError::Kind::unsupportedVersion);
     // Everything is checked before anything is taken, so a form that fails changes nothing.
     auto internal = remote::internalObject(form.internalProperties);
-    if (form.identifier != manifest.identifier || form.type != entityType)
+    if (form.identifier != component.manifest.identifier || form.type != Component::entityType)
         return ComponentError(ComponentError::Kind::inconsistentData);
     std::shared_ptr<ui::ViewData> tree;
     if (form.viewLayout && !form.viewLayout->empty()) {
@@ -58,35 +59,35 @@ Component::Failure Component::update(std::string_view data)
     }
 
     if (internal) {
-        auto applied = applyInternalProperties(*form.internalProperties);
+        auto applied = component.applyInternalProperties(*form.internalProperties);
         if (applied.isFailure())
             return applied.error();
-        setProperties(std::move(*internal));
+        component.setProperties(std::move(*internal));
     }
-    settings->setName(form.name);
-    settings->created = remote::serverDate(form.creationDate);
-    settings->modified = remote::serverDate(form.lastModifiedDate);
-    isNewerFormatThanServer = form.frameworkVersion < manifest.componentVersion;
-    manifest.componentVersion = static_cast<int>(std::max<std::int64_t>(form.frameworkVersion, INT_MIN));
-    contentVersion = form.version;
-    quelmDsGroup = form.quelmDsGroup;
-    componentIdentifiers = remote::identifiers(form.components);
-    if (auto newStatus = foundation::fromRawValue<Status>(form.status))
-        status = *newStatus;
+    component.settings->setName(form.name);
+    component.settings->created = remote::serverDate(form.creationDate);
+    component.settings->modified = remote::serverDate(form.lastModifiedDate);
+    component.isNewerFormatThanServer = form.frameworkVersion < component.manifest.componentVersion;
+    component.manifest.componentVersion = static_cast<int>(std::max<std::int64_t>(form.frameworkVersion, INT_MIN));
+    component.contentVersion = form.version;
+    component.quelmDsGroup = form.quelmDsGroup;
+    component.componentIdentifiers = remote::identifiers(form.components);
+    if (auto newStatus = foundation::fromRawValue<Component::Status>(form.status))
+        component.status = *newStatus;
     if (tree)
-        setDecodedViewData(std::move(tree));
-    containingPages = remote::identifiers(form.relatedPages.value_or(std::vector<std::string>{}));
-    containingComponents = remote::identifiers(form.relatedComponents.value_or(std::vector<std::string>{}));
-    Log::info("Updated component " + identifierString() + " from remote data.");
+        component.setDecodedViewData(std::move(tree));
+    component.containingPages = remote::identifiers(form.relatedPages.value_or(std::vector<std::string>{}));
+    component.containingComponents = remote::identifiers(form.relatedComponents.value_or(std::vector<std::string>{}));
+    Log::info("Updated component " + component.identifierString() + " from remote data.");
     return std::nullopt;
 }
 
-Component::Failure Component::updateFromSaveResponse(std::string_view data)
+std::optional<foundation::AnyError> updateFromSaveResponse(Component& component, std::string_view data)
 {
     auto answer = foundation::coding::decode<ServerSaveResponse>(data, remote::decoding);
     if (answer.isFailure())
         return ComponentError(ComponentError::Kind::cantDecodeServerData);
-    contentVersion = answer.value().version;
+    component.contentVersion = answer.value().version;
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
-// The package's side of the builder server's forms.
+#include "content/builder/PackageRemoteForm.h"
+
 #include <algorithm>
 
 #include "content/builder/RecordRemoteForms.h"
@@ -17,38 +18,38 @@ namespace {
 constexpr std::int64_t newestPackageFormat = 7;
 } // namespace
 
-std::optional<std::string> Package::encode(std::int64_t userID)
+std::optional<std::string> encodeRemoteForm(Package& package, std::int64_t userID)
 {
-    Log::info("Encoding data for package " + identifierString());
-    RemoteEncodedData form;
-    for (const auto& page : pages())
+    Log::info("Encoding data for package " + package.identifierString());
+    PackageRemoteEncodedData form;
+    for (const auto& page : package.pages())
         form.pages.push_back(page->identifier());
-    const auto& packageSettings = *settings();
+    const auto& packageSettings = *package.settings();
     for (const auto& country : packageSettings.countries())
         form.countries.push_back(country.countryCode2L);
-    auto internal = remote::propertiesText(properties());
+    auto internal = remote::propertiesText(package.properties());
     if (!internal)
         return std::nullopt;
     form.internalProperties = std::move(*internal);
     // Prices are asked for only once the package goes to review.
-    if (status() == Status::review || status() == Status::approved)
-        form.priceProductCodes = productFamilyCodesInUse();
+    if (package.status() == Package::Status::review || package.status() == Package::Status::approved)
+        form.priceProductCodes = package.productFamilyCodesInUse();
     for (const auto& [deviceType, attractLoop] : packageSettings.attractLoopsMap())
         form.deviceTypes[deviceType.code] = attractLoop.value;
-    form.identifier = manifest.identifier;
-    form.type = std::string(typeIdentifier);
-    form.status = std::string(rawValue(status()));
+    form.identifier = package.manifest.identifier;
+    form.type = std::string(Package::typeIdentifier);
+    form.status = std::string(rawValue(package.status()));
     form.name = packageSettings.packageName();
     form.description = packageSettings.description();
     form.packageType = packageSettings.packageType();
     const auto& project = packageSettings.quelmProject();
     form.quelmDsGroup = project ? project->dsGroup().id : 0;
-    form.frameworkVersion = manifest.packageVersion;
+    form.frameworkVersion = package.manifest.packageVersion;
     form.dsId = userID;
     form.targetFamilyDevices = packageSettings.productFamilies();
     form.targetSubFamilyDevices = packageSettings.productSubFamilies();
-    form.version = contentVersion;
-    form.originalPackageId = duplicateOfPackage;
+    form.version = package.contentVersion;
+    form.originalPackageId = package.duplicateOfPackage;
     form = filterTargetDeviceData(std::move(form));
     auto text = foundation::coding::encode(form, remote::encoding);
     if (text.isFailure())
@@ -56,10 +57,10 @@ std::optional<std::string> Package::encode(std::int64_t userID)
     return std::move(text.value());
 }
 
-Package::Failure Package::update(std::string_view data)
+std::optional<foundation::AnyError> updateFromRemoteForm(Package& package, std::string_view data)
 {
-    Log::info("Updating package " + identifierString() + " from remote data.");
-    auto decoded = foundation::coding::decode<RemoteDecodedData>(data, remote::decoding);
+    Log::info("Updating package " + package.identifierString() + " from remote data.");
+    auto decoded = foundation::coding::decode<PackageRemoteDecodedData>(data, remote::decoding);
     if (decoded.isFailure())
         return PackageError::cantDecodeServerData();
     const auto& form = decoded.value();
@@ -67,36 +68,36 @@ Package::Failure Package::update(std::string_view data)
         return PackageError::unsupportedVersion();
     // Everything is checked before anything is taken, so a form that fails changes nothing.
     auto internal = remote::internalObject(form.internalProperties);
-    if (form.identifier != manifest.identifier || form.type != typeIdentifier)
+    if (form.identifier != package.manifest.identifier || form.type != Package::typeIdentifier)
         return PackageError::inconsistentData();
 
     if (internal) {
-        auto applied = readProperties(*form.internalProperties);
+        auto applied = package.readProperties(*form.internalProperties);
         if (applied.isFailure())
             return applied.error();
-        setProperties(std::move(*internal));
+        package.setProperties(std::move(*internal));
     }
-    isNewerFormatThanServer = form.frameworkVersion < manifest.packageVersion;
-    contentVersion = form.version;
+    package.isNewerFormatThanServer = form.frameworkVersion < package.manifest.packageVersion;
+    package.contentVersion = form.version;
     auto identifiers = remote::identifiers(form.pages);
     std::sort(identifiers.begin(), identifiers.end(),
         [](const foundation::UUID& a, const foundation::UUID& b) { return a.uuidString() > b.uuidString(); });
-    pageIdentifiers = std::move(identifiers);
-    assignStatus(packageStatusFromRawValue(form.status).value_or(Status::draft));
-    settings()->setCreated(remote::serverDate(form.creationDate));
-    settings()->setModified(remote::serverDate(form.lastModifiedDate));
-    settings()->setPackageName(form.name);
-    readLocalSettings();
-    Log::info("Updated package " + identifierString() + " from remote data.");
+    package.pageIdentifiers = std::move(identifiers);
+    package.assignStatus(packageStatusFromRawValue(form.status).value_or(Package::Status::draft));
+    package.settings()->setCreated(remote::serverDate(form.creationDate));
+    package.settings()->setModified(remote::serverDate(form.lastModifiedDate));
+    package.settings()->setPackageName(form.name);
+    package.readLocalSettings();
+    Log::info("Updated package " + package.identifierString() + " from remote data.");
     return std::nullopt;
 }
 
-Package::Failure Package::updateFromSaveResponse(std::string_view data)
+std::optional<foundation::AnyError> updateFromSaveResponse(Package& package, std::string_view data)
 {
     auto answer = foundation::coding::decode<ServerSaveResponse>(data, remote::decoding);
     if (answer.isFailure())
         return PackageError::cantDecodeServerData();
-    contentVersion = answer.value().version;
+    package.contentVersion = answer.value().version;
     return std::nullopt;
 }
 

@@ -15,9 +15,6 @@
 namespace vitrane::core {
 
 class Component;
-struct RecordRemoteEncodedData;
-struct ServerSaveResponse;
-struct ComponentRemoteDecodedData;
 struct LocalPersistentComponentData;
 struct LocalPersistentComponentData_v3;
 
@@ -72,19 +69,6 @@ public:
     // keeps the current values.
     Failure readLocalData(const std::filesystem::path& folder) { return readLocalRecord(folder); }
     Failure readLocalDataV3(const std::filesystem::path& folder) { return readLegacyLocalRecord(folder); }
-
-    // ---- the builder server's forms (content/builder/ComponentRemoteForm.cpp)
-    using RemoteEncodedData = RecordRemoteEncodedData;
-    using RemoteDecodedData = ComponentRemoteDecodedData;
-    using ServerSaveResponse = core::ServerSaveResponse;
-    // The form sent to the server, compact; nothing when it cannot be made. Changes nothing.
-    std::optional<std::string> encode(std::int64_t userID) const;
-    // Takes the server's form. The whole form is decoded and checked first (version at most 6,
-    // this component's identifier and type, properties and tree that read): on any failure
-    // nothing changes. ComponentError, or the tree's decoding error.
-    Failure update(std::string_view data);
-    // The save answer's version becomes contentVersion; cantDecodeServerData otherwise.
-    Failure updateFromSaveResponse(std::string_view data);
 
 private:
     friend class FolderRecord<ComponentRecordKind>;

@@ -48,9 +48,6 @@ namespace vitrane::core {
 class ActivityProgress;
 class Component;
 class Page;
-struct PackageRemoteDecodedData;
-struct PackageRemoteEncodedData;
-struct ServerSaveResponse;
 struct LocalPersistentPackageData;
 struct RuntimePreviewSettings;
 
@@ -431,19 +428,6 @@ public:
     // The local data in the server's internal-properties text; none (and an error event when the
     // text is not JSON) when it holds none that decodes.
     static std::optional<LocalPersistentPackageData> localData(std::string_view internalProperties);
-
-    // ---- the builder server's forms (content/builder/PackageRemoteForm.cpp)
-    using RemoteEncodedData = PackageRemoteEncodedData;
-    using RemoteDecodedData = PackageRemoteDecodedData;
-    using ServerSaveResponse = core::ServerSaveResponse;
-    // The form sent to the server (target families filtered), compact; nothing when it cannot be
-    // made. Changes nothing.
-    std::optional<std::string> encode(std::int64_t userID);
-    // Takes the server's form. The whole form is decoded and checked first (version at most 7,
-    // this package's identifier and type, properties that read): on any failure nothing changes.
-    Failure update(std::string_view data);
-    // The save answer's version becomes contentVersion; cantDecodeServerData otherwise.
-    Failure updateFromSaveResponse(std::string_view data);
 
 private:
     // Runs the store's country check for the settings held now and for every later settings

@@ -16,9 +16,6 @@ namespace vitrane::core {
 
 class Component;
 class Page;
-struct RecordRemoteEncodedData;
-struct ServerSaveResponse;
-struct PageRemoteDecodedData;
 struct LocalPersistentPageData;
 struct LocalPersistentPageData_v3;
 
@@ -86,19 +83,6 @@ public:
     Failure readLocalFiles(const std::filesystem::path& folder) { return readLocalRecord(folder); }
     // The version 3 form: the properties file must exist and the tree in the record must decode.
     Failure readLegacyLocalFiles(const std::filesystem::path& folder) { return readLegacyLocalRecord(folder); }
-
-    // ---- the builder server's forms (content/builder/PageRemoteForm.cpp)
-    using RemoteEncodedData = RecordRemoteEncodedData;
-    using RemoteDecodedData = PageRemoteDecodedData;
-    using ServerSaveResponse = core::ServerSaveResponse;
-    // The form sent to the server, compact; nothing when it cannot be made. Changes nothing.
-    std::optional<std::string> encode(std::int64_t userID) const;
-    // Takes the server's form. The whole form is decoded and checked first (version at most 7,
-    // this page's identifier and type, properties that read): on any failure nothing changes.
-    // A new layout replaces the stored tree bytes and drops the decoded tree.
-    Failure update(std::string_view data);
-    // The save answer's version becomes contentVersion; cantDecodeServerData otherwise.
-    Failure updateFromSaveResponse(std::string_view data);
 
 private:
     friend class FolderRecord<PageRecordKind>;

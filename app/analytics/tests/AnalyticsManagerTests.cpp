@@ -7,7 +7,7 @@
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/analytics/tests/AnalyticsTestSupport.h"
 #include "app/localization/LocalizationManager.h"
-#include "content/builder/SimulatorBridge.h"
+#include "content/mailbox/SimulatorBridge.h"
 #include "content/package/Package.h"
 
 using vitrane::app::AnalyticsManager;

@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "content/builder/PackageRemoteForm.h"
 #include "content/builder/RemoteForms.h"
 #include "content/builder/ServerDateFormatter.h"
 #include "content/package/AttractLoop.h"
@@ -55,7 +56,8 @@ TEST(PackageServerForm, TakesTheServersForm)
     auto package = testPackage();
     const auto small = std::string("00000000-0000-0000-0000-00000000000A");
     const auto great = std::string("F0000000-0000-0000-0000-000000000000");
-    ASSERT_FALSE(package->update(packageForm({{"pages", boost::json::array{small, "page one", great}}})));
+    ASSERT_FALSE(
+        updateFromRemoteForm(*package, packageForm({{"pages", boost::json::array{small, "page one", great}}})));
     EXPECT_EQ(package->pageIdentifiers,
         (std::vector<foundation::UUID>{*foundation::UUID::fromString(great), *foundation::UUID::fromString(small)}));
     EXPECT_EQ(package->status(), PackageStatus::review);
@@ -71,8 +73,9 @@ TEST(PackageServerForm, TakesTheServersForm)
 TEST(PackageServerForm, LenientValues)
 {
     auto package = testPackage();
-    ASSERT_FALSE(package->update(packageForm({{"status", "SHIPPED"}, {"name", ""}, {"creationDate", "2024-03-05"},
-        {"internalProperties", "no JSON"}, {"frameworkVersion", 6}})));
+    ASSERT_FALSE(updateFromRemoteForm(*package,
+        packageForm({{"status", "SHIPPED"}, {"name", ""}, {"creationDate", "2024-03-05"},
+            {"internalProperties", "no JSON"}, {"frameworkVersion", 6}})));
     EXPECT_EQ(package->status(), PackageStatus::draft);
     EXPECT_EQ(package->settings()->packageName(), "Untitled Package");
     EXPECT_FALSE(package->settings()->created().has_value());
@@ -91,7 +94,7 @@ TEST(PackageServerForm, RefusedFormsChangeNothing)
     for (const auto& [changes, kind] : cases) {
         SCOPED_TRACE(boost::json::serialize(changes));
         auto package = testPackage();
-        EXPECT_EQ(kindOf(package->update(packageForm(changes))), kind);
+        EXPECT_EQ(kindOf(updateFromRemoteForm(*package, packageForm(changes))), kind);
         EXPECT_TRUE(package->properties().empty());
         EXPECT_EQ(package->status(), PackageStatus::local);
         EXPECT_EQ(package->contentVersion, 0);
@@ -101,10 +104,10 @@ TEST(PackageServerForm, RefusedFormsChangeNothing)
 TEST(PackageServerForm, SaveAnswers)
 {
     auto package = testPackage();
-    EXPECT_FALSE(package->updateFromSaveResponse(R"({"version":12})"));
+    EXPECT_FALSE(updateFromSaveResponse(*package, R"({"version":12})"));
     EXPECT_EQ(package->contentVersion, 12);
     EXPECT_EQ(
-        kindOf(package->updateFromSaveResponse(R"({"repository":"r"})")), PackageError::Kind::cantDecodeServerData);
+        kindOf(updateFromSaveResponse(*package, R"({"repository":"r"})")), PackageError::Kind::cantDecodeServerData);
 }
 
 TEST(PackageServerForm, EncodesADraft)
@@ -115,7 +118,7 @@ TEST(PackageServerForm, EncodesADraft)
     package->settings()->setAttractLoopsMap({{DeviceType{"P", "Phone"}, AttractLoop::deviceType("loop")},
         {DeviceType{"D", "Pad"}, AttractLoop::overrideValue("custom")}});
     package->addPages({Page::make(otherPackage)});
-    auto text = package->encode(77);
+    auto text = encodeRemoteForm(*package, 77);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->find('\n'), std::string::npos);
     const auto json = boost::json::parse(*text).as_object();
@@ -132,7 +135,7 @@ TEST(PackageServerForm, EncodesADraft)
     ASSERT_TRUE(form.isSuccess());
 
     package->duplicateOfPackage = otherPackage;
-    text = package->encode(77);
+    text = encodeRemoteForm(*package, 77);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(boost::json::parse(*text).at("originalPackageId"), boost::json::value(otherPackage.uuidString()));
 }

@@ -5,6 +5,8 @@
 
 #include <boost/json.hpp>
 
+#include "content/builder/ComponentRemoteForm.h"
+#include "content/builder/PageRemoteForm.h"
 #include "content/builder/RemoteForms.h"
 #include "content/components/Component.h"
 #include "content/components/ComponentError.h"
@@ -75,9 +77,10 @@ TEST(ComponentServerForm, TakesEveryFieldOfAnAcceptedForm)
     component->containingPages = {foreignIdentifier};
     const auto first = std::string("AAAAAAAA-0000-0000-0000-000000000001");
     const auto second = std::string("00000000-0000-0000-0000-000000000002");
-    ASSERT_FALSE(component->update(serverForm(componentType,
-        {{"frameworkVersion", 5}, {"components", boost::json::array{first, "not an identifier", second}},
-            {"viewLayout", R"({"identifier":")" + treeIdentifier.uuidString() + R"("})"}})));
+    ASSERT_FALSE(updateFromRemoteForm(*component,
+        serverForm(componentType,
+            {{"frameworkVersion", 5}, {"components", boost::json::array{first, "not an identifier", second}},
+                {"viewLayout", R"({"identifier":")" + treeIdentifier.uuidString() + R"("})"}})));
 
     EXPECT_EQ(component->settings->name(), "Server name");
     EXPECT_EQ(component->settings->created, utc(2024, 3, 5, 13, 7, 9, 123));
@@ -112,7 +115,7 @@ TEST(ComponentServerForm, RefusedFormsChangeNothing)
         SCOPED_TRACE(c.what);
         auto component = Component::make(recordIdentifier);
         const auto before = stateOf(*component);
-        const auto failure = component->update(serverForm(componentType, c.changes));
+        const auto failure = updateFromRemoteForm(*component, serverForm(componentType, c.changes));
         ASSERT_TRUE(failure.has_value());
         if (c.kind)
             EXPECT_EQ(kindOf<ComponentError>(failure), *c.kind);
@@ -128,8 +131,9 @@ TEST(ComponentServerForm, UnreadableDatesStatusesAndPropertiesAreNoErrors)
     auto component = Component::make(recordIdentifier);
     component->settings->created = utc(2020, 1, 1, 0, 0, 0, 0);
     component->status = ComponentStatus::local;
-    ASSERT_FALSE(component->update(serverForm(
-        componentType, {{"creationDate", "2024-03-05"}, {"status", "ARCHIVED"}, {"internalProperties", "[1]"}})));
+    ASSERT_FALSE(updateFromRemoteForm(*component,
+        serverForm(
+            componentType, {{"creationDate", "2024-03-05"}, {"status", "ARCHIVED"}, {"internalProperties", "[1]"}})));
     EXPECT_FALSE(component->settings->created.has_value());
     EXPECT_EQ(component->status, ComponentStatus::local);
     EXPECT_TRUE(component->properties().empty());
@@ -141,7 +145,7 @@ TEST(ComponentServerForm, EncodesCompactWithItsNestedComponents)
     auto component = Component::make(recordIdentifier);
     component->components.push_back(Component::make(foreignIdentifier));
     component->contentVersion = 8;
-    const auto text = component->encode(42);
+    const auto text = encodeRemoteForm(*component, 42);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->find('\n'), std::string::npos);
     auto form = foundation::coding::decode<RecordRemoteEncodedData>(*text);
@@ -159,9 +163,9 @@ TEST(ComponentServerForm, EncodesCompactWithItsNestedComponents)
 TEST(ComponentServerForm, SaveAnswers)
 {
     auto component = Component::make(recordIdentifier);
-    EXPECT_FALSE(component->updateFromSaveResponse(R"({"version":12})"));
+    EXPECT_FALSE(updateFromSaveResponse(*component, R"({"version":12})"));
     EXPECT_EQ(component->contentVersion, 12);
-    EXPECT_EQ(kindOf<ComponentError>(component->updateFromSaveResponse(R"({"repository":"r"})")),
+    EXPECT_EQ(kindOf<ComponentError>(updateFromSaveResponse(*component, R"({"repository":"r"})")),
         RecordErrorKind::cantDecodeServerData);
     EXPECT_EQ(component->contentVersion, 12);
 }
@@ -170,13 +174,13 @@ TEST(PageServerForm, TakesTheFormAndKeepsItsPageVersion)
 {
     auto page = Page::make(recordIdentifier);
     page->manifest.pageVersion = 6;
-    ASSERT_FALSE(page->update(serverForm(pageType, {{"frameworkVersion", 5}, {"status", "DELETED"}})));
+    ASSERT_FALSE(updateFromRemoteForm(*page, serverForm(pageType, {{"frameworkVersion", 5}, {"status", "DELETED"}})));
     EXPECT_TRUE(page->isNewerFormatThanServer);
     EXPECT_EQ(page->manifest.pageVersion, 6);
     EXPECT_EQ(page->status, PageStatus::deleted);
     EXPECT_EQ(page->settings->name(), "Server name");
     EXPECT_EQ(page->settings->created, utc(2024, 3, 5, 13, 7, 9, 123));
-    ASSERT_FALSE(page->update(serverForm(pageType, {{"frameworkVersion", 7}})));
+    ASSERT_FALSE(updateFromRemoteForm(*page, serverForm(pageType, {{"frameworkVersion", 7}})));
 }
 
 TEST(PageServerForm, WithoutInternalPropertiesTheDatesStay)
@@ -185,7 +189,7 @@ TEST(PageServerForm, WithoutInternalPropertiesTheDatesStay)
     const auto kept = utc(2021, 2, 3, 4, 5, 6, 7);
     page->settings->created = kept;
     page->containingPackages = {foreignIdentifier};
-    ASSERT_FALSE(page->update(serverForm(pageType, {{"internalProperties", nullptr}})));
+    ASSERT_FALSE(updateFromRemoteForm(*page, serverForm(pageType, {{"internalProperties", nullptr}})));
     EXPECT_EQ(page->settings->created, kept);
     EXPECT_TRUE(page->containingPackages.empty());
 }
@@ -201,7 +205,7 @@ TEST(PageServerForm, RefusedFormsChangeNothing)
     for (const auto& [changes, kind] : cases) {
         SCOPED_TRACE(boost::json::serialize(changes));
         auto page = Page::make(recordIdentifier);
-        EXPECT_EQ(kindOf<PageError>(page->update(serverForm(pageType, changes))), kind);
+        EXPECT_EQ(kindOf<PageError>(updateFromRemoteForm(*page, serverForm(pageType, changes))), kind);
         EXPECT_EQ(page->settings->name(), "Untitled Page");
         EXPECT_TRUE(page->properties().empty());
     }
@@ -212,27 +216,27 @@ TEST(PageServerForm, ANewLayoutReplacesTheDecodedTree)
     auto page = Page::make(recordIdentifier);
     const auto oldTree = page->decodedViewData();
     const auto layout = R"({"identifier":")" + treeIdentifier.uuidString() + R"("})";
-    ASSERT_FALSE(page->update(serverForm(pageType, {{"viewLayout", layout}})));
+    ASSERT_FALSE(updateFromRemoteForm(*page, serverForm(pageType, {{"viewLayout", layout}})));
     EXPECT_EQ(page->encodedViewData(), layout);
     EXPECT_EQ(page->decodedViewData()->identifier(), treeIdentifier);
     // An empty layout leaves the tree as it was.
-    ASSERT_FALSE(page->update(serverForm(pageType, {{"viewLayout", ""}})));
+    ASSERT_FALSE(updateFromRemoteForm(*page, serverForm(pageType, {{"viewLayout", ""}})));
     EXPECT_EQ(page->encodedViewData(), layout);
 }
 
 TEST(PageServerForm, EncodesAndTakesSaveAnswers)
 {
     auto page = Page::make(recordIdentifier);
-    const auto text = page->encode(7);
+    const auto text = encodeRemoteForm(*page, 7);
     ASSERT_TRUE(text.has_value());
     auto form = foundation::coding::decode<RecordRemoteEncodedData>(*text);
     ASSERT_TRUE(form.isSuccess());
     EXPECT_EQ(form.value().type, pageType);
     EXPECT_EQ(form.value().frameworkVersion, 7);
     EXPECT_EQ(form.value().internalProperties, "{}");
-    EXPECT_FALSE(page->updateFromSaveResponse(R"({"version":12,"repository":"r"})"));
+    EXPECT_FALSE(updateFromSaveResponse(*page, R"({"version":12,"repository":"r"})"));
     EXPECT_EQ(page->contentVersion, 12);
-    EXPECT_EQ(kindOf<PageError>(page->updateFromSaveResponse(R"({"repository":"r"})")),
+    EXPECT_EQ(kindOf<PageError>(updateFromSaveResponse(*page, R"({"repository":"r"})")),
         RecordErrorKind::cantDecodeServerData);
 }
 

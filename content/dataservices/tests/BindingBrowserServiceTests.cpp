@@ -17,6 +17,11 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/builder/BindingBrowserBindings.h"
+#include "content/builder/BindingBrowserQueries.h"
+#include "content/builder/ContentStatusCheck.h"
+#include "content/builder/InspectorContent.h"
+#include "content/builder/StoredContent.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
 #include "content/support/ActivityProgress.h"
@@ -237,7 +242,7 @@ TEST_F(BindingBrowserServiceTest, CountriesBindingKeepsTheUnitedStatesFirst)
         {{"Canada", "United States"}, {"Canada", "United States"}},
         {{"united states"}, {"United States", "united states"}},
     };
-    const auto binding = service_->countriesToUseBinding();
+    const auto binding = countriesToUseBinding(service_);
     for (const auto& c : cases) {
         binding.set(c.set);
         EXPECT_EQ(service_->countriesToUse().get(), c.expected);
@@ -256,17 +261,17 @@ TEST_F(BindingBrowserServiceTest, CountriesBindingKeepsTheUnitedStatesFirst)
 
 TEST_F(BindingBrowserServiceTest, ListBindingsReadAndAssignTheirLists)
 {
-    service_->accessoriesToUseBinding().set({"A"});
-    service_->quelmProductsToUseBinding().set({"Q"});
-    service_->productFamiliesToUseBinding().set({"F"});
+    accessoriesToUseBinding(service_).set({"A"});
+    quelmProductsToUseBinding(service_).set({"Q"});
+    productFamiliesToUseBinding(service_).set({"F"});
     EXPECT_EQ(service_->accessoriesToUse().get(), std::vector<std::string>{"A"});
-    EXPECT_EQ(service_->quelmProductsToUseBinding().get(), std::vector<std::string>{"Q"});
+    EXPECT_EQ(quelmProductsToUseBinding(service_).get(), std::vector<std::string>{"Q"});
     EXPECT_EQ(service_->productFamiliesToUse().get(), std::vector<std::string>{"F"});
 }
 
 TEST_F(BindingBrowserServiceTest, AccessoryDictionariesMatchPartNumberAndExactTitle)
 {
-    EXPECT_TRUE(BindingBrowserService::accessoryContentDictionaries(*package_).empty());
+    EXPECT_TRUE(accessoryContentDictionaries(*package_).empty());
     auto content = std::make_shared<ContentData>();
     const auto dictionary = [](std::string identifier, std::string title) {
         ContentDataDictionary made;
@@ -283,7 +288,7 @@ TEST_F(BindingBrowserServiceTest, AccessoryDictionariesMatchPartNumberAndExactTi
         return made;
     };
     package_->setAccessories({product("C3"), product("B2"), product("A1"), product("Z9")});
-    const auto found = BindingBrowserService::accessoryContentDictionaries(*package_);
+    const auto found = accessoryContentDictionaries(*package_);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].identifier, "C3");
     EXPECT_EQ(found[1].identifier, "A1");
@@ -477,12 +482,13 @@ TEST_F(BindingBrowserServiceTest, ContentStatusReadsTheTagWhateverTheHeaderCase)
     };
     for (const auto& c : std::vector<Case>{{"Etag", "v1"}, {"ETag", "v1"}, {"etag", "v1"}, {"", std::nullopt}}) {
         server_.answer(browserTagPath, "", BrowserAnswer{200, "", c.header, "v1", {}});
-        const auto awaited = service_->checkContentStatus(geoRequest("US")).wait(platform::DispatchTime::inSeconds(10));
+        const auto awaited
+            = checkContentStatus(*service_, geoRequest("US")).wait(platform::DispatchTime::inSeconds(10));
         ASSERT_TRUE(awaited);
         EXPECT_EQ(*awaited, c.expected) << c.header;
         std::optional<std::optional<std::string>> called;
         std::mutex mutex;
-        service_->checkContentStatus(geoRequest("US"), [&](std::optional<std::string> tag) {
+        checkContentStatus(*service_, geoRequest("US"), [&](std::optional<std::string> tag) {
             const std::lock_guard lock(mutex);
             called = tag;
         });
@@ -495,7 +501,7 @@ TEST_F(BindingBrowserServiceTest, ContentStatusReadsTheTagWhateverTheHeaderCase)
     // A failed request gives nothing.
     server_.answer(browserTagPath, "", BrowserAnswer{500, "", "Etag", "v1", {}});
     EXPECT_EQ(
-        *service_->checkContentStatus(geoRequest("US")).wait(platform::DispatchTime::inSeconds(10)), std::nullopt);
+        *checkContentStatus(*service_, geoRequest("US")).wait(platform::DispatchTime::inSeconds(10)), std::nullopt);
 }
 
 TEST_F(BindingBrowserServiceTest, UnconfiguredOperationsReportAndComplete)
@@ -511,10 +517,10 @@ TEST_F(BindingBrowserServiceTest, UnconfiguredOperationsReportAndComplete)
     fresh->fetchContent(geoRequest("US"), package_, false, progress_, contentProbe.completion());
     EXPECT_EQ(*contentProbe.calls, 1);
     std::optional<std::optional<std::string>> status;
-    fresh->checkContentStatus(geoRequest("US"), [&](std::optional<std::string> tag) { status = tag; });
+    checkContentStatus(*fresh, geoRequest("US"), [&](std::optional<std::string> tag) { status = tag; });
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->has_value());
-    EXPECT_FALSE(fresh->checkContentStatus(geoRequest("US")).wait(platform::DispatchTime::inSeconds(1))->has_value());
+    EXPECT_FALSE(checkContentStatus(*fresh, geoRequest("US")).wait(platform::DispatchTime::inSeconds(1))->has_value());
     EXPECT_EQ(events_->count("The Binding Browser Service is not configured."), 4u);
     EXPECT_TRUE(server_.requests().empty());
 }
@@ -565,7 +571,7 @@ TEST_F(BindingBrowserServiceTest, InspectorRequestFollowsTheFilter)
     package_->dataInspectorFilter()->setFilteredCountries(browserCountry("Canada", "CA", "CAN"));
     package_->dataInspectorFilter()->setFilteredAccessoryMPNs({"MPN1"});
     package_->setPreviewPackageID(foundation::UUID::random());
-    auto request = BindingBrowserService::inspectorRequest(*package_, std::vector<std::string>{"k"});
+    auto request = inspectorRequest(*package_, std::vector<std::string>{"k"});
     EXPECT_EQ(request.geo, std::vector<std::string>{"CA"});
     EXPECT_EQ(request.accessories, std::vector<std::string>{"MPN1"});
     EXPECT_EQ(request.filterKeys, std::vector<std::string>{"k"});
@@ -575,7 +581,7 @@ TEST_F(BindingBrowserServiceTest, InspectorRequestFollowsTheFilter)
     answerCountry("CA", "[" + productAnswer("fr_CA", "ca") + "]");
     server_.answer(browserAccessoryPath, "", BrowserAnswer{200, "[" + productAnswer("fr_CA", "acc") + "]", "", "", {}});
     BrowserCompletionProbe probe;
-    service_->fetchInspectorContent(package_, std::nullopt, false, progress_, probe.completion());
+    fetchInspectorContent(*service_, package_, std::nullopt, false, progress_, probe.completion());
     ASSERT_TRUE(until([&] { return *probe.calls == 1; }));
     EXPECT_EQ(service_->contentData().get()->size(), 2u);
 }
@@ -602,7 +608,7 @@ TEST_F(BindingBrowserServiceTest, StoredContentIsHandledAndEveryStopCompletes)
         }
         const auto service = std::make_shared<BindingBrowserService>();
         BrowserCompletionProbe probe;
-        service->loadStoredContent(package, progress_, probe.completion());
+        loadStoredContent(*service, package, progress_, probe.completion());
         ASSERT_TRUE(until([&] { return *probe.calls >= 1; })) << c.name;
         settle();
         EXPECT_EQ(*probe.calls, 1) << c.name;
@@ -684,8 +690,7 @@ TEST_F(BindingBrowserServiceTest, ArchivesAreDownloadedOncePerChecksum)
     EXPECT_EQ(state->completedUnitCount, 1);
     EXPECT_EQ(state->description, "Get Content Archives");
     EXPECT_TRUE(until([&] { return progress_->children().wait(platform::DispatchTime::inSeconds(10))->empty(); }));
-    EXPECT_EQ(
-        BindingBrowserService::contentArchiveURLs(*package_), std::vector<std::filesystem::path>{"/archives/late.zip"});
+    EXPECT_EQ(contentArchiveURLs(*package_), std::vector<std::filesystem::path>{"/archives/late.zip"});
     EXPECT_TRUE(service_->contentFetched().get());
 }
 
@@ -721,22 +726,21 @@ TEST_F(BindingBrowserServiceTest, LocalArchivesKeepTheEarlierEntryOnFailure)
                              browserArchive("b.zip", "https://cdn.example/b", "3"), browserArchive("x.zip", "::", "4")})
                      .has_value());
     const std::vector<std::filesystem::path> found{"/archives/a.zip", "/archives/b.zip"};
-    EXPECT_EQ(BindingBrowserService::contentArchiveURLs(*package_), found);
-    // A second instance answers from the shared one.
-    EXPECT_EQ(std::make_shared<BindingBrowserService>()->contentArchiveURLs(*package_), found);
+    EXPECT_EQ(contentArchiveURLs(*package_), found);
+    // They are the shared service's: another instance records none.
+    EXPECT_TRUE(std::make_shared<BindingBrowserService>()->contentArchives().empty());
 
     archives->failingLocation = "c.zip";
     EXPECT_TRUE(resolve(
         {browserArchive("d.zip", "https://cdn.example/d", "1"), browserArchive("e.zip", "https://cdn.example/e", "2"),
             browserArchive("c.zip", "https://cdn.example/c", "3")})
                     .has_value());
-    EXPECT_EQ(BindingBrowserService::contentArchiveURLs(*package_), found);
+    EXPECT_EQ(contentArchiveURLs(*package_), found);
     // An empty result records nothing; a new one replaces the list.
     EXPECT_FALSE(resolve({browserArchive("missing2.zip", "https://cdn.example/m", "5")}).has_value());
-    EXPECT_EQ(BindingBrowserService::contentArchiveURLs(*package_), found);
+    EXPECT_EQ(contentArchiveURLs(*package_), found);
     EXPECT_FALSE(resolve({browserArchive("f.zip", "https://cdn.example/f", "6")}).has_value());
-    EXPECT_EQ(
-        BindingBrowserService::contentArchiveURLs(*package_), std::vector<std::filesystem::path>{"/archives/f.zip"});
+    EXPECT_EQ(contentArchiveURLs(*package_), std::vector<std::filesystem::path>{"/archives/f.zip"});
     EXPECT_TRUE(BindingBrowserService::shared()->contentArchives().contains(key));
 }
 

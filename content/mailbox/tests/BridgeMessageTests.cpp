@@ -2,8 +2,8 @@
 
 #include <boost/json.hpp>
 
-#include "content/builder/BridgeMessage.h"
 #include "content/files/JSONCoding.h"
+#include "content/mailbox/BridgeMessage.h"
 #include "foundation/coding/Coding.h"
 
 using namespace vitrane::core;

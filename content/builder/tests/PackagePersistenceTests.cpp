@@ -8,14 +8,14 @@
 #include "content/package/Package.h"
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
-#include "content/storage/PackagePersistence.h"
+#include "content/builder/PackagePersistence.h"
 #include "testsupport/TempFolder.h"
 
 using namespace vitrane::core;
 
 namespace {
 
-const auto packageIdentifier = *foundation::UUID::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const auto savedPackageIdentifier = *foundation::UUID::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 const auto lowPage = *foundation::UUID::fromString("0E984725-C51C-4BF4-9960-E1C80E27ABA0");
 const auto highPage = *foundation::UUID::fromString("E0000000-C51C-4BF4-9960-E1C80E27ABA0");
 
@@ -56,7 +56,7 @@ PackagePersistence::Failure readPackage(
 std::shared_ptr<Package> storedPackage()
 {
     auto package = Package::make();
-    package->manifest.identifier = packageIdentifier;
+    package->manifest.identifier = savedPackageIdentifier;
     package->pageIdentifiers = {lowPage, highPage};
     package->productPriceCodes = {"P"};
     package->strings["title"] = "Title";
@@ -90,7 +90,7 @@ TEST(VersionSixPackageFolder, WritesEveryEntryAndReadsThemBack)
 
     auto read = Package::make();
     ASSERT_FALSE(readPackage(*read, folder.path()));
-    EXPECT_EQ(read->identifier(), packageIdentifier);
+    EXPECT_EQ(read->identifier(), savedPackageIdentifier);
     EXPECT_EQ(read->manifest.packageVersion, 6);
     EXPECT_EQ(read->status(), PackageStatus::review);
     EXPECT_EQ(read->pageIdentifiers, (std::vector<foundation::UUID>{highPage, lowPage}));

@@ -9,7 +9,7 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
-#include "content/storage/RecordPersistence.h"
+#include "content/builder/RecordPersistence.h"
 #include "foundation/coding/CodingError.h"
 #include "testsupport/TempFolder.h"
 #include "viewengine/node/ViewData.h"

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "content/builder/SimulatorBridge.h"
 #include "content/files/FolderContentsPublisher.h"
+#include "content/mailbox/SimulatorBridge.h"
 #include "foundation/logging/Configuration.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"

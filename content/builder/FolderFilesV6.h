@@ -2,7 +2,7 @@
 
 // What the version-6 folder writers and readers share: each file JSON (pretty, sorted keys,
 // ISO 8601 dates), written whole through a temporary file; identifier lists greatest text first.
-// Internal to the storage topic's sources.
+// Internal to the version-6 layout's sources.
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "content/builder/BridgeMessage.h"
+#include "content/mailbox/BridgeMessage.h"
 
 #include "content/files/JSONCoding.h"
 #include "foundation/coding/Coding.h"

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "content/builder/BridgeMessage.h"
+#include "content/mailbox/BridgeMessage.h"
 #include "foundation/diagnostics/DiagnosticDescription.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/dispatch/DispatchQueue.h"

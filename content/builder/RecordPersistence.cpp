@@ -1,4 +1,4 @@
-#include "content/storage/RecordPersistence.h"
+#include "content/builder/RecordPersistence.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,8 +14,8 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/SealedTexts.h"
-#include "content/storage/FolderFilesV6.h"
-#include "content/storage/ManifestV6.h"
+#include "content/builder/FolderFilesV6.h"
+#include "content/builder/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"
 #include "viewengine/node/ViewData.h"
 

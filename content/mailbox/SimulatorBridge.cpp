@@ -1,4 +1,4 @@
-#include "content/builder/SimulatorBridge.h"
+#include "content/mailbox/SimulatorBridge.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "content/storage/ManifestV6.h"
+#include "content/builder/ManifestV6.h"
 
 #include "foundation/coding/Coding.h"
 

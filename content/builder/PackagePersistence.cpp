@@ -1,4 +1,4 @@
-#include "content/storage/PackagePersistence.h"
+#include "content/builder/PackagePersistence.h"
 
 #include <algorithm>
 #include <string>
@@ -12,8 +12,8 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/SealedTexts.h"
-#include "content/storage/FolderFilesV6.h"
-#include "content/storage/ManifestV6.h"
+#include "content/builder/FolderFilesV6.h"
+#include "content/builder/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"
 #include "content/support/AttachmentManager.h"
 #include "viewengine/actions/ContentActionStore.h"

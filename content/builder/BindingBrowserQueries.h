@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace vitrane::core {
+
+class Package;
+struct ContentDataDictionary;
+
+// What a data browser reads of a package's bound content through the binding browser.
+
+// For each accessory of the package, in order, the first dictionary of the current locale's content
+// whose identifier is its part number and whose title is exactly "accessory". Main queue.
+std::vector<ContentDataDictionary> accessoryContentDictionaries(Package& package);
+// The local archive files the shared binding browser recorded for the package.
+std::optional<std::vector<std::filesystem::path>> contentArchiveURLs(const Package& package);
+
+} // namespace vitrane::core

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/bindingbrowser/BindingBrowserService.h"
+
+namespace vitrane::core {
+
+// The content a data inspector shows: the request of the package's data-inspector filter (its
+// country and accessories, the package's project and class filters) and its fetch.
+
+QVXContentRequest inspectorRequest(Package& package, std::optional<std::vector<std::string>> filterKeys);
+// The service's fetchContent with the inspector's request.
+void fetchInspectorContent(BindingBrowserService& service, const std::shared_ptr<Package>& package,
+    std::optional<std::vector<std::string>> filterKeys, bool shouldDownloadAssets,
+    BindingBrowserService::Progress progress, BindingBrowserService::Completion completion);
+
+} // namespace vitrane::core
