@@ -22,9 +22,6 @@ namespace vitrane::core {
 struct Country;
 struct QVXContentRequest;
 
-// A builder endpoint asked for a method it does not serve.
-enum class EndpointError { unknownEndpoint };
-
 // One request to the back end's HTTP API, as a plain value: the request manager completes it
 // with the base address and the adapter's common headers, and on failure picks its user error.
 class Endpoint {
@@ -71,23 +68,15 @@ public:
 
     // The catalogue of the back end's endpoints, by family (EndpointCatalogue.h).
     struct Device;
-    struct Authenticate;
-    class Builder;
     struct Stores;
     struct Logs;
 
-    // Product content: "/api/v1/products/content" and its "/tag" status. Nothing when the request
-    // cannot be turned into parameters (no "quelm" object that reads back).
+    // Product content: "/api/v1/products/content". Nothing when the request cannot be turned into
+    // parameters (no "quelm" object that reads back).
     static std::optional<Endpoint> productContent(const QVXContentRequest& request);
-    static std::optional<Endpoint> productContentStatus(const QVXContentRequest& request);
     static Endpoint accessoryContent(std::vector<std::string> geo, std::vector<std::string> accessories);
     // The asset path is sent with a leading "/"; the error text quotes it as given.
     static Endpoint quelmProjectAsset(std::int64_t projectID, const std::string& assetPath);
-    static Endpoint quelmProjects();
-    static Endpoint productHierarchy(const std::string& hierarchy);
-    static Endpoint supportedProducts();
-    static Endpoint allSupportedProducts();
-    static Endpoint zmmDeviceTypes();
 
 private:
     std::string path_;

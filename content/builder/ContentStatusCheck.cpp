@@ -3,6 +3,7 @@
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
+#include "content/builder/ContentStatusEndpoint.h"
 #include "foundation/network/Response.h"
 
 namespace vitrane::core {
@@ -13,7 +14,7 @@ void checkContentStatus(BindingBrowserService& service, const QVXContentRequest&
     const auto manager = service.configuredManager();
     if (!manager)
         return completion(std::nullopt);
-    const auto endpoint = Endpoint::productContentStatus(request);
+    const auto endpoint = productContentStatusEndpoint(request);
     if (!endpoint)
         return completion(std::nullopt);
     manager->request(*endpoint, networkResponseHandlerQueue(), false, {},

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,8 +16,6 @@
 #include "content/dataservices/Experience.h"
 #include "content/dataservices/ProductFamily.h"
 #include "content/dataservices/ServerCountry.h"
-#include "content/dataservices/ServerProducts.h"
-#include "content/dataservices/ServerQuelmProject.h"
 #include "content/dataservices/Store.h"
 #include "content/model/DeviceType.h"
 #include "content/model/Product.h"
@@ -29,16 +29,13 @@ class NetworkRequestManager;
 
 // The application's holder of the back end's reference data: countries, stores per country,
 // projects, product families, package and experience types, experiences, ZMM device types and
-// hero products. Each fetch sends one request and publishes what arrives; nothing is returned to
-// the caller. Answers are handled on the request manager's response queue; the published
-// properties change on the main queue only (read them there), while the lookups and the default
-// store may be read from any thread: they copy out of state kept behind a lock.
+// hero products. The program fetches the countries and stores; the other lists are fetched by the
+// builder's pickers (content/builder/BuilderDataLists.h) and read here. Each fetch sends one
+// request and publishes what arrives; nothing is returned to the caller. Answers are handled on the request manager's
+// response queue; the published properties change on the main queue only (read them there), while the lookups and the
+// default store may be read from any thread: they copy out of state kept behind a lock.
 class SystemDataService : public platform::ObservableObject, public std::enable_shared_from_this<SystemDataService> {
 public:
-    using ServerProducts = core::ServerProducts;
-    using ServerQuelmProject = core::ServerQuelmProject;
-    using ServerZMMDeviceTypes = core::ServerZMMDeviceTypes;
-    using ServerSupportedHeroProduct = core::ServerSupportedHeroProduct;
     using CountryMap = std::unordered_map<Country, std::vector<Store>>;
     using FamilyMap = std::unordered_map<Country, std::vector<ProductFamily>>;
     template <typename T> using Published = platform::Published<T>;
@@ -70,51 +67,38 @@ public:
     const Published<std::vector<Product>>& supportedHeroProducts() const { return supportedHeroProducts_; }
     const Published<std::vector<Product>>& allHeroProducts() const { return allHeroProducts_; }
 
-    // Lookups over the countries of the last country answer, from any thread; texts compared
-    // exactly.
-    std::optional<Country> countryForLocale(const std::string& locale) const;
-    // The two-letter code, or else the three-letter code, tried on each country in turn.
+    // A lookup over the countries of the last country answer, from any thread; texts compared
+    // exactly: the two-letter code, or else the three-letter code, tried on each country in turn.
     std::optional<Country> countryForCode(const std::string& code) const;
-    std::vector<Country> countriesForCodes(const std::vector<std::string>& codes) const;
-    std::optional<Country> countryWithName(const std::string& name) const;
-    std::vector<Country> countriesWithNames(const std::vector<std::string>& names) const;
-    std::vector<std::string> countryNamesForCodes(const std::vector<std::string>& codes) const;
     // The first project of the last project answer with the identifier (the published object).
     std::shared_ptr<QuelmProject> quelmProjectWithID(std::int64_t id) const;
 
     // The countries, then (when they arrive) the stores.
     void fetchCountries();
     void fetchStores();
-    void fetchQuelmProjects();
-    void fetchProductHierarchy(const Country& country);
-    void fetchPackageTypes();
-    void fetchExperienceTypes();
-    void fetchExperiences();
-    void fetchZMMDeviceTypes();
-    void fetchSupportedHeroProducts();
-    void fetchAllHeroProducts();
-    // Every list but the stores, which follow the countries.
-    void fetchAll();
 
-private:
     // The manager, or none after the unconfigured event.
     std::shared_ptr<NetworkRequestManager> configuredManager() const;
-    // Fetches a list of type names and publishes it with a leading "" into the given list.
-    void fetchTypeNames(const Endpoint& endpoint, Published<std::vector<std::string>> SystemDataService::*list);
     // Sends the request and runs the step with what decoded, on the response queue, while the
-    // service lives. The service's own decoder, or the manager's.
+    // service lives. The service's own decoder, or the manager's. Defined in
+    // content/dataservices/SystemDataRequests.h, for the fetches of the builder's lists too.
     template <typename T>
     void send(NetworkRequestManager& manager, const Endpoint& endpoint, bool ownDecoder, bool reportErrors,
         std::function<void(SystemDataService&, std::optional<T>)> step);
     // Runs the change on the main queue while the service lives.
     void publish(std::function<void(SystemDataService&)> change);
+    // Reports a failure as an error event.
+    static void sendError(const std::string& message);
+    // Logs under the operation's own name, as the service's lines have always been filed.
+    static void logInfo(std::string_view operation, const std::string& message, std::source_location where);
+
+private:
+    // The builder's lists (content/builder/BuilderDataLists.h) fetch into the lists below and
+    // read the lookups' state.
+    friend class BuilderDataLists;
 
     void handleCountries(std::optional<std::vector<ServerCountry>> answer);
     void handleStores(std::optional<std::vector<Store>> answer);
-    void handleHierarchy(const Country& country, std::optional<ServerProducts> answer);
-    void handleProjects(std::optional<std::vector<ServerQuelmProject>> answer);
-    void handleHeroProducts(std::optional<std::vector<ServerSupportedHeroProduct>> answer, const char* failure,
-        Published<std::vector<Product>> SystemDataService::*property);
 
     mutable std::mutex mutex_;
     std::shared_ptr<NetworkRequestManager> networkManager_;

@@ -11,12 +11,16 @@
 #include "content/backend/EndpointCatalogue.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/backend/QVXHeader.h"
+#include "content/builder/BuilderEndpoint.h"
+#include "content/builder/BuilderSignOnEndpoints.h"
+#include "content/builder/ContentStatusEndpoint.h"
+#include "content/builder/PickerListEndpoints.h"
 
 using namespace vitrane::core;
 using foundation::network::HTTPMethod;
 using foundation::network::RequestMode;
 using foundation::network::RequestTask;
-using Builder = Endpoint::Builder;
+using Builder = BuilderEndpoint;
 
 namespace {
 
@@ -58,9 +62,9 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
             "An error occurred getting Compare poll"},
         {"inventory", [] { return Endpoint::Device::inventorySelfCheck({"A"}, "en_US", "R1", true, false, "t"); },
             HTTPMethod::POST, "/api/v1/device/inventorySelfCheck", "An unknown error has occurred."},
-        {"sign-on", [] { return Endpoint::Authenticate::authenticate("token", "SN"); }, HTTPMethod::POST,
+        {"sign-on", [] { return BuilderSignOnEndpoints::authenticate("token", "SN"); }, HTTPMethod::POST,
             "/api/v1/authenticate", "An error occurred while authenticating"},
-        {"person", [] { return Endpoint::Authenticate::fetchPerson("p"); }, HTTPMethod::GET,
+        {"person", [] { return BuilderSignOnEndpoints::fetchPerson("p"); }, HTTPMethod::GET,
             "/api/v1/authenticate/person", "An error occurred while fetching person name"},
         {"countries", [] { return Endpoint::Stores::fetchCountries(); }, HTTPMethod::GET, "/api/v1/stores/countries",
             "An error occurred while fetching the list of countries"},
@@ -70,13 +74,13 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
             "/api/v1/logs/syslogs", "An unknown error has occurred."},
         {"accessories", [] { return Endpoint::accessoryContent({"US"}, {"A"}); }, HTTPMethod::POST,
             "/api/v1/products/content/accessories", "An error occurred while fetching the accessory data"},
-        {"projects", [] { return Endpoint::quelmProjects(); }, HTTPMethod::GET, "/api/v1/products/projects",
+        {"projects", [] { return PickerListEndpoints::quelmProjects(); }, HTTPMethod::GET, "/api/v1/products/projects",
             "An error occurred while fetching the list of quelm projects"},
-        {"hierarchy", [] { return Endpoint::productHierarchy("TAVREL"); }, HTTPMethod::GET,
+        {"hierarchy", [] { return PickerListEndpoints::productHierarchy("TAVREL"); }, HTTPMethod::GET,
             "/api/v1/products/hierarchy/TAVREL", "An error occurred while fetching the product hierarchy"},
-        {"supported", [] { return Endpoint::allSupportedProducts(); }, HTTPMethod::GET,
+        {"supported", [] { return PickerListEndpoints::allSupportedProducts(); }, HTTPMethod::GET,
             "/api/v1/products/supported/all", "An error occurred while fetching the list of supported hero products"},
-        {"zmm", [] { return Endpoint::zmmDeviceTypes(); }, HTTPMethod::GET, "/api/v1/zmm/zmm-device-type",
+        {"zmm", [] { return PickerListEndpoints::zmmDeviceTypes(); }, HTTPMethod::GET, "/api/v1/zmm/zmm-device-type",
             "An error occurred while fetching ZMM device types"},
         {"load page", [] { return catalogueMade(Builder::loadPage(catalogueID)); }, HTTPMethod::GET,
             "/api/v1/builder/page/" + catalogueIDText, "An error occurred while loading a Page."},
@@ -109,13 +113,13 @@ TEST(EndpointCatalogue, EveryMakerGivesItsMethodPathAndDefaultError)
         EXPECT_EQ(endpoint.errorDescription(), "");
     }
 
-    const auto signOn = Endpoint::Authenticate::authenticate("token", "SN");
+    const auto signOn = BuilderSignOnEndpoints::authenticate("token", "SN");
     EXPECT_EQ(signOn.requestMode(), RequestMode::authRequest);
     EXPECT_EQ(catalogueParameters(signOn),
         R"({"dsToken":"token","serialNumber":"SN","clientIpAddress":"127.0.0.1","deviceType":"Orvek","deviceLocale":"en_US"})");
     setSignOnClientAddress("10.1.2.3");
     EXPECT_NE(
-        catalogueParameters(Endpoint::Authenticate::authenticate("t", "s")).find(R"("clientIpAddress":"10.1.2.3")"),
+        catalogueParameters(BuilderSignOnEndpoints::authenticate("t", "s")).find(R"("clientIpAddress":"10.1.2.3")"),
         std::string::npos);
     setSignOnClientAddress(std::string(defaultSignOnClientAddress));
     EXPECT_EQ(Endpoint::Device::comparePoll("u").requestMode(), RequestMode::noAuth);
@@ -215,7 +219,7 @@ TEST(EndpointCatalogue, ParametersAreSentAsTheBackEndReadsThem)
 TEST(EndpointCatalogue, ProductContentTakesTheQuelmObjectApart)
 {
     const QVXContentRequest request("id", Country::unitedStates(), 42, "phone", {"Phones"}, {}, {"MPN1"}, false);
-    for (const auto& endpoint : {Endpoint::productContent(request), Endpoint::productContentStatus(request)}) {
+    for (const auto& endpoint : {Endpoint::productContent(request), productContentStatusEndpoint(request)}) {
         ASSERT_TRUE(endpoint);
         const auto* task = endpoint->task().as<RequestTask::RequestParameters>();
         ASSERT_NE(task, nullptr);
@@ -226,14 +230,14 @@ TEST(EndpointCatalogue, ProductContentTakesTheQuelmObjectApart)
         EXPECT_EQ(boost::json::serialize(parameters.at("accessories")), R"(["MPN1"])");
     }
     EXPECT_EQ(Endpoint::productContent(request)->path(), "/api/v1/products/content");
-    EXPECT_EQ(Endpoint::productContentStatus(request)->path(), "/api/v1/products/content/tag");
+    EXPECT_EQ(productContentStatusEndpoint(request)->path(), "/api/v1/products/content/tag");
 }
 
 TEST(EndpointCatalogue, CallerTextsStayOnePathSegment)
 {
-    EXPECT_EQ(Endpoint::productHierarchy("TAVREL/../admin?x=1#y").path(),
+    EXPECT_EQ(PickerListEndpoints::productHierarchy("TAVREL/../admin?x=1#y").path(),
         "/api/v1/products/hierarchy/TAVREL%2F..%2Fadmin%3Fx%3D1%23y");
-    EXPECT_EQ(Endpoint::productHierarchy("..").path(), "/api/v1/products/hierarchy/%2E%2E");
+    EXPECT_EQ(PickerListEndpoints::productHierarchy("..").path(), "/api/v1/products/hierarchy/%2E%2E");
     EXPECT_EQ(catalogueMade(Builder::cancelScheduleByRegion("D 1", "U/S")).path(),
         "/api/v1/builder/deployment/D%201/country/U%2FS/cancel");
     EXPECT_EQ(catalogueMade(Builder::cancelScheduleByStore("../x", "R1?a")).path(),

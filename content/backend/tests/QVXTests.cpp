@@ -15,6 +15,8 @@
 #include "content/backend/QVX.h"
 #include "content/backend/QVXContentRequest.h"
 #include "content/backend/tests/RecordingErrorHandler.h"
+#include "content/builder/BuilderEndpoint.h"
+#include "content/builder/BuilderSignOnEndpoints.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/network/TolvarNetworkError.h"
 
@@ -227,7 +229,7 @@ TEST_F(QVXService, CatalogueHeadersWithLineBreaksNeverLeave)
     server.answer("/api/v1/authenticate/person", "{}");
     server.start();
     const auto manager = NetworkRequestManager::make(std::make_shared<LoopbackAdapter>(server.port), 10);
-    const auto sent = manager->requestAsync(Endpoint::Authenticate::fetchPerson("p1\r\nX-Evil: 1"), nullptr)
+    const auto sent = manager->requestAsync(BuilderSignOnEndpoints::fetchPerson("p1\r\nX-Evil: 1"), nullptr)
                           .wait(platform::DispatchTime::inSeconds(20));
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->isFailure());
@@ -244,7 +246,7 @@ TEST_F(QVXService, ALoadRefusedAsNotFoundReportsThePackageEntry)
     setNetworkErrorHandler(handler);
     const auto manager = NetworkRequestManager::make(std::make_shared<LoopbackAdapter>(server.port), 10);
     const auto sent
-        = manager->requestAsync(Endpoint::Builder::loadPackage(id).value(), networkResponseHandlerQueue(), true, {})
+        = manager->requestAsync(BuilderEndpoint::loadPackage(id).value(), networkResponseHandlerQueue(), true, {})
               .wait(platform::DispatchTime::inSeconds(20));
     setNetworkErrorHandler(nullptr);
     ASSERT_TRUE(sent && sent->isFailure());

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "content/backend/NetworkRequestManager.h"
+#include "content/builder/BuilderDataLists.h"
 #include "content/builder/RemoteForms.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/package/tests/CatalogueServer.h"
@@ -29,7 +30,7 @@ protected:
         const auto& service = SystemDataService::shared();
         service->configure(
             NetworkRequestManager::make(std::make_shared<packagetest::CatalogueAdapter>(server_->baseURL()), 20));
-        service->fetchProductHierarchy(Country::unitedStates());
+        BuilderDataLists(service).fetchProductHierarchy(Country::unitedStates());
         ASSERT_TRUE(testsupport::runMainLoopUntil(
             [&] { return !service->productFamilies()->empty(); }, std::chrono::seconds(20)));
     }

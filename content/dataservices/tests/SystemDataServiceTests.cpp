@@ -13,14 +13,15 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/backend/UserNetworkError.h"
+#include "content/builder/BuilderDataLists.h"
 #include "content/dataservices/SystemDataService.h"
-#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "foundation/coding/Coding.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 using namespace vitrane::core;
 using testsupport::SystemEventRecorder;
@@ -232,14 +233,15 @@ protected:
     std::shared_ptr<RecordingHandler> handler_ = std::make_shared<RecordingHandler>();
     std::shared_ptr<SystemEventRecorder> events_ = SystemEventRecorder::errors();
     std::shared_ptr<SystemDataService> service_ = std::make_shared<SystemDataService>();
+    BuilderDataLists lists_{service_};
 };
 
 TEST_F(SystemDataServiceTest, UnconfiguredFetchesOnlyReport)
 {
     const auto fresh = std::make_shared<SystemDataService>();
-    fresh->fetchExperiences();
+    BuilderDataLists(fresh).fetchExperiences();
     EXPECT_EQ(events_->messages(), std::vector<std::string>{"The System Data Service is unconfigured."});
-    fresh->fetchAll();
+    BuilderDataLists(fresh).fetchAll();
     EXPECT_EQ(events_->count("The System Data Service is unconfigured."), 10u);
     fresh->fetchStores();
     EXPECT_EQ(events_->count("No countries. Fetch the list of countries first."), 0u);
@@ -256,7 +258,7 @@ TEST_F(SystemDataServiceTest, FetchAllSendsNineRequestsAndTheStoresAfterTheCount
     server_.answer(storesPath, "[" + storeAnswer("S039", "Downtown", "US") + "]");
     // The country answer waits until the eight other requests have arrived: none waits for it.
     server_.hold(countriesPath, 8);
-    service_->fetchAll();
+    lists_.fetchAll();
     ASSERT_TRUE(until([&] { return server_.paths().size() == 10 && !service_->stores()->empty(); }));
     EXPECT_TRUE(server_.heldSawOthers());
 
@@ -296,11 +298,11 @@ TEST_F(SystemDataServiceTest, CountriesArePublishedWithTheirNamesAndLookedUp)
     EXPECT_EQ(service_->countryForCode("USA")->countryName, "United States");
     EXPECT_FALSE(service_->countryForCode("us"));
     const auto germany = service_->countryForCode("DE").value();
-    EXPECT_EQ(service_->countriesForCodes({"DE", "XX", "DE"}), (std::vector<Country>{germany, germany}));
-    EXPECT_EQ(service_->countryNamesForCodes({"DE", "XX", "CAN"}), (std::vector<std::string>{"Germany", "Canada"}));
-    EXPECT_EQ(service_->countryForLocale("en_CA")->countryCode2L, "CA");
-    EXPECT_EQ(service_->countryWithName("Germany"), germany);
-    EXPECT_EQ(service_->countriesWithNames({"Nowhere", "Germany"}), std::vector<Country>{germany});
+    EXPECT_EQ(lists_.countriesForCodes({"DE", "XX", "DE"}), (std::vector<Country>{germany, germany}));
+    EXPECT_EQ(lists_.countryNamesForCodes({"DE", "XX", "CAN"}), (std::vector<std::string>{"Germany", "Canada"}));
+    EXPECT_EQ(lists_.countryForLocale("en_CA")->countryCode2L, "CA");
+    EXPECT_EQ(lists_.countryWithName("Germany"), germany);
+    EXPECT_EQ(lists_.countriesWithNames({"Nowhere", "Germany"}), std::vector<Country>{germany});
 
     // A failed answer empties both lists, and without countries no store request is made.
     ASSERT_TRUE(until([&] { return server_.count(storesPath) == 1; }));
@@ -359,7 +361,7 @@ TEST_F(SystemDataServiceTest, HierarchyFillsItsCountryAndTheUnitedStatesLists)
     const auto& us = Country::unitedStates();
     const Country canada{"Canada", "CA", "CAN", std::nullopt, std::nullopt};
 
-    service_->fetchProductHierarchy(us);
+    lists_.fetchProductHierarchy(us);
     ASSERT_TRUE(until([&] { return service_->productFamilyNamesForUS()->size() == 2; }));
     EXPECT_EQ(service_->productFamilyNamesForUS().get(), (std::vector<std::string>{"Phone", "Pad"}));
     EXPECT_EQ(service_->productFamilyDeviceTypesForUS().get(),
@@ -369,13 +371,13 @@ TEST_F(SystemDataServiceTest, HierarchyFillsItsCountryAndTheUnitedStatesLists)
     EXPECT_EQ(families[0].subclasses[0].subclasses.size(), 1u);
     EXPECT_TRUE(families[0].subclasses[1].subclasses.empty());
 
-    service_->fetchProductHierarchy(canada);
+    lists_.fetchProductHierarchy(canada);
     ASSERT_TRUE(until([&] { return service_->productFamilies()->size() == 2; }));
     EXPECT_EQ(service_->productFamilies()->at(canada).at(0).name, "Watch");
     EXPECT_EQ(service_->productFamilyNamesForUS()->size(), 2u);
 
     server_.answer("/api/v1/products/hierarchy/US", R"({"products":[]})");
-    service_->fetchProductHierarchy(us);
+    lists_.fetchProductHierarchy(us);
     ASSERT_TRUE(until([&] { return service_->productFamilyNamesForUS()->empty(); }));
     EXPECT_TRUE(service_->productFamilyDeviceTypesForUS()->empty());
     EXPECT_TRUE(service_->productFamilies()->at(us).empty());
@@ -383,7 +385,7 @@ TEST_F(SystemDataServiceTest, HierarchyFillsItsCountryAndTheUnitedStatesLists)
 
     // A bad answer leaves everything.
     server_.answer("/api/v1/products/hierarchy/CA", R"({"products":[{"title":"class","value":"Watch","code":5}]})");
-    service_->fetchProductHierarchy(canada);
+    lists_.fetchProductHierarchy(canada);
     untilFailed("/api/v1/products/hierarchy/CA");
     EXPECT_EQ(service_->productFamilies()->at(canada).size(), 1u);
 }
@@ -394,7 +396,7 @@ TEST_F(SystemDataServiceTest, ProjectsUniteTheirProductsAndAFailureEmptiesThem)
         R"([{"description":"d","localesWithProducts":{"en_US":["B","A"],"fr_FR":["A","C"]},"id":7,"name":"Spring",)"
         R"("group":{"id":1,"name":"G"},"source":"QUELM"},{"description":"","localesWithProducts":{},"id":7,)"
         R"("name":"Twin","group":{"id":1,"name":"G"},"source":"KYCMS"}])");
-    service_->fetchQuelmProjects();
+    lists_.fetchQuelmProjects();
     ASSERT_TRUE(until([&] { return service_->quelmProjects()->size() == 2; }));
     EXPECT_EQ(service_->quelmProjects()->at(0)->products(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(service_->quelmProjectWithID(7), service_->quelmProjects()->at(0));
@@ -402,7 +404,7 @@ TEST_F(SystemDataServiceTest, ProjectsUniteTheirProductsAndAFailureEmptiesThem)
 
     server_.answer("/api/v1/products/projects",
         R"([{"description":"d","localesWithProducts":{},"id":7,"name":"Spring","source":"QUELM"}])");
-    service_->fetchQuelmProjects();
+    lists_.fetchQuelmProjects();
     ASSERT_TRUE(until([&] { return service_->quelmProjects()->empty(); }));
     EXPECT_EQ(service_->quelmProjectWithID(7), nullptr);
 }
@@ -414,11 +416,11 @@ TEST_F(SystemDataServiceTest, CatalogueListsAndTheirFailures)
     server_.answer("/api/v1/builder/experiences", R"([{"expId":"e","name":"E","leadWithAccessory":true}])");
     server_.answer("/api/v1/zmm/zmm-device-type", R"({"zmmDeviceType":["Phone"]})");
     server_.answer("/api/v1/products/supported", R"([{"title":"Phone"},{"title":"Pad","customClassCode":"C"}])");
-    service_->fetchPackageTypes();
-    service_->fetchExperienceTypes();
-    service_->fetchExperiences();
-    service_->fetchZMMDeviceTypes();
-    service_->fetchSupportedHeroProducts();
+    lists_.fetchPackageTypes();
+    lists_.fetchExperienceTypes();
+    lists_.fetchExperiences();
+    lists_.fetchZMMDeviceTypes();
+    lists_.fetchSupportedHeroProducts();
     ASSERT_TRUE(until([&] {
         return !service_->packageTypes()->empty() && !service_->experienceTypes()->empty()
             && !service_->experiences()->empty() && !service_->availableZMMDeviceTypes()->empty()
@@ -432,8 +434,8 @@ TEST_F(SystemDataServiceTest, CatalogueListsAndTheirFailures)
 
     server_.answer("/api/v1/builder/package/types", R"({"types":[]})");
     server_.answer("/api/v1/zmm/zmm-device-type", R"({"zmm":[]})");
-    service_->fetchPackageTypes();
-    service_->fetchZMMDeviceTypes();
+    lists_.fetchPackageTypes();
+    lists_.fetchZMMDeviceTypes();
     untilFailed("/api/v1/builder/package/types");
     untilFailed("/api/v1/zmm/zmm-device-type");
     EXPECT_EQ(service_->packageTypes()->size(), 3u);
@@ -449,16 +451,16 @@ TEST_F(SystemDataServiceTest, AllHeroFailuresReachTheHandlerOnlyFromTheCutOff)
     server_.answer("/api/v1/products/supported/all", "[]", 500);
     server_.answer("/api/v1/products/supported", "[]", 500);
 
-    service_->fetchAllHeroProducts();
+    lists_.fetchAllHeroProducts();
     ASSERT_TRUE(
         until([&] { return events_->count("Failed to decode all hero products list from server response") == 1; }));
-    service_->fetchSupportedHeroProducts();
+    lists_.fetchSupportedHeroProducts();
     ASSERT_TRUE(until(
         [&] { return events_->count("Failed to decode supported hero products list from server response") == 1; }));
     EXPECT_EQ(handler_->paths(), std::vector<std::string>{"GET: /api/v1/products/supported"});
 
     clock.setNow(sys_days(year(2022) / June / 17));
-    service_->fetchAllHeroProducts();
+    lists_.fetchAllHeroProducts();
     untilFailed("/api/v1/products/supported/all");
     EXPECT_EQ(events_->count("Failed to decode all hero products list from server response"), 2u);
     EXPECT_TRUE(service_->allHeroProducts()->empty());
@@ -488,7 +490,7 @@ TEST_F(SystemDataServiceTest, AnswersPublishOnTheMainThreadWhileOtherThreadsLook
     for (int i = 0; i < 3; ++i) {
         readers.emplace_back([&] {
             while (!done.load()) {
-                const auto found = service_->countriesForCodes({"US", "CA", "DE"});
+                const auto found = lists_.countriesForCodes({"US", "CA", "DE"});
                 EXPECT_TRUE(found.empty() || found.size() == 3);
                 const auto store = Store::defaultStore();
                 EXPECT_TRUE(store.storeNumber.empty() || store.storeName == "Downtown");
@@ -501,7 +503,7 @@ TEST_F(SystemDataServiceTest, AnswersPublishOnTheMainThreadWhileOtherThreadsLook
     constexpr int rounds = 15;
     for (int i = 0; i < rounds; ++i) {
         service_->fetchCountries();
-        service_->fetchQuelmProjects();
+        lists_.fetchQuelmProjects();
     }
     // The first delivery is the subscription's own.
     const bool finished = until([&] { return storeAnswers.load() == rounds + 1; });

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "content/builder/PickerListSteps.h"
 #include "content/dataservices/SystemDataSteps.h"
 #include "foundation/coding/Coding.h"
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "content/backend/NetworkRequestManager.h"
+#include "content/builder/BuilderDataLists.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/model/QuelmProject.h"
@@ -249,7 +250,7 @@ TEST_F(PackageContentUpdateTest, BoundEntriesAndTheFamilyCodesTheyUse)
     const auto& service = SystemDataService::shared();
     service->configure(
         NetworkRequestManager::make(std::make_shared<packagetest::CatalogueAdapter>(server.baseURL()), 20));
-    service->fetchProductHierarchy(Country::unitedStates());
+    BuilderDataLists(service).fetchProductHierarchy(Country::unitedStates());
     ASSERT_TRUE(testsupport::runMainLoopUntil(
         [&] { return !service->productFamilyDeviceTypesForUS()->empty(); }, std::chrono::seconds(20)));
 

@@ -7,6 +7,7 @@
 
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
+#include "content/builder/BuilderDataLists.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/PackageReferenceData.h"
@@ -35,8 +36,8 @@ TEST(PackageSettingsWithTheSystemDataService, FamiliesAndProjectsComeFromTheServ
     });
     const auto& service = SystemDataService::shared();
     service->configure(NetworkRequestManager::make(std::make_shared<CatalogueAdapter>(server.baseURL()), 20));
-    service->fetchProductHierarchy(Country::unitedStates());
-    service->fetchQuelmProjects();
+    BuilderDataLists(service).fetchProductHierarchy(Country::unitedStates());
+    BuilderDataLists(service).fetchQuelmProjects();
     ASSERT_TRUE(testsupport::runMainLoopUntil(
         [&] { return service->quelmProjects()->size() == 1 && !service->productFamilies()->empty(); },
         std::chrono::seconds(20)));
