@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/PickerListRecords.h"
+#include "content/builder/ServerQuelmProject.h"
 #include "content/dataservices/ServerCountry.h"
 #include "content/dataservices/ServerProducts.h"
-#include "content/dataservices/ServerQuelmProject.h"
 #include "content/dataservices/Store.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -2,9 +2,10 @@
 
 #include "content/builder/BuilderEndpoint.h"
 #include "content/builder/PickerListEndpoints.h"
+#include "content/builder/PickerListRecords.h"
 #include "content/builder/PickerListSteps.h"
+#include "content/builder/ServerQuelmProject.h"
 #include "content/dataservices/ServerProducts.h"
-#include "content/dataservices/ServerQuelmProject.h"
 #include "content/dataservices/SystemDataRequests.h"
 #include "content/dataservices/SystemDataSteps.h"
 #include "platform/time/Clock.h"

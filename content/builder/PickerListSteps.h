@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "content/backend/Country.h"
+#include "content/builder/PickerListRecords.h"
+#include "content/builder/ServerQuelmProject.h"
 #include "content/dataservices/ProductFamily.h"
 #include "content/dataservices/ServerProducts.h"
-#include "content/dataservices/ServerQuelmProject.h"
 #include "content/model/DeviceType.h"
 #include "content/model/Product.h"
 #include "content/model/QuelmProject.h"

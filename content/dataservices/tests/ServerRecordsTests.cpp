@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "content/builder/PickerListRecords.h"
+#include "content/builder/ServerQuelmProject.h"
 #include "content/dataservices/ServerProducts.h"
-#include "content/dataservices/ServerQuelmProject.h"
-#include "testsupport/viewengine/SystemEventRecorder.h"
 #include "foundation/coding/Coding.h"
+#include "testsupport/viewengine/SystemEventRecorder.h"
 
 using namespace vitrane::core;
 using foundation::coding::decode;

@@ -1,4 +1,4 @@
-#include "content/dataservices/ServerQuelmProject.h"
+#include "content/builder/ServerQuelmProject.h"
 
 #include "foundation/coding/Coding.h"
 #include "viewengine/engine/SystemEvent.h"
