@@ -5,6 +5,7 @@
 #include "app/lifecycle/Lifecycle.h"
 #include "app/preview/tests/PreviewTestSupport.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
+#include "content/builder/BridgeMessageFile.h"
 #include "content/files/JSONCoding.h"
 #include "content/mailbox/BridgeMessage.h"
 #include "content/model/ContentDataEntry.h"
@@ -38,11 +39,12 @@ protected:
     void send(const BridgeMessage& message)
     {
         lifecycle_->monitorMessages(platform::Notification{"SimulatorBridge.messageReceived",
-            platform::AnyObject::value(vitrane::core::BridgeMessageNotification{message, foundation::UUID::random()}), {}});
+            platform::AnyObject::value(vitrane::core::BridgeMessageNotification{message, foundation::UUID::random()}),
+            {}});
     }
     BridgeMessage sendText(BridgeMessageType type, std::string_view text)
     {
-        auto message = BridgeMessage::withText(type, text);
+        auto message = messageWithText(type, text);
         send(message);
         return message;
     }
@@ -56,7 +58,8 @@ protected:
 
     static vitrane::core::ContentDataEntry entry(const std::string& identifier)
     {
-        return vitrane::core::ContentDataEntry("public.text", "Title", identifier, "Preview text", "local.preview", false);
+        return vitrane::core::ContentDataEntry(
+            "public.text", "Title", identifier, "Preview text", "local.preview", false);
     }
 
     platform::AnyCancellable refreshed_;
@@ -76,7 +79,8 @@ TEST_F(BridgeMessages, ExportRequestsOtherThanScreenOrFullPageAreMessageErrors)
     send(BridgeMessage(BridgeMessageType::exportContent, "not json"));
     EXPECT_EQ(messageErrors(), 2u);
     // Types without a payload never fail.
-    for (const auto type : {BridgeMessageType::displayPage, BridgeMessageType::reply, BridgeMessageType::selectedViewData})
+    for (const auto type :
+        {BridgeMessageType::displayPage, BridgeMessageType::reply, BridgeMessageType::selectedViewData})
         send(BridgeMessage(type, "\xff garbage"));
     EXPECT_EQ(messageErrors(), 2u);
 }
