@@ -100,9 +100,9 @@ void BM_MailboxCheck(benchmark::State& state)
     // The watcher's own check waits an hour: the benchmark starts each check itself.
     const auto bridge = SimulatorBridgeInbox::make(folder, SimulatorBridge::HostApp::scovel, 3600);
     std::atomic<int> announced = 0;
-    auto observation
-        = platform::NotificationCenter::defaultCenter().observe(std::string(SimulatorBridge::messageReceived), {},
-            std::nullopt, [&](const platform::Notification&) { ++announced; });
+    auto observation = platform::NotificationCenter::defaultCenter().observe(
+        std::string(SimulatorBridge::messageReceived), {}, std::nullopt,
+        [&](const platform::Notification&) { ++announced; });
     long long peakGrowth = 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {

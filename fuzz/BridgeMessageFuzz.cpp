@@ -64,10 +64,10 @@ void checkHandled(BridgeMessageType type, bool preview, std::string_view content
     else
         lifecycle.mode().builderPreviewLeft();
     lifecycle.forgetDirectPreview();
-    vitrane::app::BridgeMessageHandler::shared().handleBridgeMessage(
-        lifecycle, BridgeMessage(type, std::string(content)));
+    vitrane::app::BridgeMessageHandler::shared().handleBridgeMessage(lifecycle, BridgeMessage(type, std::string(content)));
     // Its main-queue steps run here, on the thread of the main context.
-    while (g_main_context_iteration(nullptr, FALSE)) { }
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
     if (type == BridgeMessageType::previewPackage) {
         const auto settings = vitrane::core::decodeJSON<vitrane::core::OnDevicePreviewSettings>(content);
         fuzz::check(settings.isSuccess() == lifecycle.lastDirectPreview().has_value(),

@@ -39,8 +39,7 @@ protected:
     void send(const BridgeMessage& message)
     {
         lifecycle_->monitorMessages(platform::Notification{"SimulatorBridge.messageReceived",
-            platform::AnyObject::value(vitrane::core::BridgeMessageNotification{message, foundation::UUID::random()}),
-            {}});
+            platform::AnyObject::value(vitrane::core::BridgeMessageNotification{message, foundation::UUID::random()}), {}});
     }
     BridgeMessage sendText(BridgeMessageType type, std::string_view text)
     {
@@ -58,8 +57,7 @@ protected:
 
     static vitrane::core::ContentDataEntry entry(const std::string& identifier)
     {
-        return vitrane::core::ContentDataEntry(
-            "public.text", "Title", identifier, "Preview text", "local.preview", false);
+        return vitrane::core::ContentDataEntry("public.text", "Title", identifier, "Preview text", "local.preview", false);
     }
 
     platform::AnyCancellable refreshed_;
@@ -79,8 +77,7 @@ TEST_F(BridgeMessages, ExportRequestsOtherThanScreenOrFullPageAreMessageErrors)
     send(BridgeMessage(BridgeMessageType::exportContent, "not json"));
     EXPECT_EQ(messageErrors(), 2u);
     // Types without a payload never fail.
-    for (const auto type :
-        {BridgeMessageType::displayPage, BridgeMessageType::reply, BridgeMessageType::selectedViewData})
+    for (const auto type : {BridgeMessageType::displayPage, BridgeMessageType::reply, BridgeMessageType::selectedViewData})
         send(BridgeMessage(type, "\xff garbage"));
     EXPECT_EQ(messageErrors(), 2u);
 }

@@ -281,10 +281,12 @@ TEST_F(SimulatorBridgeTest, ABurstWithinTheDelayIsOneCheck)
     // the read files are still being removed are checks of their own, with nothing new in them.)
     const auto prefix = "Bridge " + player->identifier().uuidString();
     const auto received = log_.startingWith(prefix + " received message: ");
-    EXPECT_TRUE(std::any_of(received.begin(), received.end(), [&](const std::string& line) {
-        return std::all_of(files.begin(), files.end(),
-            [&](const fs::path& file) { return line.find(file.string()) != std::string::npos; });
-    })) << testing::PrintToString(received);
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(),
+        [&](const std::string& line) {
+            return std::all_of(files.begin(), files.end(),
+                [&](const fs::path& file) { return line.find(file.string()) != std::string::npos; });
+        }))
+        << testing::PrintToString(received);
     std::vector<std::string> processed;
     for (const auto& line : log_.startingWith(prefix + " has new messages to process: ")) {
         if (std::any_of(sent.begin(), sent.end(),
@@ -312,8 +314,7 @@ TEST_F(SimulatorBridgeTest, LargeMessagesAreReadOffTheMainThreadABatchAtATime)
     std::atomic<int> removed = 0;
     player->setRemoveFile([&](int folder, const std::string& name) {
         ++(platform::DispatchQueue::isMainThread() ? removedOnMain : removed);
-        return unlinkat(folder, name.c_str(), 0) == 0 ? std::error_code()
-                                                      : std::error_code(errno, std::system_category());
+        return unlinkat(folder, name.c_str(), 0) == 0 ? std::error_code() : std::error_code(errno, std::system_category());
     });
     // Each message is over half a batch: every batch holds one.
     player->setBatchSize(5000);
