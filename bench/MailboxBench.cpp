@@ -18,8 +18,9 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/PeerRatio.h"
+#include "content/builder/BridgeMessageFile.h"
+#include "content/builder/SimulatorBridgeInbox.h"
 #include "content/mailbox/BridgeMessage.h"
-#include "content/mailbox/SimulatorBridge.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/support/AtomicFile.h"
 
@@ -28,7 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using vitrane::core::BridgeMessage;
 using vitrane::core::BridgeMessageType;
+using vitrane::core::messageFromFileContents;
 using vitrane::core::SimulatorBridge;
+using vitrane::core::SimulatorBridgeInbox;
 
 constexpr int messageCount = 12;
 // A message's content is written in Base64: 45 MiB of it make a 60 MiB file.
@@ -76,7 +79,7 @@ std::vector<fs::path> fillInBox(const fs::path& inBox, std::int64_t& bytes)
     std::vector<fs::path> files;
     for (int i = 0; i < messageCount; ++i) {
         const BridgeMessage message(BridgeMessageType::updateViewData, messageContent());
-        const auto text = message.fileContents();
+        const auto text = messageFileContents(message);
         bytes += static_cast<std::int64_t>(text.size());
         files.push_back(inBox / (message.messageIdentifier.uuidString() + ".json"));
         if (platform::writeFileAtomically(files.back(), text))
@@ -95,7 +98,7 @@ void BM_MailboxCheck(benchmark::State& state)
 {
     const auto folder = benchFolder() / "bridge";
     // The watcher's own check waits an hour: the benchmark starts each check itself.
-    const auto bridge = SimulatorBridge::make(folder, SimulatorBridge::HostApp::scovel, 3600);
+    const auto bridge = SimulatorBridgeInbox::make(folder, SimulatorBridge::HostApp::scovel, 3600);
     std::atomic<int> announced = 0;
     auto observation = platform::NotificationCenter::defaultCenter().observe(
         std::string(SimulatorBridge::messageReceived), {}, std::nullopt,
@@ -138,7 +141,7 @@ void BM_ReadEachFileInALoop(benchmark::State& state)
         for (const auto& file : files) {
             std::ifstream in(file, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-            decoded += BridgeMessage::fromFileContents(bytes).has_value();
+            decoded += messageFromFileContents(bytes).has_value();
             fs::remove(file);
         }
         benchmark::DoNotOptimize(decoded);

@@ -16,6 +16,7 @@
 #include "app/document/SelectedPageFile.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/preview/BridgeMessageHandler.h"
+#include "content/builder/BridgeMessageFile.h"
 #include "content/files/JSONCoding.h"
 #include "content/mailbox/BridgeMessage.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -27,14 +28,15 @@ namespace {
 
 using vitrane::core::BridgeMessage;
 using vitrane::core::BridgeMessageType;
+using vitrane::core::messageFromFileContents;
 
 void checkWritten(const BridgeMessage& message)
 {
-    const auto file = message.fileContents();
-    const auto read = BridgeMessage::fromFileContents(file);
+    const auto file = messageFileContents(message);
+    const auto read = messageFromFileContents(file);
     fuzz::check(read.has_value(), "a written message file reads");
     fuzz::check(*read == message, "a message file reads back equal");
-    fuzz::check(read->fileContents() == file, "writing again gives the same file");
+    fuzz::check(messageFileContents(*read) == file, "writing again gives the same file");
     const auto keys = boost::json::parse(file).as_object().size();
     fuzz::check(keys == (message.replyingToMessageIdentifier ? 4u : 3u), "three keys, four with a reply-to");
 
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto rest = input.rest();
     switch (selector) {
     case '0':
-        if (const auto message = BridgeMessage::fromFileContents(rest))
+        if (const auto message = messageFromFileContents(rest))
             checkWritten(*message);
         break;
     case '1':
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto content = parts.rest();
         const auto replyingTo = pick & 0x80 ? std::optional(foundation::UUID::random()) : std::nullopt;
         checkWritten(BridgeMessage(type, std::string(content), replyingTo));
-        const auto textual = BridgeMessage::withText(type, content, replyingTo);
+        const auto textual = messageWithText(type, content, replyingTo);
         checkWritten(textual);
         const auto decoded = vitrane::core::decodeJSON<std::string>(textual.messageContent);
         fuzz::check(decoded.isSuccess(), "text content is a JSON string");
@@ -116,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const BridgeMessage message(BridgeMessageType::updateRuntimePreviewSettings, written.value());
         checkWritten(message);
         const auto carried = vitrane::core::decodeJSON<vitrane::core::RuntimePreviewSettings>(
-            BridgeMessage::fromFileContents(message.fileContents())->messageContent);
+            messageFromFileContents(messageFileContents(message))->messageContent);
         fuzz::check(carried.isSuccess() && carried.value() == *settings, "the carried settings read back equal");
         break;
     }

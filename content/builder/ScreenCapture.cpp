@@ -8,7 +8,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include "content/files/Workspace.h"
+#include "content/builder/Workspace.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -1,14 +1,8 @@
 #include "content/mailbox/BridgeMessage.h"
 
-#include "content/files/JSONCoding.h"
 #include "foundation/coding/Coding.h"
 
 namespace vitrane::core {
-
-std::string_view description(BridgeMessageType type)
-{
-    return foundation::rawValue(type);
-}
 
 BridgeMessage::BridgeMessage(BridgeMessageType type, std::string content, std::optional<foundation::UUID> replyingTo)
     : messageType(type)
@@ -18,13 +12,6 @@ BridgeMessage::BridgeMessage(BridgeMessageType type, std::string content, std::o
 {
 }
 
-BridgeMessage BridgeMessage::withText(
-    BridgeMessageType type, std::string_view text, std::optional<foundation::UUID> replyingTo)
-{
-    auto encoded = encodeJSON(std::string(text));
-    return BridgeMessage(type, encoded.isSuccess() ? std::move(encoded.value()) : std::string(), replyingTo);
-}
-
 std::string BridgeMessage::description() const
 {
     auto text = "BridgeMessage(." + std::string(foundation::rawValue(messageType)) + ", "
@@ -32,21 +19,6 @@ std::string BridgeMessage::description() const
     if (replyingToMessageIdentifier)
         text += ", replyingTo: " + replyingToMessageIdentifier->uuidString();
     return text;
-}
-
-std::string BridgeMessage::fileContents() const
-{
-    // Bytes, a known raw value and UUIDs always encode.
-    auto encoded = encodeJSON(*this);
-    return encoded.isSuccess() ? std::move(encoded.value()) : std::string();
-}
-
-std::optional<BridgeMessage> BridgeMessage::fromFileContents(std::string_view bytes)
-{
-    auto decoded = decodeJSON<BridgeMessage>(bytes);
-    if (decoded.isFailure())
-        return std::nullopt;
-    return std::move(decoded.value());
 }
 
 const foundation::coding::RecordCoding<BridgeMessage>& BridgeMessage::coding()

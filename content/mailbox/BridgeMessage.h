@@ -51,12 +51,12 @@ constexpr auto rawValues(BridgeMessageType)
         {T::performContentAction, "performContentAction"}, {T::enableVideoPlayback, "enableVideoPlayback"},
         {T::disableVideoPlayback, "disableVideoPlayback"}, {T::selectedViewData, "selectedViewData"}});
 }
-std::string_view description(BridgeMessageType type);
 
 // One message of the mailbox: a kind, opaque content bytes (usually the JSON of a payload) and
 // identities. Its file is the JSON object with "messageContent" as standard Base64,
 // "messageIdentifier" and, only when present, "replyingToMessageIdentifier" (UUIDs written in
-// upper case, read in either case); unknown keys are ignored.
+// upper case, read in either case); unknown keys are ignored. The builder reads and writes the files
+// (content/builder/BridgeMessageFile.h).
 struct BridgeMessage {
     BridgeMessageType messageType = BridgeMessageType::displayPage;
     std::string messageContent;
@@ -68,21 +68,12 @@ struct BridgeMessage {
     // The content as given, under a new random identifier.
     BridgeMessage(
         BridgeMessageType type, std::string content, std::optional<foundation::UUID> replyingTo = std::nullopt);
-    // The content is the text written alone as a JSON string the way message files are written
-    // ("Screen" gives the 8 bytes "\"Screen\""); empty when it cannot be written.
-    static BridgeMessage withText(
-        BridgeMessageType type, std::string_view text, std::optional<foundation::UUID> replyingTo = std::nullopt);
 
     bool operator==(const BridgeMessage&) const = default;
 
     // "BridgeMessage(.<type>, <n> bytes, identifier: <UUID>[, replyingTo: <UUID>]" (no closing
     // parenthesis: the form the other side logs too).
     std::string description() const;
-
-    // The bytes of its message file: pretty-printed, keys sorted.
-    std::string fileContents() const;
-    // A message from a file's bytes; absent when they are not one.
-    static std::optional<BridgeMessage> fromFileContents(std::string_view bytes);
 
     static const foundation::coding::RecordCoding<BridgeMessage>& coding();
 };

@@ -9,11 +9,9 @@
 
 namespace vitrane::core {
 
-class Package;
-struct RuntimePreviewSettings;
-
 // What a demonstration device needs to show a package as a preview: the package, country, store,
-// hero product, accessories and the preview archive it came from.
+// hero product, accessories and the preview archive it came from. The builder makes them from a
+// package (content/builder/PackageOnDevicePreview.h); the player reads them.
 struct OnDevicePreviewSettings {
     foundation::UUID packageID = foundation::UUID::random();
     std::string countryCode2L;
@@ -27,11 +25,6 @@ struct OnDevicePreviewSettings {
     std::vector<std::string> accessories;
     std::optional<std::string> packageName;
     std::optional<std::string> previewArchiveID;
-
-    OnDevicePreviewSettings() = default;
-    // From the package, the builder's selections taking the place of the package's own when given.
-    // Only the preview archive can be none.
-    OnDevicePreviewSettings(const Package& package, const RuntimePreviewSettings* runtimePreviewSettings);
 
     bool operator==(const OnDevicePreviewSettings&) const = default;
 

@@ -292,17 +292,6 @@ public:
     // Makes the named folder in the folder when nothing is there (no parents).
     static Failure ensureSubfolder(std::string_view name, const std::filesystem::path& folder);
 
-    // ---- import preparation and preview file (PackageImport.cpp)
-    // Re-links the project when the system data service knows it, makes the package, its pages
-    // and components drafts of content version 0 and writes the package (no content data); a
-    // failed write is sent as an error system event.
-    foundation::Future<Done> prepareForImport();
-    bool isInEditableStatus() const;
-    bool isInFinalReviewOrApproved() const;
-    // "<UPPER-UUID>.qvpreview" in the workspace's packages folder (made when missing); none, with
-    // an error system event, when it cannot be written.
-    std::optional<std::filesystem::path> writeOnDevicePreviewFile() const;
-
     // ---- content per locale
     // Every locale's content: what needs all of them asks here, which first reads the locales the
     // first lookup left for later (contentData reads only the asked one).

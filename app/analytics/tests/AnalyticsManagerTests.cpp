@@ -7,7 +7,8 @@
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/analytics/tests/AnalyticsTestSupport.h"
 #include "app/localization/LocalizationManager.h"
-#include "content/mailbox/SimulatorBridge.h"
+#include "content/builder/BridgeMessageFile.h"
+#include "content/builder/SimulatorBridgeInbox.h"
 #include "content/package/Package.h"
 
 using vitrane::app::AnalyticsManager;
@@ -145,7 +146,7 @@ TEST_F(AnalyticsManagerTest, WithoutAnAnalyticsLoggerNothingIsWrittenButTheBridg
     ASSERT_FALSE(logManager->analyticsFileAppender());
     auto analytics = AnalyticsManager::make({systemInformation_, logManager});
 
-    lifecycle_->setSimulatorBridge(vitrane::core::SimulatorBridge::make(
+    lifecycle_->setSimulatorBridge(vitrane::core::SimulatorBridgeInbox::make(
         temp_.path() / "bridge", vitrane::core::SimulatorBridge::HostApp::scovel, 0.1));
     analytics->logEvent("touchend", "bridged", AnalyticsManager::Values{{"k", "v"}});
     const auto outBox = lifecycle_->simulatorBridge()->outBox();
@@ -162,7 +163,7 @@ TEST_F(AnalyticsManagerTest, WithoutAnAnalyticsLoggerNothingIsWrittenButTheBridg
         std::chrono::seconds(10)));
     std::ifstream input(sent.front(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    const auto message = vitrane::core::BridgeMessage::fromFileContents(bytes);
+    const auto message = vitrane::core::messageFromFileContents(bytes);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->messageType, vitrane::core::BridgeMessageType::userEventLogged);
     EXPECT_FALSE(message->replyingToMessageIdentifier);

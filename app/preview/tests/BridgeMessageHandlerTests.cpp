@@ -5,6 +5,7 @@
 #include "app/lifecycle/Lifecycle.h"
 #include "app/preview/tests/PreviewTestSupport.h"
 #include "app/shell/LocalContentPreviewContentProvider.h"
+#include "content/builder/BridgeMessageFile.h"
 #include "content/files/JSONCoding.h"
 #include "content/mailbox/BridgeMessage.h"
 #include "content/model/ContentDataEntry.h"
@@ -42,7 +43,7 @@ protected:
     }
     BridgeMessage sendText(BridgeMessageType type, std::string_view text)
     {
-        auto message = BridgeMessage::withText(type, text);
+        auto message = messageWithText(type, text);
         send(message);
         return message;
     }

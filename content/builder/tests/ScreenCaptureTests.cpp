@@ -14,7 +14,7 @@
 
 #include "content/builder/LogItemForBuilder.h"
 #include "content/builder/ScreenCapture.h"
-#include "content/files/Workspace.h"
+#include "content/builder/Workspace.h"
 #include "foundation/utilities/UUID.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/time/Clock.h"

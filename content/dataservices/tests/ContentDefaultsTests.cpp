@@ -14,6 +14,8 @@
 #include "content/backend/QVXContentResponse.h"
 #include "content/backend/UserNetworkError.h"
 #include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/builder/SimulatorBridgeInbox.h"
+#include "content/builder/Workspace.h"
 #include "content/components/Component.h"
 #include "content/components/ComponentManager.h"
 #include "content/components/ComponentManifest.h"
@@ -22,8 +24,6 @@
 #include "content/dataservices/Experience.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/FolderContentsPublisher.h"
-#include "content/files/Workspace.h"
-#include "content/mailbox/SimulatorBridge.h"
 #include "content/model/QuelmProject.h"
 #include "content/package/CustomFontModel.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -460,8 +460,10 @@ const std::vector<DefaultsRow>& defaultsRows()
         {"SimulatorBridge",
             [] {
                 const testsupport::TempFolder folder("defaults-bridge");
-                const auto first = SimulatorBridge::make(folder.path() / "a", SimulatorBridge::HostApp::scovel, 0.1);
-                const auto second = SimulatorBridge::make(folder.path() / "b", SimulatorBridge::HostApp::scovel, 0.1);
+                const auto first
+                    = SimulatorBridgeInbox::make(folder.path() / "a", SimulatorBridge::HostApp::scovel, 0.1);
+                const auto second
+                    = SimulatorBridgeInbox::make(folder.path() / "b", SimulatorBridge::HostApp::scovel, 0.1);
                 EXPECT_NE(first->identifier(), second->identifier());
                 EXPECT_TRUE(first->receivedMessages().empty());
                 EXPECT_EQ(SimulatorBridge::messagesForQVB, "messagesForQVB");

@@ -9,6 +9,7 @@
 
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
+#include "content/builder/PackageOnDevicePreview.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -157,7 +158,7 @@ TEST(OnDevicePreviewSettingsRecord, FromThePackageOrTheRuntimeSelections)
     package->setHeroProducts({{"Phone", "P1", "", "", ""}});
     package->setAccessories({{"Case", "C1", "", "", ""}});
 
-    const OnDevicePreviewSettings own(*package, nullptr);
+    const auto own = onDevicePreviewSettings(*package, nullptr);
     EXPECT_EQ(own.heroProductMPN, "P1");
     EXPECT_EQ(own.heroProductName, "Phone");
     EXPECT_EQ(own.accessories, std::vector<std::string>{"C1"});
@@ -168,7 +169,7 @@ TEST(OnDevicePreviewSettingsRecord, FromThePackageOrTheRuntimeSelections)
     RuntimePreviewSettings selections;
     selections.country = canadaByCodes;
     selections.isLindrel = true;
-    const OnDevicePreviewSettings selected(*package, &selections);
+    const auto selected = onDevicePreviewSettings(*package, &selections);
     EXPECT_EQ(selected.heroProductMPN, "P1");
     EXPECT_EQ(selected.heroProductName, "");
     EXPECT_TRUE(selected.accessories.empty());
@@ -177,12 +178,12 @@ TEST(OnDevicePreviewSettingsRecord, FromThePackageOrTheRuntimeSelections)
 
     // No hero products: the name is written as an empty text; no archive, no key.
     const auto bare = Package::make();
-    const auto text = encodeJSON(OnDevicePreviewSettings(*bare, nullptr)).value();
+    const auto text = encodeJSON(onDevicePreviewSettings(*bare, nullptr)).value();
     EXPECT_NE(text.find("\"heroProductName\" : \"\""), std::string::npos) << text;
     EXPECT_EQ(text.find("previewArchiveID"), std::string::npos);
     const auto read = decodeJSON<OnDevicePreviewSettings>(text);
     ASSERT_TRUE(read.isSuccess());
-    EXPECT_EQ(read.value(), OnDevicePreviewSettings(*bare, nullptr));
+    EXPECT_EQ(read.value(), onDevicePreviewSettings(*bare, nullptr));
 
     auto object = boost::json::parse(text).as_object();
     object["packageID"] = "not a uuid";

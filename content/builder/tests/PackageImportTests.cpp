@@ -5,8 +5,10 @@
 #include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
 
+#include "content/builder/PackageImport.h"
+#include "content/builder/PackageOnDevicePreview.h"
+#include "content/builder/Workspace.h"
 #include "content/components/Component.h"
-#include "content/files/Workspace.h"
 #include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/tests/PackageTestFolder.h"
@@ -44,7 +46,7 @@ TEST(PackageImportTest, AnImportedPackageBecomesADraftOfVersionZero)
     page->addComponent(component);
     package->addPages({page});
 
-    const auto done = package->prepareForImport();
+    const auto done = prepareForImport(*package);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return done.isCompleted(); }));
 
     EXPECT_EQ(package->settings()->quelmProject(), project);
@@ -70,7 +72,7 @@ TEST(PackageImportTest, AFailedWriteIsSentAsAnErrorEvent)
     const auto package = Package::make();
     writeText(temporary.path() / "file", "not a folder");
     package->url = temporary.path() / "file";
-    const auto done = package->prepareForImport();
+    const auto done = prepareForImport(*package);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return done.isCompleted(); }));
     ASSERT_EQ(events.events().size(), 1U);
     EXPECT_EQ(events.events()[0].message.rfind("Error preparing to import package: ", 0), 0U);
@@ -95,8 +97,8 @@ TEST(PackageImportTest, StatusClasses)
     for (const auto& [status, editable, finalReviewOrApproved] : cases) {
         Package package;
         package.assignStatus(status);
-        EXPECT_EQ(package.isInEditableStatus(), editable) << rawValue(status);
-        EXPECT_EQ(package.isInFinalReviewOrApproved(), finalReviewOrApproved) << rawValue(status);
+        EXPECT_EQ(isInEditableStatus(package), editable) << rawValue(status);
+        EXPECT_EQ(isInFinalReviewOrApproved(package), finalReviewOrApproved) << rawValue(status);
     }
 }
 
@@ -124,7 +126,7 @@ TEST_F(PackagePreviewFileTest, TheFileIsNamedByTheIdentifierAndHoldsTheRecord)
     ASSERT_EQ(packages.string().rfind(temporary_.path().string(), 0), 0U);
     // The folder is made when missing.
     fs::remove_all(packages);
-    const auto written = package.writeOnDevicePreviewFile();
+    const auto written = writeOnDevicePreviewFile(package);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, packages / "0A1B2C3D-0000-4000-8000-00000000000A.qvpreview");
     const auto text = readText(*written);
@@ -139,7 +141,7 @@ TEST_F(PackagePreviewFileTest, TheFileIsNamedByTheIdentifierAndHoldsTheRecord)
     EXPECT_LT(text.find("\"packageName\""), text.find("\"storeNumber\""));
 
     package.settings()->setPackageName("Renamed");
-    ASSERT_TRUE(package.writeOnDevicePreviewFile());
+    ASSERT_TRUE(writeOnDevicePreviewFile(package));
     EXPECT_EQ(boost::json::parse(readText(*written)).at("packageName").as_string(), "Renamed");
 }
 
@@ -150,7 +152,7 @@ TEST_F(PackagePreviewFileTest, AFileThatCannotBeWrittenGivesNoURLAndOneErrorEven
     Workspace::shared().setURL(temporary_.path() / "blocked");
     const RecordedEvents events;
     Package package;
-    EXPECT_FALSE(package.writeOnDevicePreviewFile());
+    EXPECT_FALSE(writeOnDevicePreviewFile(package));
     EXPECT_EQ(events.events().size(), 1U);
 }
 

@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "content/builder/BridgeMessageFile.h"
+#include "content/builder/SimulatorBridgeInbox.h"
 #include "content/files/FolderContentsPublisher.h"
-#include "content/mailbox/SimulatorBridge.h"
 #include "foundation/logging/Configuration.h"
 #include "foundation/logging/EntryListAppender.h"
 #include "foundation/logging/Log.h"
@@ -96,9 +97,9 @@ protected:
     fs::path playerInBox() const { return bridgeFolder() / "messagesForScovel"; }
     fs::path builderInBox() const { return bridgeFolder() / "messagesForQVB"; }
 
-    std::shared_ptr<SimulatorBridge> makeBridge(SimulatorBridge::HostApp host, const fs::path& folder = {})
+    std::shared_ptr<SimulatorBridgeInbox> makeBridge(SimulatorBridge::HostApp host, const fs::path& folder = {})
     {
-        return SimulatorBridge::make(folder.empty() ? bridgeFolder() : folder, host, delay);
+        return SimulatorBridgeInbox::make(folder.empty() ? bridgeFolder() : folder, host, delay);
     }
 
     // Runs the main loop, moving the clock on by the delay each turn, until the condition holds.
@@ -132,7 +133,7 @@ protected:
             bool first = true;
             std::vector<std::set<fs::path>> seen;
         };
-        explicit ListingWatch(const SimulatorBridge& bridge)
+        explicit ListingWatch(const SimulatorBridgeInbox& bridge)
             : subscription(bridge.folderPublisher()->folderContentsPublisher().sink(
                 [state = state](const std::vector<fs::path>& listing) {
                     std::lock_guard lock(state->mutex);
@@ -193,7 +194,7 @@ TEST_F(SimulatorBridgeTest, FoldersFollowTheHostAndAreTheOwnersOnly)
     fs::create_directories(temp_.path() / "a b%" / "packages");
     fs::permissions(temp_.path() / "a b%" / "packages", fs::perms(0755));
     fs::permissions(temp_.path() / "a b%", fs::perms(0755));
-    const auto spaced = SimulatorBridge::make(temp_.path() / "a b%", SimulatorBridge::HostApp::scovel, delay);
+    const auto spaced = SimulatorBridgeInbox::make(temp_.path() / "a b%", SimulatorBridge::HostApp::scovel, delay);
     EXPECT_EQ(modeOf(temp_.path() / "a b%" / "packages"), 0700u);
     EXPECT_EQ(modeOf(temp_.path() / "a b%"), 0755u);
     const auto base = temp_.path().string() + "/a%20b%25";
@@ -208,7 +209,7 @@ TEST_F(SimulatorBridgeTest, MessagesTravelBothWaysAndTheirFilesGoOnceRead)
     const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
     const auto builder = makeBridge(SimulatorBridge::HostApp::vitraneBuilder);
 
-    const auto toBuilder = BridgeMessage::withText(BridgeMessageType::userEventLogged, "event");
+    const auto toBuilder = messageWithText(BridgeMessageType::userEventLogged, "event");
     player->send(toBuilder);
     const auto file = builderInBox() / messageFile(toBuilder);
     // The file is written on the queue; the delay has not passed, so it waits to be read.
@@ -242,7 +243,7 @@ TEST_F(SimulatorBridgeTest, WaitingFilesAreReadOnceTheDelayHasPassed)
 {
     fs::create_directories(playerInBox());
     const BridgeMessage waiting(BridgeMessageType::resetIdleTimer, "");
-    writeText(playerInBox() / messageFile(waiting), waiting.fileContents());
+    writeText(playerInBox() / messageFile(waiting), messageFileContents(waiting));
 
     const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
     testsupport::drainMainLoop();
@@ -268,7 +269,7 @@ TEST_F(SimulatorBridgeTest, ABurstWithinTheDelayIsOneCheck)
     for (int i = 0; i < 3; ++i) {
         sent.emplace_back(BridgeMessageType::updateViewData, "{}");
         files.insert(playerInBox() / messageFile(sent.back()));
-        writeText(playerInBox() / messageFile(sent.back()), sent.back().fileContents());
+        writeText(playerInBox() / messageFile(sent.back()), messageFileContents(sent.back()));
     }
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return listings.saw(files); }));
     // The check that reads all three announces them in the same turn of the loop.
@@ -324,7 +325,7 @@ TEST_F(SimulatorBridgeTest, LargeMessagesAreReadOffTheMainThreadABatchAtATime)
     for (int i = 0; i < 3; ++i) {
         sent.emplace_back(BridgeMessageType::updateViewData, R"({"padding":")" + std::string(3000, 'x') + "\"}");
         files.insert(playerInBox() / messageFile(sent.back()));
-        writeText(playerInBox() / messageFile(sent.back()), sent.back().fileContents());
+        writeText(playerInBox() / messageFile(sent.back()), messageFileContents(sent.back()));
     }
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return listings.saw(files); }));
     ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 3; }));
@@ -353,7 +354,7 @@ TEST_F(SimulatorBridgeTest, LargeMessagesAreReadOffTheMainThreadABatchAtATime)
 TEST_F(SimulatorBridgeTest, WhatIsNotAMessageIsSkippedLeftAndNeverReadAgain)
 {
     fs::create_directories(playerInBox());
-    const auto valid = [](BridgeMessageType type) { return BridgeMessage(type, "").fileContents(); };
+    const auto valid = [](BridgeMessageType type) { return messageFileContents(BridgeMessage(type, "")); };
     const auto outside = temp_.path() / "outside.json";
     writeText(outside, valid(BridgeMessageType::loadPackage));
     auto text = valid(BridgeMessageType::displayPage);
@@ -364,7 +365,7 @@ TEST_F(SimulatorBridgeTest, WhatIsNotAMessageIsSkippedLeftAndNeverReadAgain)
         {"base64.json",
             R"({"messageType":"reply","messageContent":"e","messageIdentifier":")"
                 + foundation::UUID::random().uuidString() + "\"}"},
-        {"large.json", BridgeMessage(BridgeMessageType::reply, std::string(400, 'x')).fileContents()},
+        {"large.json", messageFileContents(BridgeMessage(BridgeMessageType::reply, std::string(400, 'x')))},
         {".hidden.json", valid(BridgeMessageType::resetIdleTimer)},
         {foundation::UUID::random().uuidString() + ".json.tmp-Ab12Cd", valid(BridgeMessageType::resetIdleTimer)},
     };
@@ -388,7 +389,7 @@ TEST_F(SimulatorBridgeTest, WhatIsNotAMessageIsSkippedLeftAndNeverReadAgain)
     // A taken name is not read again, even once it holds a message.
     writeText(playerInBox() / "junk.txt", valid(BridgeMessageType::resetIdleTimer));
     const BridgeMessage later(BridgeMessageType::enableScreenSavers, "");
-    writeText(playerInBox() / messageFile(later), later.fileContents());
+    writeText(playerInBox() / messageFile(later), messageFileContents(later));
     ASSERT_TRUE(pumpUntil([&] { return !announced_.empty(); }));
     settle();
     ASSERT_EQ(announced_.size(), 1u);
@@ -409,7 +410,7 @@ TEST_F(SimulatorBridgeTest, RepliesRunTheirHandlerOnceAndAreNeverAnnounced)
 
     std::vector<BridgeMessage> playerReplies;
     std::vector<BridgeMessage> elsewhereReplies;
-    const auto question = BridgeMessage::withText(BridgeMessageType::userEventLogged, "q");
+    const auto question = messageWithText(BridgeMessageType::userEventLogged, "q");
     player->send(question, [&](const BridgeMessage& reply) { playerReplies.push_back(reply); });
     const BridgeMessage other(BridgeMessageType::loadPackage, "");
     elsewhere->send(other, [&](const BridgeMessage& reply) { elsewhereReplies.push_back(reply); });
@@ -450,7 +451,7 @@ TEST_F(SimulatorBridgeTest, ASendIntoAMissingOutboxTriesThreeTimes)
 {
     const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
     fs::remove(player->outBox());
-    const auto message = BridgeMessage::withText(BridgeMessageType::performContentAction, "{}");
+    const auto message = messageWithText(BridgeMessageType::performContentAction, "{}");
     bool answered = false;
     player->send(message, [&](const BridgeMessage&) { answered = true; });
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return events().size() == 3; }));
@@ -471,7 +472,7 @@ TEST_F(SimulatorBridgeTest, AFailedDeleteIsReportedAndTheMessageDelivered)
     const auto player = makeBridge(SimulatorBridge::HostApp::scovel);
     player->setRemoveFile([](int, const std::string&) { return std::error_code(EBUSY, std::system_category()); });
     const BridgeMessage message(BridgeMessageType::simulatorBecameActive, "");
-    writeText(playerInBox() / messageFile(message), message.fileContents());
+    writeText(playerInBox() / messageFile(message), messageFileContents(message));
     ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 1; }));
     EXPECT_EQ(announced_[0].message, message);
     EXPECT_EQ(events(),
@@ -480,7 +481,7 @@ TEST_F(SimulatorBridgeTest, AFailedDeleteIsReportedAndTheMessageDelivered)
     EXPECT_TRUE(fs::exists(playerInBox() / messageFile(message)));
 
     const BridgeMessage next(BridgeMessageType::simulatorBecameInactive, "");
-    writeText(playerInBox() / messageFile(next), next.fileContents());
+    writeText(playerInBox() / messageFile(next), messageFileContents(next));
     ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 2; }));
     settle();
     ASSERT_EQ(announced_.size(), 2u);
@@ -497,7 +498,7 @@ TEST_F(SimulatorBridgeTest, AFailedFolderStopsTheRestAndTheInboxIsStillRead)
             "Error creating directory: " + (bridgeFolder() / "packages").string() + " is not a folder of this user"});
     EXPECT_FALSE(fs::exists(bridgeFolder() / "messageData"));
     const BridgeMessage message(BridgeMessageType::resetIdleTimer, "");
-    writeText(playerInBox() / messageFile(message), message.fileContents());
+    writeText(playerInBox() / messageFile(message), messageFileContents(message));
     ASSERT_TRUE(pumpUntil([&] { return announced_.size() == 1; }));
 }
 
@@ -530,7 +531,7 @@ TEST_F(SimulatorBridgeTest, FoldersOfOthersAndLinkedInboxesAreRefused)
         const auto refused = test.prepare(bridgeRoot);
         const BridgeMessage message(BridgeMessageType::loadPackage, "");
         const auto file = bridgeRoot / "messagesForScovel" / messageFile(message);
-        writeText(file, message.fileContents());
+        writeText(file, messageFileContents(message));
         const auto before = events().size();
 
         const auto player = makeBridge(SimulatorBridge::HostApp::scovel, bridgeRoot);

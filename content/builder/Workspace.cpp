@@ -1,4 +1,4 @@
-#include "content/files/Workspace.h"
+#include "content/builder/Workspace.h"
 
 #include <cstdlib>
 #include <string>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/files/Workspace.h"
+#include "content/builder/Workspace.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/identity/AppIdentity.h"
 #include "testsupport/TempFolder.h"

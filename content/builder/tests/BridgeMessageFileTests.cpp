@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "content/builder/BridgeMessageFile.h"
 #include "content/files/JSONCoding.h"
 #include "content/mailbox/BridgeMessage.h"
 #include "foundation/coding/Coding.h"
@@ -54,7 +55,7 @@ TEST(BridgeMessage, FilesAreWrittenPrettyWithSortedKeysAndReadBackEqual)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto text = test.message.fileContents();
+        const auto text = messageFileContents(test.message);
         EXPECT_NE(text.find('\n'), std::string::npos);
         std::vector<std::string> order;
         std::size_t from = 0;
@@ -67,26 +68,28 @@ TEST(BridgeMessage, FilesAreWrittenPrettyWithSortedKeysAndReadBackEqual)
         const auto object = parsedObject(text);
         EXPECT_EQ(object.size(), test.keys.size());
         EXPECT_EQ(object.at("messageIdentifier").as_string(), test.message.messageIdentifier.uuidString());
-        const auto read = BridgeMessage::fromFileContents(text);
+        const auto read = messageFromFileContents(text);
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, test.message);
     }
     EXPECT_EQ(
-        parsedObject(BridgeMessage(BridgeMessageType::reply, "").fileContents()).at("messageContent").as_string(), "");
-    EXPECT_EQ(
-        parsedObject(BridgeMessage(BridgeMessageType::reply, "abc").fileContents()).at("messageContent").as_string(),
+        parsedObject(messageFileContents(BridgeMessage(BridgeMessageType::reply, ""))).at("messageContent").as_string(),
+        "");
+    EXPECT_EQ(parsedObject(messageFileContents(BridgeMessage(BridgeMessageType::reply, "abc")))
+                  .at("messageContent")
+                  .as_string(),
         "YWJj");
 }
 
 TEST(BridgeMessage, MadeMessagesGetNewIdentitiesAndTextContentIsAJSONString)
 {
-    const auto screen = BridgeMessage::withText(BridgeMessageType::exportContent, "Screen");
+    const auto screen = messageWithText(BridgeMessageType::exportContent, "Screen");
     EXPECT_EQ(screen.messageContent, "\"Screen\"");
     EXPECT_EQ(screen.messageContent.size(), 8u);
     EXPECT_FALSE(screen.replyingToMessageIdentifier);
     EXPECT_EQ(decodeJSON<std::string>(screen.messageContent).value(), "Screen");
 
-    const auto quoted = BridgeMessage::withText(BridgeMessageType::reply, "a \"b\"\n", someIdentifier);
+    const auto quoted = messageWithText(BridgeMessageType::reply, "a \"b\"\n", someIdentifier);
     EXPECT_EQ(decodeJSON<std::string>(quoted.messageContent).value(), "a \"b\"\n");
     EXPECT_EQ(quoted.replyingToMessageIdentifier, someIdentifier);
 
@@ -119,7 +122,7 @@ TEST(BridgeMessage, ReadsLeniently)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto read = BridgeMessage::fromFileContents(test.text);
+        const auto read = messageFromFileContents(test.text);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->messageIdentifier, someIdentifier);
         EXPECT_EQ(read->replyingToMessageIdentifier, test.replyingTo);
@@ -146,7 +149,7 @@ TEST(BridgeMessage, RefusesWhatIsNotAMessage)
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(BridgeMessage::fromFileContents(text));
+        EXPECT_FALSE(messageFromFileContents(text));
     }
 }
 
