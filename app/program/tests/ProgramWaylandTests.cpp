@@ -86,9 +86,11 @@ void expectScreensaverOnScreen(const WaylandCompositor& compositor, const fs::pa
     ASSERT_TRUE(waitForOutput(output, "showScreenSaver", std::chrono::seconds(90))) << programOutput(output);
     ASSERT_TRUE(waitForOutput(output, "The window of page Home waits for the screensaver", std::chrono::seconds(30)))
         << programOutput(output);
+    // A minute: at the suite's start, with every display test starting at once, the compositor
+    // can take half of one to show the new window.
     const Capture saver = settledScreen(
         compositor, [](const Capture& shot) { return shareLike(shot, Color::black()) > 0.95; },
-        std::chrono::seconds(30));
+        std::chrono::seconds(60));
     ASSERT_FALSE(saver.empty()) << "no screensaver on the screen: "
                                 << keepPicture(readPngCapture(compositor.screenshot()),
                                        std::string("Wayland-saver-") + compositor.name())

@@ -1169,8 +1169,12 @@ void signOnInTheWindow(
     ASSERT_NO_FATAL_FAILURE(waitForSignOnWindow(x, program, output, server, window));
     // Keys typed while the page is still taking the focus can go astray, as they do for a person,
     // who types again: a form sent back (200) is filled afresh.
+    // The page settles within a minute even when every display test of the suite starts at once.
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(30)).empty());
+        ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(60)).empty())
+            << "the sign-on window " << *window << " never settled; the program's sign-on window now: "
+            << x.windowOf(program, "Staff Sign-On").value_or(0) << "\n"
+            << programOutput(output);
         x.controlKey(*window, XK_a);
         x.type(*window, server.userName(), XK_Tab);
         x.type(*window, server.password(), XK_Return);
