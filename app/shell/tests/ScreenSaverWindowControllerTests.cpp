@@ -23,6 +23,7 @@
 #include "platform/notifications/SessionBusNotificationTransport.h"
 #include "platform/ui/render/Bitmap.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/media/VideoClips.h"
@@ -357,14 +358,19 @@ TEST_F(ScreenSaverWindowControllerTest, MotionAnotherWindowReportsWhereThePointe
 
 TEST_F(ScreenSaverWindowControllerTest, TheSystemNotificationOnTheSessionBusClosesTheWindows)
 {
-    center_.setTransport(platform::makeSessionBusNotificationTransport());
+    // A bus of the test's own: the notice sent on the tests' shared session bus would close the
+    // screensavers of every program that the tests beside this one run.
+    testsupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    center_.setTransport(platform::makeSessionBusNotificationTransport(bus.address()));
     auto one = make(1);
     auto two = make(2);
     ASSERT_TRUE(one && two);
     show(*one);
     show(*two);
     ASSERT_TRUE(platform::sendSessionBusNotification(
-        platform::Notification{std::string(ScreenSaverWindowController::screenSaverDidStopNotification), {}, {}}));
+        platform::Notification{std::string(ScreenSaverWindowController::screenSaverDidStopNotification), {}, {}},
+        bus.address()));
     EXPECT_TRUE(
         testsupport::runMainLoopUntil([&] { return !one->window().isOpen() && !two->window().isOpen(); }, 10s));
     center_.setTransport(nullptr);
