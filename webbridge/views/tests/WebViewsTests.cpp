@@ -86,6 +86,9 @@ class WebViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A display of the process's own: a window of a test running beside this one that takes
+        // the focus would send the pages an activity of its own.
+        ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
         write(folder.path() / "web" / "dist" / "index.html", pageHtml);
         Session::shared().setErrorDelegate(errors);
         Session::shared().setMessageDelegate(delegate);
