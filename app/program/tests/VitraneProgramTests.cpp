@@ -12,6 +12,7 @@
 #include "app/program/tests/ProgramTestSupport.h"
 #include "platform/secrets/SecretStore.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/gtk/WindowTestSupport.h"
 #include "webbridge/session/ResourceBundle.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,9 @@ std::vector<std::string> sharedWithOthers(const fs::path& folder)
 
 TEST(VitraneProgram, OpensRunsDeliveryAndEndsOnTermination)
 {
+    // A display of the test's own: the alert's window must get the focus, which a window of a
+    // test running beside this one could take.
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
     testsupport::TempFolder home("vitrane-program");
     const auto output = home.path() / "output.txt";
     const pid_t program = startProgram(home.path(), output, {"-isPreviewingPackage", "YES"});
