@@ -1507,7 +1507,11 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
     };
     const auto dark = [&](const char* picture) {
         const Capture screen = settledCapture(x, DefaultRootWindow(x.display()), std::chrono::seconds(10));
-        ASSERT_FALSE(screen.empty()) << "the screen did not settle; its windows:\n" << x.shownWindows() << lastLines();
+        ASSERT_FALSE(screen.empty()) << "the screen did not settle: "
+                                     << keepPicture(x.capture(DefaultRootWindow(x.display())),
+                                            std::string(picture) + "-unsettled")
+                                     << "; its windows:\n"
+                                     << x.shownWindows() << lastLines();
         keepPicture(screen, picture);
         std::size_t lit = 0;
         for (int y = 0; y < screen.height; y += 16)
