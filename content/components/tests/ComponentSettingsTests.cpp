@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
+#include "content/builder/ComponentError.h"
 #include "content/components/BindingIdentifier.h"
 #include "content/components/Component.h"
-#include "content/components/ComponentError.h"
 #include "content/components/ComponentSettings.h"
 #include "content/files/JSONCoding.h"
 
