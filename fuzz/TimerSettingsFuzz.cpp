@@ -3,6 +3,7 @@
 // and writes the same text again.
 #include <boost/json.hpp>
 
+#include "content/builder/TimerSettingsWriting.h"
 #include "content/timers/ResetCountdownData.h"
 #include "content/timers/TimerSettings.h"
 #include "fuzz/FuzzSupport.h"
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using vitrane::core::encodeTimerSettings;
     using vitrane::core::TimerSettings;
     const auto text = fuzz::text(data, size);
     fuzz::checkRoundTrip<vitrane::core::ResetCountdownData>(text);
@@ -22,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.isFailure())
         return 0;
     boost::json::object written;
-    first.value()->encode(written);
+    encodeTimerSettings(*first.value(), written);
     fuzz::check(written.size() == 4, "the four keys are written");
     const auto second = TimerSettings::decoded(written);
     fuzz::check(second.isSuccess(), "written settings read again");
     fuzz::check(*second.value() == *first.value(), "settings read again are equal");
     boost::json::object rewritten;
-    second.value()->encode(rewritten);
+    encodeTimerSettings(*second.value(), rewritten);
     fuzz::check(rewritten == written, "writing again gives the same keys");
     return 0;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "content/builder/ComponentError.h"
 #include "content/builder/RecordRemoteForms.h"
 #include "content/components/Component.h"
-#include "content/components/ComponentError.h"
 #include "content/components/LocalPersistentComponentData.h"
 #include "content/files/JSONCoding.h"
 #include "foundation/logging/Log.h"

@@ -1,5 +1,7 @@
 #include "content/builder/PackageImport.h"
 
+#include "content/builder/ComponentSettingsEditing.h"
+#include "content/builder/ProjectEditing.h"
 #include "content/components/Component.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/model/QuelmProject.h"
@@ -31,7 +33,7 @@ foundation::Future<Package::Done> prepareForImport(Package& package)
         component->contentVersion = 0;
         component->quelmDsGroup = group;
         // A component edits its own copy of its project.
-        component->settings->setQuelmProject(project->copy());
+        setQuelmProject(*component->settings, copyOf(*project));
     }
     package.assignStatus(Package::Status::draft);
     return package.write(false, false).map([](const Package::Failure& failure) {

@@ -1,10 +1,10 @@
 #include "content/builder/PageRemoteForm.h"
 
+#include "content/builder/PageError.h"
 #include "content/builder/RecordRemoteForms.h"
 #include "content/components/Component.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
-#include "content/pages/PageError.h"
 #include "foundation/logging/Log.h"
 
 namespace vitrane::core {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "content/builder/ComponentSettingsEditing.h"
+#include "content/builder/FolderFilesV6.h"
+#include "content/builder/ManifestV6.h"
 #include "content/components/Component.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
@@ -14,8 +17,6 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/SealedTexts.h"
-#include "content/builder/FolderFilesV6.h"
-#include "content/builder/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"
 #include "viewengine/node/ViewData.h"
 
@@ -57,7 +58,7 @@ struct ComponentKind {
     static void takeCatalogueProject(Component& component, const std::shared_ptr<QuelmProject>& found)
     {
         if (found)
-            component.settings->setQuelmProject(found);
+            setQuelmProject(*component.settings, found);
     }
 };
 

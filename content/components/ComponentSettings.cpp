@@ -12,29 +12,12 @@ std::shared_ptr<const QuelmProject> ComponentSettings::quelmProject() const
     return QuelmProject::empty();
 }
 
-void ComponentSettings::setQuelmProject(std::shared_ptr<QuelmProject> project)
-{
-    quelmProject_ = std::move(project);
-}
-
 const std::shared_ptr<QuelmProject>& ComponentSettings::editableQuelmProject()
 {
+    // The placeholder is a project of default values: a new default project is its copy.
     if (!quelmProject_)
-        quelmProject_ = QuelmProject::empty()->copy();
+        quelmProject_ = std::make_shared<QuelmProject>();
     return quelmProject_;
-}
-
-std::shared_ptr<ComponentSettings> ComponentSettings::copy() const
-{
-    auto settings = std::make_shared<ComponentSettings>();
-    settings->setName(name());
-    settings->created = created;
-    settings->modified = modified;
-    settings->currentUser = currentUser;
-    settings->quelmProject_ = quelmProject_;
-    settings->quelmProduct = quelmProduct;
-    settings->productFamilies = productFamilies;
-    return settings;
 }
 
 bool ComponentSettings::operator==(const ComponentSettings& other) const

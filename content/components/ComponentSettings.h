@@ -32,16 +32,12 @@ public:
     std::string quelmProduct;
     std::vector<DeviceType> productFamilies;
 
-    // The placeholder QuelmProject::empty() until a project is set.
+    // The placeholder QuelmProject::empty() until a project is set (the builder's editing sets one).
     std::shared_ptr<const QuelmProject> quelmProject() const;
-    void setQuelmProject(std::shared_ptr<QuelmProject> project);
     bool hasPlaceholderProject() const { return !quelmProject_; }
     // The project to change: the held one, or, while the placeholder is held, a copy of it that
     // this settings object holds from now on (the placeholder itself never changes).
     const std::shared_ptr<QuelmProject>& editableQuelmProject();
-
-    // A new settings object with the same values (sharing the project).
-    std::shared_ptr<ComponentSettings> copy() const;
 
     bool operator==(const ComponentSettings& other) const;
 
@@ -50,6 +46,9 @@ public:
     static const foundation::coding::RecordCoding<ComponentSettings>& coding();
 
 private:
+    friend void setQuelmProject(ComponentSettings& settings, std::shared_ptr<QuelmProject> project);
+    friend std::shared_ptr<ComponentSettings> copyOf(const ComponentSettings& settings);
+
     platform::Published<std::string> name_{this, defaultName};
     std::shared_ptr<QuelmProject> quelmProject_;
 };

@@ -6,12 +6,6 @@
 
 namespace vitrane::core {
 
-const DSGroup& DSGroup::emptyGroup()
-{
-    static const DSGroup group;
-    return group;
-}
-
 std::size_t DSGroup::hash() const
 {
     return hashOf(id, name);
@@ -39,11 +33,6 @@ const std::shared_ptr<const QuelmProject>& QuelmProject::empty()
 {
     static const std::shared_ptr<const QuelmProject> project = std::make_shared<const QuelmProject>();
     return project;
-}
-
-std::shared_ptr<QuelmProject> QuelmProject::copy() const
-{
-    return std::make_shared<QuelmProject>(dsGroup_, id_, name_, description_, products(), source_);
 }
 
 std::size_t QuelmProject::hash() const

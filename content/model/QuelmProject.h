@@ -20,8 +20,6 @@ struct DSGroup {
     std::int64_t id = 0;
     std::string name;
 
-    // The group of no project (not named empty(): a record with empty() reads as a collection).
-    static const DSGroup& emptyGroup();
     bool operator==(const DSGroup&) const = default;
     std::size_t hash() const;
     static const foundation::coding::RecordCoding<DSGroup>& coding();
@@ -59,9 +57,6 @@ public:
 
     // True without a source or with the Quelm source.
     bool isQuelmSourced() const { return !source_ || *source_ == ProjectContentSource::quelm; }
-
-    // A new project with the same values (its own products).
-    std::shared_ptr<QuelmProject> copy() const;
 
     bool operator==(const QuelmProject& other) const { return id_ == other.id_ && dsGroup_ == other.dsGroup_; }
     std::size_t hash() const;

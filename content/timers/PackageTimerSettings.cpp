@@ -39,11 +39,6 @@ foundation::Result<bool, foundation::coding::CodingError> PackageTimerSettings::
     return Outcome::success(true);
 }
 
-void PackageTimerSettings::encode(boost::json::object& container) const
-{
-    timerSettings()->encode(container);
-}
-
 std::int64_t PackageTimerSettings::visibleResetTimeInSeconds() const
 {
     return timerSettings()->visibleResetTimer()->resetTimeInSeconds();

@@ -10,8 +10,9 @@ namespace vitrane::core {
 
 // The timer members of a package's settings: the timer settings themselves, the countdown
 // length the reset countdown shows, the idle time-out the presentation shell arms and the
-// countdown page, with the reading and writing of their four keys. The package settings hold one
-// and code its keys in their place in their own key list. Main thread only.
+// countdown page, with the reading of their four keys (their writing alone is the builder's,
+// content/builder/TimerSettingsWriting.h). The package settings hold one and code its keys in their
+// place in their own key list. Main thread only.
 class PackageTimerSettings {
 public:
     // `owner`, when given, is the settings object that announces a replaced timerSettings.
@@ -28,8 +29,6 @@ public:
     // Reads the four keys from the package settings object, stores the result and posts
     // "TimerSettings.Ready"; a failure changes nothing and fails the package settings.
     foundation::Result<bool, foundation::coding::CodingError> decode(const boost::json::object& container);
-    // Writes the four keys.
-    void encode(boost::json::object& container) const;
 
     // The countdown's length.
     std::int64_t visibleResetTimeInSeconds() const;

@@ -172,16 +172,4 @@ foundation::Result<std::shared_ptr<TimerSettings>, foundation::coding::CodingErr
     return Outcome::success(std::move(settings));
 }
 
-void TimerSettings::encode(boost::json::object& container) const
-{
-    const auto& visible = visibleResetTimer();
-    container["appTimeout"] = autoTimeoutTimer()->timeoutTimeInSeconds();
-    container["usesVisibleResetTimer"] = visible->usesVisibleResetTimer();
-    container["visibleResetTimer"] = visible->resetTimeInSeconds();
-    if (visible->page())
-        container["visibleResetTimerPage"] = foundation::toCodingString(*visible->page());
-    else
-        container["visibleResetTimerPage"] = nullptr;
-}
-
 } // namespace vitrane::core

@@ -42,8 +42,6 @@ public:
     // a value of the wrong type fails. No range check here: the watches correct later.
     static foundation::Result<std::shared_ptr<TimerSettings>, foundation::coding::CodingError> decoded(
         const boost::json::object& container);
-    // Writes the four keys in that order; an absent page as null.
-    void encode(boost::json::object& container) const;
 
     // The subscriptions on the two timers (change forwarding and the watches).
     std::vector<platform::AnyCancellable> subscriptions;

@@ -5,13 +5,13 @@
 
 #include <boost/json.hpp>
 
+#include "content/builder/ComponentError.h"
 #include "content/builder/ComponentRemoteForm.h"
+#include "content/builder/PageError.h"
 #include "content/builder/PageRemoteForm.h"
 #include "content/builder/RemoteForms.h"
 #include "content/components/Component.h"
-#include "content/components/ComponentError.h"
 #include "content/pages/Page.h"
-#include "content/pages/PageError.h"
 #include "foundation/coding/Coding.h"
 #include "viewengine/node/ViewData.h"
 

@@ -2,9 +2,10 @@
 
 #include <unordered_set>
 
+#include "content/builder/ComponentError.h"
+#include "content/builder/ComponentSettingsEditing.h"
 #include "content/components/BindingIdentifier.h"
 #include "content/components/Component.h"
-#include "content/components/ComponentError.h"
 #include "content/components/ComponentSettings.h"
 #include "content/files/JSONCoding.h"
 
@@ -62,8 +63,8 @@ TEST(ComponentSettings, EditingTheProjectNeverReachesOtherHolders)
 
     // A project set on two holders is shared on purpose.
     auto shared = std::make_shared<QuelmProject>(DSGroup{1, "G"}, 3, "P", "", std::vector<std::string>{}, std::nullopt);
-    first.setQuelmProject(shared);
-    second.setQuelmProject(shared);
+    setQuelmProject(first, shared);
+    setQuelmProject(second, shared);
     first.editableQuelmProject()->setProducts({"Tavrel"});
     EXPECT_EQ(second.quelmProject()->products(), std::vector<std::string>{"Tavrel"});
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "content/builder/PageError.h"
 #include "content/files/JSONCoding.h"
 #include "content/model/QuelmProject.h"
 #include "content/pages/LocalPersistentPageData.h"
 #include "content/pages/Page.h"
-#include "content/pages/PageError.h"
 #include "content/pages/tests/PageTestSupport.h"
 #include "viewengine/node/ViewData.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/TimerSettingsWriting.h"
 #include "content/timers/PackageTimerSettings.h"
 #include "content/timers/TimerSettings.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -185,7 +186,7 @@ TEST_F(TimerSettingsTest, ThePageIsWrittenAsNullAndReadsAsANewIdentifierEachTime
     EXPECT_NE(package.visibleResetTimerPage(), package.visibleResetTimerPage());
     boost::json::object written;
     written["contentClassFilters"] = boost::json::array();
-    package.encode(written);
+    encodeTimerSettings(package, written);
     EXPECT_EQ(boost::json::serialize(written),
         R"({"contentClassFilters":[],"appTimeout":120,"usesVisibleResetTimer":false,"visibleResetTimer":30,"visibleResetTimerPage":null})");
 
@@ -194,7 +195,7 @@ TEST_F(TimerSettingsTest, ThePageIsWrittenAsNullAndReadsAsANewIdentifierEachTime
     EXPECT_EQ(package.visibleResetTimerPage(), page);
     package.timerSettings()->autoTimeoutTimer()->setTimeoutTimeInSeconds(240);
     boost::json::object again;
-    package.encode(again);
+    encodeTimerSettings(package, again);
     EXPECT_EQ(again.at("visibleResetTimerPage").as_string(), foundation::toCodingString(page));
 
     PackageTimerSettings reread;
@@ -205,7 +206,7 @@ TEST_F(TimerSettingsTest, ThePageIsWrittenAsNullAndReadsAsANewIdentifierEachTime
     advance(500ms);
     EXPECT_TRUE(*reread.timerSettings() == *package.timerSettings());
     boost::json::object third;
-    reread.encode(third);
+    encodeTimerSettings(reread, third);
     EXPECT_EQ(third, again);
 }
 

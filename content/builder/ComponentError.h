@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "content/records/RecordError.h"
+#include "content/builder/RecordError.h"
 
 namespace vitrane::core {
 
 class Component;
 class Package;
+
+// The error of a component exchanged with the builder server (RecordError.h) and the conflict it holds;
+// only the builder's component forms (ComponentRemoteForm.h) make it.
 
 // The local package and component whose server copy has changed. Holds both alive.
 struct ComponentConflict {

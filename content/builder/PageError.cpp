@@ -1,4 +1,4 @@
-#include "content/pages/PageError.h"
+#include "content/builder/PageError.h"
 
 #include "content/pages/Page.h"
 

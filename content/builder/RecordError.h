@@ -6,6 +6,10 @@
 
 namespace vitrane::core {
 
+// The errors of a page or component exchanged with the builder server: what may be wrong with the
+// folder record, and its fixed texts. Only the builder's server forms make them; the player
+// reads records and never meets them.
+
 // What may be wrong with a folder record exchanged with the builder server. In declaration order:
 // a platform form's code is the position.
 enum class RecordErrorKind {

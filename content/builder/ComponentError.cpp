@@ -1,4 +1,4 @@
-#include "content/components/ComponentError.h"
+#include "content/builder/ComponentError.h"
 
 #include "content/components/Component.h"
 

@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "content/builder/RecordError.h"
 #include "content/files/PlatformError.h"
-#include "content/records/RecordError.h"
 
 namespace vitrane::core {
 
 class Package;
 class Page;
+
+// The error of a page exchanged with the builder server (RecordError.h) and the conflict it holds;
+// only the builder's page forms (PageRemoteForm.h) make it.
 
 // The local package and page whose server copy has changed. Holds both alive.
 struct PageConflict {

@@ -1,4 +1,4 @@
-#include "content/records/RecordError.h"
+#include "content/builder/RecordError.h"
 
 namespace vitrane::core {
 
