@@ -14,6 +14,7 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/SealedTexts.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/builder/FolderFilesV6.h"
 #include "content/builder/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"
@@ -77,7 +78,7 @@ std::shared_ptr<QuelmProject> catalogueProject(std::int64_t id)
 // open under the key.
 std::string openSealedFile(std::string_view bytes, const EncryptionKey& key)
 {
-    const auto opened = key.open(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto opened = openBox(key, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return std::string(opened.begin(), opened.end());
 }
 
