@@ -32,6 +32,7 @@
 
 #include "bench/PeerRatio.h"
 #include "content/archive/PackageArchiveReader.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/components/Component.h"
 #include "content/package/Package.h"
 #include "content/pages/Page.h"

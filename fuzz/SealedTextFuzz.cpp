@@ -4,6 +4,7 @@
 // verifies, or says why not.
 #include <string>
 
+#include "content/builder/BuilderSealing.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
 #include "foundation/crypto/ChaChaPoly.h"
@@ -60,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opened != text) {
         fuzz::check(bytes.size() >= chachapoly::boxOverhead, "only a box opens");
         fuzz::check(platform::isValidUTF8(opened), "an opened text is UTF-8");
-        fuzz::check(key.openChecked(bytes).isSuccess(), "what decrypt opened verifies");
+        fuzz::check(openBoxChecked(key, bytes).isSuccess(), "what decrypt opened verifies");
     }
-    const auto checked = key.openChecked(foundation::bytesOf(text));
+    const auto checked = openBoxChecked(key, foundation::bytesOf(text));
     const auto inPlace = key.openChecked(foundation::dataOf(text));
     fuzz::check(checked.isSuccess() == inPlace.isSuccess()
             && (checked.isSuccess() ? checked.value() == inPlace.value() : checked.error() == inPlace.error()),
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checked.isSuccess())
         fuzz::check(checked.value().size() + chachapoly::boxOverhead == size, "a box is 28 bytes longer");
     else
-        fuzz::check(key.open(foundation::bytesOf(text)) == foundation::dataOf(text), "what does not open is kept");
+        fuzz::check(openBox(key, foundation::bytesOf(text)) == foundation::dataOf(text), "what does not open is kept");
 
     // Sealing: any UTF-8 text opens to itself.
     if (platform::isValidUTF8(text)) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/builder/BuilderSealing.h"
 #include "content/builder/ComponentSettingsEditing.h"
 #include "content/builder/FolderFilesV6.h"
 #include "content/builder/ManifestV6.h"
@@ -78,7 +79,7 @@ std::shared_ptr<QuelmProject> catalogueProject(std::int64_t id)
 // open under the key.
 std::string openSealedFile(std::string_view bytes, const EncryptionKey& key)
 {
-    const auto opened = key.open(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto opened = openBox(key, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return std::string(opened.begin(), opened.end());
 }
 

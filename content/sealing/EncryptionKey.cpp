@@ -98,18 +98,6 @@ foundation::Result<std::string, SealingError> EncryptionKey::encrypt(std::string
     return Sealed::success(hexString(box.value()));
 }
 
-foundation::Result<Data, SealingError> EncryptionKey::openChecked(std::span<const std::uint8_t> bytes) const
-{
-    if (passThrough_)
-        return DataResult::success(Data(bytes.begin(), bytes.end()));
-    if (bytes.size() < chachapoly::boxOverhead)
-        return DataResult::failure({SealingError::Kind::notABox});
-    Data plaintext(bytes.size() - chachapoly::boxOverhead);
-    if (!chachapoly::open(key_, bytes, noAssociatedData, plaintext))
-        return DataResult::failure({SealingError::Kind::authenticationFailed});
-    return DataResult::success(std::move(plaintext));
-}
-
 foundation::Result<Data, SealingError> EncryptionKey::openChecked(Data&& box) const
 {
     auto opened = openInPlace(box);
@@ -137,16 +125,6 @@ foundation::Result<std::span<const std::uint8_t>, SealingError> EncryptionKey::o
     if (!chachapoly::open(key_, box, noAssociatedData, plaintext))
         return Opened::failure({SealingError::Kind::authenticationFailed});
     return Opened::success(plaintext);
-}
-
-Data EncryptionKey::open(std::span<const std::uint8_t> bytes) const
-{
-    auto opened = openChecked(bytes);
-    if (opened.isSuccess())
-        return std::move(opened).value();
-    if (opened.error().kind == SealingError::Kind::authenticationFailed)
-        logFailedOpen();
-    return Data(bytes.begin(), bytes.end());
 }
 
 std::string EncryptionKey::decrypt(std::string_view text) const

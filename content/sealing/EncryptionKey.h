@@ -48,13 +48,10 @@ public:
     // The sealed box of the text's UTF-8 bytes; the empty text, and any text under the
     // pass-through key, as its plain bytes.
     foundation::Result<foundation::Data, SealingError> seal(std::string_view text) const;
-    // The plaintext of a box; anything else comes back unchanged, as decrypt() does.
-    foundation::Data open(std::span<const std::uint8_t> bytes) const;
     // The plaintext of a box, or why it is not one: for content that must not be used unless it
-    // verifies (downloaded archives). The pass-through key gives the bytes unchanged.
-    foundation::Result<foundation::Data, SealingError> openChecked(std::span<const std::uint8_t> bytes) const;
-    // The same, opening in the box's own buffer: a content file of tens of megabytes is held
-    // once, not twice (`key.openChecked(hexBytes(text))`).
+    // verifies (downloaded archives). The pass-through key gives the bytes unchanged. Opened in the
+    // box's own buffer: a content file of tens of megabytes is held once, not twice
+    // (`key.openChecked(hexBytes(text))`).
     foundation::Result<foundation::Data, SealingError> openChecked(foundation::Data&& box) const;
     // The same, where the box lies: the plaintext is the part of `box` the answer names. A box that
     // does not verify leaves zeros where its plaintext would be. The pass-through key names all of it.

@@ -339,21 +339,6 @@ void decryptTexts(ui::ViewData& node, const EncryptionKey& key)
     nodePass(node, pass, false);
 }
 
-foundation::Result<bool, SealingError> encryptAllTexts(ui::ViewData& node, const EncryptionKey& key)
-{
-    std::optional<SealingError> failure;
-    node.visitDescendantsThrowing([&](ViewData& descendant) -> ViewData::Failable {
-        auto sealed = encryptTexts(descendant, key);
-        if (sealed.isSuccess())
-            return std::nullopt;
-        failure = sealed.error();
-        return foundation::AnyError(sealed.error());
-    });
-    if (failure)
-        return foundation::Result<bool, SealingError>::failure(*failure);
-    return encryptTexts(node, key);
-}
-
 void decryptAllTexts(ui::ViewData& node, const EncryptionKey& key)
 {
     node.visitDescendants([&](ViewData& descendant) { decryptTexts(descendant, key); });

@@ -35,8 +35,7 @@ void decryptTexts(PackageSettings& settings, const EncryptionKey& key);
 foundation::Result<bool, SealingError> encryptTexts(ui::ViewData& node, const EncryptionKey& key);
 void decryptTexts(ui::ViewData& node, const EncryptionKey& key);
 // Every descendant the tree walks reach (depth first, each before its children), then the node.
-// Sealing stops at the first failure; the node itself is then left clear.
-foundation::Result<bool, SealingError> encryptAllTexts(ui::ViewData& node, const EncryptionKey& key);
+// The builder seals a whole tree likewise (content/builder/BuilderSealing.h).
 void decryptAllTexts(ui::ViewData& node, const EncryptionKey& key);
 
 // An independent copy of the tree, through its JSON on a large stack.

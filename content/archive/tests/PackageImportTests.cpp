@@ -7,6 +7,7 @@
 #include "content/archive/PackageArchiveReader.h"
 #include "content/archive/PackageManager.h"
 #include "content/archive/tests/ArchiveTestSupport.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/components/Component.h"
 #include "content/components/ComponentManager.h"
 #include "content/pages/Page.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/BuilderSealing.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
 #include "foundation/crypto/ChaChaPoly.h"
@@ -142,7 +143,7 @@ TEST(EncryptionKey, FailedBoxIsLoggedWithoutKeyOrValueAndReportedByTheCheckedOpe
     std::vector<std::string> messages;
     {
         testsupport::LogRecorder capture;
-        EXPECT_EQ(key.open(box), box);
+        EXPECT_EQ(openBox(key, box), box);
         EXPECT_EQ(key.decrypt(hexString(box)), hexString(box));
         // A value that is no box is not worth a line.
         EXPECT_EQ(key.decrypt("plain"), "plain");
@@ -155,19 +156,19 @@ TEST(EncryptionKey, FailedBoxIsLoggedWithoutKeyOrValueAndReportedByTheCheckedOpe
         EXPECT_EQ(message.find(hexString(box).substr(0, 24)), std::string::npos);
     }
 
-    const auto forged = key.openChecked(box);
+    const auto forged = openBoxChecked(key, box);
     ASSERT_TRUE(forged.isFailure());
     EXPECT_EQ(forged.error().kind, SealingError::Kind::authenticationFailed);
-    const auto shortBox = key.openChecked(std::span(box).first(27));
+    const auto shortBox = openBoxChecked(key, std::span(box).first(27));
     ASSERT_TRUE(shortBox.isFailure());
     EXPECT_EQ(shortBox.error().kind, SealingError::Kind::notABox);
     EXPECT_EQ(key.openChecked(Data(box)).error().kind, SealingError::Kind::authenticationFailed);
     EXPECT_EQ(key.openChecked(Data(box.begin(), box.begin() + 27)).error().kind, SealingError::Kind::notABox);
     box.back() ^= 0x80;
-    const auto opened = key.openChecked(box);
+    const auto opened = openBoxChecked(key, box);
     ASSERT_TRUE(opened.isSuccess());
     EXPECT_EQ(std::string(opened.value().begin(), opened.value().end()), "secret value");
-    EXPECT_EQ(key.open(box), opened.value());
+    EXPECT_EQ(openBox(key, box), opened.value());
     // Opened in its own buffer, as content files are.
     const auto inPlace = key.openChecked(hexBytes(hexString(box)));
     ASSERT_TRUE(inPlace.isSuccess());
@@ -225,8 +226,8 @@ TEST(EncryptionKey, PassThroughKeyReturnsEveryInputUnchanged)
             EXPECT_EQ(key->decrypt(text), text);
             const auto bytes = foundation::dataOf(text);
             EXPECT_EQ(key->seal(text).value(), bytes);
-            EXPECT_EQ(key->open(bytes), bytes);
-            EXPECT_EQ(key->openChecked(bytes).value(), bytes);
+            EXPECT_EQ(openBox(*key, bytes), bytes);
+            EXPECT_EQ(openBoxChecked(*key, bytes).value(), bytes);
         }
     }
 }
