@@ -25,7 +25,6 @@
 #include "content/package/PackageSettings.h"
 #include "content/package/PreviewCanvasSettings.h"
 #include "content/support/AppVersionInfo.h"
-#include "foundation/coding/CodingError.h"
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
@@ -407,9 +406,6 @@ public:
     // The country's store first by "<number> <name>" (digits by value), or the default store;
     // kept when a real store of that country is already shown.
     void setCountry(const Country& country);
-    // Saves this package's runtime selections in the process-wide table and the defaults; an
-    // encoding error comes back and nothing is stored.
-    [[nodiscard]] std::optional<foundation::coding::CodingError> writeLocalSettings();
     // Applies the saved selections of this package, or selections built from itself.
     void readLocalSettings();
     void applyRuntimePreviewSettings(RuntimePreviewSettings settings);
