@@ -3,6 +3,7 @@
 // reads back to an equal value and writes again to the same text.
 #include <string>
 
+#include "content/builder/PreviewSettingsSaving.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/OnDevicePreviewSettings.h"
@@ -26,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)fuzz::checkRoundTrip<OnDevicePreviewSettings>(text);
 
     if (const auto table = RuntimePreviewSettingsTable::decoded(text)) {
-        const auto written = RuntimePreviewSettingsTable::encoded(*table);
+        const auto written = PreviewSettingsSaving::encoded(*table);
         fuzz::check(written.has_value(), "a saved table that reads is written");
         const auto again = RuntimePreviewSettingsTable::decoded(*written);
         fuzz::check(again.has_value() && *again == *table, "the saved table reads back equal");
-        fuzz::check(RuntimePreviewSettingsTable::encoded(*again) == written, "writing again gives the same text");
+        fuzz::check(PreviewSettingsSaving::encoded(*again) == written, "writing again gives the same text");
     }
     return 0;
 }

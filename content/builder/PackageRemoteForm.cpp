@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/builder/PackageContentFetching.h"
 #include "content/builder/RecordRemoteForms.h"
 #include "content/model/QuelmProject.h"
 #include "content/package/AttractLoop.h"
@@ -33,7 +34,7 @@ std::optional<std::string> encodeRemoteForm(Package& package, std::int64_t userI
     form.internalProperties = std::move(*internal);
     // Prices are asked for only once the package goes to review.
     if (package.status() == Package::Status::review || package.status() == Package::Status::approved)
-        form.priceProductCodes = package.productFamilyCodesInUse();
+        form.priceProductCodes = productFamilyCodesInUse(package);
     for (const auto& [deviceType, attractLoop] : packageSettings.attractLoopsMap())
         form.deviceTypes[deviceType.code] = attractLoop.value;
     form.identifier = package.manifest.identifier;

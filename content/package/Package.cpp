@@ -9,7 +9,6 @@
 #include "content/package/PackagePages.h"
 #include "content/pages/Page.h"
 #include "content/support/AttachmentManager.h"
-#include "foundation/dispatch/Executor.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueTask.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -73,14 +72,6 @@ void Package::assignStatus(Status status)
     statusDidChange(old);
 }
 
-foundation::Future<Package::Done> Package::setStatus(Status status)
-{
-    return foundation::Future<Done>::run(foundation::Dispatch::main, [self = shared_from_this(), status] {
-        self->assignStatus(status);
-        return Done{};
-    });
-}
-
 void Package::statusDidChange(Status old)
 {
     if (old == Status::local && status() == Status::draft) {
@@ -128,11 +119,6 @@ std::optional<std::filesystem::path> Package::assetsURL() const
     return joined(url, manifest.assetsDirectoryName());
 }
 
-std::optional<std::filesystem::path> Package::websitesURL() const
-{
-    return joined(url, manifest.packageWebsitesName());
-}
-
 std::optional<std::filesystem::path> Package::dataURL() const
 {
     return joined(url, PackageFileNames::data);
@@ -141,11 +127,6 @@ std::optional<std::filesystem::path> Package::dataURL() const
 std::optional<std::filesystem::path> Package::queryURL() const
 {
     return joined(url, PackageFileNames::query);
-}
-
-void Package::loadAssets(const std::filesystem::path& packageFolder)
-{
-    assets = scanAssets(packageFolder / manifest.assetsDirectoryName());
 }
 
 void Package::loadWebsites(const std::filesystem::path& packageFolder)
@@ -170,11 +151,6 @@ foundation::Future<Package::Failure> Package::writeAttachments(const std::filesy
 void Package::addPages(const std::vector<std::shared_ptr<Page>>& pages)
 {
     core::addPages(pages_, pageIdentifiers, pages);
-}
-
-void Package::removePage(const Page& page)
-{
-    core::removePage(pages_, pageIdentifiers, page);
 }
 
 std::shared_ptr<Page> Package::page(const foundation::UUID& identifier) const
@@ -235,19 +211,9 @@ Package::Failure Package::writeContentData(const std::filesystem::path& folder, 
     return content_.writeContentData(contentLocation(), folder, combinedContentFile);
 }
 
-Package::Failure Package::encodeContentData(const std::shared_ptr<ActivityProgress>& progress)
-{
-    return content_.encodeContentData(progress);
-}
-
 void Package::applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
 {
     content_.applyLocallySourcedData(std::move(dictionaries));
-}
-
-void Package::removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
-{
-    content_.removeLocallySourcedData(std::move(dictionaries));
 }
 
 void Package::addCustomContentProvider(

@@ -25,7 +25,6 @@
 #include "content/package/PackageSettings.h"
 #include "content/package/PreviewCanvasSettings.h"
 #include "content/support/AppVersionInfo.h"
-#include "foundation/coding/CodingError.h"
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
@@ -83,7 +82,7 @@ public:
     ~Package() override;
     static std::shared_ptr<Package> make();
 
-    // ---- loading, comparing and closing (PackageLoading.cpp)
+    // ---- loading and closing (PackageLoading.cpp)
     using Loaded = foundation::Result<std::shared_ptr<Package>, foundation::AnyError>;
     // Reads the package folder off the main thread (its assets are scanned on the main queue, so
     // the main loop must run): manifest, strings and properties are required; local data,
@@ -99,12 +98,6 @@ public:
     // Drops the custom content providers and the pages' decoded trees, then cuts the package's
     // content providers loose (they serve an empty package from then on).
     void close();
-    // With comparePages: settings, local content, statuses, pages with their components, content
-    // actions and manifests. Without: settings (equivalent only, when both are local), manifests,
-    // content actions and page identifiers.
-    bool isEqual(Package& other, bool comparePages);
-    // A friend taking both sides alike, so that C++20's reversed comparison finds one candidate.
-    friend bool operator==(Package& a, Package& b) { return a.isEqual(b, false); }
     // "name", "description", "countries", "pages" and "page_identifiers".
     boost::json::object summary() const;
 
@@ -168,8 +161,6 @@ public:
     // assignment then sets pendingPackageStatus.
     VITRANE_PACKAGE_FIELD(Status, status, Status)
     void assignStatus(Status status);
-    // The assignment made on the main queue; completes once it and its effects are done.
-    foundation::Future<Done> setStatus(Status status);
     std::optional<foundation::UUID> previewPackageID() const override
     {
         return previewPackageID_.get();
@@ -256,20 +247,16 @@ public:
         return store().country;
     }
     std::optional<std::filesystem::path> assetsURL() const;
-    std::optional<std::filesystem::path> websitesURL() const;
     std::optional<std::filesystem::path> dataURL() const;
     std::optional<std::filesystem::path> queryURL() const;
 
     // ---- assets, websites and pages
-    // The asset folder the manifest names (a plain name, else "assets"), scanned.
-    void loadAssets(const std::filesystem::path& packageFolder);
     // The websites folder the manifest names; websites stay as they are when it is missing or
     // cannot be listed.
     void loadWebsites(const std::filesystem::path& packageFolder);
     // Copies the attachments into "Attachments" of the folder; completes with the first failure.
     foundation::Future<Failure> writeAttachments(const std::filesystem::path& packageFolder) const;
     void addPages(const std::vector<std::shared_ptr<Page>>& pages);
-    void removePage(const Page& page);
     std::shared_ptr<Page> page(const foundation::UUID& identifier) const;
     std::shared_ptr<Component> component(const foundation::UUID& identifier) const;
     std::vector<std::shared_ptr<Component>> allComponents() const;
@@ -284,11 +271,6 @@ public:
     Failure writeSettings(const std::filesystem::path& folder);
     // Greatest upper-case text first; the package's own list keeps its order.
     Failure writePageIdentifiers(const std::filesystem::path& folder);
-    // Takes the content data, asset and websites folders of another package folder: all three
-    // (here and there) must exist; they come in under temporary names, are swapped in by renames
-    // and the old ones removed last, so a failure leaves both folders as they were. Then the
-    // assets are rescanned and the current locale's content strings merged (existing kept).
-    Failure replaceContentFolders(const std::filesystem::path& source);
     // Makes the named folder in the folder when nothing is there (no parents).
     static Failure ensureSubfolder(std::string_view name, const std::filesystem::path& folder);
 
@@ -335,18 +317,12 @@ public:
         return contentData(currentLocale());
     }
     Failure writeContentData(const std::filesystem::path& folder, bool combinedContentFile);
-    Failure encodeContentData(const std::shared_ptr<ActivityProgress>& progress);
     void applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
-    void removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
     // Keeps the provider under its identifier (replacing one of the same identifier). When it has
     // entry descriptors, a walk queued on the main queue gives every descendant of the node (not
     // the node itself) the node's provider identifiers and then the provider's.
     void addCustomContentProvider(
         const std::shared_ptr<CustomContentProvider>& provider, const std::shared_ptr<ui::ViewData>& viewData);
-    bool hasContentData(const Country& country)
-    {
-        return content_.hasContentData(country);
-    }
     static std::map<std::string, std::string> stringsFromContent(const ContentData::DictionaryList& dictionaries)
     {
         return PackageContentData::stringsFromContent(dictionaries);
@@ -354,18 +330,9 @@ public:
 
     // ---- content updates and dynamic keys (PackageContentUpdates.cpp)
     using UpdateCompletion = std::function<void()>;
-    // Fetches the countries' content through the registered binding browser service (only the
-    // dynamic keys, with accessories, when dynamicContentOnly). Refused with a warning and the
-    // completion at once for a package without a project or while an update runs. Main thread.
-    void updateContentData(std::vector<Country> countries, bool dynamicContentOnly, bool shouldIncludeAssets,
-        bool asPreview, std::shared_ptr<ActivityProgress> progress, UpdateCompletion completion = {});
     // The identifiers of the dynamic entries the views bind (by a binding's last component) and
     // of the dynamic entries of the local dictionaries; in no defined order.
     std::vector<std::string> allDynamicKeys();
-    // For each node whose content names an entry of the current locale, that entry's own entry.
-    std::vector<ContentDataEntry> boundContentEntries();
-    // The US product-family codes that name the first component of a bound entry.
-    std::vector<std::string> productFamilyCodesInUse();
     // This package's request for its store's country: dynamic keys, accessories, the identifier.
     // Keeps the package's runtime selections in the process-wide table.
     QVXContentRequest contentRequest(bool asPreview);
@@ -373,10 +340,6 @@ public:
     // ignored), then hands the responses to the service to merge.
     void applyContentResponses(std::vector<QVXContentResponse> responses, const QVXContentRequest& request,
         bool isFreshContent, std::shared_ptr<ActivityProgress> progress, UpdateCompletion completion = {});
-    // Fetches the files of the entries the keys name in every locale (dynamic ones only when
-    // asked) through the registered image service; `passedOn` goes to it unchanged.
-    void downloadAssetsForKeys(
-        const std::vector<std::string>& keys, bool dynamicOnly, bool passedOn, UpdateCompletion completion = {});
     // Applies the responses per locale (merged into what is there, or replacing it) and the
     // content's strings. Done on the main queue, where views read the maps: at once when called
     // there, else later; the future completes once applied.
@@ -407,9 +370,6 @@ public:
     // The country's store first by "<number> <name>" (digits by value), or the default store;
     // kept when a real store of that country is already shown.
     void setCountry(const Country& country);
-    // Saves this package's runtime selections in the process-wide table and the defaults; an
-    // encoding error comes back and nothing is stored.
-    [[nodiscard]] std::optional<foundation::coding::CodingError> writeLocalSettings();
     // Applies the saved selections of this package, or selections built from itself.
     void readLocalSettings();
     void applyRuntimePreviewSettings(RuntimePreviewSettings settings);
@@ -419,6 +379,11 @@ public:
     static std::optional<LocalPersistentPackageData> localData(std::string_view internalProperties);
 
 private:
+    // The builder's editing takes pages out and local data off (content/builder/PackageEditing.h,
+    // content/builder/PackageContentEditing.h).
+    friend void removePage(Package& package, const Page& page);
+    friend void removeLocallySourcedData(Package& package, std::vector<ContentDataDictionary> dictionaries);
+
     // Runs the store's country check for the settings held now and for every later settings
     // object: a new package watches from the start, a loaded one once it is read.
     void watchSettings();

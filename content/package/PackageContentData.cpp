@@ -10,7 +10,6 @@
 #include "content/files/PackageFiles.h"
 #include "content/model/CustomContentProvider.h"
 #include "content/package/PackageFolderFormat.h"
-#include "content/support/ActivityProgress.h"
 #include "content/support/PerformanceMonitor.h"
 #include "foundation/logging/Log.h"
 
@@ -90,18 +89,13 @@ fs::path localeFile(const fs::path& folder, const std::string& localeID)
     return folder / PackageFileNames::contentData / (localeID + ".json");
 }
 
-void mixLocalData(
-    PackageContentData::ContentMap& contents, const std::vector<ContentDataDictionary>& dictionaries, bool adding)
+void addLocalData(PackageContentData::ContentMap& contents, const std::vector<ContentDataDictionary>& dictionaries)
 {
     if (dictionaries.empty())
         return;
     for (auto& [locale, content] : contents) {
-        if (!content)
-            continue;
-        if (adding)
+        if (content)
             content->addLocalData(dictionaries.front());
-        else
-            content->removeLocalData(dictionaries.front());
     }
 }
 
@@ -242,68 +236,17 @@ std::optional<AnyError> PackageContentData::writeContentData(
     return std::nullopt;
 }
 
-std::optional<AnyError> PackageContentData::encodeContentData(const std::shared_ptr<ActivityProgress>& progress)
-{
-    readRemainingLocales();
-    const auto waitForever = platform::DispatchTime::distantFuture();
-    const auto child
-        = progress->addChild("Encoding Content", static_cast<std::int64_t>(contentDataForAllLocales.size()))
-              .wait(waitForever)
-              .value_or(nullptr);
-    for (const auto& [locale, content] : contentDataForAllLocales) {
-        if (child)
-            child->scheduleDetailedDescription(locale);
-        if (content && !contentDataForAllLocalesEncoded.contains(locale)) {
-            auto text = encodeJSON(*content);
-            if (text.isFailure()) {
-                if (child)
-                    progress->scheduleRemoveChild(child);
-                return AnyError(text.error());
-            }
-            contentDataForAllLocalesEncoded.emplace(locale, std::move(text.value()));
-        }
-        if (child)
-            child->advance(1);
-    }
-    if (child)
-        progress->scheduleRemoveChild(child);
-    return std::nullopt;
-}
-
 void PackageContentData::applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
 {
     readRemainingLocales();
     locallySourcedData_ = std::move(dictionaries);
-    mixLocalData(contentDataForAllLocales, locallySourcedData_, true);
-}
-
-void PackageContentData::removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries)
-{
-    readRemainingLocales();
-    locallySourcedData_ = std::move(dictionaries);
-    mixLocalData(contentDataForAllLocales, locallySourcedData_, false);
+    addLocalData(contentDataForAllLocales, locallySourcedData_);
 }
 
 void PackageContentData::addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider)
 {
     if (provider)
         customContentProviders_[provider->identifier()] = provider;
-}
-
-bool PackageContentData::hasContentData(const Country& country)
-{
-    if (!country.locales)
-        return false;
-    if (country.locales->empty())
-        return true;
-    readRemainingLocales();
-    if (contentDataForAllLocales.empty())
-        return false;
-    for (const auto& locale : *country.locales) {
-        if (!contentDataForAllLocales.contains(locale))
-            return false;
-    }
-    return true;
 }
 
 namespace {

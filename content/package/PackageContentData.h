@@ -16,7 +16,6 @@
 
 namespace vitrane::core {
 
-class ActivityProgress;
 class CustomContentProvider;
 
 // The bound content of a package, one ContentData per locale, with the folder forms it is read
@@ -76,26 +75,20 @@ public:
     // map or encoded now and kept there. Files are replaced whole. The first failure ends it.
     std::optional<foundation::AnyError> writeContentData(
         const Location& location, const std::filesystem::path& folder, bool combinedContentFile);
-    // Encodes every locale not encoded yet, counted in a child "Encoding Content" of the progress
-    // (removed at the end, also after a failure). Waits for the progress tree.
-    std::optional<foundation::AnyError> encodeContentData(const std::shared_ptr<ActivityProgress>& progress);
-
-    // Keeps the list; its first dictionary is added to (removed from) every locale's content.
+    // Keeps the list; its first dictionary is added to every locale's content.
     void applyLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
-    void removeLocallySourcedData(std::vector<ContentDataDictionary> dictionaries);
 
     // Keeps the provider under its identifier, replacing one of the same identifier.
     void addCustomContentProvider(const std::shared_ptr<CustomContentProvider>& provider);
-
-    // Whether every locale of the country is loaded (unread ones read first): false without a
-    // locale list, true for an empty one.
-    bool hasContentData(const Country& country);
 
     // The texts of the "public.plain-text" entries by identifier: a later entry wins, an entry
     // without a value removes its key; each dictionary's sub-dictionaries fill in keys not yet set.
     static std::map<std::string, std::string> stringsFromContent(const ContentData::DictionaryList& dictionaries);
 
 private:
+    // The builder's editing takes local data off again (content/builder/PackageContentEditing.h).
+    friend void removeLocallySourcedData(PackageContentData& content, std::vector<ContentDataDictionary> dictionaries);
+
     // The combined file's locales the map lacks; false (nothing read) when it cannot be read.
     bool readCombinedFile(const std::filesystem::path& folder);
     // The locale's file of "content_data", when it can be read (replacing what is held).

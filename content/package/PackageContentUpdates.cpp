@@ -1,7 +1,5 @@
 // Refreshing a package's bound content from the content server, and the dynamic keys a
 // price-only refresh asks for.
-#include <algorithm>
-#include <cassert>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -12,10 +10,8 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
-#include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PackageFiles.h"
-#include "content/model/QuelmProject.h"
 #include "content/package/Package.h"
 #include "content/package/PackageContentServices.h"
 #include "content/package/RuntimePreviewSettings.h"
@@ -158,51 +154,6 @@ void ImageServicing::setShared(std::shared_ptr<ImageServicing> service)
     imageService().set(std::move(service));
 }
 
-void Package::updateContentData(std::vector<Country> countries, bool dynamicContentOnly, bool shouldIncludeAssets,
-    bool asPreview, std::shared_ptr<ActivityProgress> progress, UpdateCompletion completion)
-{
-    assert(platform::DispatchQueue::isMainThread());
-    const auto monitor = PerformanceMonitor::shared();
-    const auto checkpoint = monitor->start("updateContentData");
-    const bool withoutProject = *settings()->quelmProject() == *QuelmProject::empty();
-    if (withoutProject || isUpdatingContent) {
-        Log::warning(withoutProject ? "Quelm project not set" : "Content update already in progress.");
-        monitor->end(checkpoint);
-        if (completion)
-            completion();
-        return;
-    }
-    isUpdatingContent = true;
-
-    std::optional<std::vector<std::string>> filterKeys;
-    if (dynamicContentOnly)
-        filterKeys = allDynamicKeys();
-
-    // Whichever thread the service finishes on, the flag and the caller's completion are the main
-    // thread's.
-    auto finish = [self = shared_from_this(), monitor, checkpoint, completion = std::move(completion)] {
-        const auto done = [self, monitor, checkpoint, completion] {
-            self->isUpdatingContent = false;
-            monitor->end(checkpoint);
-            if (completion)
-                completion();
-        };
-        if (platform::DispatchQueue::isMainThread())
-            done();
-        else
-            platform::DispatchQueue::main().async(done);
-    };
-
-    const auto service = BindingBrowserServicing::shared();
-    if (!service) {
-        Log::error("The Binding Browser Service is not configured.");
-        finish();
-        return;
-    }
-    service->fetchPackageContent(shared_from_this(), std::move(countries), asPreview, std::move(filterKeys),
-        dynamicContentOnly, shouldIncludeAssets, std::move(progress), std::move(finish));
-}
-
 std::vector<std::string> Package::allDynamicKeys()
 {
     const ContentUpdateCheckpoint checkpoint("Package:allDynamicKeys");
@@ -248,44 +199,6 @@ std::vector<std::string> Package::allDynamicKeys()
     return {keys.begin(), keys.end()};
 }
 
-std::vector<ContentDataEntry> Package::boundContentEntries()
-{
-    if (*settings()->quelmProject() == *QuelmProject::empty())
-        return {};
-    const auto current = currentContentData();
-    std::vector<ContentDataEntry> entries;
-    forEachViewData([&](ui::ViewData& node) {
-        const auto bound = current->entriesByID.find(node.content());
-        if (bound == current->entriesByID.end())
-            return;
-        const auto own = current->entriesByID.find(bound->second.identifier);
-        if (own != current->entriesByID.end())
-            entries.push_back(own->second);
-    });
-    return entries;
-}
-
-std::vector<std::string> Package::productFamilyCodesInUse()
-{
-    std::set<std::string> collected;
-    for (const auto& entry : boundContentEntries())
-        collected.insert(entry.identifier.substr(0, entry.identifier.find('.')));
-
-    std::set<std::string> familyCodes;
-    for (const auto& type : SystemDataService::shared()->productFamilyDeviceTypesForUS().get())
-        familyCodes.insert(type.code);
-    std::vector<std::string> codes;
-    std::ranges::copy_if(
-        collected, std::back_inserter(codes), [&](const auto& code) { return familyCodes.contains(code); });
-
-    std::string description = "[";
-    for (const auto& code : codes)
-        description += (description.size() > 1 ? ", \"" : "\"") + code + "\"";
-    description += "]";
-    Log::info("Package " + identifierString() + " has codes in use: " + description);
-    return codes;
-}
-
 QVXContentRequest Package::contentRequest(bool asPreview)
 {
     auto keys = allDynamicKeys();
@@ -311,36 +224,6 @@ void Package::applyContentResponses(std::vector<QVXContentResponse> responses, c
     }
     service->handleRawContent(shared_from_this(), settings()->countries(), std::move(responses), true, false,
         isFreshContent, std::move(progress), std::move(completion));
-}
-
-void Package::downloadAssetsForKeys(
-    const std::vector<std::string>& keys, bool dynamicOnly, bool passedOn, UpdateCompletion completion)
-{
-    const std::set<std::string> uniqueKeys(keys.begin(), keys.end());
-    std::vector<ContentDataEntry> entries;
-    for (const auto& [locale, content] : contentDataForAllLocales()) {
-        if (!content)
-            continue;
-        for (const auto& key : uniqueKeys) {
-            const auto found = content->entriesByID.find(key);
-            if (found == content->entriesByID.end())
-                continue;
-            const auto custom = content->entriesByID.find(found->second.customIdentifier.value_or(""));
-            const auto& candidate = custom != content->entriesByID.end() ? custom->second : found->second;
-            if (dynamicOnly && !candidate.dynamic)
-                continue;
-            if (std::ranges::find(entries, candidate) == entries.end())
-                entries.push_back(candidate);
-        }
-    }
-    const auto service = ImageServicing::shared();
-    if (!service) {
-        Log::error("No image service to download assets with");
-        if (completion)
-            completion();
-        return;
-    }
-    service->fetchAssets(std::move(entries), shared_from_this(), passedOn, std::move(completion));
 }
 
 foundation::Future<Package::Done> Package::updatePackageContent(std::vector<QVXContentResponse> responses, bool merging)

@@ -4,16 +4,6 @@
 
 namespace vitrane::core {
 
-PackageError PackageError::conflictingChanges(PackageConflict conflict)
-{
-    return {Kind::conflictingChanges, std::move(conflict)};
-}
-
-PackageError PackageError::saveError(foundation::AnyError underlying)
-{
-    return {Kind::saveError, std::move(underlying)};
-}
-
 PackageError PackageError::localeNotAvailable(std::string locale, std::string currentRegion)
 {
     return {Kind::localeNotAvailable, Locale{std::move(locale), std::move(currentRegion)}};
@@ -88,18 +78,6 @@ std::optional<std::string> PackageError::recoverySuggestion() const
     const auto* locale = std::get_if<Locale>(&payload_);
     return "Add a region that supports the " + (locale ? locale->locale : std::string())
         + " locale in Package settings.";
-}
-
-std::optional<PackageConflict> PackageError::conflict() const
-{
-    if (const auto* conflict = std::get_if<PackageConflict>(&payload_))
-        return *conflict;
-    return std::nullopt;
-}
-
-const foundation::AnyError* PackageError::underlyingError() const
-{
-    return std::get_if<foundation::AnyError>(&payload_);
 }
 
 int PackageError::nsErrorCode() const

@@ -41,8 +41,6 @@ public:
 
     static constexpr const char* errorDomain = "VitraneCore";
 
-    static PackageError conflictingChanges(PackageConflict conflict);
-    static PackageError saveError(foundation::AnyError underlying);
     static PackageError localeNotAvailable(std::string locale, std::string currentRegion);
     static PackageError unsupportedVersion() { return {Kind::unsupportedVersion, {}}; }
     static PackageError cantDecodeServerData() { return {Kind::cantDecodeServerData, {}}; }
@@ -60,9 +58,6 @@ public:
     std::optional<std::string> recoverySuggestion() const;
     std::optional<std::string> helpAnchor() const { return std::nullopt; }
 
-    std::optional<PackageConflict> conflict() const;
-    const foundation::AnyError* underlyingError() const;
-
     // 1 for a missing locale, -1 for every other case.
     int nsErrorCode() const;
     // Domain "VitraneCore", the code above, the description (when not empty) and, for a missing
@@ -73,6 +68,13 @@ public:
     std::string description() const { return errorDescription(); }
 
 private:
+    // The save and conflict errors, and what they carry, are the builder's
+    // (content/builder/PackageSaveErrors.h).
+    friend PackageError conflictingChanges(PackageConflict conflict);
+    friend PackageError saveError(foundation::AnyError underlying);
+    friend std::optional<PackageConflict> conflict(const PackageError& error);
+    friend const foundation::AnyError* underlyingError(const PackageError& error);
+
     struct Locale {
         std::string locale;
         std::string currentRegion;

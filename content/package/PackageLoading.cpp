@@ -188,50 +188,6 @@ void Package::close()
     PackageCloseHooks::standard().run(*this);
 }
 
-bool Package::isEqual(Package& other, bool comparePages)
-{
-    const auto sameActions = [&] {
-        const auto& mine = contentActionStore;
-        const auto& theirs = other.contentActionStore;
-        if (!mine || !theirs)
-            return mine == theirs;
-        return *mine == *theirs;
-    };
-    if (comparePages) {
-        if (!(*settings() == *other.settings()))
-            return false;
-        if (locallySourcedData() != other.locallySourcedData())
-            return false;
-        if (status() != other.status() || pendingPackageStatus != other.pendingPackageStatus)
-            return false;
-        if (pages_.size() != other.pages_.size())
-            return false;
-        for (std::size_t index = 0; index < pages_.size(); ++index) {
-            if (!pages_[index]->isEqual(*other.pages_[index], true))
-                return false;
-        }
-        return sameActions() && manifest == other.manifest;
-    }
-    const bool bothLocal = status() == Status::local && other.status() == Status::local;
-    if (bothLocal ? !settings()->isEquivalent(*other.settings()) : !(*settings() == *other.settings()))
-        return false;
-    if (!bothLocal) {
-        if (locallySourcedData() != other.locallySourcedData())
-            return false;
-        if (status() != other.status() || pendingPackageStatus != other.pendingPackageStatus)
-            return false;
-    }
-    if (!(manifest == other.manifest) || !sameActions())
-        return false;
-    std::vector<foundation::UUID> mine;
-    std::vector<foundation::UUID> theirs;
-    for (const auto& page : pages_)
-        mine.push_back(page->identifier());
-    for (const auto& page : other.pages_)
-        theirs.push_back(page->identifier());
-    return mine == theirs;
-}
-
 boost::json::object Package::summary() const
 {
     boost::json::array countries;

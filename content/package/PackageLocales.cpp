@@ -102,11 +102,6 @@ void Package::setCountry(const Country& country)
     setStore(*first);
 }
 
-std::optional<foundation::coding::CodingError> Package::writeLocalSettings()
-{
-    return RuntimePreviewSettingsTable::storeAndSave(manifest.identifier, RuntimePreviewSettings(*this));
-}
-
 void Package::readLocalSettings()
 {
     const auto monitor = PerformanceMonitor::shared();

@@ -1,4 +1,3 @@
-#include <array>
 #include <cerrno>
 
 #include <boost/json/object.hpp>
@@ -16,7 +15,6 @@
 #include "content/pages/Page.h"
 #include "content/support/PerformanceMonitor.h"
 #include "foundation/coding/Coding.h"
-#include "foundation/logging/Log.h"
 #include "viewengine/actions/ContentActionStore.h"
 
 namespace vitrane::core {
@@ -155,74 +153,6 @@ Package::Failure Package::ensureSubfolder(std::string_view name, const fs::path&
     fs::create_directory(path, error);
     if (error)
         return AnyError(error);
-    return std::nullopt;
-}
-
-Package::Failure Package::replaceContentFolders(const fs::path& source)
-{
-    if (!url)
-        return std::nullopt;
-    const auto& folder = *url;
-    // The content held stays what the old folder had: locales not read yet are read before it goes.
-    content_.readRemainingLocales();
-    constexpr std::array<std::string_view, 3> names
-        = {PackageFileNames::contentData, PackageFileNames::assets, PackageFileNames::websites};
-
-    // Everything is checked before anything moves, so a missing folder changes nothing.
-    for (const auto name : names) {
-        for (const auto& path : {source / name, folder / name}) {
-            std::error_code error;
-            if (fs::symlink_status(path, error).type() == fs::file_type::not_found || error)
-                return AnyError(error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
-        }
-    }
-
-    const auto tag = foundation::UUID::random().uuidString();
-    const auto incoming
-        = [&](std::string_view name) { return folder / ("." + std::string(name) + ".incoming-" + tag); };
-    const auto outgoing = [&](std::string_view name) { return folder / ("." + std::string(name) + ".old-" + tag); };
-    // Undoes the renames done so far, latest first.
-    std::vector<std::pair<fs::path, fs::path>> done;
-    const auto undo = [&] {
-        for (auto step = done.rbegin(); step != done.rend(); ++step) {
-            std::error_code ignored;
-            fs::rename(step->second, step->first, ignored);
-        }
-    };
-    const auto move = [&](const fs::path& from, const fs::path& to) -> Failure {
-        std::error_code error;
-        fs::rename(from, to, error);
-        if (error) {
-            undo();
-            return AnyError(error);
-        }
-        done.emplace_back(from, to);
-        return std::nullopt;
-    };
-
-    for (const auto name : names) {
-        if (auto failure = move(source / name, incoming(name)))
-            return failure;
-    }
-    for (const auto name : names) {
-        if (auto failure = move(folder / name, outgoing(name)))
-            return failure;
-        if (auto failure = move(incoming(name), folder / name))
-            return failure;
-    }
-    for (const auto name : names) {
-        std::error_code error;
-        fs::remove_all(outgoing(name), error);
-        if (error)
-            foundation::logging::Log::error(
-                [&] { return "The replaced folder " + outgoing(name).string() + " stays: " + error.message(); });
-    }
-
-    assets = scanAssets(folder / manifest.assetsDirectoryName());
-    if (const auto content = contentData(currentLocale())) {
-        for (auto& [key, value] : stringsFromContent(content->contentDataDictionaries))
-            strings.try_emplace(key, std::move(value));
-    }
     return std::nullopt;
 }
 

@@ -58,15 +58,6 @@ SelectionsTable& selectionsTable()
 // Saved as one JSON object keyed by the identifiers' upper-case text.
 using SavedTable = std::map<std::string, RuntimePreviewSettings>;
 
-foundation::Result<std::string, foundation::coding::CodingError> encodedTable(
-    const RuntimePreviewSettings::Map& entries)
-{
-    SavedTable saved;
-    for (const auto& [identifier, settings] : entries)
-        saved.emplace(identifier.uuidString(), settings);
-    return encodeJSON(saved);
-}
-
 void loadSavedIfEmpty(RuntimePreviewSettings::Map& entries)
 {
     if (!entries.empty())
@@ -95,26 +86,14 @@ std::optional<RuntimePreviewSettings> RuntimePreviewSettingsTable::entryLoadingS
 
 void RuntimePreviewSettingsTable::store(const foundation::UUID& identifier, RuntimePreviewSettings settings)
 {
-    auto& shared = selectionsTable();
-    const std::lock_guard lock(shared.mutex);
-    shared.entries.insert_or_assign(identifier, std::move(settings));
+    change([&](RuntimePreviewSettings::Map& entries) { entries.insert_or_assign(identifier, std::move(settings)); });
 }
 
-std::optional<foundation::coding::CodingError> RuntimePreviewSettingsTable::storeAndSave(
-    const foundation::UUID& identifier, RuntimePreviewSettings settings)
+void RuntimePreviewSettingsTable::change(const std::function<void(RuntimePreviewSettings::Map&)>& apply)
 {
     auto& shared = selectionsTable();
-    // Held while the defaults are set, so that the saved copy is always the latest table.
     const std::lock_guard lock(shared.mutex);
-    auto entries = shared.entries;
-    entries.insert_or_assign(identifier, std::move(settings));
-    auto text = encodedTable(entries);
-    if (text.isFailure())
-        return text.error();
-    shared.entries = std::move(entries);
-    platform::UserDefaults::standard()->set(std::string(RuntimePreviewSettings::userDefaultsKey),
-        platform::DefaultsValue::Data(text.value().begin(), text.value().end()));
-    return std::nullopt;
+    apply(shared.entries);
 }
 
 RuntimePreviewSettings::Map RuntimePreviewSettingsTable::snapshot()
@@ -129,11 +108,6 @@ void RuntimePreviewSettingsTable::reset()
     auto& shared = selectionsTable();
     const std::lock_guard lock(shared.mutex);
     shared.entries.clear();
-}
-
-std::optional<std::string> RuntimePreviewSettingsTable::encoded(const RuntimePreviewSettings::Map& entries)
-{
-    return encodedTable(entries).successValue();
 }
 
 std::optional<RuntimePreviewSettings::Map> RuntimePreviewSettingsTable::decoded(std::string_view bytes)

@@ -59,19 +59,18 @@ public:
     static std::optional<RuntimePreviewSettings> entryLoadingSaved(const foundation::UUID& identifier);
     // Replaces the entry in memory only.
     static void store(const foundation::UUID& identifier, RuntimePreviewSettings settings);
-    // Replaces the entry and saves the whole table (pretty, sorted keys, ISO 8601 dates). A table
-    // that cannot be encoded gives the encoder's error, and nothing is stored: neither the entry
-    // nor the saved copy changes.
-    [[nodiscard]] static std::optional<foundation::coding::CodingError> storeAndSave(
-        const foundation::UUID& identifier, RuntimePreviewSettings settings);
     static RuntimePreviewSettings::Map snapshot();
     // Empties the table in memory (the saved copy stays); for a fresh start in tests.
     static void reset();
 
-    // The table's saved text (one object keyed by the identifiers' upper-case text) and back;
-    // none when the bytes do not decode.
-    static std::optional<std::string> encoded(const RuntimePreviewSettings::Map& table);
+    // The table from its saved text (one object keyed by the identifiers' upper-case text); none
+    // when the bytes do not decode. The builder saves the table (content/builder/PreviewSettingsSaving.h).
     static std::optional<RuntimePreviewSettings::Map> decoded(std::string_view bytes);
+
+private:
+    friend struct PreviewSettingsSaving;
+    // Runs the change with the table's lock held.
+    static void change(const std::function<void(RuntimePreviewSettings::Map&)>& apply);
 };
 
 } // namespace vitrane::core

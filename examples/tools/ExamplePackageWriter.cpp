@@ -18,6 +18,7 @@
 #include <glib.h>
 
 #include "content/archive/PackageArchiveReader.h"
+#include "content/builder/PackageEditing.h"
 #include "content/components/Component.h"
 #include "content/contentdata/ContentData.h"
 #include "content/model/QuelmProject.h"
@@ -192,7 +193,7 @@ void checkReadBack(core::Package& written, const fs::path& folder)
     if (loaded.isFailure())
         throw std::runtime_error("the written package does not read: " + loaded.error().description());
     auto& read = *loaded.value();
-    if (!read.isEqual(written, true))
+    if (!core::isEqual(read, written, true))
         throw std::runtime_error("the package reads back different from what was written");
     for (const char* locale : locales) {
         if (!(*read.contentData(locale) == *written.contentData(locale)))

@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "content/builder/PackageContentEditing.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/Package.h"
 #include "content/package/PackageContentData.h"
@@ -132,13 +133,13 @@ TEST_F(PackageContentDataTest, WhatNeedsEveryLocaleReadsTheUnreadOnesFirst)
              EXPECT_TRUE(fs::exists(target / "content_data" / "fr_FR.json"));
          }},
         {"encode", [](PackageContentData& content, const fs::path&) {
-             EXPECT_FALSE(content.encodeContentData(ActivityProgress::make()));
+             EXPECT_FALSE(encodeContentData(content, ActivityProgress::make()));
              EXPECT_EQ(content.contentDataForAllLocalesEncoded.size(), 2U);
          }},
         {"count", [](PackageContentData& content, const fs::path&) {
              Country country;
              country.locales = std::vector<std::string>{"en_US", "fr_FR"};
-             EXPECT_TRUE(content.hasContentData(country));
+             EXPECT_TRUE(hasContentData(content, country));
          }},
         {"local data", [](PackageContentData& content, const fs::path&) {
              content.applyLocallySourcedData({textDictionary("local", {{"mine", "Local"}})});
@@ -270,7 +271,7 @@ TEST_F(PackageContentDataTest, EncodingFillsTheMissingEntriesUnderAChildProgress
     content_.contentDataForAllLocales["fr_FR"] = std::make_shared<ContentData>(contentWith("k", "Salut"));
     content_.contentDataForAllLocalesEncoded["fr_FR"] = "kept";
     const auto progress = ActivityProgress::make();
-    EXPECT_FALSE(content_.encodeContentData(progress));
+    EXPECT_FALSE(encodeContentData(content_, progress));
     EXPECT_EQ(content_.contentDataForAllLocalesEncoded.at("en_US"), encoded(contentWith("k", "Hello")));
     EXPECT_EQ(content_.contentDataForAllLocalesEncoded.at("fr_FR"), "kept");
     // The child goes later, through its own queue and then the parent's.
@@ -293,7 +294,7 @@ TEST_F(PackageContentDataTest, LocalDataMixesItsFirstDictionaryIntoEveryLocale)
     const auto& english = *content_.contentDataForAllLocales.at("en_US");
     EXPECT_EQ(english.entriesByID.at("extra").value, "Local");
     EXPECT_FALSE(english.entriesByID.contains("other"));
-    content_.removeLocallySourcedData({local});
+    removeLocallySourcedData(content_, {local});
     EXPECT_FALSE(english.entriesByID.contains("extra"));
     content_.applyLocallySourcedData({});
     EXPECT_TRUE(content_.locallySourcedData().empty());
@@ -304,15 +305,15 @@ TEST(PackageContentQueriesTest, CountriesAndStringsFromContent)
     PackageContentData content;
     Country country = Country::unitedStates();
     country.locales = std::vector<std::string>{};
-    EXPECT_TRUE(content.hasContentData(country));
+    EXPECT_TRUE(hasContentData(content, country));
     country.locales = std::vector<std::string>{"en_US", "es_US"};
-    EXPECT_FALSE(content.hasContentData(country));
+    EXPECT_FALSE(hasContentData(content, country));
     content.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>();
-    EXPECT_FALSE(content.hasContentData(country));
+    EXPECT_FALSE(hasContentData(content, country));
     content.contentDataForAllLocales["es_US"] = std::make_shared<ContentData>();
-    EXPECT_TRUE(content.hasContentData(country));
+    EXPECT_TRUE(hasContentData(content, country));
     country.locales.reset();
-    EXPECT_FALSE(content.hasContentData(country));
+    EXPECT_FALSE(hasContentData(content, country));
 
     auto first = textDictionary("a", {{"greeting", "Hello"}, {"kept", "Kept"}});
     first.dictionaries = std::vector<ContentDataDictionary>{textDictionary("sub", {{"nested", "Nested"}})};

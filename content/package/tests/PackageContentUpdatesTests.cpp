@@ -5,6 +5,7 @@
 
 #include "content/backend/NetworkRequestManager.h"
 #include "content/builder/BuilderDataLists.h"
+#include "content/builder/PackageContentFetching.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/model/QuelmProject.h"
@@ -160,14 +161,14 @@ TEST_F(PackageContentUpdateTest, AnUpdateIsRefusedWithoutAProjectAndWhileAnother
     int completions = 0;
 
     package_->settings()->setQuelmProject(QuelmProject::empty());
-    package_->updateContentData({Country::unitedStates()}, false, false, false, nullptr, [&] { ++completions; });
+    updateContentData(*package_, {Country::unitedStates()}, false, false, false, nullptr, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(package_->isUpdatingContent);
     EXPECT_TRUE(browser_->fetches.empty());
 
     package_->settings()->setQuelmProject(std::make_shared<QuelmProject>(
         DSGroup{1, "G"}, 7, "Spring", "", std::vector<std::string>{}, ProjectContentSource::quelm));
-    package_->updateContentData({Country::unitedStates()}, true, true, true, nullptr, [&] { ++completions; });
+    updateContentData(*package_, {Country::unitedStates()}, true, true, true, nullptr, [&] { ++completions; });
     ASSERT_EQ(browser_->fetches.size(), 1U);
     EXPECT_TRUE(package_->isUpdatingContent);
     EXPECT_EQ(completions, 1);
@@ -177,7 +178,7 @@ TEST_F(PackageContentUpdateTest, AnUpdateIsRefusedWithoutAProjectAndWhileAnother
     EXPECT_TRUE(fetch.shouldIncludeAssets);
     EXPECT_TRUE(fetch.asPreview);
 
-    package_->updateContentData({Country::unitedStates()}, false, false, false, nullptr, [&] { ++completions; });
+    updateContentData(*package_, {Country::unitedStates()}, false, false, false, nullptr, [&] { ++completions; });
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(browser_->fetches.size(), 1U);
     EXPECT_EQ(log.lines(Level::warning),
@@ -190,7 +191,7 @@ TEST_F(PackageContentUpdateTest, AnUpdateIsRefusedWithoutAProjectAndWhileAnother
     EXPECT_FALSE(package_->isUpdatingContent);
 
     // A full refresh names no keys and asks for no accessories.
-    package_->updateContentData({Country::unitedStates()}, false, false, false, nullptr);
+    updateContentData(*package_, {Country::unitedStates()}, false, false, false, nullptr);
     ASSERT_EQ(browser_->fetches.size(), 2U);
     EXPECT_FALSE(browser_->fetches.back().filterKeys.has_value());
     EXPECT_FALSE(browser_->fetches.back().shouldIncludeAccessories);
@@ -260,13 +261,13 @@ TEST_F(PackageContentUpdateTest, BoundEntriesAndTheFamilyCodesTheyUse)
         = contentOf({hero, textEntry("P.name", "phone"), textEntry("X.name", "other"), textEntry("D", "pad")});
     package_->addPages({pageBinding({"hero", "X.name", "missing", "D"})});
 
-    const auto bound = package_->boundContentEntries();
+    const auto bound = boundContentEntries(*package_);
     ASSERT_EQ(bound.size(), 3U);
     EXPECT_EQ(bound[0].value, "phone"); // the entry under the bound entry's own identifier
-    EXPECT_EQ(sorted(package_->productFamilyCodesInUse()), (std::vector<std::string>{"D", "P"}));
+    EXPECT_EQ(sorted(productFamilyCodesInUse(*package_)), (std::vector<std::string>{"D", "P"}));
 
     package_->settings()->setQuelmProject(QuelmProject::empty());
-    EXPECT_TRUE(package_->boundContentEntries().empty());
+    EXPECT_TRUE(boundContentEntries(*package_).empty());
 }
 
 TEST_F(PackageContentUpdateTest, AssetsOfTheKeysAreFetchedOncePerEntry)
@@ -278,13 +279,13 @@ TEST_F(PackageContentUpdateTest, AssetsOfTheKeysAreFetchedOncePerEntry)
     package_->contentDataForAllLocales()["fr_FR"] = contentOf({image, textEntry("phone1.name", "n")});
 
     bool done = false;
-    package_->downloadAssetsForKeys(
-        {"phone1.image", "phone1.name", "phone1.image", "none"}, false, true, [&] { done = true; });
+    downloadAssetsForKeys(
+        *package_, {"phone1.image", "phone1.name", "phone1.image", "none"}, false, true, [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_TRUE(images_->flag);
     EXPECT_EQ(images_->fetched, (std::vector<ContentDataEntry>{image, textEntry("phone1.name", "n")}));
 
-    package_->downloadAssetsForKeys({"phone1.image", "phone1.name"}, true, false);
+    downloadAssetsForKeys(*package_, {"phone1.image", "phone1.name"}, true, false);
     EXPECT_EQ(images_->fetched, (std::vector<ContentDataEntry>{image}));
     EXPECT_FALSE(images_->flag);
 }

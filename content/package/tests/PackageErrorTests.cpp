@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/PackageSaveErrors.h"
 #include "content/package/PackageError.h"
 
 using namespace vitrane::core;
@@ -25,19 +26,19 @@ struct EmptyDescribedError {
 TEST(PackageError, ComposesItsTextsWhenAsked)
 {
     auto package = std::make_shared<NamedPackage>();
-    const auto conflict = PackageError::conflictingChanges({package});
+    const auto conflict = conflictingChanges({package});
     EXPECT_EQ(conflict.errorDescription(), R"(The package "" has changed on the server)");
     package->name = "Spring Launch";
     EXPECT_EQ(conflict.errorDescription(), R"(The package "Spring Launch" has changed on the server)");
     EXPECT_EQ(conflict.title(), "Conflicting Changes");
-    ASSERT_TRUE(conflict.conflict());
-    EXPECT_EQ(conflict.conflict()->localPackage, package);
+    ASSERT_TRUE(vitrane::core::conflict(conflict));
+    EXPECT_EQ(vitrane::core::conflict(conflict)->localPackage, package);
 
-    EXPECT_EQ(PackageError::saveError(EmptyDescribedError{}).errorDescription(), R"(Error saving to the server "")");
-    const auto saved = PackageError::saveError(PlatformError::url(PlatformError::cannotWriteToFile, "Disk full"));
+    EXPECT_EQ(saveError(EmptyDescribedError{}).errorDescription(), R"(Error saving to the server "")");
+    const auto saved = saveError(PlatformError::url(PlatformError::cannotWriteToFile, "Disk full"));
     EXPECT_EQ(saved.errorDescription(), R"(Error saving to the server "Disk full")");
-    ASSERT_NE(saved.underlyingError(), nullptr);
-    EXPECT_TRUE(saved.underlyingError()->is<PlatformError>());
+    ASSERT_NE(underlyingError(saved), nullptr);
+    EXPECT_TRUE(underlyingError(saved)->is<PlatformError>());
 
     const auto locale = PackageError::localeNotAvailable("fr_CA", "US");
     EXPECT_EQ(locale.errorDescription(), "Locale `fr_CA` is not available for `US` region.");
@@ -65,7 +66,7 @@ TEST(PackageError, EachCaseHasItsTitleTextAndCode)
         {PackageError::cantDecodeProperties(), "Unable to Read Properties",
             "The package's settings can not be decoded"},
         {PackageError::inconsistentData(), "Inconsistent Data", "The package data is invalid"},
-        {PackageError::saveError(EmptyDescribedError{}), "Unable to Save", R"(Error saving to the server "")"},
+        {saveError(EmptyDescribedError{}), "Unable to Save", R"(Error saving to the server "")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -75,7 +76,7 @@ TEST(PackageError, EachCaseHasItsTitleTextAndCode)
         EXPECT_EQ(c.error.failureReason(), std::nullopt);
         EXPECT_EQ(c.error.recoverySuggestion(), std::nullopt);
         EXPECT_EQ(c.error.helpAnchor(), std::nullopt);
-        EXPECT_FALSE(c.error.conflict().has_value());
+        EXPECT_FALSE(conflict(c.error).has_value());
         const auto platform = c.error.nsError();
         EXPECT_EQ(platform.domain, "VitraneCore");
         EXPECT_EQ(platform.code, -1);

@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
 
+#include "content/builder/PackageEditing.h"
 #include "content/components/Component.h"
 #include "content/files/JSONCoding.h"
 #include "content/files/PlatformError.h"
@@ -220,7 +221,7 @@ TEST_F(PackageLoadSaveTest, WriteThenLoadGivesAnEqualPackage)
 
     EXPECT_EQ(copy.strings, package.strings);
     EXPECT_EQ(copy.contentVersion, 4);
-    EXPECT_TRUE(package.isEqual(copy, true));
+    EXPECT_TRUE(isEqual(package, copy, true));
     EXPECT_TRUE(package == copy);
 }
 
@@ -264,7 +265,7 @@ protected:
 
 TEST_F(PackageReplaceFoldersTest, TheSourceFoldersTakeThePlaceOfTheOldOnes)
 {
-    ASSERT_FALSE(package_.replaceContentFolders(source()));
+    ASSERT_FALSE(replaceContentFolders(package_, source()));
     for (const auto* name : {"content_data", "assets", "websites"}) {
         EXPECT_EQ(entries(folder() / name), std::vector<std::string>{"new.png"}) << name;
         EXPECT_FALSE(fs::exists(source() / name)) << name;
@@ -279,7 +280,7 @@ TEST_F(PackageReplaceFoldersTest, AMissingFolderChangesNothing)
     for (const auto& missing : {folder() / "websites", source() / "assets"}) {
         SetUp();
         fs::remove_all(missing);
-        EXPECT_TRUE(package_.replaceContentFolders(source())) << missing;
+        EXPECT_TRUE(replaceContentFolders(package_, source())) << missing;
         for (const auto* name : {"content_data", "assets", "websites"}) {
             if (fs::exists(folder() / name)) {
                 EXPECT_EQ(entries(folder() / name), std::vector<std::string>{"old.txt"}) << name;

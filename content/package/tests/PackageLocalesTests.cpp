@@ -11,6 +11,7 @@
 
 #include "content/backend/Endpoint.h"
 #include "content/backend/NetworkRequestManager.h"
+#include "content/builder/PreviewSettingsSaving.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/LocalPersistentPackageData.h"
@@ -177,7 +178,7 @@ TEST_F(PackageLocalSettingsTest, SelectionsWrittenByOnePackageAreReadByTheNextWi
     writer->setAccessories({case_});
     writer->setZmmDeviceType("kiosk");
     writer->setIsLindrel(true);
-    ASSERT_FALSE(writer->writeLocalSettings().has_value());
+    ASSERT_FALSE(writeLocalSettings(*writer).has_value());
 
     const auto data = platform::UserDefaults::standard()->dataForKey("RuntimePreviewSettingsKey_V2");
     ASSERT_TRUE(data.has_value());
@@ -235,7 +236,7 @@ TEST_F(PackageLocalSettingsTest, TheTableTakesConcurrentReadsAndWrites)
         });
     }
     for (int i = 0; i < 20; ++i)
-        EXPECT_FALSE(Package::make()->writeLocalSettings().has_value());
+        EXPECT_FALSE(writeLocalSettings(*Package::make()).has_value());
     for (auto& worker : workers)
         worker.join();
     EXPECT_EQ(RuntimePreviewSettingsTable::snapshot().size(), static_cast<std::size_t>(threads * perThread + 20));

@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "content/builder/PackageEditing.h"
 #include "content/components/Component.h"
 #include "content/package/LocalPersistentPackageData.h"
 #include "content/package/Package.h"
@@ -95,7 +96,7 @@ TEST_F(PackageStateTest, SetStatusAssignsOnTheMainQueueAndThenCompletes)
 {
     std::vector<PackageStatus> seen;
     const auto watch = package_->statusPublisher().sink([&](PackageStatus status) { seen.push_back(status); });
-    const auto done = package_->setStatus(PackageStatus::draft);
+    const auto done = setStatus(*package_, PackageStatus::draft);
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return done.isCompleted(); }));
     EXPECT_EQ(package_->status(), PackageStatus::draft);
     EXPECT_EQ(pages_[0]->status, Page::Status::draft);
@@ -163,7 +164,7 @@ TEST_F(PackageStateTest, TheTrackerIsWeakAndSharedWithTheAnalyticsFront)
 TEST_F(PackageStateTest, DerivedValuesAndTheContentRequestSource)
 {
     EXPECT_FALSE(package_->assetsURL());
-    EXPECT_FALSE(package_->websitesURL());
+    EXPECT_FALSE(websitesURL(*package_));
     EXPECT_FALSE(package_->dataURL());
     EXPECT_FALSE(package_->queryURL());
     EXPECT_EQ(package_->effectiveIdentifier(), package_->identifier());
@@ -171,7 +172,7 @@ TEST_F(PackageStateTest, DerivedValuesAndTheContentRequestSource)
     package_->manifest.assetsDirectory = "../elsewhere";
     package_->manifest.packageWebsites = "sites";
     EXPECT_EQ(package_->assetsURL(), std::filesystem::path("/packages/p.qvpkg/assets"));
-    EXPECT_EQ(package_->websitesURL(), std::filesystem::path("/packages/p.qvpkg/sites"));
+    EXPECT_EQ(websitesURL(*package_), std::filesystem::path("/packages/p.qvpkg/sites"));
     EXPECT_EQ(package_->dataURL(), std::filesystem::path("/packages/p.qvpkg/data.json"));
     EXPECT_EQ(package_->queryURL(), std::filesystem::path("/packages/p.qvpkg/query.json"));
     const auto preview = foundation::UUID::random();
@@ -192,7 +193,7 @@ TEST_F(PackageStateTest, PagesAreFoundAndComponentsThroughAllPages)
     EXPECT_EQ(package_->page(pages_[1]->identifier()), pages_[1]);
     EXPECT_EQ(package_->component(deletedComponent_->identifier()), deletedComponent_);
     EXPECT_EQ(package_->allComponents().size(), 2U);
-    package_->removePage(*pages_[1]);
+    removePage(*package_, *pages_[1]);
     EXPECT_FALSE(package_->component(deletedComponent_->identifier()));
     EXPECT_EQ(package_->pageIdentifiers.size(), 2U);
 }
@@ -232,7 +233,7 @@ TEST_F(PackageStateTest, AssetsAndWebsitesAreReadFromTheManifestsPlainNamesOnly)
     packagetests::writeText(packageFolder / "sites" / "shop" / "index.html", "x");
     package_->manifest.assetsDirectory = "../outside";
     package_->manifest.packageWebsites = "sites";
-    package_->loadAssets(packageFolder);
+    loadAssets(*package_, packageFolder);
     ASSERT_EQ(package_->assets.size(), 1U);
     EXPECT_EQ(package_->assets.front().name, "inside");
     package_->loadWebsites(packageFolder);

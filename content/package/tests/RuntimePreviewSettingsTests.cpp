@@ -6,6 +6,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "content/builder/PreviewSettingsSaving.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/Package.h"
 #include "content/package/RuntimePreviewSettings.h"
@@ -220,7 +221,7 @@ TEST_F(RuntimePreviewSettingsTableTest, AnEncodingErrorReachesTheCallerAndNothin
 {
     const auto saved = Package::make();
     saved->setZmmDeviceType("kiosk");
-    ASSERT_FALSE(saved->writeLocalSettings().has_value());
+    ASSERT_FALSE(writeLocalSettings(*saved).has_value());
     const auto before = platform::UserDefaults::standard()->dataForKey("RuntimePreviewSettingsKey_V2");
     ASSERT_TRUE(before.has_value());
     const auto tableBefore = RuntimePreviewSettingsTable::snapshot();
@@ -229,7 +230,7 @@ TEST_F(RuntimePreviewSettingsTableTest, AnEncodingErrorReachesTheCallerAndNothin
     auto store = broken->store();
     store.latitude = std::numeric_limits<double>::quiet_NaN();
     broken->setStore(store);
-    const auto failure = broken->writeLocalSettings();
+    const auto failure = writeLocalSettings(*broken);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind, foundation::coding::CodingError::Kind::invalidValue);
     EXPECT_EQ(platform::UserDefaults::standard()->dataForKey("RuntimePreviewSettingsKey_V2"), before);
@@ -237,7 +238,7 @@ TEST_F(RuntimePreviewSettingsTableTest, AnEncodingErrorReachesTheCallerAndNothin
 
     // The selections that do encode still save afterwards.
     saved->setZmmDeviceType("counter");
-    ASSERT_FALSE(saved->writeLocalSettings().has_value());
+    ASSERT_FALSE(writeLocalSettings(*saved).has_value());
     EXPECT_EQ(RuntimePreviewSettingsTable::snapshot().at(saved->identifier()).zmmDeviceType, "counter");
 }
 
@@ -247,8 +248,8 @@ TEST_F(RuntimePreviewSettingsTableTest, AWrittenTableReadsBackEqualFromANewSuite
     first->setZmmDeviceType("kiosk");
     const auto second = Package::make();
     second->setHeroProducts({Product{"Phone", "P1", "", "", ""}});
-    ASSERT_FALSE(first->writeLocalSettings().has_value());
-    ASSERT_FALSE(second->writeLocalSettings().has_value());
+    ASSERT_FALSE(writeLocalSettings(*first).has_value());
+    ASSERT_FALSE(writeLocalSettings(*second).has_value());
     platform::UserDefaults::standard()->synchronize();
 
     // What another process would find in the same suite file.
