@@ -10,10 +10,19 @@
 #include "content/package/Package.h"
 #include "content/package/PackageContentData.h"
 #include "content/support/ActivityProgress.h"
+#include "foundation/dispatch/Executor.h"
 
 namespace vitrane::core {
 
 namespace {
+
+// The locale being encoded shown in the node without waiting: set, then announced once more.
+void scheduleDetailedDescription(const ActivityProgress::Node& node, std::string text)
+{
+    node->setDetailedDescription(std::move(text), true)
+        .onComplete(foundation::Dispatch::immediate,
+            [node](const ActivityProgress::Done&) { ActivityProgress::postProgressUpdated(node); });
+}
 
 std::optional<foundation::AnyError> encodeLocales(PackageContentData::ContentMap& contents,
     std::map<std::string, std::string>& encoded, const std::shared_ptr<ActivityProgress>& progress)
@@ -24,7 +33,7 @@ std::optional<foundation::AnyError> encodeLocales(PackageContentData::ContentMap
                            .value_or(nullptr);
     for (const auto& [locale, content] : contents) {
         if (child)
-            child->scheduleDetailedDescription(locale);
+            scheduleDetailedDescription(child, locale);
         if (content && !encoded.contains(locale)) {
             auto text = encodeJSON(*content);
             if (text.isFailure()) {

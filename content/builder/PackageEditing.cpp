@@ -11,6 +11,7 @@
 #include "content/files/PackageFiles.h"
 #include "content/package/PackageAssets.h"
 #include "content/package/PackagePages.h"
+#include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
 #include "foundation/dispatch/Executor.h"
 #include "foundation/logging/Log.h"
@@ -46,6 +47,11 @@ std::optional<fs::path> websitesURL(const Package& package)
     return *package.url / package.manifest.packageWebsitesName();
 }
 
+bool isEquivalent(const PackageSettings& settings, const PackageSettings& other)
+{
+    return settings.sameSettings(other, false);
+}
+
 bool isEqual(Package& package, Package& other, bool comparePages)
 {
     const auto sameActions = [&] {
@@ -71,7 +77,7 @@ bool isEqual(Package& package, Package& other, bool comparePages)
         return sameActions() && package.manifest == other.manifest;
     }
     const bool bothLocal = package.status() == Package::Status::local && other.status() == Package::Status::local;
-    if (bothLocal ? !package.settings()->isEquivalent(*other.settings()) : !(*package.settings() == *other.settings()))
+    if (bothLocal ? !isEquivalent(*package.settings(), *other.settings()) : !(*package.settings() == *other.settings()))
         return false;
     if (!bothLocal) {
         if (package.locallySourcedData() != other.locallySourcedData())

@@ -22,6 +22,9 @@ void loadAssets(Package& package, const std::filesystem::path& packageFolder);
 // The websites folder the manifest names in the package's folder; none for a package without one.
 std::optional<std::filesystem::path> websitesURL(const Package& package);
 
+// Settings equal but for the project, product, product families and content classes (and the
+// dates, which equality leaves out too).
+bool isEquivalent(const PackageSettings& settings, const PackageSettings& other);
 // With comparePages: settings, local content, statuses, pages with their components, content
 // actions and manifests. Without: settings (equivalent only, when both are local), manifests,
 // content actions and page identifiers.

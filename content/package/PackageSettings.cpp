@@ -332,11 +332,6 @@ bool PackageSettings::operator==(const PackageSettings& other) const
     return sameSettings(other, true);
 }
 
-bool PackageSettings::isEquivalent(const PackageSettings& other) const
-{
-    return sameSettings(other, false);
-}
-
 const foundation::coding::RecordCoding<PackageSettings>& PackageSettings::coding()
 {
     using namespace foundation::coding;

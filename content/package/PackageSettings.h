@@ -223,10 +223,9 @@ public:
     // Whether every targeted device type has an entry of its own or of its family.
     bool hasAttractLoopsForAllTargetDevices() const;
 
-    // Equal when every coded setting is, the dates aside; `isEquivalent` also leaves out the
-    // project, product, product families and content classes.
+    // Equal when every coded setting is, the dates aside. (The builder's `isEquivalent` also
+    // leaves out the project, product, product families and content classes.)
     bool operator==(const PackageSettings& other) const;
-    bool isEquivalent(const PackageSettings& other) const;
 
     // The 29 keys; see PackageSettings.cpp for the rule of each. Reading stores the name as read
     // (even empty) and does not prune the font overrides read with it.
@@ -235,6 +234,7 @@ public:
 private:
     struct StyleLoad;
     friend struct PackageSettingsCoding;
+    friend bool isEquivalent(const PackageSettings& settings, const PackageSettings& other);
 
     bool sameSettings(const PackageSettings& other, bool includingProject) const;
     void storeCountries(std::vector<Country> countries);

@@ -202,10 +202,6 @@ void ActivityProgress::scheduleTwice(Future<Done> operation)
         foundation::Dispatch::immediate, [self = shared_from_this()](const Done&) { postProgressUpdated(self); });
 }
 
-void ActivityProgress::scheduleDetailedDescription(std::string text)
-{
-    scheduleTwice(setDetailedDescription(std::move(text), true));
-}
 void ActivityProgress::scheduleCompletedFraction(double fraction)
 {
     scheduleTwice(setCompletedFraction(fraction, true));

@@ -99,7 +99,6 @@ public:
     foundation::Future<Done> setIsIndeterminate(bool indeterminate, bool update);
 
     // Non-waiting forms: the change happens later; each announces twice.
-    void scheduleDetailedDescription(std::string text);
     void scheduleCompletedFraction(double fraction);
     void scheduleCompletedUnitCount(double count);
     void scheduleTotalUnitCount(double total);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/PackageEditing.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/tests/PackageSettingsTestSupport.h"
 
@@ -199,9 +200,9 @@ TEST_F(PackageSettingsRecord, WritesAllKeysAndReadsBackEqual)
     EXPECT_TRUE(*back == settings);
     back->setQuelmProduct("B");
     EXPECT_FALSE(*back == settings);
-    EXPECT_TRUE(back->isEquivalent(settings));
+    EXPECT_TRUE(isEquivalent(*back, settings));
     back->setDescription("Other");
-    EXPECT_FALSE(back->isEquivalent(settings));
+    EXPECT_FALSE(isEquivalent(*back, settings));
 }
 
 } // namespace
