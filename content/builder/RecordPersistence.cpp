@@ -16,6 +16,7 @@
 #include "content/sealing/SealedTexts.h"
 #include "content/builder/FolderFilesV6.h"
 #include "content/builder/ManifestV6.h"
+#include "content/builder/ViewTreeCopy.h"
 #include "content/support/AppVersionInfo.h"
 #include "viewengine/node/ViewData.h"
 

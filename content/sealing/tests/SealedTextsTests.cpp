@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/ViewTreeCopy.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/PackageReferenceData.h"
 #include "content/package/PackageSettings.h"
