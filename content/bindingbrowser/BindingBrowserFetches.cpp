@@ -6,6 +6,7 @@
 #include "content/backend/NetworkRequestManager.h"
 #include "content/backend/NetworkResponseQueue.h"
 #include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/bindingbrowser/FetchGroup.h"
 #include "content/package/Package.h"
 #include "content/support/ActivityProgress.h"
 #include "foundation/coding/Coding.h"
@@ -25,7 +26,6 @@ using foundation::network::TolvarNetworkError;
 
 namespace {
 
-using FetchResult = BindingBrowserService::ContentResult;
 using FetchResponses = BindingBrowserService::Responses;
 
 std::optional<FetchResponses> decodedBody(
@@ -38,53 +38,6 @@ std::optional<FetchResponses> decodedBody(
         return std::nullopt;
     return std::move(decoded).value();
 }
-
-// The children of one fetch: their lists collected in the order they finish. The first failure
-// marks the others cancelled (their answers are then dropped) and the fetch ends once every
-// child has ended.
-struct FetchGroup {
-    std::mutex mutex;
-    FetchResponses collected;
-    std::optional<foundation::AnyError> failure;
-    std::size_t running = 0;
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    foundation::Promise<FetchResult> promise;
-
-    static Future<FetchResult> join(std::shared_ptr<FetchGroup> group, std::vector<Future<FetchResult>> children)
-    {
-        group->running = children.size();
-        if (children.empty())
-            return Future<FetchResult>::withValue(FetchResult::success({}));
-        for (auto& child : children)
-            child.onComplete(
-                foundation::Dispatch::immediate, [group](const FetchResult& result) { group->finished(result); });
-        return group->promise.future();
-    }
-
-    void finished(const FetchResult& result)
-    {
-        std::optional<FetchResult> outcome;
-        {
-            const std::lock_guard lock(mutex);
-            if (!failure) {
-                if (result.isSuccess()) {
-                    collected.insert(collected.end(), result.value().begin(), result.value().end());
-                } else {
-                    failure = result.error();
-                    *cancelled = true;
-                }
-            }
-            if (--running == 0)
-                outcome = failure ? FetchResult::failure(*failure) : FetchResult::success(std::move(collected));
-        }
-        if (outcome)
-            promise.complete(std::move(*outcome));
-    }
-};
-
-struct ChildCancelled {
-    std::string description() const { return "Cancelled"; }
-};
 
 void sendNotConfigured()
 {
@@ -202,7 +155,7 @@ Future<BindingBrowserService::ContentResult> BindingBrowserService::fetchAndReco
         .map([self, request, cancelled](const ContentResult& result) {
             // A dropped answer records nothing.
             if (*cancelled)
-                return ContentResult::failure(ChildCancelled{});
+                return ContentResult::failure(CancelledFetch{});
             if (result.isSuccess())
                 self->recordEntityTag(request, result.value());
             return result;
@@ -226,7 +179,7 @@ void BindingBrowserService::fetchPackageContent(const std::shared_ptr<Package>& 
 
     // The package is read here, once per country, by the caller's thread.
     const auto keys = filterKeys.value_or(std::vector<std::string>{});
-    auto group = std::make_shared<FetchGroup>();
+    auto group = std::make_shared<ContentFetchGroup>();
     std::vector<Future<ContentResult>> children;
     for (const auto& country : countries) {
         const QVXContentRequest request(*package, country, asPreview, keys, shouldIncludeAccessories, false);
@@ -234,12 +187,12 @@ void BindingBrowserService::fetchPackageContent(const std::shared_ptr<Package>& 
         if (shouldIncludeAccessories) {
             children.push_back(fetchAccessoryContent(request, package, false, manager, progress)
                                    .map([cancelled = group->cancelled](const ContentResult& result) {
-                                       return *cancelled ? ContentResult::failure(ChildCancelled{}) : result;
+                                       return *cancelled ? ContentResult::failure(CancelledFetch{}) : result;
                                    }));
         }
     }
     auto self = shared_from_this();
-    FetchGroup::join(group, std::move(children))
+    ContentFetchGroup::join(group, std::move(children))
         .onComplete(foundation::Dispatch::immediate,
             [self, package, countries = std::move(countries), hasKeys = filterKeys.has_value() && !keys.empty(),
                 shouldIncludeAssets, progress, completion](const ContentResult& result) {
@@ -249,47 +202,6 @@ void BindingBrowserService::fetchPackageContent(const std::shared_ptr<Package>& 
                 }
                 self->handleRawContent(
                     package, countries, result.value(), hasKeys, shouldIncludeAssets, true, progress, completion);
-            });
-}
-
-void BindingBrowserService::fetchContent(QVXContentRequest request, const std::shared_ptr<Package>& package,
-    bool shouldDownloadAssets, Progress progress, Completion completion)
-{
-    const auto manager = configuredManager();
-    // A caller waiting for the completion is told, also when nothing can be fetched.
-    if (!manager)
-        return callCompletion(completion);
-    // Observers read the flag on the main queue; it changes only there.
-    std::weak_ptr<BindingBrowserService> weak = shared_from_this();
-    const auto clear = [weak] {
-        if (const auto service = weak.lock())
-            service->contentFetched_ = false;
-    };
-    if (platform::DispatchQueue::isMainThread())
-        clear();
-    else
-        platform::DispatchQueue::main().async(clear);
-
-    auto group = std::make_shared<FetchGroup>();
-    std::vector<Future<ContentResult>> children;
-    const auto cancelled = group->cancelled;
-    const auto dropCancelled = [cancelled](const ContentResult& result) {
-        return *cancelled ? ContentResult::failure(ChildCancelled{}) : result;
-    };
-    children.push_back(fetchMainContent(request, package, shouldDownloadAssets, manager, progress).map(dropCancelled));
-    children.push_back(
-        fetchAccessoryContent(request, package, shouldDownloadAssets, manager, progress).map(dropCancelled));
-    const std::vector<Country> inspected{package->dataInspectorFilter()->filteredCountries()};
-    auto self = shared_from_this();
-    FetchGroup::join(group, std::move(children))
-        .onComplete(foundation::Dispatch::immediate,
-            [self, package, inspected, shouldDownloadAssets, progress, completion](const ContentResult& result) {
-                if (result.isFailure()) {
-                    Log::error([&] { return "Fetching content: " + result.error().description(); });
-                    return callCompletion(completion);
-                }
-                self->handleRawContent(
-                    package, inspected, result.value(), false, shouldDownloadAssets, true, progress, completion);
             });
 }
 

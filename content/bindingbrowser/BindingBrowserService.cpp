@@ -100,12 +100,6 @@ foundation::Future<BindingBrowserService::Done> BindingBrowserService::setConten
     return assignOnMain([self = shared_from_this(), contentFetched] { self->contentFetched_ = contentFetched; });
 }
 
-std::map<std::string, std::vector<std::filesystem::path>> BindingBrowserService::contentArchives() const
-{
-    const std::lock_guard lock(mutex_);
-    return contentArchives_;
-}
-
 namespace {
 
 using ArchiveFailure = BindingBrowserService::Failure;

@@ -114,7 +114,6 @@ public:
     foundation::Future<Done> setContentFetched(bool contentFetched);
 
     // ---- queries
-    std::map<std::string, std::vector<std::filesystem::path>> contentArchives() const;
     // Replaces the list kept under the package identifier's text.
     void recordContentArchives(std::string packageIdentifier, std::vector<std::filesystem::path> urls);
 
@@ -127,10 +126,6 @@ public:
     void fetchPackageContent(const std::shared_ptr<Package>& package, std::vector<Country> countries, bool asPreview,
         std::optional<std::vector<std::string>> filterKeys, bool shouldIncludeAccessories, bool shouldIncludeAssets,
         Progress progress, Completion completion) override;
-    // The main and the accessory request of one request, handled for the package's data-inspector
-    // country. contentFetched is cleared on the main queue first.
-    void fetchContent(QVXContentRequest request, const std::shared_ptr<Package>& package, bool shouldDownloadAssets,
-        Progress progress, Completion completion);
 
     // ---- content status
     // The "Etag" header of the response, its name compared without regard to case.
@@ -169,6 +164,13 @@ public:
     foundation::Future<Failure> downloadAccessoryAssets(std::shared_ptr<Package> package);
 
 private:
+    // The builder's reads of the recorded archives and its single-request fetch
+    // (content/builder/BindingBrowserQueries.h, content/builder/InspectorContent.h).
+    friend std::map<std::string, std::vector<std::filesystem::path>> contentArchives(
+        const BindingBrowserService& service);
+    friend void fetchContent(BindingBrowserService& service, QVXContentRequest request,
+        const std::shared_ptr<Package>& package, bool shouldDownloadAssets, Progress progress, Completion completion);
+
     // The main request followed by the recording of its entity tag.
     foundation::Future<ContentResult> fetchAndRecordMainContent(const QVXContentRequest& request,
         const std::shared_ptr<Package>& package, std::shared_ptr<NetworkRequestManager> manager, Progress progress,

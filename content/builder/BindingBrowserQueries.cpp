@@ -1,6 +1,7 @@
 #include "content/builder/BindingBrowserQueries.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "content/bindingbrowser/BindingBrowserService.h"
 #include "content/contentdata/ContentData.h"
@@ -23,9 +24,15 @@ std::vector<ContentDataDictionary> accessoryContentDictionaries(Package& package
     return found;
 }
 
+std::map<std::string, std::vector<std::filesystem::path>> contentArchives(const BindingBrowserService& service)
+{
+    const std::lock_guard lock(service.mutex_);
+    return service.contentArchives_;
+}
+
 std::optional<std::vector<std::filesystem::path>> contentArchiveURLs(const Package& package)
 {
-    const auto archives = BindingBrowserService::shared()->contentArchives();
+    const auto archives = contentArchives(*BindingBrowserService::shared());
     const auto found = archives.find(package.manifest.identifier.uuidString());
     if (found == archives.end())
         return std::nullopt;

@@ -13,7 +13,12 @@ namespace vitrane::core {
 // country and accessories, the package's project and class filters) and its fetch.
 
 QVXContentRequest inspectorRequest(Package& package, std::optional<std::vector<std::string>> filterKeys);
-// The service's fetchContent with the inspector's request.
+// The main and the accessory request of one request, concurrently, handled for the package's
+// data-inspector country; the first failure drops the other's answer and ends the fetch (logged,
+// completion called, nothing handled). contentFetched is cleared on the main queue first.
+void fetchContent(BindingBrowserService& service, QVXContentRequest request, const std::shared_ptr<Package>& package,
+    bool shouldDownloadAssets, BindingBrowserService::Progress progress, BindingBrowserService::Completion completion);
+// fetchContent with the inspector's request.
 void fetchInspectorContent(BindingBrowserService& service, const std::shared_ptr<Package>& package,
     std::optional<std::vector<std::string>> filterKeys, bool shouldDownloadAssets,
     BindingBrowserService::Progress progress, BindingBrowserService::Completion completion);

@@ -11,6 +11,13 @@ namespace vitrane::core {
 
 namespace {
 
+// The product whose texts are all empty: the stand-in where none is chosen.
+const Product& noProduct()
+{
+    static const Product product;
+    return product;
+}
+
 std::vector<std::string> partNumbers(const std::vector<Product>& products)
 {
     std::vector<std::string> numbers;
@@ -48,7 +55,7 @@ OnDevicePreviewSettings onDevicePreviewSettings(
     settings.packageName = package.settings()->packageName();
     settings.previewArchiveID = package.previewArchiveId;
     const auto& heroProducts = package.heroProducts();
-    const Product& hero = heroProducts.empty() ? Product::empty() : heroProducts.front();
+    const Product& hero = heroProducts.empty() ? noProduct() : heroProducts.front();
     if (!runtimePreviewSettings) {
         const auto& store = package.store();
         settings.countryCode2L = store.country.countryCode2L;
@@ -67,8 +74,7 @@ OnDevicePreviewSettings onDevicePreviewSettings(
     settings.isLindrel = selected.isLindrel;
     settings.heroProductMPN = selected.heroProducts.empty() ? hero.manufacturerPartNumber
                                                             : selected.heroProducts.front().manufacturerPartNumber;
-    settings.heroProductName
-        = selected.heroProducts.empty() ? Product::empty().name : selected.heroProducts.front().name;
+    settings.heroProductName = selected.heroProducts.empty() ? noProduct().name : selected.heroProducts.front().name;
     settings.accessories = partNumbers(selected.accessories);
     return settings;
 }

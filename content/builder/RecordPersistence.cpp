@@ -11,6 +11,7 @@
 #include "content/builder/ComponentSettingsEditing.h"
 #include "content/builder/FolderFilesV6.h"
 #include "content/builder/ManifestV6.h"
+#include "content/builder/ViewTreeCopy.h"
 #include "content/components/Component.h"
 #include "content/dataservices/SystemDataService.h"
 #include "content/files/JSONCoding.h"

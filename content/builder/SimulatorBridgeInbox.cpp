@@ -246,6 +246,18 @@ SimulatorBridgeInbox::Reading SimulatorBridgeInbox::readMessage(int folder, cons
     return Reading::read;
 }
 
+SimulatorBridge::ResponseHandler SimulatorBridgeInbox::takeResponse(const foundation::UUID& identifier)
+{
+    auto& table = pendingTable();
+    std::lock_guard lock(table.mutex);
+    auto found = table.handlers.find(identifier);
+    if (found == table.handlers.end())
+        return {};
+    auto handler = std::move(found->second);
+    table.handlers.erase(found);
+    return handler;
+}
+
 void SimulatorBridgeInbox::deliver(const BridgeMessage& message)
 {
     Log::info([&] {

@@ -91,6 +91,9 @@ private:
         std::size_t maximumSize, std::size_t batchSize, const RemoveFile& remove, std::size_t& held,
         std::vector<BridgeMessage>& messages);
     void deliver(const BridgeMessage& message);
+    // The handler a send registered for a reply to the message; it leaves the table, so that a
+    // reply runs it once. Empty when none waits.
+    static ResponseHandler takeResponse(const foundation::UUID& identifier);
 
     std::shared_ptr<FolderContentsPublisher> folderPublisher_;
     platform::AnyCancellable folderPublisherCancellable_;

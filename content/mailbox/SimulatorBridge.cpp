@@ -19,25 +19,6 @@ using foundation::logging::Log;
 
 namespace {
 
-struct PendingResponses {
-    std::mutex mutex;
-    std::map<foundation::UUID, SimulatorBridge::ResponseHandler> handlers;
-};
-
-// Written on the sending queues and read on the main thread.
-PendingResponses& pendingTable()
-{
-    static PendingResponses table;
-    return table;
-}
-
-void registerResponse(const foundation::UUID& identifier, SimulatorBridge::ResponseHandler handler)
-{
-    auto& table = pendingTable();
-    std::lock_guard lock(table.mutex);
-    table.handlers.insert_or_assign(identifier, std::move(handler));
-}
-
 // The path as a URL's path is written: unreserved characters, sub-delimiters, ":", "@" and "/"
 // stay, every other byte is percent-encoded.
 std::string percentEncodedPath(const fs::path& path)
@@ -62,16 +43,10 @@ std::string percentEncodedPath(const fs::path& path)
 
 SimulatorBridge::~SimulatorBridge() = default;
 
-SimulatorBridge::ResponseHandler SimulatorBridge::takeResponse(const foundation::UUID& identifier)
+SimulatorBridge::PendingResponses& SimulatorBridge::pendingTable()
 {
-    auto& table = pendingTable();
-    std::lock_guard lock(table.mutex);
-    auto found = table.handlers.find(identifier);
-    if (found == table.handlers.end())
-        return {};
-    auto handler = std::move(found->second);
-    table.handlers.erase(found);
-    return handler;
+    static PendingResponses table;
+    return table;
 }
 
 std::string SimulatorBridge::pendingList()
@@ -98,8 +73,11 @@ void SimulatorBridge::send(BridgeMessage message, ResponseHandler response)
             return "Bridge " + bridge->identifier_.uuidString() + " sending message: " + message.description()
                 + " pendingResponses: " + pendingList();
         });
-        if (response)
-            registerResponse(message.messageIdentifier, response);
+        if (response) {
+            auto& table = pendingTable();
+            std::lock_guard lock(table.mutex);
+            table.handlers.insert_or_assign(message.messageIdentifier, response);
+        }
         bridge->write(message);
     });
 }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,9 +71,14 @@ protected:
     {
     }
 
-    // The handler a send registered for a reply to the message; it leaves the table, so that a
-    // reply runs it once. Empty when none waits.
-    static ResponseHandler takeResponse(const foundation::UUID& identifier);
+    // The handlers of the process's sends that wait for a reply, by the message's identifier; the
+    // reading side takes a handler out when the reply comes. Written on the sending queues and
+    // read on the main thread.
+    struct PendingResponses {
+        std::mutex mutex;
+        std::map<foundation::UUID, ResponseHandler> handlers;
+    };
+    static PendingResponses& pendingTable();
     // The waiting sends' identifiers as the logs write them: "[<UUID>, ...]".
     static std::string pendingList();
     // Announces a failure as a system error event.

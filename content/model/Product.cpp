@@ -23,12 +23,6 @@ std::string joinedNonEmpty(std::initializer_list<std::string_view> parts)
 }
 } // namespace
 
-const Product& Product::empty()
-{
-    static const Product product;
-    return product;
-}
-
 std::string Product::displayName() const
 {
     if (manufacturerPartNumber.empty())

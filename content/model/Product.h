@@ -16,9 +16,6 @@ struct Product {
     std::string customSubClassCode;
     std::string customPPNCode;
 
-    // The product whose texts are all empty: the stand-in where none is chosen.
-    static const Product& empty();
-
     // "<part number> - <name>", or the name alone without a part number.
     std::string displayName() const;
     // "<class>.<sub-class>", the dot written even when a code is empty.

@@ -38,10 +38,4 @@ void decryptTexts(ui::ViewData& node, const EncryptionKey& key);
 // The builder seals a whole tree likewise (content/builder/BuilderSealing.h).
 void decryptAllTexts(ui::ViewData& node, const EncryptionKey& key);
 
-// An independent copy of the tree, through its JSON on a large stack.
-foundation::Result<std::shared_ptr<ui::ViewData>, foundation::coding::CodingError> deepCopy(const ui::ViewData& node);
-// A node of kind "view" loses its child list; any other node is left as it is. The page and
-// component writers apply it to their sealed copy.
-void removeChildrenIfViewKind(ui::ViewData& node);
-
 } // namespace vitrane::core

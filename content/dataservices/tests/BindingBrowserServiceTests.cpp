@@ -211,7 +211,7 @@ TEST_F(BindingBrowserServiceTest, NewServiceStartsFromItsDefaults)
     EXPECT_FALSE(fresh->contentFetched().get());
     EXPECT_EQ(fresh->networkManager(), nullptr);
     EXPECT_EQ(fresh->contentArchiveService(), nullptr);
-    EXPECT_TRUE(fresh->contentArchives().empty());
+    EXPECT_TRUE(contentArchives(*fresh).empty());
     EXPECT_TRUE(fresh->fetchedProducts().empty());
     for (const auto* list : {&fresh->productFamilies(), &fresh->accessories(), &fresh->quelmProductsToUse(),
              &fresh->productFamiliesToUse(), &fresh->accessoriesToUse()})
@@ -514,7 +514,7 @@ TEST_F(BindingBrowserServiceTest, UnconfiguredOperationsReportAndComplete)
     EXPECT_EQ(*packageProbe.calls, 1);
     // A caller waiting for the single-request fetch is told too.
     BrowserCompletionProbe contentProbe;
-    fresh->fetchContent(geoRequest("US"), package_, false, progress_, contentProbe.completion());
+    fetchContent(*fresh, geoRequest("US"), package_, false, progress_, contentProbe.completion());
     EXPECT_EQ(*contentProbe.calls, 1);
     std::optional<std::optional<std::string>> status;
     checkContentStatus(*fresh, geoRequest("US"), [&](std::optional<std::string> tag) { status = tag; });
@@ -538,7 +538,7 @@ TEST_F(BindingBrowserServiceTest, SingleRequestFetchClearsTheFlagOnTheMainQueue)
     });
     BrowserCompletionProbe probe;
     std::thread caller(
-        [&] { service_->fetchContent(geoRequest("US"), package_, false, progress_, probe.completion()); });
+        [&] { fetchContent(*service_, geoRequest("US"), package_, false, progress_, probe.completion()); });
     caller.join();
     ASSERT_TRUE(until([&] { return *probe.calls == 1; }));
     EXPECT_EQ(offMain, 0);
@@ -728,7 +728,7 @@ TEST_F(BindingBrowserServiceTest, LocalArchivesKeepTheEarlierEntryOnFailure)
     const std::vector<std::filesystem::path> found{"/archives/a.zip", "/archives/b.zip"};
     EXPECT_EQ(contentArchiveURLs(*package_), found);
     // They are the shared service's: another instance records none.
-    EXPECT_TRUE(std::make_shared<BindingBrowserService>()->contentArchives().empty());
+    EXPECT_TRUE(contentArchives(*std::make_shared<BindingBrowserService>()).empty());
 
     archives->failingLocation = "c.zip";
     EXPECT_TRUE(resolve(
@@ -741,7 +741,7 @@ TEST_F(BindingBrowserServiceTest, LocalArchivesKeepTheEarlierEntryOnFailure)
     EXPECT_EQ(contentArchiveURLs(*package_), found);
     EXPECT_FALSE(resolve({browserArchive("f.zip", "https://cdn.example/f", "6")}).has_value());
     EXPECT_EQ(contentArchiveURLs(*package_), std::vector<std::filesystem::path>{"/archives/f.zip"});
-    EXPECT_TRUE(BindingBrowserService::shared()->contentArchives().contains(key));
+    EXPECT_TRUE(contentArchives(*BindingBrowserService::shared()).contains(key));
 }
 
 } // namespace

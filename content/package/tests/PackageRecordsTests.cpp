@@ -89,7 +89,7 @@ TEST(PackageRecords, AssetsDeviceTypesAndProductsReadStrictly)
             .isFailure());
     const auto blank = decode<Product>(
         R"({"name":"","manufacturerPartNumber":"","customClassCode":"","customSubClassCode":"","customPPNCode":""})");
-    EXPECT_EQ(blank.value(), Product::empty());
+    EXPECT_EQ(blank.value(), Product{});
 
     std::unordered_map<DeviceType, int> loops{{{"C", "Phone"}, 1}, {{"C", "Tablet"}, 2}};
     EXPECT_EQ(loops.size(), 2u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/builder/BuilderSealing.h"
+#include "content/builder/ViewTreeCopy.h"
 #include "content/files/JSONCoding.h"
 #include "content/package/PackageReferenceData.h"
 #include "content/package/PackageSettings.h"
