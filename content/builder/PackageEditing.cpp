@@ -30,6 +30,14 @@ foundation::Future<Package::Done> setStatus(Package& package, PackageStatus stat
         });
 }
 
+void removePage(
+    std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers, const Page& removed)
+{
+    const auto identifier = removed.identifier();
+    std::erase_if(pages, [&](const auto& page) { return page->identifier() == identifier; });
+    pageIdentifiers = sortedIdentifiers(pages);
+}
+
 void removePage(Package& package, const Page& page)
 {
     removePage(package.pages_, package.pageIdentifiers, page);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "content/package/Package.h"
 
@@ -17,6 +19,9 @@ class Page;
 foundation::Future<Package::Done> setStatus(Package& package, PackageStatus status);
 // Takes the page out of the pages and the page identifiers.
 void removePage(Package& package, const Page& page);
+// Removes every page of the page's identifier from a page list; the others keep their order.
+void removePage(
+    std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers, const Page& removed);
 // The asset folder the manifest names (a plain name, else "assets"), scanned.
 void loadAssets(Package& package, const std::filesystem::path& packageFolder);
 // The websites folder the manifest names in the package's folder; none for a package without one.

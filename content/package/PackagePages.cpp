@@ -13,16 +13,6 @@ namespace vitrane::core {
 
 namespace {
 
-std::vector<foundation::UUID> sortedIdentifiers(const std::vector<std::shared_ptr<Page>>& pages)
-{
-    std::vector<foundation::UUID> identifiers;
-    identifiers.reserve(pages.size());
-    for (const auto& page : pages)
-        identifiers.push_back(page->identifier());
-    sortDescending(identifiers);
-    return identifiers;
-}
-
 void enterComponents(const std::vector<std::shared_ptr<Component>>& components,
     std::map<foundation::UUID, std::shared_ptr<Component>>& found, std::set<const Component*>& entered)
 {
@@ -47,12 +37,14 @@ void addPages(std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation:
     pageIdentifiers = sortedIdentifiers(pages);
 }
 
-void removePage(
-    std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers, const Page& removed)
+std::vector<foundation::UUID> sortedIdentifiers(const std::vector<std::shared_ptr<Page>>& pages)
 {
-    const auto identifier = removed.identifier();
-    std::erase_if(pages, [&](const auto& page) { return page->identifier() == identifier; });
-    pageIdentifiers = sortedIdentifiers(pages);
+    std::vector<foundation::UUID> identifiers;
+    identifiers.reserve(pages.size());
+    for (const auto& page : pages)
+        identifiers.push_back(page->identifier());
+    sortDescending(identifiers);
+    return identifiers;
 }
 
 std::vector<std::shared_ptr<Component>> allComponents(const std::vector<std::shared_ptr<Page>>& pages)

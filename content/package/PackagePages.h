@@ -23,9 +23,8 @@ class Page;
 // identifiers from them.
 void addPages(std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers,
     const std::vector<std::shared_ptr<Page>>& added);
-// Removes every page of the page's identifier; the others keep their order.
-void removePage(
-    std::vector<std::shared_ptr<Page>>& pages, std::vector<foundation::UUID>& pageIdentifiers, const Page& removed);
+// The pages' identifiers, greatest first.
+std::vector<foundation::UUID> sortedIdentifiers(const std::vector<std::shared_ptr<Page>>& pages);
 
 // Every distinct component of the pages, nested ones at any depth, one per identifier (a later
 // one of an identifier replaces an earlier one); ordered by identifier.

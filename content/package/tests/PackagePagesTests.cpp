@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/builder/PackageEditing.h"
 #include "content/components/Component.h"
 #include "content/package/PackagePages.h"
 #include "content/pages/Page.h"
