@@ -1,7 +1,7 @@
 // Writes the example package folder through the package model's own writers, from the sources in
 // examples/tools/example (page and component trees, content data per locale), then reads it back
-// through the archive reader and checks, with the builder's comparison, that it reads as written. Pictures are drawn into
-// its assets folder by make_pictures.py.
+// through the archive reader and checks, with the builder's comparison, that it reads as written.
+// Pictures are drawn into its assets folder by make_pictures.py.
 //
 // Usage: example_package_writer SOURCES OUTPUT.qvpkg
 // Writes OUTPUT.qvpkg (replacing its package files; the assets folder stays) and OUTPUT.rtps.
