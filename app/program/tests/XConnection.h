@@ -285,20 +285,25 @@ private:
     Display* display_;
 };
 
-// Captures until two in a row, a short spell apart, are the same: the window has faded in and
-// drawn its pictures. Empty when it does not settle before the deadline. With `keepBusy`, the
-// shopper stays busy meanwhile (the screensaver would cover the window).
+// Captures, a short spell apart, until one is the same as one of the two before it: the window has
+// faded in and drawn its pictures. A text field's blinking caret has two states, so of three
+// captures two agree however its blinking falls between them (two in a row alone can miss each
+// other at every turn when the spell matches the blink). Empty when it does not settle before the
+// deadline. With `keepBusy`, the shopper stays busy meanwhile (the screensaver would cover the
+// window).
 inline Capture settledCapture(const XConnection& x, Window window, std::chrono::seconds deadline, bool keepBusy = false)
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
+    Capture earlier;
     Capture last = x.capture(window);
     while (std::chrono::steady_clock::now() < end) {
         if (keepBusy)
             resetDisplayIdleTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         Capture next = x.capture(window);
-        if (!next.empty() && next == last)
+        if (!next.empty() && (next == last || next == earlier))
             return next;
+        earlier = std::move(last);
         last = std::move(next);
     }
     return {};
