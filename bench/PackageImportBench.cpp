@@ -152,7 +152,7 @@ const Generated& generated()
         fs::create_directories(result.unpacked / "content_data");
         for (int locale = 0; locale < localeCount; ++locale) {
             const auto archive = localeArchive(locale, result.root);
-            const auto box = key().seal(archive).value();
+            const auto box = sealBox(key(), archive).value();
             result.sealedBytes += box.size();
             std::ofstream(
                 result.unpacked / "content_data" / ("locale" + std::to_string(locale) + ".txt"), std::ios::binary)

@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 
 #include "bench/PeerRatio.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
 
@@ -45,7 +46,7 @@ const std::string& content()
 
 const foundation::Data& box()
 {
-    static const foundation::Data sealed = key().seal(content()).value();
+    static const foundation::Data sealed = sealBox(key(), content()).value();
     return sealed;
 }
 

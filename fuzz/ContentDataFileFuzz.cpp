@@ -10,6 +10,7 @@
 #include <string>
 
 #include "content/archive/PackageArchiveReader.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
 #include "fuzz/FuzzSupport.h"
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string text(rest);
     if (sealArchive) {
-        const auto box = fuzzKey().seal(rest);
+        const auto box = vitrane::core::sealBox(fuzzKey(), rest);
         fuzz::check(box.isSuccess(), "any bytes seal");
         text = rest.empty() ? std::string() : vitrane::core::hexString(box.value());
     }

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Sealing: any UTF-8 text opens to itself.
     if (platform::isValidUTF8(text)) {
-        const auto sealed = key.encrypt(text);
+        const auto sealed = sealText(key, text);
         fuzz::check(sealed.isSuccess(), "a text seals");
         fuzz::check(sealed.value().size() == (text.empty() ? 0 : 2 * (size + chachapoly::boxOverhead)),
             "a sealed text has two digits per byte of its box");

@@ -12,6 +12,7 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/SealedTexts.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/builder/FolderFilesV6.h"
 #include "content/builder/ManifestV6.h"
 #include "content/support/AppVersionInfo.h"

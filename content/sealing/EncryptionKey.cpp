@@ -1,7 +1,6 @@
 #include "content/sealing/EncryptionKey.h"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include "content/sealing/HexText.h"
 #include "foundation/crypto/ChaChaPoly.h"
@@ -69,33 +68,6 @@ foundation::Result<EncryptionKey, SealingError> EncryptionKey::make(std::string_
     std::copy(bytes->begin(), bytes->end(), key.key_.begin());
     OPENSSL_cleanse(bytes->data(), bytes->size());
     return Made::success(std::move(key));
-}
-
-foundation::Result<Data, SealingError> EncryptionKey::seal(std::string_view text) const
-{
-    const auto plaintext = foundation::bytesOf(text);
-    if (passThrough_ || text.empty())
-        return DataResult::success(Data(plaintext.begin(), plaintext.end()));
-    // A nonce used twice under one key gives away the XOR of the two texts and lets anyone
-    // forge boxes, so every seal draws its own.
-    std::array<std::uint8_t, chachapoly::nonceSize> nonce;
-    if (RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1)
-        return DataResult::failure({SealingError::Kind::sealingFailed});
-    Data box(plaintext.size() + chachapoly::boxOverhead);
-    if (!chachapoly::seal(key_, nonce, plaintext, noAssociatedData, box))
-        return DataResult::failure({SealingError::Kind::sealingFailed});
-    return DataResult::success(std::move(box));
-}
-
-foundation::Result<std::string, SealingError> EncryptionKey::encrypt(std::string_view text) const
-{
-    using Sealed = foundation::Result<std::string, SealingError>;
-    if (passThrough_ || text.empty())
-        return Sealed::success(std::string(text));
-    auto box = seal(text);
-    if (box.isFailure())
-        return Sealed::failure(box.error());
-    return Sealed::success(hexString(box.value()));
 }
 
 foundation::Result<Data, SealingError> EncryptionKey::openChecked(Data&& box) const

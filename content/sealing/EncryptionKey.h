@@ -12,10 +12,10 @@
 
 namespace vitrane::core {
 
-// The 256-bit key that seals text fields of saved package data as upper-case hexadecimal text
-// and opens them, and opens the sealed content files of downloaded packages. A sealed box is
-// the 12-byte nonce, the ChaCha20-Poly1305 ciphertext and the 16-byte tag; every seal draws a
-// fresh nonce, and a box opens under the nonce it carries.
+// The 256-bit key that opens text fields of saved package data, sealed as upper-case hexadecimal
+// text (the builder seals them, content/builder/BuilderSealing.h), and the sealed content files
+// of downloaded packages. A sealed box is the 12-byte nonce, the ChaCha20-Poly1305 ciphertext
+// and the 16-byte tag; every seal draws a fresh nonce, and a box opens under the nonce it carries.
 //
 // A key made from an empty text passes everything through unchanged: a device that never
 // received a key reads and writes plain values, and one that has a key still reads plain
@@ -37,17 +37,11 @@ public:
 
     bool isPassThrough() const { return passThrough_; }
 
-    // The sealed box of the text as upper-case hexadecimal; the empty text, and any text under
-    // the pass-through key, as it is.
-    foundation::Result<std::string, SealingError> encrypt(std::string_view text) const;
     // The text of a sealed hexadecimal text ("0x" and lower case accepted); anything that is not
     // one (a plain value, a value with spaces or a line break) comes back unchanged. A box that
     // does not verify comes back unchanged too, and is logged (never the key or the value).
     std::string decrypt(std::string_view text) const;
 
-    // The sealed box of the text's UTF-8 bytes; the empty text, and any text under the
-    // pass-through key, as its plain bytes.
-    foundation::Result<foundation::Data, SealingError> seal(std::string_view text) const;
     // The plaintext of a box, or why it is not one: for content that must not be used unless it
     // verifies (downloaded archives). The pass-through key gives the bytes unchanged. Opened in the
     // box's own buffer: a content file of tens of megabytes is held once, not twice
@@ -61,6 +55,9 @@ public:
     std::string description() const;
 
 private:
+    // The builder seals with the key (content/builder/BuilderSealing.h).
+    friend foundation::Result<foundation::Data, SealingError> sealBox(const EncryptionKey& key, std::string_view text);
+
     bool passThrough_ = true;
     std::array<std::uint8_t, 32> key_{};
 };

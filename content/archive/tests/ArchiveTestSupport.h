@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "content/builder/BuilderSealing.h"
 #include "content/package/Package.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
@@ -96,7 +97,7 @@ inline std::string makeZip(const std::vector<ZipEntry>& entries)
 // The text of a sealed content file holding the bytes.
 inline std::string sealedContent(const std::string& bytes, const vitrane::core::EncryptionKey& key = testKey())
 {
-    const auto box = key.seal(bytes);
+    const auto box = vitrane::core::sealBox(key, bytes);
     if (box.isFailure())
         throw std::runtime_error("the test content could not be sealed");
     return vitrane::core::hexString(box.value());

@@ -9,6 +9,7 @@
 #include "content/pages/Page.h"
 #include "content/sealing/EncryptionKey.h"
 #include "content/sealing/HexText.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/builder/RecordPersistence.h"
 #include "foundation/coding/CodingError.h"
 #include "testsupport/TempFolder.h"
@@ -156,7 +157,7 @@ std::string sealedTreeBytes(const EncryptionKey& key)
 {
     const auto tree = encodeOnLargeStack(*nestedTree());
     EXPECT_TRUE(tree.isSuccess());
-    const auto box = key.seal(tree.value());
+    const auto box = sealBox(key, tree.value());
     EXPECT_TRUE(box.isSuccess());
     return std::string(box.value().begin(), box.value().end());
 }

@@ -14,6 +14,7 @@
 #include "content/backend/QVXContentResponse.h"
 #include "content/backend/UserNetworkError.h"
 #include "content/bindingbrowser/BindingBrowserService.h"
+#include "content/builder/BuilderSealing.h"
 #include "content/builder/SimulatorBridgeInbox.h"
 #include "content/builder/Workspace.h"
 #include "content/components/Component.h"
@@ -380,7 +381,7 @@ const std::vector<DefaultsRow>& defaultsRows()
                 // No key text: every operation passes its input through.
                 const EncryptionKey key;
                 EXPECT_TRUE(key.isPassThrough());
-                const auto sealed = key.encrypt("plain");
+                const auto sealed = sealText(key, "plain");
                 ASSERT_TRUE(sealed.isSuccess());
                 EXPECT_EQ(sealed.value(), "plain");
             }},

@@ -81,7 +81,7 @@ TEST(EncryptionKey, SealedTextsOpenToTheirText)
     const auto key = testKey();
     const std::string texts[] = {"", "a", "Grüße aus Köln — 東京 🍣", std::string(1 << 20, 'x'), "line\nbreak\0zero"};
     for (const auto& text : texts) {
-        const auto sealed = key.encrypt(text);
+        const auto sealed = sealText(key, text);
         ASSERT_TRUE(sealed.isSuccess());
         if (text.empty()) {
             EXPECT_EQ(sealed.value(), "");
@@ -98,8 +98,8 @@ TEST(EncryptionKey, SealedTextsOpenToTheirText)
 TEST(EncryptionKey, EverySealDrawsItsOwnNonce)
 {
     const auto key = testKey();
-    const auto first = key.encrypt("the same text").value();
-    const auto second = key.encrypt("the same text").value();
+    const auto first = sealText(key, "the same text").value();
+    const auto second = sealText(key, "the same text").value();
     EXPECT_NE(first.substr(0, 24), second.substr(0, 24));
     EXPECT_NE(first, second);
     EXPECT_EQ(key.decrypt(first), "the same text");
@@ -109,7 +109,7 @@ TEST(EncryptionKey, EverySealDrawsItsOwnNonce)
 TEST(EncryptionKey, AcceptsOnlyTheExactFormsOfASealedText)
 {
     const auto key = testKey();
-    const auto sealed = key.encrypt("Vitrane").value();
+    const auto sealed = sealText(key, "Vitrane").value();
     auto changed = sealed;
     changed[60] = changed[60] == '0' ? '1' : '0';
     const auto emptyBox = [&] {
@@ -138,7 +138,7 @@ TEST(EncryptionKey, AcceptsOnlyTheExactFormsOfASealedText)
 TEST(EncryptionKey, FailedBoxIsLoggedWithoutKeyOrValueAndReportedByTheCheckedOpen)
 {
     const auto key = testKey();
-    auto box = key.seal("secret value").value();
+    auto box = sealBox(key, "secret value").value();
     box.back() ^= 0x80;
     std::vector<std::string> messages;
     {
@@ -207,7 +207,7 @@ TEST(EncryptionKey, MadeOnlyFromStrictBase64OfThirtyTwoBytes)
     }
     const auto other = EncryptionKey::make(foundation::base64Encoded(std::span<const std::uint8_t>(counting(0, 32))));
     ASSERT_TRUE(other.isSuccess());
-    const auto sealed = testKey().encrypt("for one key").value();
+    const auto sealed = sealText(testKey(), "for one key").value();
     EXPECT_EQ(other.value().decrypt(sealed), sealed);
 
     EXPECT_EQ(testKey().description(), "EncryptionKey(256-bit)");
@@ -218,14 +218,14 @@ TEST(EncryptionKey, PassThroughKeyReturnsEveryInputUnchanged)
 {
     const auto empty = EncryptionKey::make("");
     ASSERT_TRUE(empty.isSuccess());
-    const auto sealedElsewhere = testKey().encrypt("sealed").value();
+    const auto sealedElsewhere = sealText(testKey(), "sealed").value();
     for (const EncryptionKey* key : {&EncryptionKey::shared(), &empty.value()}) {
         EXPECT_TRUE(key->isPassThrough());
         for (const std::string text : {"", "plain", "0xABCD", "Grüße", sealedElsewhere.c_str()}) {
-            EXPECT_EQ(key->encrypt(text).value(), text);
+            EXPECT_EQ(sealText(*key, text).value(), text);
             EXPECT_EQ(key->decrypt(text), text);
             const auto bytes = foundation::dataOf(text);
-            EXPECT_EQ(key->seal(text).value(), bytes);
+            EXPECT_EQ(sealBox(*key, text).value(), bytes);
             EXPECT_EQ(openBox(*key, bytes), bytes);
             EXPECT_EQ(openBoxChecked(*key, bytes).value(), bytes);
         }
@@ -235,9 +235,10 @@ TEST(EncryptionKey, PassThroughKeyReturnsEveryInputUnchanged)
 TEST(EncryptionKey, OpenedBytesThatAreNotUTF8ReadWithReplacementCharacters)
 {
     const auto key = testKey();
-    const auto sealed = key.encrypt(std::string("a\xFF"
-                                                "b\xC3",
-                                        4))
+    const auto sealed = sealText(key,
+        std::string("a\xFF"
+                    "b\xC3",
+            4))
                             .value();
     EXPECT_EQ(key.decrypt(sealed),
         "a\xEF\xBF\xBD"

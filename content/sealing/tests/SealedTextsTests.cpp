@@ -65,8 +65,8 @@ public:
 TEST(SealedTexts, EachSealDrawsItsNonceAndOpensToItsText)
 {
     const auto key = sealingKey();
-    const auto first = key.encrypt("abc");
-    const auto second = key.encrypt("abc");
+    const auto first = sealText(key, "abc");
+    const auto second = sealText(key, "abc");
     ASSERT_TRUE(first.isSuccess() && second.isSuccess());
     expectSealed(key, first.value(), "abc");
     EXPECT_EQ(first.value().size(), 62u);
@@ -74,7 +74,7 @@ TEST(SealedTexts, EachSealDrawsItsNonceAndOpensToItsText)
     EXPECT_NE(first.value(), second.value());
     EXPECT_EQ(key.decrypt(second.value()), "abc");
     // Sealed twice, opened once: the singly sealed text.
-    const auto twice = key.encrypt(first.value());
+    const auto twice = sealText(key, first.value());
     ASSERT_TRUE(twice.isSuccess());
     expectSealed(key, key.decrypt(twice.value()), "abc");
 }
@@ -273,7 +273,7 @@ TEST(SealedNodes, KeysThatOpenAlikeBecomeOneAndThePassThroughKeyChangesNothing)
 {
     const auto key = sealingKey();
     const auto node = textNode("c");
-    const auto sealedA = key.encrypt("A");
+    const auto sealedA = sealText(key, "A");
     ASSERT_TRUE(sealedA.isSuccess());
     node->setTokens({{"A", "clear"}, {sealedA.value(), "sealed"}});
     decryptTexts(*node, key);
