@@ -18,15 +18,6 @@ const Product& noProduct()
     return product;
 }
 
-std::vector<std::string> partNumbers(const std::vector<Product>& products)
-{
-    std::vector<std::string> numbers;
-    numbers.reserve(products.size());
-    for (const auto& product : products)
-        numbers.push_back(product.manufacturerPartNumber);
-    return numbers;
-}
-
 std::string storeDisplayText(const Store& store)
 {
     return store.storeNumber + " " + store.storeName;

@@ -45,6 +45,15 @@ std::string Product::fullCustomPPNCode() const
     return joinedNonEmpty({customClassCode, customSubClassCode, customPPNCode});
 }
 
+std::vector<std::string> partNumbers(const std::vector<Product>& products)
+{
+    std::vector<std::string> numbers;
+    numbers.reserve(products.size());
+    for (const auto& product : products)
+        numbers.push_back(product.manufacturerPartNumber);
+    return numbers;
+}
+
 std::size_t Product::hash() const
 {
     return hashOf(name, manufacturerPartNumber, customClassCode, customSubClassCode, customPPNCode);

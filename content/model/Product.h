@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/coding/Codable.h"
 
@@ -30,6 +31,9 @@ struct Product {
 
     static const foundation::coding::RecordCoding<Product>& coding();
 };
+
+// The products' part numbers, in order.
+std::vector<std::string> partNumbers(const std::vector<Product>& products);
 
 } // namespace vitrane::core
 

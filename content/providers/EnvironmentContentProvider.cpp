@@ -64,15 +64,6 @@ ContentEntryValue textValue(std::string text)
     return {std::move(text), std::nullopt};
 }
 
-std::vector<std::string> partNumbers(const std::vector<Product>& products)
-{
-    std::vector<std::string> numbers;
-    numbers.reserve(products.size());
-    for (const auto& product : products)
-        numbers.push_back(product.manufacturerPartNumber);
-    return numbers;
-}
-
 // The item field an identifier names, from the collection: none without a parsable item or for an
 // item outside it; a value of neither kind when the item lacks the field.
 std::optional<ContentEntryValue> itemField(
