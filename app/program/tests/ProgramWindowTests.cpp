@@ -114,9 +114,10 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const Color slide = Color::rgba8(0xF2, 0xA6, 0x5A);
     EXPECT_GT(pixelsLike(shown, *carousel, slide), 150 * 40) << keepPicture(shown, "KindsPage");
 
-    // The text collection over "kinds.notes": the page asks for each of the entry's three notes
-    // under its title bar, a 240 x 12 mark in #5B8C5A. Each note's text is drawn in ink where the
-    // page lays it out, and the text is the note's own (the content's English values).
+    // The text collection over "kinds.notes": the page's template, repeated for each of the entry's
+    // three notes, is a 240 x 12 mark in #5B8C5A over a text bound to the first note's text, which
+    // each item reads of its own note. Each item is drawn where the page lays it out, with its own
+    // note in ink (the content's English values) and nothing else: the items' titles are not drawn.
     const auto collection = page.host->frame("kindsTextCollection");
     ASSERT_TRUE(collection) << testsupport::ui::framesById(*page.host);
     const int marks = pixelsLike(shown, *collection, Color::rgba8(0x5B, 0x8C, 0x5A));
@@ -125,14 +126,21 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const std::pair<const char*, const char*> notes[] = {{"kinds.notes.collectionItem1", "Open from nine to nine."},
         {"kinds.notes.collectionItem2", "Free parking behind the store."},
         {"kinds.notes.collectionItem3", "Ask us about repairs."}};
+    const auto described = page.host->description();
     for (const auto& [note, value] : notes) {
-        const auto text = page.host->frame(std::string("F45670BF-C65F-50F1-8002-ACAC1F6D4DD9/") + note);
-        ASSERT_TRUE(text) << note << "\n" << testsupport::ui::framesById(*page.host);
-        EXPECT_TRUE(collection->contains(testsupport::ui::centerOf(*text))) << note;
-        EXPECT_NE(page.host->description().find(std::string("\"") + value + "\""), std::string::npos) << value;
-        EXPECT_GT(pixelsLike(shown, *text, Color::black(), 0.3), static_cast<int>(text->width() * text->height() / 30))
+        const auto item = page.host->frame(std::string("5D96B7EB-9DF4-5EDA-B026-98B3351AEF57/") + note);
+        ASSERT_TRUE(item) << note << "\n" << testsupport::ui::framesById(*page.host);
+        EXPECT_TRUE(collection->contains(testsupport::ui::centerOf(*item))) << note;
+        EXPECT_NE(described.find(std::string("\"") + value + "\""), std::string::npos) << value;
+        // The note's line below the mark.
+        const Rect text{item->minX(), item->minY() + 16, item->width(), item->height() - 16};
+        ASSERT_GT(text.height(), 8) << note;
+        EXPECT_GT(pixelsLike(shown, text, Color::rgba8(0x33, 0x33, 0x33), 0.3),
+            static_cast<int>(text.width() * text.height() / 60))
             << note << " " << keepPicture(shown, "KindsPage");
     }
+    for (const char* title : {"\"Hours\"", "\"Parking\"", "\"Repairs\""})
+        EXPECT_EQ(described.find(title), std::string::npos) << title;
 
     // A tap on the revealer's title shows its content: the text "kinds.revealed" in #1B2A4E below
     // the title, where nothing of that colour was before.
