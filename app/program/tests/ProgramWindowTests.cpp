@@ -377,6 +377,18 @@ TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
     const auto tree = readProgramUntil(*reader, program, namesVersion, std::chrono::seconds(60));
     ASSERT_TRUE(tree);
     EXPECT_TRUE(namesVersion(*tree)) << tree->outline();
+    // A click on the Content tab opens that tab: its form shows (the package installed, its
+    // region and store) in the window, which stays open.
+    const auto* tab = tree->find("button", "Content");
+    ASSERT_TRUE(tab) << tree->outline();
+    x.click(*settings, {tab->x + tab->width / 2.0, tab->y + tab->height / 2.0});
+    const auto opened = readProgramUntil(
+        *reader, program,
+        [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Remove Demo Content"); },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->find("group", "Content") && opened->find("button", "Remove Demo Content")) << opened->outline();
+    EXPECT_TRUE(x.windowOf(program, "Settings")) << "the click closed the settings";
     // The web bridge's scripts were found beside the program.
     EXPECT_EQ(programOutput(output).find("unable to find bundle named"), std::string::npos);
 }
