@@ -378,11 +378,15 @@ TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
     ASSERT_TRUE(tree);
     EXPECT_TRUE(namesVersion(*tree)) << tree->outline();
 
-    // A click on the Content tab opens that tab: its form shows (the package installed, its
-    // region and store) in the window, which stays open.
+    // A click anywhere on the Content tab opens that tab: its form shows (the package installed,
+    // its region and store) in the window, which stays open.
     const auto* tab = tree->find("button", "Content");
     ASSERT_TRUE(tab) << tree->outline();
-    x.click(*settings, {tab->x + tab->width / 2.0, tab->y + tab->height / 2.0});
+    for (const double across : {0.5, 0.75, 0.9}) {
+        x.click(*settings, {tab->x + tab->width * across, tab->y + tab->height / 2.0});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(x.windowOf(program, "Settings")) << "a click " << across << " across the tab closed the settings";
+    }
     const auto opened = readProgramUntil(
         *reader, program,
         [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Remove Demo Content"); },
