@@ -1,7 +1,8 @@
 // The application calls SignKit.trigger(message) for every event it sends this page (lifecycle
 // events, accessibility settings, ...): each is listed with its kind. The application sends from
-// the moment the page starts loading, so this script runs in the page's <head>: the bridge is
-// defined before the first event comes, and events that come before the list exists wait for it.
+// the moment the page shows and keeps nothing, so this script runs in the page's <head>: the
+// bridge is there from the document's first script on, and events that come before the list
+// exists wait for it.
 (function () {
   const waiting = [];
 
