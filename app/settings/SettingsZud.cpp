@@ -1,5 +1,7 @@
 #include "app/settings/SettingsZud.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/lifecycle/Lifecycle.h"
@@ -91,31 +93,34 @@ ui::View SettingsZud::body(ui::BodyContext& context) const
 {
     const auto selectedTab = context.state<int>(static_cast<int>(Tabs::general));
     const Lifecycle* lifecycle = lifecycle_.get();
+    // A close button of the window's own where its host can close it: a kiosk display may have
+    // no window manager to draw one. It lies in the header's top-trailing corner, under the tab
+    // bar, whose items share the bar's whole width: over the bar it would hide the last tab and
+    // take its clicks, whatever the length of its text in the staff's language.
+    const auto dismiss = context.environment<ui::DismissKey>();
+    std::optional<ui::View> done;
+    if (dismiss.action) {
+        const std::string title = lifecycle && lifecycle->localizationManager()
+            ? lifecycle->localizationManager()->localizedString("QVA.Done.Title", "Done")
+            : std::string("Done");
+        done = ui::View(ui::Button(title, [dismiss] { dismiss(); }).id("settingsDone")).padding(ui::EdgeInsets::all(8));
+    }
     // Each tab: the header at the top, its content below it.
-    const auto page = [](ui::View header, ui::View content) {
+    const auto page = [&done](ui::View header, ui::View content) {
+        if (done)
+            header = header.overlay(*done, ui::Alignment::topTrailing());
         return ui::VStack(ui::HorizontalAlignment::center, 0, {std::move(header), std::move(content)})
             .frame(ui::FrameBounds{.maxWidth = ui::infinity, .maxHeight = ui::infinity}, ui::Alignment::top());
     };
     ui::View general
         = page(header(lifecycle, appInfo_), ui::makeView<SettingsZudGeneral>(lifecycle_, readings_).id("generalTab"));
     ui::View content = page(header(lifecycle, appInfo_), ui::makeView<SettingsZudContent>().id("contentTab"));
-    ui::View window
-        = ui::TabView(selectedTab.binding(),
-            {{general, tabItem("General", "gear")}, {content, tabItem("Content", "character.book.closed.fill")}},
-            ui::TabView::BarEdge::top)
-              .frame(ui::FrameBounds{
-                  .minWidth = minimumSize.width, .minHeight = minimumSize.height, .idealHeight = idealSize.height})
-              .background(windowBackground);
-    // A close button of the window's own where its host can close it: a kiosk display may have
-    // no window manager to draw one.
-    const auto dismiss = context.environment<ui::DismissKey>();
-    if (!dismiss.action)
-        return window;
-    const std::string done = lifecycle && lifecycle->localizationManager()
-        ? lifecycle->localizationManager()->localizedString("QVA.Done.Title", "Done")
-        : std::string("Done");
-    return window.overlay(ui::Button(done, [dismiss] { dismiss(); }).id("settingsDone").padding(ui::EdgeInsets::all(8)),
-        ui::Alignment::topTrailing());
+    return ui::TabView(selectedTab.binding(),
+        {{general, tabItem("General", "gear")}, {content, tabItem("Content", "character.book.closed.fill")}},
+        ui::TabView::BarEdge::top)
+        .frame(ui::FrameBounds{
+            .minWidth = minimumSize.width, .minHeight = minimumSize.height, .idealHeight = idealSize.height})
+        .background(windowBackground);
 }
 
 } // namespace vitrane::app

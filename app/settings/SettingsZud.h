@@ -18,8 +18,8 @@ class SystemInformation;
 // The settings window's content: the application's icon, name and version above two tabs,
 // "General" (SettingsZudGeneral) and "Content" (SettingsZudContent), with the tab bar on top. The
 // window opens on General; each tab shows the same header above its own content. Where the
-// environment holds a dismiss action (the window's host), a Done button in the top-trailing
-// corner calls it. Main thread only.
+// environment holds a dismiss action (the window's host), a Done button in the header's
+// top-trailing corner, under the tab bar, calls it. Main thread only.
 class SettingsZud : public platform::ui::Component {
 public:
     enum class Tabs : std::uint8_t { general, content };

@@ -24,14 +24,12 @@
 #include "content/providers/HeroProductRebinding.h"
 #include "content/providers/PackageContentProvider.h"
 #include "foundation/coding/Coding.h"
-#include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "viewengine/containers/CompositeView.h"
 #include "viewengine/node/GeneralData.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CascadeAnimationController.h"
 #include "viewengine/properties/CascadeAnimationInfo.h"
-#include "viewengine/properties/TextFonts.h"
 
 namespace vitrane::core {
 
@@ -102,22 +100,12 @@ platform::ui::View textCollectionView(const ProviderPointer& provider, const Nod
         return identifiers;
     };
     // Held weakly: the view keeps the provider; its items must not keep it beyond the page.
-    // An item is its text under the child node, which is the item's title bar: the collection is
-    // one of texts whatever the child draws (a mark, a heading).
-    TextCollection::ItemView itemView = [weak, font = settings->summaryFontInfo](const NodePointer& item,
-                                            const std::string& identifier) -> platform::ui::View {
+    TextCollection::ItemView itemView
+        = [weak](const NodePointer& item, const std::string& identifier) -> platform::ui::View {
         const auto provider = weak.lock();
         if (!provider)
             return platform::ui::EmptyView();
-        const auto text = provider->text(identifier, *item, {});
-        auto titleBar = provider->textCollectionItemView(item, identifier);
-        if (text.empty())
-            return titleBar;
-        return platform::ui::VStack(platform::ui::HorizontalAlignment::leading, std::nullopt,
-            {std::move(titleBar),
-                platform::ui::Text(text)
-                    .font(ui::textFont(font, provider->fontFamilyOverride()))
-                    .id(item->identifier().uuidString() + "/" + identifier)});
+        return provider->textCollectionItemView(item, identifier);
     };
     return platform::ui::makeView<TextCollection>(std::move(readMore), node, provider->contentProvider(),
         std::move(items), ui::CascadeAnimationController::make(node->cascadeAnimationInfo().delay),

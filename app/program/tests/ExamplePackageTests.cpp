@@ -137,12 +137,15 @@ TEST(ExamplePackage, EveryEntryOfItsContentIsBoundByAPageInBothLocales)
         for (const auto& place : places)
             for (const auto& field : templateBindings)
                 bindings.insert(place + "." + field);
-        // The text collection of the kinds page shows the items of its collection entry.
+        // The text collection of the kinds page shows the items of its collection entry, each
+        // item's text through the template's text bound to the first item's.
         bindings.insert("kinds.notes");
         const auto notes = provider->textCollectionItems("kinds.notes", ViewData(ViewType::text));
         EXPECT_EQ(notes.size(), 3u);
-        for (const auto& note : notes)
+        for (const auto& note : notes) {
             bindings.insert(note.second);
+            bindings.insert(note.second + ".text");
+        }
         // Every entry of the locale's content is shown somewhere: a binding with a typo, or a
         // subtree that failed to decode, shows here.
         std::set<std::string> entries;
@@ -185,6 +188,18 @@ TEST(ExamplePackage, EveryKindOnTheKindsPageShowsItsOwnView)
             marked += testsupport::ui::sameColor(shot.pixel(x, y), platform::ui::Color::rgba8(0x5B, 0x8C, 0x5A), 0.05);
     EXPECT_GT(marked, 2 * 240 * 12);
     EXPECT_LE(marked, 3 * 240 * 12);
+    // Under each mark its note, each note once, in the item's order; the items' titles are not drawn.
+    const auto described = kinds.host->description();
+    std::size_t at = 0;
+    for (const char* note : {"Open from nine to nine.", "Free parking behind the store.", "Ask us about repairs."}) {
+        const auto found = described.find(std::string("\"") + note + "\"");
+        ASSERT_NE(found, std::string::npos) << note << "\n" << described;
+        EXPECT_GT(found, at) << note;
+        EXPECT_EQ(described.find(std::string("\"") + note + "\"", found + 1), std::string::npos) << note;
+        at = found;
+    }
+    for (const char* title : {"\"Hours\"", "\"Parking\"", "\"Repairs\""})
+        EXPECT_EQ(described.find(title), std::string::npos) << title;
 
     // The carousel's slides: #F2A65A, 70 points tall and as wide as an item, one per bound item.
     const auto carousel = kinds.host->frame(platform::ui::ViewId("kindsCarousel"));

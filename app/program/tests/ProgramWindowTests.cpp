@@ -114,9 +114,10 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const Color slide = Color::rgba8(0xF2, 0xA6, 0x5A);
     EXPECT_GT(pixelsLike(shown, *carousel, slide), 150 * 40) << keepPicture(shown, "KindsPage");
 
-    // The text collection over "kinds.notes": the page asks for each of the entry's three notes
-    // under its title bar, a 240 x 12 mark in #5B8C5A. Each note's text is drawn in ink where the
-    // page lays it out, and the text is the note's own (the content's English values).
+    // The text collection over "kinds.notes": the page's template, repeated for each of the entry's
+    // three notes, is a 240 x 12 mark in #5B8C5A over a text bound to the first note's text, which
+    // each item reads of its own note. Each item is drawn where the page lays it out, with its own
+    // note in ink (the content's English values) and nothing else: the items' titles are not drawn.
     const auto collection = page.host->frame("kindsTextCollection");
     ASSERT_TRUE(collection) << testsupport::ui::framesById(*page.host);
     const int marks = pixelsLike(shown, *collection, Color::rgba8(0x5B, 0x8C, 0x5A));
@@ -125,14 +126,21 @@ TEST(ProgramWindow, TheKindsPageShowsItsSlidesTheRevealedTextAndTheLocaleOverlay
     const std::pair<const char*, const char*> notes[] = {{"kinds.notes.collectionItem1", "Open from nine to nine."},
         {"kinds.notes.collectionItem2", "Free parking behind the store."},
         {"kinds.notes.collectionItem3", "Ask us about repairs."}};
+    const auto described = page.host->description();
     for (const auto& [note, value] : notes) {
-        const auto text = page.host->frame(std::string("F45670BF-C65F-50F1-8002-ACAC1F6D4DD9/") + note);
-        ASSERT_TRUE(text) << note << "\n" << testsupport::ui::framesById(*page.host);
-        EXPECT_TRUE(collection->contains(testsupport::ui::centerOf(*text))) << note;
-        EXPECT_NE(page.host->description().find(std::string("\"") + value + "\""), std::string::npos) << value;
-        EXPECT_GT(pixelsLike(shown, *text, Color::black(), 0.3), static_cast<int>(text->width() * text->height() / 30))
+        const auto item = page.host->frame(std::string("5D96B7EB-9DF4-5EDA-B026-98B3351AEF57/") + note);
+        ASSERT_TRUE(item) << note << "\n" << testsupport::ui::framesById(*page.host);
+        EXPECT_TRUE(collection->contains(testsupport::ui::centerOf(*item))) << note;
+        EXPECT_NE(described.find(std::string("\"") + value + "\""), std::string::npos) << value;
+        // The note's line below the mark.
+        const Rect text{item->minX(), item->minY() + 16, item->width(), item->height() - 16};
+        ASSERT_GT(text.height(), 8) << note;
+        EXPECT_GT(pixelsLike(shown, text, Color::rgba8(0x33, 0x33, 0x33), 0.3),
+            static_cast<int>(text.width() * text.height() / 60))
             << note << " " << keepPicture(shown, "KindsPage");
     }
+    for (const char* title : {"\"Hours\"", "\"Parking\"", "\"Repairs\""})
+        EXPECT_EQ(described.find(title), std::string::npos) << title;
 
     // A tap on the revealer's title shows its content: the text "kinds.revealed" in #1B2A4E below
     // the title, where nothing of that colour was before.
@@ -369,6 +377,23 @@ TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
     const auto tree = readProgramUntil(*reader, program, namesVersion, std::chrono::seconds(60));
     ASSERT_TRUE(tree);
     EXPECT_TRUE(namesVersion(*tree)) << tree->outline();
+
+    // A click anywhere on the Content tab opens that tab: its form shows (the package installed,
+    // its region and store) in the window, which stays open.
+    const auto* tab = tree->find("button", "Content");
+    ASSERT_TRUE(tab) << tree->outline();
+    for (const double across : {0.5, 0.75, 0.9}) {
+        x.click(*settings, {tab->x + tab->width * across, tab->y + tab->height / 2.0});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(x.windowOf(program, "Settings")) << "a click " << across << " across the tab closed the settings";
+    }
+    const auto opened = readProgramUntil(
+        *reader, program,
+        [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Remove Demo Content"); },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->find("group", "Content") && opened->find("button", "Remove Demo Content")) << opened->outline();
+    EXPECT_TRUE(x.windowOf(program, "Settings")) << "the click closed the settings";
     // The web bridge's scripts were found beside the program.
     EXPECT_EQ(programOutput(output).find("unable to find bundle named"), std::string::npos);
 }
@@ -527,12 +552,12 @@ void installExampleAttractLoop(const fs::path& home)
 // (it removes them); the clip is installed once it has, as a download would leave it. The start
 // can take longer than the time-out: the shopper stays busy until then, and the shopper's time
 // begins when this returns.
-void installClipOnceThePreviewShows(const fs::path& home, const fs::path& output)
+void installClipOnceThePreviewShows(const fs::path& home, const fs::path& output, const std::string& landing = "Home")
 {
     const auto started = std::chrono::steady_clock::now();
     resetDisplayIdleTime();
     while (!waitForOutput(output, "Package preview settings ZMM Device Type is empty", std::chrono::seconds(1))
-        || !waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(1))) {
+        || !waitForOutput(output, "First frame of page " + landing + " at ", std::chrono::seconds(1))) {
         resetDisplayIdleTime();
         ASSERT_LT(std::chrono::steady_clock::now(), started + std::chrono::seconds(120)) << programOutput(output);
     }
@@ -1172,8 +1197,9 @@ void signOnInTheWindow(
     // The page settles within a minute even when every display test of the suite starts at once.
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(60)).empty())
-            << "the sign-on window " << *window << " never settled; the program's sign-on window now: "
-            << x.windowOf(program, "Staff Sign-On").value_or(0) << "\n"
+            << "the sign-on window " << *window
+            << " never settled; the program's sign-on window now: " << x.windowOf(program, "Staff Sign-On").value_or(0)
+            << "\n"
             << programOutput(output);
         x.controlKey(*window, XK_a);
         x.type(*window, server.userName(), XK_Tab);
@@ -1723,4 +1749,89 @@ TEST(ProgramRoad, AnUpdateWithAWrongDigestOrAVanishedDownloadKeepsThePackageShow
         ASSERT_NO_FATAL_FAILURE(expectTitle(computer, c.title, shown));
         shown = c.title;
     }
+}
+
+namespace {
+
+// How many lines of white text lie in `area` of the capture: runs of rows holding white pixels.
+int whiteTextLines(const Capture& shot, const Rect& area)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
+        const bool ink
+            = pixelsLike(shot, Rect{area.minX(), static_cast<double>(y), area.width(), 1}, Color::white(), 0.2) > 0;
+        lines += ink && !inLine ? 1 : 0;
+        inLine = ink;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The example's web site as the landing page, a page of the package's own that hears the
+// application: it defines the bridge in its head, so every event sent once its document has loaded
+// reaches it and is listed under "What the application told this page:" (what the application
+// sends before the page's document exists is lost: nothing is kept for a page). After the
+// screensaver, the landing page loads again beneath it; a tap ends the screensaver, and the page
+// lists what it was told of that.
+TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    testsupport::TempFolder home("vitrane-window");
+    const std::string webPage = "8876A0B3-0B75-43B0-93ED-DEA0BC38D6A1";
+    const auto package = copyExampleLandingOn(home.path(), webPage);
+    ASSERT_TRUE(shortenAppTimeout(package, 30));
+    const auto output = home.path() / "output.txt";
+    const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package));
+    ASSERT_GT(program, 0);
+    const StopAtEnd ending{program};
+    ASSERT_NO_FATAL_FAILURE(installClipOnceThePreviewShows(home.path(), output, "Web"));
+    resetDisplayIdleTime();
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    const auto first = x.windowOf(program, landingWindowTitle);
+    ASSERT_TRUE(first);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), *first, &attributes));
+    HeadlessPage page(package, {static_cast<double>(attributes.width), static_cast<double>(attributes.height)});
+    ASSERT_TRUE(page.ready());
+    const auto site = page.host->frame("welcomeSite");
+    ASSERT_TRUE(site) << testsupport::ui::framesById(*page.host);
+    // The site's white lines, right of the Home button: its two paragraphs, then one per event
+    // listed.
+    const Rect texts{site->minX() + 100, site->minY(), site->width() - 100, site->height()};
+    const int paragraphs = 2;
+    const Color navy = Color::rgba8(27, 42, 78);
+    const auto loaded = [&](const Capture& shot) {
+        return pixelsLike(shot, *site, navy, 0.03) > static_cast<int>(site->width() * site->height() / 2);
+    };
+
+    // Idle: the screensaver shows, and the landing window opens again beneath it with the page
+    // loaded afresh.
+    ASSERT_TRUE(waitForOutput(output, "showScreenSaver", std::chrono::seconds(90))) << programOutput(output);
+    const auto landing = otherWindowOf(x, program, landingWindowTitle, *first, std::chrono::seconds(60));
+    ASSERT_TRUE(landing) << "the landing window did not come back\n" << programOutput(output);
+    ASSERT_FALSE(captureUntil(x, *landing, *site, loaded, std::chrono::seconds(60)).empty())
+        << "the web site did not show again";
+    const auto saver = x.windowOf(program, "Screensaver");
+    ASSERT_TRUE(saver) << programOutput(output);
+    const auto before = x.capture(*landing, *site);
+    keepPicture(before, "WebBeforeTheTap");
+    ASSERT_GE(whiteTextLines(before, texts), paragraphs) << "the site's paragraphs are not drawn";
+
+    // A tap ends the screensaver: the page lists what the application told it of that, well before
+    // the next time-out.
+    const auto marked = programOutput(output).size();
+    resetDisplayIdleTime();
+    x.click(*saver, {200, 200});
+    const auto told = captureUntil(
+        x, *landing, *site, [&](const Capture& shot) { return whiteTextLines(shot, texts) > paragraphs; },
+        std::chrono::seconds(15));
+    keepPicture(x.capture(*landing), "WebToldAfterTheScreensaver");
+    EXPECT_FALSE(told.empty()) << "the page's list stays empty\n" << programOutput(output);
+    const std::string text = programOutput(output).substr(marked);
+    EXPECT_NE(text.find(R"(SignKit.trigger({"action":"lifecycleEvent","params":{"event":"didDismissScreensaver"}}))"),
+        std::string::npos)
+        << text;
 }

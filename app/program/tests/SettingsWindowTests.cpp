@@ -55,6 +55,16 @@ protected:
         g_object_unref(application_);
     }
 
+    // Opens the settings and waits until their window shows and has drawn; null when it did not.
+    platform::gtk::WindowHost* shownSettings()
+    {
+        scenes_->openSettings();
+        auto* host = scenes_->settingsHost();
+        if (!host || !testsupport::gtk::presentAndWait(*host) || !testsupport::gtk::waitUntilDrawn(*host))
+            return nullptr;
+        return host;
+    }
+
     GtkApplication* application_ = nullptr;
     std::unique_ptr<ProgramScenes> scenes_;
 };
@@ -63,11 +73,8 @@ protected:
 
 TEST_F(SettingsWindowTest, TheWindowIsDecoratedWithinItsLimitsAndDrawsTheHeader)
 {
-    scenes_->openSettings();
-    auto* host = scenes_->settingsHost();
+    auto* host = shownSettings();
     ASSERT_TRUE(host);
-    ASSERT_TRUE(testsupport::gtk::presentAndWait(*host));
-    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*host));
     auto* window = GTK_WINDOW(host->nativeWindow());
     EXPECT_EQ(window, scenes_->settingsWindow());
     EXPECT_TRUE(gtk_window_get_decorated(window));
@@ -167,11 +174,8 @@ std::vector<std::string> brokenWords(const platform::ui::DisplayList& list)
 // At its ideal and at its narrowest width the General tab draws every label and value whole.
 TEST_F(SettingsWindowTest, EveryRowShowsItsLabelWhole)
 {
-    scenes_->openSettings();
-    auto* host = scenes_->settingsHost();
+    auto* host = shownSettings();
     ASSERT_TRUE(host);
-    ASSERT_TRUE(testsupport::gtk::presentAndWait(*host));
-    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*host));
     for (const double width : {SettingsZud::idealSize.width, SettingsZud::minimumSize.width}) {
         host->viewHost().setSize({width, SettingsZud::idealSize.height});
         host->viewHost().update();
@@ -193,11 +197,8 @@ TEST_F(SettingsWindowTest, ItsButtonEscapeAndControlWCloseTheWindowWithoutAWindo
     };
     for (const auto& c : {Case{"Done", false, 0}, Case{"Escape", false, XK_Escape}, Case{"Ctrl+W", true, XK_w}}) {
         SCOPED_TRACE(c.name);
-        scenes_->openSettings();
-        auto* host = scenes_->settingsHost();
+        auto* host = shownSettings();
         ASSERT_TRUE(host);
-        ASSERT_TRUE(testsupport::gtk::presentAndWait(*host));
-        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*host));
         GtkWindow* window = scenes_->settingsWindow();
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return gtk_window_is_active(window); }))
             << "the window has no keyboard focus";
@@ -220,6 +221,31 @@ TEST_F(SettingsWindowTest, ItsButtonEscapeAndControlWCloseTheWindowWithoutAWindo
         EXPECT_FALSE(host->viewHost().frame("header")) << "its views ended";
         EXPECT_EQ(scenes_->settingsWindow(), window) << "the window is kept for the next opening";
     }
+}
+
+// The Done button lies under the tab bar, clear of both tabs and drawn whole; a click on the
+// Content tab shows the content pane's form and leaves the window open.
+TEST_F(SettingsWindowTest, ItsDoneButtonHidesNoTabAndAClickOnContentShowsTheContentForm)
+{
+    auto* host = shownSettings();
+    ASSERT_TRUE(host);
+    GtkWindow* window = scenes_->settingsWindow();
+    ASSERT_EQ(host->size(), SettingsZud::idealSize);
+    auto& view = host->viewHost();
+    const auto done = view.frame("settingsDone");
+    const auto general = view.frame("tab.General");
+    const auto content = view.frame("tab.Content");
+    ASSERT_TRUE(done && general && content) << view.description();
+    EXPECT_FALSE(done->intersects(*general));
+    EXPECT_FALSE(done->intersects(*content));
+    EXPECT_GE(done->minY(), content->maxY()) << "under the tab bar";
+    EXPECT_EQ(cutTexts(view.displayList()), std::vector<std::string>{});
+
+    testsupport::gtk::click(*host, {content->midX(), content->midY()});
+    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return view.frame("contentTab").has_value(); }))
+        << view.description();
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window))) << "the click closed the window";
+    EXPECT_TRUE(view.frame("reconfigureForm") || view.frame("contentForm")) << view.description();
 }
 
 namespace {

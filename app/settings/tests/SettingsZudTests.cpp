@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "app/lifecycle/Lifecycle.h"
 #include "app/lifecycle/tests/StartupTestSupport.h"
+#include "app/localization/LocalizationManager.h"
 #include "app/settings/SettingsZud.h"
 #include "app/settings/SettingsZudContent.h"
 #include "app/settings/tests/SettingsContentTestSupport.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/SymbolCatalogue.h"
+#include "platform/ui/layout/TextLayout.h"
+#include "platform/ui/render/DisplayList.h"
+#include "platform/ui/runtime/EnvironmentKeys.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 namespace {
@@ -65,7 +71,8 @@ protected:
     }
     void show(SettingsZud::AppInfo info, pui::Size size = {420, 900})
     {
-        host_ = std::make_unique<pui::ViewHost>(pui::makeView<SettingsZud>(lifecycle_, readings(), std::move(info)), size);
+        host_ = std::make_unique<pui::ViewHost>(
+            pui::makeView<SettingsZud>(lifecycle_, readings(), std::move(info)), size);
         ASSERT_TRUE(testsupport::ui::pumpUntilIdle(*host_));
         ASSERT_TRUE(testsupport::ui::waitForPictures(*host_));
     }
@@ -81,7 +88,55 @@ protected:
     std::unique_ptr<pui::ViewHost> host_;
 };
 
+// The same with the application's texts in French, as the server hands them over for the staff's
+// language (here the process's own).
+class FrenchSettingsTest : public SettingsWindowContentTest {
+protected:
+    void SetUp() override
+    {
+        const auto folder = group() / std::string(vitrane::app::LocalizationManager::localePath);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / (vitrane::app::LocalizationManager::currentLocaleIdentifier() + ".json"))
+            << R"({"QVA.Done.Title": "Terminé"})";
+        SettingsWindowContentTest::SetUp();
+    }
+};
+
 } // namespace
+
+TEST_F(FrenchSettingsTest, TheDoneButtonLiesUnderTheTabBarWholeAndClearOfBothTabs)
+{
+    bool dismissed = false;
+    const auto environment
+        = pui::EnvironmentValues().with<pui::DismissKey>(pui::DismissAction{[&dismissed] { dismissed = true; }});
+    for (const pui::Size size : {SettingsZud::idealSize, SettingsZud::minimumSize}) {
+        SCOPED_TRACE(size.width);
+        host_ = std::make_unique<pui::ViewHost>(
+            pui::makeView<SettingsZud>(lifecycle_, readings(), appInfo("Demo Unit", "2.4", "318")), size, environment);
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(*host_));
+        const auto done = host_->frame("settingsDone");
+        ASSERT_TRUE(done) << host_->description();
+        EXPECT_TRUE(shows("\"Terminé\"")) << host_->description();
+        for (const char* tab : {"tab.General", "tab.Content"}) {
+            const auto item = host_->frame(tab);
+            ASSERT_TRUE(item) << tab;
+            EXPECT_FALSE(done->intersects(*item)) << tab;
+            EXPECT_GE(done->minY(), item->maxY()) << tab << ": under the tab bar";
+        }
+        const auto list = host_->displayList();
+        for (const auto& item : list.items())
+            if (const auto* text = std::get_if<pui::DisplayList::Text>(&item))
+                EXPECT_FALSE(text->layout && text->layout->isTruncated() && done->contains(text->bounds.origin))
+                    << "the button's text is cut short";
+        // Taps on the tabs choose them; the button dismisses.
+        tap("tab.Content");
+        EXPECT_TRUE(host_->frame("contentTab"));
+        EXPECT_FALSE(dismissed);
+        tap("settingsDone");
+        EXPECT_TRUE(dismissed);
+        dismissed = false;
+    }
+}
 
 TEST_F(SettingsWindowContentTest, TheHeaderShowsTheNameAndTheVersionLineWithItsFallbacks)
 {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -155,7 +157,7 @@ Product heroProduct(std::string name, std::string partNumber)
 struct CountingTestManager {
     int serial = 0;
 };
-struct OtherTestManager {};
+struct OtherTestManager { };
 
 } // namespace
 
@@ -336,8 +338,9 @@ TEST_F(ComplexBuilders, CustomProvidersAreRegisteredForTheirKinds)
         const auto node = complexNode(std::string(rawValue(kind)), 2);
         node->views().front()->setCustomContentProviders({"older"});
         const auto view = build(node);
-        const auto key = kind == ComplexViewType::offersProvider ? std::string(OffersContentProvider::providerIdentifier)
-                                                                  : node->statePropertyKey();
+        const auto key = kind == ComplexViewType::offersProvider
+            ? std::string(OffersContentProvider::providerIdentifier)
+            : node->statePropertyKey();
         // Each kind is a view of its own.
         if (kind == ComplexViewType::personalizedCompare) {
             EXPECT_TRUE(componentIn<PersonalizedCompareView>(view));
@@ -640,6 +643,65 @@ struct ComplexPageShown {
 };
 
 } // namespace
+
+// A text collection shows each item as its template alone, the template's bindings resolved
+// against that item: a text bound to a field of the first item reads that field of each item, and
+// a template without a text draws none (the item's own value is its title, never drawn).
+TEST_F(ComplexBuilders, EachItemOfATextCollectionIsItsTemplateWithItsOwnBindings)
+{
+    auto notes = builderEntry("notes", "Notes");
+    std::vector<ContentDataEntry> items;
+    for (const auto& [number, title, text] : std::vector<std::tuple<int, std::string, std::string>>{
+             {1, "Hours", "Open from nine"}, {2, "Parking", "Behind the store"}, {3, "Repairs", "Ask us"}}) {
+        const std::string item = "notes.collectionItem" + std::to_string(number);
+        ContentDataEntry entry("public.collectionItem", title, item, title, "", false);
+        entry.collectionItemEntries = std::vector<ContentDataEntry>{builderEntry(item + ".text", text)};
+        items.push_back(std::move(entry));
+    }
+    notes.collection = std::move(items);
+    giveContent(*package_, {notes});
+
+    struct Case {
+        const char* what;
+        const char* templateNode;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases{
+        {"a mark over a text bound to the first item's field",
+            R"({"viewType": "vstack", "views": [{"viewType": "rectangle", "width": 40, "height": 4},
+                {"viewType": "text", "content": "notes.collectionItem1.text"}]})",
+            {"Open from nine", "Behind the store", "Ask us"}},
+        {"two rectangles",
+            R"({"viewType": "vstack", "views": [{"viewType": "rectangle", "width": 40, "height": 4},
+                {"viewType": "rectangle", "width": 20, "height": 4}]})",
+            {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto node = complexNode("textCollection");
+        auto decoded = ViewData::decodeTree(c.templateNode);
+        ASSERT_TRUE(decoded.isSuccess());
+        node->setViews({decoded.value()});
+        node->setButtonViews({std::make_shared<ViewData>()});
+        node->setFooterViews({std::make_shared<ViewData>()});
+        const std::string settings = R"({"dataIdentifier": "notes"})";
+        node->setGeneralData({settings.begin(), settings.end()});
+        ComplexPageShown shown(node, provider_);
+        ASSERT_TRUE(testsupport::ui::pumpUntilIdle(shown.host));
+        // The texts shown, in the order they are shown.
+        const auto described = shown.host.description();
+        std::vector<std::pair<std::size_t, std::string>> found;
+        for (const char* text : {"Hours", "Parking", "Repairs", "Open from nine", "Behind the store", "Ask us"})
+            for (auto at = described.find(std::string("\"") + text + "\""); at != std::string::npos;
+                 at = described.find(std::string("\"") + text + "\"", at + 1))
+                found.emplace_back(at, text);
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> drawn;
+        for (const auto& [at, text] : found)
+            drawn.push_back(text);
+        EXPECT_EQ(drawn, c.texts) << described;
+    }
+}
 
 TEST_F(ComplexBuilders, QrCodesShowTheBoundTextElseTheProvidersCodeText)
 {

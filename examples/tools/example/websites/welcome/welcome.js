@@ -1,10 +1,24 @@
 // The application calls SignKit.trigger(message) for every event it sends this page (lifecycle
-// events, accessibility settings, ...): each is listed with its kind.
-window.SignKit = {
-  trigger(message) {
+// events, accessibility settings, ...): each is listed with its kind. The application sends from
+// the moment the page shows and keeps nothing, so this script runs in the page's <head>: the
+// bridge is there from the document's first script on, and events that come before the list
+// exists wait for it.
+(function () {
+  const waiting = [];
+
+  function show(message) {
     const item = document.createElement("li");
     const params = (message && message.params) || {};
     item.textContent = [message && message.action, params.event].filter(Boolean).join(": ");
     document.getElementById("events").appendChild(item);
-  },
-};
+  }
+
+  window.SignKit = {
+    trigger(message) {
+      if (document.getElementById("events")) show(message);
+      else waiting.push(message);
+    },
+  };
+
+  document.addEventListener("DOMContentLoaded", () => waiting.splice(0).forEach(show));
+})();
