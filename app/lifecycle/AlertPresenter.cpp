@@ -12,6 +12,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/WindowHost.h"
+#include "platform/system/ServiceManager.h"
 #include "platform/ui/description/ButtonRole.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Primitives.h"
@@ -129,6 +130,9 @@ void WindowAlertPresenter::show(const StartupAlert& alert)
         gtk_window_set_transient_for(window, GTK_WINDOW(front->nativeWindow()));
         gtk_window_set_modal(window, TRUE);
     }
+    // A start that cannot go on says why in its alert: what it shows, so the service manager hears
+    // it is ready (nothing for a later alert, once it is).
+    shown->window->setFirstFrameHandler([] { platform::ServiceManager::shared().notifyReady(); });
     shown->window->present();
     shown_->push_back(std::move(shown));
 }

@@ -607,6 +607,12 @@ void Lifecycle::displayView(std::function<void()> completion)
     mode_.contentShown();
     if (session_ && session_->selectedStoreHours)
         storeStatusManager_->saveStoreHours(*session_->selectedStoreHours);
+    else
+        // A start that fetched no hours (a registered device started again) validates those it
+        // saved once its content shows: the hours validated before (at the configuration's
+        // fetch) declared the device idle while nothing showed, and blackout waited for the first
+        // idle spell after the page came.
+        storeStatusManager_->refreshStoreHours();
     contentController_->refreshViews([completion = std::move(completion)] {
         platform::NotificationCenter::defaultCenter().post(std::string(packageChangedNotification));
         if (completion)

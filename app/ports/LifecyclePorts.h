@@ -58,6 +58,8 @@ public:
     virtual ~LifecycleStoreStatus() = default;
     // Keeps the selected store's opening hours and re-evaluates the store timers.
     virtual void saveStoreHours(const vitrane::core::Store::StoreHours& hours) = 0;
+    // Re-evaluates the store timers from the opening hours saved at an earlier start.
+    virtual void refreshStoreHours() { }
     // Null until the display layer gives the manager one.
     virtual LifecycleIdleDevice* idleDeviceManager() { return nullptr; }
 };

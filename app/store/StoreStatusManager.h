@@ -166,7 +166,7 @@ public:
 
     // Without a bootstrapped store: nothing. Else reads "storeHours.json" and validates the
     // timers; a missing or unreadable file sends an error event and changes nothing.
-    void refreshStoreHours();
+    void refreshStoreHours() override;
     // Today's times from today's entry (none: the file is removed, the store-hours asset marked
     // "bad_asset", the day closed); blackout or quiet hours declare the device idle at once.
     void validateStoreTimers();

@@ -7,6 +7,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 #include <gio/gio.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -358,6 +359,55 @@ bool sendKey(unsigned long keysym, bool press)
     XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
     XFlush(display);
     return true;
+}
+
+bool sendChord(const std::vector<unsigned long>& keysyms)
+{
+    bool sent = true;
+    for (const auto keysym : keysyms)
+        sent = sendKey(keysym, true) && sent;
+    for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym)
+        sent = sendKey(*keysym, false) && sent;
+    return sent;
+}
+
+const std::vector<KeyChord>& keysThatOpenNoWindow()
+{
+    static const std::vector<KeyChord> chords{
+        {"Control+Shift+I", {XK_Control_L, XK_Shift_L, XK_I}},
+        {"Control+Shift+D", {XK_Control_L, XK_Shift_L, XK_D}},
+        {"Menu", {XK_Menu}},
+        {"Shift+Menu", {XK_Shift_L, XK_Menu}},
+        {"Shift+F10", {XK_Shift_L, XK_F10}},
+        {"Control+period", {XK_Control_L, XK_period}},
+        {"Control+semicolon", {XK_Control_L, XK_semicolon}},
+        {"F10", {XK_F10}},
+    };
+    return chords;
+}
+
+int shownTopLevelWindows()
+{
+    Display* display = inputDisplay();
+    if (!display) {
+        return -1;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+                ++shown;
+            }
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return shown;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "platform/gtk/WindowHost.h"
 
@@ -56,6 +57,21 @@ void drag(platform::gtk::WindowHost& window, platform::ui::Point from, platform:
 // display cannot be reached.
 bool movePointerTo(int x, int y);
 bool sendKey(unsigned long keysym, bool press);
+// The keys held in order and released in the reverse order (a chord such as Control, Shift, I).
+bool sendChord(const std::vector<unsigned long>& keysyms);
+
+// The keys of docs/APP.md's list "Keys that open no window", as a keyboard sends them: each held
+// in order and released in reverse (sendChord).
+struct KeyChord {
+    const char* name;
+    std::vector<unsigned long> keysyms;
+};
+const std::vector<KeyChord>& keysThatOpenNoWindow();
+
+// How many top-level windows of the display are on show, as the X server counts them: the
+// toolkit's windows and its popups (menus, choosers) alike, whoever made them. -1 when the display
+// cannot be reached.
+int shownTopLevelWindows();
 
 // What a window manager does when the user minimises a window (its X window unmapped) and when
 // the user restores it (mapped again); the private display has no window manager of its own.

@@ -111,6 +111,7 @@ protected:
         {
             calls.push_back("saveStoreHours " + hours.storeNumber);
         }
+        void refreshStoreHours() override { calls.push_back("refreshStoreHours"); }
     };
     std::shared_ptr<RecordingContent> content_ = std::make_shared<RecordingContent>();
     std::shared_ptr<RecordingContent> storeStatus_ = content_;
@@ -274,7 +275,9 @@ TEST_F(LifecycleLaunch, PendingContentPrefersTheSwapAndDisplayAnnouncesThePackag
     auto observation = platform::NotificationCenter::defaultCenter().observe(
         std::string(Lifecycle::packageChangedNotification), {}, std::nullopt, [&](const auto&) { ++announced; });
     lifecycle_->displayView();
-    EXPECT_EQ(content_->calls, std::vector<std::string>{"refreshViews"});
+    // No hours fetched at this start: those saved at an earlier one are validated as the content
+    // shows.
+    EXPECT_EQ(content_->calls, (std::vector<std::string>{"refreshStoreHours", "refreshViews"}));
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(lifecycle_->mode().isNormalMode());
     EXPECT_FALSE(lifecycle_->mode().isFreshLaunch());

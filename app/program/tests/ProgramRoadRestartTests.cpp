@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -195,4 +197,84 @@ TEST(ProgramRoad, ARegisteredDeviceStartedAgainShowsItsPackageWithoutSignOnAndIt
     EXPECT_GE(clip.changes, 2) << "the clip does not play";
     if (!clip.last.empty())
         keepPicture(clip.last, "RoadRestartScreensaver");
+}
+
+namespace {
+
+// Rewrites the store hours a device saved ("storeHours.json") so that today's entry says the store
+// closed five minutes ago (closed all day when that is before its midnight), as an earlier content
+// check would have left them. Whether today had an entry to rewrite.
+bool closeSavedHoursFiveMinutesAgo(const fs::path& file)
+{
+    auto hours = boost::json::parse(fileText(file)).as_object();
+    const double now = static_cast<double>(std::time(nullptr));
+    bool rewritten = false;
+    for (auto& entry : hours.at("days").as_array()) {
+        auto& day = entry.as_object();
+        const double midnight = day.at("midnightTimeInUTCSeconds").to_number<double>();
+        if (now < midnight || now >= midnight + 86400)
+            continue;
+        day["startTime"] = 0;
+        day["endTime"] = std::max(0.0, now - 300 - midnight);
+        rewritten = true;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << boost::json::serialize(hours);
+    return rewritten;
+}
+
+} // namespace
+
+// A registered device started again by its service after its store closed, whose saved hours say
+// so: the landing page's first frame, and within seconds the screen goes dark, with the shopper's
+// keys kept busy the whole time (no idle spell brings it).
+TEST(ProgramRoad, ARegisteredDeviceStartedAgainAfterClosingTimeGoesDarkAtOnce)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    testsupport::TempFolder folder("vitrane-road-closed");
+    contentserver_tests::ServerProgram server(
+        VITRANE_CONTENTSERVER_PATH, folder.path() / "server", {"--package", VITRANE_EXAMPLE_PACKAGE});
+    const auto signedOn = signedOnRoadLaunch(server, folder.path());
+    ASSERT_TRUE(signedOn) << fileText(server.output());
+    const auto& launch = *signedOn;
+    const auto home = folder.path() / "home";
+    const auto firstOutput = home / "first.txt";
+    {
+        StopAtEnd first{startProgram(home, firstOutput, launch.arguments, launch.environment)};
+        ASSERT_GT(first.program, 0);
+        const bool registered = waitForOutput(firstOutput, "First frame of page Home at ", std::chrono::seconds(180))
+            && waitForOutput(firstOutput, "Completed sequence registration", std::chrono::seconds(60));
+        ASSERT_TRUE(registered) << programOutput(firstOutput) << fileText(server.output());
+    }
+    // A store's own registration, not a builder's preview on the device; the hours saved at it
+    // say the store closed five minutes ago.
+    const auto settings = home / ".config/vitrane/defaults/com.vastel.ozt.VitraneApp.json";
+    auto stored = boost::json::parse(fileText(settings)).as_object();
+    stored["isPreviewingPackage"] = false;
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << boost::json::serialize(stored);
+    const auto savedHours = home / "Documents/PLNPersistentData/packages/storeHours.json";
+    ASSERT_TRUE(fs::exists(savedHours)) << programOutput(firstOutput);
+    ASSERT_TRUE(closeSavedHoursFiveMinutesAgo(savedHours)) << fileText(savedHours);
+
+    const auto output = home / "again.txt";
+    StopAtEnd again{startProgram(home, output, {"-selectedEnvironment", "QA"}, launch.environment)};
+    ASSERT_GT(again.program, 0);
+    ASSERT_TRUE(waitForMore(output, "First frame of page Home at ", 0, std::chrono::seconds(120), resetDisplayIdleTime))
+        << programOutput(output);
+    const auto framed = std::chrono::steady_clock::now();
+    const bool dark = waitForMore(output, "beginBlackoutMode", 0, std::chrono::seconds(30), resetDisplayIdleTime);
+    ASSERT_TRUE(dark) << "no blackout within 30 s of the first frame\n" << programOutput(output);
+    EXPECT_LT(std::chrono::steady_clock::now() - framed, std::chrono::seconds(30));
+    std::optional<Window> cover;
+    const auto coveredBy = Clock::now() + std::chrono::seconds(30);
+    while (!(cover = x.windowOf(again.program, "Overlay")) && Clock::now() < coveredBy) {
+        resetDisplayIdleTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(cover) << "no blackout cover; its windows:\n" << x.shownWindows();
+    // No idle spell came before it: the keys were busy.
+    const auto text = programOutput(output);
+    const auto blackoutAt = text.find("beginBlackoutMode");
+    EXPECT_EQ(text.substr(0, blackoutAt).find("showScreenSaver"), std::string::npos) << text;
 }

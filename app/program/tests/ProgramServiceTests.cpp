@@ -101,6 +101,44 @@ TEST(ProgramService, ReadyAtTheFirstFramePingsWhileRunningAndStoppingAtTheEnd)
     EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
 }
 
+// A start whose settings file does not read (here, cut short): the file is set aside, the device
+// is new again, and without a sign-on service the start cannot go on and says why in an alert. The
+// alert is what it shows: READY=1 once it is drawn, so the service does not stay "activating".
+TEST(ProgramService, AStartThatShowsOnlyAnAlertIsReadyOnceTheAlertIsDrawn)
+{
+    testsupport::TempFolder home("vitrane-service-alert");
+    const auto defaults = home.path() / ".config/vitrane/defaults";
+    fs::create_directories(defaults);
+    std::ofstream(defaults / "com.vastel.ozt.VitraneApp.json", std::ios::binary) << R"({"deviceID": "A1)";
+    testsupport::NotifySocket manager;
+    ASSERT_TRUE(manager.bound());
+    const auto output = home.path() / "output.txt";
+    struct Stopped {
+        pid_t program;
+        ~Stopped()
+        {
+            if (program > 0)
+                stopProgram(program);
+        }
+    } program{startProgram(home.path(), output, {}, {{"NOTIFY_SOCKET", manager.path()}})};
+    ASSERT_GT(program.program, 0);
+
+    std::string writtenAtReady;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (writtenAtReady.empty() && std::chrono::steady_clock::now() < end) {
+        const auto message = manager.next();
+        if (message && *message == "READY=1")
+            writtenAtReady = programOutput(output);
+    }
+    ASSERT_FALSE(writtenAtReady.empty()) << "no READY=1\n" << programOutput(output);
+    EXPECT_NE(writtenAtReady.find("Presenting alert: "), std::string::npos) << writtenAtReady;
+    EXPECT_EQ(writtenAtReady.find("First frame of page"), std::string::npos) << writtenAtReady;
+    bool setAside = false;
+    for (const auto& entry : fs::directory_iterator(defaults))
+        setAside = setAside || entry.path().filename().string().starts_with("com.vastel.ozt.VitraneApp.json.corrupt-");
+    EXPECT_TRUE(setAside);
+}
+
 // A run killed at once (as by the out-of-memory killer) leaves its mark saying it was still going:
 // the next start says so, with when that run started and its process, once on the terminal (the
 // service manager's journal) and in the log. A run that ends by itself leaves none to say.
@@ -227,12 +265,10 @@ TEST(ProgramRestart, AKilledRegisteredDeviceShowsItsInstalledPackageAgainWithout
     testsupport::TempFolder folder("vitrane-restart");
     contentserver_tests::ServerProgram server(
         VITRANE_CONTENTSERVER_PATH, folder.path() / "server", {"--package", VITRANE_EXAMPLE_PACKAGE});
-    const auto ticket = serverSignOnTicket(server);
-    ASSERT_TRUE(ticket) << fileText(server.output());
-    const auto resources = resourcesNamingServer(folder.path() / "resources", server, ticket);
+    const auto signedOn = signedOnRoadLaunch(server, folder.path());
+    ASSERT_TRUE(signedOn) << fileText(server.output());
+    const auto& launch = *signedOn;
     const auto home = folder.path() / "home";
-    fs::create_directories(home);
-    const auto launch = roadLaunch(home, copyExampleAsBuilderPreview(home), resources, server);
 
     const auto registeredOutput = home / "registered.txt";
     const pid_t registered = startProgram(home, registeredOutput, launch.arguments, launch.environment);

@@ -398,6 +398,48 @@ TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
     EXPECT_EQ(programOutput(output).find("unable to find bundle named"), std::string::npos);
 }
 
+// GTK_DEBUG asking for the toolkit's inspector in the spellings GTK reads (any case; "all" names it
+// too), on a computer without a configuration profile: the program says it refused it, and shows
+// its page and no other window.
+TEST(ProgramWindow, NoSpellingOfTheToolkitsDebugFlagsOpensTheInspector)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    XConnection x;
+    ASSERT_TRUE(x.display());
+    struct Run {
+        std::string flags;
+        std::unique_ptr<testsupport::TempFolder> home;
+        fs::path output;
+        std::unique_ptr<StopAtEnd> program;
+    };
+    std::vector<Run> runs;
+    for (const char* flags : {"INTERACTIVE", "Interactive", "all"}) {
+        Run run{flags, std::make_unique<testsupport::TempFolder>("vitrane-inspector"), {}, nullptr};
+        run.output = run.home->path() / "output.txt";
+        run.program = std::make_unique<StopAtEnd>();
+        run.program->program = startProgram(run.home->path(), run.output,
+            builderPreviewArguments(copyExampleAsBuilderPreview(run.home->path())), {{"GTK_DEBUG", flags}});
+        ASSERT_GT(run.program->program, 0);
+        runs.push_back(std::move(run));
+    }
+    for (const auto& run : runs) {
+        SCOPED_TRACE("GTK_DEBUG=" + run.flags);
+        ASSERT_TRUE(waitForOutput(run.output, "First frame of page Home at ", std::chrono::seconds(180)))
+            << programOutput(run.output);
+        EXPECT_TRUE(waitForOutput(run.output,
+            "GTK_DEBUG asked for the toolkit's inspector: refused without a "
+            "configuration profile",
+            std::chrono::seconds(60)))
+            << programOutput(run.output);
+        const auto window = x.windowOf(run.program->program, landingWindowTitle);
+        ASSERT_TRUE(window) << x.shownWindows();
+        // Some time for any other window to come up, as the application's own window did.
+        ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(60)).empty());
+        EXPECT_EQ(x.windowTitles(run.program->program), std::vector<std::string>{landingWindowTitle})
+            << x.shownWindows();
+    }
+}
+
 namespace {
 
 // The landing page of the example ("Home"): its folder in a package copy.

@@ -166,6 +166,21 @@ inline RoadLaunch roadLaunch(const fs::path& home, const fs::path& package, cons
         {{"VITRANE_APP_RESOURCES", resources.string()}, {"VITRANE_DEPLOYMENT_DIR", server.deployment().string()}}};
 }
 
+// A new device's home (`folder`/"home") with the example as a builder leaves it, and the run's
+// resources naming the server and its test user, signed on with a ticket of the server's page: the
+// launch roadLaunch gives for them; nothing when the page hands out no ticket.
+inline std::optional<RoadLaunch> signedOnRoadLaunch(
+    const contentserver_tests::ServerProgram& server, const fs::path& folder)
+{
+    const auto ticket = serverSignOnTicket(server);
+    if (!ticket)
+        return std::nullopt;
+    const auto resources = resourcesNamingServer(folder / "resources", server, ticket);
+    const auto home = folder / "home";
+    fs::create_directories(home);
+    return roadLaunch(home, copyExampleAsBuilderPreview(home), resources, server);
+}
+
 // The run command's store bus: a system bus of the test's own with a battery on mains power,
 // carrying a Bluetooth adapter (BlueZ) through which the test plays the planogram tablet.
 struct StoreBus {

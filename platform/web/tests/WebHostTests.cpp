@@ -2,7 +2,10 @@
 
 #include <webkit/webkit.h>
 
+#include <X11/keysym.h>
+
 #include <fstream>
+#include <vector>
 
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/description/Containers.h"
@@ -413,4 +416,44 @@ TEST(WebHost, APageWhoseProcessEndsShowsTheErrorPageAndTheNextPageLoads)
         pageDeadline))
         << window->screenshot().pixel(150, 100).description();
     EXPECT_EQ(ended.size(), 1u);
+}
+
+// A shopper at a web page's keyboard, its text field focused, presses every key docs/APP.md lists
+// ("Keys that open no window"): the web engine passes the keys it is given through a text view of
+// its own, whose menu (Menu, Shift+F10) and emoji chooser (Control+period, Control+semicolon)
+// would open over the page. No window opens on the display for any of them, and the page still
+// takes the keys it is meant to (the typed letter reaches the field).
+TEST(WebHost, NoListedKeyOpensAWindowOverAWebPage)
+{
+    auto host = WebHost::create();
+    ASSERT_TRUE(host);
+    host->loadHtml("<body style='margin:0'><input id='field' style='width:280px;height:60px' autofocus></body>",
+        "https://example.invalid/keys");
+    ASSERT_TRUE(waitForLoad(*host));
+    auto window = platform::gtk::WindowHost::create(
+        host->view().frame(300, 200), platform::gtk::WindowOptions{.size = Size{300, 200}});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(runMainLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(window->nativeWindow())); }));
+    testsupport::gtk::click(*window, {150, 30});
+    ASSERT_TRUE(waitForValue(*host, "document.activeElement && document.activeElement.id", R"("field")"));
+
+    for (const auto& chord : testsupport::gtk::keysThatOpenNoWindow()) {
+        SCOPED_TRACE(chord.name);
+        const int shownBefore = testsupport::gtk::shownTopLevelWindows();
+        ASSERT_GT(shownBefore, 0);
+        ASSERT_TRUE(evaluate(*host, "document.getElementById('field').value = ''").ok);
+        ASSERT_TRUE(testsupport::gtk::sendChord(chord.keysyms));
+        // A letter after the key: once the page has it, the key was handled (the web engine opens
+        // what it opens while it handles the key). A popup would take the letter instead.
+        ASSERT_TRUE(testsupport::gtk::sendChord({XK_a}));
+        const bool typed = waitForValue(*host, "document.getElementById('field').value", R"("a")");
+        EXPECT_EQ(testsupport::gtk::shownTopLevelWindows(), shownBefore);
+        EXPECT_TRUE(typed);
+        if (testsupport::gtk::shownTopLevelWindows() != shownBefore) {
+            testsupport::gtk::sendChord({XK_Escape});
+            runMainLoopUntil([&] { return testsupport::gtk::shownTopLevelWindows() == shownBefore; });
+            testsupport::gtk::click(*window, {150, 30});
+        }
+    }
 }
