@@ -1562,7 +1562,8 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
 
 // What staff meet when the server lets the new device down: a refused registration, a package
 // whose digest is wrong and a server that goes away in the middle of the download each install
-// nothing, and the device keeps the secret it authorised with; the sheet keeps its Cancel button.
+// nothing, and the device keeps the secret it authorised with; the sheet keeps its Cancel button and
+// says that the download failed.
 // After a refused registration, once the server takes registrations again, staff sync again and
 // the package installs.
 TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNothing)
@@ -1599,6 +1600,21 @@ TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNoth
             [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Cancel") != nullptr; },
             std::chrono::seconds(30));
         ASSERT_TRUE(tree && tree->find("button", "Cancel")) << (tree ? tree->outline() : "");
+        // Beside its indicator and its Cancel the sheet says, in red, that the download failed and
+        // that Cancel starts over.
+        const Color failureRed(1, 0.231, 0.188, 1);
+        Capture sheet;
+        int red = 0;
+        const auto saidBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (red < 100 && std::chrono::steady_clock::now() < saidBy) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            sheet = computer.x.capture(*computer.settings);
+            red = sheet.empty()
+                ? 0
+                : pixelsLike(sheet, Rect{0, 0, double(sheet.width), double(sheet.height)}, failureRed, 0.1);
+        }
+        EXPECT_GE(red, 100) << "the sheet does not say that the download failed: "
+                            << keepPicture(sheet, std::string("RoadFailedDownload-") + c.fault);
         if (std::string(c.fault) != "registration")
             continue;
         // The server takes registrations again; staff cancel the sheet and sync again.
