@@ -10,6 +10,7 @@
 
 #include "app/logging/AppSystemEvent.h"
 #include "app/ports/LifecycleContext.h"
+#include "app/server/DeviceFacts.h"
 #include "app/session/Session.h"
 #include "app/session/SystemInformation.h"
 #include "app/session/UserEventsSession.h"
@@ -173,8 +174,8 @@ ExtensionLogger::ExtensionLogger(Private, Settings settings)
         settings_.snapshot = applicationLoggerSnapshot;
     if (!settings_.device) {
         settings_.device = [] {
-            return DeviceFacts{tamselkit::TMKDevice::serialNumber(), tamselkit::TMKDevice::productName(),
-                tamselkit::TMKDevice::productType()};
+            return DeviceFacts{
+                recordedSerialNumber(), tamselkit::TMKDevice::productName(), tamselkit::TMKDevice::productType()};
         };
     }
 }

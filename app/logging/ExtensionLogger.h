@@ -44,7 +44,8 @@ public:
         std::shared_ptr<foundation::logging::LogManager> logManager;
         // Read on the main thread only; the application's session when empty.
         std::function<ExtensionLoggerSnapshot()> snapshot;
-        // TamselKit's device values when empty.
+        // TamselKit's device values when empty, the serial number with the deployment's fallback
+        // (recordedSerialNumber).
         std::function<DeviceFacts()> device;
     };
 

@@ -10,6 +10,7 @@
 #include "app/logging/AppSystemEvent.h"
 #include "app/ports/DeviceMode.h"
 #include "app/ports/LifecycleContext.h"
+#include "app/server/DeviceFacts.h"
 #include "app/session/Session.h"
 #include "app/session/SystemInformation.h"
 #include "app/session/UserEventsSession.h"
@@ -45,7 +46,7 @@ template <typename Record> void fillFields(Record& record, const std::shared_ptr
     record.zudAddress = tamselkit::TMKDevice::zudAddress();
     record.productName = tamselkit::TMKDevice::productName();
     record.productType = tamselkit::TMKDevice::productType();
-    record.serialNumber = tamselkit::TMKDevice::serialNumber();
+    record.serialNumber = recordedSerialNumber();
     record.timestamp = currentTimestamp();
     record.timeZone = currentTimeZoneIdentifier();
 }

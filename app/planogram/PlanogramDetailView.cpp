@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bootstrap/PackageDownloadManager.h"
 #include "app/errors/QVAError.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/planogram/PlanogramDemoContent.h"
@@ -122,6 +123,21 @@ View PlanogramDetailView::body(BodyContext& context) const
                                                 "Demo Content Installed Successfully"),
                             platform::AnnouncementPriority::high);
                     }));
+        // Nothing tries a failed registration or download again, and the indicator would go on
+        // turning: the page says so beside it, and Cancel lets staff sync and install again.
+        const auto& bootstrap = data->downloadManager();
+        if (bootstrap)
+            context.dependOn(bootstrap->state);
+        if (bootstrap && bootstrap->state.get() == PackageDownloadManager::DownloadState::failed) {
+            const std::string failed = localizedString("QVA.DownloadingDemoContentFailed", downloadFailedText);
+            page.push_back(Text(failed)
+                               .foregroundColor(Color::red())
+                               .multilineTextAlignment(TextAlignment::center)
+                               .id(downloadFailedId)
+                               .onAppear([announcer, failed] {
+                                   announcer->announce(failed, platform::AnnouncementPriority::high);
+                               }));
+        }
     }
     page.push_back(Spacer());
 

@@ -15,9 +15,10 @@ class PlanogramViewSyncData;
 // writes store and product set into the session and starts the registration) and Cancel (back to
 // listening, the sheet closes). While installing it shows an indeterminate progress indicator;
 // the package the registration brings, once displayed, closes the sheet. It reads the model when it
-// renders and does not observe it; it does not observe the registration either: a failed
-// registration or download leaves the indicator up until a package is displayed or Cancel closes
-// the sheet, and those services report the failure themselves.
+// renders and does not observe it. A failed registration or download leaves the indicator up until
+// a package is displayed or Cancel closes the sheet (nothing tries again); while installing, the
+// page observes the bootstrap's state and, once it has failed, says so beside the indicator and
+// that Cancel starts over.
 class PlanogramDetailView final : public platform::ui::Component {
 public:
     static constexpr const char* planogramIDRowId = "planogramDetailsPlanoID";
@@ -28,6 +29,9 @@ public:
     static constexpr const char* accessoryRowPrefix = "planogramDetailsAccessory-";
     static constexpr const char* noAccessoriesRowId = "planogramDetailsNoAccessories";
     static constexpr const char* progressId = "planogramDetailsProgress";
+    static constexpr const char* downloadFailedId = "planogramDetailsDownloadFailed";
+    static constexpr const char* downloadFailedText
+        = "The demo content could not be downloaded. Press Cancel to start over.";
     static constexpr const char* cancelButtonId = "planogramDetailsCancel";
     static constexpr const char* installButtonId = "planogramDetailsInstall";
 

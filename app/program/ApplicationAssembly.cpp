@@ -61,6 +61,7 @@
 #include "content/files/FileExtension.h"
 #include "content/package/Package.h"
 #include "foundation/core/ResourceFolders.h"
+#include "foundation/network/NetworkManager.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/folders/StandardFolders.h"
@@ -677,6 +678,11 @@ void ApplicationAssembly::launchProgram(ProgramLaunch launch)
             return owner ? owner->networkManager() : nullptr;
         },
         nullptr});
+    // What the image service downloads by address (a package's pictures and clips named by URL)
+    // trusts the roots of the program's other downloads.
+    if (const auto& cdn = lifecycle->cdnConfiguration())
+        core::ImageService::shared()->setWebClient(
+            std::make_shared<foundation::network::NetworkManager>(*cdn, std::nullopt, nullptr, nullptr));
     // Request managers of their own for the binding-browser and image services, apart from the
     // lifecycle's: their requests never share a queue with the launch's. They trust the roots the
     // lifecycle's requests trust (outside production, the deployment's too).
@@ -711,6 +717,7 @@ void ApplicationAssembly::end()
     core::SystemDataService::shared()->configure(nullptr);
     core::BindingBrowserService::shared()->configure(nullptr, nullptr);
     core::ImageService::shared()->configure(nullptr, nullptr);
+    core::ImageService::shared()->setWebClient(nullptr);
     if (options_.installsProcessServices)
         platform::DistributedNotificationCenter::defaultCenter().setTransport(nullptr);
 }

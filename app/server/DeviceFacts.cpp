@@ -77,4 +77,11 @@ DeviceFacts DeviceFacts::system()
     };
 }
 
+std::string recordedSerialNumber()
+{
+    if (auto serial = DeviceFacts::system().serialNumber())
+        return std::move(*serial);
+    return tamselkit::TMKDevice::serialNumber();
+}
+
 } // namespace vitrane::app

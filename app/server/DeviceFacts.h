@@ -27,6 +27,11 @@ struct DeviceFacts {
     static DeviceFacts system();
 };
 
+// The serial number the device's records and their headers name: the system facts' (above), or
+// TamselKit's text for none ("UNKNOWN") when neither the computer nor its deployment gives one.
+// Read when asked, from any thread.
+std::string recordedSerialNumber();
+
 // The serial number a deployment gives a computer that states none: the first line of
 // "serial-number" in the deployment folder, 1 to 64 letters, digits, ".", "_" or "-". Nothing
 // when the file is missing, is no regular file, is over 4 KiB or its first line is no such text.

@@ -178,6 +178,10 @@ void PackageContentData::readRemainingLocales()
 
 std::shared_ptr<ContentData> PackageContentData::contentData(const Location& location, const std::string& localeID)
 {
+    // A package of no folder holding nothing (the empty package that providers of a closed one
+    // are pointed at) has nothing to load, in whatever locale it was never given.
+    if (!location.folder && contentDataForAllLocales.empty() && !unreadFrom_)
+        return std::make_shared<ContentData>();
     if (contentDataForAllLocales.empty() && !unreadFrom_) {
         Log::info("Content data requested but none available, attempting to load");
         // The asked locale first; the others stay unread until something needs them.

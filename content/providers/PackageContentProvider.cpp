@@ -109,7 +109,7 @@ void PackageContentProvider::registerWithManager()
 
 void PackageContentProvider::cleanup(const Package& package)
 {
-    PackageContentProviderManager::shared().cleanup(package.manifest.identifier);
+    PackageContentProviderManager::shared().cleanup(package.manifest.identifier, package.weak_from_this());
 }
 
 std::shared_ptr<PackageContentProvider> PackageContentProvider::configuredProvider(

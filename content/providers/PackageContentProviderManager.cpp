@@ -24,12 +24,12 @@ void PackageContentProviderManager::registerProvider(
 {
     if (!provider)
         return;
-    hand(Pending{provider, packageIdentifier, false});
+    hand(Pending{provider, packageIdentifier, false, provider->package()});
 }
 
-void PackageContentProviderManager::cleanup(foundation::UUID packageIdentifier)
+void PackageContentProviderManager::cleanup(foundation::UUID packageIdentifier, std::weak_ptr<const Package> closing)
 {
-    hand(Pending{{}, packageIdentifier, true});
+    hand(Pending{{}, packageIdentifier, true, std::move(closing)});
 }
 
 void PackageContentProviderManager::hand(Pending pending)
@@ -57,26 +57,37 @@ void PackageContentProviderManager::takePending()
     }
     for (auto& pending : taken) {
         if (pending.cleanup) {
-            cutLoose(pending.packageIdentifier);
+            cutLoose(pending.packageIdentifier, pending.package);
             continue;
         }
         auto& providers = packageIdentifierToProviders_[pending.packageIdentifier];
-        std::erase_if(providers, [](const auto& listed) { return listed.expired(); });
-        providers.push_back(std::move(pending.provider));
+        std::erase_if(providers, [](const Listed& listed) { return listed.provider.expired(); });
+        providers.push_back(Listed{std::move(pending.provider), std::move(pending.package)});
     }
 }
 
-void PackageContentProviderManager::cutLoose(const foundation::UUID& packageIdentifier)
+void PackageContentProviderManager::cutLoose(
+    const foundation::UUID& packageIdentifier, const std::weak_ptr<const Package>& closing)
 {
     const auto found = packageIdentifierToProviders_.find(packageIdentifier);
     if (found == packageIdentifierToProviders_.end())
         return;
+    // Compared by owner: the package may be gone by now, its identity is not.
+    const bool anyPackage = !closing.owner_before(std::weak_ptr<const Package>{})
+        && !std::weak_ptr<const Package>{}.owner_before(closing);
+    const auto ofClosing = [&](const Listed& listed) {
+        return anyPackage || (!listed.package.owner_before(closing) && !closing.owner_before(listed.package));
+    };
     std::vector<std::shared_ptr<PackageContentProvider>> live;
     for (const auto& listed : found->second) {
-        if (auto provider = listed.lock())
+        if (!ofClosing(listed))
+            continue;
+        if (auto provider = listed.provider.lock())
             live.push_back(std::move(provider));
     }
-    packageIdentifierToProviders_.erase(found);
+    std::erase_if(found->second, ofClosing);
+    if (found->second.empty())
+        packageIdentifierToProviders_.erase(found);
     if (live.empty())
         return;
     platform::DispatchQueue::main().async([live = std::move(live), empty = cleanupPackage_] {

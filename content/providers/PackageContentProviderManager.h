@@ -37,8 +37,10 @@ public:
     void registerProvider(const std::shared_ptr<PackageContentProvider>& provider, foundation::UUID packageIdentifier);
     // Forgets the identifier's providers and then points the live ones, in registration order, at
     // cleanupPackage() on the main queue. An identifier without an entry changes nothing; a later
-    // registration starts a new entry.
-    void cleanup(foundation::UUID packageIdentifier);
+    // registration starts a new entry. Given the package that closes, only the providers made for
+    // that package object are cut loose: an update of a package keeps its identifier, and the
+    // providers of the copy now shown must keep their package when the one before closes.
+    void cleanup(foundation::UUID packageIdentifier, std::weak_ptr<const Package> closing = {});
 
     const platform::DispatchQueue& queue() const { return queue_; }
 
@@ -50,6 +52,13 @@ private:
         std::weak_ptr<PackageContentProvider> provider;
         foundation::UUID packageIdentifier;
         bool cleanup = false;
+        // The provider's package at its registration; for a cleanup, the package that closes
+        // (none: every provider of the identifier).
+        std::weak_ptr<const Package> package{};
+    };
+    struct Listed {
+        std::weak_ptr<PackageContentProvider> provider;
+        std::weak_ptr<const Package> package;
     };
     static constexpr std::size_t registrationRun = 256;
 
@@ -58,8 +67,9 @@ private:
     void hand(Pending pending);
     // On queue_: carries out everything handed so far, in order.
     void takePending();
-    // On queue_: forgets the identifier's providers and points the live ones at cleanupPackage_.
-    void cutLoose(const foundation::UUID& packageIdentifier);
+    // On queue_: forgets the identifier's providers (of `closing` alone, when given) and points the
+    // live ones at cleanupPackage_.
+    void cutLoose(const foundation::UUID& packageIdentifier, const std::weak_ptr<const Package>& closing);
 
     platform::DispatchQueue queue_;
     std::mutex pendingMutex_;
@@ -68,7 +78,7 @@ private:
     bool takeQueued_ = false;
     const std::shared_ptr<Package> cleanupPackage_;
     // Touched on queue_ only.
-    std::map<foundation::UUID, std::vector<std::weak_ptr<PackageContentProvider>>> packageIdentifierToProviders_;
+    std::map<foundation::UUID, std::vector<Listed>> packageIdentifierToProviders_;
 };
 
 } // namespace vitrane::core

@@ -922,6 +922,8 @@ Response ContentService::cdnFile(const Request& request) const
         return Response{.contentType = "video/webm", .file = *settings_.mediaClip};
     if (request.path == "/media/playlist" && settings_.mediaPlaylist)
         return Response{.contentType = "application/json", .file = *settings_.mediaPlaylist};
+    if (request.path == "/media/picture.png" && settings_.picture)
+        return Response{.contentType = "image/png", .file = *settings_.picture};
     return failure(404, "Not Found");
 }
 

@@ -102,6 +102,8 @@ public:
         std::string baseURL; // "https://127.0.0.1:<port>"
         std::optional<fs::path> mediaClip; // the clip of the media list
         std::optional<fs::path> mediaPlaylist;
+        // A PNG picture served at "/media/picture.png", for content that names a picture by address.
+        std::optional<fs::path> picture;
         int closeAt = 24 * 3600; // seconds after local midnight
         int checkInterval = 300; // the content check's interval the configuration names
         // The log uploads' interval the configuration names; the program's own default when not given.

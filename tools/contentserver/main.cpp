@@ -6,7 +6,7 @@
 //
 //   vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]
 //       [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--upload-interval SECONDS]
-//       [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]
+//       [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE] [--picture PNG]
 //       [--fail none|registration|digest|download|upload] [--resume]
 //
 // With --resume it starts on the state an earlier run kept in the work folder (--work): it listens on
@@ -66,7 +66,7 @@ std::string printable(std::string text)
     std::fprintf(stderr,
         "%s\nusage: vitrane-contentserver --deployment DIR [--port N] [--package DIR] [--update-package DIR]\n"
         "    [--close-at HH:MM] [--uploads DIR] [--check-interval SECONDS] [--upload-interval SECONDS]\n"
-        "    [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE]\n"
+        "    [--user NAME] [--timezone ZONE] [--work DIR] [--media CLIP] [--playlist FILE] [--picture PNG]\n"
         "    [--fail none|registration|digest|download|upload] [--resume]\n",
         problem.c_str());
     std::exit(2);
@@ -161,6 +161,8 @@ int main(int argc, char** argv)
             settings.mediaClip = fs::path(value());
         else if (option == "--playlist")
             settings.mediaPlaylist = fs::path(value());
+        else if (option == "--picture")
+            settings.picture = fs::path(value());
         else if (option == "--resume")
             settings.resume = true;
         else if (option == "--fail") {

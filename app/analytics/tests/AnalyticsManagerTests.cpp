@@ -7,6 +7,7 @@
 #include "app/analytics/AnalyticsAppEvent.h"
 #include "app/analytics/tests/AnalyticsTestSupport.h"
 #include "app/localization/LocalizationManager.h"
+#include "app/server/DeviceFacts.h"
 #include "content/builder/BridgeMessageFile.h"
 #include "content/builder/SimulatorBridgeInbox.h"
 #include "content/package/Package.h"
@@ -75,7 +76,7 @@ TEST_F(AnalyticsManagerTest, WorkerThreadEventIsWrittenLaterOnTheMainQueueWithEv
     EXPECT_EQ(record.zudAddress, tamselkit::TMKDevice::zudAddress());
     EXPECT_EQ(record.productName, tamselkit::TMKDevice::productName());
     EXPECT_EQ(record.productType, tamselkit::TMKDevice::productType());
-    EXPECT_EQ(record.serialNumber, tamselkit::TMKDevice::serialNumber());
+    EXPECT_EQ(record.serialNumber, vitrane::app::recordedSerialNumber());
     EXPECT_EQ(record.timeZone, "America/Chicago");
 }
 

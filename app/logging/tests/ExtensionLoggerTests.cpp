@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <regex>
 #include <thread>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
+#include <tamselkit/TMKDevice.h>
 
 #include "app/analytics/tests/AnalyticsTestSupport.h"
 #include "app/logging/ExtensionLogger.h"
@@ -21,6 +24,7 @@
 #include "foundation/logging/MutexPolicy.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/time/Clock.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/logging/LogRecorder.h"
 
 namespace {
@@ -122,6 +126,24 @@ TEST_F(ExtensionLoggerTest, EventLineCarriesTheWrapperAndTheInnerMembers)
     EXPECT_EQ(inner.at("productType"), "Model_1");
     EXPECT_EQ(inner.size(), 9u);
     EXPECT_EQ(events_->currentEntries().front()->context().level, Level::info);
+}
+
+// Without facts of the test's own the sink names the device as its requests do: a computer that
+// states no serial number of its own has the one its deployment gives it.
+TEST_F(ExtensionLoggerTest, TheSystemsEventsNameTheDeploymentsSerialNumberWhenTheComputerStatesNone)
+{
+    const testsupport::TempFolder deployment("extension-logger-deployment");
+    std::ofstream(deployment.path() / "serial-number") << "DEPLOYED-0043\n";
+    ::setenv("VITRANE_DEPLOYMENT_DIR", deployment.path().c_str(), 1);
+    ExtensionLogger::Settings settings;
+    settings.logManager = logs_;
+    settings.snapshot = [] { return ExtensionLoggerSnapshot{"S-1", std::nullopt}; };
+    ExtensionLogger::make(std::move(settings))->logEventWithType(2, "ping", std::nullopt);
+    ::unsetenv("VITRANE_DEPLOYMENT_DIR");
+
+    const auto own = tamselkit::TMKDevice::serialNumber();
+    const auto inner = onlyEvent().at("HealthEvent").as_object();
+    EXPECT_EQ(inner.at("serialNumber").as_string(), own.empty() || own == "UNKNOWN" ? "DEPLOYED-0043" : own);
 }
 
 TEST_F(ExtensionLoggerTest, AttributesLessTheExcludedKeysAndTypesOutsideTheTable)

@@ -1,6 +1,10 @@
 // System-event records filled from the launched lifecycle, and the lifecycle's hand-over of the
 // system-event log on every configuration change.
 #include <gtest/gtest.h>
+#include <tamselkit/TMKDevice.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "app/analytics/tests/AnalyticsTestSupport.h"
 #include "app/logging/SystemEventLogManager.h"
@@ -81,6 +85,37 @@ TEST_F(SystemEventRecordTest, BothWritersCarryThePreviewPackagesStoreUntilItGoes
     EXPECT_EQ(decoded(analyticsLines[0]).storeNumber, "R777");
     EXPECT_EQ(decoded(systemLines[1]).storeNumber, "R456");
     EXPECT_EQ(decoded(analyticsLines[1]).storeNumber, "R456");
+}
+
+// A computer that states no serial number of its own (a virtual machine, a container) is named by
+// the one its deployment gives it, as its requests name it, in the records of both writers.
+TEST_F(SystemEventRecordTest, BothWritersNameTheDeploymentsSerialNumberWhenTheComputerStatesNone)
+{
+    const auto deployment = temp_.path() / "deployment";
+    std::filesystem::create_directories(deployment);
+    std::ofstream(deployment / "serial-number") << "DEPLOYED-0042\n";
+    struct Environment {
+        explicit Environment(const std::filesystem::path& folder)
+        {
+            ::setenv("VITRANE_DEPLOYMENT_DIR", folder.c_str(), 1);
+        }
+        ~Environment() { ::unsetenv("VITRANE_DEPLOYMENT_DIR"); }
+    } environment(deployment);
+    auto systemEvents = makeSystemEventLog();
+    auto analytics = vitrane::app::AnalyticsManager::make({systemInformation_, makeLogManager()});
+    systemEvents->log("open", "SystemInfo", {{"Info", "open"}}, foundation::logging::Level::info);
+    analytics->logEvent("touchend", "open", vitrane::app::AnalyticsEvents::Values{});
+
+    const auto own = tamselkit::TMKDevice::serialNumber();
+    const auto expected = own.empty() || own == "UNKNOWN" ? std::string("DEPLOYED-0042") : own;
+    const auto systemLines = lines();
+    const auto analyticsLines = logLines(AppFolder::logsAnalytics, "Analytics");
+    ASSERT_EQ(systemLines.size(), 1u);
+    ASSERT_EQ(analyticsLines.size(), 1u);
+    EXPECT_EQ(decoded(systemLines[0]).serialNumber, expected);
+    EXPECT_EQ(decoded(analyticsLines[0]).serialNumber, expected);
+    // The model stays as the system reports it.
+    EXPECT_EQ(decoded(systemLines[0]).productType, tamselkit::TMKDevice::productType());
 }
 
 TEST_F(SystemEventRecordTest, EveryConfigurationChangeRestartsTheTimerAndHandsOverTheLog)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bootstrap/PackageDownloadManager.h"
 #include "app/lifecycle/Lifecycle.h"
 #include "app/planogram/PlanogramDemoContent.h"
 #include "app/planogram/PlanogramAnimatedSyncView.h"
@@ -97,10 +98,12 @@ protected:
         PlanogramFixture::TearDown();
     }
 
-    std::shared_ptr<PlanogramViewSyncData> makeModel()
+    std::shared_ptr<PlanogramViewSyncData> makeModel(
+        std::shared_ptr<vitrane::app::PackageDownloadManager> bootstrap = nullptr)
     {
         PlanogramViewSyncData::Collaborators collaborators;
         collaborators.session = session_;
+        collaborators.downloadManager = std::move(bootstrap);
         collaborators.makeSettings = [] { return std::shared_ptr<vitrane::app::PlanogramDemoContent>(); };
         collaborators.makeCommunicator = [] {
             return vitrane::app::SKRBluetoothCommunicator::make(
@@ -604,6 +607,45 @@ TEST_F(PlanogramViewTest, InstallRegistersOnceAndTheDisplayedPackageClosesTheShe
     pumpUntilIdle(host);
     EXPECT_TRUE(flag_.value.get());
     EXPECT_EQ(announcer_->announcements().size(), 2u);
+}
+
+// Nothing tries a failed registration or download again: the installing page keeps its indicator
+// and its Cancel, and says beside them that the download failed and that Cancel starts over.
+TEST_F(PlanogramViewTest, AFailedDownloadIsSaidBesideTheIndicatorAndCancelStartsOver)
+{
+    using State = vitrane::app::PackageDownloadManager::DownloadState;
+    const auto bootstrap
+        = std::make_shared<vitrane::app::PackageDownloadManager>(vitrane::app::PackageDownloadManager::Collaborators{});
+    const auto data = makeModel(bootstrap);
+    answer(data, nullptr, "0123", {.body = twoAccessoriesBody("0123")});
+    data->selectedStore = store_;
+    ViewHost host(makeView<PlanogramDetailView>(data, flag_.binding(), inputs()), size_);
+    pumpUntilIdle(host);
+    // A failure before Install is not this installation's.
+    bootstrap->state = State::failed;
+    pumpUntilIdle(host);
+    EXPECT_FALSE(host.frame(Details::downloadFailedId));
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame(Details::installButtonId))));
+    bootstrap->state = State::registration;
+    pumpUntilIdle(host);
+    EXPECT_EQ(registrations_, std::vector<bool>{false});
+    EXPECT_FALSE(host.frame(Details::downloadFailedId));
+
+    bootstrap->state = State::package;
+    bootstrap->state = State::failed;
+    pumpUntilIdle(host);
+    ASSERT_TRUE(host.frame(Details::downloadFailedId)) << host.description();
+    EXPECT_TRUE(shows(host, Details::downloadFailedText));
+    EXPECT_TRUE(host.frame(Details::progressId));
+    EXPECT_EQ(announcer_->announcements().back(),
+        (RecordingAnnouncer::Announcement{Details::downloadFailedText, AnnouncementPriority::high}));
+    EXPECT_TRUE(flag_.value.get());
+
+    EXPECT_TRUE(tapAt(host, centerOf(*host.frame(Details::cancelButtonId))));
+    pumpUntilIdle(host);
+    EXPECT_EQ(data->syncState.get(), PlanoState::holdPlanoDeviceNearby);
+    EXPECT_FALSE(flag_.value.get());
+    EXPECT_EQ(registrations_.size(), 1u);
 }
 
 TEST_F(PlanogramViewTest, CancelReturnsToListeningAndClosesWhileTheRegistrationRunsOn)

@@ -1630,7 +1630,8 @@ TEST(ProgramRoad, StaffSetUpANewDeviceThatShowsItsPackageTakesAnUpdateAndGoesDar
 
 // What staff meet when the server lets the new device down: a refused registration, a package
 // whose digest is wrong and a server that goes away in the middle of the download each install
-// nothing, and the device keeps the secret it authorised with; the sheet keeps its Cancel button.
+// nothing, and the device keeps the secret it authorised with; the sheet keeps its Cancel button and
+// says that the download failed.
 // After a refused registration, once the server takes registrations again, staff sync again and
 // the package installs.
 TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNothing)
@@ -1667,6 +1668,21 @@ TEST(ProgramRoad, ARefusedRegistrationAWrongDigestOrAVanishedDownloadInstallNoth
             [](const testsupport::gtk::AtspiNode& node) { return node.find("button", "Cancel") != nullptr; },
             std::chrono::seconds(30));
         ASSERT_TRUE(tree && tree->find("button", "Cancel")) << (tree ? tree->outline() : "");
+        // Beside its indicator and its Cancel the sheet says, in red, that the download failed and
+        // that Cancel starts over.
+        const Color failureRed(1, 0.231, 0.188, 1);
+        Capture sheet;
+        int red = 0;
+        const auto saidBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (red < 100 && std::chrono::steady_clock::now() < saidBy) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            sheet = computer.x.capture(*computer.settings);
+            red = sheet.empty()
+                ? 0
+                : pixelsLike(sheet, Rect{0, 0, double(sheet.width), double(sheet.height)}, failureRed, 0.1);
+        }
+        EXPECT_GE(red, 100) << "the sheet does not say that the download failed: "
+                            << keepPicture(sheet, std::string("RoadFailedDownload-") + c.fault);
         if (std::string(c.fault) != "registration")
             continue;
         // The server takes registrations again; staff cancel the sheet and sync again.
@@ -1715,6 +1731,23 @@ void expectTitle(StoreComputer& computer, const std::string& shown, const std::s
     EXPECT_FALSE(hasNamed(*tree, "label", hidden)) << tree->outline();
 }
 
+// Staff sync the planogram and install; once the device shows its package and has registered, they
+// close the administration window.
+void installAndCloseTheAdministrationWindow(StoreComputer& computer)
+{
+    ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
+    const auto& output = computer.output;
+    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(240)))
+        << programOutput(output);
+    ASSERT_TRUE(waitForOutput(output, "Completed sequence registration", std::chrono::seconds(60)));
+    resetDisplayIdleTime();
+    computer.x.close(*computer.settings);
+    const auto closedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (computer.x.windowOf(computer.program, "Settings") && std::chrono::steady_clock::now() < closedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_FALSE(computer.x.windowOf(computer.program, "Settings")) << "the administration window stays";
+}
+
 } // namespace
 
 // An update the server lets down on a device that shows its package: the update's digest is wrong,
@@ -1728,19 +1761,9 @@ TEST(ProgramRoad, AnUpdateWithAWrongDigestOrAVanishedDownloadKeepsThePackageShow
     const auto served = servedExample(computer);
     ASSERT_FALSE(served.empty());
     ASSERT_NO_FATAL_FAILURE(startStoreComputer(computer, served, {"--check-interval", "20"}));
-    ASSERT_NO_FATAL_FAILURE(syncThePlanogramAndInstall(computer));
+    ASSERT_NO_FATAL_FAILURE(installAndCloseTheAdministrationWindow(computer));
     auto& server = *computer.server;
     const auto& output = computer.output;
-    ASSERT_TRUE(waitForOutput(output, "First frame of page Home at ", std::chrono::seconds(240)))
-        << programOutput(output);
-    ASSERT_TRUE(waitForOutput(output, "Completed sequence registration", std::chrono::seconds(60)));
-    // Staff close the administration window.
-    resetDisplayIdleTime();
-    computer.x.close(*computer.settings);
-    const auto closedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (computer.x.windowOf(computer.program, "Settings") && std::chrono::steady_clock::now() < closedBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_FALSE(computer.x.windowOf(computer.program, "Settings")) << "the administration window stays";
     const auto data = computer.home / "Documents/PLNPersistentData";
     const auto installedTitles = data / "packages/Example.qvpkg/content_data/en_CA.json";
     ASSERT_NE(fileText(installedTitles).find("\"Evening Light\""), std::string::npos);
@@ -1807,6 +1830,32 @@ int whiteTextLines(const Capture& shot, const Rect& area)
         inLine = ink;
     }
     return lines;
+}
+
+// A picture of one colour, as a PNG file.
+bool writeColourPicture(const fs::path& file, double red, double green, double blue)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 180);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+// The package folder copy's hero picture named by this address instead of the package's file.
+bool nameHeroByAddress(const fs::path& package, const std::string& address)
+{
+    const auto file = package / "content_data" / "en_CA.json";
+    const std::regex hero(R"re("type" : "public\.image",(\s*)"value" : "hero\.png")re");
+    const auto text = fileText(file);
+    if (!std::regex_search(text, hero))
+        return false;
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << std::regex_replace(text, hero, "\"type\" : \"public.image-url\",$1\"value\" : \"" + address + "\"");
+    return true;
 }
 
 } // namespace
@@ -1876,4 +1925,81 @@ TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
     EXPECT_NE(text.find(R"(SignKit.trigger({"action":"lifecycleEvent","params":{"event":"didDismissScreensaver"}}))"),
         std::string::npos)
         << text;
+}
+
+// Three updates of the package swapped in one after the other, each when the device is next idle:
+// after each swap the landing page shows every text of the update (its title, the blurb and the
+// buttons' labels), never content of a locale the device does not show. The last update names its
+// hero picture by an address on the road's server, which the program downloads over TLS trusting
+// the deployment's roots, as its other downloads do.
+TEST(ProgramRoad, ThreeUpdatesSwappedInARowEachShowTheirTextsAndAPictureByAddressIsDownloadedFromTheServer)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    StoreComputer computer;
+    const auto served = servedExample(computer);
+    ASSERT_FALSE(served.empty());
+    const auto picture = computer.folder.path() / "picture.png";
+    ASSERT_TRUE(writeColourPicture(picture, 1, 0, 1));
+    ASSERT_NO_FATAL_FAILURE(
+        startStoreComputer(computer, served, {"--check-interval", "20", "--picture", picture.string()}));
+    ASSERT_NO_FATAL_FAILURE(installAndCloseTheAdministrationWindow(computer));
+    auto& server = *computer.server;
+    const auto& output = computer.output;
+    const auto installedTitles
+        = computer.home / "Documents/PLNPersistentData/packages/Example.qvpkg/content_data/en_CA.json";
+    const std::string address = server.baseURL() + "/media/picture.png";
+
+    std::string shown = "Evening Light";
+    int version = 1;
+    for (const char* title : {"Morning Light", "Noon Light", "Night Light"}) {
+        SCOPED_TRACE(title);
+        ++version;
+        const auto update = computer.folder.path() / ("update-" + std::to_string(version)) / "Example.qvpkg";
+        ASSERT_TRUE(copyRetitled(served, update, "Evening Light", title));
+        const bool last = std::string(title) == "Night Light";
+        if (last)
+            ASSERT_TRUE(nameHeroByAddress(update, address));
+        const auto swaps = occurrences(programOutput(output), "Start flipping package");
+        server.command("publish " + update.string());
+        ASSERT_TRUE(server.waitForOutput("published PKG-" + std::to_string(version))) << fileText(server.output());
+        // Fetched at a content check, staged, and swapped in when the device is next idle.
+        const auto swappedBy = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while ((fileText(installedTitles).find(title) == std::string::npos
+                   || occurrences(programOutput(output), "Start flipping package") == swaps)
+            && std::chrono::steady_clock::now() < swappedBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_NE(fileText(installedTitles).find(title), std::string::npos) << programOutput(output);
+        ASSERT_NO_FATAL_FAILURE(expectTitle(computer, title, shown));
+        const auto tree = readProgramUntil(
+            *computer.reader, computer.program,
+            [&](const testsupport::gtk::AtspiNode& node) { return hasNamed(node, "label", title); },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(tree);
+        for (const char* text : {"A small sample package: pages of view nodes"})
+            EXPECT_TRUE(hasNamed(*tree, "label", text)) << text << "\n" << tree->outline();
+        for (const char* button : {"Show the details", "Français"})
+            EXPECT_TRUE(tree->find("button", button)) << button << "\n" << tree->outline();
+        EXPECT_EQ(occurrences(programOutput(output), "Content data requested for locale en_US"), 0u)
+            << programOutput(output);
+        shown = title;
+    }
+
+    // The hero picture by address: downloaded from the server, verified against the deployment's
+    // roots, and kept in the package's assets whole.
+    ASSERT_TRUE(server.waitForOutput("GET /media/picture.png 200", std::chrono::seconds(60)))
+        << fileText(server.output()) << programOutput(output);
+    const auto assets = computer.home / "Documents/PLNPersistentData/packages/Example.qvpkg/assets";
+    const auto bytes = fileText(picture);
+    const auto kept = [&] {
+        std::error_code error;
+        for (fs::recursive_directory_iterator at(assets, error), end; !error && at != end; at.increment(error))
+            if (at->is_regular_file() && fileText(at->path()) == bytes)
+                return true;
+        return false;
+    };
+    const auto keptBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!kept() && std::chrono::steady_clock::now() < keptBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(kept()) << "the picture is not in " << assets << "\n" << programOutput(output);
+    EXPECT_EQ(programOutput(output).find("SSL certificate problem"), std::string::npos) << programOutput(output);
 }

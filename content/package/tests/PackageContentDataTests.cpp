@@ -176,6 +176,18 @@ TEST_F(PackageContentDataTest, AMissingLocaleIsEmptyUnstoredAndLookedForAgain)
     EXPECT_EQ(content_.contentData(location(), "xx_XX")->entriesByID.at("k").value, "now");
 }
 
+// The empty package that providers of a closed one are pointed at has no folder and no locale of
+// its own: views still holding them read nothing, and nothing is asked of the disk or logged.
+TEST_F(PackageContentDataTest, APackageOfNoFolderHoldingNothingAnswersEmptyContentWithoutAsking)
+{
+    const packagetests::PackageLog lines;
+    PackageContentData none;
+    EXPECT_TRUE(none.contentData({std::nullopt, "empty"}, "en_US")->contentDataDictionaries.empty());
+    EXPECT_TRUE(none.contentDataForAllLocales.empty());
+    EXPECT_TRUE(lines.lines(foundation::logging::Level::info).empty());
+    EXPECT_TRUE(lines.lines(foundation::logging::Level::error).empty());
+}
+
 TEST_F(PackageContentDataTest, WithOtherLocalesLoadedAMissingOneLogsOneInfoAndOneErrorLine)
 {
     content_.contentDataForAllLocales["en_US"] = std::make_shared<ContentData>(contentWith("k", "Hello"));

@@ -52,6 +52,27 @@ TEST_F(ProviderManagerTest, OneCleanupCutsEveryProviderOfThePackageLoose)
     EXPECT_EQ(bystander->package(), other);
 }
 
+// An update of a package keeps its identifier: the copy shown after a swap keeps its providers when
+// the copy before it closes, however their registrations and that clean-up interleave.
+TEST_F(ProviderManagerTest, ClosingAPackageLeavesTheProvidersOfItsUpdateWithTheSameIdentifier)
+{
+    const auto before = Package::make();
+    const auto update = Package::make();
+    update->manifest.identifier = before->manifest.identifier;
+    const auto shownBefore = PackageContentProvider::make(before);
+    const auto shown = PackageContentProvider::make(update);
+    settle();
+
+    PackageContentProvider::cleanup(*before);
+    settle();
+    EXPECT_EQ(shownBefore->package(), empty());
+    EXPECT_EQ(shown->package(), update);
+
+    PackageContentProvider::cleanup(*update);
+    settle();
+    EXPECT_EQ(shown->package(), empty());
+}
+
 TEST_F(ProviderManagerTest, ARegistrationAfterTheCleanupStartsANewEntry)
 {
     const auto package = Package::make();
