@@ -39,6 +39,7 @@ packages=(
   libboost-json1.81-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libicu-dev libglib2.0-dev shared-mime-info libtsl-ordered-map-dev libsecret-1-dev libqrencode-dev
   libplist-dev
+  libgeocode-glib-dev # reverse geocoding over a Nominatim-compatible service (the store finder's country)
   # the system's root certificates, which HTTPS checks servers against (a minimal system has none)
   ca-certificates
   # drawing, text and images

@@ -12,6 +12,9 @@ std::shared_ptr<StoreFinderData> StoreFinderData::make(
     if (!locationManager) {
         locationManager = platform::LocationProvider::makeDefault();
     }
+    if (!geocoder) {
+        geocoder = platform::Geocoder::makeDefault();
+    }
     auto data = std::make_shared<StoreFinderData>(Token{}, locationManager, std::move(geocoder));
     std::weak_ptr<StoreFinderData> weak = data;
     locationManager->setHandlers({

@@ -24,8 +24,8 @@ class StoreFinderData final : public platform::ObservableObject, public std::ena
     struct Token { };
 
 public:
-    // The system's location provider when none is given; without a geocoder
-    // no country is found.
+    // The system's location provider and geocoder (platform::Geocoder::makeDefault, the
+    // service its setting names) for those not given.
     static std::shared_ptr<StoreFinderData> make(std::shared_ptr<platform::LocationProvider> locationManager = {},
         std::shared_ptr<platform::Geocoder> geocoder = {});
     StoreFinderData(Token, std::shared_ptr<platform::LocationProvider> locationManager,

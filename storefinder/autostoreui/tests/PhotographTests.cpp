@@ -1,5 +1,6 @@
 // Store photographs fetched over TLS from a server on 127.0.0.1 (its certificate made for the
-// test), shown by the closest-store card and by the automatic finder; the finder's model.
+// test), shown by the closest-store card and by the automatic finder; the finder's model, which
+// geocodes on a Nominatim-shaped service on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -8,6 +9,7 @@
 
 #include <thread>
 
+#include "platform/defaults/UserDefaults.h"
 #include "platform/location/FixedLocationProvider.h"
 #include "platform/location/Geocoder.h"
 #include "platform/ui/host/ViewHost.h"
@@ -17,7 +19,9 @@
 #include "storefinder/autostore/StoreImage.h"
 #include "storefinder/autostoreui/ClosestStoreView.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/certificates/CertificateMaker.h"
+#include "testsupport/location/NominatimServer.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -252,4 +256,32 @@ TEST(StoreFinderModel, GeocodesOneAtATimeAndStopsUpdatesWhenGone)
 
     data.reset();
     EXPECT_FALSE(provider->isUpdating()) << "updates stop with the finder data";
+}
+
+TEST(StoreFinderModel, ALocationUpdateSetsTheCountryTheSystemsGeocoderFinds)
+{
+    testsupport::TempFolder folder;
+    platform::UserDefaults::setStorageFolder(folder.path());
+    testsupport::NominatimServer server([](double latitude, double) {
+        return latitude > 0 ? testsupport::NominatimServer::place("fr")
+                            : testsupport::NominatimServer::Answer{500, "Internal Server Error"};
+    });
+    platform::UserDefaults::standard()->set(std::string(platform::Geocoder::serviceKey), server.address());
+
+    auto provider = std::make_shared<platform::FixedLocationProvider>();
+    auto data = StoreFinderData::make(provider);
+    provider->setLocation(platform::Location{{48.8566, 2.3522}, 10, {}});
+    ASSERT_TRUE(testsupport::runMainLoopUntil(
+        [&] { return data->currentCountry.get().has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(data->currentCountry.get(), "FR");
+
+    // A failure is printed and leaves the country as it was; the request waiting behind it starts
+    // once it has been told.
+    testing::internal::CaptureStdout();
+    provider->setLocation(platform::Location{{-33.9, 18.4}, 10, {}});
+    provider->setLocation(platform::Location{{45.76, 4.83}, 10, {}});
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return server.requests().size() == 3; }, std::chrono::seconds(20)));
+    const auto printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Reverse geocoding failed with error: ", 0), 0u) << printed;
+    EXPECT_EQ(data->currentCountry.get(), "FR");
 }
