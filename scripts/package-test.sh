@@ -476,17 +476,33 @@ mkdir -p "$HOME/.config/systemd/user/vitrane.service.d"
 } >"$HOME/.config/systemd/user/vitrane.service.d/test.conf"
 
 # The output after a start, as the shopper sees it, for the host to read (no Python in this root):
-# the X server's screen file, or cage's output once the kiosk session runs. Taken once the page has
-# had time to reach the screen after READY=1.
+# the X server's screen file, or cage's output once the kiosk session runs. The host's word on a
+# grab ("page", or what the output held instead) comes back in a file beside it.
 mkdir -p "$HOME/screen" "$HOME/grabs"
 socket=""
+verdict() {
+  rm -f "$HOME/grabs/$1.verdict"
+  : >"$HOME/grabs/$1.taken"
+  for _ in $(seq 600); do
+    [ -s "$HOME/grabs/$1.verdict" ] && break
+    sleep 0.1
+  done
+  cat "$HOME/grabs/$1.verdict" 2>/dev/null
+}
+# Grabs the output until the host finds the page on it, for at most 20 s after READY=1; leaves the
+# host's last word in $said.
 grab() {
-  sleep 3
-  if [ -n "$socket" ]; then
-    WAYLAND_DISPLAY="$socket" grim -t ppm "$HOME/grabs/$1.ppm" || fail "no screenshot of cage's output ($1)"
-  else
-    cp "$HOME/screen/Xvfb_screen0" "$HOME/grabs/$1.xwd" || fail "no copy of the X screen ($1)"
-  fi
+  since=$(date +%s)
+  while :; do
+    if [ -n "$socket" ]; then
+      WAYLAND_DISPLAY="$socket" grim -t ppm "$HOME/grabs/$1.ppm" || fail "no screenshot of cage's output ($1)"
+    else
+      cp "$HOME/screen/Xvfb_screen0" "$HOME/grabs/$1.xwd" || fail "no copy of the X screen ($1)"
+    fi
+    said="$(verdict "$1")"
+    [ "$said" = page ] || [ $(($(date +%s) - since)) -ge 20 ] && break
+    sleep 1
+  done
 }
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -fbdir "$HOME/screen" >/dev/null 2>&1 &
 xvfb=$!
@@ -648,22 +664,12 @@ end_session() {
   wait "$cage" 2>/dev/null
   cage=""
 }
-# The host's word on a grab (it reads the pixels): "page" or what the output held instead.
-verdict() {
-  : >"$HOME/grabs/$1.taken"
-  for _ in $(seq 600); do
-    [ -s "$HOME/grabs/$1.verdict" ] && break
-    sleep 0.1
-  done
-  cat "$HOME/grabs/$1.verdict" 2>/dev/null
-}
 # First as the kiosk session starts it (cage -d). Headless, that cage may not show the page: a
 # window that fills the output can be scanned out rather than drawn, on an output with no screen to
 # scan it to. Then, and only then, the session runs again with cage's output turned (-r), which
 # draws it, and says so.
 start_session "" "$@"
 grab 5-kiosk-session
-said="$(verdict 5-kiosk-session)"
 if [ "$said" = page ]; then
   echo "figure: cage -d, as the kiosk session starts it: its headless output holds the page"
 else
@@ -726,7 +732,9 @@ while kill -0 "$service_test" 2>/dev/null; do
     [ -f "$taken" ] || continue
     name="${taken%.taken}"
     rm -f "$taken"
-    if said="$(page_on_output "$name.ppm" 2>&1)"; then echo page; else echo "$said"; fi >"$name.verdict.new"
+    shot="$name.ppm"
+    [ -f "$name.xwd" ] && shot="$name.xwd"
+    if said="$(page_on_output "$shot" 2>&1)"; then echo page; else echo "$said"; fi >"$name.verdict.new"
     mv "$name.verdict.new" "$name.verdict"
   done
   sleep 0.2
