@@ -301,7 +301,10 @@ void WebSignOnClient::open(const SignOnRequest& request, const std::string& addr
         attempt->window = platform::gtk::WindowHost::create(attempt->page->view(), std::move(windowOptions));
     }
     if (!attempt->window) {
-        const std::string text = "No display to show the sign-on window on.";
+        // No web view (no display its processes reach, no sandbox they start in), or no window.
+        const auto reason = attempt->page ? std::nullopt : platform::web::WebHost::unavailableReason();
+        const std::string text = reason ? "The sign-on page cannot be shown: " + *reason + "."
+                                        : "No display to show the sign-on window on.";
         Log::error(text);
         unavailable_ = true;
         attempt->page.reset();

@@ -23,9 +23,11 @@
 #include "platform/support/FileDescriptor.h"
 #include "platform/support/NoDestructor.h"
 #include "platform/ui/description/NativeHost.h"
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/MainThread.h"
 #include "platform/web/FolderServer.h"
 #include "platform/web/WebProcessDisplay.h"
+#include "platform/web/WebProcessSandbox.h"
 
 // A stream of one part of a file (a byte range), read with pread so that only
 // the part is ever read, however large the file.
@@ -751,10 +753,32 @@ std::string escapedPath(const std::filesystem::path& relative)
 
 } // namespace
 
+std::optional<std::string> WebHost::unavailableReason()
+{
+    ui::requireMainThread("WebHost");
+    // A web process that cannot reach the display, or cannot start in its sandbox, would end the
+    // program with it: found before the first web view, so that only web content is missing.
+    if (auto problem = webProcessDisplayProblem())
+        return problem;
+    return webProcessSandboxProblem();
+}
+
+ui::View WebHost::unavailablePage()
+{
+    const auto reason = unavailableReason();
+    if (!reason)
+        return ui::EmptyView();
+    // As errorPage() shows it in a web view: the reason as text, on white, in the corner.
+    return ui::Text("No web content is shown: " + *reason + ".")
+        .foregroundColor(ui::Color::black())
+        .padding(8)
+        .frame(ui::FrameBounds{.maxWidth = ui::infinity, .maxHeight = ui::infinity}, ui::Alignment::topLeading())
+        .background(ui::Color::white());
+}
+
 std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
 {
-    // A web process that cannot reach the display would end the program with it.
-    if (!gtk::initializeGtk() || !prepareWebProcessDisplay()) {
+    if (!gtk::initializeGtk() || unavailableReason()) {
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

@@ -95,8 +95,15 @@ struct EvaluationResult {
 // thread only, except for answering replies and scheme requests.
 class WebHost final : public gtk::NativeWidgetContent, public std::enable_shared_from_this<WebHost> {
 public:
-    // Null when there is no display to make web views on.
+    // Null when no web view can be made here (unavailableReason()).
     static std::shared_ptr<WebHost> create(WebHostOptions options = {});
+    // Why no web view can be made in this program: no display its web processes reach, or a
+    // sandbox they cannot start in (each said once in the log); none when they can be made. Decided
+    // at the first call, before any web view. Main thread.
+    static std::optional<std::string> unavailableReason();
+    // What shows in place of a web view that could not be made: the error page of a page whose
+    // process ended, with that reason; nothing while web views can be made.
+    static ui::View unavailablePage();
     ~WebHost() override;
 
     // The view that shows this page; every copy shows the same web view.

@@ -122,12 +122,12 @@ WebProcessDisplayPlan planWebProcessDisplay(const DisplaySetting& setting)
     return {};
 }
 
-bool prepareWebProcessDisplay()
+std::optional<std::string> webProcessDisplayProblem()
 {
     ui::requireMainThread("WebProcessDisplay");
-    static const bool reachable = [] {
+    static const std::optional<std::string> problem = []() -> std::optional<std::string> {
         if (!gtk::initializeGtk())
-            return false;
+            return "there is no display";
         DisplaySetting setting;
         // By the type's name: GDK's X11 header brings Xlib's macros along.
         GdkDisplay* display = gdk_display_get_default();
@@ -144,7 +144,7 @@ bool prepareWebProcessDisplay()
         const auto plan = planWebProcessDisplay(setting);
         if (!plan.reachable) {
             log(G_LOG_LEVEL_WARNING, "No web content is shown: " + plan.reason + ".");
-            return false;
+            return plan.reason;
         }
         if (plan.waylandDisplay) {
             if (plan.waylandDisplay->empty())
@@ -153,9 +153,14 @@ bool prepareWebProcessDisplay()
                 g_setenv("WAYLAND_DISPLAY", plan.waylandDisplay->c_str(), TRUE);
             log(G_LOG_LEVEL_MESSAGE, plan.reason + ".");
         }
-        return true;
+        return std::nullopt;
     }();
-    return reachable;
+    return problem;
+}
+
+bool prepareWebProcessDisplay()
+{
+    return !webProcessDisplayProblem();
 }
 
 } // namespace platform::web

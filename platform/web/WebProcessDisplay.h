@@ -49,5 +49,7 @@ WebProcessDisplayPlan planWebProcessDisplay(const DisplaySetting& setting);
 // first. Main thread. Changing the environment is safe only while no other thread reads it: the
 // program calls it at its start; WebHost::create calls it before the first web view.
 bool prepareWebProcessDisplay();
+// The same decision, with why no web process could reach the display (empty when one can).
+std::optional<std::string> webProcessDisplayProblem();
 
 } // namespace platform::web

@@ -207,8 +207,10 @@ platform::ui::View SKWebView::platformView()
     if (contentCoordinator_)
         contentCoordinator_->setUIWebView(std::make_shared<WebView>(arguments_.webViewIdentifier, viewModel_));
     scheduleUpdate();
+    // No web view can be made here (no display its processes reach, or no sandbox they can start
+    // in): the page shows why, as a web view shows a page it cannot load.
     if (!wkWebView_)
-        return platform::ui::EmptyView();
+        return platform::web::WebHost::unavailablePage();
     return wkWebView_->host().view();
 }
 
