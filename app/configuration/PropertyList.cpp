@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/utilities/PropertyListBytes.h"
+#include "platform/support/UTF8.h"
 
 namespace vitrane::app {
 
@@ -17,6 +18,14 @@ struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+// A text libplist keeps whole: no NUL (it keeps texts as C strings) and UTF-8 (a binary list's
+// "ASCII" string may hold any byte, which the library writes back as UTF-16 cut at the first
+// byte that is no UTF-8).
+bool keepsWhole(std::string_view text)
+{
+    return text.find('\0') == std::string_view::npos && platform::isValidUTF8(text);
+}
 
 // Deeper lists than this are refused: the reader recurses, and a hostile list must not exhaust the stack.
 constexpr int maximumDepth = 256;
@@ -43,11 +52,12 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
     }
     case PLIST_STRING: {
         // Read by its length: the library's copying reader stops the process on a NUL byte, which
-        // an XML list can hold. Such a string is no text of ours, and the list is refused.
+        // an XML list can hold. Such a string, or one that is no UTF-8, is no text of ours, and
+        // the list is refused.
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
         std::string value(text ? text : "", text ? length : 0);
-        if (value.find('\0') != std::string::npos)
+        if (!keepsWhole(value))
             return std::nullopt;
         return PropertyListValue(std::move(value));
     }
@@ -96,8 +106,8 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
                 free(key); // NOLINT: allocated by libplist
                 break;
             }
-            auto item = fromNode(value, depth + 1);
-            if (key && item)
+            auto item = key && keepsWhole(key) ? fromNode(value, depth + 1) : std::nullopt;
+            if (item)
                 dictionary.insert_or_assign(key, std::move(*item));
             else
                 ok = false;
@@ -131,8 +141,7 @@ PlistPtr toNode(const PropertyListValue& value, int depth)
         PlistPtr operator()(double value) const { return PlistPtr(plist_new_real(value)); }
         PlistPtr operator()(const std::string& value) const
         {
-            // libplist keeps texts as C strings: an embedded NUL would cut the text short.
-            if (value.find('\0') != std::string::npos)
+            if (!keepsWhole(value))
                 return nullptr;
             return PlistPtr(plist_new_string(value.c_str()));
         }
@@ -159,7 +168,7 @@ PlistPtr toNode(const PropertyListValue& value, int depth)
         {
             PlistPtr dictionary(plist_new_dict());
             for (const auto& [key, item] : value) {
-                if (key.find('\0') != std::string::npos)
+                if (!keepsWhole(key))
                     return nullptr;
                 auto node = toNode(item, depth + 1);
                 if (!node)

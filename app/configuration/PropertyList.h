@@ -84,12 +84,14 @@ private:
     Storage storage_;
 };
 
-// Reads a property list in the XML or the binary format; nothing when the bytes are neither.
+// Reads a property list in the XML or the binary format; nothing when the bytes are neither, or
+// when a text or key holds a NUL or is no UTF-8.
 // Integers are kept as signed 64-bit values (an unsigned one above the signed range keeps its bits).
 std::optional<PropertyListValue> readPropertyList(std::span<const std::uint8_t> bytes);
 std::optional<PropertyListValue> readPropertyList(std::string_view bytes);
 
-// The list in the binary or XML format; nothing when the value holds a null anywhere.
+// The list in the binary or XML format; nothing when the value holds a null anywhere, or a text
+// or key that holds a NUL or is no UTF-8.
 std::optional<std::string> binaryPropertyList(const PropertyListValue& value);
 std::optional<std::string> xmlPropertyList(const PropertyListValue& value);
 

@@ -58,6 +58,33 @@ TEST(BinaryPropertyList, ATextOrKeyHoldingANulIsRefusedAndTheSameListWithoutItRe
     }
 }
 
+// A binary list's ASCII string object may hold any byte: libplist reads a byte above 0x7F as it
+// is and writes such a text back as UTF-16 cut at it ("a\233b" as "a"), so the list is refused, and
+// such a text is not written.
+TEST(BinaryPropertyList, ATextOrKeyThatIsNoUTF8IsRefusedAndNotWritten)
+{
+    struct Case {
+        const char* what;
+        Value list;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Case> cases = {
+        {"key", Dictionary{{"aXb", "value"}}, "aXb", "a\233b"},
+        {"text", Dictionary{{"key", Array{1, "cXd"}}}, "cXd", "c\377d"},
+    };
+    for (const auto& test : cases) {
+        const auto written = binaryPropertyList(test.list);
+        ASSERT_TRUE(written) << test.what;
+        const auto notUTF8 = patched(*written, test.from, test.to);
+        ASSERT_FALSE(notUTF8.empty()) << test.what << ": the X is written once";
+        EXPECT_EQ(readPropertyList(notUTF8), std::nullopt) << test.what;
+    }
+    EXPECT_EQ(binaryPropertyList(Dictionary{{"a\233b", 1}}), std::nullopt);
+    EXPECT_EQ(binaryPropertyList(Array{"c\377d"}), std::nullopt);
+    EXPECT_EQ(xmlPropertyList(Array{"c\377d"}), std::nullopt);
+}
+
 // The NUL check walks the list's own table before libplist does: it must stay within the bytes
 // (the sanitizers watch) and leave such a list refused.
 TEST(BinaryPropertyList, ATableOrTextOutsideTheBytesIsRefused)
