@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -25,6 +26,37 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 bool keepsWhole(std::string_view text)
 {
     return text.find('\0') == std::string_view::npos && platform::isValidUTF8(text);
+}
+
+// A date node's value to the nearest microsecond, whole seconds rounded down. libplist keeps the
+// seconds since 2001 as a double, but its getter cuts the microseconds (a date it wrote itself
+// would read back a microsecond early) and cuts a date before 2001 toward zero, so the double is
+// taken from the node's own binary form: a lone date object, "3" and eight big-endian bytes.
+std::optional<PropertyListDate> dateOf(plist_t node)
+{
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    const std::unique_ptr<char, void (*)(char*)> written(bytes, plist_to_bin_free);
+    constexpr std::size_t object = 8; // after "bplist00"
+    if (!bytes || length < object + 9 || static_cast<unsigned char>(bytes[object]) != 0x33)
+        return std::nullopt;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 1; i <= 8; ++i)
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[object + i]);
+    const double microseconds = std::round(std::bit_cast<double>(bits) * 1e6);
+    constexpr double perSecond = 1e6;
+    if (!(microseconds >= std::numeric_limits<std::int32_t>::min() * perSecond
+            && microseconds < (std::numeric_limits<std::int32_t>::max() + 1.0) * perSecond))
+        return std::nullopt;
+    const auto total = static_cast<std::int64_t>(microseconds);
+    auto seconds = total / 1'000'000;
+    auto rest = total % 1'000'000;
+    if (rest < 0) {
+        rest += 1'000'000;
+        --seconds;
+    }
+    return PropertyListDate{static_cast<std::int32_t>(seconds), static_cast<std::int32_t>(rest)};
 }
 
 // Deeper lists than this are refused: the reader recurses, and a hostile list must not exhaust the stack.
@@ -70,14 +102,13 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
         return PropertyListValue(std::move(value));
     }
     case PLIST_DATE: {
-        PropertyListDate date;
-        plist_get_date_val(node, &date.seconds, &date.microseconds);
-        // The library hands a date over as whole seconds in 32 bits from its 2001 origin (about
-        // 1933 to 2069); beyond that, or for no number at all, it gives the lowest value. Such a
-        // date cannot be kept, and the list is refused rather than read with another date.
-        if (date.seconds == std::numeric_limits<std::int32_t>::min())
+        // Whole seconds in 32 bits from the 2001 origin (about 1933 to 2069): a date beyond
+        // them, or no number at all, cannot be kept, and the list is refused rather than read
+        // with another date.
+        const auto date = dateOf(node);
+        if (!date)
             return std::nullopt;
-        return PropertyListValue(date);
+        return PropertyListValue(*date);
     }
     case PLIST_ARRAY: {
         PropertyListValue::Array array;

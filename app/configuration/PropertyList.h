@@ -11,7 +11,8 @@
 
 namespace vitrane::app {
 
-// A property-list date: seconds and microseconds since 1 January 2001 (UTC).
+// A property-list date: seconds and microseconds since 1 January 2001 (UTC), the seconds
+// rounded down and the microseconds (0 to 999999) after them.
 struct PropertyListDate {
     std::int32_t seconds = 0;
     std::int32_t microseconds = 0;

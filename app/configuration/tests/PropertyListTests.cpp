@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,21 @@ TEST(BinaryPropertyList, ATextOrKeyThatIsNoUTF8IsRefusedAndNotWritten)
     EXPECT_EQ(binaryPropertyList(Dictionary{{"a\233b", 1}}), std::nullopt);
     EXPECT_EQ(binaryPropertyList(Array{"c\377d"}), std::nullopt);
     EXPECT_EQ(xmlPropertyList(Array{"c\377d"}), std::nullopt);
+}
+
+// libplist's own date getter cuts the microseconds (what it wrote read back a microsecond early)
+// and cuts a date before 2001 toward zero; the lowest second is its mark for no date.
+TEST(BinaryPropertyList, DatesReadBackToTheMicrosecondOnBothSidesOfTheOrigin)
+{
+    using vitrane::app::PropertyListDate;
+    for (const PropertyListDate date : {PropertyListDate{736672089, 5096}, PropertyListDate{-2, 500000},
+             PropertyListDate{0, 1}, PropertyListDate{std::numeric_limits<std::int32_t>::min(), 0},
+             PropertyListDate{std::numeric_limits<std::int32_t>::max(), 999999}}) {
+        const Value list = Array{date};
+        const auto written = binaryPropertyList(list);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(readPropertyList(*written), list) << date.seconds << " s " << date.microseconds << " us";
+    }
 }
 
 // The NUL check walks the list's own table before libplist does: it must stay within the bytes
