@@ -59,7 +59,9 @@ const foundation::coding::RecordCoding<StateProperty>& StateProperty::coding()
             lenient("isPlaying", &S::isPlaying), lenient("zIndexValue", &S::zIndexValue))
               .afterDecoding([](S& s, ObjectReader& reader) {
                   // An ISO 8601 file holds whole seconds: a fraction read here would be gone after the next write.
-                  if (reader.decoder().options().dates == DateStrategy::iso8601)
+                  // The clock's earliest time (where every earlier date reads) has no whole second below it.
+                  if (reader.decoder().options().dates == DateStrategy::iso8601
+                      && s.selectedDate != std::chrono::system_clock::time_point::min())
                       s.selectedDate = std::chrono::floor<std::chrono::seconds>(s.selectedDate);
               });
     return table;
