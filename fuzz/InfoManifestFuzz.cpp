@@ -15,7 +15,9 @@ void checkReadsBack(
     const vendrel::systempermissions::InfoDictionary& dictionary, vendrel::systempermissions::PropertyListForm form)
 {
     auto written = vendrel::systempermissions::writeInfoManifest(dictionary, form);
-    fuzz::check(written.find("<!DOCTYPE") == std::string::npos, "a written manifest names no document type");
+    // A binary list keeps a text as it is, "<!DOCTYPE" too; an XML list escapes it.
+    if (form == vendrel::systempermissions::PropertyListForm::xml)
+        fuzz::check(written.find("<!DOCTYPE") == std::string::npos, "a written XML manifest names no document type");
     auto again = vendrel::systempermissions::parseInfoManifest(
         reinterpret_cast<const std::uint8_t*>(written.data()), written.size());
     auto* read = std::get_if<std::optional<vendrel::systempermissions::InfoDictionary>>(&again);

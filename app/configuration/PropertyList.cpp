@@ -2,12 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <utility>
 
 #include "foundation/utilities/PropertyListBytes.h"
+#include "platform/support/UTF8.h"
 
 namespace vitrane::app {
 
@@ -17,6 +19,45 @@ struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+// A text libplist keeps whole: no NUL (it keeps texts as C strings) and UTF-8 (a binary list's
+// "ASCII" string may hold any byte, which the library writes back as UTF-16 cut at the first
+// byte that is no UTF-8).
+bool keepsWhole(std::string_view text)
+{
+    return text.find('\0') == std::string_view::npos && platform::isValidUTF8(text);
+}
+
+// A date node's value to the nearest microsecond, whole seconds rounded down. libplist keeps the
+// seconds since 2001 as a double, but its getter cuts the microseconds (a date it wrote itself
+// would read back a microsecond early) and cuts a date before 2001 toward zero, so the double is
+// taken from the node's own binary form: a lone date object, "3" and eight big-endian bytes.
+std::optional<PropertyListDate> dateOf(plist_t node)
+{
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    const std::unique_ptr<char, void (*)(char*)> written(bytes, plist_to_bin_free);
+    constexpr std::size_t object = 8; // after "bplist00"
+    if (!bytes || length < object + 9 || static_cast<unsigned char>(bytes[object]) != 0x33)
+        return std::nullopt;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 1; i <= 8; ++i)
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[object + i]);
+    const double microseconds = std::round(std::bit_cast<double>(bits) * 1e6);
+    constexpr double perSecond = 1e6;
+    if (!(microseconds >= std::numeric_limits<std::int32_t>::min() * perSecond
+            && microseconds < (std::numeric_limits<std::int32_t>::max() + 1.0) * perSecond))
+        return std::nullopt;
+    const auto total = static_cast<std::int64_t>(microseconds);
+    auto seconds = total / 1'000'000;
+    auto rest = total % 1'000'000;
+    if (rest < 0) {
+        rest += 1'000'000;
+        --seconds;
+    }
+    return PropertyListDate{static_cast<std::int32_t>(seconds), static_cast<std::int32_t>(rest)};
+}
 
 // Deeper lists than this are refused: the reader recurses, and a hostile list must not exhaust the stack.
 constexpr int maximumDepth = 256;
@@ -43,11 +84,12 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
     }
     case PLIST_STRING: {
         // Read by its length: the library's copying reader stops the process on a NUL byte, which
-        // an XML list can hold. Such a string is no text of ours, and the list is refused.
+        // an XML list can hold. Such a string, or one that is no UTF-8, is no text of ours, and
+        // the list is refused.
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
         std::string value(text ? text : "", text ? length : 0);
-        if (value.find('\0') != std::string::npos)
+        if (!keepsWhole(value))
             return std::nullopt;
         return PropertyListValue(std::move(value));
     }
@@ -60,14 +102,13 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
         return PropertyListValue(std::move(value));
     }
     case PLIST_DATE: {
-        PropertyListDate date;
-        plist_get_date_val(node, &date.seconds, &date.microseconds);
-        // The library hands a date over as whole seconds in 32 bits from its 2001 origin (about
-        // 1933 to 2069); beyond that, or for no number at all, it gives the lowest value. Such a
-        // date cannot be kept, and the list is refused rather than read with another date.
-        if (date.seconds == std::numeric_limits<std::int32_t>::min())
+        // Whole seconds in 32 bits from the 2001 origin (about 1933 to 2069): a date beyond
+        // them, or no number at all, cannot be kept, and the list is refused rather than read
+        // with another date.
+        const auto date = dateOf(node);
+        if (!date)
             return std::nullopt;
-        return PropertyListValue(date);
+        return PropertyListValue(*date);
     }
     case PLIST_ARRAY: {
         PropertyListValue::Array array;
@@ -96,8 +137,8 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth)
                 free(key); // NOLINT: allocated by libplist
                 break;
             }
-            auto item = fromNode(value, depth + 1);
-            if (key && item)
+            auto item = key && keepsWhole(key) ? fromNode(value, depth + 1) : std::nullopt;
+            if (item)
                 dictionary.insert_or_assign(key, std::move(*item));
             else
                 ok = false;
@@ -131,8 +172,7 @@ PlistPtr toNode(const PropertyListValue& value, int depth)
         PlistPtr operator()(double value) const { return PlistPtr(plist_new_real(value)); }
         PlistPtr operator()(const std::string& value) const
         {
-            // libplist keeps texts as C strings: an embedded NUL would cut the text short.
-            if (value.find('\0') != std::string::npos)
+            if (!keepsWhole(value))
                 return nullptr;
             return PlistPtr(plist_new_string(value.c_str()));
         }
@@ -159,7 +199,7 @@ PlistPtr toNode(const PropertyListValue& value, int depth)
         {
             PlistPtr dictionary(plist_new_dict());
             for (const auto& [key, item] : value) {
-                if (key.find('\0') != std::string::npos)
+                if (!keepsWhole(key))
                     return nullptr;
                 auto node = toNode(item, depth + 1);
                 if (!node)

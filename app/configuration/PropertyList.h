@@ -11,7 +11,8 @@
 
 namespace vitrane::app {
 
-// A property-list date: seconds and microseconds since 1 January 2001 (UTC).
+// A property-list date: seconds and microseconds since 1 January 2001 (UTC), the seconds
+// rounded down and the microseconds (0 to 999999) after them.
 struct PropertyListDate {
     std::int32_t seconds = 0;
     std::int32_t microseconds = 0;
@@ -84,12 +85,14 @@ private:
     Storage storage_;
 };
 
-// Reads a property list in the XML or the binary format; nothing when the bytes are neither.
+// Reads a property list in the XML or the binary format; nothing when the bytes are neither, or
+// when a text or key holds a NUL or is no UTF-8.
 // Integers are kept as signed 64-bit values (an unsigned one above the signed range keeps its bits).
 std::optional<PropertyListValue> readPropertyList(std::span<const std::uint8_t> bytes);
 std::optional<PropertyListValue> readPropertyList(std::string_view bytes);
 
-// The list in the binary or XML format; nothing when the value holds a null anywhere.
+// The list in the binary or XML format; nothing when the value holds a null anywhere, or a text
+// or key that holds a NUL or is no UTF-8.
 std::optional<std::string> binaryPropertyList(const PropertyListValue& value);
 std::optional<std::string> xmlPropertyList(const PropertyListValue& value);
 

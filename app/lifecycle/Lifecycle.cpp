@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <utility>
 
 #include "app/configuration/Configuration.h"
@@ -164,31 +165,43 @@ void Lifecycle::runTask(Sequence sequence, const std::string& taskName, foundati
     completion(foundation::TaskOutcome::success());
 }
 
-void Lifecycle::defineSequence(Sequence sequence, const char* fieldName,
-    const std::vector<std::pair<std::string, std::vector<std::string>>>& table)
+std::optional<TaskSequencer::SequencerError> Lifecycle::registerSequenceTable(TaskSequencer& sequencer,
+    const SequenceTable& table, const std::function<TaskSequencer::TaskBody(const std::string& taskName)>& body,
+    std::vector<std::string>& names)
 {
-    auto& sequencer = sequencers_[indexOf(sequence)];
-    auto& names = taskNames_[indexOf(sequence)];
     std::map<std::string, TaskSequencer::Task> registered;
     for (const auto& [taskName, dependencyNames] : table) {
         TaskSequencer::Dependencies dependencies;
+        // Stands for each unknown name in the registration, which the sequencer then refuses.
+        std::list<TaskSequencer::Task> unknown;
         for (const auto& dependency : dependencyNames) {
             if (auto found = registered.find(dependency); found != registered.end())
                 dependencies.push_back(std::cref(found->second));
+            else
+                dependencies.push_back(std::cref(unknown.emplace_back(dependency, TaskSequencer::TaskBody{})));
         }
-        auto task = sequencer.registerTask(taskName, dependencies,
-            [weak = weak_from_this(), sequence, taskName](foundation::TaskCompletion completion) {
-                if (auto self = weak.lock())
-                    self->runTask(sequence, taskName, std::move(completion));
-            });
-        if (task.isFailure()) {
-            sendLifecycleEvent(
-                ui::SystemEventType::error, std::string(fieldName) + " failed: " + task.error().description());
-            return;
-        }
+        auto task = sequencer.registerTask(taskName, dependencies, body(taskName));
+        if (task.isFailure())
+            return task.error();
         registered.emplace(taskName, std::move(task.value()));
         names.push_back(taskName);
     }
+    return std::nullopt;
+}
+
+void Lifecycle::defineSequence(Sequence sequence, const char* fieldName, const SequenceTable& table)
+{
+    const auto refused = registerSequenceTable(
+        sequencers_[indexOf(sequence)], table,
+        [this, sequence](const std::string& taskName) -> TaskSequencer::TaskBody {
+            return [weak = weak_from_this(), sequence, taskName](foundation::TaskCompletion completion) {
+                if (auto self = weak.lock())
+                    self->runTask(sequence, taskName, std::move(completion));
+            };
+        },
+        taskNames_[indexOf(sequence)]);
+    if (refused)
+        sendLifecycleEvent(ui::SystemEventType::error, std::string(fieldName) + " failed: " + refused->description());
 }
 
 void Lifecycle::defineSequences()

@@ -439,12 +439,22 @@ public:
         foundation::TaskSequencer& sequencer, const std::string& sequenceName,
         std::function<void(const std::string& task, const std::string& error)> failed = {});
 
+    // A sequence's table: each task's name and the names of the earlier tasks it waits for.
+    using SequenceTable = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    // Registers the table's tasks on the sequencer in table order, with the bodies `body` makes,
+    // and adds each name to `names`. A name no earlier task of the table has reaches the sequencer
+    // as a task never registered, which it refuses, so no ordering is silently dropped. Stops at
+    // the first refusal and gives it; the tasks registered before it stay.
+    static std::optional<foundation::TaskSequencer::SequencerError> registerSequenceTable(
+        foundation::TaskSequencer& sequencer, const SequenceTable& table,
+        const std::function<foundation::TaskSequencer::TaskBody(const std::string& taskName)>& body,
+        std::vector<std::string>& names);
+
 private:
     explicit Lifecycle(Options options);
 
     void defineSequences();
-    void defineSequence(Sequence sequence, const char* fieldName,
-        const std::vector<std::pair<std::string, std::vector<std::string>>>& table);
+    void defineSequence(Sequence sequence, const char* fieldName, const SequenceTable& table);
     void runTask(Sequence sequence, const std::string& taskName, foundation::TaskCompletion completion);
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);

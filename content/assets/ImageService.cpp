@@ -768,23 +768,22 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
             const auto name = sanitisedFileName(suggestedFileName(response.allHeaderFields()).value_or(""))
                                   .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
             const auto destination = folder / name;
-            const auto opened = openCacheFolder(assets, folder, batch.get());
-            const int descriptor = opened.isSuccess() ? opened.value() : -1;
+            auto opened = openCacheFolder(assets, folder, batch.get());
             if (opened.isFailure()) {
                 finish(nullptr, std::nullopt, opened.error());
                 return;
             }
+            const platform::FileDescriptor descriptor = std::move(opened.value());
             bool placed = false;
             if (inMemory) {
-                placed = writeFileAt(descriptor, name, response.data().data(), response.data().size());
+                placed = writeFileAt(descriptor.get(), name, response.data().data(), response.data().size());
             } else {
-                placed = ::renameat(AT_FDCWD, temporary.c_str(), descriptor, name.c_str()) == 0;
+                placed = ::renameat(AT_FDCWD, temporary.c_str(), descriptor.get(), name.c_str()) == 0;
                 // A folder on another file system (a mount inside the assets folder) takes a copy.
                 if (!placed && errno == EXDEV)
                     if (const auto bytes = readFile(temporary, maxDownloadBytes))
-                        placed = writeFileAt(descriptor, name, bytes->data(), bytes->size());
+                        placed = writeFileAt(descriptor.get(), name, bytes->data(), bytes->size());
             }
-            ::close(descriptor);
             if (!placed) {
                 finish(nullptr, std::nullopt, ImageServiceError::writeFailed);
                 return;
@@ -803,10 +802,10 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
     running->handle = handle;
 }
 
-foundation::Result<int, ImageServiceError> ImageService::openCacheFolder(
+foundation::Result<platform::FileDescriptor, ImageServiceError> ImageService::openCacheFolder(
     const std::filesystem::path& assets, const std::filesystem::path& folder, Landings* batch)
 {
-    using Opened = foundation::Result<int, ImageServiceError>;
+    using Opened = foundation::Result<platform::FileDescriptor, ImageServiceError>;
     const auto parent = folder.parent_path();
     bool checked = false;
     if (batch) {
@@ -833,17 +832,17 @@ foundation::Result<int, ImageServiceError> ImageService::openCacheFolder(
     // is written where the check looked.
     if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
         return Opened::failure(ImageServiceError::writeFailed);
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+    auto descriptor = platform::FileDescriptor::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!descriptor && (errno == ELOOP || errno == ENOTDIR)) {
         // A link in the folder's place (refused as no folder when not followed) is followed when
         // it stays inside the assets folder.
         if (!isInside(assets, folder))
             return Opened::failure(ImageServiceError::outsideAssetsFolder);
-        descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        descriptor = platform::FileDescriptor::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    if (descriptor < 0)
+    if (!descriptor)
         return Opened::failure(ImageServiceError::writeFailed);
-    return Opened::success(descriptor);
+    return Opened::success(std::move(descriptor));
 }
 
 } // namespace vitrane::core

@@ -17,6 +17,7 @@
 #include "foundation/core/AnyError.h"
 #include "foundation/core/Result.h"
 #include "foundation/future/Future.h"
+#include "platform/support/FileDescriptor.h"
 
 namespace foundation::network {
 class NetworkManager;
@@ -183,11 +184,11 @@ private:
         std::shared_ptr<Package> package, FileCompletion completion, std::shared_ptr<Landings> batch);
     void fetchWebAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url, bool ignoringLocalCache,
         WebCompletion completion, std::shared_ptr<Landings> batch);
-    // Makes a web address's cache folder and opens it (a descriptor the caller closes). Its parent
+    // Makes a web address's cache folder and opens it. Its parent
     // is made and checked inside the assets folder with links resolved (once per batch); the
     // folder itself is made there and opened without following a link, so files are written where
     // the check looked.
-    static foundation::Result<int, ImageServiceError> openCacheFolder(
+    static foundation::Result<platform::FileDescriptor, ImageServiceError> openCacheFolder(
         const std::filesystem::path& assets, const std::filesystem::path& folder, Landings* batch);
     void notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways);
     void post(ItemType itemType);

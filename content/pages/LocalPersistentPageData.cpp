@@ -8,9 +8,11 @@ namespace vitrane::core {
 
 namespace {
 
-// Fills what the record left out from its settings.
+// Fills what the record left out from its settings, and sorts the component identifiers as every
+// written record has them, so what is read writes back the same.
 template <typename Record> void fillFromSettings(Record& record)
 {
+    sortDescending(record.componentIdentifiers);
     if (!record.settings)
         record.settings = std::make_shared<PageSettings>();
     if (!record.quelmProject)
@@ -31,7 +33,6 @@ LocalPersistentPageData LocalPersistentPageData::make(std::shared_ptr<PageSettin
     record.settings = std::move(settings);
     record.status = std::move(status);
     record.componentIdentifiers = std::move(componentIdentifiers);
-    sortDescending(record.componentIdentifiers);
     record.contentVersion = contentVersion;
     record.containingPackages = std::move(containingPackages);
     record.duplicateOfPage = duplicateOfPage;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/utilities/PropertyListBytes.h"
+#include "platform/support/UTF8.h"
 
 namespace vendrel::systempermissions {
 namespace {
@@ -55,18 +56,22 @@ std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest
             std::free(key);
             break;
         }
-        if (!key) {
+        // A binary list's "ASCII" key may hold any byte; one that is no UTF-8 is no text (libplist
+        // would write it back cut short).
+        if (!key || !platform::isValidUTF8(key)) {
+            std::free(key);
             std::free(iterator);
             return std::optional<InfoDictionary>();
         }
         std::optional<std::string> text;
         if (plist_get_node_type(value) == PLIST_STRING) {
             // Read by its length: the library's copying reader stops the process on a NUL byte,
-            // which an XML manifest can hold. Such a manifest is refused.
+            // which an XML manifest can hold. Such a manifest is refused, as is a text that is no
+            // UTF-8.
             std::uint64_t length = 0;
             if (const char* string = plist_get_string_ptr(value, &length)) {
                 text = std::string(string, length);
-                if (text->find('\0') != std::string::npos) {
+                if (text->find('\0') != std::string::npos || !platform::isValidUTF8(*text)) {
                     std::free(key);
                     std::free(iterator);
                     return std::optional<InfoDictionary>();

@@ -22,8 +22,8 @@ struct InfoManifestError {
 };
 
 // Parses a property list in the XML or binary form. A value that is not a
-// dictionary (or a dictionary with keys that are not text) gives nothing;
-// unparsable data gives the error.
+// dictionary (or a dictionary with keys that are not text, or a key or text
+// with a NUL or that is no UTF-8) gives nothing; unparsable data gives the error.
 std::variant<std::optional<InfoDictionary>, InfoManifestError> parseInfoManifest(
     const std::uint8_t* data, std::size_t size);
 

@@ -1,6 +1,7 @@
 #include "viewengine/actions/StateProperty.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <tuple>
 
@@ -48,13 +49,21 @@ const foundation::coding::RecordCoding<StateProperty>& StateProperty::coding()
 {
     using namespace foundation::coding;
     using S = StateProperty;
-    static const RecordCoding<S> table(required("type", &S::type), sparse("entryIdentifier", &S::entryIdentifier),
-        lenient("selection", &S::selection), lenient("selectedDate", &S::selectedDate),
-        lenient("isVisible", &S::isVisible), lenient("isModalPresented", &S::isModalPresented),
-        lenient("sliderValue", &S::sliderValue), lenient("stepperValue", &S::stepperValue), lenient("text", &S::text),
-        lenient("selectionKey", &S::selectionKey), lenient("offset", &S::offset), lenient("frame", &S::frame),
-        lenient("data", &S::data), lenient("animationInfo", &S::animationInfo), lenient("isPlaying", &S::isPlaying),
-        lenient("zIndexValue", &S::zIndexValue));
+    static const RecordCoding<S> table
+        = RecordCoding<S>(required("type", &S::type), sparse("entryIdentifier", &S::entryIdentifier),
+            lenient("selection", &S::selection), lenient("selectedDate", &S::selectedDate),
+            lenient("isVisible", &S::isVisible), lenient("isModalPresented", &S::isModalPresented),
+            lenient("sliderValue", &S::sliderValue), lenient("stepperValue", &S::stepperValue),
+            lenient("text", &S::text), lenient("selectionKey", &S::selectionKey), lenient("offset", &S::offset),
+            lenient("frame", &S::frame), lenient("data", &S::data), lenient("animationInfo", &S::animationInfo),
+            lenient("isPlaying", &S::isPlaying), lenient("zIndexValue", &S::zIndexValue))
+              .afterDecoding([](S& s, ObjectReader& reader) {
+                  // An ISO 8601 file holds whole seconds: a fraction read here would be gone after the next write.
+                  // The clock's earliest time (where every earlier date reads) has no whole second below it.
+                  if (reader.decoder().options().dates == DateStrategy::iso8601
+                      && s.selectedDate != std::chrono::system_clock::time_point::min())
+                      s.selectedDate = std::chrono::floor<std::chrono::seconds>(s.selectedDate);
+              });
     return table;
 }
 

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,48 @@ TEST(BinaryPropertyList, ATextOrKeyHoldingANulIsRefusedAndTheSameListWithoutItRe
         const auto withNul = patched(*written, test.from, test.to);
         ASSERT_FALSE(withNul.empty()) << test.what << ": the X is written once";
         EXPECT_EQ(readPropertyList(withNul), std::nullopt) << test.what;
+    }
+}
+
+// A binary list's ASCII string object may hold any byte: libplist reads a byte above 0x7F as it
+// is and writes such a text back as UTF-16 cut at it ("a\233b" as "a"), so the list is refused, and
+// such a text is not written.
+TEST(BinaryPropertyList, ATextOrKeyThatIsNoUTF8IsRefusedAndNotWritten)
+{
+    struct Case {
+        const char* what;
+        Value list;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Case> cases = {
+        {"key", Dictionary{{"aXb", "value"}}, "aXb", "a\233b"},
+        {"text", Dictionary{{"key", Array{1, "cXd"}}}, "cXd", "c\377d"},
+    };
+    for (const auto& test : cases) {
+        const auto written = binaryPropertyList(test.list);
+        ASSERT_TRUE(written) << test.what;
+        const auto notUTF8 = patched(*written, test.from, test.to);
+        ASSERT_FALSE(notUTF8.empty()) << test.what << ": the X is written once";
+        EXPECT_EQ(readPropertyList(notUTF8), std::nullopt) << test.what;
+    }
+    EXPECT_EQ(binaryPropertyList(Dictionary{{"a\233b", 1}}), std::nullopt);
+    EXPECT_EQ(binaryPropertyList(Array{"c\377d"}), std::nullopt);
+    EXPECT_EQ(xmlPropertyList(Array{"c\377d"}), std::nullopt);
+}
+
+// libplist's own date getter cuts the microseconds (what it wrote read back a microsecond early)
+// and cuts a date before 2001 toward zero; the lowest second is its mark for no date.
+TEST(BinaryPropertyList, DatesReadBackToTheMicrosecondOnBothSidesOfTheOrigin)
+{
+    using vitrane::app::PropertyListDate;
+    for (const PropertyListDate date : {PropertyListDate{736672089, 5096}, PropertyListDate{-2, 500000},
+             PropertyListDate{0, 1}, PropertyListDate{std::numeric_limits<std::int32_t>::min(), 0},
+             PropertyListDate{std::numeric_limits<std::int32_t>::max(), 999999}}) {
+        const Value list = Array{date};
+        const auto written = binaryPropertyList(list);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(readPropertyList(*written), list) << date.seconds << " s " << date.microseconds << " us";
     }
 }
 

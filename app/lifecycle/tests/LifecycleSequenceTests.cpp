@@ -55,6 +55,43 @@ TEST(LifecycleSequences, DeliveryHasThePreviewOrTheAdministrationTaskAndStubsRun
     }
 }
 
+// A name the table does not have before the task (mistyped, or of a later task) would leave the
+// task free to start before what it must follow: the definition stops there instead.
+TEST(LifecycleSequences, ADependencyOnANameTheTableHasNotRegisteredFailsTheDefinitionThere)
+{
+    struct Case {
+        const char* what;
+        Lifecycle::SequenceTable table;
+        std::optional<std::string> refusedName;
+        std::vector<std::string> registered;
+    };
+    const std::vector<Case> cases = {
+        {"known names", {{"first", {}}, {"second", {"first"}}, {"third", {"first", "second"}}}, std::nullopt,
+            {"first", "second", "third"}},
+        {"an unknown name", {{"first", {}}, {"second", {"first", "frist"}}, {"third", {"second"}}}, "frist", {"first"}},
+        {"a later task's name", {{"first", {"second"}}, {"second", {}}}, "second", {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        foundation::TaskSequencer sequencer;
+        std::vector<std::string> names;
+        const auto refused = Lifecycle::registerSequenceTable(
+            sequencer, test.table,
+            [](const std::string&) -> foundation::TaskSequencer::TaskBody {
+                return [](TaskCompletion done) { done(TaskOutcome::success()); };
+            },
+            names);
+        EXPECT_EQ(names, test.registered);
+        ASSERT_EQ(refused.has_value(), test.refusedName.has_value());
+        if (!refused)
+            continue;
+        EXPECT_EQ(refused->code, foundation::TaskSequencer::SequencerError::Code::passedInvalidDependencies);
+        ASSERT_EQ(refused->tasks.size(), 1u);
+        EXPECT_EQ(refused->tasks.front().description, test.refusedName);
+        EXPECT_NE(refused->description().find(*test.refusedName), std::string::npos) << refused->description();
+    }
+}
+
 TEST(LifecycleSequences, FiveTasksReportTheirShareOfTheSequence)
 {
     testsupport::LogRecorder log;

@@ -161,6 +161,24 @@ TEST_F(PageFolderTest, AReadThenWriteKeepsTheComponentList)
     EXPECT_EQ(read(path)->componentIdentifiers, std::vector<foundation::UUID>{*foundation::UUID::fromString(usedID)});
 }
 
+// A list stored in another order (written by hand, or by an older program) is kept in the order
+// every write gives it, so the page reads back equal once written.
+TEST_F(PageFolderTest, AComponentListStoredOutOfOrderReadsAsItIsWritten)
+{
+    const auto record = R"({"settings":)" + settingsText("Home") + R"(,"status":"COMPLETE","componentIdentifiers":[")"
+        + usedID + R"(","f00afee0-1111-4222-8333-944455556666"],"contentVersion":4})";
+    const auto path = makeFolder(manifest(7), propertiesWithRecord(record), viewTree("home"));
+    const auto page = read(path);
+    const std::vector<foundation::UUID> sorted{
+        *foundation::UUID::fromString("F00AFEE0-1111-4222-8333-944455556666"), *foundation::UUID::fromString(usedID)};
+    EXPECT_EQ(page->componentIdentifiers, sorted);
+    const auto written = folder_.path() / "written.qvpg";
+    ASSERT_FALSE(page->write(written));
+    const auto again = read(written);
+    EXPECT_EQ(again->componentIdentifiers, sorted);
+    EXPECT_TRUE(page->isEqual(*again, false));
+}
+
 TEST_F(PageFolderTest, ComponentsAreListedGreatestTextFirst)
 {
     const auto page = Page::make(std::string("Home"));

@@ -258,7 +258,24 @@ public:
                 }
             }
             break;
-        default:
+        case ViewKind::empty:
+        case ViewKind::text:
+        case ViewKind::image:
+        case ViewKind::fill:
+        case ViewKind::shape:
+        case ViewKind::spacer:
+        case ViewKind::divider:
+        case ViewKind::stack:
+        case ViewKind::group:
+        case ViewKind::section:
+        case ViewKind::geometryReader:
+        case ViewKind::scrollView:
+        case ViewKind::grid:
+        case ViewKind::anyView:
+        case ViewKind::component:
+        case ViewKind::nativeHost:
+        case ViewKind::customLayout:
+        case ViewKind::canvas:
             for (const auto& child : e.children) {
                 if (child && (!e.lazy() || child->inView)) {
                     view(*child, found);
@@ -295,9 +312,21 @@ private:
         case ViewKind::empty:
             node.role = AccessibilityRole::none;
             return node;
-        default:
+        case ViewKind::stack:
+        case ViewKind::group:
+        case ViewKind::section:
+        case ViewKind::geometryReader:
+        case ViewKind::scrollView:
+        case ViewKind::grid:
+        case ViewKind::viewThatFits:
+        case ViewKind::anyView:
+        case ViewKind::component:
+        case ViewKind::modified:
+        case ViewKind::nativeHost:
+        case ViewKind::customLayout:
             return std::nullopt;
         }
+        return std::nullopt;
     }
 };
 

@@ -140,9 +140,17 @@ Element* hitElement(Element& e, Point p)
         return nullptr;
     case ViewKind::modified:
         return hitModified(e, p);
-    default:
+    case ViewKind::stack:
+    case ViewKind::group:
+    case ViewKind::section:
+    case ViewKind::geometryReader:
+    case ViewKind::grid:
+    case ViewKind::anyView:
+    case ViewKind::component:
+    case ViewKind::customLayout:
         return hitChildren(e, p);
     }
+    return nullptr;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/support/FileDescriptor.h"
 #include "platform/ui/description/ViewNode.h"
 #include "platform/ui/layout/PictureHeader.h"
 #include "platform/ui/runtime/MainThread.h"
@@ -68,37 +69,27 @@ Key fileKey(const std::string& path)
     return fileKey(path, info);
 }
 
-// The whole file behind an open descriptor (closed here), read from its start.
-std::optional<std::vector<std::uint8_t>> readDescriptor(int descriptor)
+// The whole file behind an open descriptor, read from its start; nothing when it cannot be read
+// or has grown beyond the pictures' limit.
+std::optional<std::vector<std::uint8_t>> readDescriptor(const platform::FileDescriptor& descriptor)
 {
     std::vector<std::uint8_t> bytes;
     struct stat info { };
-    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+    if (::fstat(descriptor.get(), &info) == 0 && info.st_size > 0) {
         bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, PictureLimits::maxFileBytes)));
     }
-    bool ok = true;
     std::uint8_t chunk[64 * 1024];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(descriptor, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (bytes.size() + static_cast<std::size_t>(n) > PictureLimits::maxFileBytes) {
-            ok = false;
-            break;
+    while (true) {
+        std::size_t n = 0;
+        if (descriptor.readAt(bytes.size(), chunk, sizeof chunk, n) != 0
+            || bytes.size() + n > PictureLimits::maxFileBytes) {
+            return std::nullopt;
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
-        at += n;
+        if (n < sizeof chunk) {
+            return bytes;
+        }
     }
-    ::close(descriptor);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 Key dataKey(const Bytes& bytes)
@@ -381,22 +372,12 @@ HeaderCheck headerCheck(const std::vector<std::uint8_t>& head, bool whole)
 }
 
 // Reads the first `count` bytes of an open file (fewer at its end); none on a read error.
-std::optional<std::vector<std::uint8_t>> readHead(int descriptor, std::size_t count)
+std::optional<std::vector<std::uint8_t>> readHead(const platform::FileDescriptor& descriptor, std::size_t count)
 {
     std::vector<std::uint8_t> bytes(count);
     std::size_t filled = 0;
-    while (filled < count) {
-        const ssize_t n = ::pread(descriptor, bytes.data() + filled, count - filled, static_cast<off_t>(filled));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(n);
+    if (descriptor.readAt(0, bytes.data(), count, filled) != 0) {
+        return std::nullopt;
     }
     bytes.resize(filled);
     return bytes;
@@ -474,34 +455,30 @@ std::optional<PictureFileCheck> ImageLoader::checkFile(const std::string& path, 
     if (auto answer = known(key)) {
         return answer;
     }
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
+    auto descriptor = platform::FileDescriptor::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (!descriptor) {
         return std::nullopt;
     }
     struct stat opened { };
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)
+    if (::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
         || static_cast<std::uint64_t>(opened.st_size) > PictureLimits::maxFileBytes) {
-        ::close(descriptor);
         return std::nullopt;
     }
     if (!sameFile(info, opened)) {
         // Replaced meanwhile: what was opened is what is read.
         key = fileKey(path, opened);
         if (auto answer = known(key)) {
-            ::close(descriptor);
             return answer;
         }
     }
     const auto fileBytes = static_cast<std::size_t>(opened.st_size);
     auto head = readHead(descriptor, std::min(fileBytes, headBytes));
     if (!head) {
-        ::close(descriptor);
         return std::nullopt;
     }
     const bool whole = head->size() >= fileBytes;
     const auto [check, refusal] = headerCheck(*head, whole);
     if (check.settled) {
-        ::close(descriptor);
         if (!c.pendingFor(key)) {
             c.store(key, DecodedImage::failed(refusal));
         }
@@ -509,7 +486,6 @@ std::optional<PictureFileCheck> ImageLoader::checkFile(const std::string& path, 
     }
     if (Pending* p = c.pendingFor(key)) {
         // A view asked for the picture first: its decoding runs already.
-        ::close(descriptor);
         p->setProvisional(check);
         if (revised) {
             p->revisions.push_back(std::move(revised));
@@ -523,14 +499,18 @@ std::optional<PictureFileCheck> ImageLoader::checkFile(const std::string& path, 
     }
     c.pending.push_back(std::move(pending));
     std::shared_ptr<const std::vector<std::uint8_t>> read;
+    // Read by the block and closed with its last copy, whether it runs or not.
+    std::shared_ptr<platform::FileDescriptor> file;
     if (whole) {
-        ::close(descriptor);
         read = std::make_shared<const std::vector<std::uint8_t>>(std::move(*head));
+    } else {
+        file = std::make_shared<platform::FileDescriptor>(std::move(descriptor));
     }
-    DispatchQueue::global(QoS::userInitiated).async([key, read, descriptor] {
+    DispatchQueue::global(QoS::userInitiated).async([key, read, file] {
         std::optional<std::vector<std::uint8_t>> rest;
         if (!read) {
-            rest = readDescriptor(descriptor);
+            rest = readDescriptor(*file);
+            file->reset();
         }
         const auto* bytes = read ? read.get() : rest ? &*rest : nullptr;
         Result image = bytes ? decodeImage(bytes->data(), bytes->size()) : DecodedImage::failed(ImageError::unreadable);

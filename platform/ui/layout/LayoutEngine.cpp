@@ -47,9 +47,26 @@ bool handsProposalOn(const Element& e)
                 || std::is_same_v<M, ContainerRelativeFrameModifier> || std::is_same_v<M, PaddingModifier>
                 || std::is_same_v<M, FixedSizeModifier> || std::is_same_v<M, AspectRatioModifier>);
         });
-    default:
+    case ViewKind::empty:
+    case ViewKind::text:
+    case ViewKind::image:
+    case ViewKind::fill:
+    case ViewKind::shape:
+    case ViewKind::spacer:
+    case ViewKind::divider:
+    case ViewKind::stack:
+    case ViewKind::group:
+    case ViewKind::section:
+    case ViewKind::geometryReader:
+    case ViewKind::scrollView:
+    case ViewKind::grid:
+    case ViewKind::viewThatFits:
+    case ViewKind::nativeHost:
+    case ViewKind::customLayout:
+    case ViewKind::canvas:
         return false;
     }
+    return false;
 }
 
 // The axis of the nearest line stack a spacer or divider sits in, through wrappers.
@@ -83,7 +100,20 @@ std::optional<bool> enclosingStackIsVertical(const Element& e)
         case ViewKind::group:
         case ViewKind::section:
             continue;
-        default:
+        case ViewKind::empty:
+        case ViewKind::text:
+        case ViewKind::image:
+        case ViewKind::fill:
+        case ViewKind::shape:
+        case ViewKind::spacer:
+        case ViewKind::divider:
+        case ViewKind::geometryReader:
+        case ViewKind::scrollView:
+        case ViewKind::grid:
+        case ViewKind::viewThatFits:
+        case ViewKind::nativeHost:
+        case ViewKind::customLayout:
+        case ViewKind::canvas:
             return std::nullopt;
         }
     }
@@ -286,7 +316,23 @@ std::vector<LayoutEngine::ChildRef> LayoutEngine::layoutChildren(Element& contai
             }
             return;
         }
-        default:
+        case ViewKind::text:
+        case ViewKind::image:
+        case ViewKind::fill:
+        case ViewKind::shape:
+        case ViewKind::spacer:
+        case ViewKind::divider:
+        case ViewKind::stack:
+        case ViewKind::geometryReader:
+        case ViewKind::scrollView:
+        case ViewKind::grid:
+        case ViewKind::viewThatFits:
+        case ViewKind::anyView:
+        case ViewKind::component:
+        case ViewKind::modified:
+        case ViewKind::nativeHost:
+        case ViewKind::customLayout:
+        case ViewKind::canvas:
             out.push_back({child, ChildRef::Role::plain, -1});
         }
     };
@@ -546,7 +592,14 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     case ViewKind::customLayout:
         runCustomLayout(*this, e, p, &frame);
         break;
-    default:
+    case ViewKind::empty:
+    case ViewKind::image:
+    case ViewKind::fill:
+    case ViewKind::shape:
+    case ViewKind::spacer:
+    case ViewKind::divider:
+    case ViewKind::nativeHost:
+    case ViewKind::canvas:
         break;
     }
 }
@@ -621,9 +674,24 @@ double LayoutEngine::baseline(Element& e, const ProposedSize& p, bool first)
         }
         return baseline(content, p, first);
     }
-    default:
+    case ViewKind::empty:
+    case ViewKind::image:
+    case ViewKind::fill:
+    case ViewKind::shape:
+    case ViewKind::spacer:
+    case ViewKind::divider:
+    case ViewKind::group:
+    case ViewKind::section:
+    case ViewKind::geometryReader:
+    case ViewKind::scrollView:
+    case ViewKind::grid:
+    case ViewKind::viewThatFits:
+    case ViewKind::nativeHost:
+    case ViewKind::customLayout:
+    case ViewKind::canvas:
         return size.height;
     }
+    return size.height;
 }
 
 } // namespace platform::ui

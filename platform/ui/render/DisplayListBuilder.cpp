@@ -289,7 +289,14 @@ private:
         case ViewKind::modified:
             modified(e);
             return;
-        default:
+        case ViewKind::stack:
+        case ViewKind::group:
+        case ViewKind::section:
+        case ViewKind::geometryReader:
+        case ViewKind::grid:
+        case ViewKind::anyView:
+        case ViewKind::component:
+        case ViewKind::customLayout:
             children(e);
             return;
         }
