@@ -58,8 +58,7 @@ std::optional<double> secondsSinceProcessStart()
     std::istringstream fields(stat.substr(nameEnd + 1));
     std::string field;
     // The start time is the 22nd field; the 3rd (the state) is the first after the name.
-    for (int index = 3; index < 22 && fields >> field; ++index) {
-    }
+    for (int index = 3; index < 22 && fields >> field; ++index) { }
     unsigned long long startTicks = 0;
     double uptime = 0;
     std::ifstream uptimeFile("/proc/uptime");
@@ -155,11 +154,15 @@ ScovelWindowController::ScovelWindowController(
         place(*manager, frame, packageDirection(*package));
     }
     if (window_) {
-        // The size the windowing system gives the page, which may not be the one it asks for (a
-        // kiosk compositor fills the screen with it): what the page is laid out for.
-        window_->setResizedHandler([name = page_->settings->name()](pui::Size size) {
-            Log::info("Page " + name + " is laid out at " + std::to_string(std::lround(size.width)) + " x "
-                + std::to_string(std::lround(size.height)) + " points");
+        // The page is laid out at its description's size whatever size its window's content takes
+        // (a window manager's resizing); said when it is first laid out and at each new size.
+        window_->setResizedHandler([name = page_->settings->name(), opened](pui::Size size) {
+            const auto points = [](pui::Size shown) {
+                return std::to_string(std::lround(shown.width)) + " x " + std::to_string(std::lround(shown.height))
+                    + " points";
+            };
+            Log::info("Page " + name + " is laid out at " + points(opened)
+                + (size == opened ? std::string() : ", in a window of " + points(size)));
         });
         // Mapped, before it draws: the window manager raises the covering windows over it.
         window_->setMappedHandler([delegate] {

@@ -134,6 +134,96 @@ void vitrane_slot_init(VitraneSlot* slot)
     gtk_widget_set_overflow(GTK_WIDGET(slot), GTK_OVERFLOW_HIDDEN);
 }
 
+// The placement frame ---------------------------------------------------------
+
+struct VitranePlacementFrame {
+    GtkWidget parent;
+    int x;
+    int y;
+    int width;
+    int height;
+    int screenWidth;
+    int screenHeight;
+    GdkRGBA background;
+};
+struct VitranePlacementFrameClass {
+    GtkWidgetClass parent;
+};
+
+G_DEFINE_TYPE(VitranePlacementFrame, vitrane_placement_frame, GTK_TYPE_WIDGET)
+
+VitranePlacementFrame* asPlacementFrame(GtkWidget* widget)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(widget, vitrane_placement_frame_get_type(), VitranePlacementFrame);
+}
+
+// Where the child goes in a frame of this size.
+graphene_point_t placementFrameChildOrigin(const VitranePlacementFrame* frame, int width, int height)
+{
+    if (width == frame->screenWidth && height == frame->screenHeight) {
+        return GRAPHENE_POINT_INIT(static_cast<float>(frame->x), static_cast<float>(frame->y));
+    }
+    return GRAPHENE_POINT_INIT(0, 0);
+}
+
+void placementFrameSizeAllocate(GtkWidget* widget, int width, int height, int)
+{
+    VitranePlacementFrame* frame = asPlacementFrame(widget);
+    if (GtkWidget* child = gtk_widget_get_first_child(widget)) {
+        // Measured first, as the toolkit wants of every widget it allocates.
+        int minimum = 0, natural = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+        gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
+        graphene_point_t origin = placementFrameChildOrigin(frame, width, height);
+        gtk_widget_allocate(child, frame->width, frame->height, -1, gsk_transform_translate(nullptr, &origin));
+    }
+}
+
+void placementFrameSnapshot(GtkWidget* widget, GtkSnapshot* snapshot)
+{
+    VitranePlacementFrame* frame = asPlacementFrame(widget);
+    GtkWidget* child = gtk_widget_get_first_child(widget);
+    if (!child) {
+        return;
+    }
+    if (frame->background.alpha > 0) {
+        const graphene_point_t origin
+            = placementFrameChildOrigin(frame, gtk_widget_get_width(widget), gtk_widget_get_height(widget));
+        graphene_rect_t bounds = GRAPHENE_RECT_INIT(
+            origin.x, origin.y, static_cast<float>(frame->width), static_cast<float>(frame->height));
+        gtk_snapshot_append_color(snapshot, &frame->background, &bounds);
+    }
+    gtk_widget_snapshot_child(widget, child, snapshot);
+}
+
+void placementFrameDispose(GObject* object)
+{
+    unparentChildren(GTK_WIDGET(object));
+    G_OBJECT_CLASS(vitrane_placement_frame_parent_class)->dispose(object);
+}
+
+void vitrane_placement_frame_class_init(VitranePlacementFrameClass* cls)
+{
+    G_OBJECT_CLASS(cls)->dispose = placementFrameDispose;
+    GTK_WIDGET_CLASS(cls)->size_allocate = placementFrameSizeAllocate;
+    GTK_WIDGET_CLASS(cls)->snapshot = placementFrameSnapshot;
+    // The windowing system gives the window its size.
+    GTK_WIDGET_CLASS(cls)->measure = slotMeasure;
+}
+
+void vitrane_placement_frame_init(VitranePlacementFrame* frame)
+{
+    frame->x = 0;
+    frame->y = 0;
+    frame->width = 0;
+    frame->height = 0;
+    frame->screenWidth = 0;
+    frame->screenHeight = 0;
+    frame->background = GdkRGBA{0, 0, 0, 0};
+    // A content reaching beyond the screen's edges is cut there, as a screen cuts a window.
+    gtk_widget_set_overflow(GTK_WIDGET(frame), GTK_OVERFLOW_HIDDEN);
+}
+
 } // namespace
 
 GtkWidget* canvasNew(CanvasDelegate* delegate)
@@ -175,6 +265,34 @@ void slotPlaceChild(GtkWidget* slotWidget, int width, int height, GskTransform* 
     slot->childWidth = width;
     slot->childHeight = height;
     slot->childTransform = transform;
+}
+
+GtkWidget* placementFrameNew()
+{
+    return GTK_WIDGET(g_object_new(vitrane_placement_frame_get_type(), nullptr));
+}
+
+void placementFrameSetChild(GtkWidget* frame, GtkWidget* child)
+{
+    unparentChildren(frame);
+    if (child) {
+        gtk_widget_set_parent(child, frame);
+    }
+}
+
+void placementFrameSetPlace(GtkWidget* widget, int x, int y, int width, int height, int screenWidth, int screenHeight,
+    const GdkRGBA& background)
+{
+    VitranePlacementFrame* frame = asPlacementFrame(widget);
+    frame->x = x;
+    frame->y = y;
+    frame->width = width;
+    frame->height = height;
+    frame->screenWidth = screenWidth;
+    frame->screenHeight = screenHeight;
+    frame->background = background;
+    gtk_widget_queue_allocate(widget);
+    gtk_widget_queue_draw(widget);
 }
 
 } // namespace platform::gtk

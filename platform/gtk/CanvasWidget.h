@@ -1,6 +1,6 @@
 #pragma once
 
-// The two widget types of the window host. Internal: sources only.
+// The widget types of the window host. Internal: sources only.
 
 #include <gtk/gtk.h>
 
@@ -31,5 +31,15 @@ void slotSetChild(GtkWidget* slot, GtkWidget* child);
 GtkWidget* slotChild(GtkWidget* slot);
 // The child's size and where it goes in the slot; takes `transform`.
 void slotPlaceChild(GtkWidget* slot, int width, int height, GskTransform* transform);
+
+// A placement frame fills a window that the windowing system sizes itself (a Wayland compositor's
+// full-screen window) and holds the canvas at the content's size: at `x`, `y` when the frame has
+// the screen's size (the window fills the screen, whose corner is the frame's), else at its own
+// corner. It paints `background` beneath the canvas alone and nothing elsewhere, clips to itself,
+// and asks for no size of its own.
+GtkWidget* placementFrameNew();
+void placementFrameSetChild(GtkWidget* frame, GtkWidget* child);
+void placementFrameSetPlace(GtkWidget* frame, int x, int y, int width, int height, int screenWidth, int screenHeight,
+    const GdkRGBA& background);
 
 } // namespace platform::gtk

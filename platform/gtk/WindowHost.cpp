@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -80,6 +81,36 @@ GskTransform* toGsk(const ui::AffineTransform& t)
     graphene_matrix_t matrix;
     graphene_matrix_init_from_2d(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
     return gsk_transform_matrix(nullptr, &matrix);
+}
+
+bool onX11Display(GdkDisplay* display)
+{
+#ifdef GDK_WINDOWING_X11
+    return display && GDK_IS_X11_DISPLAY(display);
+#else
+    (void)display;
+    return false;
+#endif
+}
+
+GdkRGBA toGdk(ui::Color colour)
+{
+    return GdkRGBA{static_cast<float>(std::clamp(colour.r, 0.0, 1.0)),
+        static_cast<float>(std::clamp(colour.g, 0.0, 1.0)), static_cast<float>(std::clamp(colour.b, 0.0, 1.0)),
+        static_cast<float>(std::clamp(colour.a, 0.0, 1.0))};
+}
+
+// The window's own background: the colour where nothing of the window draws (the toolkit's theme
+// would paint its grey there). Written without the C library's number formatting, which follows
+// the locale.
+void setWindowBackground(GtkCssProvider* provider, ui::Color colour)
+{
+    const auto byte = [](double value) { return std::to_string(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    const long alpha = std::lround(std::clamp(colour.a, 0.0, 1.0) * 1000);
+    const std::string fraction = std::to_string(alpha % 1000);
+    const std::string css = "window { background: rgba(" + byte(colour.r) + "," + byte(colour.g) + "," + byte(colour.b)
+        + "," + std::to_string(alpha / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction + "); }";
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1);
 }
 
 bool samePlacement(const NativePlacement& a, const NativePlacement& b)
@@ -170,20 +201,42 @@ void keepSizeLimitsOnX11(GtkWindow* window, const WindowOptions& options)
     XFree(hints);
 }
 
-// Puts the window at its position (GTK 4 cannot place a toplevel) and sets its size limits.
+// Where a window of a size of its own and no place goes when no window manager runs, which would
+// place it: centred on the main screen, as a window manager puts a new window. None with a window
+// manager.
+std::optional<ui::Point> centredWithoutWindowManager(GtkWindow* window, const WindowOptions& options)
+{
+    if (!options.size) {
+        return std::nullopt;
+    }
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (std::string_view(gdk_x11_screen_get_window_manager_name(gdk_x11_display_get_screen(display))) != "unknown") {
+        return std::nullopt;
+    }
+    const auto main = DisplayProvider::system()->mainScreen();
+    if (!main) {
+        return std::nullopt;
+    }
+    return ui::Point{std::round(main->frame.minX() + (main->frame.size.width - options.size->width) / 2),
+        std::round(main->frame.minY() + (main->frame.size.height - options.size->height) / 2)};
+}
+
+// Puts the window at its position (GTK 4 cannot place a toplevel), or centres it where nothing
+// else would place it, and sets its size limits.
 void placeOnX11(GtkWindow* window, const WindowOptions& options)
 {
     keepSizeLimitsOnX11(window, options);
-    if (!options.position) {
-        return;
-    }
     const auto native = x11SurfaceOf(window);
     if (!native) {
         return;
     }
+    const auto position = options.position ? options.position : centredWithoutWindowManager(window, options);
+    if (!position) {
+        return;
+    }
     const auto [xdisplay, xid, scale] = *native;
-    const int x = static_cast<int>(std::lround(options.position->x * scale));
-    const int y = static_cast<int>(std::lround(options.position->y * scale));
+    const int x = static_cast<int>(std::lround(position->x * scale));
+    const int y = static_cast<int>(std::lround(position->y * scale));
     XSizeHints* hints = XAllocSizeHints();
     long supplied = 0;
     XGetWMNormalHints(xdisplay, xid, hints, &supplied);
@@ -270,6 +323,12 @@ struct WindowHost::Impl final : CanvasDelegate {
     // The help texts of the views, with their frames, as the root hands them up after layout.
     std::shared_ptr<std::vector<ui::HelpTooltip>> tooltips = std::make_shared<std::vector<ui::HelpTooltip>>();
     std::optional<ui::Point> monitorOrigin; // where a window full screen on a chosen monitor goes
+    GObjectPtr<GtkCssProvider> windowStyle;
+    // Where the windowing system places windows itself (Wayland): a window put at a place on a
+    // screen fills that screen and shows its content at the place, in this frame (owned by the
+    // window); the screen is the one it was aligned on, else the one it lies on most.
+    GtkWidget* surfaceFrame = nullptr;
+    std::optional<Screen> placementScreen;
 
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -309,6 +368,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         g_signal_handlers_disconnect_by_data(window, this);
         window = nullptr;
         canvas = nullptr;
+        surfaceFrame = nullptr;
         canvasHold = nullptr;
     }
 
@@ -433,6 +493,82 @@ struct WindowHost::Impl final : CanvasDelegate {
                 this);
     }
 
+    // The screen a placed window goes on: the one it was aligned on, else the one it lies on most.
+    std::optional<Screen> screenOfPlace() const
+    {
+        if (placementScreen || !options.position || !options.size) {
+            return placementScreen;
+        }
+        const ui::Rect placed{*options.position, *options.size};
+        std::optional<Screen> screen;
+        double most = -1;
+        for (const auto& candidate : DisplayProvider::system()->screens()) {
+            const double width
+                = std::min(placed.maxX(), candidate.frame.maxX()) - std::max(placed.minX(), candidate.frame.minX());
+            const double height
+                = std::min(placed.maxY(), candidate.frame.maxY()) - std::max(placed.minY(), candidate.frame.minY());
+            const double overlap = std::max(width, 0.0) * std::max(height, 0.0);
+            if (overlap > most) {
+                most = overlap;
+                screen = candidate;
+            }
+        }
+        return screen;
+    }
+
+    // A placed window larger than its screen keeps its size, reaching beyond the screen's edges
+    // (the toolkit would fit it to the screen, and its content would no longer sit at the place).
+    void keepSizeBeyondScreen()
+    {
+        const auto screen = screenOfPlace();
+        if (!screen || !options.size || !canvas) {
+            return;
+        }
+        const auto side = [](double size, double screenSide, std::optional<double> minimum) {
+            return size > screenSide ? static_cast<int>(std::ceil(size)) : (minimum ? static_cast<int>(*minimum) : -1);
+        };
+        gtk_widget_set_size_request(canvas,
+            side(options.size->width, screen->frame.size.width,
+                options.minimumSize ? std::optional(options.minimumSize->width) : std::nullopt),
+            side(options.size->height, screen->frame.size.height,
+                options.minimumSize ? std::optional(options.minimumSize->height) : std::nullopt));
+    }
+
+    // Where the windowing system places windows itself, a window cannot be put at its place: it is
+    // made full screen on the screen of that place, clear, with its content at the place, as the
+    // screen would show the window there (cut where the place reaches beyond the screen). A
+    // compositor that gives it another size than the screen's shows the content at the window's
+    // corner.
+    void placeInsideSurface()
+    {
+        const auto screen = screenOfPlace();
+        if (!window || !screen || !options.position || !options.size) {
+            return;
+        }
+        const ui::Rect placed{*options.position, *options.size};
+        if (!surfaceFrame) {
+            // The canvas moves into the frame: the window's child is the frame from now on.
+            surfaceFrame = placementFrameNew();
+            gtk_window_set_child(window, nullptr);
+            placementFrameSetChild(surfaceFrame, canvas);
+            gtk_window_set_child(window, surfaceFrame);
+            // The window's own limits no longer apply: it takes the screen's size.
+            gtk_widget_set_size_request(canvas, -1, -1);
+            // The frame paints the background beneath the content alone; the rest stays clear.
+            setWindowBackground(windowStyle.get(), ui::Color::clear());
+        }
+        const auto round = [](double value) { return static_cast<int>(std::lround(value)); };
+        placementFrameSetPlace(surfaceFrame, round(placed.minX() - screen->frame.minX()),
+            round(placed.minY() - screen->frame.minY()), round(placed.size.width), round(placed.size.height),
+            round(screen->frame.size.width), round(screen->frame.size.height), toGdk(options.background));
+        auto* monitor = screen->displayID ? static_cast<GdkMonitor*>(nativeMonitor(*screen->displayID)) : nullptr;
+        if (monitor) {
+            gtk_window_fullscreen_on_monitor(window, monitor);
+        } else {
+            gtk_window_fullscreen(window);
+        }
+    }
+
     // CanvasDelegate
 
     void canvasSnapshot(GtkSnapshot* snapshot, int width, int height) override
@@ -536,7 +672,10 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     // Input
 
-    bool pickedCanvas(double x, double y) const { return gtk_widget_pick(canvas, x, y, GTK_PICK_DEFAULT) == canvas; }
+    bool pickedCanvas(double x, double y) const
+    {
+        return gtk_widget_pick(canvas, x, y, GTK_PICK_DEFAULT) == canvas;
+    }
 
     static void onDragBegin(GtkGestureDrag* gesture, double x, double y, Impl* self)
     {
@@ -598,7 +737,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
-    static void onMotion(GtkEventControllerMotion*, double x, double y, Impl* self) { self->lastPointer = {x, y}; }
+    static void onMotion(GtkEventControllerMotion*, double x, double y, Impl* self)
+    {
+        self->lastPointer = {x, y};
+    }
 
     static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy, Impl* self)
     {
@@ -714,7 +856,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
-    static void onFocusEnter(GtkEventControllerFocus*, Impl* self) { gtk_im_context_focus_in(self->inputMethod.get()); }
+    static void onFocusEnter(GtkEventControllerFocus*, Impl* self)
+    {
+        gtk_im_context_focus_in(self->inputMethod.get());
+    }
     static void onFocusLeave(GtkEventControllerFocus*, Impl* self)
     {
         // Keys held now are released elsewhere.
@@ -722,7 +867,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         gtk_im_context_focus_out(self->inputMethod.get());
     }
 
-    void addController(GtkEventController* controller) { gtk_widget_add_controller(canvas, controller); }
+    void addController(GtkEventController* controller)
+    {
+        gtk_widget_add_controller(canvas, controller);
+    }
 
     void setUpInput()
     {
@@ -1036,6 +1184,11 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     } else if (!impl->options.size) {
         gtk_window_fullscreen(window);
     }
+    // What shows where no view draws is the window's background, not the theme's.
+    impl->windowStyle = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+    setWindowBackground(impl->windowStyle.get(), impl->options.background);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+        GTK_STYLE_PROVIDER(impl->windowStyle.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     impl->blankCursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name("none", nullptr));
     if (impl->options.hideCursor) {
         gtk_widget_set_cursor(GTK_WIDGET(window), impl->blankCursor.get());
@@ -1269,6 +1422,11 @@ void WindowHost::setPositionOnScreen(ui::Point position)
 {
     ui::requireMainThread("WindowHost");
     impl_->options.position = position;
+    if (impl_->window && !onX11Display(gtk_widget_get_display(GTK_WIDGET(impl_->window)))) {
+        impl_->placeInsideSurface();
+        return;
+    }
+    impl_->keepSizeBeyondScreen();
 #ifdef GDK_WINDOWING_X11
     if (!impl_->window || !gtk_widget_get_mapped(GTK_WIDGET(impl_->window))) {
         return; // put there when the window maps
@@ -1303,22 +1461,9 @@ void WindowHost::align(
     if (!screen) {
         return;
     }
-#ifdef GDK_WINDOWING_X11
-    const bool onX11 = GDK_IS_X11_DISPLAY(gdk_display_get_default());
-#else
-    const bool onX11 = false;
-#endif
-    if (!onX11) {
-        // A Wayland client cannot place its toplevels: the compositor does (a kiosk compositor
-        // centres or fills the screen with them). Said once a run.
-        static bool said = false;
-        if (!said) {
-            said = true;
-            std::fprintf(
-                stderr, "WindowHost: the compositor places windows on this display; windows stay where it puts them\n");
-        }
-        return;
-    }
+    // Where windows cannot be placed (Wayland), the window shows its content at its place on this
+    // screen (placeInsideSurface).
+    impl_->placementScreen = *screen;
     // The main screen's frame turns X11 coordinates into placement ones and back.
     const ui::Rect main = displays.mainScreen() ? displays.mainScreen()->frame : screen->frame;
     const ui::Size window = size();
@@ -1376,10 +1521,11 @@ std::optional<std::string> WindowHost::tooltipAt(ui::Point point) const
 ui::Bitmap WindowHost::screenshot() const
 {
     ui::requireMainThread("WindowHost");
-    GtkWidget* window = GTK_WIDGET(impl_->window);
-    if (!window || !gtk_widget_get_mapped(window)) {
+    if (!impl_->window || !gtk_widget_get_mapped(GTK_WIDGET(impl_->window))) {
         return {};
     }
+    // A window that shows its content at its place inside a full-screen surface is its content.
+    GtkWidget* window = impl_->surfaceFrame ? impl_->canvas : GTK_WIDGET(impl_->window);
     int width = gtk_widget_get_width(window), height = gtk_widget_get_height(window);
     int scale = gtk_widget_get_scale_factor(window);
     if (width <= 0 || height <= 0) {
@@ -1395,7 +1541,7 @@ ui::Bitmap WindowHost::screenshot() const
     }
     graphene_rect_t viewport
         = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * scale), static_cast<float>(height * scale));
-    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(impl_->window));
     auto texture = GObjectPtr<GdkTexture>::adopt(gsk_renderer_render_texture(renderer, node, &viewport));
     gsk_render_node_unref(node);
     return bitmapFromTexture(texture.get());

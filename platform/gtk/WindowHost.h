@@ -25,12 +25,13 @@ struct WindowOptions {
     bool hideCursor = false;
     bool keepAbove = false;
     bool refuseClose = false;
-    // What shows where no view draws.
+    // What shows where no view draws: the window's own background (clear: what lies behind it
+    // shows), never the theme's.
     ui::Color background = ui::Color::white();
 
     // Windows of a size of their own (page and overlay windows).
     // The top-left corner on the screen in X11 coordinates; absent: where the window manager
-    // puts it.
+    // puts it (centred on the main screen where no window manager runs, on X11).
     std::optional<ui::Point> position = std::nullopt;
     // The opacity of the whole window, 0 to 1.
     double alpha = 1;
@@ -149,7 +150,9 @@ public:
     // absent when the window is not shown or there is no pointer.
     std::optional<ui::Point> pointerPosition() const;
     // Moves the window's top-left corner to `position` (X11 coordinates, points): at once when
-    // the window is shown, else when it is shown.
+    // the window is shown, else when it is shown. Where windows cannot be placed (Wayland), the
+    // window is made full screen on the screen of that place, clear, with its content at the place
+    // (cut at the screen's edges), so that the screen shows what X11 would.
     void setPositionOnScreen(ui::Point position);
     // Where the window was put (X11 top-left corner) by its options or a move; absent when its
     // place is left to the window manager.
@@ -158,8 +161,8 @@ public:
     // that `alignment` names (see alignedOrigin), the screen looked up in `displays` (the
     // system's when not given). No screen with that identifier: the window is not touched. An
     // alignment that depends on the direction, with a direction other than the two known ones:
-    // the window is put where it already is. Not on X11: the window stays where it is and one
-    // line is logged.
+    // the window is put where it already is. Where windows cannot be placed, the content shows at
+    // the place on that screen (setPositionOnScreen).
     void align(WindowAlignment alignment, ui::LayoutDirection direction, DisplayID display);
     void align(WindowAlignment alignment, ui::LayoutDirection direction, DisplayID display, DisplayProvider& displays);
     // Told of every input event the window receives, before anything in it handles the event
@@ -195,7 +198,8 @@ public:
     std::optional<std::string> tooltipAt(ui::Point point) const;
 
     // What the window shows now, native content included, at the display's
-    // scale; empty when the window is not shown.
+    // scale; empty when the window is not shown. A window that shows its content at its place
+    // inside a full-screen surface (setPositionOnScreen) shows its content alone.
     ui::Bitmap screenshot() const;
 
     // The GtkWindow*, for code that needs the toolkit itself.

@@ -13,8 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
+
+// Last: Xlib's macros (None, Status) would reach the headers after it.
+#include <X11/Xlib.h>
 
 namespace testsupport::gtk {
 
@@ -75,10 +80,66 @@ int run(
     return WEXITSTATUS(status);
 }
 
+// The width and height of a PNG file; none when it is not one.
+std::optional<std::pair<int, int>> outputSizeOf(const std::string& png)
+{
+    std::ifstream file(png, std::ios::binary);
+    unsigned char header[24] = {};
+    if (png.empty() || !file.read(reinterpret_cast<char*>(header), sizeof header))
+        return std::nullopt;
+    const auto number = [&](int at) {
+        return static_cast<int>((header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]);
+    };
+    return std::pair{number(16), number(20)};
+}
+
+// Beside cage's output window on its X server.
+constexpr int outputMargin = 16;
+
+// Moves the X server's pointer to this place on its screen.
+void parkPointer(const std::string& name, int x, int y)
+{
+    if (Display* display = XOpenDisplay(name.c_str())) {
+        XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+}
+
+// Gives the one window on the X display (a compositor's output) this size.
+void resizeOnlyWindow(const std::string& name, WaylandCompositor::OutputSize size)
+{
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display)
+        return;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+                && (attributes.width != size.width || attributes.height != size.height))
+                XResizeWindow(
+                    display, children[i], static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+        }
+        if (children)
+            XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 } // namespace
 
 std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::string& why)
 {
+    return start(kind, kind == Kind::cage ? OutputSize{720, 1280} : OutputSize{1920, 1080}, why);
+}
+
+std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, OutputSize output, std::string& why)
+{
+    const std::string width = std::to_string(output.width), height = std::to_string(output.height);
     char pattern[] = "/tmp/vitrane-wayland-XXXXXX";
     if (!mkdtemp(pattern)) {
         why = "no runtime folder";
@@ -102,10 +163,11 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
     std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
     std::vector<std::string> argv;
     std::string socket;
+    std::unique_ptr<XServer> outputServer;
     if (kind == Kind::weston) {
         socket = "wayland-vitrane";
         // The desktop shell, as a desktop session has it (its kiosk shell draws nothing headless).
-        argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920", "--height=1080",
+        argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width, "--height=" + height,
             "--socket=" + socket, "--no-config", "--debug", "--idle-time=0"};
     } else if (kind == Kind::sway) {
         // sway names its socket itself ("wayland-1" in a runtime folder of its own).
@@ -114,7 +176,8 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
             {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
         // Windows float, newest in front, as on a desktop; no borders, no bar, no X server.
         std::ofstream config(runtime / "sway.config");
-        config << "output HEADLESS-1 resolution 1920x1080\n"
+        config << "output HEADLESS-1 resolution " + width + "x" + height
+                + "\n"
                   "xwayland disable\n"
                   "default_border none\n"
                   "default_floating_border none\n"
@@ -126,12 +189,33 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
         argv = {"sway", "--config", (runtime / "sway.config").string()};
     } else {
         socket = "wayland-0";
-        environment.insert(
-            {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
-        // cage shows one program and ends with it: one that waits for ever. Its output turned (-r):
-        // headless, cage "scans out" a window that fills an unturned output without drawing it, so
-        // its screenshots would keep the frame drawn before; a screen does not do that.
-        argv = {"cage", "-d", "-r", "--", "sleep", "infinity"};
+        // cage shows one program and ends with it: one that waits for ever.
+        const std::vector<std::string> program{"--", "sleep", "infinity"};
+        // Headless, wlroots makes the output 1280 x 720, turned as asked (-r: a quarter turn, 720 x
+        // 1280). It is always turned (a half turn for 1280 x 720): headless, cage "scans out" a
+        // window that fills an unturned output without drawing it, and its screenshots would keep
+        // the frame drawn before.
+        const bool across = output.width == 1280 && output.height == 720;
+        if (across || (output.width == 720 && output.height == 1280)) {
+            environment.insert(
+                {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+            argv = across ? std::vector<std::string>{"cage", "-d", "-r", "-r"}
+                          : std::vector<std::string>{"cage", "-d", "-r"};
+        } else {
+            // Any other size: the output is a window of that size on an X server of its own, whose
+            // seat has a pointer (parked in a margin beside the window, where the output never
+            // sees it move).
+            outputServer = XServer::start(output.width + outputMargin, output.height + outputMargin, why);
+            if (!outputServer) {
+                why = "no X server for cage's output: " + why;
+                return nullptr;
+            }
+            parkPointer(outputServer->display(), output.width + outputMargin - 1, output.height + outputMargin - 1);
+            environment.insert(
+                {{"WLR_BACKENDS", "x11"}, {"WLR_RENDERER", "pixman"}, {"DISPLAY", outputServer->display()}});
+            argv = {"cage", "-d"};
+        }
+        argv.insert(argv.end(), program.begin(), program.end());
     }
     const pid_t process = spawn(argv, environment, runtime / "compositor.log", user, runtime);
     if (process < 0) {
@@ -139,11 +223,17 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
         return nullptr;
     }
     std::unique_ptr<WaylandCompositor> compositor(new WaylandCompositor(kind, runtime.string(), socket, process));
+    compositor->outputServer_ = std::move(outputServer);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
         std::error_code error;
-        if (fs::exists(runtime / socket, error) && !compositor->screenshot().empty())
-            return compositor;
+        if (fs::exists(runtime / socket, error)) {
+            // cage's output takes the size of its window, which it opens at wlroots' own size.
+            if (compositor->outputServer_)
+                resizeOnlyWindow(compositor->outputServer_->display(), output);
+            if (outputSizeOf(compositor->screenshot()) == std::pair{output.width, output.height})
+                return compositor;
+        }
         int status = 0;
         if (waitpid(process, &status, WNOHANG) == process) {
             compositor->process_ = -1;

@@ -360,6 +360,8 @@ TEST(ProgramWindow, ShowsNoWindowButThePagesAndControlCommaOpensTheSettings)
         settings = x.windowOf(program, "Settings");
     }
     ASSERT_TRUE(settings) << "Ctrl+comma opened no settings window";
+    // No window manager places it on this display: it opens centred, at its ideal size.
+    EXPECT_EQ(x.frameOf(*settings), (Rect{760, 190, 400, 700})) << x.shownWindows();
 
     // The version line names the program's version and build, as a screen reader reads it.
     const auto reader = testsupport::gtk::AtspiReader::connect();
@@ -1170,6 +1172,8 @@ TEST(ProgramWindow, StaffSignOnInTheProgramsWindowAndTheDeviceAuthorisesItself)
         ASSERT_NO_FATAL_FAILURE(waitForSignOnWindow(x, program, output, server, window));
         // The page has drawn its form (the user name field has the focus).
         ASSERT_FALSE(settledCapture(x, *window, std::chrono::seconds(30)).empty());
+        // No window manager places it on this display: it opens centred.
+        EXPECT_EQ(x.frameOf(*window), (Rect{700, 200, 520, 680})) << x.shownWindows();
 
         if (cancel) {
             x.type(*window, "", XK_Escape);

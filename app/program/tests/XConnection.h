@@ -43,7 +43,12 @@ struct StopAtEnd {
 class XConnection {
 public:
     XConnection()
-        : display_(XOpenDisplay(nullptr))
+        : XConnection(nullptr)
+    {
+    }
+    // To the display of this name (":1"); null: DISPLAY's.
+    explicit XConnection(const char* name)
+        : display_(XOpenDisplay(name))
     {
         // A window can go between listing it and asking about it (the program closes its windows
         // when the screensaver shows): such a request fails without ending the test program.
@@ -58,6 +63,22 @@ public:
     XConnection& operator=(const XConnection&) = delete;
 
     Display* display() const { return display_; }
+
+    // The screen's root window: the whole screen.
+    Window root() const { return DefaultRootWindow(display_); }
+
+    // Where the window lies on the screen and its size; none when it is gone.
+    std::optional<Rect> frameOf(Window window) const
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_, window, &attributes))
+            return std::nullopt;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(attributes.width),
+            static_cast<double>(attributes.height)};
+    }
 
     // The top-level window of the process with this title (WM_NAME), found by its _NET_WM_PID.
     std::optional<Window> windowOf(pid_t process, const std::string& title) const

@@ -17,6 +17,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+        // The pointer away from where the sign-on window opens (centred): with the pointer over
+        // it, its page's first load is now and then cancelled, a fault of its own.
+        ASSERT_TRUE(testsupport::gtk::movePointerTo(1919, 1079));
         StartupFixture::SetUp();
     }
     void TearDown() override

@@ -14,6 +14,7 @@
 #include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/NativeWidget.h"
+#include "platform/gtk/Textures.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/reactive/ObservableObject.h"
 #include "platform/ui/controls/Button.h"
@@ -743,10 +744,8 @@ public:
 TEST(WindowHost, AlignedWindowsEndWhereTheTableSaysBeforeAndAfterTheyShow)
 {
     using platform::gtk::WindowAlignment;
-    auto displays = platform::gtk::DisplayProvider::system();
-    const auto main = displays->mainScreen();
-    ASSERT_TRUE(main && main->displayID);
-    ASSERT_EQ(main->frame, (Rect{0, 0, 1920, 1080}));
+    const auto main = platform::gtk::DisplayProvider::system()->mainScreen();
+    ASSERT_TRUE(main && main->displayID && main->frame == (Rect{0, 0, 1920, 1080}));
     struct Case {
         WindowAlignment alignment;
         LayoutDirection direction;
@@ -817,6 +816,88 @@ TEST(WindowHost, AlignmentWithoutItsScreenOrWithAnUnknownDirectionLeavesTheWindo
     huge->align(WindowAlignment::center, LayoutDirection::leftToRight, 1, displays);
     EXPECT_EQ(huge->placedPosition(), (Point{-240, -210}));
     EXPECT_EQ(huge->size(), (Size{2400, 1300}));
+}
+
+// Everything the window's surface holds, its own background and the parts beyond its content
+// included, as the toolkit renders it.
+Bitmap wholeSurface(WindowHost& host)
+{
+    auto* window = static_cast<GtkWidget*>(host.nativeWindow());
+    const int width = gtk_widget_get_width(window), height = gtk_widget_get_height(window);
+    auto paintable = GObjectPtr<GdkPaintable>::adopt(gtk_widget_paintable_new(window));
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    if (!node)
+        return {};
+    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    auto texture = GObjectPtr<GdkTexture>::adopt(
+        gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window)), node, &viewport));
+    gsk_render_node_unref(node);
+    return platform::gtk::bitmapFromTexture(texture.get());
+}
+
+// A Wayland client cannot put its window at a place: the window fills the screen and shows its
+// content at the place, at the window's size, cut at the screen's edges, and nothing elsewhere.
+TEST(WindowHost, WhereWindowsCannotBePlacedAPlacedWindowFillsItsScreenWithItsContentAtThePlace)
+{
+    if (!testsupport::gtk::privateDisplayIsWayland())
+        GTEST_SKIP() << "the X server puts windows at their places (AlignedWindowsEndWhereTheTableSays...)";
+    using platform::gtk::WindowAlignment;
+    const auto main = platform::gtk::DisplayProvider::system()->mainScreen();
+    ASSERT_TRUE(main && main->displayID && main->frame == (Rect{0, 0, 1920, 1080}));
+    struct Case {
+        Size size;
+        Color background;
+        Point topLeft;
+    };
+    const std::vector<Case> cases{
+        {{400, 300}, Color::clear(), {760, 290}},
+        // Larger than the screen: cut at every edge.
+        {{2400, 1300}, Color::white(), {-240, -210}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << " x " << c.size.height);
+        WindowOptions options = sized(c.size.width, c.size.height);
+        options.background = c.background;
+        // The content: red, with a blue band along its left edge.
+        auto window = WindowHost::create(
+            HStack(VerticalAlignment::center, 0, {View(Color::blue()).frame(10, std::nullopt), View(Color::red())}),
+            options);
+        ASSERT_TRUE(window);
+        window->align(WindowAlignment::center, LayoutDirection::leftToRight, *main->displayID);
+        EXPECT_EQ(window->placedPosition(), c.topLeft);
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        auto* native = static_cast<GtkWidget*>(window->nativeWindow());
+        EXPECT_TRUE(runMainLoopUntil([&] {
+            return gtk_widget_get_width(native) == 1920 && gtk_widget_get_height(native) == 1080;
+        })) << gtk_widget_get_width(native)
+            << " x " << gtk_widget_get_height(native);
+        ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+        EXPECT_EQ(window->size(), c.size);
+        const Bitmap surface = wholeSurface(*window);
+        ASSERT_EQ(surface.width(), 1920);
+        const auto at = [&](double x, double y) {
+            return surface.pixel(static_cast<int>(c.topLeft.x + x), static_cast<int>(c.topLeft.y + y));
+        };
+        EXPECT_TRUE(sameColor(at(c.size.width / 2, c.size.height / 2), Color::red(), 0.02));
+        if (c.topLeft.x >= 0) {
+            EXPECT_TRUE(sameColor(at(5, c.size.height / 2), Color::blue(), 0.02));
+            // Around the content the surface is clear: what lies behind the window shows.
+            EXPECT_LT(at(-5, c.size.height / 2).a, 0.01);
+            EXPECT_LT(surface.pixel(5, 5).a, 0.01);
+            EXPECT_LT(at(c.size.width + 5, c.size.height + 5).a, 0.01);
+        } else {
+            // The band lies beyond the screen's left edge: the screen shows the red alone.
+            EXPECT_TRUE(sameColor(surface.pixel(0, 540), Color::red(), 0.02));
+            EXPECT_TRUE(sameColor(surface.pixel(1919, 1079), Color::red(), 0.02));
+        }
+        // What the window shows is its content, as on X11.
+        const Bitmap shot = window->screenshot();
+        EXPECT_EQ(shot.width(), static_cast<int>(c.size.width));
+        EXPECT_TRUE(sameColor(shot.pixel(5, 5), Color::blue(), 0.02));
+        window->close();
+    }
 }
 
 TEST(WindowHost, TheClosedHandlerMayDestroyTheHost)
