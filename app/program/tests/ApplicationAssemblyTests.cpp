@@ -333,10 +333,11 @@ std::size_t runningThreads()
 } // namespace
 
 // The unit idles in a store for weeks: spell after spell the screensaver plays the installed clip
-// for several time-outs (the idle handler firing again at each), and a shopper's input, seen by
-// the idle check, brings the landing page back. No dismissing event reaches a screensaver window:
-// the owner's close alone ends it. After 20 spells the process holds no more descriptors and
-// threads than after the first, each spell's video pipeline gone with its screensaver.
+// for several time-outs (the idle handler firing again at each), and a shopper brings the landing
+// page back: by a tap on the screensaver, or by input the idle check sees first, so that the
+// owner's close alone ends the screensaver. After 20 spells the process holds no more descriptors
+// and threads than after the first: each spell's video pipeline, its buffer pools and its last
+// picture go with its screensaver.
 TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTheyWere)
 {
     ASSERT_TRUE(refresh());
@@ -363,15 +364,23 @@ TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTh
         ASSERT_TRUE(testsupport::runMainLoopUntil(
             [&] { return controller.isDisplaying(DisplayState::Case::screenSaver); }, std::chrono::seconds(30)))
             << "spell " << spell;
-        const auto savers = displays.screensavers();
-        ASSERT_FALSE(savers.empty());
-        ASSERT_TRUE(savers.begin()->second->player()) << "the clip is not installed";
+        ASSERT_FALSE(displays.screensavers().empty());
+        std::weak_ptr<ScreenSaverWindowController> saver = displays.screensavers().begin()->second;
+        ASSERT_TRUE(saver.lock()->player()) << "the clip is not installed";
         // The clip plays; the idle handler fires again at each time-out; the landing window closes
         // and opens again beneath.
         for (int again = 1; again < timeOutsPerSpell; ++again) {
             for (int quarter = 0; quarter < 4; ++quarter)
                 pass(timeout / 4);
             EXPECT_TRUE(controller.isDisplaying(DisplayState::Case::screenSaver));
+        }
+        // Every other shopper taps the screensaver, whose window sees the tap before the idle
+        // check does; the others are seen by the idle check first.
+        if (spell % 2 == 1) {
+            testsupport::gtk::click(saver.lock()->window(), {200, 200});
+            ASSERT_TRUE(
+                testsupport::runMainLoopUntil([&] { return !saver.lock()->isMonitoring(); }, std::chrono::seconds(10)))
+                << "spell " << spell;
         }
         idleSource_->input();
         pass(std::chrono::seconds(1));
