@@ -68,8 +68,8 @@ private:
 };
 
 // The controllers whose dismissal triggers are in place, in the order they were installed. The
-// triggers hold their controller: one whose owner let go (closing its window or not) lives on
-// until the next dismissal closes it for good.
+// triggers hold their controller: one whose owner let go without closing it lives on until the
+// next dismissal closes it for good (the owner's close removes the triggers).
 std::vector<std::shared_ptr<ScreenSaverWindowController>>& monitoringControllers()
 {
     // Never destroyed: windows left at exit go with the process, not with static destruction.
