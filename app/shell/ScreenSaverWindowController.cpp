@@ -68,8 +68,8 @@ private:
 };
 
 // The controllers whose dismissal triggers are in place, in the order they were installed. The
-// triggers hold their controller: one whose owner let go (closing its window or not) lives on
-// until the next dismissal closes it for good.
+// triggers hold their controller: one whose owner let go without closing it lives on until the
+// next dismissal closes it for good (the owner's close removes the triggers).
 std::vector<std::shared_ptr<ScreenSaverWindowController>>& monitoringControllers()
 {
     // Never destroyed: windows left at exit go with the process, not with static destruction.
@@ -83,12 +83,12 @@ std::vector<ui::AttractLoopVideo> chooseVideos(const ScreenSaverWindowController
     if (!collaborators.downloadedPlaylist) {
         return {};
     }
-    if (auto playlist = collaborators.downloadedPlaylist(); playlist && playlist->landscape
-        && !playlist->landscape->empty()) {
+    if (auto playlist = collaborators.downloadedPlaylist();
+        playlist && playlist->landscape && !playlist->landscape->empty()) {
         return *playlist->landscape;
     }
-    if (auto playlist = collaborators.downloadedPlaylist(); playlist && playlist->portrait
-        && !playlist->portrait->empty()) {
+    if (auto playlist = collaborators.downloadedPlaylist();
+        playlist && playlist->portrait && !playlist->portrait->empty()) {
         return *playlist->portrait;
     }
     return {};
@@ -236,8 +236,8 @@ void ScreenSaverWindowController::startEventMonitoring()
             platform::DispatchQueue::main().async([event] { applicationInput(event); });
         }
     });
-    didStopObserver_ = collaborators_.distributedCenter->addObserver(std::string(screenSaverDidStopNotification),
-        {}, platform::DispatchQueue::main(), [weak = weak_from_this()](const platform::Notification&) {
+    didStopObserver_ = collaborators_.distributedCenter->addObserver(std::string(screenSaverDidStopNotification), {},
+        platform::DispatchQueue::main(), [weak = weak_from_this()](const platform::Notification&) {
             if (auto self = weak.lock()) {
                 Log::info("Screensaver stopped by its stop notice");
                 self->closeWindow();
@@ -323,9 +323,7 @@ void ScreenSaverWindowController::raiseWindow()
 
 void ScreenSaverWindowController::close()
 {
-    if (window_) {
-        window_->close();
-    }
+    closeWindow();
 }
 
 } // namespace vitrane::app

@@ -70,7 +70,10 @@ public:
     // Removes the dismissal triggers, shows the pointer again and closes the window. Calling it
     // again removes nothing and changes nothing.
     void closeWindow();
-    // Closes the window alone, as its owner does; the triggers stay until the next dismissal.
+    // The owner's close: as closeWindow(). The triggers go with the window: nothing here watches
+    // input outside the program, so a dismissal may never come (a touch does not dismiss, and the
+    // idle check can see a shopper before the window does), and a controller kept for it would
+    // keep its paused video pipeline (its bus, buffer pools, streaming threads, last pictures).
     void close();
     // Puts the open window above the program's other windows again.
     void raiseWindow();
@@ -96,7 +99,6 @@ public:
     struct FadeModel;
 
 private:
-
     ScreenSaverWindowController(DisplayID displayID, Collaborators collaborators);
     void startEventMonitoring();
     // Whether input in this window is the user's and dismisses: motion that leaves the pointer

@@ -329,6 +329,12 @@ struct VideoHost::Impl : std::enable_shared_from_this<Impl> {
 
     ~Impl()
     {
+        // The picture's paintable may outlive the player in the toolkit's hands (a window that
+        // had input keeps it a while): its last frame holds a decoded buffer, and with it the
+        // converter's buffer pool and that pool's socket pair, so it lets go of the frame now.
+        if (frames) {
+            showFrame(frames.get(), nullptr);
+        }
         if (pipeline) {
             // Stops the streaming threads before anything they use goes.
             gst_element_set_state(pipeline, GST_STATE_NULL);

@@ -28,6 +28,7 @@
 #include "app/signkit/SignKitManager.h"
 #include "app/store/StoreStatusManager.h"
 #include "app/updates/LegacyPushManager.h"
+#include "app/videos/VideoManager.h"
 #include "content/package/Package.h"
 #include "content/package/PackageSettings.h"
 #include "content/pages/Page.h"
@@ -37,6 +38,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Primitives.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/ScriptedIdleTimeSource.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/location/ScriptedLocationProvider.h"
 
@@ -63,6 +65,7 @@ protected:
             = [](LifecycleContext&, const std::shared_ptr<vitrane::core::Package>&, Document::PricingCompletion) {};
         options.documentCollaborators = documents;
         options.logWindowEvent = [](const AnalyticsAppEvent&) {};
+        options.idleTimeSource = idleSource_;
         assembly_ = std::make_unique<ApplicationAssembly>(std::move(options));
 
         auto collaborators = vitrane::app::quietCollaborators(standard_, group_, home_.home());
@@ -116,6 +119,9 @@ protected:
     // Time stands still: no idle check or content check fires on its own.
     platform::ManualClock clock_;
     platform::ScopedClock scoped_{clock_};
+    // The shopper's input, as the idle device manager reads it: idle for as long as the clock moves.
+    std::shared_ptr<testsupport::ScriptedIdleTimeSource> idleSource_
+        = std::make_shared<testsupport::ScriptedIdleTimeSource>();
     std::shared_ptr<platform::UserDefaults> standard_
         = std::make_shared<platform::UserDefaults>("standard", home_.home() / "defaults");
     std::shared_ptr<platform::UserDefaults> group_
@@ -309,4 +315,90 @@ TEST_F(Assembly, TheBlackoutCoverStaysOverTheScreenSaverWhenAPageWindowOpensBene
         << "the screensaver stays over the store's dark screen";
     assembly_->rootViewController()->beginNormalMode();
     controller.setDisplayState(DisplayState::landingContent());
+}
+
+namespace {
+
+// How many descriptors and threads the process holds now.
+std::size_t openDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+std::size_t runningThreads()
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+} // namespace
+
+// The unit idles in a store for weeks: spell after spell the screensaver plays the installed clip
+// for several time-outs (the idle handler firing again at each), and a shopper brings the landing
+// page back: by a tap on the screensaver, or by input the idle check sees first, so that the
+// owner's close alone ends the screensaver. After 20 spells the process holds no more descriptors
+// and threads than after the first: each spell's video pipeline, its buffer pools and its last
+// picture go with its screensaver.
+TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTheyWere)
+{
+    ASSERT_TRUE(refresh());
+    const auto videos = VideoManager::typeFolder(vitraneURL(AppFolder::videos, false), ZMMItem::ZMMType::current);
+    fs::create_directories(videos);
+    fs::copy(fs::path(VITRANE_EXAMPLE_PACKAGE).parent_path() / "AttractLoop", videos, fs::copy_options::recursive);
+    auto* idle = assembly_->idleDeviceManager();
+    ASSERT_TRUE(idle);
+    const auto timeout
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(idle->idleTimeout()));
+    ASSERT_GT(timeout, std::chrono::nanoseconds(0));
+    auto& controller = *assembly_->contentController();
+    const auto& displays = *assembly_->screenSaverDisplays();
+    // Time moves in steps, each followed by what it set going and a moment of playing.
+    const auto pass = [&](std::chrono::nanoseconds step) {
+        clock_.advance(step);
+        testsupport::drainMainLoop();
+        testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(150));
+    };
+    constexpr int timeOutsPerSpell = 4;
+    std::size_t descriptors = 0, threads = 0;
+    for (int spell = 0; spell < 21; ++spell) {
+        pass(timeout);
+        ASSERT_TRUE(testsupport::runMainLoopUntil(
+            [&] { return controller.isDisplaying(DisplayState::Case::screenSaver); }, std::chrono::seconds(30)))
+            << "spell " << spell;
+        ASSERT_FALSE(displays.screensavers().empty());
+        std::weak_ptr<ScreenSaverWindowController> saver = displays.screensavers().begin()->second;
+        ASSERT_TRUE(saver.lock()->player()) << "the clip is not installed";
+        // The clip plays; the idle handler fires again at each time-out; the landing window closes
+        // and opens again beneath.
+        for (int again = 1; again < timeOutsPerSpell; ++again) {
+            for (int quarter = 0; quarter < 4; ++quarter)
+                pass(timeout / 4);
+            EXPECT_TRUE(controller.isDisplaying(DisplayState::Case::screenSaver));
+        }
+        // Every other shopper taps the screensaver, whose window sees the tap before the idle
+        // check does; the others are seen by the idle check first.
+        if (spell % 2 == 1) {
+            testsupport::gtk::click(saver.lock()->window(), {200, 200});
+            ASSERT_TRUE(
+                testsupport::runMainLoopUntil([&] { return !saver.lock()->isMonitoring(); }, std::chrono::seconds(10)))
+                << "spell " << spell;
+        }
+        idleSource_->input();
+        pass(std::chrono::seconds(1));
+        ASSERT_TRUE(testsupport::runMainLoopUntil(
+            [&] { return controller.isDisplaying(DisplayState::Case::landingContent); }, std::chrono::seconds(30)))
+            << "spell " << spell;
+        EXPECT_TRUE(displays.screensavers().empty());
+        // Streaming threads end a moment after their pipeline.
+        for (int settle = 0; settle < 10; ++settle)
+            pass(std::chrono::milliseconds(500));
+        if (spell == 0) {
+            // The first spell starts what lives for the process (the media framework's clock and
+            // registry, the toolkit's workers): the counts are taken after it.
+            descriptors = openDescriptors();
+            threads = runningThreads();
+        }
+    }
+    testsupport::runMainLoopUntil([&] { return runningThreads() <= threads; }, std::chrono::seconds(10));
+    EXPECT_LE(openDescriptors(), descriptors);
+    EXPECT_LE(runningThreads(), threads);
 }
