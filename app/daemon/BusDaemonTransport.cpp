@@ -6,6 +6,7 @@
 
 #include "app/daemon/DaemonTransport.h"
 #include "platform/bus/BusThread.h"
+#include "platform/support/GLibPointers.h"
 
 namespace vitrane::app {
 
@@ -14,12 +15,13 @@ namespace {
 // How long a call waits for its reply.
 constexpr int callTimeoutMilliseconds = 10'000;
 
-// No owner, a name that left, a closed connection: the service is gone.
+// No owner, a name that left, a closed connection, a call given up as the transport goes: the
+// service is gone.
 bool meansConnectionInvalid(const GError* error)
 {
     if (!error)
         return false;
-    if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CLOSED)
+    if (error->domain == G_IO_ERROR && (error->code == G_IO_ERROR_CLOSED || error->code == G_IO_ERROR_CANCELLED))
         return true;
     return error->domain == G_DBUS_ERROR
         && (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER
@@ -54,7 +56,15 @@ public:
 
     ~BusDaemonTransport() override
     {
-        thread_->run([this] { unwatch(); });
+        thread_->run([this] {
+            unwatch();
+            // Calls still waiting end here, before the connection closes: GIO fails the calls a
+            // closing connection leaves on its own worker thread, and the failure would then
+            // cross to this thread by GIO's locks alone. Cancelled ones end on this thread.
+            g_cancellable_cancel(cancellable_.get());
+            while (pendingReplies_ > 0)
+                g_main_context_iteration(thread_->context(), TRUE);
+        });
         if (thread_->isCurrent()) {
             // The last holder let go inside a reply on the thread itself, which cannot join
             // itself: another thread ends it once this reply has returned.
@@ -127,18 +137,22 @@ public:
                 handler(DaemonReply::connectionInvalid("not connected"));
                 return;
             }
-            auto* held = new ReplyHandler(std::move(handler));
+            // The transport outlives the call: its end waits for every reply still due.
+            ++self->pendingReplies_;
+            auto pending = std::make_unique<PendingReply>(PendingReply{self.get(), std::move(handler)});
             g_dbus_connection_call(
                 bus, destination.c_str(), self->service_.objectPath.c_str(), self->service_.interface.c_str(),
                 self->service_.method.c_str(), g_variant_new("(@a{sv})", message.toVariant()), nullptr,
-                G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMilliseconds, nullptr,
+                G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMilliseconds, self->cancellable_.get(),
                 [](GObject* source, GAsyncResult* result, gpointer data) {
-                    std::unique_ptr<ReplyHandler> handler(static_cast<ReplyHandler*>(data));
+                    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
                     GError* error = nullptr;
                     GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-                    (*handler)(replyOf(value, error));
+                    // Counted off first: the handler may let go of the transport's last holder.
+                    --pending->transport->pendingReplies_;
+                    pending->handler(replyOf(value, error));
                 },
-                held);
+                pending.release());
         });
     }
 
@@ -169,6 +183,11 @@ public:
     }
 
 private:
+    struct PendingReply {
+        BusDaemonTransport* transport;
+        ReplyHandler handler;
+    };
+
     std::string owner() const
     {
         std::lock_guard lock(mutex_);
@@ -202,6 +221,9 @@ private:
     std::string owner_;
     EventHandler eventHandler_;
     guint watch_ = 0;
+    // Thread only: the asynchronous calls whose replies are still due, and their cancellation.
+    int pendingReplies_ = 0;
+    const platform::GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
     std::unique_ptr<platform::BusThread> thread_;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
+#include <memory>
 
 #include "app/daemon/DaemonTransport.h"
 #include "app/daemon/tests/DaemonTestSupport.h"
@@ -115,6 +117,48 @@ TEST(DaemonTransportTests, AServiceMissingOrLeavingIsAnInvalidConnection)
     EXPECT_EQ(daemon->messages().at(0).text("Key"), "value");
     daemon->leave();
     EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return events == 2; }));
+}
+
+TEST(DaemonTransportTests, RepliesStillDueWhenTheTransportGoesEndAsAnInvalidConnection)
+{
+    daemon_tests::OwnBus ownBus;
+    const auto& bus = ownBus.address();
+    // The service holds its first answer until the test ends, so every call stays unanswered.
+    auto gate = std::make_shared<std::latch>(1);
+    auto daemon = FacadeStand::storeDemoDaemon([gate](const FacadeStand::Message&) {
+        gate->wait();
+        return FacadeStand::Reply::dictionary({});
+    });
+    // Opened however the test ends, before the service goes.
+    struct Opener {
+        std::shared_ptr<std::latch> gate;
+        ~Opener() { gate->count_down(); }
+    } opener{gate};
+    ASSERT_TRUE(daemon->start(bus));
+    constexpr int transports = 20;
+    constexpr int callsEach = 3;
+    // Held by the handlers too: a transport may end on its own thread after its last holder here
+    // let go.
+    struct Answers {
+        std::atomic<int> invalid = 0;
+        std::atomic<int> other = 0;
+    };
+    auto answers = std::make_shared<Answers>();
+    for (int round = 0; round < transports; ++round) {
+        auto transport = DaemonTransport::bus(DaemonService::storeDemoDaemon(), bus);
+        transport->resume();
+        for (int call = 0; call < callsEach; ++call)
+            transport->sendWithReply({}, [answers](vitrane::app::DaemonReply reply) {
+                ++(reply.kind == vitrane::app::DaemonReply::Kind::connectionInvalid ? answers->invalid
+                                                                                    : answers->other);
+            });
+        if (round == 0)
+            ASSERT_TRUE(daemon->waitForMessages(1));
+        transport.reset();
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return answers->invalid == (round + 1) * callsEach; }))
+            << "each handler once, once the transport is gone: " << answers->invalid;
+    }
+    EXPECT_EQ(answers->other, 0);
 }
 
 } // namespace

@@ -274,18 +274,16 @@ TEST(AccessibleLayerStart, ElementsAreMadeOnceTheFirstFrameIsShown)
     auto* native = static_cast<GtkWidget*>(window->nativeWindow());
     std::optional<int> atFirstFrame;
     window->setFirstFrameHandler([&] { atFirstFrame = accessibleWidgets(native); });
-    // The program's start goes on, main loop turns included, before the window shows.
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-         std::chrono::steady_clock::now() < until;)
-        g_main_context_iteration(nullptr, FALSE);
+    // The program's start goes on, main loop turns included, before the window shows. The loop
+    // waits for its events rather than spinning: a spin of the main context's non-blocking turn
+    // overruns the thread checker's event history.
+    testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
     ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
     ASSERT_TRUE(atFirstFrame);
     // Nothing of the page's accessibility is made before the page shows (the layer alone); then
     // all of it.
     EXPECT_EQ(*atFirstFrame, 1);
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         accessibleWidgets(native) <= 1 && std::chrono::steady_clock::now() < until;)
-        g_main_context_iteration(nullptr, FALSE);
+    testsupport::runMainLoopUntil([&] { return accessibleWidgets(native) > 1; }, std::chrono::seconds(5));
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
     EXPECT_GE(accessibleWidgets(native), 5);
 }
