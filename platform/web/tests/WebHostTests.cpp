@@ -422,8 +422,14 @@ TEST(WebHost, APageWhoseProcessEndsShowsTheErrorPageAndTheNextPageLoads)
 // ("Keys that open no window"): the web engine passes the keys it is given through a text view of
 // its own, whose menu (Menu, Shift+F10) and emoji chooser (Control+period, Control+semicolon)
 // would open over the page. No window opens on the display for any of them, and the page still
-// takes the keys it is meant to (the typed letter reaches the field).
-TEST(WebHost, NoListedKeyOpensAWindowOverAWebPage)
+// takes the keys it is meant to (the typed letter reaches the field). The windows are counted on
+// a display of the suite's own, which no other program's windows come and go on.
+class WebHostKeys : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::gtk::usePrivateDisplay()); }
+};
+
+TEST_F(WebHostKeys, NoListedKeyOpensAWindowOverAWebPage)
 {
     auto host = WebHost::create();
     ASSERT_TRUE(host);
