@@ -356,8 +356,15 @@ function(vitrane_topic_tests topic)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/wayland.txt)
     file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${topic}/tests/wayland.txt wayland REGEX "^[A-Za-z0-9_/]+\\.[^ ]*$")
     string(REGEX REPLACE "_tests$" "" prefix ${exe})
+    set(named)
     foreach(filter IN LISTS wayland)
       string(REGEX MATCH "^[A-Za-z0-9_/]+" suite "${filter}")
+      # A suite split over several lines (cases that run in a process of their own) names its
+      # further tests by their first case.
+      if(suite IN_LIST named)
+        string(REGEX MATCH "^[A-Za-z0-9_/]+\\.[A-Za-z0-9_/*]+" suite "${filter}")
+      endif()
+      list(APPEND named ${suite})
       add_test(NAME "${prefix}:Wayland/${suite}"
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test-program.sh $<TARGET_FILE:${exe}> --gtest_filter=${filter}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
