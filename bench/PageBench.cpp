@@ -635,6 +635,9 @@ struct ScrollFigures {
     double framesPerSecond = 0, cpuPerSecond = 0;
     // Frames over the wheel's span that drew half the window or more: those that moved the content.
     double wholeFramesPerSecond = 0;
+    // Frames over the wheel's span that showed something else than the one before (where the
+    // display read the window's pixels with each report).
+    double distinctFramesPerSecond = 0;
 };
 
 constexpr auto notchInterval = std::chrono::milliseconds(100);
@@ -722,14 +725,17 @@ std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Si
     figures.quietCpuPerSecond = (wheelCpu - quietCpu) / seconds(quietStart, wheelStart);
     figures.framesPerSecond = display.framesBetween(wheelStart, wheelEnd) / seconds(wheelStart, wheelEnd);
     figures.wholeFramesPerSecond = display.framesBetween(wheelStart, wheelEnd, 0.5) / seconds(wheelStart, wheelEnd);
+    figures.distinctFramesPerSecond
+        = display.distinctFramesBetween(wheelStart, wheelEnd) / seconds(wheelStart, wheelEnd);
     figures.cpuPerSecond = (endCpu - wheelCpu) / seconds(wheelStart, wheelEnd);
     return figures;
 }
 
 struct ScrollRuns {
-    std::vector<double> frames, wholeFrames, cpu, quietFrames, quietCpu;
+    std::vector<double> frames, wholeFrames, distinctFrames, cpu, quietFrames, quietCpu;
     void add(const ScrollFigures& figures)
     {
+        distinctFrames.push_back(figures.distinctFramesPerSecond);
         frames.push_back(figures.framesPerSecond);
         wholeFrames.push_back(figures.wholeFramesPerSecond);
         cpu.push_back(figures.cpuPerSecond);
@@ -964,6 +970,28 @@ std::string peaksText(const benchsupport::TreeFigures& tree)
     return text;
 }
 
+// Rounds of the four kinds' runs in turns, the first of each round going round: each run's figures
+// are given to `take`, which keeps them and returns the time the benchmark counts for the program.
+template <typename Run, typename Take> bool roundsOfKinds(benchmark::State& state, const Run& run, const Take& take)
+{
+    std::printf("load before: %s\n", loadAverage().c_str());
+    std::size_t round = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < std::size(kinds); ++i) {
+            const Kind kind = kinds[(round + i) % std::size(kinds)];
+            const auto figures = run(kind);
+            if (!figures)
+                return false;
+            const double time = take(kind, *figures);
+            if (kind == Kind::program)
+                state.SetIterationTime(time);
+        }
+        ++round;
+    }
+    std::printf("load after: %s\n", loadAverage().c_str());
+    return true;
+}
+
 // What the screen shows once a kind's page has settled (its run's first frame a while behind it):
 // the picture its first fully drawn frame shows. Where VITRANE_PAGE_BENCH_PICTURES names a folder,
 // it is written there too, one picture a kind and page, to compare the pages by eye.
@@ -1052,22 +1080,10 @@ bool kindsInTurns(benchmark::State& state, const GeneratedPackage& package, std:
             state.SkipWithError((std::string(kindName(kind)) + ": " + error).c_str());
         return figures;
     };
-    std::printf("load before: %s\n", loadAverage().c_str());
-    std::size_t round = 0;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < std::size(kinds); ++i) {
-            const Kind kind = kinds[(round + i) % std::size(kinds)];
-            const auto figures = run(kind);
-            if (!figures)
-                return false;
-            runs[kind].add(*figures);
-            if (kind == Kind::program)
-                state.SetIterationTime(figures->tree.cpuSeconds);
-        }
-        ++round;
-    }
-    std::printf("load after: %s\n", loadAverage().c_str());
-    return true;
+    return roundsOfKinds(state, run, [&](Kind kind, const benchsupport::TreeRun& figures) {
+        runs[kind].add(figures);
+        return figures.tree.cpuSeconds;
+    });
 }
 
 void reportKinds(benchmark::State& state, const std::string& what, std::map<Kind, TreeRuns>& runs)
@@ -1131,8 +1147,9 @@ BENCHMARK(BM_KioskPeersFixedCost)
 
 // Scrolling the generated page of about `state.range(0)` nodes in its scroll view (the browsers:
 // the page's own), 100 wheel notches one every 100 ms (25 down, 25 up, twice), in the four kinds in
-// turns; one round before the timed ones. Frames are those the X server saw drawn on the window
-// (DAMAGE reports, WindowOnDisplay.h); CPU is the process tree's. Time is the program's CPU time per
+// turns; one round before the timed ones. Frames are those the X server saw drawn on the screen
+// (DAMAGE reports, WindowOnDisplay.h), told apart by what they showed (the screen's pixels read at
+// each report); CPU is the process tree's. Time is the program's CPU time per
 // second of scrolling.
 void BM_KioskPeersScrolling(benchmark::State& state)
 {
@@ -1142,8 +1159,8 @@ void BM_KioskPeersScrolling(benchmark::State& state)
         state.SkipWithError(("no display of the benchmark's own: " + display.server.failure()).c_str());
         return;
     }
-    // The screen stands for the window: the browser's windows need not be found.
     constexpr Wheel wheel{100, 25};
+    display.window.readContentWithReports(true);
     const auto run = [&](Kind kind) -> std::optional<ScrollFigures> {
         std::string error;
         auto figures = scrollRun(
@@ -1156,32 +1173,23 @@ void BM_KioskPeersScrolling(benchmark::State& state)
         if (!run(kind))
             return;
     std::map<Kind, ScrollRuns> runs;
-    std::printf("load before: %s\n", loadAverage().c_str());
-    std::size_t round = 0;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < std::size(kinds); ++i) {
-            const Kind kind = kinds[(round + i) % std::size(kinds)];
-            const auto figures = run(kind);
-            if (!figures)
-                return;
-            runs[kind].add(*figures);
-            if (kind == Kind::program)
-                state.SetIterationTime(figures->cpuPerSecond);
-        }
-        ++round;
-    }
-    std::printf("load after: %s\n", loadAverage().c_str());
+    if (!roundsOfKinds(state, run, [&](Kind kind, const ScrollFigures& figures) {
+            runs[kind].add(figures);
+            return figures.cpuPerSecond;
+        }))
+        return;
     const double seconds = wheel.notches * std::chrono::duration<double>(notchInterval).count();
     state.counters["nodes"] = package.nodeCount();
     for (const Kind kind : kinds) {
         const auto& of = runs[kind];
-        const double frames = median(of.frames) * seconds, cpu = median(of.cpu) * seconds;
-        headline("%d nodes in a scroll view, %d wheel notches one every 100 ms, %s (medians of %zu runs): %.0f frames "
-                 "drawn (%.1f a notch; of half the window or more %.0f), %.2f CPU-s of the tree (%.1f ms a frame); the "
-                 "quiet second before: %.1f frames, %.1f%% CPU",
-            package.nodeCount(), wheel.notches, kindName(kind), of.cpu.size(), frames, frames / wheel.notches,
-            median(of.wholeFrames) * seconds, cpu, frames > 0 ? cpu * 1000 / frames : 0, median(of.quietFrames),
-            median(of.quietCpu) * 100);
+        const double distinct = median(of.distinctFrames) * seconds, cpu = median(of.cpu) * seconds;
+        headline(
+            "%d nodes in a scroll view, %d wheel notches one every 100 ms, %s (medians of %zu runs): %.0f distinct "
+            "frames shown (%.1f a notch; DAMAGE reports grouped as frames %.0f, of half the screen or more %.0f), "
+            "%.2f CPU-s of the tree (%.1f ms a distinct frame); the quiet second before: %.1f frames, %.1f%% CPU",
+            package.nodeCount(), wheel.notches, kindName(kind), of.cpu.size(), distinct, distinct / wheel.notches,
+            median(of.frames) * seconds, median(of.wholeFrames) * seconds, cpu,
+            distinct > 0 ? cpu * 1000 / distinct : 0, median(of.quietFrames), median(of.quietCpu) * 100);
     }
 }
 BENCHMARK(BM_KioskPeersScrolling)

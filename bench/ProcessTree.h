@@ -74,8 +74,8 @@ struct ProcessFigures {
     pid_t pid = 0;
     std::string name;
     double pssMegabytes = 0;
-    // Its pages no other process shares (Private_Clean and Private_Dirty): unlike Pss, whatever else
-    // the machine runs.
+    // Its pages no other process shares (Private_Clean and Private_Dirty): unlike its Pss, not moved
+    // by whatever else the machine runs.
     double privateMegabytes = 0;
     double peakMegabytes = 0;
 };

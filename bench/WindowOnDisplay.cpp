@@ -17,6 +17,15 @@ namespace {
 // Reports of one frame come together; frames come a frame clock's tick (16 ms or more) apart.
 constexpr auto sameFrame = std::chrono::milliseconds(4);
 
+// FNV-1a over the pixels: frames that show the same have the same hash.
+std::uint64_t contentHash(const std::vector<std::uint32_t>& pixels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint32_t pixel : pixels)
+        hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
+}
+
 // The other process's window may go at any moment (the process ends or is killed): a request about
 // it then fails, which is no reason to end the benchmark.
 int ignoreError(Display*, XErrorEvent*)
@@ -172,7 +181,8 @@ void WindowOnDisplay::readReports()
             if (rectangles)
                 XFree(rectangles);
             drawn_.push_back({std::chrono::steady_clock::now(),
-                area / (static_cast<double>(connection_->width) * connection_->height)});
+                area / (static_cast<double>(connection_->width) * connection_->height),
+                readContent_ ? contentHash(pixels()) : 0});
         }
     }
     XFlush(display);
@@ -232,6 +242,21 @@ int WindowOnDisplay::framesBetween(
         last = drawn.at;
     }
     return frames + (share > 0 && share >= leastShare);
+}
+
+int WindowOnDisplay::distinctFramesBetween(
+    std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) const
+{
+    int frames = 0;
+    std::uint64_t shown = 0;
+    for (const auto& drawn : drawn_) {
+        if (drawn.at >= to)
+            break;
+        if (drawn.at >= from && drawn.content != shown)
+            ++frames;
+        shown = drawn.content;
+    }
+    return frames;
 }
 
 } // namespace benchsupport

@@ -56,6 +56,14 @@ public:
     // one frame (a frame may reach the server as several requests).
     int framesBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to,
         double leastShare = 0) const;
+    // With it, each report of drawing also reads the window's pixels then, so that frames can be
+    // told apart by what they show (a frame may reach the server as pieces further apart than the
+    // few milliseconds framesBetween allows on a busy machine).
+    void readContentWithReports(bool read) { readContent_ = read; }
+    // The frames between two moments that showed something else than the frame before (the
+    // window's pixels read at each report): needs readContentWithReports.
+    int distinctFramesBetween(
+        std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) const;
 
 private:
     struct Connection;
@@ -63,9 +71,12 @@ private:
         std::chrono::steady_clock::time_point at;
         // The part of the window it covered (overlaps counted twice).
         double share;
+        // A hash of the window's pixels when the report was read (readContentWithReports), or 0.
+        std::uint64_t content = 0;
     };
     std::unique_ptr<Connection> connection_;
     std::vector<Drawn> drawn_;
+    bool readContent_ = false;
 };
 
 } // namespace benchsupport
