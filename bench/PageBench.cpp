@@ -1033,7 +1033,8 @@ std::optional<std::vector<std::uint32_t>> settledScreen(
 }
 
 // Whether the screen shows the picture, but for a few pixels (a thousandth of a percent).
-bool showsPicture(const KioskDisplay& display, const std::vector<std::uint32_t>& picture)
+// `fewest`: the fewest pixels that differed so far, to say how near a run that never showed it came.
+bool showsPicture(const KioskDisplay& display, const std::vector<std::uint32_t>& picture, std::size_t& fewest)
 {
     const auto shown = display.window.pixels();
     if (shown.size() != picture.size())
@@ -1041,6 +1042,7 @@ bool showsPicture(const KioskDisplay& display, const std::vector<std::uint32_t>&
     std::size_t different = 0;
     for (std::size_t i = 0; i < shown.size(); ++i)
         different += (shown[i] & 0xFFFFFF) != (picture[i] & 0xFFFFFF);
+    fewest = std::min(fewest, different);
     return different <= picture.size() / 100000;
 }
 
@@ -1068,16 +1070,19 @@ bool kindsInTurns(benchmark::State& state, const GeneratedPackage& package, std:
     }
     const auto run = [&](Kind kind) -> std::optional<benchsupport::TreeRun> {
         std::string error;
+        std::size_t fewest = SIZE_MAX;
         const auto shown = [&](const std::string& output) {
             if (kind != Kind::program)
-                return showsPicture(display, settled[kind]);
+                return showsPicture(display, settled[kind], fewest);
             const auto at = output.find(firstFrameLine);
             return at != std::string::npos && output.find('\n', at) != std::string::npos;
         };
         auto figures = benchsupport::runTreeUntil(
             kioskStart(kind, package, display.server.name()), shown, std::chrono::seconds(30), error);
         if (!figures)
-            state.SkipWithError((std::string(kindName(kind)) + ": " + error).c_str());
+            state.SkipWithError((std::string(kindName(kind)) + " (" + std::to_string(fewest)
+                + " pixels off its settled picture at the nearest): " + error)
+                                    .c_str());
         return figures;
     };
     return roundsOfKinds(state, run, [&](Kind kind, const benchsupport::TreeRun& figures) {
