@@ -554,6 +554,12 @@ std::pair<double, double> pairRatioSpread(const std::vector<double>& subject, co
     return {*low, *high};
 }
 
+// The landing page's sizes the first frame is measured at, in nodes.
+void pageSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("nodes")->Arg(500)->Arg(2000)->Arg(8000)->Arg(20000);
+}
+
 // The generated package's landing page of about `state.range(0)` nodes in the program, in turns
 // with the plain GTK program.
 void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
@@ -583,11 +589,7 @@ void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
         cpu / peerCpu, cpuLow, cpuHigh, resident, peerResident, resident / peerResident, residentLow, residentHigh);
 }
 BENCHMARK(BM_ProgramGeneratedPageFirstFrame)
-    ->ArgName("nodes")
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Arg(20000)
+    ->Apply(pageSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7)
@@ -1117,11 +1119,7 @@ void BM_KioskPeersFirstFrame(benchmark::State& state)
     reportKinds(state, std::to_string(package.nodeCount()) + " nodes", runs);
 }
 BENCHMARK(BM_KioskPeersFirstFrame)
-    ->ArgName("nodes")
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Arg(20000)
+    ->Apply(pageSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5)
