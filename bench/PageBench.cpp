@@ -22,6 +22,13 @@
 // the X server saw drawn on the window (DAMAGE reports; apart, those that drew half the window or
 // more, which moved the content), CPU per second the process's (every thread, /proc/<pid>/stat)
 // over the span. Xvfb has no touch device, so no touch drag is measured.
+// Then the program beside what a store would otherwise run: the same page as static HTML in
+// Chromium as a kiosk and in a plain WebKitGTK window, and the plain GTK program, in turns, each on
+// an X display of the benchmark's own of the page's window's size, measured as process trees (CPU,
+// Pss, each process's peak): to the first frame at 500 to 20,000 nodes, the fixed cost of a page of
+// one text at 1000 x 800 and 1920 x 1080, and 100 wheel notches over 10 s (distinct frames shown).
+// The program stops at its line, a peer at its first fully drawn frame (the screen showing the
+// picture it settles at). Chromium is Debian's package (scripts/bench.sh installs it).
 // Needs a display and a session bus: run under xvfb-run and dbus-run-session.
 //
 // Second, in this process, from a package folder to the first frame drawn, at 1920 x 1080: the
