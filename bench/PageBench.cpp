@@ -142,8 +142,9 @@ std::string hex(int value)
 // selections go with it.
 // Beside it, the landing page as a static HTML page for the browsers (htmlFile()), written from the
 // same nodes: the same texts in the same font (DejaVu Sans, sizes in pixels as the program's), the
-// package's own picture files, the rows laid out as the program lays them out (a centred column,
-// cards sharing a row's width, their bands as wide as the card), black on white. Its script writes
+// package's own picture files, the rows laid out as the program lays them out (the page's column at
+// the window's top left, as wide as its widest row, its children centred in it; cards sharing a
+// row's width, their bands as wide as the card), black on white. Its script writes
 // "First frame of page ..." to the console after the first frame drawn once everything loaded.
 class GeneratedPackage {
 public:
@@ -342,11 +343,10 @@ private:
         std::ofstream(htmlFile()) << R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Generated</title><style>
 html, body { margin: 0; height: 100%; background: #FFFFFF; color: #000000; }
-body { font-family: "DejaVu Sans"; display: flex; flex-direction: column; justify-content: safe center;
-  overflow-y: )" << (scrolling_ ? "auto" : "hidden")
-                                  << R"(; }
+body { font-family: "DejaVu Sans"; overflow-y: )"
+                                  << (scrolling_ ? "auto" : "hidden") << R"(; }
 .column { display: flex; flex-direction: column; align-items: center; }
-.rows { gap: 6px; } .texts { gap: 2px; }
+.rows { gap: 6px; } .texts { display: inline-flex; gap: 2px; }
 .row { display: flex; align-items: center; gap: 12px; align-self: stretch; }
 .card { flex: 1 1 0; display: flex; flex-direction: column; align-items: center; gap: 4px; }
 .card img { width: 64px; height: 40px; }

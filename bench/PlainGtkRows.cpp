@@ -58,7 +58,11 @@ void activate(GtkApplication* application, gpointer data)
         gtk_window_set_title(GTK_WINDOW(window), "Plain text");
         gtk_window_set_default_size(GTK_WINDOW(window), width, height);
         gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-        gtk_window_set_child(GTK_WINDOW(window), label("Text for gen.t0", "size13"));
+        // At the window's top left, as the program places a page's column narrower than its window.
+        GtkWidget* text = label("Text for gen.t0", "size13");
+        gtk_widget_set_halign(text, GTK_ALIGN_START);
+        gtk_widget_set_valign(text, GTK_ALIGN_START);
+        gtk_window_set_child(GTK_WINDOW(window), text);
         plaingtk::announceFirstFrame(window, "Plain text");
         gtk_window_present(GTK_WINDOW(window));
         return;
