@@ -75,21 +75,36 @@ inline double peakResidentMegabytes(pid_t pid)
     return 0;
 }
 
-// The CPU time of every thread of a running process so far (user and system), in seconds.
-inline double cpuSecondsOf(pid_t pid)
+// The fields of /proc/<pid>/stat after the command name, the process's state first (the 3rd
+// field): `fields[n - 3]` is the n-th field of proc(5). Empty when the process is gone.
+inline std::vector<std::string> statFields(pid_t pid)
 {
     std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
     const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    // The command name in parentheses may hold spaces; utime and stime are the 14th and 15th fields.
+    // The command name in parentheses may hold spaces.
     const auto nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    for (int index = 3; index < 14 && fields >> field; ++index) { }
-    unsigned long long user = 0, system = 0;
-    fields >> user >> system;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        return {};
+    std::istringstream words(stat.substr(nameEnd + 1));
+    std::vector<std::string> fields;
+    for (std::string field; words >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// The n-th field of proc(5)'s stat as a number (0 when missing).
+inline unsigned long long statField(const std::vector<std::string>& fields, std::size_t n)
+{
+    return n >= 3 && n - 3 < fields.size() ? std::strtoull(fields[n - 3].c_str(), nullptr, 10) : 0;
+}
+
+// The CPU time of every thread of a running process so far (user and system: utime and stime),
+// in seconds.
+inline double cpuSecondsOf(pid_t pid)
+{
+    const auto fields = statFields(pid);
+    return static_cast<double>(statField(fields, 14) + statField(fields, 15))
+        / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // A program started as a child of the benchmark in a process group of its own, everything it

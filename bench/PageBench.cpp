@@ -22,6 +22,13 @@
 // the X server saw drawn on the window (DAMAGE reports; apart, those that drew half the window or
 // more, which moved the content), CPU per second the process's (every thread, /proc/<pid>/stat)
 // over the span. Xvfb has no touch device, so no touch drag is measured.
+// Then the program beside what a store would otherwise run: the same page as static HTML in
+// Chromium as a kiosk and in a plain WebKitGTK window, and the plain GTK program, in turns, each on
+// an X display of the benchmark's own of the page's window's size, measured as process trees (CPU,
+// Pss, each process's peak): to the first frame at 500 to 20,000 nodes, the fixed cost of a page of
+// one text at 1000 x 800 and 1920 x 1080, and 100 wheel notches over 10 s (distinct frames shown).
+// The program stops at its line, a peer at its first fully drawn frame (the screen showing the
+// picture it settles at). Chromium is Debian's package (scripts/bench.sh installs it).
 // Needs a display and a session bus: run under xvfb-run and dbus-run-session.
 //
 // Second, in this process, from a package folder to the first frame drawn, at 1920 x 1080: the
@@ -42,6 +49,8 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -65,7 +74,9 @@
 #include "bench/ExamplePackage.h"
 #include "bench/PageDisplay.h"
 #include "bench/PeerRatio.h"
+#include "bench/PrivateDisplay.h"
 #include "bench/ProcessSupport.h"
+#include "bench/ProcessTree.h"
 #include "bench/WindowOnDisplay.h"
 #include "content/contentdata/ContentData.h"
 #include "content/package/Package.h"
@@ -129,14 +140,21 @@ std::string hex(int value)
 // page of that many bound texts in one stack; 199 more pages of 12 nodes; every locale holding
 // `entryCount` entries (the landing page's among them). The example's pictures and preview
 // selections go with it.
+// Beside it, the landing page as a static HTML page for the browsers (htmlFile()), written from the
+// same nodes: the same texts in the same font (DejaVu Sans, sizes in pixels as the program's), the
+// package's own picture files, the rows laid out as the program lays them out (the page's column at
+// the window's top left, as wide as its widest row, its children centred in it; cards sharing a
+// row's width, their bands as wide as the card), black on white. Its script writes
+// "First frame of page ..." to the console after the first frame drawn once everything loaded.
 class GeneratedPackage {
 public:
     static constexpr int pageCount = 200;
     static constexpr int entryCount = 20000;
 
-    // `scrolling`: the landing page's column inside a vertical scroll view.
+    // `scrolling`: the landing page's column inside a vertical scroll view. `window`: the landing
+    // page's window (none: as a page has it by default, 1000 x 800).
     explicit GeneratedPackage(int textCount = 0, std::optional<fs::path> keptFolder = std::nullopt,
-        int rowCount = rowsFor(2000), bool scrolling = false)
+        int rowCount = rowsFor(2000), bool scrolling = false, std::optional<Size> window = std::nullopt)
         : rows_(rowCount)
         , scrolling_(scrolling)
     {
@@ -167,13 +185,19 @@ public:
                 + R"(","title":"t","identifier":")" + binding + R"(","value":")" + value + "\"}";
             ++entryTotal_;
         };
+        // The landing page's HTML is written by `text` and the loops below while they write its nodes.
+        std::string html;
+        bool landing = true;
         auto text = [&](const std::string& binding, int size) {
             entry("public.plain-text", binding, "Text for " + binding);
+            if (landing)
+                html += "<div class=\"s" + std::to_string(size) + "\">Text for " + binding + "</div>";
             return node(
                 "text", ",\"content\":\"" + binding + "\",\"font\":{\"fontSize\":" + std::to_string(size) + "}");
         };
         std::string root;
         if (textCount > 0) {
+            html += "<div class=\"column texts\">";
             std::string texts;
             for (int i = 0; i < textCount; ++i) {
                 if (i)
@@ -181,32 +205,47 @@ public:
                 texts += text("gen.t" + std::to_string(i), 13);
             }
             root = node("vstack", ",\"spacing\":2,\"views\":[" + texts + "]");
+            html += "</div>";
         } else {
             std::string rowsJSON;
+            html += "<div class=\"column rows\">";
+            // The header's texts come first in the column, as in the page; each text in its own
+            // statement, so that the HTML has them in the page's order.
+            std::string header = text("gen.title", 34);
+            header += "," + text("gen.subtitle", 17);
+            header += "," + text("gen.note", 13);
+            header += "," + text("gen.credit", 11);
+            const std::string assets = folder_.filename().string() + "/assets/";
             for (int row = 0; row < rows_; ++row) {
                 std::string cards;
+                html += "<div class=\"row\">";
                 for (int card = 0; card < cardsPerRow; ++card) {
                     const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
                     entry("public.image", key + ".picture", pictures[card]);
-                    const std::string children
-                        = node("image", ",\"content\":\"" + key + ".picture\",\"width\":64,\"height\":40") + ","
-                        + text(key + ".title", 13) + "," + text(key + ".text", 11) + ","
+                    html += "<div class=\"card\"><img src=\"" + assets + pictures[card] + "\" alt=\"\">";
+                    std::string children
+                        = node("image", ",\"content\":\"" + key + ".picture\",\"width\":64,\"height\":40");
+                    children += "," + text(key + ".title", 13);
+                    children += "," + text(key + ".text", 11);
+                    children += ","
                         + node("color", R"(,"height":4,"color":{"colorSelection":"Hexadecimal","hexValue":"F2A65A"})");
+                    html += "<div class=\"band\"></div></div>";
                     if (card)
                         cards += ',';
                     cards += node("vstack", ",\"spacing\":4,\"views\":[" + children + "]");
                 }
+                html += "</div>";
                 if (row)
                     rowsJSON += ',';
                 rowsJSON += node("hstack", ",\"spacing\":12,\"views\":[" + cards + "]");
             }
-            const std::string header = text("gen.title", 34) + "," + text("gen.subtitle", 17) + ","
-                + text("gen.note", 13) + "," + text("gen.credit", 11);
+            html += "</div>";
             root = node("vstack", ",\"spacing\":6,\"views\":[" + header + "," + rowsJSON + "]");
             if (scrolling)
                 root = node("scrollView", ",\"scrollDirection\":\"vertical\",\"views\":[" + root + "]");
         }
         nodeCount_ = next;
+        landing = false;
 
         std::vector<std::shared_ptr<vitrane::core::Page>> pages;
         for (int index = 0; index < pageCount; ++index) {
@@ -228,7 +267,11 @@ public:
         }
         package->addPages(pages);
         package->settings()->setLandingPage(pages.front()->identifier());
-        const auto& frame = pages.front()->settings->windowData.appearance.frame;
+        auto& frame = pages.front()->settings->windowData.appearance.frame;
+        if (window) {
+            frame.width = frame.maxWidth = window->width;
+            frame.height = frame.maxHeight = window->height;
+        }
         window_ = Size{frame.width, frame.height};
         for (int i = entryTotal_; i < entryCount; ++i)
             entry("public.plain-text", "gen.extra" + std::to_string(i), "Extra text " + std::to_string(i));
@@ -249,6 +292,7 @@ public:
         fs::copy(examplePackageFolder() / "assets", folder_ / "assets", fs::copy_options::recursive);
         fs::copy_file(runtimePreviewSettingsFile(examplePackageFolder()), runtimePreviewSettingsFile(folder_),
             fs::copy_options::overwrite_existing);
+        writeHtml(html);
     }
     ~GeneratedPackage()
     {
@@ -257,7 +301,11 @@ public:
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
         fs::remove(runtimePreviewSettingsFile(folder_), ignored);
+        fs::remove(htmlFile(), ignored);
     }
+
+    // The landing page as a static HTML page, beside the package folder.
+    fs::path htmlFile() const { return fs::path(folder_).replace_extension(".html"); }
 
     const fs::path& folder() const { return folder_; }
     int nodeCount() const { return nodeCount_; }
@@ -289,6 +337,29 @@ public:
     }
 
 private:
+    void writeHtml(const std::string& body) const
+    {
+        // Pango's line height for DejaVu Sans is its ascent and descent, as CSS's "normal" is.
+        std::ofstream(htmlFile()) << R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Generated</title><style>
+html, body { margin: 0; height: 100%; background: #FFFFFF; color: #000000; }
+body { font-family: "DejaVu Sans"; overflow-y: )"
+                                  << (scrolling_ ? "auto" : "hidden") << R"(; }
+.column { display: flex; flex-direction: column; align-items: center; }
+.rows { gap: 6px; } .texts { display: inline-flex; gap: 2px; }
+.row { display: flex; align-items: center; gap: 12px; align-self: stretch; }
+.card { flex: 1 1 0; display: flex; flex-direction: column; align-items: center; gap: 4px; }
+.card img { width: 64px; height: 40px; }
+.band { height: 4px; align-self: stretch; background: #F2A65A; }
+.s34 { font-size: 34px; } .s17 { font-size: 17px; } .s13 { font-size: 13px; } .s11 { font-size: 11px; }
+</style></head><body>)" << body << R"(<script>
+addEventListener("load", () => requestAnimationFrame(() => requestAnimationFrame(() =>
+  console.log("First frame of page " + document.title + " at " + (performance.now() / 1000).toFixed(2)
+    + " s after the navigation"))));
+</script></body></html>
+)";
+    }
+
     fs::path folder_ = fs::temp_directory_path()
         / ("vitrane-page-bench-" + std::to_string(getpid()) + "-" + std::to_string(serial_++) + ".qvpkg");
     static inline int serial_ = 0;
@@ -416,7 +487,7 @@ std::vector<std::string>& headlines()
 
 template <typename... Values> void headline(const char* format, Values... values)
 {
-    char line[512];
+    char line[1024];
     std::snprintf(line, sizeof line, format, values...);
     std::printf("%s\n", line);
     headlines().push_back(line);
@@ -490,6 +561,12 @@ std::pair<double, double> pairRatioSpread(const std::vector<double>& subject, co
     return {*low, *high};
 }
 
+// The landing page's sizes the first frame is measured at, in nodes.
+void pageSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("nodes")->Arg(500)->Arg(2000)->Arg(8000)->Arg(20000);
+}
+
 // The generated package's landing page of about `state.range(0)` nodes in the program, in turns
 // with the plain GTK program.
 void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
@@ -519,11 +596,7 @@ void BM_ProgramGeneratedPageFirstFrame(benchmark::State& state)
         cpu / peerCpu, cpuLow, cpuHigh, resident, peerResident, resident / peerResident, residentLow, residentHigh);
 }
 BENCHMARK(BM_ProgramGeneratedPageFirstFrame)
-    ->ArgName("nodes")
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(8000)
-    ->Arg(20000)
+    ->Apply(pageSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7)
@@ -571,18 +644,34 @@ struct ScrollFigures {
     double framesPerSecond = 0, cpuPerSecond = 0;
     // Frames over the wheel's span that drew half the window or more: those that moved the content.
     double wholeFramesPerSecond = 0;
+    // Frames over the wheel's span that showed something else than the one before (where the
+    // display read the window's pixels with each report).
+    double distinctFramesPerSecond = 0;
 };
 
-constexpr int wheelNotches = 40;
-constexpr int notchesOneWay = 10;
 constexpr auto notchInterval = std::chrono::milliseconds(100);
 
-// One run: the child started, its window found once its first frame came, then a settling second,
-// the quiet second and the wheel's span; the child killed after it.
-std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Size window, std::string& error)
+// The wheel's notches: `notches` in all, `oneWay` down, as many up, and so on.
+struct Wheel {
+    int notches = 40;
+    int oneWay = 10;
+};
+
+// The display the benchmark was started on ($DISPLAY).
+benchsupport::WindowOnDisplay& startingDisplay()
+{
+    static benchsupport::WindowOnDisplay display;
+    return display;
+}
+
+// One run: the child started, its window found once its first frame came (or, `wholeScreen`, the
+// screen watched in its place), then a settling second, the quiet second and the wheel's span; the
+// child (and every process it started) killed after it. CPU is the whole process tree's
+// (ProcessTree.h).
+std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Size window, std::string& error,
+    benchsupport::WindowOnDisplay& display = startingDisplay(), Wheel wheel = {}, bool wholeScreen = false)
 {
     using Clock = std::chrono::steady_clock;
-    static benchsupport::WindowOnDisplay display;
     if (!display.connected()) {
         error = "no X display with the XTEST and DAMAGE extensions: run under xvfb-run";
         return std::nullopt;
@@ -610,8 +699,11 @@ std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Si
         }
     };
     const auto findEnd = Clock::now() + std::chrono::seconds(10);
-    while (!display.find(
-        child.pid(), static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height)))) {
+    if (wholeScreen)
+        display.takeScreen();
+    while (!wholeScreen
+        && !display.find(
+            child.pid(), static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height)))) {
         if (Clock::now() > findEnd || !waitUntil(Clock::now() + std::chrono::milliseconds(50)))
             return fail("no shown window of its size");
     }
@@ -620,21 +712,21 @@ std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Si
     if (!waitUntil(Clock::now() + std::chrono::seconds(1)))
         return fail("it ended");
     const auto quietStart = Clock::now();
-    const double quietCpu = benchsupport::cpuSecondsOf(child.pid());
+    const double quietCpu = benchsupport::treeCpuSeconds(child.pid());
     if (!waitUntil(quietStart + std::chrono::seconds(1)))
         return fail("it ended");
     const auto wheelStart = Clock::now();
-    const double wheelCpu = benchsupport::cpuSecondsOf(child.pid());
-    for (int notch = 0; notch < wheelNotches; ++notch) {
+    const double wheelCpu = benchsupport::treeCpuSeconds(child.pid());
+    for (int notch = 0; notch < wheel.notches; ++notch) {
         if (!waitUntil(wheelStart + notch * notchInterval))
             return fail("it ended");
-        display.wheel(notch / notchesOneWay % 2 == 0);
+        display.wheel(notch / wheel.oneWay % 2 == 0);
     }
-    if (!waitUntil(wheelStart + wheelNotches * notchInterval))
+    if (!waitUntil(wheelStart + wheel.notches * notchInterval))
         return fail("it ended");
     const auto wheelEnd = Clock::now();
-    const double endCpu = benchsupport::cpuSecondsOf(child.pid());
-    child.stop();
+    const double endCpu = benchsupport::treeCpuSeconds(child.pid());
+    benchsupport::killTree(child);
     const auto seconds
         = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
     ScrollFigures figures;
@@ -642,14 +734,17 @@ std::optional<ScrollFigures> scrollRun(const benchsupport::ChildStart& start, Si
     figures.quietCpuPerSecond = (wheelCpu - quietCpu) / seconds(quietStart, wheelStart);
     figures.framesPerSecond = display.framesBetween(wheelStart, wheelEnd) / seconds(wheelStart, wheelEnd);
     figures.wholeFramesPerSecond = display.framesBetween(wheelStart, wheelEnd, 0.5) / seconds(wheelStart, wheelEnd);
+    figures.distinctFramesPerSecond
+        = display.distinctFramesBetween(wheelStart, wheelEnd) / seconds(wheelStart, wheelEnd);
     figures.cpuPerSecond = (endCpu - wheelCpu) / seconds(wheelStart, wheelEnd);
     return figures;
 }
 
 struct ScrollRuns {
-    std::vector<double> frames, wholeFrames, cpu, quietFrames, quietCpu;
+    std::vector<double> frames, wholeFrames, distinctFrames, cpu, quietFrames, quietCpu;
     void add(const ScrollFigures& figures)
     {
+        distinctFrames.push_back(figures.distinctFramesPerSecond);
         frames.push_back(figures.framesPerSecond);
         wholeFrames.push_back(figures.wholeFramesPerSecond);
         cpu.push_back(figures.cpuPerSecond);
@@ -715,6 +810,401 @@ BENCHMARK(BM_ProgramGeneratedPageScrolling)
     ->ArgName("nodes")
     ->Arg(2000)
     ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(1);
+
+// ---- the program beside a browser kiosk, a plain web view and the plain GTK program
+
+// Each on an X display of the benchmark's own whose screen is the page's window (PrivateDisplay.h):
+// the browser's kiosk window fills its screen, the others open their window of that size on it.
+enum class Kind { program, chromium, webView, plainGtk };
+constexpr Kind kinds[] = {Kind::program, Kind::chromium, Kind::webView, Kind::plainGtk};
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::program:
+        return "program";
+    case Kind::chromium:
+        return "Chromium kiosk";
+    case Kind::webView:
+        return "plain WebKitGTK";
+    case Kind::plainGtk:
+        return "plain GTK 4";
+    }
+    return "";
+}
+
+struct KioskDisplay {
+    benchsupport::PrivateDisplay server;
+    benchsupport::WindowOnDisplay window;
+    KioskDisplay(int width, int height)
+        : server(width, height)
+        , window(server.name().empty() ? ":none" : server.name().c_str())
+    {
+    }
+};
+
+// The display of a window's size, started at its first use and kept to the benchmark's end.
+KioskDisplay& kioskDisplay(Size window)
+{
+    static std::map<std::pair<long, long>, std::unique_ptr<KioskDisplay>> displays;
+    auto& display = displays[{std::lround(window.width), std::lround(window.height)}];
+    if (!display)
+        display = std::make_unique<KioskDisplay>(
+            static_cast<int>(std::lround(window.width)), static_cast<int>(std::lround(window.height)));
+    return *display;
+}
+
+// The browser runs as an unprivileged user, as on a kiosk: run as root it refuses to start with its
+// sandbox. Its run folder is that user's.
+constexpr const char* browserUser = "nobody";
+
+void giveToBrowserUser(const fs::path& folder)
+{
+    const passwd* user = getpwnam(browserUser);
+    if (!user)
+        return;
+    const auto give = [&](const fs::path& path) {
+        if (lchown(path.c_str(), user->pw_uid, user->pw_gid) != 0)
+            std::fprintf(stderr, "%s not given to %s\n", path.c_str(), browserUser);
+    };
+    give(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        give(entry.path());
+}
+
+// The browser's run in a run folder of its own, its profile folder there: a copy of `profile`, or new.
+benchsupport::ChildStart chromiumRun(const fs::path& page, Size window, const std::optional<fs::path>& profile)
+{
+    auto start = freshRun("/usr/bin/setpriv");
+    const auto run = fs::path(start.environment["HOME"]).parent_path();
+    if (profile)
+        fs::copy(*profile, run / "profile", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    else
+        fs::create_directories(run / "profile");
+    giveToBrowserUser(run);
+    start.arguments = {"--reuid=" + std::string(browserUser), "--regid=nogroup", "--clear-groups", "/usr/bin/chromium",
+        "--kiosk", "--user-data-dir=" + (run / "profile").string(), "--no-first-run", "--disable-gpu",
+        "--enable-logging=stderr", "--window-position=0,0",
+        "--window-size=" + std::to_string(std::lround(window.width)) + "," + std::to_string(std::lround(window.height)),
+        "file://" + page.string()};
+    // Not the benchmark's session bus: it is root's.
+    start.environment["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+    return start;
+}
+
+// A profile folder as the browser's first start leaves it when it ends as asked (its first-run
+// work done, nothing left of a crash): made once, copied afresh into each run's folder.
+const fs::path& chromiumProfileTemplate(const fs::path& page, Size window, const std::string& display)
+{
+    static const fs::path folder = [&] {
+        auto start = chromiumRun(page, window, std::nullopt);
+        start.environment["DISPLAY"] = display;
+        std::string error;
+        benchsupport::RunningChild child(start, error);
+        if (child.started() && child.waitForLine(firstFrameLine, child.began + std::chrono::seconds(60))) {
+            ::kill(child.pid(), SIGTERM);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!child.ended() && std::chrono::steady_clock::now() < end) {
+                pollfd readable{child.outputDescriptor(), POLLIN, 0};
+                poll(&readable, 1, 100);
+                child.readAvailable();
+            }
+        }
+        benchsupport::killTree(child);
+        return fs::path(start.environment["HOME"]).parent_path() / "profile";
+    }();
+    return folder;
+}
+
+// The run of one kind showing the generated page on `display`. The plain GTK program shows the
+// rows (or, for a page of one text, one label); the browser and the web view the page's HTML.
+benchsupport::ChildStart kioskStart(Kind kind, const GeneratedPackage& package, const std::string& display)
+{
+    benchsupport::ChildStart start;
+    const auto window = package.window();
+    switch (kind) {
+    case Kind::program:
+        start = programStart(package.folder());
+        break;
+    case Kind::plainGtk:
+        start = peerStart(package);
+        if (package.rows() == 0)
+            start.arguments.push_back("one-text");
+        break;
+    case Kind::webView:
+        start = freshRun(VITRANE_PLAIN_WEBVIEW_PATH);
+        start.arguments = {"file://" + package.htmlFile().string(), std::to_string(std::lround(window.width)),
+            std::to_string(std::lround(window.height))};
+        break;
+    case Kind::chromium:
+        start = chromiumRun(package.htmlFile(), window, chromiumProfileTemplate(package.htmlFile(), window, display));
+        break;
+    }
+    start.environment["DISPLAY"] = display;
+    return start;
+}
+
+// The figures of one kind's runs.
+struct TreeRuns {
+    std::vector<double> wall, cpu, pss, owned, peak, processes;
+    benchsupport::TreeFigures last;
+    void add(const benchsupport::TreeRun& run)
+    {
+        wall.push_back(run.shownSeconds);
+        cpu.push_back(run.tree.cpuSeconds);
+        pss.push_back(run.tree.pssMegabytes);
+        owned.push_back(run.tree.privateMegabytes);
+        peak.push_back(run.tree.largestPeakMegabytes());
+        processes.push_back(static_cast<double>(run.tree.processes.size()));
+        last = run.tree;
+    }
+};
+
+// Each process's own peak in the last run, the largest first: "name peak, ...".
+std::string peaksText(const benchsupport::TreeFigures& tree)
+{
+    auto processes = tree.processes;
+    std::sort(processes.begin(), processes.end(),
+        [](const auto& a, const auto& b) { return a.peakMegabytes > b.peakMegabytes; });
+    std::string text;
+    for (const auto& process : processes) {
+        char part[96];
+        std::snprintf(
+            part, sizeof part, "%s%s %.1f", text.empty() ? "" : ", ", process.name.c_str(), process.peakMegabytes);
+        text += part;
+    }
+    return text;
+}
+
+// Rounds of the four kinds' runs in turns, the first of each round going round: each run's figures
+// are given to `take`, which keeps them and returns the time the benchmark counts for the program.
+template <typename Run, typename Take> bool roundsOfKinds(benchmark::State& state, const Run& run, const Take& take)
+{
+    std::printf("load before: %s\n", loadAverage().c_str());
+    std::size_t round = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < std::size(kinds); ++i) {
+            const Kind kind = kinds[(round + i) % std::size(kinds)];
+            const auto figures = run(kind);
+            if (!figures)
+                return false;
+            const double time = take(kind, *figures);
+            if (kind == Kind::program)
+                state.SetIterationTime(time);
+        }
+        ++round;
+    }
+    std::printf("load after: %s\n", loadAverage().c_str());
+    return true;
+}
+
+// What the screen shows once a kind's page has settled (its run's first frame a while behind it):
+// the picture its first fully drawn frame shows. Where VITRANE_PAGE_BENCH_PICTURES names a folder,
+// it is written there too, one picture a kind and page, to compare the pages by eye.
+std::optional<std::vector<std::uint32_t>> settledScreen(
+    Kind kind, const GeneratedPackage& package, KioskDisplay& display, std::string& error)
+{
+    benchsupport::RunningChild child(kioskStart(kind, package, display.server.name()), error);
+    if (!child.started())
+        return std::nullopt;
+    std::optional<std::vector<std::uint32_t>> screen;
+    if (child.waitForLine(firstFrameLine, child.began + std::chrono::seconds(120))) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!child.ended() && std::chrono::steady_clock::now() < end) {
+            pollfd readable{child.outputDescriptor(), POLLIN, 0};
+            poll(&readable, 1, 100);
+            child.readAvailable();
+        }
+        display.window.takeScreen();
+        screen = display.window.pixels();
+        // The program's page may be transparent where it has no background: its window shows it.
+        if (kind == Kind::program)
+            display.window.find(child.pid(), static_cast<int>(std::lround(package.window().width)),
+                static_cast<int>(std::lround(package.window().height)));
+        if (const char* folder = std::getenv("VITRANE_PAGE_BENCH_PICTURES"); folder && *folder) {
+            std::string name = kindName(kind);
+            std::replace(name.begin(), name.end(), ' ', '-');
+            display.window.grab(fs::path(folder)
+                / (name + "-" + std::to_string(package.nodeCount()) + "-"
+                    + std::to_string(std::lround(package.window().width)) + ".png"));
+        }
+    }
+    if (!screen || screen->empty()) {
+        const std::string& output = child.output();
+        error = "no settled page: " + output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+        screen.reset();
+    }
+    benchsupport::killTree(child);
+    return screen;
+}
+
+// Whether the screen shows the picture, but for a few pixels (a thousandth of a percent).
+// `fewest`: the fewest pixels that differed so far, to say how near a run that never showed it came.
+bool showsPicture(const KioskDisplay& display, const std::vector<std::uint32_t>& picture, std::size_t& fewest)
+{
+    const auto shown = display.window.pixels();
+    if (shown.size() != picture.size())
+        return false;
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        different += (shown[i] & 0xFFFFFF) != (picture[i] & 0xFFFFFF);
+    fewest = std::min(fewest, different);
+    return different <= picture.size() / 100000;
+}
+
+// The four kinds in turns on the display of the page's window, the first of each round going round;
+// first a round that takes each kind's settled picture. The program's run ends at its first-frame
+// line; a peer's at its first fully drawn frame: when the screen first shows its settled picture
+// (the screen read every few milliseconds). Time is the program's CPU time.
+bool kindsInTurns(benchmark::State& state, const GeneratedPackage& package, std::map<Kind, TreeRuns>& runs)
+{
+    auto& display = kioskDisplay(package.window());
+    if (display.server.name().empty() || !display.window.connected()) {
+        state.SkipWithError(("no display of the benchmark's own: " + display.server.failure()).c_str());
+        return false;
+    }
+    display.window.takeScreen();
+    std::map<Kind, std::vector<std::uint32_t>> settled;
+    for (const Kind kind : kinds) {
+        std::string error;
+        auto screen = settledScreen(kind, package, display, error);
+        if (!screen) {
+            state.SkipWithError((std::string(kindName(kind)) + ": " + error).c_str());
+            return false;
+        }
+        settled[kind] = std::move(*screen);
+    }
+    const auto run = [&](Kind kind) -> std::optional<benchsupport::TreeRun> {
+        std::string error;
+        std::size_t fewest = SIZE_MAX;
+        const auto shown = [&](const std::string& output) {
+            if (kind != Kind::program)
+                return showsPicture(display, settled[kind], fewest);
+            const auto at = output.find(firstFrameLine);
+            return at != std::string::npos && output.find('\n', at) != std::string::npos;
+        };
+        auto figures = benchsupport::runTreeUntil(
+            kioskStart(kind, package, display.server.name()), shown, std::chrono::seconds(30), error);
+        if (!figures)
+            state.SkipWithError((std::string(kindName(kind)) + " (" + std::to_string(fewest)
+                + " pixels off its settled picture at the nearest): " + error)
+                                    .c_str());
+        return figures;
+    };
+    return roundsOfKinds(state, run, [&](Kind kind, const benchsupport::TreeRun& figures) {
+        runs[kind].add(figures);
+        return figures.tree.cpuSeconds;
+    });
+}
+
+void reportKinds(benchmark::State& state, const std::string& what, std::map<Kind, TreeRuns>& runs)
+{
+    for (const Kind kind : kinds) {
+        auto& of = runs[kind];
+        const std::string prefix = kind == Kind::program ? "" : std::string(kindName(kind)) + " ";
+        state.counters[prefix + "cpu_s"] = median(of.cpu);
+        state.counters[prefix + "Pss_MiB"] = median(of.pss);
+        headline("%s, %s (medians of %zu runs): to the first frame %.3f s wall, %.3f CPU-s of the tree; Pss of the "
+                 "tree %.1f MiB (its own pages %.1f MiB); %.0f processes, own peaks (last run, MiB): %s",
+            what.c_str(), kindName(kind), of.cpu.size(), median(of.wall), median(of.cpu), median(of.pss),
+            median(of.owned), median(of.processes), peaksText(of.last).c_str());
+    }
+}
+
+// The generated page of about `state.range(0)` nodes, at the program's page window (1000 x 800), in
+// the four kinds.
+void BM_KioskPeersFirstFrame(benchmark::State& state)
+{
+    const auto& package = generatedWithNodes(static_cast<int>(state.range(0)));
+    std::map<Kind, TreeRuns> runs;
+    if (!kindsInTurns(state, package, runs))
+        return;
+    state.counters["nodes"] = package.nodeCount();
+    reportKinds(state, std::to_string(package.nodeCount()) + " nodes", runs);
+}
+BENCHMARK(BM_KioskPeersFirstFrame)
+    ->Apply(pageSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(1);
+
+// The fixed cost: a page of one text, in a window of `state.range(0)` x `state.range(1)`.
+void BM_KioskPeersFixedCost(benchmark::State& state)
+{
+    const Size window{static_cast<double>(state.range(0)), static_cast<double>(state.range(1))};
+    static std::map<std::pair<long, long>, std::unique_ptr<GeneratedPackage>> packages;
+    auto& package = packages[{state.range(0), state.range(1)}];
+    if (!package)
+        package = std::make_unique<GeneratedPackage>(1, std::nullopt, 0, false, window);
+    std::map<Kind, TreeRuns> runs;
+    if (!kindsInTurns(state, *package, runs))
+        return;
+    reportKinds(state,
+        "one text in a " + std::to_string(state.range(0)) + " x " + std::to_string(state.range(1)) + " window", runs);
+}
+BENCHMARK(BM_KioskPeersFixedCost)
+    ->ArgNames({"width", "height"})
+    ->Args({1000, 800})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(1);
+
+// Scrolling the generated page of about `state.range(0)` nodes in its scroll view (the browsers:
+// the page's own), 100 wheel notches one every 100 ms (25 down, 25 up, twice), in the four kinds in
+// turns; one round before the timed ones. Frames are those the X server saw drawn on the screen
+// (DAMAGE reports, WindowOnDisplay.h), told apart by what they showed (the screen's pixels read at
+// each report); CPU is the process tree's. Time is the program's CPU time per
+// second of scrolling.
+void BM_KioskPeersScrolling(benchmark::State& state)
+{
+    const auto& package = scrollingPackageWithNodes(static_cast<int>(state.range(0)));
+    auto& display = kioskDisplay(package.window());
+    if (display.server.name().empty() || !display.window.connected()) {
+        state.SkipWithError(("no display of the benchmark's own: " + display.server.failure()).c_str());
+        return;
+    }
+    constexpr Wheel wheel{100, 25};
+    display.window.readContentWithReports(true);
+    const auto run = [&](Kind kind) -> std::optional<ScrollFigures> {
+        std::string error;
+        auto figures = scrollRun(
+            kioskStart(kind, package, display.server.name()), package.window(), error, display.window, wheel, true);
+        if (!figures)
+            state.SkipWithError((std::string(kindName(kind)) + ": " + error).c_str());
+        return figures;
+    };
+    for (const Kind kind : kinds)
+        if (!run(kind))
+            return;
+    std::map<Kind, ScrollRuns> runs;
+    if (!roundsOfKinds(state, run, [&](Kind kind, const ScrollFigures& figures) {
+            runs[kind].add(figures);
+            return figures.cpuPerSecond;
+        }))
+        return;
+    const double seconds = wheel.notches * std::chrono::duration<double>(notchInterval).count();
+    state.counters["nodes"] = package.nodeCount();
+    for (const Kind kind : kinds) {
+        const auto& of = runs[kind];
+        const double distinct = median(of.distinctFrames) * seconds, cpu = median(of.cpu) * seconds;
+        headline(
+            "%d nodes in a scroll view, %d wheel notches one every 100 ms, %s (medians of %zu runs): %.0f distinct "
+            "frames shown (%.1f a notch; DAMAGE reports grouped as frames %.0f, of half the screen or more %.0f), "
+            "%.2f CPU-s of the tree (%.1f ms a distinct frame); the quiet second before: %.1f frames, %.1f%% CPU",
+            package.nodeCount(), wheel.notches, kindName(kind), of.cpu.size(), distinct, distinct / wheel.notches,
+            median(of.frames) * seconds, median(of.wholeFrames) * seconds, cpu,
+            distinct > 0 ? cpu * 1000 / distinct : 0, median(of.quietFrames), median(of.quietCpu) * 100);
+    }
+}
+BENCHMARK(BM_KioskPeersScrolling)
+    ->ArgName("nodes")
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5)

@@ -10,9 +10,10 @@
 // Writes "First frame of page Plain rows at <seconds> s after the start" to its standard error
 // after the first frame that drew its window, the line the program writes, and runs until it is
 // ended. With "scrolling" the column scrolls vertically (the wheel, the toolkit's own step and
-// scrollbar), as the program's scroll view around the rows does.
+// scrollbar), as the program's scroll view around the rows does. With "one-text" the window shows
+// one label instead, the generated page of one text (the fixed cost of a window with a text).
 //
-//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT [scrolling]
+//   plain_gtk_rows ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT [scrolling | one-text]
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -39,7 +40,8 @@ void activate(GtkApplication* application, gpointer data)
     const int rows = std::atoi(argv[2]);
     const int cardsPerRow = std::atoi(argv[3]);
     const int width = std::atoi(argv[4]), height = std::atoi(argv[5]);
-    const bool scrolling = argv[6] != nullptr;
+    const std::string mode = argv[6] ? argv[6] : "";
+    const bool scrolling = mode == "scrolling";
 
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css,
@@ -50,6 +52,21 @@ void activate(GtkApplication* application, gpointer data)
     gtk_style_context_add_provider_for_display(
         gdk_display_get_default(), GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
+
+    if (mode == "one-text") {
+        GtkWidget* window = gtk_application_window_new(application);
+        gtk_window_set_title(GTK_WINDOW(window), "Plain text");
+        gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+        gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+        // At the window's top left, as the program places a page's column narrower than its window.
+        GtkWidget* text = label("Text for gen.t0", "size13");
+        gtk_widget_set_halign(text, GTK_ALIGN_START);
+        gtk_widget_set_valign(text, GTK_ALIGN_START);
+        gtk_window_set_child(GTK_WINDOW(window), text);
+        plaingtk::announceFirstFrame(window, "Plain text");
+        gtk_window_present(GTK_WINDOW(window));
+        return;
+    }
 
     GdkTexture* textures[pictureKinds] = {};
     for (int kind = 0; kind < pictureKinds; ++kind) {
@@ -111,8 +128,10 @@ void activate(GtkApplication* application, gpointer data)
 
 int main(int argc, char** argv)
 {
-    if ((argc != 6 && argc != 7) || (argc == 7 && std::string(argv[6]) != "scrolling")) {
-        std::fprintf(stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT [scrolling]\n", argv[0]);
+    if ((argc != 6 && argc != 7)
+        || (argc == 7 && std::string(argv[6]) != "scrolling" && std::string(argv[6]) != "one-text")) {
+        std::fprintf(
+            stderr, "usage: %s ASSETS_FOLDER ROWS CARDS_PER_ROW WIDTH HEIGHT [scrolling | one-text]\n", argv[0]);
         return 2;
     }
     return plaingtk::run(argv, activate);

@@ -2,9 +2,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
+#include <cairo.h>
+
+#include <cstring>
 
 namespace benchsupport {
 
@@ -12,6 +16,15 @@ namespace {
 
 // Reports of one frame come together; frames come a frame clock's tick (16 ms or more) apart.
 constexpr auto sameFrame = std::chrono::milliseconds(4);
+
+// FNV-1a over the pixels: frames that show the same have the same hash.
+std::uint64_t contentHash(const std::vector<std::uint32_t>& pixels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint32_t pixel : pixels)
+        hash = (hash ^ (pixel & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
+}
 
 // The other process's window may go at any moment (the process ends or is killed): a request about
 // it then fails, which is no reason to end the benchmark.
@@ -30,13 +43,15 @@ struct WindowOnDisplay::Connection {
     XserverRegion parts = 0;
     int damageEvent = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    // 32: its pixels have an alpha channel.
+    int depth = 24;
 };
 
-WindowOnDisplay::WindowOnDisplay()
+WindowOnDisplay::WindowOnDisplay(const char* displayName)
     : connection_(std::make_unique<Connection>())
 {
     XSetErrorHandler(ignoreError);
-    connection_->display = XOpenDisplay(nullptr);
+    connection_->display = XOpenDisplay(displayName);
     int damageError = 0, major = 0, minor = 0, testEvent = 0, testError = 0;
     if (connection_->display
         && (!XDamageQueryExtension(connection_->display, &connection_->damageEvent, &damageError)
@@ -100,6 +115,7 @@ bool WindowOnDisplay::find(pid_t pid, int width, int height)
             connection_->y = attributes.y;
             connection_->width = attributes.width;
             connection_->height = attributes.height;
+            connection_->depth = attributes.depth;
             found = true;
         }
         if (value)
@@ -108,6 +124,20 @@ bool WindowOnDisplay::find(pid_t pid, int width, int height)
     if (children)
         XFree(children);
     return found;
+}
+
+void WindowOnDisplay::takeScreen()
+{
+    Display* display = connection_->display;
+    if (!display)
+        return;
+    connection_->window = DefaultRootWindow(display);
+    connection_->damage = 0;
+    drawn_.clear();
+    connection_->x = connection_->y = 0;
+    connection_->width = DisplayWidth(display, DefaultScreen(display));
+    connection_->height = DisplayHeight(display, DefaultScreen(display));
+    connection_->depth = DefaultDepth(display, DefaultScreen(display));
 }
 
 void WindowOnDisplay::pointAtCentreAndWatch()
@@ -151,10 +181,48 @@ void WindowOnDisplay::readReports()
             if (rectangles)
                 XFree(rectangles);
             drawn_.push_back({std::chrono::steady_clock::now(),
-                area / (static_cast<double>(connection_->width) * connection_->height)});
+                area / (static_cast<double>(connection_->width) * connection_->height),
+                readContent_ ? contentHash(pixels()) : 0});
         }
     }
     XFlush(display);
+}
+
+std::vector<std::uint32_t> WindowOnDisplay::pixels() const
+{
+    Display* display = connection_->display;
+    if (!display || !connection_->window)
+        return {};
+    XImage* image = XGetImage(display, connection_->window, 0, 0, static_cast<unsigned>(connection_->width),
+        static_cast<unsigned>(connection_->height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<std::uint32_t> pixels;
+    // A 24-bit TrueColor screen (Xvfb's "x24") keeps a pixel in 32 bits.
+    if (image->bits_per_pixel == 32) {
+        pixels.resize(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
+        for (int row = 0; row < image->height; ++row)
+            std::memcpy(pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image->width),
+                image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line,
+                static_cast<std::size_t>(image->width) * 4);
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool WindowOnDisplay::grab(const std::filesystem::path& file) const
+{
+    auto shown = pixels();
+    if (shown.empty())
+        return false;
+    // cairo's RGB24 and ARGB32 (premultiplied, as X keeps a window of depth 32) keep a pixel as the
+    // screen does.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(shown.data()),
+        connection_->depth == 32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, connection_->width, connection_->height,
+        connection_->width * 4);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
 }
 
 int WindowOnDisplay::framesBetween(
@@ -174,6 +242,21 @@ int WindowOnDisplay::framesBetween(
         last = drawn.at;
     }
     return frames + (share > 0 && share >= leastShare);
+}
+
+int WindowOnDisplay::distinctFramesBetween(
+    std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) const
+{
+    int frames = 0;
+    std::uint64_t shown = 0;
+    for (const auto& drawn : drawn_) {
+        if (drawn.at >= to)
+            break;
+        if (drawn.at >= from && drawn.content != shown)
+            ++frames;
+        shown = drawn.content;
+    }
+    return frames;
 }
 
 } // namespace benchsupport

@@ -8,7 +8,9 @@
 #   BENCH_PROGRAMS            only these programs, by name without "_bench" (e.g. "network start")
 # The build is configured without the tests the first time; a build folder configured with them
 # (-DVITRANE_TESTS=ON) keeps them, and then also builds and runs updatecycle_bench. Only the
-# benchmarks are built.
+# benchmarks are built. The page benchmark's browser kiosk is Debian's Chromium, installed here
+# when it is missing and the page benchmark runs (only that benchmark runs it; nothing builds
+# against it, and the tests never need it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
@@ -28,6 +30,11 @@ if [ ${#names[@]} -eq 0 ]; then
     if [ "$name" = updatecycle ] && ! grep -q '^VITRANE_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then continue; fi
     names+=("$name")
   done
+fi
+if printf '%s\n' "${names[@]}" | grep -qx page && ! command -v chromium >/dev/null; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get install -y chromium
 fi
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_bench"); done
