@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -75,24 +75,14 @@ std::string itemTypeName(ImageService::ItemType type)
 bool writeFileAt(int folder, const std::string& name, const std::uint8_t* data, std::size_t size)
 {
     static std::atomic<std::uint64_t> counter{0};
-    const auto temporary = "." + name.substr(0, 128) + "." + std::to_string(::getpid()) + "-"
-        + std::to_string(++counter) + ".part";
-    const int file = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0)
+    const auto temporary
+        = "." + name.substr(0, 128) + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+    auto file
+        = platform::FileDescriptor::openAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (!file)
         return false;
-    bool written = true;
-    for (std::size_t done = 0; done < size;) {
-        const auto count = ::write(file, data + done, size - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    if (::close(file) != 0)
-        written = false;
+    // A failed close can be the first report of a failed write.
+    const bool written = file.writeAll({reinterpret_cast<const char*>(data), size}) == 0 && file.close() == 0;
     if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
         return true;
     ::unlinkat(folder, temporary.c_str(), 0);
@@ -102,12 +92,9 @@ bool writeFileAt(int folder, const std::string& name, const std::uint8_t* data, 
 // The same beside a destination path.
 bool writeFile(const std::filesystem::path& destination, const std::uint8_t* data, std::size_t size)
 {
-    const int folder = ::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const bool written = writeFileAt(folder, destination.filename().string(), data, size);
-    ::close(folder);
-    return written;
+    const auto folder
+        = platform::FileDescriptor::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder && writeFileAt(folder.get(), destination.filename().string(), data, size);
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file, std::uint64_t limit)
@@ -714,11 +701,9 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
                 }
             }
         };
-    auto handle = client->request(
-        key, network::HTTPMethod::GET, std::nullopt,
+    auto handle = client->request(key, network::HTTPMethod::GET, std::nullopt,
         inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(temporary),
-        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
-        std::move(watchSize),
+        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(), std::move(watchSize),
         [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
             complete, batch, inMemory](network::RequestResult result) {
             const auto self = weak.lock();
