@@ -199,6 +199,8 @@ struct ImageService::State {
     bool allowDownloadingProjectAssets = true;
     bool shouldNotifyAfterDownloads = true;
     int notificationHolds = 0;
+    // Posts for files placed while a hold was kept, made once the last hold ends.
+    std::set<ItemType> heldPosts;
     std::set<std::string> inFlight;
     // Files written and waiting for their package's rescan on the main queue.
     struct Landing {
@@ -315,9 +317,24 @@ void ImageService::beginNotificationHold()
 
 void ImageService::endNotificationHold()
 {
-    const std::scoped_lock lock(state_->mutex);
-    if (state_->notificationHolds > 0)
-        --state_->notificationHolds;
+    std::set<ItemType> held;
+    {
+        const std::scoped_lock lock(state_->mutex);
+        if (state_->notificationHolds > 0)
+            --state_->notificationHolds;
+        if (state_->notificationHolds == 0) {
+            held.swap(state_->heldPosts);
+            if (!state_->shouldNotifyAfterDownloads)
+                held.clear();
+        }
+    }
+    // Views are drawn again only when told: a file that landed during the hold would otherwise
+    // stay unseen (a placeholder in its place) until its page is next built. One post per kind.
+    if (!held.empty())
+        platform::DispatchQueue::main().async([held] {
+            for (const auto itemType : held)
+                postChange(itemType);
+        });
 }
 
 bool ImageService::isDownloading(const std::string& key) const
@@ -338,10 +355,24 @@ void ImageService::release(const std::string& key)
     state_->inFlight.erase(key);
 }
 
-void ImageService::post(ItemType itemType)
+void ImageService::postChange(ItemType itemType)
 {
     platform::NotificationCenter::defaultCenter().post(
         std::string(itemType == ItemType::Video ? videoDataChangedNotification : imageDataChangedNotification));
+}
+
+void ImageService::announcePlaced(ItemType itemType)
+{
+    {
+        const std::scoped_lock lock(state_->mutex);
+        if (!state_->shouldNotifyAfterDownloads)
+            return;
+        if (state_->notificationHolds > 0) {
+            state_->heldPosts.insert(itemType);
+            return;
+        }
+    }
+    postChange(itemType);
 }
 
 void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways)
@@ -351,7 +382,7 @@ void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, 
         if (package && (rescanAlways || notify))
             rescanAssets(package);
         if (notify)
-            self->post(itemType);
+            postChange(itemType);
     });
 }
 
@@ -388,8 +419,7 @@ void ImageService::landed(const std::shared_ptr<Package>& package, ItemType item
             if (landing.package && rescanned.insert(landing.package.get()).second)
                 rescanAssets(landing.package);
         for (const auto& landing : landings) {
-            if (self->shouldNotifyAfterDownloads())
-                self->post(landing.itemType);
+            self->announcePlaced(landing.itemType);
             landing.done();
         }
     });
@@ -413,8 +443,7 @@ void ImageService::settle(Landings& batch)
         if (package && rescanned.insert(package.get()).second)
             rescanAssets(package);
     for (const auto& [package, itemType] : placed)
-        if (shouldNotifyAfterDownloads())
-            post(itemType);
+        announcePlaced(itemType);
 }
 
 void ImageService::fetchImage(const AssetFetch& fetch, ImageCompletion completion)
