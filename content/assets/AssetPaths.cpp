@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "foundation/extensions/PercentDecoding.h"
+#include "platform/support/FileDescriptor.h"
 #include "platform/support/NoDestructor.h"
 
 namespace vitrane::core {
@@ -53,8 +54,8 @@ std::filesystem::path resolvedPath(
     std::filesystem::path existing = path;
     std::filesystem::path rest;
     while (!existing.empty()) {
-        const int descriptor = ::open(existing.c_str(), O_PATH | O_CLOEXEC);
-        if (descriptor < 0) {
+        const auto descriptor = platform::FileDescriptor::open(existing.c_str(), O_PATH | O_CLOEXEC);
+        if (!descriptor) {
             if ((errno != ENOENT && errno != ENOTDIR) || !existing.has_relative_path())
                 break;
             if (!existing.filename().empty())
@@ -63,14 +64,13 @@ std::filesystem::path resolvedPath(
             continue;
         }
         std::array<char, 4096> name{};
-        const auto link = "/proc/self/fd/" + std::to_string(descriptor);
+        const auto link = "/proc/self/fd/" + std::to_string(descriptor.get());
         const auto length = ::readlink(link.c_str(), name.data(), name.size());
         if (opened && rest.empty()) {
-            struct stat status {};
-            if (::fstat(descriptor, &status) == 0)
+            struct stat status { };
+            if (::fstat(descriptor.get(), &status) == 0)
                 *opened = status;
         }
-        ::close(descriptor);
         if (length <= 0 || static_cast<std::size_t>(length) >= name.size() || name[0] != '/')
             break;
         std::filesystem::path resolved(std::string(name.data(), static_cast<std::size_t>(length)));
@@ -96,12 +96,12 @@ bool sameObject(const struct stat& a, const struct stat& b)
 // new place are then refused, never accepted from the old.)
 std::filesystem::path resolvedRoot(const std::filesystem::path& root, std::error_code& error)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return resolvedPath(root, error);
     struct Remembered {
         std::string root;
-        struct stat status {};
+        struct stat status { };
         std::filesystem::path resolved;
     };
     static std::mutex mutex;
@@ -183,7 +183,7 @@ bool isInside(const std::filesystem::path& root, const std::filesystem::path& pa
     const auto base = resolvedRoot(root, error);
     if (error)
         return false;
-    struct stat now {};
+    struct stat now { };
     const bool exists = ::stat(path.c_str(), &now) == 0;
     if (exists && knownInside().holds(path, base, now))
         return true;

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -75,24 +75,14 @@ std::string itemTypeName(ImageService::ItemType type)
 bool writeFileAt(int folder, const std::string& name, const std::uint8_t* data, std::size_t size)
 {
     static std::atomic<std::uint64_t> counter{0};
-    const auto temporary = "." + name.substr(0, 128) + "." + std::to_string(::getpid()) + "-"
-        + std::to_string(++counter) + ".part";
-    const int file = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0)
+    const auto temporary
+        = "." + name.substr(0, 128) + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+    auto file
+        = platform::FileDescriptor::openAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (!file)
         return false;
-    bool written = true;
-    for (std::size_t done = 0; done < size;) {
-        const auto count = ::write(file, data + done, size - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    if (::close(file) != 0)
-        written = false;
+    // A failed close can be the first report of a failed write.
+    const bool written = file.writeAll({reinterpret_cast<const char*>(data), size}) == 0 && file.close() == 0;
     if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
         return true;
     ::unlinkat(folder, temporary.c_str(), 0);
@@ -102,12 +92,9 @@ bool writeFileAt(int folder, const std::string& name, const std::uint8_t* data, 
 // The same beside a destination path.
 bool writeFile(const std::filesystem::path& destination, const std::uint8_t* data, std::size_t size)
 {
-    const int folder = ::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const bool written = writeFileAt(folder, destination.filename().string(), data, size);
-    ::close(folder);
-    return written;
+    const auto folder
+        = platform::FileDescriptor::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder && writeFileAt(folder.get(), destination.filename().string(), data, size);
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file, std::uint64_t limit)
@@ -212,6 +199,8 @@ struct ImageService::State {
     bool allowDownloadingProjectAssets = true;
     bool shouldNotifyAfterDownloads = true;
     int notificationHolds = 0;
+    // Posts for files placed while a hold was kept, made once the last hold ends.
+    std::set<ItemType> heldPosts;
     std::set<std::string> inFlight;
     // Files written and waiting for their package's rescan on the main queue.
     struct Landing {
@@ -328,9 +317,24 @@ void ImageService::beginNotificationHold()
 
 void ImageService::endNotificationHold()
 {
-    const std::scoped_lock lock(state_->mutex);
-    if (state_->notificationHolds > 0)
-        --state_->notificationHolds;
+    std::set<ItemType> held;
+    {
+        const std::scoped_lock lock(state_->mutex);
+        if (state_->notificationHolds > 0)
+            --state_->notificationHolds;
+        if (state_->notificationHolds == 0) {
+            held.swap(state_->heldPosts);
+            if (!state_->shouldNotifyAfterDownloads)
+                held.clear();
+        }
+    }
+    // Views are drawn again only when told: a file that landed during the hold would otherwise
+    // stay unseen (a placeholder in its place) until its page is next built. One post per kind.
+    if (!held.empty())
+        platform::DispatchQueue::main().async([held] {
+            for (const auto itemType : held)
+                postChange(itemType);
+        });
 }
 
 bool ImageService::isDownloading(const std::string& key) const
@@ -351,10 +355,24 @@ void ImageService::release(const std::string& key)
     state_->inFlight.erase(key);
 }
 
-void ImageService::post(ItemType itemType)
+void ImageService::postChange(ItemType itemType)
 {
     platform::NotificationCenter::defaultCenter().post(
         std::string(itemType == ItemType::Video ? videoDataChangedNotification : imageDataChangedNotification));
+}
+
+void ImageService::announcePlaced(ItemType itemType)
+{
+    {
+        const std::scoped_lock lock(state_->mutex);
+        if (!state_->shouldNotifyAfterDownloads)
+            return;
+        if (state_->notificationHolds > 0) {
+            state_->heldPosts.insert(itemType);
+            return;
+        }
+    }
+    postChange(itemType);
 }
 
 void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways)
@@ -364,7 +382,7 @@ void ImageService::notifyAssetsChanged(const std::shared_ptr<Package>& package, 
         if (package && (rescanAlways || notify))
             rescanAssets(package);
         if (notify)
-            self->post(itemType);
+            postChange(itemType);
     });
 }
 
@@ -401,8 +419,7 @@ void ImageService::landed(const std::shared_ptr<Package>& package, ItemType item
             if (landing.package && rescanned.insert(landing.package.get()).second)
                 rescanAssets(landing.package);
         for (const auto& landing : landings) {
-            if (self->shouldNotifyAfterDownloads())
-                self->post(landing.itemType);
+            self->announcePlaced(landing.itemType);
             landing.done();
         }
     });
@@ -426,8 +443,7 @@ void ImageService::settle(Landings& batch)
         if (package && rescanned.insert(package.get()).second)
             rescanAssets(package);
     for (const auto& [package, itemType] : placed)
-        if (shouldNotifyAfterDownloads())
-            post(itemType);
+        announcePlaced(itemType);
 }
 
 void ImageService::fetchImage(const AssetFetch& fetch, ImageCompletion completion)
@@ -714,11 +730,9 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
                 }
             }
         };
-    auto handle = client->request(
-        key, network::HTTPMethod::GET, std::nullopt,
+    auto handle = client->request(key, network::HTTPMethod::GET, std::nullopt,
         inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(temporary),
-        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
-        std::move(watchSize),
+        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(), std::move(watchSize),
         [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
             complete, batch, inMemory](network::RequestResult result) {
             const auto self = weak.lock();

@@ -126,7 +126,8 @@ public:
     bool shouldNotifyAfterDownloads() const;
     void setShouldNotifyAfterDownloads(bool notify);
     // Holds notifications off while any hold is kept, whatever the flag says; overlapping
-    // package downloads each take one instead of saving and restoring the flag.
+    // package downloads each take one instead of saving and restoring the flag. The files placed
+    // meanwhile are announced once, on the main queue, when the last hold ends (the flag on).
     void beginNotificationHold();
     void endNotificationHold();
     // Whether the key (an asset path, or a web address) is being downloaded.
@@ -191,7 +192,9 @@ private:
     static foundation::Result<platform::FileDescriptor, ImageServiceError> openCacheFolder(
         const std::filesystem::path& assets, const std::filesystem::path& folder, Landings* batch);
     void notifyAssetsChanged(const std::shared_ptr<Package>& package, ItemType itemType, bool rescanAlways);
-    void post(ItemType itemType);
+    static void postChange(ItemType itemType);
+    // On the main queue, for a file placed: posts, or keeps the post until the last hold ends.
+    void announcePlaced(ItemType itemType);
     // A file is in place: rescans the package on the main queue, posts, then runs done there. In a
     // batch, done runs at once and the batch's end rescans and posts (settle).
     void landed(const std::shared_ptr<Package>& package, ItemType itemType, std::function<void()> done,

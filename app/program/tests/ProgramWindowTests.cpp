@@ -1935,8 +1935,8 @@ TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
 // after each swap the landing page shows every text of the update (its title, the blurb and the
 // buttons' labels), never content of a locale the device does not show. The last update names its
 // hero picture by an address on the road's server, which the program downloads over TLS trusting
-// the deployment's roots, as its other downloads do.
-TEST(ProgramRoad, ThreeUpdatesSwappedInARowEachShowTheirTextsAndAPictureByAddressIsDownloadedFromTheServer)
+// the deployment's roots, as its other downloads do, and shows once it has arrived.
+TEST(ProgramRoad, ThreeUpdatesSwappedInARowEachShowTheirTextsAndAPictureByAddressIsDownloadedFromTheServerAndShown)
 {
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
     StoreComputer computer;
@@ -2006,4 +2006,26 @@ TEST(ProgramRoad, ThreeUpdatesSwappedInARowEachShowTheirTextsAndAPictureByAddres
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(kept()) << "the picture is not in " << assets << "\n" << programOutput(output);
     EXPECT_EQ(programOutput(output).find("SSL certificate problem"), std::string::npos) << programOutput(output);
+
+    // ... and shown in the hero's place on the landing page, instead of the placeholder, while the
+    // shopper stays at the device (the page is not built again meanwhile).
+    resetDisplayIdleTime();
+    auto& x = computer.x;
+    const auto landing = x.windowOf(computer.program, landingWindowTitle);
+    ASSERT_TRUE(landing) << programOutput(output);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), *landing, &attributes));
+    HeadlessPage page(copyExampleAsBuilderPreview(computer.folder.path() / "expected"),
+        {static_cast<double>(attributes.width), static_cast<double>(attributes.height)});
+    ASSERT_TRUE(page.ready());
+    const auto hero = page.host->frame("hero");
+    ASSERT_TRUE(hero) << testsupport::ui::framesById(*page.host);
+    const auto magenta = Color::rgba8(255, 0, 255);
+    const auto area = static_cast<int>(hero->width() * hero->height());
+    const auto pictured = captureUntil(
+        x, *landing, *hero, [&](const Capture& shot) { return pixelsLike(shot, *hero, magenta) > area * 3 / 4; },
+        std::chrono::seconds(15));
+    EXPECT_FALSE(pictured.empty()) << "the hero shows no picture of the server's "
+                                   << keepPicture(x.capture(*landing), "RoadPictureByAddress") << "\n"
+                                   << programOutput(output);
 }

@@ -173,6 +173,46 @@ TEST(AssetDownload, MissingAssetsComeFromTheBackEndWithNotificationsHeld)
     ASSERT_EQ(fixture.package->assets.size(), 1u);
 }
 
+// The files a download places while notifications are held are announced once the last hold has
+// ended, once, with the package's list already holding them, so that views draw what arrived.
+TEST(AssetDownload, FilesPlacedWhileHeldAreAnnouncedOnceWhenTheLastHoldEnds)
+{
+    AssetServer server({{"asset:/a.png", {200, pictureBytes()}}, {"asset:/b.png", {200, pictureBytes()}},
+        {"asset:/c.png", {200, pictureBytes()}}});
+    FolderPackage fixture;
+    fixture.package->setCurrentLocale("en_US");
+    fixture.package->contentDataForAllLocales()["en_US"] = contentOf({downloadEntry("public.image", "a", "a.png"),
+        downloadEntry("public.image", "b", "b.png"), downloadEntry("public.image", "c", "c.png")});
+    const SharedServiceScope scope(
+        NetworkRequestManager::make(std::make_shared<AssetServerAdapter>(server.baseURL()), 10.0), nullptr);
+    // What earlier downloads of the process left to post is posted first; then the package's list
+    // as each post finds it.
+    testsupport::drainMainLoop();
+    std::vector<std::size_t> listed;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        std::string(ImageService::imageDataChangedNotification), {}, std::nullopt,
+        [&](const auto&) { listed.push_back(fixture.package->assets.size()); });
+    const auto settled = [&](std::size_t posts) {
+        const bool reached = testsupport::runMainLoopUntil([&] { return listed.size() >= posts; });
+        testsupport::drainMainLoop();
+        return reached;
+    };
+
+    EXPECT_FALSE(waitFor(downloadAssets(fixture.package, {"a", "b"}, false, false)));
+    EXPECT_TRUE(settled(1));
+    EXPECT_EQ(listed, std::vector<std::size_t>{2});
+
+    // Another hold kept (an overlapping download): nothing until it ends as well.
+    ImageService::shared()->beginNotificationHold();
+    EXPECT_FALSE(waitFor(downloadAssets(fixture.package, {"c"}, false, false)));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(listed.size(), 1u);
+    ImageService::shared()->endNotificationHold();
+    EXPECT_TRUE(settled(2));
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(listed, (std::vector<std::size_t>{2, 3}));
+}
+
 TEST(AssetDownload, TheListIsCurrentWhenNoFetchLands)
 {
     // One asset comes from the archive before the fetch; the other fails at the server, so the
