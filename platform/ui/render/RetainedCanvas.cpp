@@ -193,6 +193,14 @@ private:
     std::uint64_t state_ = 0x84222325cbf29ce4ULL;
 };
 
+bool opensScope(const DisplayList::Item& item)
+{
+    return std::holds_alternative<DisplayList::PushClip>(item)
+        || std::holds_alternative<DisplayList::PushTransform>(item)
+        || std::holds_alternative<DisplayList::PushLayer>(item)
+        || std::holds_alternative<DisplayList::PushScroll>(item);
+}
+
 // Digests a command as drawn with its coordinates moved by `shift`; a transform takes the shift
 // into itself (what it holds is measured in coordinates of its own).
 // What a laid-out text shows, whichever layout object holds it: a text laid out again the same
@@ -406,6 +414,25 @@ public:
         return out;
     }
 
+    // Where the blurred and shadowed layers of a list paint.
+    std::vector<PixelBox> layerBoxes(const DisplayList& list)
+    {
+        std::vector<PixelBox> out;
+        std::vector<ScopeState> stack{root()};
+        const auto& items = list.items();
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            const auto* layer = std::get_if<DisplayList::PushLayer>(&items[n]);
+            if (layer && (layer->blurRadius > 0 || layer->shadow)) {
+                const ScopeState& top = stack.back();
+                out.push_back(pixelsTouched(top.clip.intersection(deviceBounds(top.ctm, layerArea(*layer)))));
+                n = scopeEnd(items, n);
+            } else if (opensScope(items[n]) || std::holds_alternative<DisplayList::Pop>(items[n])) {
+                enter(stack, items[n], nullptr, 0);
+            }
+        }
+        return out;
+    }
+
     // `drawn`: the list drawn last.
     std::vector<Leaf> leaves(const DisplayList& list, const MovedScroll* moved, bool drawn)
     {
@@ -439,17 +466,12 @@ public:
                     } else if (std::holds_alternative<DisplayList::PushTransform>(items[end])) {
                         shifts.push_back({});
                         ++depth;
-                    } else if (!paintedBounds(items[end])) {
+                    } else if (opensScope(items[end])) {
                         shifts.push_back(shifts.back());
                         ++depth;
                     }
                 }
-                const double spread = 3 * std::max(layer->blurRadius, layer->shadow ? layer->shadow->radius : 0.0);
-                Rect area = layer->bounds.insetBy(-spread, -spread);
-                if (layer->shadow) {
-                    area = area.unionWith(area.offsetBy(layer->shadow->x, layer->shadow->y));
-                }
-                addLeaf(out, d.value(), top.clip.intersection(deviceBounds(top.ctm, area)), top.inMoved);
+                addLeaf(out, d.value(), top.clip.intersection(deviceBounds(top.ctm, layerArea(*layer))), top.inMoved);
                 out.back().layer = true;
                 n = end;
                 continue;
@@ -482,6 +504,33 @@ public:
     }
 
 private:
+    // Where a layer paints, its blur and shadow included (as the painter draws it).
+    static Rect layerArea(const DisplayList::PushLayer& layer)
+    {
+        const double spread = 3 * std::max(layer.blurRadius, layer.shadow ? layer.shadow->radius : 0.0);
+        Rect area = layer.bounds.insetBy(-spread, -spread);
+        if (layer.shadow) {
+            area = area.unionWith(area.offsetBy(layer.shadow->x, layer.shadow->y));
+        }
+        return area;
+    }
+
+    // The index of the pop that closes the scope opened at `push`.
+    static std::size_t scopeEnd(const std::vector<DisplayList::Item>& items, std::size_t push)
+    {
+        int depth = 0;
+        for (std::size_t n = push; n < items.size(); ++n) {
+            if (std::holds_alternative<DisplayList::Pop>(items[n])) {
+                if (--depth == 0) {
+                    return n;
+                }
+            } else if (opensScope(items[n])) {
+                ++depth;
+            }
+        }
+        return items.size();
+    }
+
     ScopeState root() const
     {
         ScopeState s;
@@ -611,6 +660,7 @@ public:
         return out;
     }
     bool empty() const { return boxes_.empty(); }
+    const std::vector<PixelBox>& boxes() const { return boxes_; }
 
 private:
     std::vector<PixelBox> boxes_;
@@ -698,7 +748,11 @@ std::uint64_t RetainedCanvas::update(
                 tiles_.push_back({x, y, std::min(tileSize, width - x), std::min(tileSize, height - y), {}, 0});
             }
         }
-        damage.add(canvas, canvas);
+        // In bands a tile high, so that no bitmap of the window's size is painted on.
+        for (int y = 0; y < height; y += tileSize) {
+            damage.add({0, y, width, std::min(height, y + tileSize)}, canvas);
+        }
+        layers = LeafWalk(scale, width, height, texts).layerBoxes(list);
     } else {
         LeafWalk walk(scale, width, height, texts);
         // The outermost scroll view that moved alone, by whole device pixels, with most of its
@@ -813,8 +867,8 @@ std::uint64_t RetainedCanvas::update(
         texts.settle();
     }
 
-    std::vector<PixelBox> boxes = damage.merged();
-    if (!whole && !boxes.empty()) {
+    std::vector<PixelBox> boxes = whole ? damage.boxes() : damage.merged();
+    if (!boxes.empty()) {
         // A blurred or shadowed layer is painted whole where any of it is: its blur reads all of it.
         bool grew = true;
         while (grew) {
@@ -844,6 +898,10 @@ std::uint64_t RetainedCanvas::update(
         }
         if (tile.bitmap.impl()) {
             spare_.push_back(std::move(tile.bitmap));
+            // No more spares than tiles: the oldest goes (its texture, if any, keeps its pixels).
+            if (spare_.size() > tiles_.size()) {
+                spare_.erase(spare_.begin());
+            }
         }
         tile.bitmap = std::move(next);
         fresh[i] = true;

@@ -25,6 +25,7 @@ struct PageState {
     bool badge = true;
     std::string title = "Offers";
     bool gradient = true;
+    bool redOnTop = false; // of two overlapping squares
 };
 
 View page(const PageState& state)
@@ -49,6 +50,9 @@ View page(const PageState& state)
         : View(Color::rgb(0.9, 0.95, 1));
     View list = ScrollView(VStack(HorizontalAlignment::center, 0, rows)).frame(300, 200).id("list");
     std::vector<View> layers{background, VStack(HorizontalAlignment::center, 0, {Text(state.title), list})};
+    layers.push_back(ZStack({View(Color::rgb(1, 0, 0)).frame(20, 20).offset(-5, -5).zIndex(state.redOnTop ? 1 : 0),
+                                View(Color::rgb(0, 1, 0)).frame(20, 20)})
+                         .offset(130, -100));
     if (state.badge) {
         layers.push_back(View(Color::rgb(0.9, 0.1, 0.1)).frame(30, 30).cornerRadius(15).offset(100, 40));
     }
@@ -106,6 +110,7 @@ TEST(RetainedCanvas, PaintsOnlyWhatChangedAndComesOutAsAWholePaintingWould)
                     host.setContentOffset("list", {0, 10});
                 },
                 0.8, 0.7},
+            {"the squares swap places in the drawing order", [&] { state.redOnTop = true; }, 0.02, 0.002},
             {"the badge over the list goes", [&] { state.badge = false; }, 0.03, 0.005},
             {"the title changes", [&] { state.title = "Offers of the week"; }, 0.2, 0.001},
             {"the background becomes one colour", [&] { state.gradient = false; }, 1, 0.5},
