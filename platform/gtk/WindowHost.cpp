@@ -296,6 +296,10 @@ struct WindowHost::Impl final : CanvasDelegate {
     std::vector<GObjectPtr<GdkTexture>> tileTextures;
     std::vector<std::uint64_t> tileVersions;
     std::uint64_t pixelsPainted = 0;
+    // The drawn content's opacity: the canvas widget is left out of frames at 0, and between 0
+    // and 1 each tile is drawn through an opacity node of its own (GTK's cairo renderer composes
+    // an opacity node through an offscreen group of the node's size: a tile's, not the window's).
+    double contentOpacity = 1;
     std::vector<NativePlacement> placements;
     std::vector<Slot> slots;
     bool allocating = false;
@@ -618,17 +622,32 @@ struct WindowHost::Impl final : CanvasDelegate {
                 }
             }
         }
+        // With native content over the tiles, one opacity node holds both, as they blend together.
+        const bool fading = contentOpacity < 1;
+        const bool fadingTiles = fading && slots.empty();
+        if (fading && !fadingTiles) {
+            gtk_snapshot_push_opacity(snapshot, contentOpacity);
+        }
         if (!hidden) {
             const auto& tiles = retained.tiles();
             for (std::size_t i = 0; i < tiles.size() && i < tileTextures.size(); ++i) {
                 graphene_rect_t bounds
                     = GRAPHENE_RECT_INIT(static_cast<float>(tiles[i].x / scale), static_cast<float>(tiles[i].y / scale),
                         static_cast<float>(tiles[i].width / scale), static_cast<float>(tiles[i].height / scale));
+                if (fadingTiles) {
+                    gtk_snapshot_push_opacity(snapshot, contentOpacity);
+                }
                 gtk_snapshot_append_texture(snapshot, tileTextures[i].get(), &bounds);
+                if (fadingTiles) {
+                    gtk_snapshot_pop(snapshot);
+                }
             }
         }
         for (auto& slot : slots) {
             gtk_widget_snapshot_child(canvas, slot.slot, snapshot);
+        }
+        if (fading && !fadingTiles) {
+            gtk_snapshot_pop(snapshot);
         }
     }
 
@@ -1385,14 +1404,22 @@ void WindowHost::setAlpha(double alpha)
 
 double WindowHost::contentOpacity() const
 {
-    return impl_->canvas ? gtk_widget_get_opacity(impl_->canvas) : 1;
+    return impl_->canvas ? impl_->contentOpacity : 1;
 }
 
 void WindowHost::setContentOpacity(double opacity)
 {
-    if (impl_->canvas) {
-        gtk_widget_set_opacity(impl_->canvas, std::clamp(opacity, 0.0, 1.0));
+    if (!impl_->canvas) {
+        return;
     }
+    opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (opacity == impl_->contentOpacity) {
+        return;
+    }
+    impl_->contentOpacity = opacity;
+    // Drawn, the content fades through opacity nodes of the canvas's own snapshot.
+    gtk_widget_set_opacity(impl_->canvas, opacity > 0 ? 1 : 0);
+    gtk_widget_queue_draw(impl_->canvas);
 }
 
 void WindowHost::raise()
