@@ -523,6 +523,19 @@ private:
     std::vector<Scope> scopes_;
 };
 
+// Fills what the clip leaves with the background, or clears it without one.
+void fillWith(cairo_t* cr, std::optional<Color> background)
+{
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (background) {
+        cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
+    } else {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
 // Paints the list over the target, first filled with the background (cleared without one)
 // unless it is known to be clear already.
 void paintInto(
@@ -534,15 +547,8 @@ void paintInto(
     Bitmap& bitmap = target;
     cairo_t* cr = cairo_create(bitmap.impl()->surface);
     if (!alreadyClear) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        if (background) {
-            cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
-        } else {
-            cairo_set_source_rgba(cr, 0, 0, 0, 0);
-        }
-        cairo_paint(cr);
+        fillWith(cr, background);
     }
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
     CairoPainter(cr, scale).run(list);
     cairo_destroy(cr);
@@ -577,14 +583,7 @@ void Painter::paintRegion(
     cairo_t* cr = cairo_create(surface);
     cairo_rectangle(cr, 0, 0, pixels.width, pixels.height);
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (background) {
-        cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
-    } else {
-        cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    }
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    fillWith(cr, background);
     cairo_translate(cr, -origin.x, -origin.y);
     cairo_scale(cr, scale, scale);
     CairoPainter(cr, scale, true).run(list);

@@ -811,13 +811,17 @@ std::uint64_t RetainedCanvas::update(
                 damage.add(box, canvas);
             }
         };
-        for (const auto& l : oldLeaves) {
-            auto found = newCount.find(l.digest);
-            const bool kept = found != newCount.end() && found->second > 0;
-            if (kept) {
-                --found->second;
+        // Whether a leaf has its match on the other side (each match taken once).
+        const auto takeMatch = [](std::unordered_map<std::uint64_t, int>& counts, std::uint64_t digest) {
+            auto found = counts.find(digest);
+            if (found == counts.end() || found->second == 0) {
+                return false;
             }
-            if (!kept) {
+            --found->second;
+            return true;
+        };
+        for (const auto& l : oldLeaves) {
+            if (!takeMatch(newCount, l.digest)) {
                 whereNow(l.box);
             } else if (moved && !l.inMoved && !l.base && l.box.intersects(shifted)) {
                 // Its pixels moved with the viewport's, though it did not.
@@ -825,12 +829,7 @@ std::uint64_t RetainedCanvas::update(
             }
         }
         for (const auto& l : newLeaves) {
-            auto found = oldCount.find(l.digest);
-            const bool kept = found != oldCount.end() && found->second > 0;
-            if (kept) {
-                --found->second;
-            }
-            if (!kept) {
+            if (!takeMatch(oldCount, l.digest)) {
                 damage.add(l.box, canvas);
             } else if (moved && !l.inMoved && !l.base && l.box.intersects(shifted)) {
                 damage.add(l.box.meet(shifted), canvas);
