@@ -904,7 +904,7 @@ std::uint64_t RetainedCanvas::update(
         }
         tile.bitmap = std::move(next);
         fresh[i] = true;
-        ++tile.version;
+        tile.version = ++versions_;
     };
     if (moved) {
         const std::vector<Tile> before = tiles_;

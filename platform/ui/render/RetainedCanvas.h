@@ -33,7 +33,7 @@ public:
         int width = 0;
         int height = 0;
         Bitmap bitmap;
-        // Grows each time the tile's pixels change.
+        // Another number each time the tile's pixels change, never one a tile had before.
         std::uint64_t version = 0;
     };
 
@@ -65,6 +65,7 @@ private:
     // Tile bitmaps no tile uses any more: free to be painted once nothing else holds them.
     std::vector<Bitmap> spare_;
     Bitmap scratch_;
+    std::uint64_t versions_ = 0;
 };
 
 } // namespace platform::ui

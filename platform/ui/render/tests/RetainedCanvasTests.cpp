@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/ui/description/Containers.h"
@@ -183,5 +184,23 @@ TEST(RetainedCanvas, AScrollPaintsTheStripItUncovers)
         EXPECT_LE(painted, static_cast<std::uint64_t>((std::abs(step) + 2 * 40) * 400));
         EXPECT_EQ(
             firstDifference(canvas.composed(), Painter::paint(host.displayList(), {400, 300}, 1, Color::white())), "");
+    }
+}
+
+TEST(RetainedCanvas, ATileThatChangesNeverTakesAVersionATileHadBefore)
+{
+    // A window that takes another size with as many tiles: its new tiles must not pass for the
+    // old ones (a host keeps a tile's texture while its version stays).
+    ViewHost host(View(Color::rgb(0.2, 0.4, 0.6)), {300, 200});
+    RetainedCanvas canvas;
+    std::set<std::uint64_t> seen;
+    for (Size size : {Size{300, 200}, Size{310, 210}, Size{300, 200}}) {
+        host.setSize(size);
+        canvas.update(
+            host.displayList(), static_cast<int>(size.width), static_cast<int>(size.height), 1, Color::white());
+        ASSERT_EQ(canvas.tiles().size(), 2u);
+        for (const auto& tile : canvas.tiles()) {
+            EXPECT_TRUE(seen.insert(tile.version).second) << tile.version;
+        }
     }
 }
