@@ -88,6 +88,8 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/layout/ImageLoader.h"
+#include "platform/ui/render/Painter.h"
+#include "platform/ui/render/RetainedCanvas.h"
 #include "viewengine/node/ViewData.h"
 #include "viewengine/page/CompositeSettings.h"
 
@@ -1286,6 +1288,79 @@ void BM_GeneratedRowsPlainToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GeneratedRowsPlainToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The frames that follow a change on the generated 2,000-node rows in a scroll view, at the page
+// window's size (1000 x 800, scale 1): one card's band lit in turns with it unlit (a button's
+// highlight), or a scroll step of 10 points (down 40 steps, then back up). Each frame is painted
+// as a window did before it kept its drawing (the whole window into a new bitmap) or into a kept
+// drawing that paints only what changed. The display lists are built beforehand: only the
+// painting is timed.
+std::vector<DisplayList> rowFrames(bool scrolling)
+{
+    const Size window{1000, 800};
+    ViewHost host(ScrollView(generated().plainView()).id("rows"), window);
+    host.update();
+    settlePictures();
+    host.update();
+    std::vector<DisplayList> lists;
+    if (!scrolling) {
+        const DisplayList unlit = host.displayList();
+        DisplayList lit;
+        bool changed = false;
+        for (const auto& item : unlit.items()) {
+            auto copy = item;
+            auto* fill = std::get_if<DisplayList::Fill>(&copy);
+            if (!changed && fill && fill->paint == Paint(Color::rgba8(0xF2, 0xA6, 0x5A))) {
+                fill->paint = Color::rgba8(0xE0, 0x40, 0x30);
+                changed = true;
+            }
+            lit.add(std::move(copy));
+        }
+        lists = {unlit, lit};
+        return lists;
+    }
+    for (int step = 0; step <= 80; ++step) {
+        const int down = step <= 40 ? step : 80 - step;
+        host.setContentOffset("rows", {0, 10.0 * down});
+        lists.push_back(host.displayList());
+    }
+    return lists;
+}
+
+void BM_GeneratedRowsFramePaint(benchmark::State& state)
+{
+    const bool scrolling = state.range(0) == 1, retained = state.range(1) == 1;
+    const std::vector<DisplayList> lists = rowFrames(scrolling);
+    const int width = 1000, height = 800;
+    RetainedCanvas canvas;
+    canvas.update(lists[0], width, height, 1, Color::white());
+    std::size_t next = 1;
+    std::uint64_t pixels = 0, frames = 0;
+    for (auto _ : state) {
+        const DisplayList& list = lists[next];
+        next = (next + 1) % lists.size();
+        if (retained) {
+            pixels += canvas.update(list, width, height, 1, Color::white());
+        } else {
+            Bitmap bitmap(width, height);
+            Painter::paint(list, bitmap, 1, Color::white());
+            benchmark::DoNotOptimize(bitmap.width());
+            pixels += static_cast<std::uint64_t>(width) * height;
+        }
+        ++frames;
+    }
+    state.counters["commands"] = static_cast<double>(lists[0].items().size());
+    state.counters["pixels/frame"] = frames ? static_cast<double>(pixels) / static_cast<double>(frames) : 0;
+    state.SetLabel(std::string(scrolling ? "scroll step of 10 points" : "one highlight")
+        + (retained ? ", kept drawing" : ", whole window"));
+}
+BENCHMARK(BM_GeneratedRowsFramePaint)
+    ->ArgNames({"scroll", "kept"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Cold runs: a child process opens the package, shows its start page and draws the first frame,
 // then prints what it measured as "key=value" words on one line.

@@ -45,6 +45,10 @@ std::vector<NativePlacement> nativePlacements(const ui::DisplayList& list, ui::S
             Scope next = top;
             next.clip = top.clip.intersection(mappedBounds(top.transform, clip->path.boundingRect()));
             scopes.push_back(next);
+        } else if (auto scroll = std::get_if<ui::DisplayList::PushScroll>(&item)) {
+            Scope next = top;
+            next.clip = top.clip.intersection(mappedBounds(top.transform, scroll->viewport));
+            scopes.push_back(next);
         } else if (auto t = std::get_if<ui::DisplayList::PushTransform>(&item)) {
             Scope next = top;
             next.transform = t->transform.then(top.transform);

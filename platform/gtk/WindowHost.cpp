@@ -29,6 +29,7 @@
 #include "platform/ui/controls/Help.h"
 #include "platform/ui/controls/TextSelection.h"
 #include "platform/ui/render/Painter.h"
+#include "platform/ui/render/RetainedCanvas.h"
 #include "platform/ui/runtime/MainThread.h"
 
 namespace platform::gtk {
@@ -289,7 +290,16 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     ui::DisplayList displayList;
     bool contentDirty = true;
-    GObjectPtr<GdkTexture> content;
+    // The drawing kept from frame to frame, in tiles, and a texture over each tile's pixels: a
+    // tile that did not change hands GTK the same texture, which its renderer then leaves alone.
+    ui::RetainedCanvas retained;
+    std::vector<GObjectPtr<GdkTexture>> tileTextures;
+    std::vector<std::uint64_t> tileVersions;
+    std::uint64_t pixelsPainted = 0;
+    // The drawn content's opacity: the canvas widget is left out of frames at 0, and between 0
+    // and 1 each tile is drawn through an opacity node of its own (GTK's cairo renderer composes
+    // an opacity node through an offscreen group of the node's size: a tile's, not the window's).
+    double contentOpacity = 1;
     std::vector<NativePlacement> placements;
     std::vector<Slot> slots;
     bool allocating = false;
@@ -588,21 +598,56 @@ struct WindowHost::Impl final : CanvasDelegate {
         const bool hidden = std::any_of(
             slots.begin(), slots.end(), [&](const Slot& slot) { return hidesCanvas(slot, width, height); });
         if (!hidden
-            && (contentDirty || !content || gdk_texture_get_width(content.get()) != pixelWidth
-                || gdk_texture_get_height(content.get()) != pixelHeight)) {
-            // A new bitmap for each paint: the previous texture may still be on its way to the screen.
-            ui::Bitmap bitmap(pixelWidth, pixelHeight);
-            ui::Painter::paint(displayList, bitmap, scale, options.background);
-            content = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(bitmap));
+            && (contentDirty || retained.width() != pixelWidth || retained.height() != pixelHeight
+                || tileTextures.empty())) {
+            // Only what changed is painted again, into tiles of their own (the textures handed
+            // out before may still be on their way to the screen).
+            const std::uint64_t painted
+                = retained.update(displayList, pixelWidth, pixelHeight, scale, options.background);
             contentDirty = false;
-            ++paints;
+            if (painted > 0) {
+                pixelsPainted += painted;
+                ++paints;
+            }
+            const auto& tiles = retained.tiles();
+            if (tileTextures.size() != tiles.size()) {
+                tileTextures.assign(tiles.size(), {});
+                tileVersions.assign(tiles.size(), 0);
+            }
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                if (!tileTextures[i] || tileVersions[i] != tiles[i].version) {
+                    tileTextures[i] = GObjectPtr<GdkTexture>::adopt(
+                        textureFromBitmap(tiles[i].bitmap, tiles[i].width, tiles[i].height));
+                    tileVersions[i] = tiles[i].version;
+                }
+            }
+        }
+        // With native content over the tiles, one opacity node holds both, as they blend together.
+        const bool fading = contentOpacity < 1;
+        const bool fadingTiles = fading && slots.empty();
+        if (fading && !fadingTiles) {
+            gtk_snapshot_push_opacity(snapshot, contentOpacity);
         }
         if (!hidden) {
-            graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-            gtk_snapshot_append_texture(snapshot, content.get(), &bounds);
+            const auto& tiles = retained.tiles();
+            for (std::size_t i = 0; i < tiles.size() && i < tileTextures.size(); ++i) {
+                graphene_rect_t bounds
+                    = GRAPHENE_RECT_INIT(static_cast<float>(tiles[i].x / scale), static_cast<float>(tiles[i].y / scale),
+                        static_cast<float>(tiles[i].width / scale), static_cast<float>(tiles[i].height / scale));
+                if (fadingTiles) {
+                    gtk_snapshot_push_opacity(snapshot, contentOpacity);
+                }
+                gtk_snapshot_append_texture(snapshot, tileTextures[i].get(), &bounds);
+                if (fadingTiles) {
+                    gtk_snapshot_pop(snapshot);
+                }
+            }
         }
         for (auto& slot : slots) {
             gtk_widget_snapshot_child(canvas, slot.slot, snapshot);
+        }
+        if (fading && !fadingTiles) {
+            gtk_snapshot_pop(snapshot);
         }
     }
 
@@ -1359,14 +1404,22 @@ void WindowHost::setAlpha(double alpha)
 
 double WindowHost::contentOpacity() const
 {
-    return impl_->canvas ? gtk_widget_get_opacity(impl_->canvas) : 1;
+    return impl_->canvas ? impl_->contentOpacity : 1;
 }
 
 void WindowHost::setContentOpacity(double opacity)
 {
-    if (impl_->canvas) {
-        gtk_widget_set_opacity(impl_->canvas, std::clamp(opacity, 0.0, 1.0));
+    if (!impl_->canvas) {
+        return;
     }
+    opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (opacity == impl_->contentOpacity) {
+        return;
+    }
+    impl_->contentOpacity = opacity;
+    // Drawn, the content fades through opacity nodes of the canvas's own snapshot.
+    gtk_widget_set_opacity(impl_->canvas, opacity > 0 ? 1 : 0);
+    gtk_widget_queue_draw(impl_->canvas);
 }
 
 void WindowHost::raise()
@@ -1511,6 +1564,11 @@ std::uint64_t WindowHost::framesDrawn() const
 std::uint64_t WindowHost::contentPaints() const
 {
     return impl_->paints;
+}
+
+std::uint64_t WindowHost::pixelsPainted() const
+{
+    return impl_->pixelsPainted;
 }
 
 std::optional<std::string> WindowHost::tooltipAt(ui::Point point) const

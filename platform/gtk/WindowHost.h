@@ -191,6 +191,8 @@ public:
     // views again (the others only moved or refreshed native content).
     std::uint64_t framesDrawn() const;
     std::uint64_t contentPaints() const;
+    // How many device pixels those paints painted in all: a paint draws only what changed.
+    std::uint64_t pixelsPainted() const;
 
     // The help text (ui::help) of the topmost view at `point`, in the window's coordinates: the
     // tooltip the window shows while the pointer rests there; a right click there goes to the

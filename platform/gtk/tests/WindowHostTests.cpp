@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dispatch/MainQueueTask.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
+#include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
 #include "testsupport/MainLoop.h"
@@ -378,6 +381,71 @@ TEST(WindowHost, DrawsNothingWhileNothingChangesAndOneFrameAfterAChange)
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
     EXPECT_EQ(window->contentPaints(), paints + 1);
     EXPECT_TRUE(sameColor(window->screenshot().pixel(150, 100), Color::black()));
+}
+
+// The window keeps its drawing: a change paints only where it shows, a scroll only the strip it
+// uncovers, a frame with no change nothing; what shows is what a whole painting gives.
+TEST(WindowHost, PaintsOnlyWhatChangedAndAScrollOnlyTheStripItUncovers)
+{
+    const auto page = [](int lit) {
+        std::vector<View> rows;
+        for (int i = 0; i < 40; ++i) {
+            rows.push_back(HStack(VerticalAlignment::center, 0,
+                {Text("Row " + std::to_string(i)), Spacer(),
+                    View(i == lit ? Color::red() : Color::blue()).frame(60, 20)})
+                               .padding(10)
+                               .background(View(i % 2 ? Color::white() : Color::gray(0.9))));
+        }
+        return ScrollView(VStack(HorizontalAlignment::center, 0, rows)).id("scroll");
+    };
+    auto window = WindowHost::create(page(-1), sized(300, 200));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    const double pixelsPerPoint = window->scale() * window->scale();
+    const auto paintedBy = [&](const std::function<void()>& change) {
+        const std::uint64_t before = window->pixelsPainted();
+        change();
+        EXPECT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+        return static_cast<double>(window->pixelsPainted() - before) / pixelsPerPoint;
+    };
+    const auto showsWhatIsAsked = [&] {
+        const Bitmap shot = window->screenshot();
+        const Bitmap asked
+            = Painter::paint(window->viewHost().displayList(), window->size(), window->scale(), Color::white());
+        for (int y = 0; y < shot.height(); y += 7) {
+            for (int x = 0; x < shot.width(); x += 5) {
+                if (!sameColor(shot.pixel(x, y), asked.pixel(x, y), 0.01)) {
+                    return ::testing::AssertionFailure() << "at (" << x << ", " << y << ")";
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    // One button lights: its 60 x 20 points (and a pixel of smoothing around) are painted.
+    double painted = paintedBy([&] { window->viewHost().setRoot(page(1)); });
+    EXPECT_GE(painted, 60 * 20);
+    EXPECT_LE(painted, 64 * 24);
+    EXPECT_TRUE(showsWhatIsAsked());
+
+    // The same page again: nothing is painted.
+    const std::uint64_t paints = window->contentPaints();
+    EXPECT_EQ(paintedBy([&] { window->viewHost().setRoot(page(1)); }), 0);
+    EXPECT_EQ(window->contentPaints(), paints);
+
+    // Scrolls of N points paint about N points' height across the window, not all of it.
+    double offset = 0;
+    for (double step : {15.0, 4.0, -9.0}) {
+        SCOPED_TRACE(step);
+        offset += step;
+        painted = paintedBy([&] { window->viewHost().setContentOffset("scroll", {0, offset}); });
+        EXPECT_GE(painted, std::abs(step) * 300);
+        // The strip, and the rows whose neighbours came or went at the viewport's edges.
+        EXPECT_LE(painted, (std::abs(step) + 2 * 40) * 300);
+        EXPECT_TRUE(showsWhatIsAsked());
+    }
+    window->close();
 }
 
 // Work whose idle turn comes while a window is on its way to its first frame (the main loop

@@ -47,6 +47,10 @@ std::string DisplayList::description() const
                     }
                     line(text);
                     ++depth;
+                } else if constexpr (std::is_same_v<I, PushScroll>) {
+                    line("scroll " + i.viewport.description() + " offset (" + formatNumber(i.offset.x) + ", "
+                        + formatNumber(i.offset.y) + ")");
+                    ++depth;
                 } else if constexpr (std::is_same_v<I, NativeHost>) {
                     line("native " + i.rect.description() + (i.content ? " " + i.content->description() : ""));
                 } else {

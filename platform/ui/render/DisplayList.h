@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,14 @@ public:
         std::optional<Shadow> shadow;
         Rect bounds; // where the content can draw (before blur and shadow spread)
     };
+    // A scroll view's content, clipped to its viewport (a rectangle, edges not smoothed). `content`
+    // names the scrolled content from frame to frame and `offset` is how far it is scrolled: a
+    // window that keeps its drawing moves what it drew by the change of offset.
+    struct PushScroll {
+        Rect viewport;
+        std::uintptr_t content = 0;
+        Point offset;
+    };
     struct Pop { };
     // Where native content shows: a window host places its widget here, a bitmap gets its stand-in.
     struct NativeHost {
@@ -76,7 +85,8 @@ public:
         Rect rect;
     };
 
-    using Item = std::variant<Fill, Stroke, Text, Image, PushClip, PushTransform, PushLayer, Pop, NativeHost>;
+    using Item
+        = std::variant<Fill, Stroke, Text, Image, PushClip, PushTransform, PushLayer, PushScroll, Pop, NativeHost>;
 
     void add(Item item) { items_.push_back(std::move(item)); }
     const std::vector<Item>& items() const { return items_; }

@@ -269,7 +269,9 @@ private:
                 indicators(e, frame);
                 return;
             }
-            out_.add(DisplayList::PushClip{rectPath(frame), false, false});
+            // The content moves by the offset (and by how far a drag pulls it past an edge).
+            const Point offset = e.scroll().contentOffset + e.scroll().overscroll;
+            out_.add(DisplayList::PushScroll{frame, reinterpret_cast<std::uintptr_t>(&e), offset});
             Rect saved = visible_;
             if (transforms_ == 0) {
                 visible_ = visible_.intersection(frame);

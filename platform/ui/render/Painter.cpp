@@ -15,6 +15,7 @@
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/BitmapImpl.h"
+#include "platform/ui/render/PaintBounds.h"
 
 namespace platform::ui {
 
@@ -207,9 +208,11 @@ struct Scope {
 
 class CairoPainter {
 public:
-    CairoPainter(cairo_t* cr, double scale)
+    // `cull`: commands wholly outside the clip are not drawn (a part of a window painted again).
+    CairoPainter(cairo_t* cr, double scale, bool cull = false)
         : cr_(cr)
         , scale_(scale)
+        , cull_(cull)
     {
     }
 
@@ -225,10 +228,15 @@ public:
                 if (clip && image && std::holds_alternative<DisplayList::Pop>(items[n + 2]) && !image->tint
                     && !image->tile && image->image && image->image->surface() && clip->antialiased
                     && contains(image->rect, clip->path.boundingRect())) {
-                    drawImage(*image, &clip->path, clip->evenOdd);
+                    if (!culled(items[n + 1])) {
+                        drawImage(*image, &clip->path, clip->evenOdd);
+                    }
                     n += 2;
                     continue;
                 }
+            }
+            if (culled(items[n])) {
+                continue;
             }
             std::visit([&](const auto& i) { draw(i); }, items[n]);
         }
@@ -238,6 +246,21 @@ public:
     }
 
 private:
+    // Whether a drawing command lies wholly outside the clip, when such commands are left out.
+    bool culled(const DisplayList::Item& item) const
+    {
+        if (!cull_) {
+            return false;
+        }
+        const auto bounds = paintedBounds(item);
+        if (!bounds) {
+            return false;
+        }
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+        return !(bounds->minX() < x1 && x0 < bounds->maxX() && bounds->minY() < y1 && y0 < bounds->maxY());
+    }
+
     void draw(const DisplayList::Fill& f)
     {
         appendPath(cr_, f.path);
@@ -405,6 +428,17 @@ private:
         scopes_.push_back({Scope::Kind::save, {}});
     }
 
+    void draw(const DisplayList::PushScroll& s)
+    {
+        cairo_save(cr_);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, s.viewport.minX(), s.viewport.minY(), s.viewport.width(), s.viewport.height());
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        cairo_clip(cr_);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+        scopes_.push_back({Scope::Kind::save, {}});
+    }
+
     void draw(const DisplayList::PushTransform& t)
     {
         cairo_save(cr_);
@@ -485,8 +519,22 @@ private:
 
     cairo_t* cr_;
     double scale_;
+    bool cull_;
     std::vector<Scope> scopes_;
 };
+
+// Fills what the clip leaves with the background, or clears it without one.
+void fillWith(cairo_t* cr, std::optional<Color> background)
+{
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (background) {
+        cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
+    } else {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
 
 // Paints the list over the target, first filled with the background (cleared without one)
 // unless it is known to be clear already.
@@ -499,15 +547,8 @@ void paintInto(
     Bitmap& bitmap = target;
     cairo_t* cr = cairo_create(bitmap.impl()->surface);
     if (!alreadyClear) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        if (background) {
-            cairo_set_source_rgba(cr, background->r, background->g, background->b, background->a);
-        } else {
-            cairo_set_source_rgba(cr, 0, 0, 0, 0);
-        }
-        cairo_paint(cr);
+        fillWith(cr, background);
     }
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
     CairoPainter(cr, scale).run(list);
     cairo_destroy(cr);
@@ -530,6 +571,24 @@ Bitmap Painter::paint(const DisplayList& list, Size size, double scale, std::opt
 void Painter::paint(const DisplayList& list, Bitmap& target, double scale, std::optional<Color> background)
 {
     paintInto(list, target, scale, background, false);
+}
+
+void Painter::paintRegion(
+    const DisplayList& list, Bitmap& target, double scale, Point origin, Size pixels, std::optional<Color> background)
+{
+    if (!target.impl()) {
+        return;
+    }
+    cairo_surface_t* surface = target.impl()->surface;
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, 0, 0, pixels.width, pixels.height);
+    cairo_clip(cr);
+    fillWith(cr, background);
+    cairo_translate(cr, -origin.x, -origin.y);
+    cairo_scale(cr, scale, scale);
+    CairoPainter(cr, scale, true).run(list);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
 }
 
 void Painter::paint(const DisplayList& list, void* cairoContext, double scale)

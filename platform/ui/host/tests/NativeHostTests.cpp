@@ -75,7 +75,7 @@ TEST(NativeHost, FollowsScrollingAndLeavesTheListWhenHiddenOrOffScreen)
     EXPECT_EQ(nativeItems(host)[0].rect, (Rect{0, 150, 200, 100}));
     // The command sits inside the scroll view's clip, so a window can clip the widget the same way.
     EXPECT_EQ(host.displayList().description(),
-        "clip (0, 0, 200, 300)\n"
+        "scroll (0, 0, 200, 300) offset (0, 0)\n"
         "  fill (0, 0, 200, 150) #ffffff\n"
         "  native (0, 150, 200, 100) solid\n"
         "  fill (0, 250, 200, 600) #ffffff\n");
