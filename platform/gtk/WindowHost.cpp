@@ -39,9 +39,6 @@ namespace {
 // draws), in milliseconds.
 constexpr unsigned windowIdleHoldLimit = 5000;
 
-// Wheels turn in notches; one notch scrolls this many points.
-constexpr double pointsPerWheelNotch = 40;
-
 // The views' clipboard (what a selected text's Copy and Ctrl+C write to): the display's own
 // clipboard, which other programs paste from.
 class DisplayClipboard : public ui::Clipboard {
@@ -742,11 +739,19 @@ struct WindowHost::Impl final : CanvasDelegate {
         self->lastPointer = {x, y};
     }
 
+    // A wheel turns in notches, which the views glide through; a touchpad's deltas are points the
+    // content follows, and its fingers' speed when they leave lets the content coast on.
     static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy, Impl* self)
     {
-        double factor
-            = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? pointsPerWheelNotch : 1.0;
-        return self->viewHost->scroll(self->lastPointer, dx * factor, dy * factor);
+        if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL) {
+            return self->viewHost->wheel(self->lastPointer, dx, dy);
+        }
+        return self->viewHost->scroll(self->lastPointer, dx, dy);
+    }
+
+    static void onScrollDecelerate(GtkEventControllerScroll*, double vx, double vy, Impl* self)
+    {
+        self->viewHost->fling(self->lastPointer, vx, vy);
     }
 
     // Keys go to the views first (the focused field or slider, Tab, Escape for a presentation);
@@ -895,8 +900,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         connect(motion, "enter", G_CALLBACK(onMotion));
         addController(motion);
 
-        GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+        GtkEventController* scroll = gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
+            GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_KINETIC));
         connect(scroll, "scroll", G_CALLBACK(onScroll));
+        connect(scroll, "decelerate", G_CALLBACK(onScrollDecelerate));
         addController(scroll);
 
         inputMethod = GObjectPtr<GtkIMContext>::adopt(gtk_im_multicontext_new());

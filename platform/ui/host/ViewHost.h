@@ -106,8 +106,14 @@ public:
     bool focus(const ViewId& id);
     // The frame of the view with the focus.
     std::optional<Rect> focusedFrame() const;
-    // Wheel or touchpad scrolling by (dx, dy) points; returns whether something scrolled.
+    // Touchpad scrolling by (dx, dy) points, followed at once; returns whether something scrolled.
     bool scroll(Point point, double dx, double dy);
+    // A mouse wheel turned by (dx, dy) notches: the content glides there over the next frames.
+    // Returns whether something will move.
+    bool wheel(Point point, double dx, double dy);
+    // Fingers left a touchpad while scrolling at (vx, vy) points a second: the content coasts on,
+    // slowing down. Returns whether something will move.
+    bool fling(Point point, double vx, double vy);
     // A scroll view's content offset, found by the id of the scroll view.
     std::optional<Point> contentOffset(const ViewId& scrollViewId) const;
     bool setContentOffset(const ViewId& scrollViewId, Point offset);
