@@ -288,7 +288,7 @@ void EventRouter::pointerDown(Point point)
     // A press catches content gliding or coasting under it where it shows.
     for (Element* e : path) {
         if (e->kind() == ViewKind::scrollView) {
-            stopGlide(*e);
+            catchGlide(*e);
         }
     }
     std::optional<std::size_t> pressAt, dragAt;
@@ -544,6 +544,16 @@ EventRouter::Glide* EventRouter::glideOf(const Element& scrollView)
 void EventRouter::stopGlide(const Element& scrollView)
 {
     std::erase_if(glides_, [&](const Glide& g) { return live(g.scrollView) == &scrollView; });
+}
+
+void EventRouter::catchGlide(Element& scrollView)
+{
+    if (!glideOf(scrollView)) {
+        return;
+    }
+    stopGlide(scrollView);
+    // Content caught past an edge goes back to it, unless a drag takes it from there.
+    springBack(scrollView);
 }
 
 void EventRouter::glideTo(Element& scrollView, Point target)
@@ -810,7 +820,7 @@ bool EventRouter::scrollWheel(Point point, double dx, double dy)
     for (Element* e : pathAt(point)) {
         if (e->kind() == ViewKind::scrollView && canScroll(*e, dx, dy)) {
             // The fingers take over from content moving by itself.
-            stopGlide(*e);
+            catchGlide(*e);
             bool moved = scrollBy(*e, dx, dy);
             if (!moved) {
                 return false;

@@ -89,6 +89,8 @@ private:
     struct Glide;
     Glide* glideOf(const Element& scrollView);
     void stopGlide(const Element& scrollView);
+    // Stops a glide where the content shows; content past an edge springs back.
+    void catchGlide(Element& scrollView);
     void glideTo(Element& scrollView, Point target);
     void coast(Element& scrollView, Point velocity);
     bool advanceGlides(double now);

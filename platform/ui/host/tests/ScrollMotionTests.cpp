@@ -160,6 +160,15 @@ TEST(ScrollMotion, AFlickedDragCoastsOnSlowingDownAndRestsWithinTheEdges)
     EXPECT_GT(farthest, 10);
     EXPECT_LT(farthest, 100);
     EXPECT_EQ(host.frame(0)->minY(), 0);
+
+    // A tap catches it past the edge: it springs back from there.
+    ASSERT_TRUE(host.setContentOffset("scroll", {0, 100}));
+    flick(50, -1);
+    offsetsOverFrames(host, 3);
+    ASSERT_GT(host.frame(0)->minY(), 5);
+    host.tap({200, 150});
+    offsetsOverFrames(host, 60);
+    EXPECT_EQ(host.frame(0)->minY(), 0);
 }
 
 TEST(ScrollMotion, FingersLeavingATouchpadLetTheContentCoastOn)
