@@ -5,7 +5,8 @@
 // and the glide after the last notch. Counted: the frames the window drew whose content offset
 // differed from the frame before (distinct frames shown, read at each frame's paint), all frames
 // drawn, the content paints, and this process's CPU time over the span. Goal: at least 6 distinct
-// frames a notch (the content moves between notches, at the display's rate).
+// frames a notch (the content moves between notches, at the display's rate). Drawn as the program
+// draws on a computer without a GPU (the cairo renderer, GDK's GL off).
 // Needs a display: run under xvfb-run (scripts/bench.sh does).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -164,6 +166,9 @@ BENCHMARK(BM_WheelNotchesWithMotion)->Unit(benchmark::kMillisecond)->UseManualTi
 
 int main(int argc, char** argv)
 {
+    // Drawn as the program draws without a GPU: the cairo renderer, GDK's GL off.
+    setenv("GSK_RENDERER", "cairo", 0);
+    setenv("GDK_DEBUG", "gl-disable", 0);
     if (!platform::gtk::initializeGtk()) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
