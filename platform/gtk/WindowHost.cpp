@@ -711,18 +711,26 @@ struct WindowHost::Impl final : CanvasDelegate {
         return TRUE;
     }
 
-    static void onDragUpdate(GtkGestureDrag*, double dx, double dy, Impl* self)
+    // When the windowing system says the event being handled happened: a flick's speed comes from
+    // these stamps, not from when the events are handled.
+    static std::optional<double> eventSeconds(GtkGestureDrag* gesture)
+    {
+        const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(gesture));
+        return time ? std::optional<double>(time / 1000.0) : std::nullopt;
+    }
+
+    static void onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, Impl* self)
     {
         if (self->dragging) {
-            self->viewHost->pointerMove({self->dragStart.x + dx, self->dragStart.y + dy});
+            self->viewHost->pointerMove({self->dragStart.x + dx, self->dragStart.y + dy}, eventSeconds(gesture));
         }
     }
 
-    static void onDragEnd(GtkGestureDrag*, double dx, double dy, Impl* self)
+    static void onDragEnd(GtkGestureDrag* gesture, double dx, double dy, Impl* self)
     {
         if (self->dragging) {
             self->dragging = false;
-            self->viewHost->pointerUp({self->dragStart.x + dx, self->dragStart.y + dy});
+            self->viewHost->pointerUp({self->dragStart.x + dx, self->dragStart.y + dy}, eventSeconds(gesture));
         }
     }
 

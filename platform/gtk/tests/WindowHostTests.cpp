@@ -661,6 +661,30 @@ TEST(WindowHost, AWheelNotchGlidesOverSeveralDrawnFramesAndTheWindowThenRests)
     EXPECT_EQ(window->framesDrawn(), frames);
 }
 
+TEST(WindowHost, ContentDraggedAndLetGoWhileMovingCoastsOn)
+{
+    View page = ScrollView(VStack(HorizontalAlignment::center, 0, {View(Color::red()).frame(300, 2000)})).id("scroll");
+    auto window = WindowHost::create(page, sized(300, 300));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    // 240 points up in 8 moves 30 ms apart, let go at once: about 1,000 points a second.
+    testsupport::gtk::drag(*window, {150, 270}, {150, 30});
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().contentOffset("scroll")->y >= 240; }));
+    double offset = 0;
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] {
+            const double now = window->viewHost().contentOffset("scroll")->y;
+            const bool resting = now == offset && !window->viewHost().isAnimating();
+            offset = now;
+            return resting;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_GT(offset, 300);
+    EXPECT_LE(offset, 1700);
+}
+
 TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)
 {
     Model<std::string> name(std::string{});

@@ -807,15 +807,15 @@ void ViewHost::pointerDown(Point point)
     requireMainThread("ViewHost");
     impl_->events->pointerDown(point);
 }
-void ViewHost::pointerMove(Point point)
+void ViewHost::pointerMove(Point point, std::optional<double> eventTime)
 {
     requireMainThread("ViewHost");
-    impl_->events->pointerMove(point);
+    impl_->events->pointerMove(point, eventTime);
 }
-bool ViewHost::pointerUp(Point point)
+bool ViewHost::pointerUp(Point point, std::optional<double> eventTime)
 {
     requireMainThread("ViewHost");
-    return impl_->events->pointerUp(point);
+    return impl_->events->pointerUp(point, eventTime);
 }
 bool ViewHost::secondaryClick(Point point)
 {

@@ -87,11 +87,13 @@ public:
     Bitmap render(double scale = 1, std::optional<Color> background = Color::white()) const;
 
     // Pointer input, in window points. tap() is a press and release at one point;
-    // it returns whether a tap handler ran.
+    // it returns whether a tap handler ran. `eventTime` (seconds, from any origin) is when the
+    // windowing system stamped the event: content dragged and let go while the pointer still
+    // moved coasts on at the speed those stamps give; without them it never coasts.
     bool tap(Point point);
     void pointerDown(Point point);
-    void pointerMove(Point point);
-    bool pointerUp(Point point);
+    void pointerMove(Point point, std::optional<double> eventTime = std::nullopt);
+    bool pointerUp(Point point, std::optional<double> eventTime = std::nullopt);
     void pointerCancel();
     // A click of the secondary (right) button at `point`: runs the innermost secondary click
     // handler there (a context menu opens); a click outside an open popover closes it. Returns

@@ -154,8 +154,10 @@ struct EventRouter::Press {
     // The scroll view being dragged, found again by its description after each layout.
     std::shared_ptr<const ViewNode> scrollNode;
     Point scrollStartOffset;
-    // Where the pointer was lately while it scrolled, and when: its speed when it lets go.
+    // Where the pointer was lately while it scrolled, and when (the events' stamps): its speed
+    // when it lets go.
     std::vector<std::pair<double, Point>> recent;
+    std::optional<double> releasedAt;
     // The long-press gesture's description keeps its actions alive.
     std::shared_ptr<const ViewNode> longPressNode;
     // A press gesture (a button): found again by its element, which may re-evaluate meanwhile.
@@ -390,7 +392,7 @@ void EventRouter::cancelLongPress()
     }
 }
 
-void EventRouter::pointerMove(Point point)
+void EventRouter::pointerMove(Point point, std::optional<double> eventTime)
 {
     if (!press_ || press_->cancelled) {
         return;
@@ -460,10 +462,11 @@ void EventRouter::pointerMove(Point point)
                 e->scroll().overscroll = pull;
                 moved = true;
             }
-            const double now = seconds();
-            auto& recent = press_->recent;
-            recent.emplace_back(now, point);
-            std::erase_if(recent, [&](const auto& sample) { return sample.first < now - releaseSpan; });
+            if (eventTime) {
+                auto& recent = press_->recent;
+                recent.emplace_back(*eventTime, point);
+                std::erase_if(recent, [&](const auto& sample) { return sample.first < *eventTime - releaseSpan; });
+            }
             if (moved) {
                 markScrolled(*e);
                 if (scrolled_) {
@@ -485,11 +488,10 @@ void EventRouter::settleScroll(const Press& press)
                 scrolled_();
             }
             // Content let go inside its edges while the pointer still moved coasts on.
-            const double now = seconds();
             const auto& recent = press.recent;
             Point velocity;
-            if (recent.size() >= 2 && recent.back().first - recent.front().first >= 0.001
-                && recent.back().first >= now - releaseSpan) {
+            if (press.releasedAt && recent.size() >= 2 && recent.back().first - recent.front().first >= 0.001
+                && recent.back().first >= *press.releasedAt - releaseSpan) {
                 const double span = recent.back().first - recent.front().first;
                 velocity = scaled(recent.front().second - recent.back().second, 1 / span);
             }
@@ -668,12 +670,13 @@ bool EventRouter::isAnimating(double now) const
     return false;
 }
 
-bool EventRouter::pointerUp(Point point)
+bool EventRouter::pointerUp(Point point, std::optional<double> eventTime)
 {
     if (!press_) {
         return false;
     }
-    pointerMove(point);
+    pointerMove(point, eventTime);
+    press_->releasedAt = eventTime;
     if (press_->cancelled) {
         press_.reset();
         return false;

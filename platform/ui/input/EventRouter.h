@@ -27,9 +27,10 @@ public:
     ~EventRouter();
 
     void pointerDown(Point point);
-    void pointerMove(Point point);
+    // `eventTime`: when the event happened (seconds, any origin), for the speed of a flick.
+    void pointerMove(Point point, std::optional<double> eventTime = std::nullopt);
     // Returns whether a handler ran (a tap, a press, the end of a drag).
-    bool pointerUp(Point point);
+    bool pointerUp(Point point, std::optional<double> eventTime = std::nullopt);
     void pointerCancel();
     // A click of the secondary button: the innermost secondary tap gesture under the point runs
     // (none when it is disabled). Returns whether one ran or a popover closed.

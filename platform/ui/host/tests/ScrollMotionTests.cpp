@@ -115,14 +115,16 @@ TEST(ScrollMotion, AFlickedDragCoastsOnSlowingDownAndRestsWithinTheEdges)
     platform::ScopedClock scoped(testsupport::ui::manualClock());
     ViewHost host(motionList(), {400, 300});
     ASSERT_TRUE(pumpUntilIdle(host));
-    // Up by 20 points every 10 ms, let go while still moving: 2,000 points a second.
+    // Up by 20 points every 10 ms, let go while still moving: 2,000 points a second, by the
+    // events' stamps.
+    double stamp = 100;
     const auto flick = [&](double startY, double direction) {
         host.pointerDown({200, startY});
         for (int i = 1; i <= 6; ++i) {
             advanceClock(host, 10ms);
-            host.pointerMove({200, startY - direction * 20 * i});
+            host.pointerMove({200, startY - direction * 20 * i}, stamp += 0.01);
         }
-        host.pointerUp({200, startY - direction * 120});
+        host.pointerUp({200, startY - direction * 120}, stamp);
     };
     flick(250, 1);
     EXPECT_EQ(host.contentOffset("scroll")->y, 120);
@@ -136,16 +138,17 @@ TEST(ScrollMotion, AFlickedDragCoastsOnSlowingDownAndRestsWithinTheEdges)
     EXPECT_FALSE(host.isAnimating());
     const double rested = host.contentOffset("scroll")->y;
 
-    // Let go after the pointer rested: no coasting.
-    host.pointerDown({200, 250});
-    advanceClock(host, 10ms);
-    host.pointerMove({200, 230});
-    advanceClock(host, 10ms);
-    host.pointerMove({200, 210});
-    advanceClock(host, 200ms);
-    host.pointerUp({200, 210});
-    advanceClock(host, 100ms);
-    EXPECT_EQ(host.contentOffset("scroll")->y, rested + 40);
+    // Let go after the pointer rested, or without the events' stamps: no coasting.
+    for (bool stamped : {true, false}) {
+        const double before = host.contentOffset("scroll")->y;
+        host.pointerDown({200, 250});
+        host.pointerMove({200, 230}, stamped ? std::optional<double>(stamp += 0.01) : std::nullopt);
+        host.pointerMove({200, 210}, stamped ? std::optional<double>(stamp += 0.01) : std::nullopt);
+        host.pointerUp({200, 210}, stamped ? std::optional<double>(stamp += 0.2) : std::nullopt);
+        advanceClock(host, 100ms);
+        EXPECT_EQ(host.contentOffset("scroll")->y, before + 40) << stamped;
+    }
+    EXPECT_EQ(host.contentOffset("scroll")->y, rested + 80);
 
     // Flicked towards the top from close to it: the content runs past the edge a little, springs
     // back and rests on it.
