@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GeneratedRows.h"
 #include "bench/WindowOnDisplay.h"
 #include "platform/gtk/Gtk.h"
 #include "platform/gtk/WindowHost.h"
@@ -35,32 +36,15 @@ using namespace platform::ui;
 namespace {
 
 constexpr int rows = 95;
-constexpr int cardsPerRow = 4;
 constexpr int notches = 100;
 constexpr int notchesOneWay = 10;
 constexpr unsigned notchIntervalMs = 100;
 constexpr Size window{1000, 800};
-const char* const pictures[cardsPerRow] = {"card-ocean.png", "card-forest.png", "card-ember.png", "card-violet.png"};
 
 View page()
 {
-    const std::filesystem::path assets = std::filesystem::path(VITRANE_EXAMPLE_PACKAGE) / "assets";
-    std::vector<View> children;
-    for (const char* header : {"gen.title", "gen.subtitle", "gen.note", "gen.credit"})
-        children.push_back(Text(std::string("Text for ") + header));
-    for (int row = 0; row < rows; ++row) {
-        std::vector<View> cards;
-        for (int card = 0; card < cardsPerRow; ++card) {
-            const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
-            cards.push_back(VStack(HorizontalAlignment::center, 4,
-                {View(Image::file((assets / pictures[card]).string()).resizable()).frame(64, 40),
-                    View(Text("Text for " + key + ".title")).font(Font::system(13)),
-                    View(Text("Text for " + key + ".text")).font(Font::system(11)),
-                    View(Color::rgba8(0xF2, 0xA6, 0x5A)).frame(std::nullopt, 4)}));
-        }
-        children.push_back(HStack(VerticalAlignment::center, 12, cards));
-    }
-    return View(ScrollView(VStack(HorizontalAlignment::center, 6, children))).id("page");
+    const auto assets = std::filesystem::path(VITRANE_EXAMPLE_PACKAGE) / "assets";
+    return View(ScrollView(vitrane::bench::generatedRowsView(rows, assets))).id("page");
 }
 
 double cpuSeconds()
