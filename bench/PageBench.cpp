@@ -72,6 +72,7 @@
 
 #include "bench/ChildRun.h"
 #include "bench/ExamplePackage.h"
+#include "bench/GeneratedRows.h"
 #include "bench/PageDisplay.h"
 #include "bench/PeerRatio.h"
 #include "bench/PrivateDisplay.h"
@@ -317,26 +318,7 @@ public:
     Size window() const { return window_; }
 
     // The same rows, described directly.
-    View plainView() const
-    {
-        std::vector<View> children;
-        for (const char* header : {"gen.title", "gen.subtitle", "gen.note", "gen.credit"})
-            children.push_back(Text(std::string("Text for ") + header));
-        const auto assets = examplePackageFolder() / "assets";
-        for (int row = 0; row < rows_; ++row) {
-            std::vector<View> cards;
-            for (int card = 0; card < cardsPerRow; ++card) {
-                const std::string key = "gen.r" + std::to_string(row) + ".c" + std::to_string(card);
-                cards.push_back(VStack(HorizontalAlignment::center, 4,
-                    {View(Image::file((assets / pictures[card]).string()).resizable()).frame(64, 40),
-                        View(Text("Text for " + key + ".title")).font(Font::system(13)),
-                        View(Text("Text for " + key + ".text")).font(Font::system(11)),
-                        View(Color::rgba8(0xF2, 0xA6, 0x5A)).frame(std::nullopt, 4)}));
-            }
-            children.push_back(HStack(VerticalAlignment::center, 12, cards));
-        }
-        return VStack(HorizontalAlignment::center, 6, children);
-    }
+    View plainView() const { return generatedRowsView(rows_, examplePackageFolder() / "assets"); }
 
 private:
     void writeHtml(const std::string& body) const

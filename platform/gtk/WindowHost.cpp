@@ -40,9 +40,6 @@ namespace {
 // draws), in milliseconds.
 constexpr unsigned windowIdleHoldLimit = 5000;
 
-// Wheels turn in notches; one notch scrolls this many points.
-constexpr double pointsPerWheelNotch = 40;
-
 // The views' clipboard (what a selected text's Copy and Ctrl+C write to): the display's own
 // clipboard, which other programs paste from.
 class DisplayClipboard : public ui::Clipboard {
@@ -759,18 +756,26 @@ struct WindowHost::Impl final : CanvasDelegate {
         return TRUE;
     }
 
-    static void onDragUpdate(GtkGestureDrag*, double dx, double dy, Impl* self)
+    // When the windowing system says the event being handled happened: a flick's speed comes from
+    // these stamps, not from when the events are handled.
+    static std::optional<double> eventSeconds(GtkGestureDrag* gesture)
+    {
+        const guint32 time = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(gesture));
+        return time ? std::optional<double>(time / 1000.0) : std::nullopt;
+    }
+
+    static void onDragUpdate(GtkGestureDrag* gesture, double dx, double dy, Impl* self)
     {
         if (self->dragging) {
-            self->viewHost->pointerMove({self->dragStart.x + dx, self->dragStart.y + dy});
+            self->viewHost->pointerMove({self->dragStart.x + dx, self->dragStart.y + dy}, eventSeconds(gesture));
         }
     }
 
-    static void onDragEnd(GtkGestureDrag*, double dx, double dy, Impl* self)
+    static void onDragEnd(GtkGestureDrag* gesture, double dx, double dy, Impl* self)
     {
         if (self->dragging) {
             self->dragging = false;
-            self->viewHost->pointerUp({self->dragStart.x + dx, self->dragStart.y + dy});
+            self->viewHost->pointerUp({self->dragStart.x + dx, self->dragStart.y + dy}, eventSeconds(gesture));
         }
     }
 
@@ -787,11 +792,19 @@ struct WindowHost::Impl final : CanvasDelegate {
         self->lastPointer = {x, y};
     }
 
+    // A wheel turns in notches, which the views glide through; a touchpad's deltas are points the
+    // content follows, and its fingers' speed when they leave lets the content coast on.
     static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy, Impl* self)
     {
-        double factor
-            = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? pointsPerWheelNotch : 1.0;
-        return self->viewHost->scroll(self->lastPointer, dx * factor, dy * factor);
+        if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL) {
+            return self->viewHost->wheel(self->lastPointer, dx, dy);
+        }
+        return self->viewHost->scroll(self->lastPointer, dx, dy);
+    }
+
+    static void onScrollDecelerate(GtkEventControllerScroll*, double vx, double vy, Impl* self)
+    {
+        self->viewHost->fling(self->lastPointer, vx, vy);
     }
 
     // Keys go to the views first (the focused field or slider, Tab, Escape for a presentation);
@@ -940,8 +953,10 @@ struct WindowHost::Impl final : CanvasDelegate {
         connect(motion, "enter", G_CALLBACK(onMotion));
         addController(motion);
 
-        GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+        GtkEventController* scroll = gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
+            GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_KINETIC));
         connect(scroll, "scroll", G_CALLBACK(onScroll));
+        connect(scroll, "decelerate", G_CALLBACK(onScrollDecelerate));
         addController(scroll);
 
         inputMethod = GObjectPtr<GtkIMContext>::adopt(gtk_im_multicontext_new());

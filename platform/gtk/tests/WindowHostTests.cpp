@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -693,6 +694,63 @@ TEST(WindowHost, WheelScrollsKeysAndTypedTextReachTheirHandlers)
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[0], "+Escape");
     EXPECT_EQ(keys[1], "-Escape");
+}
+
+TEST(WindowHost, AWheelNotchGlidesOverSeveralDrawnFramesAndTheWindowThenRests)
+{
+    View page = ScrollView(VStack(HorizontalAlignment::center, 0, {View(Color::red()).frame(300, 1000)})).id("scroll");
+    auto window = WindowHost::create(page, sized(300, 300));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    // The offset each drawn frame showed, from the notch until the content rests.
+    std::vector<double> shown;
+    std::uint64_t frames = window->framesDrawn();
+    const double step = std::pow(300.0, 2.0 / 3.0);
+    testsupport::gtk::wheel(*window, {150, 150}, true);
+    runMainLoopUntil([&] {
+        if (window->framesDrawn() != frames) {
+            frames = window->framesDrawn();
+            shown.push_back(window->viewHost().contentOffset("scroll")->y);
+        }
+        return !shown.empty() && shown.back() == step;
+    });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), step);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_GE(std::unique(shown.begin(), shown.end()) - shown.begin(), 6) << "frames in the glide";
+    // Once the indicators have faded the window draws nothing more.
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(2500));
+    frames = window->framesDrawn();
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(window->framesDrawn(), frames);
+}
+
+TEST(WindowHost, ContentDraggedAndLetGoWhileMovingCoastsOn)
+{
+    View page = ScrollView(VStack(HorizontalAlignment::center, 0, {View(Color::red()).frame(300, 2000)})).id("scroll");
+    auto window = WindowHost::create(page, sized(300, 300));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
+
+    // 240 points up in 8 moves 30 ms apart, let go at once: about 1,000 points a second.
+    testsupport::gtk::drag(*window, {150, 270}, {150, 30});
+    ASSERT_TRUE(runMainLoopUntil([&] { return window->viewHost().contentOffset("scroll")->y >= 240; }));
+    double offset = 0;
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] {
+            const double now = window->viewHost().contentOffset("scroll")->y;
+            const bool resting = now == offset && !window->viewHost().isAnimating();
+            offset = now;
+            return resting;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_GT(offset, 300);
+    EXPECT_LE(offset, 1700);
 }
 
 TEST(WindowHost, KeysAndTypedTextGoToTheFocusedViewBeforeTheWindowsHandlers)

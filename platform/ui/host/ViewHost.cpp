@@ -31,6 +31,8 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     bool layoutNeeded = true;
     bool updating = false;
     bool frameScheduled = false;
+    // When the last frame was due: frames keep their cadence however long each took.
+    double frameDue = 0;
     std::optional<ColorScheme> preferredScheme;
 
     // While something moves, the host draws a frame at the display's rate (on the current
@@ -120,8 +122,11 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return;
         }
         frameScheduled = true;
+        const double now = animationTime();
+        // A frame that ran late is followed at once; after a pause the frames start afresh.
+        frameDue = frameDue + frameInterval > now - frameInterval ? frameDue + frameInterval : now + frameInterval;
         std::weak_ptr<Impl> weak = weak_from_this();
-        DispatchQueue::main().asyncAfter(frameInterval, [weak] {
+        DispatchQueue::main().asyncAfter(std::max(0.0, frameDue - now), [weak] {
             if (auto self = weak.lock()) {
                 self->frameScheduled = false;
                 self->frame();
@@ -430,7 +435,8 @@ ViewHost::ViewHost(const View& root, Size size, EnvironmentValues environment)
     Impl* impl = impl_.get();
     impl_->reconciler = std::make_unique<Reconciler>([impl] { impl->requestUpdate(); });
     impl_->layout = std::make_unique<LayoutEngine>(*impl_->reconciler);
-    impl_->events = std::make_unique<EventRouter>(*impl_->reconciler, [impl] { impl->afterScroll(); });
+    impl_->events = std::make_unique<EventRouter>(
+        *impl_->reconciler, [impl] { impl->afterScroll(); }, [impl] { impl->scheduleFrame(); });
     impl_->update();
 }
 
@@ -801,15 +807,15 @@ void ViewHost::pointerDown(Point point)
     requireMainThread("ViewHost");
     impl_->events->pointerDown(point);
 }
-void ViewHost::pointerMove(Point point)
+void ViewHost::pointerMove(Point point, std::optional<double> eventTime)
 {
     requireMainThread("ViewHost");
-    impl_->events->pointerMove(point);
+    impl_->events->pointerMove(point, eventTime);
 }
-bool ViewHost::pointerUp(Point point)
+bool ViewHost::pointerUp(Point point, std::optional<double> eventTime)
 {
     requireMainThread("ViewHost");
-    return impl_->events->pointerUp(point);
+    return impl_->events->pointerUp(point, eventTime);
 }
 bool ViewHost::secondaryClick(Point point)
 {
@@ -874,6 +880,18 @@ bool ViewHost::scroll(Point point, double dx, double dy)
 {
     requireMainThread("ViewHost");
     return impl_->events->scrollWheel(point, dx, dy);
+}
+
+bool ViewHost::wheel(Point point, double dx, double dy)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->wheelNotches(point, dx, dy);
+}
+
+bool ViewHost::fling(Point point, double vx, double vy)
+{
+    requireMainThread("ViewHost");
+    return impl_->events->fling(point, vx, vy);
 }
 
 namespace {

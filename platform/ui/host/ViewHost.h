@@ -87,11 +87,13 @@ public:
     Bitmap render(double scale = 1, std::optional<Color> background = Color::white()) const;
 
     // Pointer input, in window points. tap() is a press and release at one point;
-    // it returns whether a tap handler ran.
+    // it returns whether a tap handler ran. `eventTime` (seconds, from any origin) is when the
+    // windowing system stamped the event: content dragged and let go while the pointer still
+    // moved coasts on at the speed those stamps give; without them it never coasts.
     bool tap(Point point);
     void pointerDown(Point point);
-    void pointerMove(Point point);
-    bool pointerUp(Point point);
+    void pointerMove(Point point, std::optional<double> eventTime = std::nullopt);
+    bool pointerUp(Point point, std::optional<double> eventTime = std::nullopt);
     void pointerCancel();
     // A click of the secondary (right) button at `point`: runs the innermost secondary click
     // handler there (a context menu opens); a click outside an open popover closes it. Returns
@@ -106,8 +108,14 @@ public:
     bool focus(const ViewId& id);
     // The frame of the view with the focus.
     std::optional<Rect> focusedFrame() const;
-    // Wheel or touchpad scrolling by (dx, dy) points; returns whether something scrolled.
+    // Touchpad scrolling by (dx, dy) points, followed at once; returns whether something scrolled.
     bool scroll(Point point, double dx, double dy);
+    // A mouse wheel turned by (dx, dy) notches: the content glides there over the next frames.
+    // Returns whether something will move.
+    bool wheel(Point point, double dx, double dy);
+    // Fingers left a touchpad while scrolling at (vx, vy) points a second: the content coasts on,
+    // slowing down. Returns whether something will move.
+    bool fling(Point point, double vx, double vy);
     // A scroll view's content offset, found by the id of the scroll view.
     std::optional<Point> contentOffset(const ViewId& scrollViewId) const;
     bool setContentOffset(const ViewId& scrollViewId, Point offset);

@@ -6,6 +6,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/description/ScrollBehavior.h"
 #include "platform/ui/input/HitTester.h"
+#include "platform/ui/input/ScrollMotion.h"
 #include "platform/ui/input/ScrollTargets.h"
 #include "platform/ui/render/ScrollIndicators.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
@@ -114,6 +115,34 @@ DragValue dragValue(const Element& e, Point start, Point now)
     return {start - origin, now - origin, now - start, e.frame.size};
 }
 
+// A drag's speed at its release is how far the pointer went over this last span; a pointer that
+// rested that long before it let go releases nothing.
+constexpr double releaseSpan = 0.15;
+// Points a second a flick must beat to coast, and the most it is taken for.
+constexpr double flickSpeed = 50;
+constexpr double flickSpeedLimit = 8000;
+
+// The offset a scroll view has room for along each axis.
+Point maximumOffset(const Element& e)
+{
+    return {std::max(0.0, e.scroll().contentSize.width - e.frame.width()),
+        std::max(0.0, e.scroll().contentSize.height - e.frame.height())};
+}
+
+Point scaled(Point p, double factor)
+{
+    return {p.x * factor, p.y * factor};
+}
+
+Point clampedOffset(const Element& e, Point offset)
+{
+    const auto& s = e.node->as<ScrollViewPayload>();
+    const Point top = maximumOffset(e);
+    const Point now = e.scroll().contentOffset;
+    return {s.axes.horizontal ? std::clamp(offset.x, 0.0, top.x) : now.x,
+        s.axes.vertical ? std::clamp(offset.y, 0.0, top.y) : now.y};
+}
+
 } // namespace
 
 struct EventRouter::Press {
@@ -125,6 +154,10 @@ struct EventRouter::Press {
     // The scroll view being dragged, found again by its description after each layout.
     std::shared_ptr<const ViewNode> scrollNode;
     Point scrollStartOffset;
+    // Where the pointer was lately while it scrolled, and when (the events' stamps): its speed
+    // when it lets go.
+    std::vector<std::pair<double, Point>> recent;
+    std::optional<double> releasedAt;
     // The long-press gesture's description keeps its actions alive.
     std::shared_ptr<const ViewNode> longPressNode;
     // A press gesture (a button): found again by its element, which may re-evaluate meanwhile.
@@ -138,9 +171,26 @@ struct EventRouter::Press {
     std::weak_ptr<detail::ElementToken> focusCandidate;
 };
 
-EventRouter::EventRouter(Reconciler& reconciler, std::function<void()> scrolled)
+// A scroll view's content moving by itself. A glide eases from where it showed to its target over
+// a notch's time; coasting runs each axis on from the speed of a flick. Either ends when something
+// else (a drag, a scroll to a view, a new layout) puts the content elsewhere.
+struct EventRouter::Glide {
+    std::weak_ptr<detail::ElementToken> scrollView;
+    double start = 0;
+    bool coasting = false;
+    Point from;
+    Point to;
+    Coast x;
+    Coast y;
+    // What it last showed.
+    Point offset;
+    Point overscroll;
+};
+
+EventRouter::EventRouter(Reconciler& reconciler, std::function<void()> scrolled, std::function<void()> moving)
     : reconciler_(reconciler)
     , scrolled_(std::move(scrolled))
+    , moving_(std::move(moving))
 {
 }
 
@@ -237,6 +287,12 @@ void EventRouter::pointerDown(Point point)
         return;
     }
     auto path = pathAt(point);
+    // A press catches content gliding or coasting under it where it shows.
+    for (Element* e : path) {
+        if (e->kind() == ViewKind::scrollView) {
+            catchGlide(*e);
+        }
+    }
     std::optional<std::size_t> pressAt, dragAt;
     for (std::size_t i = 0; i < path.size(); ++i) {
         Element* e = path[i];
@@ -336,7 +392,7 @@ void EventRouter::cancelLongPress()
     }
 }
 
-void EventRouter::pointerMove(Point point)
+void EventRouter::pointerMove(Point point, std::optional<double> eventTime)
 {
     if (!press_ || press_->cancelled) {
         return;
@@ -406,6 +462,11 @@ void EventRouter::pointerMove(Point point)
                 e->scroll().overscroll = pull;
                 moved = true;
             }
+            if (eventTime) {
+                auto& recent = press_->recent;
+                recent.emplace_back(*eventTime, point);
+                std::erase_if(recent, [&](const auto& sample) { return sample.first < *eventTime - releaseSpan; });
+            }
             if (moved) {
                 markScrolled(*e);
                 if (scrolled_) {
@@ -425,6 +486,19 @@ void EventRouter::settleScroll(const Press& press)
             if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y)
                 && scrolled_) {
                 scrolled_();
+            }
+            // Content let go inside its edges while the pointer still moved coasts on.
+            const auto& recent = press.recent;
+            Point velocity;
+            if (press.releasedAt && recent.size() >= 2 && recent.back().first - recent.front().first >= 0.001
+                && recent.back().first >= *press.releasedAt - releaseSpan) {
+                const double span = recent.back().first - recent.front().first;
+                velocity = scaled(recent.front().second - recent.back().second, 1 / span);
+            }
+            const double speed = std::hypot(velocity.x, velocity.y);
+            if (!target && e->scroll().overscroll == Point{} && speed > flickSpeed) {
+                coast(*e, scaled(velocity, std::min(speed, flickSpeedLimit) / speed));
+                return;
             }
             springBack(*e);
             return;
@@ -462,9 +536,105 @@ void EventRouter::springBack(Element& scrollView)
     }
 }
 
-bool EventRouter::advance(double now)
+EventRouter::Glide* EventRouter::glideOf(const Element& scrollView)
+{
+    auto it = std::find_if(
+        glides_.begin(), glides_.end(), [&](const Glide& g) { return live(g.scrollView) == &scrollView; });
+    return it == glides_.end() ? nullptr : &*it;
+}
+
+void EventRouter::stopGlide(const Element& scrollView)
+{
+    std::erase_if(glides_, [&](const Glide& g) { return live(g.scrollView) == &scrollView; });
+}
+
+void EventRouter::catchGlide(Element& scrollView)
+{
+    if (!glideOf(scrollView)) {
+        return;
+    }
+    stopGlide(scrollView);
+    // Content caught past an edge goes back to it, unless a drag takes it from there.
+    springBack(scrollView);
+}
+
+void EventRouter::glideTo(Element& scrollView, Point target)
+{
+    const double now = seconds();
+    Glide* g = glideOf(scrollView);
+    if (!g || g->coasting) {
+        stopGlide(scrollView);
+        glides_.push_back({reconciler_.tokenFor(scrollView), now, false, {}, {}, {}, {}, {}, {}});
+        g = &glides_.back();
+    }
+    // From where it shows now: a glide on its way turns smoothly towards its new target.
+    g->start = now;
+    g->from = g->offset = scrollView.scroll().contentOffset;
+    g->overscroll = scrollView.scroll().overscroll;
+    g->to = clampedOffset(scrollView, target);
+    if (moving_) {
+        moving_();
+    }
+}
+
+void EventRouter::coast(Element& scrollView, Point velocity)
+{
+    stopSpring(scrollView);
+    stopGlide(scrollView);
+    const auto& s = scrollView.node->as<ScrollViewPayload>();
+    const Point from = scrollView.scroll().contentOffset;
+    const Point top = maximumOffset(scrollView);
+    Glide g{reconciler_.tokenFor(scrollView), seconds(), true, from, from, {}, {}, from, {}};
+    g.x = {from.x, s.axes.horizontal ? velocity.x : 0, top.x, bounces(scrollView, true)};
+    g.y = {from.y, s.axes.vertical ? velocity.y : 0, top.y, bounces(scrollView, false)};
+    glides_.push_back(g);
+    if (moving_) {
+        moving_();
+    }
+}
+
+bool EventRouter::advanceGlides(double now)
 {
     bool moved = false;
+    std::erase_if(glides_, [&](Glide& g) {
+        Element* e = live(g.scrollView);
+        // Something else moved it: that wins.
+        if (!e || e->departed || std::abs(e->scroll().contentOffset.x - g.offset.x) > 0.01
+            || std::abs(e->scroll().contentOffset.y - g.offset.y) > 0.01) {
+            return true;
+        }
+        Point offset;
+        Point overscroll;
+        bool done = false;
+        if (g.coasting) {
+            const Coast::Position x = g.x.at(now - g.start);
+            const Coast::Position y = g.y.at(now - g.start);
+            offset = {x.offset, y.offset};
+            overscroll = {x.overscroll, y.overscroll};
+            done = x.resting && y.resting;
+        } else {
+            const double progress = wheelGlideProgress(now - g.start);
+            offset = g.from + scaled(g.to - g.from, progress);
+            overscroll = e->scroll().overscroll;
+            done = progress >= 1;
+        }
+        offset = clampedOffset(*e, offset);
+        if (offset != e->scroll().contentOffset || overscroll != e->scroll().overscroll) {
+            e->scroll().contentOffset = offset;
+            e->scroll().overscroll = overscroll;
+            e->scroll().scrolledAt = now;
+            moved = true;
+        }
+        g.offset = offset;
+        g.overscroll = overscroll;
+        return done;
+    });
+    return moved;
+}
+
+bool EventRouter::advance(double now)
+{
+    bool moved = advanceGlides(now);
     std::erase_if(rebounds_, [&](const Rebound& r) {
         Element* e = live(r.scrollView);
         if (!e) {
@@ -489,7 +659,7 @@ bool EventRouter::advance(double now)
 
 bool EventRouter::isAnimating(double now) const
 {
-    if (!rebounds_.empty()) {
+    if (!rebounds_.empty() || !glides_.empty()) {
         return true;
     }
     for (const auto& weak : indicating_) {
@@ -500,12 +670,13 @@ bool EventRouter::isAnimating(double now) const
     return false;
 }
 
-bool EventRouter::pointerUp(Point point)
+bool EventRouter::pointerUp(Point point, std::optional<double> eventTime)
 {
     if (!press_) {
         return false;
     }
-    pointerMove(point);
+    pointerMove(point, eventTime);
+    press_->releasedAt = eventTime;
     if (press_->cancelled) {
         press_.reset();
         return false;
@@ -651,23 +822,15 @@ bool EventRouter::scrollWheel(Point point, double dx, double dy)
 {
     for (Element* e : pathAt(point)) {
         if (e->kind() == ViewKind::scrollView && canScroll(*e, dx, dy)) {
+            // The fingers take over from content moving by itself.
+            catchGlide(*e);
             bool moved = scrollBy(*e, dx, dy);
             if (!moved) {
                 return false;
             }
             markScrolled(*e);
-            if (e->environment.get<ScrollTargetBehaviorKey>().kind != ScrollTargetBehavior::Kind::none) {
-                // Each wheel event postpones the settling; it comes once the wheel rests.
-                wheelScrollView_ = reconciler_.tokenFor(*e);
-                std::weak_ptr<int> generation = wheelGeneration_;
-                const int expected = ++*wheelGeneration_;
-                DispatchQueue::main().asyncAfter(wheelQuietInterval, [this, generation, expected] {
-                    auto g = generation.lock();
-                    if (g && *g == expected) {
-                        settleAfterWheel();
-                    }
-                });
-            }
+            wheelNotched_ = false;
+            settleLaterAfterWheel(*e);
             if (scrolled_) {
                 scrolled_();
             }
@@ -675,6 +838,71 @@ bool EventRouter::scrollWheel(Point point, double dx, double dy)
         }
     }
     return false;
+}
+
+bool EventRouter::wheelNotches(Point point, double dx, double dy)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy)) {
+        return false;
+    }
+    for (Element* e : pathAt(point)) {
+        if (e->kind() != ViewKind::scrollView) {
+            continue;
+        }
+        const Point step{dx * wheelNotchDistance(e->frame.width()), dy * wheelNotchDistance(e->frame.height())};
+        if (!canScroll(*e, step.x, step.y)) {
+            continue;
+        }
+        // A notch adds its distance to where a glide on its way goes.
+        const Glide* g = glideOf(*e);
+        const Point from = g && !g->coasting ? g->to : e->scroll().contentOffset;
+        const Point target = clampedOffset(*e, from + step);
+        if (target == from) {
+            return false;
+        }
+        glideTo(*e, target);
+        markScrolled(*e);
+        wheelNotched_ = true;
+        settleLaterAfterWheel(*e);
+        return true;
+    }
+    return false;
+}
+
+bool EventRouter::fling(Point point, double vx, double vy)
+{
+    if (!std::isfinite(vx) || !std::isfinite(vy) || std::hypot(vx, vy) <= flickSpeed) {
+        return false;
+    }
+    for (Element* e : pathAt(point)) {
+        if (e->kind() == ViewKind::scrollView && canScroll(*e, vx, vy)) {
+            if (e->environment.get<ScrollTargetBehaviorKey>().kind != ScrollTargetBehavior::Kind::none) {
+                return false; // it settles on its target once the wheel rests
+            }
+            const double speed = std::hypot(vx, vy);
+            coast(*e, scaled(Point{vx, vy}, std::min(speed, flickSpeedLimit) / speed));
+            markScrolled(*e);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EventRouter::settleLaterAfterWheel(Element& scrollView)
+{
+    if (scrollView.environment.get<ScrollTargetBehaviorKey>().kind == ScrollTargetBehavior::Kind::none) {
+        return;
+    }
+    // Each wheel event postpones the settling; it comes once the wheel rests.
+    wheelScrollView_ = reconciler_.tokenFor(scrollView);
+    std::weak_ptr<int> generation = wheelGeneration_;
+    const int expected = ++*wheelGeneration_;
+    DispatchQueue::main().asyncAfter(wheelQuietInterval, [this, generation, expected] {
+        auto g = generation.lock();
+        if (g && *g == expected) {
+            settleAfterWheel();
+        }
+    });
 }
 
 void EventRouter::settleAfterWheel()
@@ -685,7 +913,20 @@ void EventRouter::settleAfterWheel()
     if (!e || e->departed || (press_ && press_->scrollNode == e->node)) {
         return;
     }
-    // Where it rests now counts as where it started: the nearest page or target.
+    // Where it rests now, or where the notches send it, counts as where it started: the nearest
+    // page or target. Content a notch moved glides there too.
+    const Glide* g = glideOf(*e);
+    if (wheelNotched_ && (!g || !g->coasting)) {
+        const Point shown = e->scroll().contentOffset;
+        const Point heading = g ? g->to : shown;
+        e->scroll().contentOffset = heading;
+        auto target = settledScrollOffset(*e, heading);
+        e->scroll().contentOffset = shown;
+        if (target && *target != shown) {
+            glideTo(*e, *target);
+        }
+        return;
+    }
     auto target = settledScrollOffset(*e, e->scroll().contentOffset);
     if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y)) {
         markScrolled(*e);

@@ -16,23 +16,32 @@ class Reconciler;
 // Turns pointer and key events into gestures: taps (with counts, exclusive and
 // simultaneous), presses that buttons take, long presses, drags that a drag
 // gesture takes or that scroll the innermost scroll view able to move that way
-// (pulling it past its edges where it bounces), wheel scrolling, and the keyboard
-// focus with its keys and typed text. Main thread. Internal to platform/ui.
+// (pulling it past its edges where it bounces, coasting on when flicked), wheel notches that glide
+// the content, touchpad scrolling, and the keyboard focus with its keys and typed text. Main
+// thread. Internal to platform/ui.
 class EventRouter {
 public:
-    // `scrolled` is called after a content offset changed.
-    EventRouter(Reconciler& reconciler, std::function<void()> scrolled);
+    // `scrolled` is called after a content offset changed; `moving` when content starts to move by
+    // itself (the host then draws frames and calls advance() on each).
+    EventRouter(Reconciler& reconciler, std::function<void()> scrolled, std::function<void()> moving = {});
     ~EventRouter();
 
     void pointerDown(Point point);
-    void pointerMove(Point point);
+    // `eventTime`: when the event happened (seconds, any origin), for the speed of a flick.
+    void pointerMove(Point point, std::optional<double> eventTime = std::nullopt);
     // Returns whether a handler ran (a tap, a press, the end of a drag).
-    bool pointerUp(Point point);
+    bool pointerUp(Point point, std::optional<double> eventTime = std::nullopt);
     void pointerCancel();
     // A click of the secondary button: the innermost secondary tap gesture under the point runs
     // (none when it is disabled). Returns whether one ran or a popover closed.
     bool secondaryClick(Point point);
+    // Touchpad scrolling by (dx, dy) points: the content follows at once.
     bool scrollWheel(Point point, double dx, double dy);
+    // A mouse wheel turned by (dx, dy) notches (fractions from a fine wheel): the content glides
+    // on over the next frames, each notch adding its distance to where the glide goes.
+    bool wheelNotches(Point point, double dx, double dy);
+    // Fingers left a touchpad while scrolling at (vx, vy) points a second: the content coasts on.
+    bool fling(Point point, double vx, double vy);
 
     // Keys go to the view with the focus; Tab moves the focus on (Shift-Tab back), Escape
     // closes the latest presentation, else takes the focus away. Returns whether the key was
@@ -45,11 +54,11 @@ public:
     // Gives the focus to a focusable view (null: to none), telling both views.
     void setFocus(Element* element);
 
-    // Moves scroll views pulled past their edges back towards them; returns whether one moved.
-    // The host calls it on every frame.
+    // Moves content that glides, coasts or springs back from past its edges to where it is at
+    // `now`; returns whether some moved. The host calls it on every frame.
     bool advance(double now);
     // Whether something the router started still moves or fades by itself after `now`: a scroll
-    // view springing back, indicators showing after a scroll.
+    // view gliding, coasting or springing back, indicators showing after a scroll.
     bool isAnimating(double now) const;
 
     // How many handlers ran in all.
@@ -76,6 +85,16 @@ private:
     void stopSpring(const Element& scrollView);
     // A paging or view-aligned scroll view that the wheel moved settles once the wheel is quiet.
     void settleAfterWheel();
+    void settleLaterAfterWheel(Element& scrollView);
+    // Content moving by itself: gliding to a target (a wheel notch), or coasting after a flick.
+    struct Glide;
+    Glide* glideOf(const Element& scrollView);
+    void stopGlide(const Element& scrollView);
+    // Stops a glide where the content shows; content past an edge springs back.
+    void catchGlide(Element& scrollView);
+    void glideTo(Element& scrollView, Point target);
+    void coast(Element& scrollView, Point velocity);
+    bool advanceGlides(double now);
 
     // A scroll view on its way back from past its edges.
     struct Rebound {
@@ -90,12 +109,16 @@ private:
     std::size_t handlersRun_ = 0;
     std::weak_ptr<detail::ElementToken> focused_;
     std::vector<Rebound> rebounds_;
+    std::vector<Glide> glides_;
+    std::function<void()> moving_;
     // Scroll views whose indicators were shown by a scroll (they fade by themselves).
     std::vector<std::weak_ptr<detail::ElementToken>> indicating_;
     // The scroll view the wheel last moved, and the count of wheel events that a pending settle
     // compares with (a newer event postpones it).
     std::weak_ptr<detail::ElementToken> wheelScrollView_;
     std::shared_ptr<int> wheelGeneration_ = std::make_shared<int>(0);
+    // Whether the wheel's last event was a notch (its settling glides too).
+    bool wheelNotched_ = false;
     // For multi-tap gestures: where and when the last tap ended.
     std::optional<Point> lastTapPoint_;
     double lastTapTime_ = -1;
