@@ -68,8 +68,9 @@ std::optional<double> secondsSinceProcessStart()
     return uptime - static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond);
 }
 
-// One line per run, at the first frame of the first page window that holds the page's pixels (the
-// window's own first frame, at the fade's opacity 0, holds none): how long the start took.
+// One line per run, at the first frame of the first page window that shows the page whole (the
+// fade-in ended; its earlier frames show it faint, the window's own first one not at all): how long
+// the start took until a shopper sees the page.
 void logFirstPageFrame(const std::string& pageName)
 {
     static bool logged = false;
@@ -171,20 +172,21 @@ ScovelWindowController::ScovelWindowController(
             }
         });
     }
-    // The first frame of a page, or of its error page, tells the service manager that the program
-    // is ready: after the frame's line, so that the journal has them in that order.
+    // The first frame of a page, or of its error page, that a shopper sees whole (the fade-in
+    // ended: showWindow hands the window this at its last step) tells the service manager that the
+    // program is ready: after the frame's line, so that the journal has them in that order.
     if (window_ && !refusal) {
-        window_->setFirstFrameHandler([name = page_->settings->name()] {
+        firstOpaqueFrame_ = [name = page_->settings->name()] {
             logFirstPageFrame(name);
             platform::ServiceManager::shared().notifyReady();
-        });
+        };
     } else if (window_) {
-        window_->setFirstFrameHandler([name = page_->settings->name(), reason = *refusal] {
+        firstOpaqueFrame_ = [name = page_->settings->name(), reason = *refusal] {
             const std::string line = "Page " + name + " cannot be shown: " + reason;
             Log::info("Showing the error page of page " + name);
             foundation::logging::SynchronizedTextOutputStream::standardError()->write(line + "\n");
             platform::ServiceManager::shared().notifyReady();
-        });
+        };
     }
     windowDidLoad(delegate);
 }
@@ -261,9 +263,14 @@ void ScovelWindowController::showWindow(Opening opening)
     std::weak_ptr<bool> alive = alive_;
     for (int step = 1; step <= fadeSteps; ++step) {
         const double opacity = static_cast<double>(step) / fadeSteps;
-        platform::DispatchQueue::main().asyncAfter(fadeDuration * opacity, [this, alive, opacity] {
-            if (alive.lock() && this->window()) {
-                this->window()->setContentOpacity(opacity);
+        platform::DispatchQueue::main().asyncAfter(fadeDuration * opacity, [this, alive, opacity, step] {
+            if (!alive.lock() || !this->window()) {
+                return;
+            }
+            this->window()->setContentOpacity(opacity);
+            if (step == fadeSteps && firstOpaqueFrame_) {
+                this->window()->setFirstFrameHandler(std::move(firstOpaqueFrame_));
+                firstOpaqueFrame_ = nullptr;
             }
         });
     }

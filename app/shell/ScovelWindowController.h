@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,8 @@ public:
     static constexpr double fadeDuration = 0.3;
 
     // Makes the window (not shown yet) for the page, with the window manager as its delegate.
-    ScovelWindowController(
-        std::shared_ptr<Document> document, std::shared_ptr<core::Page> page, const std::weak_ptr<WindowManager>& delegate);
+    ScovelWindowController(std::shared_ptr<Document> document, std::shared_ptr<core::Page> page,
+        const std::weak_ptr<WindowManager>& delegate);
     ~ScovelWindowController();
     ScovelWindowController(const ScovelWindowController&) = delete;
     ScovelWindowController& operator=(const ScovelWindowController&) = delete;
@@ -75,6 +76,9 @@ private:
     std::optional<platform::ui::Point> placement_;
     std::shared_ptr<DocumentViewController> documentViewController_;
     std::unique_ptr<platform::gtk::WindowHost> window_;
+    // Run once after the first frame with the content fully opaque: the start's line and the
+    // service manager's ready.
+    std::function<void()> firstOpaqueFrame_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -743,6 +743,15 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer)
     handler(describe(request), responderFor(request));
 }
 
+// Whether the toolkit's windows may draw with GL: not when its GL is turned off (GDK_DEBUG's
+// "gl-disable", as the program sets where it draws with cairo) or cannot be had. Asked once the
+// toolkit is up; where GL is on, its windows have already prepared it, so asking costs nothing.
+bool toolkitDrawsWithGL()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && gdk_display_prepare_gl(display, nullptr);
+}
+
 std::string escapedPath(const std::filesystem::path& relative)
 {
     gchar* escaped = g_uri_escape_string(relative.generic_string().c_str(), "/", FALSE);
@@ -789,18 +798,24 @@ std::shared_ptr<WebHost> WebHost::create(WebHostOptions options)
         = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     if (impl->options.ephemeralSession)
         impl->session = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+    // Where the toolkit draws without GL (none on this computer, or turned off), the pages are
+    // drawn without it too: the engine would otherwise load EGL, the software rasteriser and LLVM
+    // into this process for pages it can draw as well on the CPU. Set before the view is made,
+    // which is when the engine settles how it draws.
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    if (!toolkitDrawsWithGL())
+        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Without a session of its own the property list ends before "network-session".
-    impl->view = GObjectPtr<GtkWidget>::adopt(
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", impl->content.get(), "website-policies",
-            policies, impl->session ? "network-session" : nullptr, impl->session.get(), nullptr)));
+    impl->view = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings.get(), "user-content-manager", impl->content.get(),
+            "website-policies", policies, impl->session ? "network-session" : nullptr, impl->session.get(), nullptr)));
     g_object_unref(policies);
 
-    WebKitSettings* settings = webkit_web_view_get_settings(impl->webView());
-    webkit_settings_set_enable_developer_extras(settings, impl->options.inspectable);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings.get(), impl->options.inspectable);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
     if (!impl->options.showsScrollIndicators) {
         WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new("::-webkit-scrollbar { display: none; }",
             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -289,6 +290,70 @@ TEST(ProgramWindow, ShowsTheLandingPageAsTheHeadlessRenderingAndATapOnTheLocaleB
     EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
+
+// The start's line comes with the first frame a shopper sees whole: the window then already shows
+// the page at full strength, not a step of its fade-in. And on this display, which has no GPU, the
+// program draws without GL, whether it chose the cairo renderer itself or found it named: neither
+// the toolkit nor the web engine (the landing page preloads a web view) has mapped Mesa's EGL, its
+// software rasteriser or LLVM by then.
+TEST(ProgramWindow, TheFirstFrameLineComesWithThePageOpaqueAndNoGLDriverMapped)
+{
+    ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
+    const std::map<std::string, std::string> starts[] = {{}, {{"GSK_RENDERER", "cairo"}}};
+    for (auto environment : starts) {
+        SCOPED_TRACE(environment.empty() ? "the program's own renderer" : "GSK_RENDERER=cairo");
+        testsupport::TempFolder home("vitrane-window");
+        const auto package = copyExampleAsBuilderPreview(home.path());
+        const auto output = home.path() / "output.txt";
+        // Without the test programs' preloaded GL driver: what is mapped is what the program loaded.
+        environment["LD_PRELOAD"] = "";
+        const pid_t program = startProgram(home.path(), output, builderPreviewArguments(package), environment);
+        ASSERT_GT(program, 0);
+        const StopAtEnd ending{program};
+        XConnection x;
+        ASSERT_TRUE(x.display());
+        // The window is shown before it draws: found first, it is captured as soon as the line is
+        // written (to the program's standard error first), while a fade would still be under way.
+        const auto window = x.waitForWindow(program, landingWindowTitle, std::chrono::seconds(120));
+        ASSERT_TRUE(window) << "no window \"" << landingWindowTitle << "\" of the program";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (fileText(output).find("First frame of page Home at ") == std::string::npos
+            && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const Capture atLine = x.capture(*window);
+        const std::string maps = fileText("/proc/" + std::to_string(program) + "/maps");
+        ASSERT_NE(fileText(output).find("First frame of page Home at "), std::string::npos) << programOutput(output);
+        ASSERT_FALSE(atLine.empty());
+
+        for (const char* library : {"libEGL_mesa", "swrast_dri", "libgallium", "libLLVM"}) {
+            const auto at = maps.find(library);
+            EXPECT_EQ(at, std::string::npos)
+                << maps.substr(maps.rfind('\n', at) + 1, maps.find('\n', at) - maps.rfind('\n', at));
+        }
+        // The engine is loaded (the preloaded web view): the check above is not of a process
+        // without it.
+        EXPECT_NE(maps.find("libwebkitgtk-"), std::string::npos);
+
+        // The points of the page that the settled window shows as the headless page does: the
+        // window showed them so already when the line was written (a fade's step darkens them).
+        const Capture settled = settledCapture(x, *window, std::chrono::seconds(60));
+        ASSERT_FALSE(settled.empty()) << "the window did not settle";
+        HeadlessPage page(package, {static_cast<double>(settled.width), static_cast<double>(settled.height)});
+        ASSERT_TRUE(page.ready());
+        std::size_t shown = 0;
+        std::vector<std::string> faint;
+        for (const auto& point : comparedPoints(page)) {
+            if (!testsupport::ui::sameColor(settled.pixel(point.x, point.y), point.colour, 0.03))
+                continue;
+            ++shown;
+            if (!testsupport::ui::sameColor(atLine.pixel(point.x, point.y), point.colour, 0.03))
+                faint.push_back(point.view + " (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")");
+        }
+        EXPECT_GT(shown, 50u);
+        EXPECT_LE(faint.size() * 20, shown)
+            << keepPicture(atLine, "HomeAtFirstFrameLine") << ::testing::PrintToString(faint);
+    }
 }
 
 namespace {
