@@ -232,6 +232,9 @@ void ScreenSaverWindowController::startEventMonitoring()
     // dispatch has finished, not inside it.
     window_->setInputObserver([weak = weak_from_this()](const gtk::InputEvent& event) {
         auto self = weak.lock();
+        if (self && self->tookRestingPointer(event)) {
+            return;
+        }
         if (self && self->isUsersInput(event)) {
             platform::DispatchQueue::main().async([event] { applicationInput(event); });
         }
@@ -245,6 +248,18 @@ void ScreenSaverWindowController::startEventMonitoring()
         });
 }
 
+bool ScreenSaverWindowController::tookRestingPointer(const gtk::InputEvent& event)
+{
+    // Where a window is told of the pointer only once the pointer is over it (Wayland), the
+    // window could not tell where it rested when it showed: the first motion the toolkit reports
+    // in it, as it appears under the pointer, says where the pointer rests.
+    if (restingPointer_ || event.kind != gtk::InputEventKind::pointerMotion) {
+        return false;
+    }
+    restingPointer_ = pointerOnScreen();
+    return restingPointer_.has_value();
+}
+
 bool ScreenSaverWindowController::isUsersInput(const gtk::InputEvent& event)
 {
     if (!dismisses(event.kind)) {
@@ -255,8 +270,9 @@ bool ScreenSaverWindowController::isUsersInput(const gtk::InputEvent& event)
     }
     // The toolkit reports motion of its own where the pointer rests (when the window appears
     // under it, when the focus changes): only motion that has moved the pointer from where it
-    // rested when the window showed is the user's. The places are compared on the screen, as
-    // they are now: a window placed anew after it showed leaves the pointer where it was.
+    // rested when the window showed (or first reported it, tookRestingPointer) is the user's. The
+    // places are compared on the screen, as they are now: a window placed anew after it showed
+    // leaves the pointer where it was.
     // Without a resting place, or without the pointer's place now, motion counts as the user's.
     const auto now = pointerOnScreen();
     if (!restingPointer_ || !now) {

@@ -30,7 +30,8 @@ namespace vitrane::app {
 // button or key press, scrolling or a touchpad gesture in any of the program's windows closes it,
 // as does the system-wide "com.vastel.screensaver.didstop" notification; releases, modifier keys
 // and the pointer entering or leaving do not, nor does motion the toolkit reports while the
-// pointer stays where it rested when the window showed. Main thread only.
+// pointer stays where it rested when the window showed (where the window cannot tell then, as on
+// Wayland, where its first motion put it). Main thread only.
 class ScreenSaverWindowController : public std::enable_shared_from_this<ScreenSaverWindowController> {
 public:
     using DisplayID = platform::gtk::DisplayID;
@@ -101,6 +102,9 @@ public:
 private:
     ScreenSaverWindowController(DisplayID displayID, Collaborators collaborators);
     void startEventMonitoring();
+    // Motion in this window that says where the pointer rests, when the window could not tell as
+    // it showed (Wayland): taken as the resting place, not as the user's.
+    bool tookRestingPointer(const platform::gtk::InputEvent& event);
     // Whether input in this window is the user's and dismisses: motion that leaves the pointer
     // where it rested is not.
     bool isUsersInput(const platform::gtk::InputEvent& event);
@@ -116,7 +120,8 @@ private:
     bool showsMarker_ = false;
     bool pointerHidden_ = false;
     bool monitoring_ = false;
-    // Where the pointer rested on the screen when the window was shown.
+    // Where the pointer rested on the screen when the window was shown, or where the window was
+    // first told of it when it could not tell then.
     std::optional<platform::ui::Point> restingPointer_;
 };
 

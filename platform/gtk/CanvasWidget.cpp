@@ -1,5 +1,8 @@
 #include "platform/gtk/CanvasWidget.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform::gtk {
 namespace {
 
@@ -166,6 +169,36 @@ graphene_point_t placementFrameChildOrigin(const VitranePlacementFrame* frame, i
     return GRAPHENE_POINT_INIT(0, 0);
 }
 
+// Input reaches the window where the content is, nothing of it elsewhere: the windowing system
+// hands a tap on the clear rest of the surface to what lies beneath, as a screen does around a
+// window placed there.
+void placementFrameTakeInputAt(GtkWidget* widget, graphene_point_t origin, int width, int height)
+{
+    const VitranePlacementFrame* frame = asPlacementFrame(widget);
+    GtkNative* native = gtk_widget_get_native(widget);
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (!surface) {
+        return;
+    }
+    double surfaceX = 0, surfaceY = 0;
+    gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
+    graphene_point_t inNative = origin;
+    graphene_point_t zero = GRAPHENE_POINT_INIT(0, 0);
+    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &zero, &inNative)) {
+        inNative = zero;
+    }
+    // The content cut at the frame's edges, as the frame clips it.
+    const int left = std::max(0, static_cast<int>(origin.x)), top = std::max(0, static_cast<int>(origin.y));
+    const int right = std::min(width, static_cast<int>(origin.x) + frame->width);
+    const int bottom = std::min(height, static_cast<int>(origin.y) + frame->height);
+    const cairo_rectangle_int_t content{static_cast<int>(std::lround(surfaceX + inNative.x)) + left,
+        static_cast<int>(std::lround(surfaceY + inNative.y)) + top, std::max(0, right - left),
+        std::max(0, bottom - top)};
+    cairo_region_t* region = cairo_region_create_rectangle(&content);
+    gdk_surface_set_input_region(surface, region);
+    cairo_region_destroy(region);
+}
+
 void placementFrameSizeAllocate(GtkWidget* widget, int width, int height, int)
 {
     VitranePlacementFrame* frame = asPlacementFrame(widget);
@@ -176,6 +209,7 @@ void placementFrameSizeAllocate(GtkWidget* widget, int width, int height, int)
         gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
         graphene_point_t origin = placementFrameChildOrigin(frame, width, height);
         gtk_widget_allocate(child, frame->width, frame->height, -1, gsk_transform_translate(nullptr, &origin));
+        placementFrameTakeInputAt(widget, origin, width, height);
     }
 }
 

@@ -36,6 +36,7 @@ void slotPlaceChild(GtkWidget* slot, int width, int height, GskTransform* transf
 // full-screen window) and holds the canvas at the content's size: at `x`, `y` when the frame has
 // the screen's size (the window fills the screen, whose corner is the frame's), else at its own
 // corner. It paints `background` beneath the canvas alone and nothing elsewhere, clips to itself,
+// limits the window's input to the canvas's part of it (a tap elsewhere goes to what lies beneath),
 // and asks for no size of its own.
 GtkWidget* placementFrameNew();
 void placementFrameSetChild(GtkWidget* frame, GtkWidget* child);

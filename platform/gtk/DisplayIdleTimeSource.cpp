@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/gtk/Gtk.h"
 #include "platform/gtk/Toplevels.h"
@@ -32,10 +33,37 @@ double& lastWindowInput()
     return last;
 }
 
-gboolean noteInput(GtkEventControllerLegacy*, GdkEvent* event, gpointer)
+// Where the pointer was last reported in a window, in the window's surface; none before the first
+// report since the window was watched.
+struct PointerPlace {
+    bool known = false;
+    double x = 0;
+    double y = 0;
+};
+
+// Whether a motion event moved the pointer from where the window last had it. The compositor
+// reports motion of its own where the pointer rests (a window appearing under it): the first report
+// in a window only says where the pointer is.
+bool movedThePointer(GtkEventControllerLegacy* controller, GdkEvent* event)
+{
+    auto* place = static_cast<PointerPlace*>(
+        g_object_get_data(G_OBJECT(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller))), watchedKey));
+    double x = 0, y = 0;
+    if (!place || !gdk_event_get_position(event, &x, &y))
+        return true;
+    constexpr double tolerance = 0.5;
+    const bool moved = place->known && (std::abs(x - place->x) > tolerance || std::abs(y - place->y) > tolerance);
+    *place = PointerPlace{true, x, y};
+    return moved;
+}
+
+gboolean noteInput(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer)
 {
     switch (gdk_event_get_event_type(event)) {
     case GDK_MOTION_NOTIFY:
+        if (movedThePointer(controller, event))
+            lastWindowInput() = uptimeSeconds();
+        break;
     case GDK_BUTTON_PRESS:
     case GDK_BUTTON_RELEASE:
     case GDK_KEY_PRESS:
@@ -63,7 +91,7 @@ void watchWindow(GtkWindow* window)
     gtk_event_controller_set_propagation_phase(events, GTK_PHASE_CAPTURE);
     g_signal_connect(events, "event", G_CALLBACK(noteInput), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(window), events);
-    g_object_set_data(G_OBJECT(window), watchedKey, GINT_TO_POINTER(1));
+    g_object_set_data_full(G_OBJECT(window), watchedKey, g_new0(PointerPlace, 1), g_free);
 }
 
 // Every window of the program, those open now and those opened later, notes its input.

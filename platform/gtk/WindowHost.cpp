@@ -1481,8 +1481,12 @@ std::optional<ui::Point> WindowHost::pointerPosition() const
     if (!pointer) {
         return std::nullopt;
     }
-    // Answers whether the pointer is over the window; the place is given either way.
-    gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
+    // Answers whether the pointer is over the window. X11 gives the place either way; Wayland
+    // tells a window where the pointer is only while it is over the window (else a made-up place).
+    const bool over = gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
+    if (!over && !onX11Display(gdk_surface_get_display(surface))) {
+        return std::nullopt;
+    }
     return ui::Point{x, y};
 }
 

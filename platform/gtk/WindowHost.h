@@ -146,8 +146,9 @@ public:
     void raise();
     // The window's top-left corner on the screen (X11 coordinates); absent when not shown.
     std::optional<ui::Point> positionOnScreen() const;
-    // Where the pointer is now, in the window's coordinates (it may lie outside the window);
-    // absent when the window is not shown or there is no pointer.
+    // Where the pointer is now, in the window's coordinates (it may lie outside the window on
+    // X11); absent when the window is not shown, there is no pointer, or the windowing system
+    // does not tell (Wayland, while the pointer is not over the window).
     std::optional<ui::Point> pointerPosition() const;
     // Moves the window's top-left corner to `position` (X11 coordinates, points): at once when
     // the window is shown, else when it is shown. Where windows cannot be placed (Wayland), the

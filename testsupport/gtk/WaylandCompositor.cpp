@@ -20,6 +20,7 @@
 
 // Last: Xlib's macros (None, Status) would reach the headers after it.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace testsupport::gtk {
 
@@ -303,6 +304,37 @@ std::string WaylandCompositor::screenshot() const
         if (entry.path().extension() == ".png")
             return entry.path().string();
     return {};
+}
+
+// The output is cage's window at the corner of its X server's screen: moving the server's pointer
+// over it moves the seat's, as a mouse would.
+bool WaylandCompositor::movePointerTo(int x, int y) const
+{
+    if (!outputServer_)
+        return false;
+    Display* display = XOpenDisplay(outputServer_->display().c_str());
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+bool WaylandCompositor::click(int x, int y) const
+{
+    if (!movePointerTo(x, y))
+        return false;
+    Display* display = XOpenDisplay(outputServer_->display().c_str());
+    if (!display)
+        return false;
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 
 bool WaylandCompositor::pressKey(const std::string& key) const

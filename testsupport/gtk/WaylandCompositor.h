@@ -47,6 +47,10 @@ public:
     // A key pressed and released (an XKB key name: "Escape", "space"), through the virtual keyboard
     // to the window that has the keyboard focus; false where the compositor offers none.
     bool pressKey(const std::string& key) const;
+    // Where the seat has a pointer (hasPointer): the pointer moved to this place of the output, and
+    // there a click of the primary button; false where there is none.
+    bool movePointerTo(int x, int y) const;
+    bool click(int x, int y) const;
 
 private:
     WaylandCompositor(Kind kind, std::string runtime, std::string socket, int process)

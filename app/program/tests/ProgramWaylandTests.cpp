@@ -231,11 +231,9 @@ TEST_P(ProgramOnWayland, ShowsTheLandingPageAsAnXScreenOfItsSizeShowsItThenItsSc
     EXPECT_NE(programOutput(run.output).find("Page Home is laid out at 1000 x 800 points\n"), std::string::npos)
         << programOutput(run.output);
 
-    // Left alone, the program shows its screensaver over the whole output. Not read where cage's
-    // seat has a pointer: cage tells the screensaver's window, as it maps, that the pointer entered
-    // it, and the screensaver takes that for the user's motion and ends.
-    if (!compositor->hasPointer())
-        ASSERT_NO_FATAL_FAILURE(expectScreensaverOnScreen(*compositor, run.output));
+    // Left alone, the program shows its screensaver over the whole output; where cage's seat has a
+    // pointer, the pointer entering the screensaver's window as it maps leaves it on.
+    ASSERT_NO_FATAL_FAILURE(expectScreensaverOnScreen(*compositor, run.output));
     expectCleanOutput(run.output);
 }
 
@@ -250,29 +248,47 @@ INSTANTIATE_TEST_SUITE_P(Compositors, ProgramOnWayland,
         return std::string(kind) + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
 
-// Idle brings the screensaver over the output, and a key ends it: the landing page is on the screen
-// again. (sway's seat has no pointer here, headless and with no pointer device, so no tap is made.)
-TEST(ProgramOnWaylandInput, AKeyEndsTheScreensaverAndTheLandingPageShows)
+// Idle brings the screensaver over the output, and the user's input ends it: the landing page is on
+// the screen again. A key on sway (its seat has no pointer here, headless and with no pointer
+// device); a move of the pointer under cage, whose seat has one (the pointer entering the
+// screensaver's window as it mapped did not end it).
+TEST(ProgramOnWaylandInput, AKeyOrAMoveOfThePointerEndsTheScreensaverAndTheLandingPageShows)
 {
-    std::string why;
-    const auto compositor = WaylandCompositor::start(WaylandCompositor::Kind::sway, why);
-    ASSERT_TRUE(compositor) << why;
-    ProgramOnCompositor run;
-    ASSERT_NO_FATAL_FAILURE(startOnCompositor(run, *compositor));
-    ASSERT_NO_FATAL_FAILURE(expectScreensaverOnScreen(*compositor, run.output));
+    struct Case {
+        WaylandCompositor::Kind kind;
+        WaylandCompositor::OutputSize output;
+        const char* dismissal;
+    };
+    for (const auto& test : {Case{WaylandCompositor::Kind::sway, {1920, 1080}, "a key press"},
+             Case{WaylandCompositor::Kind::cage, {1920, 1080}, "pointer motion"}}) {
+        std::string why;
+        const auto compositor = WaylandCompositor::start(test.kind, test.output, why);
+        ASSERT_TRUE(compositor) << why;
+        SCOPED_TRACE(compositor->name());
+        ProgramOnCompositor run;
+        ASSERT_NO_FATAL_FAILURE(startOnCompositor(run, *compositor));
+        ASSERT_NO_FATAL_FAILURE(expectScreensaverOnScreen(*compositor, run.output));
 
-    const auto landings = occurrences(programOutput(run.output), "showLandingContent");
-    ASSERT_TRUE(compositor->pressKey("space"));
-    ASSERT_TRUE(waitForMore(run.output, "showLandingContent", landings, std::chrono::seconds(30)))
-        << programOutput(run.output);
-    HeadlessPage page(run.package, {1000, 800});
-    ASSERT_TRUE(page.ready());
-    const Capture screen = settledScreen(
-        *compositor, [&](const Capture& shot) { return locatePage(shot, page).has_value(); }, std::chrono::seconds(60));
-    EXPECT_FALSE(screen.empty()) << "the landing page is not on the screen after the key: "
-                                 << keepPicture(readPngCapture(compositor->screenshot()), "Wayland-after-sway") << "\n"
-                                 << programOutput(run.output);
-    EXPECT_NE(programOutput(run.output).find("Screensaver dismissed by a key press"), std::string::npos)
-        << programOutput(run.output);
-    expectCleanOutput(run.output);
+        const auto landings = occurrences(programOutput(run.output), "showLandingContent");
+        if (test.kind == WaylandCompositor::Kind::sway)
+            ASSERT_TRUE(compositor->pressKey("space"));
+        else
+            ASSERT_TRUE(compositor->movePointerTo(700, 400) && compositor->movePointerTo(900, 500));
+        ASSERT_TRUE(waitForMore(run.output, "showLandingContent", landings, std::chrono::seconds(30)))
+            << programOutput(run.output);
+        HeadlessPage page(run.package, {1000, 800});
+        ASSERT_TRUE(page.ready());
+        const Capture screen = settledScreen(
+            *compositor, [&](const Capture& shot) { return locatePage(shot, page).has_value(); },
+            std::chrono::seconds(60));
+        EXPECT_FALSE(screen.empty()) << "the landing page is not on the screen after the input: "
+                                     << keepPicture(readPngCapture(compositor->screenshot()),
+                                            std::string("Wayland-after-") + compositor->name())
+                                     << "\n"
+                                     << programOutput(run.output);
+        EXPECT_NE(programOutput(run.output).find(std::string("Screensaver dismissed by ") + test.dismissal),
+            std::string::npos)
+            << programOutput(run.output);
+        expectCleanOutput(run.output);
+    }
 }
