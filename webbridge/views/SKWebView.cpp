@@ -1,6 +1,8 @@
 #include "webbridge/views/SKWebView.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -28,6 +30,9 @@ std::string pageAddress(const std::string& scheme, const std::filesystem::path& 
 namespace {
 
 constexpr double pageLoadTimeout = 60;
+
+// Messages kept for the page's next update: a view never shown keeps no more.
+constexpr std::size_t maximumPendingMessages = 64;
 
 // Posted by the application as it shows its screensaver.
 constexpr const char* screenSaverDidShow = "QVA.screenSaverDidShow";
@@ -160,11 +165,19 @@ void SKWebView::observeLifecycle()
 
 void SKWebView::sendMessage(SerializedData message)
 {
-    // A page still to be loaded hears nothing yet; the message must not replace its load, or
-    // the view would stay blank.
+    // Every message reaches the page, in order: a message does not replace the one still to be
+    // sent before it, nor a pending load (the view would stay blank). Messages follow the load
+    // and reach the page once its document is whole (WKWebView::evaluate).
+    if (pendingMessages_.size() == maximumPendingMessages) {
+        Logger::warning("Message dropped: " + std::to_string(maximumPendingMessages) + " wait for the page of "
+            + arguments_.webViewIdentifier);
+        pendingMessages_.erase(pendingMessages_.begin());
+    }
+    pendingMessages_.push_back(message);
     const auto& pending = viewModel_->action.get().value;
-    if (std::holds_alternative<WebViewAction::Load>(pending) || std::holds_alternative<WebViewAction::Reload>(pending)) {
-        Logger::debug("Message dropped: the page of " + arguments_.webViewIdentifier + " is still to be loaded");
+    if (std::holds_alternative<WebViewAction::Load>(pending)
+        || std::holds_alternative<WebViewAction::Reload>(pending)) {
+        Logger::debug("Message held: the page of " + arguments_.webViewIdentifier + " is still to be loaded");
         return;
     }
     viewModel_->action.set(WebViewAction::sendMessage(std::move(message)));
@@ -282,29 +295,16 @@ void SKWebView::update()
     if (action.isNone())
         return;
     Session& session = arguments_.session ? *arguments_.session : Session::shared();
-    if (const auto* message = std::get_if<WebViewAction::SendMessage>(&action.value)) {
+    if (std::holds_alternative<WebViewAction::SendMessage>(action.value)) {
         model.action.set(WebViewAction::none());
-        if (!contentCoordinator_)
-            return;
-        const std::weak_ptr<SKWebViewModel> weakModel = viewModel_;
-        const std::weak_ptr<WKWebView> weakWebView = wkWebView_;
-        contentCoordinator_->sendSerialized(
-            message->message,
-            [weakWebView](const std::string& script, std::function<void(const platform::web::EvaluationResult&)> done) {
-                if (const auto webView = weakWebView.lock())
-                    webView->host().evaluateJavaScript(script, std::move(done));
-            },
-            [weakModel](const SendResult& result) {
-                if (result.isFailure()) {
-                    if (const auto kept = weakModel.lock())
-                        kept->setError(result.error());
-                }
-            });
+        for (const auto& message : std::exchange(pendingMessages_, {}))
+            deliver(message);
         return;
     }
     // Load or reload.
     const auto configuration = session.configuration();
     if (!configuration) {
+        pendingMessages_.clear();
         model.action.set(WebViewAction::none());
         Logger::debug("Invalid session state: " + std::string(toString(session.sessionStatus())));
         model.setError(errorObject(SKErrors::Session::invalidConfiguration()));
@@ -312,18 +312,46 @@ void SKWebView::update()
     }
     const auto index = retrieveIndexFileURL();
     if (!index) {
+        pendingMessages_.clear();
         model.action.set(WebViewAction::none());
         Logger::error("Unable to find index.html");
         model.setError(errorObject(SKErrors::Loading::unableToFindHTMLPath()));
         return;
     }
     const std::string address = pageAddress(configuration->scheme, *index, arguments_.route.value_or(""));
+    const std::weak_ptr<SKWebView> weakSelf = weak_from_this();
     const std::weak_ptr<WKWebView> weakWebView = wkWebView_;
-    platform::DispatchQueue::main().async([weakWebView, address] {
-        if (const auto webView = weakWebView.lock())
-            webView->load(address, pageLoadTimeout);
+    platform::DispatchQueue::main().async([weakSelf, weakWebView, address, held = std::exchange(pendingMessages_, {})] {
+        const auto webView = weakWebView.lock();
+        if (!webView)
+            return;
+        webView->load(address, pageLoadTimeout);
+        if (const auto self = weakSelf.lock()) {
+            for (const auto& message : held)
+                self->deliver(message);
+        }
     });
     model.action.set(WebViewAction::none());
+}
+
+void SKWebView::deliver(const SerializedData& message)
+{
+    if (!contentCoordinator_)
+        return;
+    const std::weak_ptr<SKWebViewModel> weakModel = viewModel_;
+    const std::weak_ptr<WKWebView> weakWebView = wkWebView_;
+    contentCoordinator_->sendSerialized(
+        message,
+        [weakWebView](const std::string& script, std::function<void(const platform::web::EvaluationResult&)> done) {
+            if (const auto webView = weakWebView.lock())
+                webView->evaluate(script, std::move(done));
+        },
+        [weakModel](const SendResult& result) {
+            if (result.isFailure()) {
+                if (const auto kept = weakModel.lock())
+                    kept->setError(result.error());
+            }
+        });
 }
 
 // The coordinator's view ---------------------------------------------------------------------------

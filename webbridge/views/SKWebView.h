@@ -96,6 +96,8 @@ private:
     void makePlatformView();
     void scheduleUpdate();
     void observeLifecycle();
+    // Hands the message to the page through the coordinator.
+    void deliver(const SerializedData& message);
 
     Arguments arguments_;
     std::shared_ptr<SKWebViewModel> viewModel_;
@@ -103,6 +105,8 @@ private:
     std::shared_ptr<ContentCoordinator> contentCoordinator_;
     std::shared_ptr<UIWebView> uiWebView_;
     std::vector<platform::AnyCancellable> observations_;
+    // Messages for the next update, in order (behind a pending load, they follow it).
+    std::vector<SerializedData> pendingMessages_;
     // Whether wkWebView_ is the one the session gave, not one built at display.
     bool webViewFromSession_ = false;
     bool updateScheduled_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +18,12 @@
 namespace vitrane::webbridge {
 
 namespace {
+
+// Told by the page's document once it is parsed, with every script of its own run.
+constexpr const char* documentLoadedHandler = "vitraneDocumentLoaded";
+
+// Scripts kept for a page that loads: a page that never finishes loading keeps no more.
+constexpr std::size_t waitingLimit = 64;
 
 std::uint64_t nextTaskHash()
 {
@@ -116,6 +124,19 @@ void WKWebView::connect(
           };
     host_->registerScheme(scheme, serve);
     host_->setNavigationPolicy(packageNavigationPolicy(scheme));
+    if (!hearsDocuments_) {
+        hearsDocuments_ = true;
+        host_->addMessageHandler(
+            documentLoadedHandler, [weakSelf](const std::string&, platform::web::MessageReply reply) {
+                reply.answer("");
+                if (const auto self = weakSelf.lock())
+                    self->documentLoaded();
+            });
+        // At the document's end, as the page's DOMContentLoaded: after its deferred scripts too.
+        host_->addUserScript(
+            std::string("window.webkit.messageHandlers.") + documentLoadedHandler + ".postMessage(\"\");",
+            platform::web::WebHost::InjectionTime::documentEnd, false);
+    }
     // The page's media reach the same handler through the relay (the media player reads no
     // custom scheme). Without a relay, media under the scheme stay unplayable; the rest works.
     if (!mediaRelay_) {
@@ -130,6 +151,7 @@ void WKWebView::connect(
 void WKWebView::load(const std::string& address, double timeoutSeconds)
 {
     ++loads_;
+    awaitingDocument_ = hearsDocuments_;
     host_->load(address);
     const auto generation = loads_;
     const std::weak_ptr<WKWebView> weakSelf = weak_from_this();
@@ -140,8 +162,35 @@ void WKWebView::load(const std::string& address, double timeoutSeconds)
     });
 }
 
+void WKWebView::evaluate(
+    const std::string& script, std::function<void(const platform::web::EvaluationResult&)> completion)
+{
+    if (host_->isClosed()) {
+        Logger::debug("Script not evaluated: the page is closed");
+        return;
+    }
+    if (!awaitingDocument_) {
+        host_->evaluateJavaScript(script, std::move(completion));
+        return;
+    }
+    if (waiting_.size() == waitingLimit) {
+        Logger::warning("Script for a loading page dropped: " + std::to_string(waitingLimit) + " wait already");
+        waiting_.erase(waiting_.begin());
+    }
+    waiting_.push_back({script, std::move(completion)});
+}
+
+void WKWebView::documentLoaded()
+{
+    awaitingDocument_ = false;
+    for (auto& waiting : std::exchange(waiting_, {}))
+        evaluate(waiting.script, std::move(waiting.completion));
+}
+
 void WKWebView::close()
 {
+    waiting_.clear();
+    awaitingDocument_ = false;
     if (const auto coordinator = coordinator_.lock()) {
         for (const auto hash : runningTasks_)
             coordinator->stop(hash);

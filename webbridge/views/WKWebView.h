@@ -5,11 +5,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace platform::web {
 class WebHost;
+struct EvaluationResult;
 struct Navigation;
-}
+} // namespace platform::web
 
 namespace vitrane::webbridge {
 
@@ -55,17 +57,35 @@ public:
     // How many loads were asked for.
     std::uint64_t loadCount() const { return loads_; }
 
+    // Evaluates `script` in the page. Once connected, a script evaluated while a load ordered here
+    // has not yet given its whole document waits for it, in order with the others: the document
+    // is parsed and every script of its head and body has run, so the page hears what the
+    // application told it while it loaded. A closed page hears nothing (nor is its completion
+    // called).
+    void evaluate(const std::string& script, std::function<void(const platform::web::EvaluationResult&)> completion);
+
     // Ends the page; the coordinator hears of the requests it was still serving.
     void close();
     bool isClosed() const;
 
 private:
+    struct Waiting {
+        std::string script;
+        std::function<void(const platform::web::EvaluationResult&)> completion;
+    };
+    void documentLoaded();
+
     std::shared_ptr<platform::web::WebHost> host_;
     std::weak_ptr<ContentCoordinator> coordinator_;
     // Serves the page's media elements (started with the first connection).
     std::unique_ptr<LoopbackMediaRelay> mediaRelay_;
     std::set<std::uint64_t> runningTasks_;
     std::uint64_t loads_ = 0;
+    // Whether the page says when its document is whole (from the first connection on), and
+    // whether the document of the load ordered last has yet to say so.
+    bool hearsDocuments_ = false;
+    bool awaitingDocument_ = false;
+    std::vector<Waiting> waiting_;
 };
 
 } // namespace vitrane::webbridge

@@ -6,7 +6,8 @@
 
 namespace vitrane::webbridge {
 
-// The one order a web view carries out at its next update; a later order replaces a pending one.
+// The one order a web view carries out at its next update; a later order replaces a pending one,
+// though the view keeps every message it was given, in order, for the page (SKWebView).
 struct WebViewAction {
     // A message for the page, as the coordinator hands it to the page's script.
     struct SendMessage {

@@ -1930,12 +1930,13 @@ bool nameHeroByAddress(const fs::path& package, const std::string& address)
 } // namespace
 
 // The example's web site as the landing page, a page of the package's own that hears the
-// application: it defines the bridge in its head, so every event sent once its document has loaded
-// reaches it and is listed under "What the application told this page:" (what the application
-// sends before the page's document exists is lost: nothing is kept for a page). After the
-// screensaver, the landing page loads again beneath it; a tap ends the screensaver, and the page
-// lists what it was told of that.
-TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
+// application: everything the application tells it from the moment it shows, while its document
+// still loads too (its appearance and the accessibility settings), is listed under "What the
+// application told this page:", and no evaluation finds the page without its bridge. The
+// screensaver closes the page's window and its web view: the landing page that loads again beneath
+// it is a new page, which lists its own appearance; a tap ends the screensaver, and the page lists
+// that too.
+TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItFromItsAppearanceOn)
 {
     ASSERT_TRUE(testsupport::gtk::usePrivateDisplay());
     testsupport::TempFolder home("vitrane-window");
@@ -1966,6 +1967,20 @@ TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
     const auto loaded = [&](const Capture& shot) {
         return pixelsLike(shot, *site, navy, 0.03) > static_cast<int>(site->width() * site->height() / 2);
     };
+    // Shown, the page lists what its view sent as it showed: its appearance ("lifecycleEvent:
+    // viewDidAppear") and the accessibility settings three times (for the screen reader's and
+    // reduced motion's first values and for the appearance).
+    const auto appeared
+        = [&](const Capture& shot) { return loaded(shot) && whiteTextLines(shot, texts) >= paragraphs + 4; };
+    const auto bridgeMissed = "Can't find variable: SignKit";
+    const auto toldFirst = captureUntil(x, *first, *site, appeared, std::chrono::seconds(60));
+    keepPicture(x.capture(*first), "WebToldAtItsAppearance");
+    ASSERT_FALSE(toldFirst.empty()) << "the page does not list its appearance\n" << programOutput(output);
+    EXPECT_NE(
+        programOutput(output).find(R"(SignKit.trigger({"action":"lifecycleEvent","params":{"event":"viewDidAppear")"),
+        std::string::npos)
+        << programOutput(output);
+    EXPECT_EQ(programOutput(output).find(bridgeMissed), std::string::npos) << programOutput(output);
 
     // Idle: the screensaver shows, and the landing window opens again beneath it with the page
     // loaded afresh.
@@ -1976,17 +1991,28 @@ TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
         << "the web site did not show again";
     const auto saver = x.windowOf(program, "Screensaver");
     ASSERT_TRUE(saver) << programOutput(output);
-    const auto before = x.capture(*landing, *site);
-    keepPicture(before, "WebBeforeTheTap");
-    ASSERT_GE(whiteTextLines(before, texts), paragraphs) << "the site's paragraphs are not drawn";
+    const auto before = captureUntil(x, *landing, *site, appeared, std::chrono::seconds(60));
+    keepPicture(x.capture(*landing), "WebBeforeTheTap");
+    ASSERT_FALSE(before.empty()) << "the page beneath the screensaver does not list its appearance\n"
+                                 << programOutput(output);
+    const int listedBefore = whiteTextLines(before, texts);
 
     // A tap ends the screensaver: the page lists what the application told it of that, well before
     // the next time-out.
     const auto marked = programOutput(output).size();
     resetDisplayIdleTime();
     x.click(*saver, {200, 200});
+    // The window the screensaver covered shows stale parts until it is drawn whole again: each
+    // look that is not the page asks for that.
     const auto told = captureUntil(
-        x, *landing, *site, [&](const Capture& shot) { return whiteTextLines(shot, texts) > paragraphs; },
+        x, *landing, *site,
+        [&](const Capture& shot) {
+            if (loaded(shot) && whiteTextLines(shot, texts) > listedBefore)
+                return true;
+            XClearArea(x.display(), *landing, 0, 0, 0, 0, True);
+            XFlush(x.display());
+            return false;
+        },
         std::chrono::seconds(15));
     keepPicture(x.capture(*landing), "WebToldAfterTheScreensaver");
     EXPECT_FALSE(told.empty()) << "the page's list stays empty\n" << programOutput(output);
@@ -1994,6 +2020,7 @@ TEST(ProgramWindow, TheExamplesWebPageListsWhatTheApplicationToldItOnceLoaded)
     EXPECT_NE(text.find(R"(SignKit.trigger({"action":"lifecycleEvent","params":{"event":"didDismissScreensaver"}}))"),
         std::string::npos)
         << text;
+    EXPECT_EQ(programOutput(output).find(bridgeMissed), std::string::npos) << programOutput(output);
 }
 
 // Three updates of the package swapped in one after the other, each when the device is next idle:

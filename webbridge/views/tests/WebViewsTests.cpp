@@ -116,7 +116,8 @@ protected:
     {
         return Session::shared().webView("/web", std::move(route), preload, "WEB-1", false, true);
     }
-    // Shows the web view in a window and waits for its page.
+    // Shows the web view in a window and waits for its page, and for the page to hear the window's
+    // activation (told while it loaded); the page's list then starts empty again.
     std::unique_ptr<platform::gtk::WindowHost> show(const std::shared_ptr<SKWebView>& view)
     {
         auto window = platform::gtk::WindowHost::create(
@@ -126,8 +127,12 @@ protected:
             return window;
         EXPECT_TRUE(testsupport::gtk::presentAndWait(*window));
         EXPECT_TRUE(runMainLoopUntil([&] { return view->wkWebView() != nullptr; }, pageDeadline));
-        if (view->wkWebView())
-            waitForValue(view->wkWebView()->host(), "Array.isArray(window.received)", "true");
+        if (view->wkWebView()) {
+            auto& host = view->wkWebView()->host();
+            waitForValue(host, "Array.isArray(window.received)", "true");
+            waitForValue(host, "window.received.some(m => m.params.event === 'applicationDidBecomeActive')", "true");
+            evaluate(host, "window.received = []");
+        }
 
         return window;
     }
@@ -280,7 +285,9 @@ TEST_F(WebViews, RoutesBecomeFragmentsAndThePreferredIndexWins)
     EXPECT_FALSE(Session::shared().retrieveIndexFileURL(folder.path() / "web"));
 }
 
-TEST_F(WebViews, OnlyTheLaterOfTwoOrdersRunsAndEachActivityReachesThePage)
+// Two messages sent before the next update both reach the page, in order: the one order a view
+// carries out at a time does not lose a message.
+TEST_F(WebViews, EveryMessageReachesThePageInOrderAndSoDoesEachActivity)
 {
     const auto view = handOut();
     const auto window = show(view);
@@ -297,8 +304,8 @@ TEST_F(WebViews, OnlyTheLaterOfTwoOrdersRunsAndEachActivityReachesThePage)
     fresh->sendMessage(message("too early"));
     EXPECT_TRUE(std::holds_alternative<WebViewAction::Load>(fresh->viewModel()->action.get().value));
     testsupport::drainMainLoop();
-    EXPECT_TRUE(waitForValue(host, "window.received.length", "1"));
-    EXPECT_EQ(receivedEvents(host), std::vector<std::string>{"second"});
+    EXPECT_TRUE(waitForValue(host, "window.received.length", "2"));
+    EXPECT_EQ(receivedEvents(host), (std::vector<std::string>{"first", "second"}));
 
     using N = platform::ApplicationNotification;
     for (const auto name :
@@ -307,10 +314,54 @@ TEST_F(WebViews, OnlyTheLaterOfTwoOrdersRunsAndEachActivityReachesThePage)
         testsupport::drainMainLoop();
         runMainLoopUntil([] { return false; }, std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(waitForValue(host, "window.received.length", "6"));
+    EXPECT_TRUE(waitForValue(host, "window.received.length", "7"));
     EXPECT_EQ(receivedEvents(host),
-        (std::vector<std::string>{"second", "applicationWillResignActive", "applicationDidEnterBackground",
+        (std::vector<std::string>{"first", "second", "applicationWillResignActive", "applicationDidEnterBackground",
             "applicationDidBecomeActive", "applicationWillEnterForeground", "applicationWillTerminate"}));
+}
+
+// What the application tells a page while it loads reaches the page once its document is whole,
+// wherever the page defines its bridge: in its head or at the end of its body, a message sent
+// before the load was ordered and one sent while the page loads both reach it, in order.
+TEST_F(WebViews, APageHearsWhatItWasToldWhileItLoadedWhereverItDefinesItsBridge)
+{
+    const std::string bridge = "<script>window.received = []; window.SignKit = { trigger: function (message) { "
+                               "window.received.push(message); } };</script>";
+    // A long body, still to be parsed when the page is told the second message.
+    const std::string text = "<p>" + std::string(200000, 'x') + "</p>";
+    const auto message = [](const char* event) {
+        return *serializedData(ui::LifecycleEvent(ui::LifecycleEventModel{event, std::nullopt}));
+    };
+    struct Case {
+        const char* where;
+        std::string html;
+    };
+    for (const auto& c :
+        {Case{"head", "<!doctype html><html><head>" + bridge + "</head><body>" + text + "</body></html>"},
+            Case{"end of body", "<!doctype html><html><body>" + text + bridge + "</body></html>"}}) {
+        SCOPED_TRACE(c.where);
+        errors->errors.clear();
+        write(folder.path() / "web" / "dist" / "index.html", c.html);
+        const auto view = handOut();
+        ASSERT_TRUE(view);
+        view->sendMessage(message("before the load"));
+        const auto window = platform::gtk::WindowHost::create(
+            view->view().frame(200, 200), platform::gtk::WindowOptions{.size = platform::ui::Size{200, 200}});
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+        ASSERT_TRUE(
+            runMainLoopUntil([&] { return view->wkWebView() && view->wkWebView()->loadCount() == 1; }, pageDeadline));
+        view->sendMessage(message("while loading"));
+        auto& host = view->wkWebView()->host();
+        // The window's own activity aside, which the page hears too.
+        EXPECT_TRUE(
+            waitForValue(host, "window.received.filter(m => !m.params.event.startsWith('application')).length", "2"));
+        auto heard = receivedEvents(host);
+        std::erase_if(heard, [](const std::string& event) { return event.starts_with("application"); });
+        EXPECT_EQ(heard, (std::vector<std::string>{"before the load", "while loading"}));
+        // No evaluation found the page without its bridge.
+        EXPECT_EQ(errors->errors.size(), 0u);
+    }
 }
 
 TEST(WebViewLogging, LevelWordsAreMatchedExactly)

@@ -1,8 +1,8 @@
 // The application calls SignKit.trigger(message) for every event it sends this page (lifecycle
-// events, accessibility settings, ...): each is listed with its kind. The application sends from
-// the moment the page shows and keeps nothing, so this script runs in the page's <head>: the
-// bridge is there from the document's first script on, and events that come before the list
-// exists wait for it.
+// events, accessibility settings, ...): each is listed with its kind. What it sends while the page
+// loads reaches the page once its document is parsed; this script runs in the page's <head>, so
+// the bridge is there before anything else, and events that come before the list exists wait for
+// it.
 (function () {
   const waiting = [];
 
