@@ -621,14 +621,50 @@ PangoLayout* shape(const TextLayout::Impl& impl)
     return layout;
 }
 
+// Two generations: when the newer fills, it becomes the older and the one older than it goes. A
+// layout pass over a page of more texts than one generation holds still finds the texts it
+// measured a moment before (a stack measures a row's texts, then the next rows', then places
+// them all), where emptying the whole cache at its bound shaped them all again.
 struct LayoutCache {
-    std::unordered_map<std::string, std::shared_ptr<const TextLayout>> entries;
+    using Entries = std::unordered_map<std::string, std::shared_ptr<const TextLayout>>;
+    static constexpr std::size_t generationEntries = 20000;
+    static constexpr std::size_t generationKeyBytes = 32 * 1024 * 1024;
+    Entries entries;
+    Entries older;
     std::size_t keyBytes = 0;
+    std::size_t olderKeyBytes = 0;
 
+    const std::shared_ptr<const TextLayout>* find(const std::string& key)
+    {
+        if (auto it = entries.find(key); it != entries.end()) {
+            return &it->second;
+        }
+        auto it = older.find(key);
+        if (it == older.end()) {
+            return nullptr;
+        }
+        // Found again: it moves to the newer generation.
+        auto node = older.extract(it);
+        olderKeyBytes -= node.key().size();
+        return &keep(std::move(node.key()), std::move(node.mapped()));
+    }
+    const std::shared_ptr<const TextLayout>& keep(std::string key, std::shared_ptr<const TextLayout> layout)
+    {
+        if (entries.size() >= generationEntries || keyBytes > generationKeyBytes) {
+            older = std::move(entries);
+            olderKeyBytes = keyBytes;
+            entries = Entries();
+            keyBytes = 0;
+        }
+        keyBytes += key.size();
+        return entries.emplace(std::move(key), std::move(layout)).first->second;
+    }
     void clear()
     {
         entries.clear();
+        older.clear();
         keyBytes = 0;
+        olderKeyBytes = 0;
     }
 };
 
@@ -699,20 +735,15 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
     }
     std::string key = cacheKey(r);
     auto& layouts = cache();
-    auto& entries = layouts.entries;
-    if (auto it = entries.find(key); it != entries.end()) {
-        return it->second;
+    if (const auto* found = layouts.find(key)) {
+        return *found;
     }
     // Only layouts made here are kept: an answer that is another request's layout is found again
-    // through that request's entry, so the entries stay one for each shaped text (bounded: a
-    // page's texts at a few widths fit many times over).
+    // through that request's entry, so the entries stay one for each shaped text (bounded by the
+    // generations' entries and key bytes).
     auto keep = [&](std::string&& kept, const std::shared_ptr<const TextLayout>& made) {
-        if (entries.size() > 20000 || layouts.keyBytes > 64 * 1024 * 1024) {
-            layouts.clear();
-        }
-        layouts.keyBytes += kept.size();
         // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
-        entries.emplace(std::string(kept), made);
+        layouts.keep(std::string(kept), made);
         return made;
     };
     std::shared_ptr<const TextLayout> layout;
@@ -739,8 +770,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
             std::string keptLines = cacheKey(free);
             keptLines += '\x04';
             keptLines += std::to_string(fit);
-            if (auto it = entries.find(keptLines); it != entries.end()) {
-                return it->second;
+            if (const auto* found = layouts.find(keptLines)) {
+                return *found;
             }
             return keep(std::move(keptLines), std::make_shared<const TextLayout>(measure(r, fit)));
         }

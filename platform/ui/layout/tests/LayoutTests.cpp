@@ -308,6 +308,30 @@ TEST(Layout, LongTextsAreShapedOncePerWidthAndOnlyUpToTheCap)
     TextLayout::clearCache();
 }
 
+// A page of more texts than the cache holds at once (some 7,000 texts at three proposals each)
+// still finds those it measured a moment before: they are not shaped again.
+TEST(Layout, TextsMeasuredAMomentAgoAreFoundAgainPastTheCachesBound)
+{
+    TextLayout::clearCache();
+    auto request = [](int index) {
+        TextLayoutRequest r;
+        r.runs = {TextRun("Text " + std::to_string(index))};
+        return r;
+    };
+    const auto first = TextLayout::make(request(0));
+    const auto recent = TextLayout::make(request(1));
+    for (int i = 2; i < 25000; ++i)
+        TextLayout::make(request(i));
+    EXPECT_EQ(TextLayout::make(request(24000)), TextLayout::make(request(24000)));
+    EXPECT_EQ(TextLayout::make(request(1)), recent) << "a text measured 25,000 texts ago was shaped again";
+    // Found again, it stays: the cache is bounded, not emptied.
+    for (int i = 25000; i < 40000; ++i)
+        TextLayout::make(request(i));
+    EXPECT_EQ(TextLayout::make(request(1)), recent);
+    EXPECT_EQ(TextLayout::make(request(0))->size(), first->size());
+    TextLayout::clearCache();
+}
+
 // A stack asks a text at one width with several heights. However many lines each height keeps
 // (found from the layout without a height, shaped once), the text is laid out and drawn as that
 // many lines' limit lays it out, and heights that keep the same lines share one layout.
