@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::ui {
 
@@ -409,6 +410,100 @@ int linesFitting(int lines, double height, double lineHeight, double lineSpacing
     return 0;
 }
 
+// The widest word of a text shaped on one line from the left, read off that line: each stretch
+// between two places the line may break, less the one space that ends it, is as wide as a line of
+// its own would be when the text wraps between every word. Nothing when the line holds what
+// reads otherwise on a line of its own (right-to-left runs, letter spacing, runs of spaces,
+// breaks that add or drop characters): the text is then shaped again to measure it.
+std::optional<double> widestWordOnLine(PangoLayout* layout)
+{
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line || pango_layout_get_line_count(layout) != 1) {
+        return std::nullopt;
+    }
+    for (GSList* run = line->runs; run; run = run->next) {
+        const PangoItem* item = static_cast<PangoGlyphItem*>(run->data)->item;
+        if (item->analysis.level % 2 != 0) {
+            return std::nullopt;
+        }
+        for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+            if (static_cast<PangoAttribute*>(a->data)->klass->type == PANGO_ATTR_LETTER_SPACING) {
+                return std::nullopt;
+            }
+        }
+    }
+    const char* text = pango_layout_get_text(layout);
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    // Where each stretch starts and where its word ends, in bytes; `count` is one more than the
+    // characters (the position after the last one).
+    std::vector<std::pair<int, int>> stretches;
+    int start = 0;
+    int at = 0; // byte offset of character i
+    for (int i = 0; i < count; ++i) {
+        const bool end = i == count - 1;
+        if (i > 0 && (attrs[i].is_line_break || end)) {
+            if (!end && (attrs[i].break_inserts_hyphen || attrs[i].break_removes_preceding)) {
+                return std::nullopt;
+            }
+            // The one space that ends a wrapped line hangs outside it.
+            int stop = at;
+            if (!end && attrs[i - 1].is_white) {
+                const char* last = g_utf8_find_prev_char(text, text + at);
+                if (!last || *last != ' ' || (last > text + start && attrs[i - 2].is_white)) {
+                    return std::nullopt;
+                }
+                stop = static_cast<int>(last - text);
+            }
+            stretches.emplace_back(start, stop);
+            start = at;
+        }
+        if (!end) {
+            at = static_cast<int>(g_utf8_next_char(text + at) - text);
+        }
+    }
+    // The glyphs from the left in the order of their characters (every run left to right): the
+    // width of a stretch is that of the glyphs of its characters.
+    std::vector<int> edges; // byte offsets, ascending
+    for (const auto& [from, to] : stretches) {
+        edges.push_back(from);
+        edges.push_back(to);
+    }
+    std::vector<int> xs(edges.size(), -1);
+    std::size_t next = 0;
+    int x = 0;
+    auto reach = [&](int offset) {
+        while (next < edges.size() && edges[next] <= offset) {
+            if (edges[next] < offset && xs[next] < 0) {
+                return false; // inside a cluster of several characters
+            }
+            xs[next++] = x;
+        }
+        return true;
+    };
+    for (GSList* run = line->runs; run; run = run->next) {
+        const auto* glyphItem = static_cast<PangoGlyphItem*>(run->data);
+        const PangoGlyphString* glyphs = glyphItem->glyphs;
+        for (int g = 0; g < glyphs->num_glyphs; ++g) {
+            if (!reach(glyphItem->item->offset + glyphs->log_clusters[g])) {
+                return std::nullopt;
+            }
+            x += glyphs->glyphs[g].geometry.width;
+        }
+    }
+    if (!reach(at)) {
+        return std::nullopt;
+    }
+    int widest = 0;
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+        if (xs[k] < 0 || xs[k + 1] < 0) {
+            return std::nullopt;
+        }
+        widest = std::max(widest, xs[k + 1] - xs[k]);
+    }
+    return std::ceil(static_cast<double>(widest) / PANGO_SCALE - 1e-6);
+}
+
 // `fit`, when known from the same text measured at the same width without a height, is the lines
 // the request's height keeps (see linesFitting): the text is then shaped once, at those lines.
 std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r, int fit = 0)
@@ -489,6 +584,9 @@ std::unique_ptr<TextLayout::Impl> measure(const TextLayoutRequest& r, int fit = 
         PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
         impl->leftAnchored = first && first->resolved_dir == PANGO_DIRECTION_LTR;
     }
+    if (!width && impl->leftAnchored && scale == 1) {
+        impl->widestWord = widestWordOnLine(layout);
+    }
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     PangoRectangle firstLine;
     pango_layout_iter_get_line_extents(iter, nullptr, &firstLine);
@@ -523,14 +621,50 @@ PangoLayout* shape(const TextLayout::Impl& impl)
     return layout;
 }
 
+// Two generations: when the newer fills, it becomes the older and the one older than it goes. A
+// layout pass over a page of more texts than one generation holds still finds the texts it
+// measured a moment before (a stack measures a row's texts, then the next rows', then places
+// them all), where emptying the whole cache at its bound shaped them all again.
 struct LayoutCache {
-    std::unordered_map<std::string, std::shared_ptr<const TextLayout>> entries;
+    using Entries = std::unordered_map<std::string, std::shared_ptr<const TextLayout>>;
+    static constexpr std::size_t generationEntries = 20000;
+    static constexpr std::size_t generationKeyBytes = 32 * 1024 * 1024;
+    Entries entries;
+    Entries older;
     std::size_t keyBytes = 0;
+    std::size_t olderKeyBytes = 0;
 
+    const std::shared_ptr<const TextLayout>* find(const std::string& key)
+    {
+        if (auto it = entries.find(key); it != entries.end()) {
+            return &it->second;
+        }
+        auto it = older.find(key);
+        if (it == older.end()) {
+            return nullptr;
+        }
+        // Found again: it moves to the newer generation.
+        auto node = older.extract(it);
+        olderKeyBytes -= node.key().size();
+        return &keep(std::move(node.key()), std::move(node.mapped()));
+    }
+    const std::shared_ptr<const TextLayout>& keep(std::string key, std::shared_ptr<const TextLayout> layout)
+    {
+        if (entries.size() >= generationEntries || keyBytes > generationKeyBytes) {
+            older = std::move(entries);
+            olderKeyBytes = keyBytes;
+            entries = Entries();
+            keyBytes = 0;
+        }
+        keyBytes += key.size();
+        return entries.emplace(std::move(key), std::move(layout)).first->second;
+    }
     void clear()
     {
         entries.clear();
+        older.clear();
         keyBytes = 0;
+        olderKeyBytes = 0;
     }
 };
 
@@ -601,20 +735,15 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
     }
     std::string key = cacheKey(r);
     auto& layouts = cache();
-    auto& entries = layouts.entries;
-    if (auto it = entries.find(key); it != entries.end()) {
-        return it->second;
+    if (const auto* found = layouts.find(key)) {
+        return *found;
     }
     // Only layouts made here are kept: an answer that is another request's layout is found again
-    // through that request's entry, so the entries stay one for each shaped text (bounded: a
-    // page's texts at a few widths fit many times over).
+    // through that request's entry, so the entries stay one for each shaped text (bounded by the
+    // generations' entries and key bytes).
     auto keep = [&](std::string&& kept, const std::shared_ptr<const TextLayout>& made) {
-        if (entries.size() > 20000 || layouts.keyBytes > 64 * 1024 * 1024) {
-            layouts.clear();
-        }
-        layouts.keyBytes += kept.size();
         // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
-        entries.emplace(std::string(kept), made);
+        layouts.keep(std::string(kept), made);
         return made;
     };
     std::shared_ptr<const TextLayout> layout;
@@ -641,8 +770,8 @@ std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& requ
             std::string keptLines = cacheKey(free);
             keptLines += '\x04';
             keptLines += std::to_string(fit);
-            if (auto it = entries.find(keptLines); it != entries.end()) {
-                return it->second;
+            if (const auto* found = layouts.find(keptLines)) {
+                return *found;
             }
             return keep(std::move(keptLines), std::make_shared<const TextLayout>(measure(r, fit)));
         }

@@ -308,6 +308,30 @@ TEST(Layout, LongTextsAreShapedOncePerWidthAndOnlyUpToTheCap)
     TextLayout::clearCache();
 }
 
+// A page of more texts than the cache holds at once (some 7,000 texts at three proposals each)
+// still finds those it measured a moment before: they are not shaped again.
+TEST(Layout, TextsMeasuredAMomentAgoAreFoundAgainPastTheCachesBound)
+{
+    TextLayout::clearCache();
+    auto request = [](int index) {
+        TextLayoutRequest r;
+        r.runs = {TextRun("Text " + std::to_string(index))};
+        return r;
+    };
+    const auto first = TextLayout::make(request(0));
+    const auto recent = TextLayout::make(request(1));
+    for (int i = 2; i < 25000; ++i)
+        TextLayout::make(request(i));
+    EXPECT_EQ(TextLayout::make(request(24000)), TextLayout::make(request(24000)));
+    EXPECT_EQ(TextLayout::make(request(1)), recent) << "a text measured 25,000 texts ago was shaped again";
+    // Found again, it stays: the cache is bounded, not emptied.
+    for (int i = 25000; i < 40000; ++i)
+        TextLayout::make(request(i));
+    EXPECT_EQ(TextLayout::make(request(1)), recent);
+    EXPECT_EQ(TextLayout::make(request(0))->size(), first->size());
+    TextLayout::clearCache();
+}
+
 // A stack asks a text at one width with several heights. However many lines each height keeps
 // (found from the layout without a height, shaped once), the text is laid out and drawn as that
 // many lines' limit lays it out, and heights that keep the same lines share one layout.
@@ -433,6 +457,59 @@ TEST(Layout, ATextsAnswersAtEveryWidthAgreeWithTheTextDrawnThere)
         PangoRectangle cut;
         pango_layout_get_extents(none->pangoLayout(), nullptr, &cut);
         EXPECT_NEAR(std::ceil(cut.height / double(PANGO_SCALE) - 1e-6), none->size().height, 0.01) << c.name;
+    }
+    TextLayout::clearCache();
+}
+
+// A stack offering a text no width gives it the width of its widest word: that of the text
+// wrapped between every word, whether it is read off the text's line or shaped again.
+TEST(Layout, ATextsWidestWordIsTheWidthOfItsLinesWrappedBetweenEveryWord)
+{
+    struct Case {
+        const char* name;
+        std::vector<TextRun> runs;
+        Font font = Font::body();
+        bool rightToLeft = false;
+    };
+    auto run = [](std::string text, TextAttributes attributes = {}) {
+        TextRun r(std::move(text));
+        r.setAttributes(std::move(attributes));
+        return r;
+    };
+    TextAttributes bold, tracked, larger;
+    bold.weight = FontWeight::bold;
+    tracked.tracking = 3;
+    larger.font = Font::system(30);
+    const std::vector<Case> cases = {
+        {"words and punctuation", {run("Text for gen.r0.c0.title")}, Font::system(13)},
+        {"kerned capitals", {run("LAVA AWAY TOYOTA Te Ta Ty")}, Font::system(34)},
+        {"accents and ligatures", {run("Fu\u00dfg\u00e4nger office affluent \u00e9lan")}, Font::system(11)},
+        {"breaks after hyphens", {run("well-known state-of-the-art e-mail")}},
+        {"a space at either end", {run(" leading and trailing ")}},
+        {"runs of spaces", {run("wide   apart  words")}},
+        {"a soft hyphen", {run("Donau\u00addampf schiff")}},
+        {"a tab", {run("tab\tseparated words")}},
+        {"runs of other fonts", {run("plain "), run("Bold words", bold), run(" and "), run("Big", larger)}},
+        {"letter spacing", {run("Spaced out letters", tracked)}},
+        {"right to left script", {run("\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645")}},
+        {"right to left layout", {run("Text for the card")}, Font::body(), true},
+        {"two paragraphs", {run("Short\nA longer second line")}},
+        {"one word", {run("Word")}},
+    };
+    for (const auto& c : cases) {
+        TextLayout::clearCache();
+        TextLayoutRequest r;
+        r.runs = c.runs;
+        r.font = c.font;
+        r.rightToLeft = c.rightToLeft;
+        const auto free = TextLayout::make(r);
+        PangoLayout* wrapped = pango_layout_copy(free->pangoLayout());
+        pango_layout_set_width(wrapped, 0);
+        pango_layout_set_wrap(wrapped, PANGO_WRAP_WORD);
+        PangoRectangle logical;
+        pango_layout_get_extents(wrapped, nullptr, &logical);
+        g_object_unref(wrapped);
+        EXPECT_EQ(free->widestWordWidth(), std::ceil(logical.width / double(PANGO_SCALE) - 1e-6)) << c.name;
     }
     TextLayout::clearCache();
 }
