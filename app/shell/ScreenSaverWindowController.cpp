@@ -6,6 +6,7 @@
 
 #include "foundation/logging/Log.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/gtk/DisplayIdleTimeSource.h"
 #include "platform/notifications/DistributedNotificationCenter.h"
 #include "platform/reactive/ObservableObject.h"
 #include "platform/ui/description/Component.h"
@@ -218,6 +219,7 @@ void ScreenSaverWindowController::applicationInput(const gtk::InputEvent& event)
     }
     if (!controllers.empty()) {
         Log::info("Screensaver dismissed by " + std::string(dismissingInputName(event.kind)));
+        gtk::noteUsersInput();
     }
     for (const auto& controller : controllers) {
         controller->closeWindow();

@@ -208,4 +208,9 @@ std::string DisplayIdleTimeSource::kind()
     return impl_->kind;
 }
 
+void noteUsersInput()
+{
+    lastWindowInput() = uptimeSeconds();
+}
+
 } // namespace platform::gtk

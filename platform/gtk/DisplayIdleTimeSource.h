@@ -32,4 +32,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Input the program took for the user's by its own reading (motion that ended a screensaver):
+// counted as input where the program's windows answer for the idle time, whatever the window's
+// own count made of the same events, so that what ends a screensaver also ends the idle spell.
+void noteUsersInput();
+
 } // namespace platform::gtk
