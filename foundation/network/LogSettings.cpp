@@ -26,6 +26,23 @@ const char* name(MetricsDescription description)
     return "";
 }
 
+// The strings (names and values) of JSON text. A member named twice in one object is in the text
+// but not in its reading, which keeps the last: the reading written out then has fewer strings.
+std::size_t stringsIn(std::string_view text)
+{
+    std::size_t count = 0;
+    bool inside = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (inside && text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            count += inside ? 0 : 1;
+            inside = !inside;
+        }
+    }
+    return count;
+}
+
 bool listsHeader(const std::vector<std::string>& names, std::string_view name)
 {
     return std::any_of(
@@ -148,10 +165,12 @@ std::string LogSettings::shownRequestBodyText(const std::vector<std::uint8_t>& b
 {
     if (auto parsed = JSON::object(std::span<const std::uint8_t>(body))) {
         const auto keys = bodyKeys(redactedRequestBodyKeys_, redactsKnownSecrets_);
-        // The body is shown as it is only without any key to redact: a key given twice reads
-        // as its last value, so a secret before it would show although the reading looks
-        // redacted already.
-        if (JSON::removing(keys, *parsed) != *parsed) {
+        // The body is shown as it is only without any key to redact and when its reading holds
+        // all of it: a member named twice reads as its last value, so a secret in an earlier one
+        // (at any depth) would show although the reading has none.
+        const auto reading = JSON::string(*parsed);
+        const std::string_view raw(reinterpret_cast<const char*>(body.data()), body.size());
+        if (JSON::removing(keys, *parsed) != *parsed || !reading || stringsIn(*reading) != stringsIn(raw)) {
             if (auto text = JSON::string(JSON::redacting(keys, *parsed, redactedValue_)))
                 return *text;
         }

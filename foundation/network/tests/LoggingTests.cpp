@@ -167,8 +167,11 @@ TEST(LogSettings, DebugBodiesShowNoSecretOfARepeatedKey)
     const auto& defaults = *LogSettings::defaultSettings();
     // The reading keeps the last value, already the redacted one; the first must not show.
     EXPECT_EQ(defaults.shownRequestBodyText(bytes(R"({"password":"p1","password":""})")), R"({"password":""})");
+    // A secret inside a member named twice is not in the reading, which keeps the later member.
+    EXPECT_EQ(defaults.shownRequestBodyText(bytes(R"({"p":[{"token":"t1"}],"p":[]})")).find("t1"), std::string::npos);
     // Without a key to redact, the body shows as it is.
     EXPECT_EQ(defaults.shownRequestBodyText(bytes(R"({ "a" : 1 })")), R"({ "a" : 1 })");
+    EXPECT_EQ(defaults.shownRequestBodyText(bytes(R"({"a":"x\"y","b":["\\"]})")), R"({"a":"x\"y","b":["\\"]})");
 }
 
 TEST(LogSettings, HeaderNamesAreRedactedWhateverTheirCase)
@@ -184,8 +187,8 @@ TEST(LogSettings, HeaderNamesAreRedactedWhateverTheirCase)
 
     const HTTPURLResponse answer(URL::fromString("https://h/p"), 201,
         {{"Set-Cookie", "a=1"}, {"x-trace", "t"}, {"X-Trace", "u"}, {"Etag", "e"}});
-    const Response response(201, bytes(R"({"password":"p","ok":true})"), postRequest("x"), answer,
-        Metrics(lookupOnly(0, 0.25), 1.5));
+    const Response response(
+        201, bytes(R"({"password":"p","ok":true})"), postRequest("x"), answer, Metrics(lookupOnly(0, 0.25), 1.5));
     EXPECT_EQ(settings(Options::all, {}, {}, {"X-TRACE"}).responseLogText(response),
         "\r\n[Request:] POST https://h/p\n[Status Code:] 201\n[Response Headers]\n\tSet-Cookie: ***\n"
         "\tx-trace: ***\n\tEtag: e\n[Response Data]\n{\n  \"password\" : \"***\",\n  \"ok\" : true\n}\n"
@@ -268,8 +271,7 @@ TEST(Metrics, IntervalsAndTexts)
     timings.requestEnd = 4.00004;
     timings.responseStart = 5;
     timings.responseEnd = 6;
-    const Metrics metrics(timings,
-        12.34567);
+    const Metrics metrics(timings, 12.34567);
     EXPECT_EQ(metrics.domainLookupTimeInterval, 0.5);
     EXPECT_EQ(metrics.tcpConnectionTimeInterval, std::nullopt);
     EXPECT_EQ(metrics.tlsSecurityHandshakeTimeInterval, -0.5);
