@@ -5,21 +5,6 @@
 
 namespace platform::gtk {
 
-ui::Rect mappedBounds(const ui::AffineTransform& transform, const ui::Rect& rect)
-{
-    const ui::Point corners[]
-        = {transform.apply({rect.minX(), rect.minY()}), transform.apply({rect.maxX(), rect.minY()}),
-            transform.apply({rect.minX(), rect.maxY()}), transform.apply({rect.maxX(), rect.maxY()})};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const auto& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
 namespace {
 
 struct Scope {
@@ -43,11 +28,11 @@ std::vector<NativePlacement> nativePlacements(const ui::DisplayList& list, ui::S
         const Scope& top = scopes.back();
         if (auto clip = std::get_if<ui::DisplayList::PushClip>(&item)) {
             Scope next = top;
-            next.clip = top.clip.intersection(mappedBounds(top.transform, clip->path.boundingRect()));
+            next.clip = top.clip.intersection(top.transform.apply(clip->path.boundingRect()));
             scopes.push_back(next);
         } else if (auto scroll = std::get_if<ui::DisplayList::PushScroll>(&item)) {
             Scope next = top;
-            next.clip = top.clip.intersection(mappedBounds(top.transform, scroll->viewport));
+            next.clip = top.clip.intersection(top.transform.apply(scroll->viewport));
             scopes.push_back(next);
         } else if (auto t = std::get_if<ui::DisplayList::PushTransform>(&item)) {
             Scope next = top;
@@ -65,7 +50,7 @@ std::vector<NativePlacement> nativePlacements(const ui::DisplayList& list, ui::S
             if (!native->content || isEmpty(top.clip) || top.opacity <= 0) {
                 continue;
             }
-            ui::Rect visible = top.clip.intersection(mappedBounds(top.transform, native->rect));
+            ui::Rect visible = top.clip.intersection(top.transform.apply(native->rect));
             if (isEmpty(visible)) {
                 continue;
             }

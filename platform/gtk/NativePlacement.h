@@ -22,7 +22,4 @@ struct NativePlacement {
 // Content clipped away entirely is left out. Clips count by their bounding boxes.
 std::vector<NativePlacement> nativePlacements(const ui::DisplayList& list, ui::Size window);
 
-// The bounding box of a rectangle mapped by a transform.
-ui::Rect mappedBounds(const ui::AffineTransform& transform, const ui::Rect& rect);
-
 } // namespace platform::gtk

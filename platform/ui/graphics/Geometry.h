@@ -178,6 +178,8 @@ struct AffineTransform {
         return {ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id)};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The smallest upright rectangle holding the rectangle mapped.
+    Rect apply(const Rect& r) const;
 
     friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
 };

@@ -671,20 +671,6 @@ std::vector<std::pair<ViewId, Rect>> ViewHost::frames() const
 
 namespace {
 
-Rect boundingBox(const AffineTransform& t, const Rect& r)
-{
-    Point corners[] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}), t.apply({r.minX(), r.maxY()}),
-        t.apply({r.maxX(), r.maxY()})};
-    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Point& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 AffineTransform aboutPoint(Point anchor, const AffineTransform& t)
 {
     return AffineTransform::translation(-anchor.x, -anchor.y)
@@ -710,8 +696,8 @@ AffineTransform ownTransform(const Element& e, double now)
     // As drawn: the modifier's own effect inside, the transition and the matched geometry around it.
     AffineTransform motion;
     if (e.motion() && e.motion()->geometry) {
-        motion = geometryTransform(
-            frame, toRect(e.motion()->geometry->value(now)), e.motion()->geometryProperties, e.motion()->geometryAnchor);
+        motion = geometryTransform(frame, toRect(e.motion()->geometry->value(now)), e.motion()->geometryProperties,
+            e.motion()->geometryAnchor);
     }
     if (e.motion() && e.motion()->transition) {
         const auto& m = *e.motion()->transition;
@@ -753,7 +739,7 @@ std::optional<Rect> ViewHost::presentedFrame(const ViewId& id) const
             t = t.then(AffineTransform::translation(shift.x, shift.y));
         }
     }
-    return boundingBox(t, platform::ui::presentedFrame(*found, now));
+    return t.apply(platform::ui::presentedFrame(*found, now));
 }
 
 bool ViewHost::isAnimating() const

@@ -65,20 +65,6 @@ PixelBox pixelsCovered(const Rect& r)
         clampInt(std::floor(r.maxX() + 1e-6)), clampInt(std::floor(r.maxY() + 1e-6))};
 }
 
-Rect deviceBounds(const AffineTransform& m, const Rect& r)
-{
-    const Point corners[] = {m.apply({r.minX(), r.minY()}), m.apply({r.maxX(), r.minY()}),
-        m.apply({r.minX(), r.maxY()}), m.apply({r.maxX(), r.maxY()})};
-    double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
-    for (const Point& p : corners) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 bool axisAligned(const AffineTransform& m)
 {
     return m.b == 0 && m.c == 0;
@@ -406,8 +392,8 @@ public:
         for (std::size_t n = 0; n < items.size(); ++n) {
             if (const auto* s = std::get_if<DisplayList::PushScroll>(&items[n])) {
                 const ScopeState& top = stack.back();
-                out.push_back({s->content, s->offset, n, top.clip.intersection(deviceBounds(top.ctm, s->viewport)),
-                    top.ctm, top.plain && axisAligned(top.ctm)});
+                out.push_back({s->content, s->offset, n, top.clip.intersection(top.ctm.apply(s->viewport)), top.ctm,
+                    top.plain && axisAligned(top.ctm)});
             }
             enter(stack, items[n], nullptr, 0);
         }
@@ -424,7 +410,7 @@ public:
             const auto* layer = std::get_if<DisplayList::PushLayer>(&items[n]);
             if (layer && (layer->blurRadius > 0 || layer->shadow)) {
                 const ScopeState& top = stack.back();
-                out.push_back(pixelsTouched(top.clip.intersection(deviceBounds(top.ctm, layerArea(*layer)))));
+                out.push_back(pixelsTouched(top.clip.intersection(top.ctm.apply(layerArea(*layer)))));
                 n = scopeEnd(items, n);
             } else if (opensScope(items[n]) || std::holds_alternative<DisplayList::Pop>(items[n])) {
                 enter(stack, items[n], nullptr, 0);
@@ -471,7 +457,7 @@ public:
                         ++depth;
                     }
                 }
-                addLeaf(out, d.value(), top.clip.intersection(deviceBounds(top.ctm, layerArea(*layer))), top.inMoved);
+                addLeaf(out, d.value(), top.clip.intersection(top.ctm.apply(layerArea(*layer))), top.inMoved);
                 out.back().layer = true;
                 n = end;
                 continue;
@@ -480,12 +466,12 @@ public:
                 Digest d;
                 d.word(top.scope);
                 digestItem(d, item, top.shifting ? top.shift : Point{}, texts_, drawn_);
-                addLeaf(out, d.value(), top.clip.intersection(deviceBounds(top.ctm, *bounds)), top.inMoved);
+                addLeaf(out, d.value(), top.clip.intersection(top.ctm.apply(*bounds)), top.inMoved);
                 if (moved && n < moved->push && !top.inMoved && top.plain && axisAligned(top.ctm)) {
                     const auto* fill = std::get_if<DisplayList::Fill>(&item);
                     const auto* color = fill ? std::get_if<Color>(&fill->paint) : nullptr;
                     if (color && color->a >= 1 && isRectangle(fill->path)
-                        && pixelsCovered(top.clip.intersection(deviceBounds(top.ctm, fill->path.boundingRect())))
+                        && pixelsCovered(top.clip.intersection(top.ctm.apply(fill->path.boundingRect())))
                                .contains(moved->touched)) {
                         cover = out.size() - 1;
                         covered = true;
@@ -576,7 +562,7 @@ private:
         digestItem(d, item, next.shifting ? next.shift : Point{}, texts_, drawn_);
         next.scope = d.value();
         if (const auto* c = std::get_if<DisplayList::PushClip>(&item)) {
-            next.clip = next.clip.intersection(deviceBounds(next.ctm, c->path.boundingRect()));
+            next.clip = next.clip.intersection(next.ctm.apply(c->path.boundingRect()));
             next.plain = next.plain && isRectangle(c->path);
         } else if (const auto* t = std::get_if<DisplayList::PushTransform>(&item)) {
             next.ctm = t->transform.then(next.ctm);
@@ -584,10 +570,10 @@ private:
             next.shift = {};
             next.plain = next.plain && axisAligned(next.ctm);
         } else if (const auto* l = std::get_if<DisplayList::PushLayer>(&item)) {
-            next.clip = next.clip.intersection(deviceBounds(next.ctm, l->bounds));
+            next.clip = next.clip.intersection(next.ctm.apply(l->bounds));
             next.plain = false;
         } else if (const auto* s = std::get_if<DisplayList::PushScroll>(&item)) {
-            next.clip = next.clip.intersection(deviceBounds(next.ctm, s->viewport));
+            next.clip = next.clip.intersection(next.ctm.apply(s->viewport));
             if (moved && n == moved->push) {
                 // The moved view's own digest leaves out its offset: what it holds is measured
                 // from its content's corner instead.
