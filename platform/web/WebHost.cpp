@@ -499,6 +499,8 @@ struct WebHost::Impl {
     // load: a process that ends again before the next gets no second one (no loop of restarts).
     std::uint64_t loads = 0;
     std::optional<std::uint64_t> endedPageShownFor;
+    // The load whose cancellation by the network layer was tried again (see onLoadFailed).
+    std::optional<std::uint64_t> cancelledLoadRetriedFor;
     // The longest JSON text a posted message was written to.
     std::size_t longestMessageText = 0;
 
@@ -557,6 +559,20 @@ struct WebHost::Impl {
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, Impl* self)
     {
+        // The network layer can end a load nobody stopped with GIO's cancellation: an HTTPS load
+        // whose certificate WebKit was about to question was seen to end so under load, instead
+        // of with its TLS failure. A stop or a newer navigation ends a load with WebKit's own
+        // error, never GIO's. Such a load is tried once more for each load the program asks for.
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && uri && *uri && !self->closed
+            && self->cancelledLoadRetriedFor != self->loads) {
+            self->cancelledLoadRetriedFor = self->loads;
+            DispatchQueue::main().async(
+                [alive = std::weak_ptr<bool>(self->alive), self, load = self->loads, address = std::string(uri)] {
+                    if (alive.lock() && !self->closed && self->loads == load)
+                        webkit_web_view_load_uri(self->webView(), address.c_str());
+                });
+            return TRUE;
+        }
         self->report(LoadEvent::Kind::failed, uri ? uri : "", error ? error->message : "");
         return FALSE;
     }

@@ -418,6 +418,58 @@ TEST(WebHost, APageWhoseProcessEndsShowsTheErrorPageAndTheNextPageLoads)
     EXPECT_EQ(ended.size(), 1u);
 }
 
+// The network layer sometimes ends a load nobody stopped with GIO's cancellation (seen on an
+// HTTPS load under load, where WebKit was about to report the certificate). Such a load is tried
+// once more, so the page shows; one that is cancelled again fails as any other, once. The test's
+// scheme stands in for the network layer and cancels the first request (or every one) to its page.
+TEST(WebHost, ALoadTheNetworkLayerCancelsIsTriedOnceMore)
+{
+    struct Served {
+        int requests = 0;
+        bool cancelsEvery = false;
+    };
+    static Served served;
+    webkit_web_context_register_uri_scheme(
+        webkit_web_context_get_default(), "cancelling-test",
+        [](WebKitURISchemeRequest* request, gpointer) {
+            ++served.requests;
+            if (served.requests == 1 || served.cancelsEvery) {
+                GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Operation was cancelled");
+                webkit_uri_scheme_request_finish_error(request, error);
+                g_error_free(error);
+                return;
+            }
+            static const char page[] = "<body>served</body>";
+            GInputStream* body = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+            webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
+            g_object_unref(body);
+        },
+        nullptr, nullptr);
+
+    for (const bool cancelsEvery : {false, true}) {
+        SCOPED_TRACE(cancelsEvery ? "cancelled every time" : "cancelled once");
+        served = Served{.cancelsEvery = cancelsEvery};
+        auto host = WebHost::create();
+        ASSERT_TRUE(host);
+        std::vector<platform::web::LoadEvent> failed;
+        host->setLoadHandler([&](const platform::web::LoadEvent& event) {
+            if (event.kind == platform::web::LoadEvent::Kind::failed)
+                failed.push_back(event);
+        });
+        host->load("cancelling-test:/page");
+        if (!cancelsEvery) {
+            EXPECT_TRUE(waitForValue(*host, "document.body.textContent", R"("served")"));
+            EXPECT_TRUE(failed.empty()) << failed.front().error;
+        } else {
+            ASSERT_TRUE(runMainLoopUntil([&] { return !failed.empty(); }, pageDeadline));
+            EXPECT_EQ(failed.front().error, "Operation was cancelled");
+            runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+            EXPECT_EQ(failed.size(), 1u);
+        }
+        EXPECT_EQ(served.requests, 2);
+    }
+}
+
 // A shopper at a web page's keyboard, its text field focused, presses every key docs/APP.md lists
 // ("Keys that open no window"): the web engine passes the keys it is given through a text view of
 // its own, whose menu (Menu, Shift+F10) and emoji chooser (Control+period, Control+semicolon)
