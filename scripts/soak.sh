@@ -6,7 +6,10 @@
 # open descriptors (and how many of them are sockets), threads and resident memory; at the end it
 # gives, over the samples after the first 10 minutes, each figure's lowest and highest and the
 # resident memory's slope (least squares) in MB an hour. The screensaver spells alternate between
-# long ones (several time-outs, the idle handler firing again at each) and short ones.
+# long ones (several time-outs, the idle handler firing again at each) and short ones. Beside each
+# sample, detail/program-MINUTE.txt names what the program holds: its threads by name and start
+# (clock ticks since boot), its descriptors by what they open and its child processes, so that two minutes' lists show
+# what a step in the counts was.
 #
 #   scripts/soak.sh [--minutes N] [--timeout SECONDS] [--out FOLDER] [--program FILE]
 #
@@ -144,11 +147,25 @@ figures() {
     rss="$(awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null)"
     echo "$fds,$sockets,${threads:-0},${rss:-0}"
 }
+# What a process holds: threads (name, start in clock ticks) and descriptors (what each opens).
+holdings() {
+    local task fd
+    for task in /proc/"$1"/task/*; do
+        # The name may hold spaces: the start is the 22nd field after the closing parenthesis.
+        echo "thread $(cat "$task/comm" 2>/dev/null) $(sed 's/.*) //' "$task/stat" 2>/dev/null | awk '{print $20}')"
+    done | sort
+    for fd in /proc/"$1"/fd/*; do
+        echo "fd $(readlink "$fd" 2>/dev/null | sed 's/\[[0-9]*\]$/[]/')"
+    done | sort | uniq -c
+    ps -o pid=,comm= --ppid "$1" | sed 's/^ */child /'
+}
+mkdir -p "$out/detail"
 started="$(date +%s)"
 sampler() {
     local minute=0
     while kill -0 "$program_pid" 2>/dev/null; do
         echo "$minute,$(figures "$program_pid"),$(figures "$peer_pid"),$(count showScreenSaver)" >>"$samples"
+        holdings "$program_pid" >"$out/detail/program-$minute.txt"
         minute=$((minute + 1))
         sleep $((started + minute * 60 - $(date +%s) > 0 ? started + minute * 60 - $(date +%s) : 0))
     done
