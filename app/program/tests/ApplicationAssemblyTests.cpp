@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
@@ -330,6 +336,44 @@ std::size_t runningThreads()
     return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
+// What the process holds, by kind: each descriptor by what it opens, each thread by its name,
+// numbers in either written as # (a socket's inode, a pipeline's count, a log's time).
+std::multiset<std::string> holdings()
+{
+    const auto kind = [](std::string text) {
+        std::string written;
+        for (const char c : text) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                written += c;
+            else if (written.empty() || written.back() != '#')
+                written += '#';
+        }
+        return written;
+    };
+    std::multiset<std::string> held;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", error))
+        held.insert("descriptor " + kind(fs::read_symlink(fd.path(), error).string()));
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        held.insert("thread " + kind(name));
+    }
+    return held;
+}
+
+// What `now` holds that `before` did not, a line each.
+std::string gained(const std::multiset<std::string>& before, const std::multiset<std::string>& now)
+{
+    std::vector<std::string> more;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(more));
+    std::string lines;
+    for (const auto& line : more)
+        lines += "\n  " + line;
+    return lines.empty() ? " nothing by kind" : lines;
+}
+
 } // namespace
 
 // The unit idles in a store for weeks: spell after spell the screensaver plays the installed clip
@@ -359,6 +403,8 @@ TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTh
     };
     constexpr int timeOutsPerSpell = 4;
     std::size_t descriptors = 0, threads = 0;
+    std::multiset<std::string> held, previous;
+    std::string steps;
     for (int spell = 0; spell < 21; ++spell) {
         pass(timeout);
         ASSERT_TRUE(testsupport::runMainLoopUntil(
@@ -396,9 +442,18 @@ TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTh
             // registry, the toolkit's workers): the counts are taken after it.
             descriptors = openDescriptors();
             threads = runningThreads();
+            held = previous = holdings();
+        } else if (auto now = holdings(); now != previous) {
+            // Where each step came, for the failure's message.
+            steps += "\nafter spell " + std::to_string(spell) + ":" + gained(previous, now);
+            previous = std::move(now);
         }
     }
-    testsupport::runMainLoopUntil([&] { return runningThreads() <= threads; }, std::chrono::seconds(10));
-    EXPECT_LE(openDescriptors(), descriptors);
-    EXPECT_LE(runningThreads(), threads);
+    // Threads end, and descriptors other threads hold a moment (the web engine's reading of the
+    // process's memory figures, its shared memory in flight), are let go of a moment later.
+    testsupport::runMainLoopUntil(
+        [&] { return runningThreads() <= threads && openDescriptors() <= descriptors; }, std::chrono::seconds(10));
+    EXPECT_LE(openDescriptors(), descriptors)
+        << "held more than after the first spell:" << gained(held, holdings()) << steps;
+    EXPECT_LE(runningThreads(), threads) << "held more than after the first spell:" << gained(held, holdings()) << steps;
 }
