@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/configuration/Configuration.h"
 #include "app/folders/AppFolder.h"
 #include "app/folders/tests/TestHome.h"
@@ -325,10 +327,15 @@ TEST_F(Assembly, TheBlackoutCoverStaysOverTheScreenSaverWhenAPageWindowOpensBene
 
 namespace {
 
-// How many descriptors and threads the process holds now.
+// How many descriptors and threads the process holds now. Left out: the web engine's allocator
+// opens the process's memory figures (/proc/PID/statm) at its first reading of them, whenever
+// that comes, and keeps them open for the process's life.
 std::size_t openDescriptors()
 {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    const auto statm = "/proc/" + std::to_string(getpid()) + "/statm";
+    std::error_code error;
+    return static_cast<std::size_t>(std::count_if(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator(),
+        [&](const fs::directory_entry& fd) { return fs::read_symlink(fd.path(), error) != statm; }));
 }
 
 std::size_t runningThreads()
