@@ -3,13 +3,14 @@
 # package (its idle time-out shortened) with the attract-loop clip installed, driven through
 # idle -> screensaver -> wake -> taps cycles for a while, beside a plain GTK 4 player of the same
 # clip (bench/PlainGtkPlayer.cpp) on a display of its own. Each minute it samples both processes'
-# open descriptors (and how many of them are sockets), threads and resident memory; at the end it
-# gives, over the samples after the first 10 minutes, each figure's lowest and highest and the
-# resident memory's slope (least squares) in MB an hour. The screensaver spells alternate between
-# long ones (several time-outs, the idle handler firing again at each) and short ones. Beside each
-# sample, detail/program-MINUTE.txt names what the program holds: its threads by name and start
-# (clock ticks since boot), its descriptors by what they open and its child processes, so that two minutes' lists show
-# what a step in the counts was.
+# open descriptors (and how many of them are sockets), threads and resident memory (and its
+# anonymous part); at the end it gives, over the samples after the first 10 minutes, each figure's
+# lowest and highest and the slopes (least squares) in MB an hour of the resident memory and of
+# its anonymous part. The screensaver spells alternate between long ones (several time-outs, the
+# idle handler firing again at each) and short ones. Beside each sample,
+# detail/program-MINUTE.txt names what the program holds: its threads by name and start (clock
+# ticks since boot), its descriptors by what they open and its child processes, so that two
+# minutes' lists show what a step in the counts was.
 #
 #   scripts/soak.sh [--minutes N] [--timeout SECONDS] [--out FOLDER] [--program FILE]
 #
@@ -137,8 +138,11 @@ peer_pid=$!
 pids+=("$peer_pid")
 
 samples="$out/samples.csv"
-echo "minute,program_fds,program_sockets,program_threads,program_rss_kb,peer_fds,peer_sockets,peer_threads,peer_rss_kb,screensavers" \
+echo "minute,program_fds,program_sockets,program_threads,program_rss_kb,peer_fds,peer_sockets,peer_threads,peer_rss_kb,screensavers,program_anon_kb,peer_anon_kb" \
     >"$samples"
+# The anonymous part of the resident memory (heap, stacks): under another program's memory pressure
+# the kernel takes file pages (code, fonts) back and gives them again, which moves VmRSS alone.
+anonymous() { awk '/^RssAnon:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 figures() {
     local fds sockets threads rss
     fds="$(ls "/proc/$1/fd" 2>/dev/null | wc -l)"
@@ -164,7 +168,7 @@ started="$(date +%s)"
 sampler() {
     local minute=0
     while kill -0 "$program_pid" 2>/dev/null; do
-        echo "$minute,$(figures "$program_pid"),$(figures "$peer_pid"),$(count showScreenSaver)" >>"$samples"
+        echo "$minute,$(figures "$program_pid"),$(figures "$peer_pid"),$(count showScreenSaver),$(anonymous "$program_pid"),$(anonymous "$peer_pid")" >>"$samples"
         holdings "$program_pid" >"$out/detail/program-$minute.txt"
         minute=$((minute + 1))
         sleep $((started + minute * 60 - $(date +%s) > 0 ? started + minute * 60 - $(date +%s) : 0))
@@ -183,15 +187,17 @@ summary() {
         st += t; stt += t * t
         sp += $5 / 1024; stp += t * $5 / 1024
         sq += $9 / 1024; stq += t * $9 / 1024
+        sa += $11 / 1024; sta += t * $11 / 1024
+        sb += $12 / 1024; stb += t * $12 / 1024
         last = $1; spells = $10
     }
     END {
         if (n < 2) { print "Fewer than two samples after the first 10 minutes."; exit }
         d = n * stt - st * st
         printf "samples from minute 10 to %d (%d), appTimeout %d s, %d screensavers in all\n", last, n, timeout, spells
-        printf "%-10s %18s %18s %14s %18s\n", "", "descriptors", "of them sockets", "threads", "RSS MB/hour"
-        printf "%-10s %8d .. %-7d %8d .. %-7d %5d .. %-5d %+18.2f\n", "program", lo[2], hi[2], lo[3], hi[3], lo[4], hi[4], (n * stp - st * sp) / d
-        printf "%-10s %8d .. %-7d %8d .. %-7d %5d .. %-5d %+18.2f\n", "peer", lo[6], hi[6], lo[7], hi[7], lo[8], hi[8], (n * stq - st * sq) / d
+        printf "%-10s %18s %18s %14s %18s %18s\n", "", "descriptors", "of them sockets", "threads", "RSS MB/hour", "anonymous MB/hour"
+        printf "%-10s %8d .. %-7d %8d .. %-7d %5d .. %-5d %+18.2f %+18.2f\n", "program", lo[2], hi[2], lo[3], hi[3], lo[4], hi[4], (n * stp - st * sp) / d, (n * sta - st * sa) / d
+        printf "%-10s %8d .. %-7d %8d .. %-7d %5d .. %-5d %+18.2f %+18.2f\n", "peer", lo[6], hi[6], lo[7], hi[7], lo[8], hi[8], (n * stq - st * sq) / d, (n * stb - st * sb) / d
     }' "$samples" | tee "$out/summary.txt"
 }
 trap 'summary; exit 130' INT TERM

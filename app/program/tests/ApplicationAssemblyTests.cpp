@@ -327,15 +327,22 @@ TEST_F(Assembly, TheBlackoutCoverStaysOverTheScreenSaverWhenAPageWindowOpensBene
 
 namespace {
 
-// How many descriptors and threads the process holds now. Left out: the web engine's allocator
-// opens the process's memory figures (/proc/PID/statm) at its first reading of them, whenever
-// that comes, and keeps them open for the process's life.
-std::size_t openDescriptors()
+// How many descriptors and threads the process holds now. Counted apart: the web engine hands
+// each page's picture over in shared memory ("WebKitSharedMemory"), one shown and at most one on
+// its way, and holds none while the page is not drawn. Left out: the web engine's allocator opens
+// the process's memory figures (/proc/PID/statm) at its first reading of them, whenever that
+// comes, and keeps them open for the process's life.
+constexpr std::string_view webPicture = "/memfd:WebKitSharedMemory";
+
+std::size_t openDescriptors(bool webPictures = false)
 {
     const auto statm = "/proc/" + std::to_string(getpid()) + "/statm";
     std::error_code error;
-    return static_cast<std::size_t>(std::count_if(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator(),
-        [&](const fs::directory_entry& fd) { return fs::read_symlink(fd.path(), error) != statm; }));
+    return static_cast<std::size_t>(
+        std::count_if(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator(), [&](const auto& fd) {
+            const auto target = fs::read_symlink(fd.path(), error).string();
+            return webPictures == (target.rfind(webPicture, 0) == 0) && target != statm;
+        }));
 }
 
 std::size_t runningThreads()
@@ -460,6 +467,8 @@ TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTh
     // process's memory figures, its shared memory in flight), are let go of a moment later.
     testsupport::runMainLoopUntil(
         [&] { return runningThreads() <= threads && openDescriptors() <= descriptors; }, std::chrono::seconds(10));
+    // The landing page's one web view.
+    EXPECT_LE(openDescriptors(true), 2u);
     EXPECT_LE(openDescriptors(), descriptors)
         << "held more than after the first spell:" << gained(held, holdings()) << steps;
     EXPECT_LE(runningThreads(), threads) << "held more than after the first spell:" << gained(held, holdings()) << steps;

@@ -1414,7 +1414,9 @@ void syncThePlanogramAndInstall(StoreComputer& computer)
     tree = readProgramUntil(
         reader, program,
         [](const testsupport::gtk::AtspiNode& node) {
-            return hasNamed(node, "combo box", "Region") && node.find("button", "Sync…");
+            // The region's stores come a moment after the region.
+            return hasNamed(node, "combo box", "Region") && hasNamed(node, "combo box", "Store, R001")
+                && node.find("button", "Sync…");
         },
         std::chrono::seconds(60));
     ASSERT_TRUE(tree);
