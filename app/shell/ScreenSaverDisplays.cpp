@@ -4,11 +4,20 @@
 #include <utility>
 
 #include "app/shell/ScreenSaverWindowController.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/support/LargePageHeap.h"
 #include "viewengine/engine/SystemEvent.h"
 
 namespace vitrane::app {
 
 namespace gtk = platform::gtk;
+
+namespace {
+
+// Streaming threads end a moment after their pipeline.
+constexpr double heapReleaseDelay = 2.0;
+
+} // namespace
 
 std::optional<std::vector<gtk::DisplayID>> screenSaverDisplayIDs(
     ScreenSaverDisplayChoice choice, gtk::DisplayProvider& displays)
@@ -75,10 +84,23 @@ void ScreenSaverDisplays::closeScreenSavers()
 {
     const auto order = std::exchange(order_, {});
     auto table = std::exchange(screensavers_, {});
+    const bool played = !table.empty();
     for (gtk::DisplayID display : order) {
         if (auto found = table.find(display); found != table.end()) {
             found->second->close();
         }
+    }
+    // The clip's frames were made and freed by the pipeline's streaming threads, whose heaps keep
+    // that memory for their next blocks; new threads play the next spell. Once they have ended,
+    // the memory goes back to the system, or a unit idling for weeks keeps more of it spell
+    // after spell.
+    static bool releasePending = false; // main thread only
+    if (played && !releasePending) {
+        releasePending = true;
+        platform::DispatchQueue::main().asyncAfter(heapReleaseDelay, [] {
+            releasePending = false;
+            platform::releaseFreeHeapMemory();
+        });
     }
 }
 

@@ -72,4 +72,13 @@ std::size_t useLargePagesForHeap(std::size_t bytes)
 #endif
 }
 
+bool releaseFreeHeapMemory()
+{
+#if defined(__GLIBC__)
+    return ownAllocator && malloc_trim(0) == 1;
+#else
+    return false;
+#endif
+}
+
 } // namespace platform

@@ -22,4 +22,13 @@ namespace platform {
 // none under the sanitizers' allocators, with another C library, or when the system refuses.
 std::size_t useLargePagesForHeap(std::size_t bytes = std::size_t{48} << 20);
 
+// Gives back to the system the memory the allocator holds free: inside each of its heaps (the
+// main one and each thread's), not only at their tops. Blocks under the mmap threshold above come
+// from those heaps; a heap keeps what its threads freed for their next blocks. A screensaver's
+// video frames (a few MiB each) are made and freed by its streaming threads, new ones each spell,
+// so spell after spell the threads' heaps keep more free memory resident. Takes a few
+// milliseconds; call it after such work has ended, not in a frame. Returns whether memory was
+// given back (never under the sanitizers' allocators or another C library).
+bool releaseFreeHeapMemory();
+
 } // namespace platform
