@@ -10,7 +10,7 @@
 #   call the libraries themselves the real ones)  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
 #   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
 #   PkgConfig::ZBAR (tests: QR codes read back)  PkgConfig::XDAMAGE (tests: what the server draws)
-#   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
+#   CURL::libcurl  lazy_curl (libcurl loaded on the first call)  OpenSSL::SSL OpenSSL::Crypto
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: the content server
 #   program and the loopback servers of tests and benchmarks)
 find_package(PkgConfig REQUIRED)
@@ -60,6 +60,11 @@ endif()
 
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
+# libcurl (with its TLS, Kerberos, LDAP, SSH and RTMP libraries) when the HTTP client first parses
+# an absolute URL or starts a transfer: a start that shows an installed or previewed package before
+# its first request maps none of them.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+vitrane_lazy_library(lazy_curl PkgConfig::LIBCURL MATCH "^libcurl\\." SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/Curl.symbols)
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS json)
 find_package(tsl-ordered-map REQUIRED)
 
