@@ -1533,9 +1533,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--describe") == 0)
         return coldRun(argv[2], true);
     // For profilers: writes the generated package (or, with a count, the page of texts) to a folder
-    // that a `--cold-run` can then show.
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-package") == 0) {
-        const GeneratedPackage package(argc == 4 ? std::atoi(argv[3]) : 0, fs::path(argv[2]));
+    // that a `--cold-run` or the program can then show; a fourth argument is the landing page's
+    // rows ("1 0": the fixed cost's page of one text; "0 952": 19,997 nodes).
+    if ((argc >= 3 && argc <= 5) && std::strcmp(argv[1], "--write-package") == 0) {
+        const GeneratedPackage package(argc >= 4 ? std::atoi(argv[3]) : 0, fs::path(argv[2]),
+            argc == 5 ? std::atoi(argv[4]) : rowsFor(2000));
         return 0;
     }
     programPath = fs::read_symlink("/proc/self/exe").string();
