@@ -209,7 +209,12 @@ int verifyServerChain(X509_STORE_CTX* context, void* argument)
 
 void initialiseCurlOnce()
 {
-    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    static const bool initialised = [] {
+        // libcurl sets OpenSSL up as it is set up itself: OpenSSL is first told to keep its state
+        // until the process is gone (CryptoLibrary.h), whichever of the two is loaded first.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
     (void)initialised;
 }
 
