@@ -101,7 +101,7 @@ std::optional<URL> URL::fromString(std::string_view text)
     // parser drops its mark: it is put back.
     const auto query = part(handle.get(), CURLUPART_QUERY);
     if (emptyQueryMark(text) && !emptyQueryMark(*normal) && (!query || query->empty()))
-        normal->insert(std::min(normal->find('#'), normal->size()), "?");
+        normal->insert(std::min(normal->find('#'), normal->size()), 1, '?');
     return URL(std::move(*normal));
 }
 
