@@ -804,7 +804,7 @@ BENCHMARK(BM_ProgramGeneratedPageScrolling)
 // Each on an X display of the benchmark's own whose screen is the page's window (PrivateDisplay.h):
 // the browser's kiosk window fills its screen, the others open their window of that size on it.
 enum class Kind { program, chromium, webView, plainGtk };
-constexpr Kind kinds[] = {Kind::program, Kind::chromium, Kind::webView, Kind::plainGtk};
+constexpr Kind allKinds[] = {Kind::program, Kind::chromium, Kind::webView, Kind::plainGtk};
 const char* kindName(Kind kind)
 {
     switch (kind) {
@@ -818,6 +818,28 @@ const char* kindName(Kind kind)
         return "plain GTK 4";
     }
     return "";
+}
+
+// The kinds that run: all four, or those VITRANE_PAGE_BENCH_KINDS names (a comma-separated list of
+// "program", "chromium", "webkit", "gtk"), to compare the program with one peer without the others'
+// minutes of runs (the browsers' above all).
+const std::vector<Kind>& kinds()
+{
+    static const std::vector<Kind> chosen = [] {
+        const char* named = std::getenv("VITRANE_PAGE_BENCH_KINDS");
+        if (!named || !*named)
+            return std::vector<Kind>(std::begin(allKinds), std::end(allKinds));
+        const std::string list = std::string(",") + named + ",";
+        const std::pair<const char*, Kind> names[]
+            = {{",program,", Kind::program}, {",chromium,", Kind::chromium}, {",webkit,", Kind::webView},
+                {",gtk,", Kind::plainGtk}};
+        std::vector<Kind> picked;
+        for (const auto& [name, kind] : names)
+            if (list.find(name) != std::string::npos)
+                picked.push_back(kind);
+        return picked;
+    }();
+    return chosen;
 }
 
 struct KioskDisplay {
@@ -970,8 +992,8 @@ template <typename Run, typename Take> bool roundsOfKinds(benchmark::State& stat
     std::printf("load before: %s\n", loadAverage().c_str());
     std::size_t round = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < std::size(kinds); ++i) {
-            const Kind kind = kinds[(round + i) % std::size(kinds)];
+        for (std::size_t i = 0; i < kinds().size(); ++i) {
+            const Kind kind = kinds()[(round + i) % kinds().size()];
             const auto figures = run(kind);
             if (!figures)
                 return false;
@@ -1052,7 +1074,7 @@ bool kindsInTurns(benchmark::State& state, const GeneratedPackage& package, std:
     }
     display.window.takeScreen();
     std::map<Kind, std::vector<std::uint32_t>> settled;
-    for (const Kind kind : kinds) {
+    for (const Kind kind : kinds()) {
         std::string error;
         auto screen = settledScreen(kind, package, display, error);
         if (!screen) {
@@ -1086,7 +1108,7 @@ bool kindsInTurns(benchmark::State& state, const GeneratedPackage& package, std:
 
 void reportKinds(benchmark::State& state, const std::string& what, std::map<Kind, TreeRuns>& runs)
 {
-    for (const Kind kind : kinds) {
+    for (const Kind kind : kinds()) {
         auto& of = runs[kind];
         const std::string prefix = kind == Kind::program ? "" : std::string(kindName(kind)) + " ";
         state.counters[prefix + "cpu_s"] = median(of.cpu);
@@ -1163,7 +1185,7 @@ void BM_KioskPeersScrolling(benchmark::State& state)
             state.SkipWithError((std::string(kindName(kind)) + ": " + error).c_str());
         return figures;
     };
-    for (const Kind kind : kinds)
+    for (const Kind kind : kinds())
         if (!run(kind))
             return;
     std::map<Kind, ScrollRuns> runs;
@@ -1174,7 +1196,7 @@ void BM_KioskPeersScrolling(benchmark::State& state)
         return;
     const double seconds = wheel.notches * std::chrono::duration<double>(notchInterval).count();
     state.counters["nodes"] = package.nodeCount();
-    for (const Kind kind : kinds) {
+    for (const Kind kind : kinds()) {
         const auto& of = runs[kind];
         const double distinct = median(of.distinctFrames) * seconds, cpu = median(of.cpu) * seconds;
         headline(
@@ -1511,9 +1533,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--describe") == 0)
         return coldRun(argv[2], true);
     // For profilers: writes the generated package (or, with a count, the page of texts) to a folder
-    // that a `--cold-run` can then show.
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-package") == 0) {
-        const GeneratedPackage package(argc == 4 ? std::atoi(argv[3]) : 0, fs::path(argv[2]));
+    // that a `--cold-run` or the program can then show; a fourth argument is the landing page's
+    // rows ("1 0": the fixed cost's page of one text; "0 952": 19,997 nodes).
+    if ((argc >= 3 && argc <= 5) && std::strcmp(argv[1], "--write-package") == 0) {
+        const GeneratedPackage package(argc >= 4 ? std::atoi(argv[3]) : 0, fs::path(argv[2]),
+            argc == 5 ? std::atoi(argv[4]) : rowsFor(2000));
         return 0;
     }
     programPath = fs::read_symlink("/proc/self/exe").string();

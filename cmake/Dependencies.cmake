@@ -10,7 +10,8 @@
 #   call the libraries themselves the real ones)  PkgConfig::X11  PkgConfig::XSS (the server's idle time)
 #   PkgConfig::XTST (tests: synthesised input)  PkgConfig::XRANDR (tests: monitors of the private display)
 #   PkgConfig::ZBAR (tests: QR codes read back)  PkgConfig::XDAMAGE (tests: what the server draws)
-#   CURL::libcurl  OpenSSL::SSL OpenSSL::Crypto
+#   CURL::libcurl  lazy_curl (libcurl loaded on the first call)  OpenSSL::SSL OpenSSL::Crypto
+#   lazy_crypto (libssl and libcrypto loaded on the first call: the program's code links it)
 #   Boost::json  tsl::ordered_map  PkgConfig::HTTPLIB (cpp-httplib: the content server
 #   program and the loopback servers of tests and benchmarks)
 find_package(PkgConfig REQUIRED)
@@ -60,6 +61,18 @@ endif()
 
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
+# libcurl (with its TLS, Kerberos, LDAP, SSH and RTMP libraries) when the HTTP client first parses
+# an absolute URL or starts a transfer: a start that shows an installed or previewed package before
+# its first request maps none of them.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+vitrane_lazy_library(lazy_curl PkgConfig::LIBCURL MATCH "^libcurl\\." SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/Curl.symbols)
+# libssl and libcrypto when the program first signs, seals, digests or checks a certificate (or libcurl
+# loads them). Loaded, OpenSSL is first told to keep its global state until the process is gone (its
+# own exit handler would free it under work still running on pool threads: foundation/crypto's
+# CryptoLibrary.h).
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libssl libcrypto)
+vitrane_lazy_library(lazy_crypto PkgConfig::LIBCRYPTO MATCH "^lib(ssl|crypto)\\." SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/Crypto.symbols
+  ON_LOAD OPENSSL_init_crypto ARGUMENTS "OPENSSL_INIT_NO_ATEXIT, nullptr" INCLUDE openssl/crypto.h)
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS json)
 find_package(tsl-ordered-map REQUIRED)
 

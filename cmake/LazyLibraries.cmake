@@ -5,16 +5,20 @@
 # relay) link a lazy library instead: headers of the real one, and for each function the code calls
 # a trampoline that loads the real libraries with dlopen on the first call (cmake/LazyLibrary.cpp.in).
 #
-# vitrane_lazy_library(<target> <imported target> MATCH <regex> SYMBOLS <file>)
+# vitrane_lazy_library(<target> <imported target> MATCH <regex> SYMBOLS <file>
+#                      [ON_LOAD <function> ARGUMENTS <text> INCLUDE <header>])
 # Makes <target>: compiles with <imported target>'s headers and options; links its libraries whose
 # file names match <regex> lazily (by their sonames) and the others as usual. <file> lists the
 # functions called, one a line ('#' starts a comment): a call to one not listed fails to link
-# (undefined reference), which is the sign to add it. Where trampolines cannot be made (not
-# x86-64, or VITRANE_LAZY_LIBRARIES off) the libraries are linked as usual.
-option(VITRANE_LAZY_LIBRARIES "Load WebKitGTK and GStreamer when first called, not at start" ON)
+# (undefined reference), which is the sign to add it. ON_LOAD names a function of the libraries
+# (declared by <header>) called with ARGUMENTS once they are loaded, before any slot is filled: no
+# call of another thread reaches the libraries before it. Where trampolines cannot be made (not x86-64, or
+# VITRANE_LAZY_LIBRARIES off) the libraries are linked as usual; where they are, the code that links
+# <target> sees VITRANE_<TARGET> defined as 1 (VITRANE_LAZY_CRYPTO for lazy_crypto).
+option(VITRANE_LAZY_LIBRARIES "Load WebKitGTK, GStreamer and the others listed when first called, not at start" ON)
 
 function(vitrane_lazy_library target imported)
-  cmake_parse_arguments(ARG "" "MATCH;SYMBOLS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "MATCH;SYMBOLS;ON_LOAD;ARGUMENTS;INCLUDE" "" ${ARGN})
   add_library(${target} INTERFACE)
   get_target_property(includes ${imported} INTERFACE_INCLUDE_DIRECTORIES)
   get_target_property(options ${imported} INTERFACE_COMPILE_OPTIONS)
@@ -96,13 +100,27 @@ function(vitrane_lazy_library target imported)
     math(EXPR index "${index} + 1")
   endforeach()
   set(LAZY_COUNT ${index})
+  set(LAZY_ON_LOAD "")
+  set(LAZY_ON_LOAD_INCLUDE "")
+  if(ARG_ON_LOAD)
+    if(NOT ARG_ON_LOAD MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" OR NOT ARG_INCLUDE)
+      message(FATAL_ERROR "${target}: ON_LOAD takes a function's name, and INCLUDE its header")
+    endif()
+    set(LAZY_ON_LOAD "    reinterpret_cast<decltype(&${ARG_ON_LOAD})>(address(\"${ARG_ON_LOAD}\"))(${ARG_ARGUMENTS});")
+    set(LAZY_ON_LOAD_INCLUDE "#include <${ARG_INCLUDE}>")
+  endif()
   set(source ${CMAKE_CURRENT_BINARY_DIR}/lazy/${target}.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/LazyLibrary.cpp.in ${source} @ONLY)
 
   add_library(${target}_trampolines STATIC ${source})
   set_target_properties(${target}_trampolines PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${target}_trampolines PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
+  if(includes)
+    target_include_directories(${target}_trampolines SYSTEM PRIVATE ${includes})
+  endif()
   target_link_libraries(${target} INTERFACE ${target}_trampolines ${usual})
+  string(TOUPPER "VITRANE_${target}" defined)
+  target_compile_definitions(${target} INTERFACE ${defined}=1)
   if(VITRANE_SANITIZE)
     # LeakSanitizer's tracer (GCC 12) crashes on the thread-local storage of libraries loaded
     # with dlopen (WebKitGTK's), so sanitized builds also load them at start: the calls still go

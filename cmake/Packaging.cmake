@@ -86,7 +86,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # private ones in the program's Frameworks folder through their $ORIGIN run paths).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# The libraries loaded on first use (WebKitGTK, GStreamer, librsvg) are not named as needed, so
+# The libraries loaded on first use (WebKitGTK, GStreamer, librsvg, libcurl, OpenSSL) are not named as needed, so
 # shlibdeps cannot see them: their packages are named here, found from the files linked lazily.
 get_property(lazy_files GLOBAL PROPERTY VITRANE_LAZY_LIBRARY_FILES)
 set(lazy_packages)

@@ -1,6 +1,6 @@
 #include "content/sealing/EncryptionKey.h"
 
-#include <openssl/crypto.h>
+#include <string.h>
 
 #include "content/sealing/HexText.h"
 #include "foundation/crypto/ChaChaPoly.h"
@@ -43,7 +43,7 @@ std::string utf8Repaired(std::string text)
 
 EncryptionKey::~EncryptionKey()
 {
-    OPENSSL_cleanse(key_.data(), key_.size());
+    explicit_bzero(key_.data(), key_.size());
 }
 
 const EncryptionKey& EncryptionKey::shared()
@@ -60,13 +60,13 @@ foundation::Result<EncryptionKey, SealingError> EncryptionKey::make(std::string_
     auto bytes = foundation::base64Decoded(rawKeyBase64Encoded);
     if (!bytes || bytes->size() != chachapoly::keySize) {
         if (bytes)
-            OPENSSL_cleanse(bytes->data(), bytes->size());
+            explicit_bzero(bytes->data(), bytes->size());
         return Made::failure({SealingError::Kind::invalidKey});
     }
     EncryptionKey key;
     key.passThrough_ = false;
     std::copy(bytes->begin(), bytes->end(), key.key_.begin());
-    OPENSSL_cleanse(bytes->data(), bytes->size());
+    explicit_bzero(bytes->data(), bytes->size());
     return Made::success(std::move(key));
 }
 

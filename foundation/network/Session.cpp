@@ -209,7 +209,12 @@ int verifyServerChain(X509_STORE_CTX* context, void* argument)
 
 void initialiseCurlOnce()
 {
-    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    static const bool initialised = [] {
+        // libcurl sets OpenSSL up as it is set up itself: OpenSSL is first told to keep its state
+        // until the process is gone (CryptoLibrary.h), whichever of the two is loaded first.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
     (void)initialised;
 }
 
@@ -270,37 +275,21 @@ public:
             curl_share_cleanup(share_);
     }
 
-    bool setUp()
-    {
-        multi_ = curl_multi_init();
-        share_ = curl_share_init();
-        if (!multi_ || !share_)
-            return false;
-        // Room for an idle connection per operation a network manager runs at once (two queues
-        // of five), whatever the number of transfers at the moment one ends.
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(maximumCachedConnections));
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        try {
-            thread_ = std::thread([self = shared_from_this()] {
-                platform::nameThisThread("vitrane-network");
-                self->run();
-            });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        return true;
-    }
-
     void stopAndJoin()
     {
         post([&] { stopping_ = true; });
-        if (!thread_.joinable())
+        std::thread thread;
+        {
+            std::lock_guard lock(runMutex_);
+            stopped_ = true;
+            thread = std::move(thread_);
+        }
+        if (!thread.joinable())
             return;
-        if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach(); // the thread holds the engine until it returns
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach(); // the thread holds the engine until it returns
         else
-            thread_.join();
+            thread.join();
     }
 
     void invalidate()
@@ -312,9 +301,11 @@ public:
         });
     }
 
-    // False once the network thread has ended.
+    // False once the network thread has ended (or could not be started).
     bool start(std::shared_ptr<SessionTask> task)
     {
+        if (!ensureRunning())
+            return false;
         bool accepted = false;
         post([&] {
             accepted = !exited_;
@@ -372,14 +363,54 @@ private:
         }
     }
 
+    // The network thread and libcurl's handles are made for the first transfer: a session that
+    // sends nothing (a start showing a package before its first request) loads no libcurl
+    // (cmake/Curl.symbols) and runs no thread.
+    bool ensureRunning()
+    {
+        std::lock_guard lock(runMutex_);
+        if (stopped_)
+            return false;
+        if (setUp_)
+            return running_;
+        setUp_ = true;
+        initialiseCurlOnce();
+        CURLM* multi = curl_multi_init();
+        CURLSH* share = curl_share_init();
+        {
+            std::lock_guard stateLock(mutex_);
+            multi_ = multi;
+            share_ = share;
+        }
+        if (!multi || !share)
+            return false;
+        // Room for an idle connection per operation a network manager runs at once (two queues
+        // of five), whatever the number of transfers at the moment one ends.
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(maximumCachedConnections));
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        try {
+            thread_ = std::thread([self = shared_from_this()] {
+                platform::nameThisThread("vitrane-network");
+                self->run();
+            });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        running_ = true;
+        return true;
+    }
+
     template <typename F> void post(F change)
     {
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
             change();
+            multi = multi_;
         }
-        if (multi_)
-            curl_multi_wakeup(multi_);
+        if (multi)
+            curl_multi_wakeup(multi);
     }
 
     void run()
@@ -966,9 +997,16 @@ private:
 
     const SessionConfiguration configuration_;
     const platform::DispatchQueue delegateQueue_;
+    // Set once, under both locks, before the network thread starts (which then reads them freely).
     CURLM* multi_ = nullptr;
     CURLSH* share_ = nullptr;
+
+    // Whether the thread and handles were made (ensureRunning()) and the session was stopped.
+    std::mutex runMutex_;
     std::thread thread_;
+    bool setUp_ = false;
+    bool running_ = false;
+    bool stopped_ = false;
 
     mutable std::mutex mutex_;
     std::shared_ptr<SessionDelegate> delegate_;
@@ -1123,13 +1161,8 @@ std::size_t Session::removePartialDownloads(const std::filesystem::path& folder)
 
 std::shared_ptr<Session> Session::make(SessionConfiguration configuration, std::shared_ptr<SessionDelegate> delegate)
 {
-    detail::initialiseCurlOnce();
     auto delegateQueue = platform::DispatchQueue::serial("com.vastel.TolvarHTTPNetwork.session.delegateQueue");
     auto engine = std::make_shared<detail::SessionEngine>(configuration, std::move(delegate), delegateQueue);
-    if (!engine->setUp()) {
-        engine->stopAndJoin();
-        return nullptr;
-    }
     return std::shared_ptr<Session>(new Session(std::move(configuration), std::move(engine), std::move(delegateQueue)));
 }
 

@@ -224,7 +224,8 @@ private:
 // and must be short.
 class Session {
 public:
-    // Absent when libcurl cannot be set up.
+    // Sets nothing up: libcurl's handles and the network thread are made for the first task
+    // resumed (a task that cannot start then ends as cancelled).
     static std::shared_ptr<Session> make(
         SessionConfiguration configuration, std::shared_ptr<SessionDelegate> delegate = nullptr);
     ~Session();

@@ -49,13 +49,48 @@ std::optional<std::size_t> emptyQueryMark(std::string_view text)
     return mark;
 }
 
+// Whether the text starts as the parser requires of every URL it takes: a scheme's characters
+// (letters, digits, "+", "-", ".") and a ":". A text that does not (a path, a host alone, a name)
+// is refused without asking the parser, which is loaded on its first use (cmake/Curl.symbols).
+bool startsWithScheme(std::string_view text)
+{
+    const auto schemeCharacter = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+            || c == '.';
+    };
+    std::size_t length = 0;
+    while (length < text.size() && schemeCharacter(static_cast<unsigned char>(text[length])))
+        ++length;
+    return length > 0 && length < text.size() && text[length] == ':';
+}
+
+// Whether the text is a file URL that the parser's normal form leaves as it is: "file:///" and a
+// path of letters, digits, "/", "-", "_" and "~" and of dots that start no segment (no "/." that
+// could be a dot segment, no empty segment): nothing to encode, decode or take out. Such a URL is
+// taken as it stands (a package folder's, a picture's).
+bool isPlainFileURL(std::string_view text)
+{
+    constexpr std::string_view prefix = "file://";
+    if (!text.starts_with(prefix) || text.size() <= prefix.size() || text[prefix.size()] != '/')
+        return false;
+    const std::string_view path = text.substr(prefix.size());
+    const auto plain = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '~' || c == '.';
+    };
+    return std::all_of(path.begin(), path.end(), [&](char c) { return plain(static_cast<unsigned char>(c)); })
+        && path.find("/.") == std::string_view::npos && path.find("//") == std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<URL> URL::fromString(std::string_view text)
 {
     // The parser reads C texts: a NUL inside would silently cut the URL short.
-    if (text.empty() || text.find('\0') != std::string_view::npos)
+    if (text.empty() || text.find('\0') != std::string_view::npos || !startsWithScheme(text))
         return std::nullopt;
+    if (isPlainFileURL(text))
+        return URL(std::string(text));
     auto handle = parse(std::string(text));
     if (!handle)
         return std::nullopt;
@@ -66,7 +101,7 @@ std::optional<URL> URL::fromString(std::string_view text)
     // parser drops its mark: it is put back.
     const auto query = part(handle.get(), CURLUPART_QUERY);
     if (emptyQueryMark(text) && !emptyQueryMark(*normal) && (!query || query->empty()))
-        normal->insert(std::min(normal->find('#'), normal->size()), "?");
+        normal->insert(std::min(normal->find('#'), normal->size()), 1, '?');
     return URL(std::move(*normal));
 }
 

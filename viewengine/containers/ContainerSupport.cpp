@@ -5,6 +5,7 @@
 
 #include "foundation/coding/RawValues.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/ViewNode.h"
 #include "platform/ui/graphics/Shape.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "viewengine/engine/Logger.h"
@@ -59,9 +60,15 @@ std::vector<platform::ui::View> childViewsByPosition(
 platform::ui::View withStackBackground(const platform::ui::View& stack, const ViewData& node,
     const ContentProvider& contentProvider, const CompositeSettings& settings)
 {
+    auto fill = backgroundView(node, contentProvider);
+    // A stack without a background (most stacks of a page) keeps the background modifier, so that
+    // its content keeps its elements when a background comes, but not the clip, the stack and the
+    // hidden mark around nothing: three elements and their descriptions fewer for every such stack.
+    if (fill.node().kind == platform::ui::ViewKind::empty)
+        return stack.background(fill, platform::ui::Alignment::center());
     const double radius = effectiveCornerRadius(node, settings.stateProperties, contentProvider);
     auto background
-        = platform::ui::ZStack(platform::ui::Alignment::center(), {backgroundView(node, contentProvider)})
+        = platform::ui::ZStack(platform::ui::Alignment::center(), {std::move(fill)})
               .clipShape(platform::ui::Shape::roundedRectangle(radius, platform::ui::RoundedCornerStyle::continuous),
                   false, true)
               .accessibilityHidden(true);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "foundation/network/HTTPURLResponse.h"
 
 using namespace foundation::network;
@@ -47,6 +53,40 @@ TEST(URL, ParsesAbsoluteURLsIntoOneForm)
         EXPECT_EQ(empty->absoluteString(), absolute);
         EXPECT_EQ(empty->percentEncodedQuery(), "");
         EXPECT_EQ(URL::fromString(empty->absoluteString()), empty);
+    }
+}
+
+// What libcurl's URL parser makes of a text, as URL::fromString asks it (without the empty query's
+// mark, which none of the texts below has).
+std::optional<std::string> parsedByCurl(const std::string& text)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle
+        || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE)
+            != CURLUE_OK)
+        return std::nullopt;
+    char* raw = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK || !raw)
+        return std::nullopt;
+    std::string normal(raw);
+    curl_free(raw);
+    return normal;
+}
+
+// Texts without a scheme and plain file URLs are answered without the parser: as the parser answers.
+TEST(URL, AnswersWithoutTheParserAsTheParserWould)
+{
+    for (const std::string text : {"file:///tmp/run-1/home/Documents/BuilderPreviews/C000-4000.qvpkg", "file:///",
+             "file:///a/b_c~d-e/f.g.h", "file:///a/./b", "file:///a/../b", "file:///a/.hidden", "file:///a/b/.",
+             "file:///a//b", "file:////a", "file:///a b", "file:///a%20b", "file:///a?x=1", "file:///a#f",
+             "file://localhost/a", "file://other/a", "file:/a", "file://", "FILE:///a", "File:///a",
+             "/api/v1/stores/countries", "relative/path", "host:8080/x", "mailto:someone", ":x", "a:b", "1http://h/p",
+             "http//h/p", "x+y.z-w://h/p", "-://h", "h t://x", "?:x"}) {
+        const auto url = URL::fromString(text);
+        const auto curl = parsedByCurl(text);
+        ASSERT_EQ(url.has_value(), curl.has_value()) << text;
+        if (url)
+            EXPECT_EQ(url->absoluteString(), *curl) << text;
     }
 }
 

@@ -281,6 +281,38 @@ struct Element {
     std::shared_ptr<const ViewNode> node;
     Element* parent = nullptr;
     int depth = 0;
+    // The element's flags, one bit each beside the depth and the kind of what is drawn (a page
+    // has tens of thousands of elements).
+    // The id is a for-each item's and names this element; an id found through
+    // modifiers names the view its id modifier wraps instead.
+    bool forEachItem : 1 = false;
+    // What this element and everything in `children` below it hold that the passes after layout
+    // look for: views reading preferences or scroll offsets, and the keys of preference
+    // writers. Kept current by the reconciler so that those passes skip subtrees holding none.
+    bool subtreeHasReaders : 1 = false;
+    // The picture is being decoded; the element is laid out again when it is ready.
+    bool imagePending : 1 = false;
+    // Whether the view is on show: it appeared (its appear actions ran, its
+    // onReceive is connected) and has not disappeared. A view-that-fits shows
+    // only the child it chose; a lazy container only the entries in view.
+    bool shown : 1 = false;
+    // Lazy entries: whether the entry lies in the visible area.
+    bool inView : 1 = false;
+    // A section header or footer pinned to the visible edge: drawn above its siblings.
+    bool pinned : 1 = false;
+    // This element was removed and only shows its transition.
+    bool departed : 1 = false;
+    // The surface of a presentation (children[1] of its presentation modifier): laid out,
+    // drawn and hit above the window, not where its presenter is.
+    bool presentedSurface : 1 = false;
+    // The frames of this element and its subtree are still those of its last placement: nothing
+    // in it was rebuilt or measured anew since. Layout skips such a subtree when it gets the same
+    // frame and proposal again. Cleared with the layout cache (along the changed path).
+    bool placementCurrent : 1 = false;
+    // The subtree holds views whose placement depends on more than their frame and proposal
+    // (scroll offsets, geometry readers, lazy and view-that-fits choices, matched geometry,
+    // presentations): layout always goes down to them.
+    bool subtreePlacementSensitive : 1 = false;
 
 private:
     // What `drawn_` holds: text elements keep their laid-out text there, image elements their
@@ -310,28 +342,6 @@ public:
         }
         return *hooks;
     }
-    // The id is a for-each item's and names this element; an id found through
-    // modifiers names the view its id modifier wraps instead.
-    bool forEachItem = false;
-    // What this element and everything in `children` below it hold that the passes after layout
-    // look for: views reading preferences or scroll offsets, and the keys of preference
-    // writers. Kept current by the reconciler so that those passes skip subtrees holding none.
-    bool subtreeHasReaders = false;
-    // The picture is being decoded; the element is laid out again when it is ready.
-    bool imagePending = false;
-    // Whether the view is on show: it appeared (its appear actions ran, its
-    // onReceive is connected) and has not disappeared. A view-that-fits shows
-    // only the child it chose; a lazy container only the entries in view.
-    bool shown = false;
-    // Lazy entries: whether the entry lies in the visible area.
-    bool inView = false;
-    // A section header or footer pinned to the visible edge: drawn above its siblings.
-    bool pinned = false;
-    // This element was removed and only shows its transition.
-    bool departed = false;
-    // The surface of a presentation (children[1] of its presentation modifier): laid out,
-    // drawn and hit above the window, not where its presenter is.
-    bool presentedSurface = false;
     // Made while the subtree holds preference writers, let go when it holds none.
     std::unique_ptr<ElementPreferences> preferences;
     const PreferenceKeys& subtreePreferenceKeys() const
@@ -479,14 +489,6 @@ public:
     // The update pass that made the element, and the layout pass that last placed it (0: never).
     std::uint32_t bornPass = 0;
     std::uint32_t placedPass = 0;
-    // The frames of this element and its subtree are still those of its last placement: nothing
-    // in it was rebuilt or measured anew since. Layout skips such a subtree when it gets the same
-    // frame and proposal again. Cleared with the layout cache (along the changed path).
-    bool placementCurrent = false;
-    // The subtree holds views whose placement depends on more than their frame and proposal
-    // (scroll offsets, geometry readers, lazy and view-that-fits choices, matched geometry,
-    // presentations): layout always goes down to them.
-    bool subtreePlacementSensitive = false;
 
     double placedWidth_ = std::numeric_limits<double>::quiet_NaN();
     double placedHeight_ = std::numeric_limits<double>::quiet_NaN();
