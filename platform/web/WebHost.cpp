@@ -377,7 +377,11 @@ std::string errorPage(const std::string& message)
     return page;
 }
 
-// Where a JavaScript context keeps its measuring function.
+// Where a JavaScript context keeps its measuring function: a property of its global object, not a
+// value on the context object, as a value holds its context (a context holding one of its own
+// values is never finalized, nor its virtual machine: the web engine makes a new context each
+// time it has let its last one go, after a quiet spell, and each such context would stay).
+constexpr const char* measureName = "__platformWebMeasureJSON";
 constexpr const char* measureKey = "platform-web-measure-json";
 
 // A lower bound of the length of a value's JSON text (JSON.stringify's, which jsc_value_to_json
@@ -451,19 +455,22 @@ constexpr const char* measureScript = R"js((function (value, limit) {
 bool jsonMayFit(JSCValue* value, std::size_t limit)
 {
     JSCContext* context = jsc_value_get_context(value);
-    auto* measure = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), measureKey));
-    if (!measure) {
-        measure = jsc_context_evaluate(context, measureScript, -1);
-        if (!measure || !jsc_value_is_function(measure)) {
-            if (measure)
-                g_object_unref(measure);
-            jsc_context_clear_exception(context);
-            return true; // the exact check after writing still holds
+    GObjectPtr<JSCValue> measure;
+    if (g_object_get_data(G_OBJECT(context), measureKey)) {
+        measure = GObjectPtr<JSCValue>::adopt(jsc_context_get_value(context, measureName));
+    } else {
+        measure = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate(context, measureScript, -1));
+        if (measure && jsc_value_is_function(measure.get())) {
+            jsc_context_set_value(context, measureName, measure.get());
+            g_object_set_data(G_OBJECT(context), measureKey, GINT_TO_POINTER(1));
         }
-        g_object_set_data_full(G_OBJECT(context), measureKey, measure, g_object_unref);
+    }
+    if (!measure || !jsc_value_is_function(measure.get())) {
+        jsc_context_clear_exception(context);
+        return true; // the exact check after writing still holds
     }
     auto length = GObjectPtr<JSCValue>::adopt(jsc_value_function_call(
-        measure, JSC_TYPE_VALUE, value, G_TYPE_DOUBLE, static_cast<double>(limit), G_TYPE_NONE));
+        measure.get(), JSC_TYPE_VALUE, value, G_TYPE_DOUBLE, static_cast<double>(limit), G_TYPE_NONE));
     if (jsc_context_get_exception(context)) {
         jsc_context_clear_exception(context);
         return false;
