@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,19 @@ namespace {
 // The longest a window shown and not yet drawn holds idle work (a slow display, a window that never
 // draws), in milliseconds.
 constexpr unsigned windowIdleHoldLimit = 5000;
+
+// Holds one reference to a render node.
+struct RenderNodeUnref {
+    void operator()(GskRenderNode* node) const { gsk_render_node_unref(node); }
+};
+using RenderNodePtr = std::unique_ptr<GskRenderNode, RenderNodeUnref>;
+
+// Where a tile of the kept drawing goes, in points.
+graphene_rect_t tileBounds(const ui::RetainedCanvas::Tile& tile, double scale)
+{
+    return GRAPHENE_RECT_INIT(static_cast<float>(tile.x / scale), static_cast<float>(tile.y / scale),
+        static_cast<float>(tile.width / scale), static_cast<float>(tile.height / scale));
+}
 
 // The views' clipboard (what a selected text's Copy and Ctrl+C write to): the display's own
 // clipboard, which other programs paste from.
@@ -287,10 +301,11 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     ui::DisplayList displayList;
     bool contentDirty = true;
-    // The drawing kept from frame to frame, in tiles, and a texture over each tile's pixels: a
-    // tile that did not change hands GTK the same texture, which its renderer then leaves alone.
+    // The drawing kept from frame to frame, in tiles, and a render node drawing each tile's
+    // pixels: a tile that did not change hands GTK the same node, which its renderer then leaves
+    // alone.
     ui::RetainedCanvas retained;
-    std::vector<GObjectPtr<GdkTexture>> tileTextures;
+    std::vector<RenderNodePtr> tileNodes;
     std::vector<std::uint64_t> tileVersions;
     std::uint64_t pixelsPainted = 0;
     // The drawn content's opacity: the canvas widget is left out of frames at 0, and between 0
@@ -596,7 +611,7 @@ struct WindowHost::Impl final : CanvasDelegate {
             slots.begin(), slots.end(), [&](const Slot& slot) { return hidesCanvas(slot, width, height); });
         if (!hidden
             && (contentDirty || retained.width() != pixelWidth || retained.height() != pixelHeight
-                || tileTextures.empty())) {
+                || tileNodes.empty())) {
             // Only what changed is painted again, into tiles of their own (the textures handed
             // out before may still be on their way to the screen).
             const std::uint64_t painted
@@ -607,14 +622,15 @@ struct WindowHost::Impl final : CanvasDelegate {
                 ++paints;
             }
             const auto& tiles = retained.tiles();
-            if (tileTextures.size() != tiles.size()) {
-                tileTextures.assign(tiles.size(), {});
+            if (tileNodes.size() != tiles.size()) {
+                tileNodes.clear();
+                tileNodes.resize(tiles.size());
                 tileVersions.assign(tiles.size(), 0);
             }
             for (std::size_t i = 0; i < tiles.size(); ++i) {
-                if (!tileTextures[i] || tileVersions[i] != tiles[i].version) {
-                    tileTextures[i] = GObjectPtr<GdkTexture>::adopt(
-                        textureFromBitmap(tiles[i].bitmap, tiles[i].width, tiles[i].height));
+                if (!tileNodes[i] || tileVersions[i] != tiles[i].version) {
+                    tileNodes[i].reset(drawingNodeFromBitmap(
+                        tiles[i].bitmap, tiles[i].width, tiles[i].height, tileBounds(tiles[i], scale)));
                     tileVersions[i] = tiles[i].version;
                 }
             }
@@ -627,14 +643,11 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
         if (!hidden) {
             const auto& tiles = retained.tiles();
-            for (std::size_t i = 0; i < tiles.size() && i < tileTextures.size(); ++i) {
-                graphene_rect_t bounds
-                    = GRAPHENE_RECT_INIT(static_cast<float>(tiles[i].x / scale), static_cast<float>(tiles[i].y / scale),
-                        static_cast<float>(tiles[i].width / scale), static_cast<float>(tiles[i].height / scale));
+            for (std::size_t i = 0; i < tiles.size() && i < tileNodes.size(); ++i) {
                 if (fadingTiles) {
                     gtk_snapshot_push_opacity(snapshot, contentOpacity);
                 }
-                gtk_snapshot_append_texture(snapshot, tileTextures[i].get(), &bounds);
+                gtk_snapshot_append_node(snapshot, tileNodes[i].get());
                 if (fadingTiles) {
                     gtk_snapshot_pop(snapshot);
                 }
