@@ -6,6 +6,7 @@
 // After Xlib, which gdkx.h brings.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <cairo-xlib.h>
 #endif
 
 #include <algorithm>
@@ -41,6 +42,39 @@ namespace {
 // The longest a window shown and not yet drawn holds idle work (a slow display, a window that never
 // draws), in milliseconds.
 constexpr unsigned windowIdleHoldLimit = 5000;
+
+// While frames come one after another on X11, the toolkit hands each to the display server
+// through shared memory, which cairo takes from a pool that it lets go of once nothing in it is in
+// use: every frame faulted in the pages of a new pool. An image of the window's size taken from
+// the pool while the frames run keeps the pool, and the pages it has, for them. Null where there
+// is no such pool (no X11, no shared memory with the server).
+cairo_surface_t* holdFrameMemory([[maybe_unused]] GtkWindow* window)
+{
+#ifdef GDK_WINDOWING_X11
+    GtkNative* native = window ? GTK_NATIVE(window) : nullptr;
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return nullptr;
+    }
+    Display* display = GDK_SURFACE_XDISPLAY(surface);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    const int width = gdk_surface_get_width(surface) * scale, height = gdk_surface_get_height(surface) * scale;
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    cairo_surface_t* server = cairo_xlib_surface_create(display, GDK_SURFACE_XID(surface),
+        DefaultVisual(display, DefaultScreen(display)), width, height);
+    cairo_surface_t* image = cairo_surface_create_similar_image(server, CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_destroy(server);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    return image;
+#else
+    return nullptr;
+#endif
+}
 
 // Holds one reference to a render node.
 struct RenderNodeUnref {
@@ -324,6 +358,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     // views ask for frames.
     guint tickCallback = 0;
     bool frameAsked = false;
+    cairo_surface_t* frameMemory = nullptr; // see holdFrameMemory, while the tick callback runs
     // Shown and not yet drawn: work queued to run when the main loop is idle waits until a tenth
     // of a second after the first frame that holds the content (the loop turns idle while the
     // display server maps the window, and between that frame and the window's empty first one).
@@ -428,6 +463,9 @@ struct WindowHost::Impl final : CanvasDelegate {
         frameAsked = true;
         if (!tickCallback) {
             tickCallback = gtk_widget_add_tick_callback(canvas, onTick, this, nullptr);
+            if (!frameMemory) {
+                frameMemory = holdFrameMemory(window);
+            }
         }
         return true;
     }
@@ -443,7 +481,15 @@ struct WindowHost::Impl final : CanvasDelegate {
             return G_SOURCE_CONTINUE;
         }
         self->tickCallback = 0;
+        self->releaseFrameMemory();
         return G_SOURCE_REMOVE;
+    }
+
+    void releaseFrameMemory()
+    {
+        if (frameMemory) {
+            cairo_surface_destroy(std::exchange(frameMemory, nullptr));
+        }
     }
 
     // No more frames from this window (it is hidden or going): a frame it was asked for runs on
@@ -454,6 +500,7 @@ struct WindowHost::Impl final : CanvasDelegate {
             gtk_widget_remove_tick_callback(canvas, tickCallback);
         }
         tickCallback = 0;
+        releaseFrameMemory();
         if (std::exchange(frameAsked, false) && viewHost && *alive) {
             viewHost->setFrameRequest([this] { return askFrame(); });
         }
