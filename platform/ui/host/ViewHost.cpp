@@ -31,10 +31,6 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     bool layoutNeeded = true;
     bool updating = false;
     bool frameScheduled = false;
-    // Whoever draws the frames asks for them here (see setFrameRequest); the frame scheduled is
-    // theirs to run while `frameByWindow`.
-    std::function<bool()> frameRequest;
-    bool frameByWindow = false;
     // When the last frame was due: frames keep their cadence however long each took.
     double frameDue = 0;
     std::optional<ColorScheme> preferredScheme;
@@ -126,10 +122,6 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return;
         }
         frameScheduled = true;
-        if (frameRequest && frameRequest()) {
-            frameByWindow = true;
-            return;
-        }
         const double now = animationTime();
         // A frame that ran late is followed at once; after a pause the frames start afresh.
         frameDue = frameDue + frameInterval > now - frameInterval ? frameDue + frameInterval : now + frameInterval;
@@ -504,28 +496,6 @@ bool ViewHost::needsUpdate() const
 void ViewHost::setDidUpdate(std::function<void()> didUpdate)
 {
     impl_->didUpdate = std::move(didUpdate);
-}
-
-void ViewHost::setFrameRequest(std::function<bool()> request)
-{
-    requireMainThread("ViewHost");
-    impl_->frameRequest = nullptr;
-    if (std::exchange(impl_->frameByWindow, false)) {
-        // On the timer: a window that asks for frames again asks from the next one on.
-        impl_->frameScheduled = false;
-        impl_->scheduleFrame();
-    }
-    impl_->frameRequest = std::move(request);
-}
-
-void ViewHost::advanceFrame()
-{
-    requireMainThread("ViewHost");
-    if (!std::exchange(impl_->frameByWindow, false)) {
-        return;
-    }
-    impl_->frameScheduled = false;
-    impl_->frame();
 }
 
 namespace {
