@@ -118,6 +118,7 @@ void BM_WheelNotchesWithMotion(benchmark::State& state)
             &watch);
         watch.lastOffset = host->viewHost().contentOffset("page")->y;
         const auto paintsBefore = host->contentPaints();
+        const auto pixelsBefore = host->pixelsPainted();
         const double cpuBefore = cpuSeconds();
         watch.counting = true;
         // The notches on their times, then the last glide.
@@ -136,10 +137,16 @@ void BM_WheelNotchesWithMotion(benchmark::State& state)
         state.counters["frames_drawn/notch"] = static_cast<double>(watch.drawn) / notches;
         state.counters["paints/notch"] = static_cast<double>(host->contentPaints() - paintsBefore) / notches;
         state.counters["cpu_s"] = cpu;
+        // Of the window's pixels, how many a drawn frame painted again (the rest it moved or kept).
+        const double windowPixels = window.width * window.height * host->scale() * host->scale();
+        const double repainted = watch.drawn > 0
+            ? static_cast<double>(host->pixelsPainted() - pixelsBefore) / watch.drawn / windowPixels
+            : 0;
+        state.counters["repainted/frame"] = repainted;
         std::printf("%d notches one every %u ms over %d rows: %d distinct frames (%.1f a notch) of %d drawn, "
-                    "%.2f CPU-s\n",
+                    "%.2f CPU-s, %.0f%% of the window painted a frame\n",
             notches, notchIntervalMs, rows, watch.distinct, static_cast<double>(watch.distinct) / notches, watch.drawn,
-            cpu);
+            cpu, repainted * 100);
         host->close();
         runFor(200);
     }

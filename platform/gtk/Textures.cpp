@@ -30,6 +30,52 @@ GdkTexture* textureFromBitmap(const ui::Bitmap& bitmap, int width, int height)
     return texture;
 }
 
+GskRenderNode* drawingNodeFromBitmap(const ui::Bitmap& bitmap, int width, int height, const graphene_rect_t& bounds)
+{
+    width = std::clamp(width, 0, bitmap.width());
+    height = std::clamp(height, 0, bitmap.height());
+    GskRenderNode* node = gsk_cairo_node_new(&bounds);
+    if (width == 0 || height == 0 || !(bounds.size.width > 0) || !(bounds.size.height > 0)) {
+        return node;
+    }
+    cairo_surface_t* own = bitmap.impl()->surface;
+    cairo_surface_flush(own);
+    // The top-left part alone, so that the edges stretch as a texture's of that size would.
+    cairo_surface_t* part = cairo_image_surface_create_for_data(cairo_image_surface_get_data(own),
+        CAIRO_FORMAT_ARGB32, width, height, cairo_image_surface_get_stride(own));
+    cairo_t* cr = gsk_cairo_node_get_draw_context(node);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, width / bounds.size.width, height / bounds.size.height);
+    cairo_matrix_translate(&matrix, -bounds.origin.x, -bounds.origin.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    // The recorded drawing reads the pixels where they are for as long as it lives: it holds the
+    // bitmap, and the part surface (had the part gone first, cairo would have copied its pixels).
+    struct Hold {
+        ui::Bitmap bitmap;
+        cairo_surface_t* part;
+    };
+    static cairo_user_data_key_t holdKey;
+    cairo_surface_t* recording = gsk_cairo_node_get_surface(node);
+    auto* hold = new Hold{bitmap, part};
+    if (!recording
+        || cairo_surface_set_user_data(recording, &holdKey, hold, [](void* data) {
+               auto* h = static_cast<Hold*>(data);
+               cairo_surface_destroy(h->part);
+               delete h;
+           }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        delete hold;
+    }
+    return node;
+}
+
 ui::Bitmap bitmapFromTexture(GdkTexture* texture)
 {
     if (!texture) {

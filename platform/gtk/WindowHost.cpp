@@ -6,12 +6,15 @@
 // After Xlib, which gdkx.h brings.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <cairo-xlib.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -39,6 +42,52 @@ namespace {
 // The longest a window shown and not yet drawn holds idle work (a slow display, a window that never
 // draws), in milliseconds.
 constexpr unsigned windowIdleHoldLimit = 5000;
+
+// While frames come one after another on X11, the toolkit hands each to the display server
+// through shared memory, which cairo takes from a pool that it lets go of once nothing in it is in
+// use: every frame faulted in the pages of a new pool. An image of the window's size taken from
+// the pool while the frames run keeps the pool, and the pages it has, for them. Null where there
+// is no such pool (no X11, no shared memory with the server).
+cairo_surface_t* holdFrameMemory([[maybe_unused]] GtkWindow* window)
+{
+#ifdef GDK_WINDOWING_X11
+    GtkNative* native = window ? GTK_NATIVE(window) : nullptr;
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
+        return nullptr;
+    }
+    Display* display = GDK_SURFACE_XDISPLAY(surface);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    const int width = gdk_surface_get_width(surface) * scale, height = gdk_surface_get_height(surface) * scale;
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    cairo_surface_t* server = cairo_xlib_surface_create(display, GDK_SURFACE_XID(surface),
+        DefaultVisual(display, DefaultScreen(display)), width, height);
+    cairo_surface_t* image = cairo_surface_create_similar_image(server, CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_destroy(server);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    return image;
+#else
+    return nullptr;
+#endif
+}
+
+// Holds one reference to a render node.
+struct RenderNodeUnref {
+    void operator()(GskRenderNode* node) const { gsk_render_node_unref(node); }
+};
+using RenderNodePtr = std::unique_ptr<GskRenderNode, RenderNodeUnref>;
+
+// Where a tile of the kept drawing goes, in points.
+graphene_rect_t tileBounds(const ui::RetainedCanvas::Tile& tile, double scale)
+{
+    return GRAPHENE_RECT_INIT(static_cast<float>(tile.x / scale), static_cast<float>(tile.y / scale),
+        static_cast<float>(tile.width / scale), static_cast<float>(tile.height / scale));
+}
 
 // The views' clipboard (what a selected text's Copy and Ctrl+C write to): the display's own
 // clipboard, which other programs paste from.
@@ -287,10 +336,11 @@ struct WindowHost::Impl final : CanvasDelegate {
 
     ui::DisplayList displayList;
     bool contentDirty = true;
-    // The drawing kept from frame to frame, in tiles, and a texture over each tile's pixels: a
-    // tile that did not change hands GTK the same texture, which its renderer then leaves alone.
+    // The drawing kept from frame to frame, in tiles, and a render node drawing each tile's
+    // pixels: a tile that did not change hands GTK the same node, which its renderer then leaves
+    // alone.
     ui::RetainedCanvas retained;
-    std::vector<GObjectPtr<GdkTexture>> tileTextures;
+    std::vector<RenderNodePtr> tileNodes;
     std::vector<std::uint64_t> tileVersions;
     std::uint64_t pixelsPainted = 0;
     // The drawn content's opacity: the canvas widget is left out of frames at 0, and between 0
@@ -303,6 +353,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     bool slotsPending = false;
 
     std::uint64_t frames = 0;
+    cairo_surface_t* frameMemory = nullptr; // see holdFrameMemory, while the views move
     // Shown and not yet drawn: work queued to run when the main loop is idle waits until a tenth
     // of a second after the first frame that holds the content (the loop turns idle while the
     // display server maps the window, and between that frame and the window's empty first one).
@@ -342,6 +393,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     ~Impl()
     {
         *alive = false;
+        releaseFrameMemory();
         if (viewHost) {
             viewHost->setDidUpdate({});
         }
@@ -360,6 +412,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     void forgetWindow()
     {
         idleHold.reset();
+        releaseFrameMemory();
         slots.clear();
         accessibility.reset();
         canvasForgetDelegate(canvas);
@@ -396,6 +449,13 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
+    void releaseFrameMemory()
+    {
+        if (frameMemory) {
+            cairo_surface_destroy(std::exchange(frameMemory, nullptr));
+        }
+    }
+
     // The views changed: take their new drawing and the new places of native content.
     void viewsChanged()
     {
@@ -404,6 +464,12 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
         displayList = viewHost->displayList();
         contentDirty = true;
+        // Frames follow one another while the views move, and stop when they rest.
+        if (!viewHost->isAnimating()) {
+            releaseFrameMemory();
+        } else if (!frameMemory && gtk_widget_get_mapped(canvas)) {
+            frameMemory = holdFrameMemory(window);
+        }
         updatePlacements();
         accessibility->setNeedsUpdate();
         gtk_widget_queue_draw(canvas);
@@ -596,7 +662,7 @@ struct WindowHost::Impl final : CanvasDelegate {
             slots.begin(), slots.end(), [&](const Slot& slot) { return hidesCanvas(slot, width, height); });
         if (!hidden
             && (contentDirty || retained.width() != pixelWidth || retained.height() != pixelHeight
-                || tileTextures.empty())) {
+                || tileNodes.empty())) {
             // Only what changed is painted again, into tiles of their own (the textures handed
             // out before may still be on their way to the screen).
             const std::uint64_t painted
@@ -607,14 +673,15 @@ struct WindowHost::Impl final : CanvasDelegate {
                 ++paints;
             }
             const auto& tiles = retained.tiles();
-            if (tileTextures.size() != tiles.size()) {
-                tileTextures.assign(tiles.size(), {});
+            if (tileNodes.size() != tiles.size()) {
+                tileNodes.clear();
+                tileNodes.resize(tiles.size());
                 tileVersions.assign(tiles.size(), 0);
             }
             for (std::size_t i = 0; i < tiles.size(); ++i) {
-                if (!tileTextures[i] || tileVersions[i] != tiles[i].version) {
-                    tileTextures[i] = GObjectPtr<GdkTexture>::adopt(
-                        textureFromBitmap(tiles[i].bitmap, tiles[i].width, tiles[i].height));
+                if (!tileNodes[i] || tileVersions[i] != tiles[i].version) {
+                    tileNodes[i].reset(drawingNodeFromBitmap(
+                        tiles[i].bitmap, tiles[i].width, tiles[i].height, tileBounds(tiles[i], scale)));
                     tileVersions[i] = tiles[i].version;
                 }
             }
@@ -627,14 +694,11 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
         if (!hidden) {
             const auto& tiles = retained.tiles();
-            for (std::size_t i = 0; i < tiles.size() && i < tileTextures.size(); ++i) {
-                graphene_rect_t bounds
-                    = GRAPHENE_RECT_INIT(static_cast<float>(tiles[i].x / scale), static_cast<float>(tiles[i].y / scale),
-                        static_cast<float>(tiles[i].width / scale), static_cast<float>(tiles[i].height / scale));
+            for (std::size_t i = 0; i < tiles.size() && i < tileNodes.size(); ++i) {
                 if (fadingTiles) {
                     gtk_snapshot_push_opacity(snapshot, contentOpacity);
                 }
-                gtk_snapshot_append_texture(snapshot, tileTextures[i].get(), &bounds);
+                gtk_snapshot_append_node(snapshot, tileNodes[i].get());
                 if (fadingTiles) {
                     gtk_snapshot_pop(snapshot);
                 }

@@ -614,7 +614,7 @@ bool EventRouter::advanceGlides(double now)
             done = x.resting && y.resting;
         } else {
             const double progress = wheelGlideProgress(now - g.start);
-            offset = g.from + scaled(g.to - g.from, progress);
+            offset = {wheelGlideOffset(g.from.x, g.to.x, progress), wheelGlideOffset(g.from.y, g.to.y, progress)};
             overscroll = e->scroll().overscroll;
             done = progress >= 1;
         }

@@ -29,6 +29,14 @@ double wheelGlideProgress(double elapsed)
     return 1 - left * left * left;
 }
 
+double wheelGlideOffset(double from, double to, double progress)
+{
+    if (progress >= 1) {
+        return to;
+    }
+    return from + std::trunc((to - from) * std::max(0.0, progress));
+}
+
 Coast::Position Coast::at(double elapsed) const
 {
     const double top = std::max(0.0, maximum);

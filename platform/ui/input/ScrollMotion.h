@@ -19,6 +19,12 @@ inline constexpr double wheelGlideDuration = 0.2;
 // first and slowing into the end.
 double wheelGlideProgress(double elapsed);
 
+// Where a glide from `from` to `to` shows at `progress` (0 to 1, as wheelGlideProgress gives it):
+// on its way, a whole number of points from where it started, rounded towards the start (every
+// frame then moves the content by whole pixels, which a window moves instead of painting them
+// again, and the glide never passes its end); at its end, exactly `to`.
+double wheelGlideOffset(double from, double to, double progress);
+
 // Content coasting along one axis after it was flicked at `velocity` points a second from
 // `origin`, within [0, maximum]. It slows down exponentially; at an edge it stops, or, where it
 // `bounces`, runs on past the edge a little and springs back.

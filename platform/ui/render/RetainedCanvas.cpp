@@ -901,7 +901,9 @@ std::uint64_t RetainedCanvas::update(
             if (!box.intersects(moved->moved)) {
                 continue;
             }
-            renew(i, true);
+            // What the moved pixels leave of the viewport is painted: only a tile reaching beyond
+            // the viewport keeps pixels of its own.
+            renew(i, !moved->moved.contains(box));
             for (const auto& source : before) {
                 const PixelBox from{source.x, source.y, source.x + source.width, source.y + source.height};
                 copyPixels(source.bitmap, source.x, source.y, tiles_[i].bitmap, tile.x, tile.y,
