@@ -394,7 +394,7 @@ std::string gained(const std::multiset<std::string>& before, const std::multiset
 // for several time-outs (the idle handler firing again at each), and a shopper brings the landing
 // page back: by a tap on the screensaver, or by input the idle check sees first, so that the
 // owner's close alone ends the screensaver. After 20 spells the process holds no more descriptors
-// and threads than after the first: each spell's video pipeline, its buffer pools and its last
+// and threads than after the first few: each spell's video pipeline, its buffer pools and its last
 // picture go with its screensaver.
 TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTheyWere)
 {
@@ -419,7 +419,12 @@ TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTh
     std::size_t descriptors = 0, threads = 0;
     std::multiset<std::string> held, previous;
     std::string steps;
-    for (int spell = 0; spell < 21; ++spell) {
+    // The first spells start what lives for the process (the media framework's clock and
+    // registry, the toolkit's workers, the network session's thread and wake-up pipe at the
+    // first request, which one of them makes): the counts are taken after them, and twenty spells
+    // follow.
+    constexpr int startingSpells = 4;
+    for (int spell = 0; spell < startingSpells + 20; ++spell) {
         pass(timeout);
         ASSERT_TRUE(testsupport::runMainLoopUntil(
             [&] { return controller.isDisplaying(DisplayState::Case::screenSaver); }, std::chrono::seconds(30)))
@@ -451,25 +456,24 @@ TEST_F(Assembly, TwentyLongScreensaverSpellsLeaveTheDescriptorsAndThreadsWhereTh
         // Streaming threads end a moment after their pipeline.
         for (int settle = 0; settle < 10; ++settle)
             pass(std::chrono::milliseconds(500));
-        if (spell == 0) {
-            // The first spell starts what lives for the process (the media framework's clock and
-            // registry, the toolkit's workers): the counts are taken after it.
+        if (spell + 1 == startingSpells) {
             descriptors = openDescriptors();
             threads = runningThreads();
             held = previous = holdings();
-        } else if (auto now = holdings(); now != previous) {
+        } else if (auto now = holdings(); spell >= startingSpells && now != previous) {
             // Where each step came, for the failure's message.
             steps += "\nafter spell " + std::to_string(spell) + ":" + gained(previous, now);
             previous = std::move(now);
         }
     }
-    // Threads end, and descriptors other threads hold a moment (the web engine's reading of the
-    // process's memory figures, its shared memory in flight), are let go of a moment later.
+    // Threads end, and what other threads hold a moment is let go of, a moment later; a thread the
+    // media framework's pool keeps after its pipeline has gone (a clip's duration is read by a
+    // pipeline of its own) ends after 15 s unused.
     testsupport::runMainLoopUntil(
-        [&] { return runningThreads() <= threads && openDescriptors() <= descriptors; }, std::chrono::seconds(10));
+        [&] { return runningThreads() <= threads && openDescriptors() <= descriptors; }, std::chrono::seconds(30));
     // The landing page's one web view.
     EXPECT_LE(openDescriptors(true), 2u);
     EXPECT_LE(openDescriptors(), descriptors)
-        << "held more than after the first spell:" << gained(held, holdings()) << steps;
-    EXPECT_LE(runningThreads(), threads) << "held more than after the first spell:" << gained(held, holdings()) << steps;
+        << "held more than after the first spells:" << gained(held, holdings()) << steps;
+    EXPECT_LE(runningThreads(), threads) << "held more than after the first spells:" << gained(held, holdings()) << steps;
 }
