@@ -97,6 +97,11 @@ std::optional<URL> URL::fromString(std::string_view text)
     auto normal = part(handle.get(), CURLUPART_URL);
     if (!normal)
         return std::nullopt;
+    // The parser writes some file URLs in a form it refuses to read ("file::/x" as "file://:/x",
+    // an empty host and a port mark): such a text is no URL, as what it would be written as
+    // could not be read back.
+    if (normal->compare(0, 5, "file:") == 0 && !parse(*normal))
+        return std::nullopt;
     // An empty query is not no query ("?" asks for the resource without parameters), but this
     // parser drops its mark: it is put back.
     const auto query = part(handle.get(), CURLUPART_QUERY);

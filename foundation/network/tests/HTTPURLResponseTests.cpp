@@ -27,6 +27,9 @@ TEST(URL, ParsesAbsoluteURLsIntoOneForm)
         {"relative/path", nullptr},
         {"http://h:99999/", nullptr},
         {"http://h/\0x"sv, nullptr},
+        // Written by the parser as "file://:/_%20b", which it refuses to read.
+        {"file::/_ b", nullptr},
+        {"file:///a/b%20c", "file:///a/b%20c"},
     };
     for (const auto& c : cases) {
         const auto url = URL::fromString(c.text);
