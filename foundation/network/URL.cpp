@@ -1,5 +1,7 @@
 #include "foundation/network/URL.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <memory>
 
@@ -196,6 +198,21 @@ std::optional<URL> URL::settingPercentEncodedQuery(std::string_view query) const
     auto normal = part(handle.get(), CURLUPART_URL);
     if (!normal)
         return std::nullopt;
+    // The parser writes no query in some URLs (a file URL's): one that would lose it is not made.
+    if (!owned.empty()) {
+        auto written = parse(*normal);
+        const auto read = written ? part(written.get(), CURLUPART_QUERY) : std::nullopt;
+        // The parser may write an escape's digits in lower case: "%7C" and "%7c" are one escape.
+        const auto lowered = [](std::string text) {
+            for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+                for (std::size_t digit = at + 1; digit < std::min(at + 3, text.size()); ++digit)
+                    text[digit] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[digit])));
+            }
+            return text;
+        };
+        if (!read || lowered(*read) != lowered(owned))
+            return std::nullopt;
+    }
     return URL(std::move(*normal));
 }
 

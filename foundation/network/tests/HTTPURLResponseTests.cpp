@@ -44,6 +44,9 @@ TEST(URL, ParsesAbsoluteURLsIntoOneForm)
     EXPECT_EQ(url.percentEncodedQuery(), "x=1");
     EXPECT_EQ(url.settingPercentEncodedQuery("x=1&y=a%20b")->absoluteString(), "https://h/p?x=1&y=a%20b#top");
     EXPECT_EQ(url.settingPercentEncodedQuery("")->absoluteString(), "https://h/p#top");
+    EXPECT_EQ(url.settingPercentEncodedQuery("a=%7C")->percentEncodedQuery(), "a=%7c");
+    // The parser writes no query in a file URL: none is set there.
+    EXPECT_FALSE(URL::fromString("file:///a/b")->settingPercentEncodedQuery("x=1"));
     // Text that is not percent-encoded would not read back as the same URL.
     for (const auto query : {"a b"sv, "a#b"sv, "q=\xC3\xA4"sv, "a\r\nb"sv, "a\0b"sv})
         EXPECT_FALSE(url.settingPercentEncodedQuery(query)) << query;
