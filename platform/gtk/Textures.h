@@ -19,7 +19,9 @@ GdkTexture* textureFromBitmap(const ui::Bitmap& bitmap, int width, int height);
 // sharing them (the node keeps the bitmap alive). The bitmap must not be painted on afterwards.
 // GTK 4.8's cairo renderer converts a texture's pixels one by one at every draw; a node like this
 // one it paints straight from the pixels. Keep the node while the pixels stay the same: the
-// renderer finds an unchanged node unchanged and leaves its part of the window alone.
+// renderer finds an unchanged node unchanged and leaves its part of the window alone. For the cairo
+// renderer only: a GL renderer may show, for such a node, what it uploaded of an earlier node that
+// had the same address.
 GskRenderNode* drawingNodeFromBitmap(const ui::Bitmap& bitmap, int width, int height, const graphene_rect_t& bounds);
 
 // A copy of a texture's pixels; an empty bitmap for no texture.

@@ -82,11 +82,21 @@ struct RenderNodeUnref {
 };
 using RenderNodePtr = std::unique_ptr<GskRenderNode, RenderNodeUnref>;
 
-// Where a tile of the kept drawing goes, in points.
-graphene_rect_t tileBounds(const ui::RetainedCanvas::Tile& tile, double scale)
+// The render node of a tile of the kept drawing, at its place in points. GTK 4.8's cairo renderer
+// converts a texture's pixels one by one at every draw (some 0.8 ms a tile), so there a tile is a
+// drawing node over its pixels. A GL renderer keeps what it uploaded of a drawing node under the
+// node's address for a while after the node is gone, and shows it again for a new node at that
+// address (a tile of an earlier frame or window in place of the new one); a texture it uploads
+// once and forgets with the texture. So under GL a tile is a texture.
+GskRenderNode* tileNode(const ui::RetainedCanvas::Tile& tile, double scale, bool drawnWithCairo)
 {
-    return GRAPHENE_RECT_INIT(static_cast<float>(tile.x / scale), static_cast<float>(tile.y / scale),
-        static_cast<float>(tile.width / scale), static_cast<float>(tile.height / scale));
+    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(tile.x / scale),
+        static_cast<float>(tile.y / scale), static_cast<float>(tile.width / scale), static_cast<float>(tile.height / scale));
+    if (drawnWithCairo) {
+        return drawingNodeFromBitmap(tile.bitmap, tile.width, tile.height, bounds);
+    }
+    GObjectPtr<GdkTexture> texture = GObjectPtr<GdkTexture>::adopt(textureFromBitmap(tile.bitmap, tile.width, tile.height));
+    return gsk_texture_node_new(texture.get(), &bounds);
 }
 
 // The views' clipboard (what a selected text's Copy and Ctrl+C write to): the display's own
@@ -342,6 +352,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     ui::RetainedCanvas retained;
     std::vector<RenderNodePtr> tileNodes;
     std::vector<std::uint64_t> tileVersions;
+    bool tileNodesForCairo = false; // the tile nodes are drawing nodes, for the cairo renderer
     std::uint64_t pixelsPainted = 0;
     // The drawn content's opacity: the canvas widget is left out of frames at 0, and between 0
     // and 1 each tile is drawn through an opacity node of its own (GTK's cairo renderer composes
@@ -672,16 +683,19 @@ struct WindowHost::Impl final : CanvasDelegate {
                 pixelsPainted += painted;
                 ++paints;
             }
+        }
+        if (!hidden) {
             const auto& tiles = retained.tiles();
-            if (tileNodes.size() != tiles.size()) {
+            const bool drawnWithCairo = GSK_IS_CAIRO_RENDERER(gtk_native_get_renderer(GTK_NATIVE(window)));
+            if (tileNodes.size() != tiles.size() || tileNodesForCairo != drawnWithCairo) {
                 tileNodes.clear();
                 tileNodes.resize(tiles.size());
                 tileVersions.assign(tiles.size(), 0);
+                tileNodesForCairo = drawnWithCairo;
             }
             for (std::size_t i = 0; i < tiles.size(); ++i) {
                 if (!tileNodes[i] || tileVersions[i] != tiles[i].version) {
-                    tileNodes[i].reset(drawingNodeFromBitmap(
-                        tiles[i].bitmap, tiles[i].width, tiles[i].height, tileBounds(tiles[i], scale)));
+                    tileNodes[i].reset(tileNode(tiles[i], scale, drawnWithCairo));
                     tileVersions[i] = tiles[i].version;
                 }
             }
