@@ -364,7 +364,12 @@ struct WindowHost::Impl final : CanvasDelegate {
     bool slotsPending = false;
 
     std::uint64_t frames = 0;
-    cairo_surface_t* frameMemory = nullptr; // see holdFrameMemory, while the views move
+    // The views' motion runs on the window's frame clock while the canvas shows: one step of it
+    // for each frame painted, none wasted between two. The tick callback stays only while the
+    // views ask for frames.
+    guint tickCallback = 0;
+    bool frameAsked = false;
+    cairo_surface_t* frameMemory = nullptr; // see holdFrameMemory, while the tick callback runs
     // Shown and not yet drawn: work queued to run when the main loop is idle waits until a tenth
     // of a second after the first frame that holds the content (the loop turns idle while the
     // display server maps the window, and between that frame and the window's empty first one).
@@ -404,9 +409,9 @@ struct WindowHost::Impl final : CanvasDelegate {
     ~Impl()
     {
         *alive = false;
-        releaseFrameMemory();
         if (viewHost) {
             viewHost->setDidUpdate({});
+            viewHost->setFrameRequest({});
         }
         if (inputMethod) {
             g_signal_handlers_disconnect_by_data(inputMethod.get(), this);
@@ -423,7 +428,7 @@ struct WindowHost::Impl final : CanvasDelegate {
     void forgetWindow()
     {
         idleHold.reset();
-        releaseFrameMemory();
+        stopTicking();
         slots.clear();
         accessibility.reset();
         canvasForgetDelegate(canvas);
@@ -460,12 +465,59 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
+    // The views want their next frame: true when the window's next frame runs it.
+    bool askFrame()
+    {
+        if (!canvas || !gtk_widget_get_mapped(canvas)) {
+            return false;
+        }
+        frameAsked = true;
+        if (!tickCallback) {
+            tickCallback = gtk_widget_add_tick_callback(canvas, onTick, this, nullptr);
+            if (!frameMemory) {
+                frameMemory = holdFrameMemory(window);
+            }
+        }
+        return true;
+    }
+
+    static gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        self->frameAsked = false;
+        // Moves the views on and takes their drawing, which this same frame paints; asks again
+        // while they move.
+        self->viewHost->advanceFrame();
+        if (self->frameAsked) {
+            return G_SOURCE_CONTINUE;
+        }
+        self->tickCallback = 0;
+        self->releaseFrameMemory();
+        return G_SOURCE_REMOVE;
+    }
+
     void releaseFrameMemory()
     {
         if (frameMemory) {
             cairo_surface_destroy(std::exchange(frameMemory, nullptr));
         }
     }
+
+    // No more frames from this window (it is hidden or going): a frame it was asked for runs on
+    // the views' own timer.
+    void stopTicking()
+    {
+        if (tickCallback && canvas) {
+            gtk_widget_remove_tick_callback(canvas, tickCallback);
+        }
+        tickCallback = 0;
+        releaseFrameMemory();
+        if (std::exchange(frameAsked, false) && viewHost && *alive) {
+            viewHost->setFrameRequest([this] { return askFrame(); });
+        }
+    }
+
+    static void onCanvasUnmap(GtkWidget*, Impl* self) { self->stopTicking(); }
 
     // The views changed: take their new drawing and the new places of native content.
     void viewsChanged()
@@ -475,12 +527,6 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
         displayList = viewHost->displayList();
         contentDirty = true;
-        // Frames follow one another while the views move, and stop when they rest.
-        if (!viewHost->isAnimating()) {
-            releaseFrameMemory();
-        } else if (!frameMemory && gtk_widget_get_mapped(canvas)) {
-            frameMemory = holdFrameMemory(window);
-        }
         updatePlacements();
         accessibility->setNeedsUpdate();
         gtk_widget_queue_draw(canvas);
@@ -1358,7 +1404,9 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     impl->connect(window, "unrealize", G_CALLBACK(Impl::onUnrealize));
     impl->connect(window, "map", G_CALLBACK(Impl::onMap));
     impl->connect(window, "notify::is-active", G_CALLBACK(Impl::onActiveChanged));
+    impl->connect(impl->canvas, "unmap", G_CALLBACK(Impl::onCanvasUnmap));
     impl->viewHost->setDidUpdate([self] { self->viewsChanged(); });
+    impl->viewHost->setFrameRequest([self] { return self->askFrame(); });
     impl->viewsChanged();
     return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }

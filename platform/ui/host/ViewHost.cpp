@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/time/Clock.h"
 #include "platform/ui/description/Component.h"
 #include "platform/ui/description/Describe.h"
 #include "platform/ui/host/AccessibilityExport.h"
@@ -31,6 +32,10 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
     bool layoutNeeded = true;
     bool updating = false;
     bool frameScheduled = false;
+    // Whoever draws the frames asks for them here (see setFrameRequest); the frame scheduled is
+    // theirs to run while `frameByWindow`.
+    std::function<bool()> frameRequest;
+    bool frameByWindow = false;
     // When the last frame was due: frames keep their cadence however long each took.
     double frameDue = 0;
     std::optional<ColorScheme> preferredScheme;
@@ -122,6 +127,13 @@ struct ViewHost::Impl : std::enable_shared_from_this<ViewHost::Impl> {
             return;
         }
         frameScheduled = true;
+        // The window's frames come in the display's time. A clock stepped by hand (tests) stands
+        // still between its steps, where each of those frames would draw the same picture again,
+        // and never the views at rest: the frames run on that clock's own timers instead.
+        if (frameRequest && !Clock::current().isManual() && frameRequest()) {
+            frameByWindow = true;
+            return;
+        }
         const double now = animationTime();
         // A frame that ran late is followed at once; after a pause the frames start afresh.
         frameDue = frameDue + frameInterval > now - frameInterval ? frameDue + frameInterval : now + frameInterval;
@@ -496,6 +508,28 @@ bool ViewHost::needsUpdate() const
 void ViewHost::setDidUpdate(std::function<void()> didUpdate)
 {
     impl_->didUpdate = std::move(didUpdate);
+}
+
+void ViewHost::setFrameRequest(std::function<bool()> request)
+{
+    requireMainThread("ViewHost");
+    impl_->frameRequest = nullptr;
+    if (std::exchange(impl_->frameByWindow, false)) {
+        // On the timer: a window that asks for frames again asks from the next one on.
+        impl_->frameScheduled = false;
+        impl_->scheduleFrame();
+    }
+    impl_->frameRequest = std::move(request);
+}
+
+void ViewHost::advanceFrame()
+{
+    requireMainThread("ViewHost");
+    if (!std::exchange(impl_->frameByWindow, false)) {
+        return;
+    }
+    impl_->frameScheduled = false;
+    impl_->frame();
 }
 
 namespace {

@@ -67,6 +67,16 @@ public:
     bool needsUpdate() const;
     // Called after each update or scroll that changed what is drawn.
     void setDidUpdate(std::function<void()> didUpdate);
+    // While something moves the host draws a frame at the display's rate: on a timer of its own,
+    // or on the frames of a window that paints at that rate, which hands the host `request`. The
+    // host calls it when it wants its next frame: true, the window calls advanceFrame() at its
+    // next frame; false, the timer runs it. Under a clock stepped by hand the timer alone runs
+    // them, on that clock. Setting it (again, or empty: the timer alone) gives a frame asked of
+    // the window and not yet run to the timer.
+    void setFrameRequest(std::function<bool()> request);
+    // Runs the frame asked of the window by a request that returned true (nothing otherwise):
+    // the motion brought to now, and the drawing handed up.
+    void advanceFrame();
 
     // The evaluated tree: components expanded into their bodies, one line per
     // primitive, modifier or component, children indented.
