@@ -465,10 +465,13 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
     }
 
-    // The views want their next frame: true when the window's next frame runs it.
+    // The views want their next frame: true when the window's next frame runs it. A window that
+    // does not show (hidden, minimised: its frame clock stands still) leaves it to their timer.
     bool askFrame()
     {
-        if (!canvas || !gtk_widget_get_mapped(canvas)) {
+        GtkNative* native = canvas && gtk_widget_get_mapped(canvas) ? gtk_widget_get_native(canvas) : nullptr;
+        GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+        if (!surface || !gdk_surface_get_mapped(surface) || minimized) {
             return false;
         }
         frameAsked = true;
@@ -1214,6 +1217,9 @@ struct WindowHost::Impl final : CanvasDelegate {
             return;
         }
         self->minimized = minimized;
+        if (minimized) {
+            self->stopTicking();
+        }
         if (self->minimizedHandler) {
             auto handler = self->minimizedHandler;
             handler(minimized);
@@ -1321,7 +1327,9 @@ struct WindowHost::Impl final : CanvasDelegate {
     // handler asks of the windowing system now is carried out before either.
     static void onSurfaceMapped(GdkSurface* surface, GParamSpec*, Impl* self)
     {
-        if (gdk_surface_get_mapped(surface) && self->mappedHandler) {
+        if (!gdk_surface_get_mapped(surface)) {
+            self->stopTicking();
+        } else if (self->mappedHandler) {
             auto handler = self->mappedHandler;
             handler();
         }
