@@ -23,6 +23,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ContextMenu.h"
 #include "platform/ui/controls/Help.h"
+#include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextSelection.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/render/Painter.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
+#include "platform/ui/runtime/Transaction.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/WindowSizeHints.h"
 #include "testsupport/gtk/WindowTestSupport.h"
@@ -727,6 +729,60 @@ TEST(WindowHost, AWheelNotchGlidesOverSeveralDrawnFramesAndTheWindowThenRests)
     frames = window->framesDrawn();
     runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(window->framesDrawn(), frames);
+}
+
+namespace {
+
+// Black at the opacity the model holds.
+struct Fading : Component {
+    explicit Fading(std::shared_ptr<Model<double>> m)
+        : model(std::move(m))
+    {
+    }
+    std::shared_ptr<Model<double>> model;
+    View body(BodyContext& context) const override
+    {
+        context.dependOn(model->value);
+        return View(Color::black()).opacity(*model->value);
+    }
+};
+
+} // namespace
+
+// The views' motion runs at the frames of the window while it shows, and on its own while the
+// window is hidden: a spinner turning for ever is drawn frame after frame while the window shows;
+// nothing is drawn while it is hidden, where a fade begun then still comes to its end.
+TEST(WindowHost, ViewsMoveInTheFramesOfTheWindowWhileItShowsAndOnTheirOwnWhileItIsHidden)
+{
+    auto fade = std::make_shared<Model<double>>(1.0);
+    Model<bool> turning(true);
+    auto window = WindowHost::create(
+        ZStack({makeView<Fading>(fade), ProgressView(turning.binding())}), sized(200, 200));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    const auto framesIn = [&](std::chrono::milliseconds span) {
+        const std::uint64_t frames = window->framesDrawn();
+        runMainLoopUntil([] { return false; }, span);
+        return window->framesDrawn() - frames;
+    };
+    EXPECT_GE(framesIn(std::chrono::seconds(1)), 10u) << "the spinner's frames";
+
+    auto* shown = GTK_WIDGET(window->nativeWindow());
+    gtk_widget_set_visible(shown, FALSE);
+    framesIn(std::chrono::milliseconds(100));
+    const std::uint64_t frames = window->framesDrawn();
+    turning.value.set(false);
+    withAnimation(Animation::linear(0.3), [&] { fade->value.set(0.5); });
+    EXPECT_TRUE(runMainLoopUntil([&] { return !window->viewHost().isAnimating(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(window->framesDrawn(), frames) << "frames drawn while hidden";
+
+    // Shown again: the fade at its end, the spinner turning again.
+    turning.value.set(true);
+    window->present();
+    EXPECT_GE(framesIn(std::chrono::seconds(1)), 10u) << "the spinner's frames";
+    EXPECT_TRUE(sameColor(window->screenshot().pixel(10, 10), Color(0.5, 0.5, 0.5)));
+    window->close();
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
 }
 
 TEST(WindowHost, ContentDraggedAndLetGoWhileMovingCoastsOn)
