@@ -82,12 +82,10 @@ struct RenderNodeUnref {
 };
 using RenderNodePtr = std::unique_ptr<GskRenderNode, RenderNodeUnref>;
 
-// The render node of a tile of the kept drawing, at its place in points. GTK 4.8's cairo renderer
-// converts a texture's pixels one by one at every draw (some 0.8 ms a tile), so there a tile is a
-// drawing node over its pixels. A GL renderer keeps what it uploaded of a drawing node under the
-// node's address for a while after the node is gone, and shows it again for a new node at that
-// address (a tile of an earlier frame or window in place of the new one); a texture it uploads
-// once and forgets with the texture. So under GL a tile is a texture.
+// The render node of a tile of the kept drawing, at its place in points: a drawing node for the
+// cairo renderer (see drawingNodeFromBitmap), a texture for a GL renderer, which uploads a texture
+// once and forgets it with the texture, where it would show a drawing node at a freed one's
+// address with the freed one's pixels (a tile of an earlier frame or window).
 GskRenderNode* tileNode(const ui::RetainedCanvas::Tile& tile, double scale, bool drawnWithCairo)
 {
     const graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(tile.x / scale),
