@@ -481,18 +481,20 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     Size size = sizeThatFits(e, p);
     Rect frame{origin, size};
     bool sameProposal = e.placedProposal() == p;
-    if (e.placementCurrent && !e.subtreePlacementSensitive && !placeAll_ && sameProposal && e.frame == frame) {
-        return; // nothing in it changed since it was placed there
+    if (e.placementCurrent && !e.subtreePlacementSensitive && !placeAll_ && sameProposal) {
+        if (e.frame == frame) {
+            return; // nothing in it changed since it was placed there
+        }
+        if (e.frame.size == frame.size && e.kind() != ViewKind::customLayout) {
+            // Only moved (the content of a scroll view, a row below one that grew): every frame
+            // in it moves by as much, which is cheaper than placing it again. A custom layout
+            // places its subviews in its bounds as it likes: it is placed again.
+            moveBy(e, {origin.x - e.frame.minX(), origin.y - e.frame.minY()});
+            return;
+        }
     }
     e.placementCurrent = true;
-    e.clearPreferenceCache();
-    if (e.placedPass != layoutPass_) {
-        if (e.placedPass != 0 && e.frame != frame && recording_ != MoveRecording::none
-            && (recording_ == MoveRecording::all || e.motion())) {
-            moved_.emplace_back(reconciler_.tokenFor(e), e.frame);
-        }
-        e.placedPass = layoutPass_;
-    }
+    notePlacement(e, frame);
     e.frame = frame;
     e.setPlacedProposal(p);
     switch (e.kind()) {
@@ -601,6 +603,36 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     case ViewKind::nativeHost:
     case ViewKind::canvas:
         break;
+    }
+}
+
+void LayoutEngine::notePlacement(Element& e, const Rect& frame)
+{
+    // Preferences anchored to a frame are read again.
+    e.clearPreferenceCache();
+    if (e.placedPass != layoutPass_) {
+        if (e.placedPass != 0 && e.frame != frame && recording_ != MoveRecording::none
+            && (recording_ == MoveRecording::all || e.motion())) {
+            moved_.emplace_back(reconciler_.tokenFor(e), e.frame);
+        }
+        e.placedPass = layoutPass_;
+    }
+}
+
+void LayoutEngine::moveBy(Element& e, Point delta)
+{
+    if (e.kind() == ViewKind::customLayout) {
+        place(e, {e.frame.minX() + delta.x, e.frame.minY() + delta.y}, e.placedProposal());
+        return;
+    }
+    const Rect frame{{e.frame.minX() + delta.x, e.frame.minY() + delta.y}, e.frame.size};
+    notePlacement(e, frame);
+    e.frame = frame;
+    for (auto& child : e.children) {
+        // What a container never placed (the groups it flattened) keeps no frame to move.
+        if (child && child->placedPass != 0) {
+            moveBy(*child, delta);
+        }
     }
 }
 

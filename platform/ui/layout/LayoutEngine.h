@@ -60,6 +60,12 @@ public:
 
 private:
     Size compute(Element& element, const ProposedSize& proposal);
+    // What placing an element at `frame` writes down besides the frame: its moves for the
+    // runtime to animate, the pass it was placed in.
+    void notePlacement(Element& element, const Rect& frame);
+    // Moves a placed subtree whose placement is current by `delta`, as placing it again at its
+    // new origin with the same proposal would.
+    void moveBy(Element& element, Point delta);
     Size computeModified(Element& element, const ProposedSize& proposal);
     void placeModified(Element& element, const Rect& frame, const ProposedSize& proposal);
     StackResult stack(Element& element, const std::vector<ChildRef>& children, bool vertical, double spacing,

@@ -2,11 +2,18 @@
 // appearance: colour schemes and the reader's text size.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/time/Clock.h"
 #include "platform/ui/description/Containers.h"
+#include "platform/ui/description/CustomLayout.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/host/ViewHost.h"
 #include "platform/ui/runtime/EnvironmentKeys.h"
+#include "platform/ui/runtime/ProposedSize.h"
 #include "platform/ui/runtime/ScrollViewReader.h"
 #include "platform/ui/runtime/Transaction.h"
 #include "testsupport/ui/UiTestSupport.h"
@@ -159,6 +166,73 @@ TEST(Scrolling, AGeometryReaderIsBuiltAgainWhenOnlyItsPlaceInTheWindowMoves)
     host.scroll({200, 150}, 0, 300);
     pumpUntilIdle(host);
     EXPECT_EQ(seen.back(), (Rect{0, 200, 400, 40}));
+}
+
+namespace {
+
+// Its one subview goes right by a tenth of how far down the window its bounds start, in whole
+// steps of 100 points: a place that does not move along with the bounds.
+class SteppedLayout final : public Layout {
+public:
+    Size sizeThatFits(const ProposedSize&, const LayoutSubviews& subviews) const override
+    {
+        return subviews.empty() ? Size{} : subviews[0].sizeThatFits({});
+    }
+    void placeSubviews(const Rect& bounds, const ProposedSize&, const LayoutSubviews& subviews) const override
+    {
+        if (!subviews.empty()) {
+            subviews[0].place({bounds.minX() + std::floor(bounds.minY() / 100) * 10, bounds.minY()}, {});
+        }
+    }
+    std::string description() const override { return "Stepped"; }
+};
+
+} // namespace
+
+// Scrolling moves what is in the scroll view without placing it again; every frame must be where
+// placing the whole window afresh puts it, custom layouts included.
+TEST(Scrolling, ScrolledContentIsWherePlacingItAfreshPutsIt)
+{
+    std::vector<View> rows;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        const std::string row = "row" + std::to_string(i);
+        View card = View(Color::gray(0.8)).frame(120, 30).overlay(Text("Card " + std::to_string(i)).id(row + ".text"));
+        rows.push_back(HStack(VerticalAlignment::center, 8,
+            {card.id(row + ".card"), View(Color::red()).frame(20, 20).offset(3.5, -2.25).id(row + ".offset"),
+                CustomLayout(std::make_shared<SteppedLayout>(), {View(Color::blue()).frame(10, 10).id(row + ".stepped")})})
+                           .padding(6.5)
+                           .id(row));
+        for (const char* part : {"", ".text", ".card", ".offset", ".stepped"}) {
+            ids.push_back(row + part);
+        }
+    }
+    ViewHost host(ScrollView(VStack(HorizontalAlignment::leading, 4, rows)).frame(300, 200).id("scroll"), {300, 200});
+    pumpUntilIdle(host);
+    auto frames = [&] {
+        std::vector<Rect> out;
+        for (const auto& id : ids) {
+            out.push_back(host.frame(id).value_or(Rect{-1, -1, -1, -1}));
+        }
+        return out;
+    };
+    for (Point offset : {Point{0, 37.25}, Point{0, 160}, Point{0, 91.5}, Point{0, 0}, Point{0, 230}}) {
+        ASSERT_TRUE(host.setContentOffset("scroll", offset));
+        pumpUntilIdle(host);
+        const auto scrolled = frames();
+        // Another window size places everything again; back at this one it is placed afresh.
+        host.setSize({310, 200});
+        pumpUntilIdle(host);
+        host.setSize({300, 200});
+        pumpUntilIdle(host);
+        ASSERT_EQ(host.contentOffset("scroll"), offset);
+        const auto placed = frames();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_NEAR(scrolled[i].minX(), placed[i].minX(), 1e-9) << ids[i] << " at " << offset.y;
+            EXPECT_NEAR(scrolled[i].minY(), placed[i].minY(), 1e-9) << ids[i] << " at " << offset.y;
+            EXPECT_EQ(scrolled[i].size, placed[i].size) << ids[i] << " at " << offset.y;
+        }
+    }
 }
 
 // Scroll views without ids are found in the order a walk meets them, outer before inner, and
