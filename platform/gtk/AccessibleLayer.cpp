@@ -22,8 +22,10 @@ using ui::AccessibilityActionKind;
 using ui::AccessibilityNode;
 using ui::AccessibilityRole;
 
-// While the views animate the tree is read at most this often.
+// The tree is read at most this often after changes at rest, and while the views move frame
+// after frame.
 constexpr auto refreshInterval = std::chrono::milliseconds(100);
+constexpr auto movingRefreshInterval = std::chrono::milliseconds(1000);
 
 // The widget type that carries an element. GTK 4.8 reports a number value only for its range
 // widgets and a text value only for its text widgets, so those elements take such a widget
@@ -222,6 +224,7 @@ struct AccessibleLayer::Impl {
     ui::ViewHost& host;
     AccessibleItem root; // the layer's own widget, covering the canvas
     guint refreshSource = 0;
+    std::chrono::steady_clock::time_point refreshDue{}; // when the read `refreshSource` waits for runs
     // The window painted its first frame; until then a refresh asked for waits (pending).
     bool painted = false;
     bool pending = false;
@@ -599,22 +602,34 @@ AccessibleLayer::~AccessibleLayer()
     impl_->root.layer = nullptr;
 }
 
-void AccessibleLayer::setNeedsUpdate()
+void AccessibleLayer::setNeedsUpdate(Pace pace)
 {
-    if (impl_->refreshSource) {
-        return;
-    }
     if (!impl_->painted) {
         impl_->pending = true;
         return;
     }
-    auto since = std::chrono::steady_clock::now() - impl_->lastRefresh;
-    auto wait = since >= refreshInterval
-        ? std::chrono::milliseconds(0)
-        : std::chrono::duration_cast<std::chrono::milliseconds>(refreshInterval - since);
+    const auto now = std::chrono::steady_clock::now();
+    const auto interval = pace == Pace::moving ? movingRefreshInterval : refreshInterval;
+    const auto since = now - impl_->lastRefresh;
+    const auto wait = since >= interval ? std::chrono::milliseconds(0)
+                                        : std::chrono::duration_cast<std::chrono::milliseconds>(interval - since);
+    if (impl_->refreshSource) {
+        if (impl_->refreshDue <= now + wait) {
+            return; // a read already comes sooner
+        }
+        g_source_remove(std::exchange(impl_->refreshSource, 0));
+    }
+    impl_->refreshDue = now + wait;
     // After drawing: what a screen reader reads may wait for what the screen shows.
     impl_->refreshSource = g_timeout_add_full(
         G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(wait.count()), &Impl::onRefresh, impl_.get(), nullptr);
+}
+
+void AccessibleLayer::viewsRested()
+{
+    if (impl_->refreshSource) {
+        setNeedsUpdate(Pace::resting);
+    }
 }
 
 void AccessibleLayer::framePainted()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The window's accessible elements. Internal to the window host: sources only.
 
 #include <gtk/gtk.h>
@@ -19,7 +21,8 @@ namespace platform::gtk {
 // carry the element's role, label, hint, value, traits and frame, offer its actions (press,
 // escape, magic tap) and hold GTK's keyboard focus while the runtime's focus is on their
 // element. The tree is read again shortly after the views change (at most every tenth of a
-// second while they animate); widgets are kept and only what changed is told to GTK.
+// second, every second while they move at the window's frames); widgets are kept and only what
+// changed is told to GTK.
 class AccessibleLayer {
 public:
     AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host);
@@ -28,7 +31,12 @@ public:
     AccessibleLayer& operator=(const AccessibleLayer&) = delete;
 
     // The views changed: read the tree again soon (once the window has painted its first frame).
-    void setNeedsUpdate();
+    // While they move frame after frame (a glide, a transition) the tree is read less often:
+    // the frames go first, and what moves is read where it comes to rest.
+    enum class Pace : std::uint8_t { resting, moving };
+    void setNeedsUpdate(Pace pace = Pace::resting);
+    // The views came to rest: a read put off while they moved comes as soon as a read at rest.
+    void viewsRested();
     // The window painted a frame. The tree is first read a tenth of a second after the first one:
     // making the elements of a page never delays what the screen shows first.
     void framePainted();

@@ -494,6 +494,9 @@ struct WindowHost::Impl final : CanvasDelegate {
         }
         self->tickCallback = 0;
         self->releaseFrameMemory();
+        if (self->accessibility) {
+            self->accessibility->viewsRested();
+        }
         return G_SOURCE_REMOVE;
     }
 
@@ -529,7 +532,9 @@ struct WindowHost::Impl final : CanvasDelegate {
         displayList = viewHost->displayList();
         contentDirty = true;
         updatePlacements();
-        accessibility->setNeedsUpdate();
+        // Frames from the window's clock: the views move frame after frame.
+        accessibility->setNeedsUpdate(
+            tickCallback ? AccessibleLayer::Pace::moving : AccessibleLayer::Pace::resting);
         gtk_widget_queue_draw(canvas);
     }
 

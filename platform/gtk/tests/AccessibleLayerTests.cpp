@@ -17,7 +17,9 @@
 #include <glib-object.h>
 
 #include "platform/gtk/WindowHost.h"
+#include "platform/reactive/ObservableObject.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/Toggle.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/description/Containers.h"
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/Observation.h"
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
@@ -286,4 +289,62 @@ TEST(AccessibleLayerStart, ElementsAreMadeOnceTheFirstFrameIsShown)
     testsupport::runMainLoopUntil([&] { return accessibleWidgets(native) > 1; }, std::chrono::seconds(5));
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
     EXPECT_GE(accessibleWidgets(native), 5);
+}
+
+namespace {
+
+// A value the test owns.
+template <typename T> struct Model : platform::ObservableObject {
+    explicit Model(T initial)
+        : value(this, std::move(initial))
+    {
+    }
+    platform::Published<T> value;
+    Binding<T> binding() { return bind(value); }
+};
+
+struct Caption : Component {
+    explicit Caption(std::shared_ptr<Model<std::string>> m)
+        : model(std::move(m))
+    {
+    }
+    std::shared_ptr<Model<std::string>> model;
+    View body(BodyContext& context) const override
+    {
+        context.dependOn(model->value);
+        return Text(*model->value);
+    }
+};
+
+} // namespace
+
+// While views move frame after frame the tree is read less often, never not at all: beside a
+// spinner that turns for ever a changed text is still read; once the window rests, at once.
+TEST(AccessibleLayerPace, ATextChangedBesideASpinnerTurningForEverIsRead)
+{
+    auto caption = std::make_shared<Model<std::string>>(std::string("Before"));
+    Model<bool> turning(true);
+    WindowOptions options;
+    options.size = Size{320, 240};
+    auto window = WindowHost::create(VStack({ProgressView(turning.binding()), makeView<Caption>(caption)}), options);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    auto reader = testsupport::gtk::connectAtspiReader();
+    ASSERT_TRUE(reader) << "no accessibility bus in this session";
+    const auto heard = [&](const std::string& text, std::chrono::milliseconds within) {
+        return testsupport::gtk::readOwnApplicationUntil(
+            *reader, [&](const AtspiNode& app) { return app.find("label", text) != nullptr; }, within)
+            .satisfied;
+    };
+    ASSERT_TRUE(heard("Before", std::chrono::seconds(20)));
+
+    caption->value.set("While turning");
+    EXPECT_TRUE(heard("While turning", std::chrono::seconds(5)));
+    EXPECT_TRUE(window->viewHost().isAnimating());
+
+    turning.value.set(false);
+    caption->value.set("At rest");
+    EXPECT_TRUE(heard("At rest", std::chrono::seconds(5)));
+    window->close();
+    testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
 }
