@@ -77,6 +77,8 @@ void runFor(unsigned ms)
 
 struct Watch {
     platform::gtk::WindowHost* host = nullptr;
+    // The page's scroll view, found once: looking it up by its id walks the views at each frame.
+    platform::ui::ScrollViewHandle page;
     bool counting = false;
     double lastOffset = -1;
     int distinct = 0;
@@ -106,17 +108,26 @@ void BM_WheelNotchesWithMotion(benchmark::State& state)
         display.pointAtCentreAndWatch();
         runFor(500);
         Watch watch{host.get()};
+        for (const auto& view : host->viewHost().scrollViews()) {
+            if (view.frame == host->viewHost().frame("page")) {
+                watch.page = view.handle;
+            }
+        }
+        if (!host->viewHost().scrollView(watch.page)) {
+            state.SkipWithError("the page has no scroll view");
+            return;
+        }
         GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(static_cast<GtkWindow*>(host->nativeWindow())));
         const gulong painted = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Watch* w) {
             if (!w->counting)
                 return;
             ++w->drawn;
-            const double offset = w->host->viewHost().contentOffset("page")->y;
+            const double offset = w->host->viewHost().scrollView(w->page)->contentOffset.y;
             w->distinct += offset != w->lastOffset;
             w->lastOffset = offset;
         }),
             &watch);
-        watch.lastOffset = host->viewHost().contentOffset("page")->y;
+        watch.lastOffset = host->viewHost().scrollView(watch.page)->contentOffset.y;
         const auto paintsBefore = host->contentPaints();
         const auto pixelsBefore = host->pixelsPainted();
         const double cpuBefore = cpuSeconds();
