@@ -359,6 +359,9 @@ double LayoutEngine::layoutPriority(const Element& element)
 
 double LayoutEngine::zIndex(const Element& element)
 {
+    if (!element.zIndexInChain) {
+        return 0;
+    }
     const Element* e = &element;
     while (e && !e->children.empty()) {
         if (auto z = e->modifierAs<ZIndexModifier>()) {
@@ -621,7 +624,9 @@ void LayoutEngine::notePlacement(Element& e, const Rect& frame)
 
 void LayoutEngine::moveBy(Element& e, Point delta)
 {
-    if (e.kind() == ViewKind::customLayout) {
+    // The kind is read only where a custom layout may be: the walk meets elements by the
+    // thousand, and their descriptions lie elsewhere in memory.
+    if (e.subtreeHasCustomLayout && e.kind() == ViewKind::customLayout) {
         place(e, {e.frame.minX() + delta.x, e.frame.minY() + delta.y}, e.placedProposal());
         return;
     }

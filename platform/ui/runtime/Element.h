@@ -313,6 +313,17 @@ struct Element {
     // (scroll offsets, geometry readers, lazy and view-that-fits choices, matched geometry,
     // presentations): layout always goes down to them.
     bool subtreePlacementSensitive : 1 = false;
+    // The subtree holds a custom layout, which places its subviews in its bounds as it likes.
+    bool subtreeHasCustomLayout : 1 = false;
+    // A z-index modifier on this element or down its chain of modifiers, components and
+    // type-erased views (where `LayoutEngine::zIndex` looks): an element without one paints at 0.
+    bool zIndexInChain : 1 = false;
+    // `preferences->cache` may hold values (`preferenceCache()` was asked for since the last clear).
+    bool preferenceCacheHeld : 1 = false;
+    // The layout pass that last placed the element (0: never). Beside the flags, the children and
+    // the frame: a scroll moves every frame of its content at each of its frames, and a walk
+    // over them then reads no other part of each element.
+    std::uint32_t placedPass = 0;
 
 private:
     // What `drawn_` holds: text elements keep their laid-out text there, image elements their
@@ -325,6 +336,7 @@ public:
     // Containers: the children in order (groups and for-each flattened at layout).
     // Modifiers: children[0] is the content, children[1] a background or overlay view.
     std::vector<std::unique_ptr<Element>> children;
+    Rect frame; // in global coordinates, after placement (offsets and scrolling included)
     // The environment this node sees (a modifier's content keeps the one it hands down).
     EnvironmentValues environment;
     // Explicit identity (for-each item or id modifier); empty for positional identity.
@@ -353,6 +365,7 @@ public:
     {
         if (keys.empty()) {
             preferences.reset();
+            preferenceCacheHeld = false;
         } else {
             if (!preferences) {
                 preferences = std::make_unique<ElementPreferences>();
@@ -372,18 +385,20 @@ public:
         if (!preferences) {
             preferences = std::make_unique<ElementPreferences>();
         }
+        preferenceCacheHeld = true;
         return preferences->cache;
     }
     void clearPreferenceCache()
     {
-        if (preferences) {
+        // Known from the element itself: layout clears the caches of elements by the thousand.
+        if (preferenceCacheHeld) {
             preferences->cache.clear();
+            preferenceCacheHeld = false;
         }
     }
 
     // Layout results: a few recent proposals and the sizes chosen for them.
     LayoutCache layoutCache;
-    Rect frame; // in global coordinates, after placement (offsets and scrolling included)
     // The proposal of the last placement (a missing length kept as NaN, which no proposal holds:
     // half the room of two optional lengths).
     ProposedSize placedProposal() const
@@ -486,9 +501,8 @@ public:
     std::uint32_t changePass = 0;
     std::int32_t ownChange = -1;
     std::int32_t innerChange = -1;
-    // The update pass that made the element, and the layout pass that last placed it (0: never).
+    // The update pass that made the element (the layout pass that last placed it is beside its frame).
     std::uint32_t bornPass = 0;
-    std::uint32_t placedPass = 0;
 
     double placedWidth_ = std::numeric_limits<double>::quiet_NaN();
     double placedHeight_ = std::numeric_limits<double>::quiet_NaN();

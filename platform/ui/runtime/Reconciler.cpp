@@ -417,6 +417,12 @@ bool Reconciler::refreshSummary(Element& element)
     bool sensitive = element.lazy() || element.kind() == ViewKind::scrollView
         || element.kind() == ViewKind::geometryReader || element.kind() == ViewKind::viewThatFits
         || element.modifierAs<MatchedGeometryModifier>() || element.modifierAs<PresentationModifier>();
+    bool customLayout = element.kind() == ViewKind::customLayout;
+    const bool wrapper = element.kind() == ViewKind::modified || element.kind() == ViewKind::component
+        || element.kind() == ViewKind::anyView;
+    const bool zIndexInChain = !element.children.empty()
+        && (element.modifierAs<ZIndexModifier>()
+            || (wrapper && element.children[0] && element.children[0]->zIndexInChain));
     PreferenceKeys keys;
     if (auto p = element.modifierAs<PreferenceModifier>()) {
         keys.push_back(p->ops.key.id);
@@ -432,6 +438,7 @@ bool Reconciler::refreshSummary(Element& element)
         }
         readers = readers || child->subtreeHasReaders;
         sensitive = sensitive || child->subtreePlacementSensitive;
+        customLayout = customLayout || child->subtreeHasCustomLayout;
         for (const void* key : child->subtreePreferenceKeys()) {
             if (!keys.contains(key)) {
                 keys.push_back(key);
@@ -439,10 +446,13 @@ bool Reconciler::refreshSummary(Element& element)
         }
     }
     bool changed = readers != element.subtreeHasReaders || sensitive != element.subtreePlacementSensitive
+        || customLayout != element.subtreeHasCustomLayout || zIndexInChain != element.zIndexInChain
         || keys.size() != element.subtreePreferenceKeys().size()
         || !std::is_permutation(keys.begin(), keys.end(), element.subtreePreferenceKeys().begin());
     element.subtreeHasReaders = readers;
     element.subtreePlacementSensitive = sensitive;
+    element.subtreeHasCustomLayout = customLayout;
+    element.zIndexInChain = zIndexInChain;
     element.setSubtreePreferenceKeys(std::move(keys));
     return changed;
 }
