@@ -533,8 +533,7 @@ struct WindowHost::Impl final : CanvasDelegate {
         contentDirty = true;
         updatePlacements();
         // Frames from the window's clock: the views move frame after frame.
-        accessibility->setNeedsUpdate(
-            tickCallback ? AccessibleLayer::Pace::moving : AccessibleLayer::Pace::resting);
+        accessibility->setNeedsUpdate(tickCallback ? AccessibleLayer::Pace::moving : AccessibleLayer::Pace::resting);
         gtk_widget_queue_draw(canvas);
     }
 

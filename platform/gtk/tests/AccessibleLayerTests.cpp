@@ -17,7 +17,6 @@
 #include <glib-object.h>
 
 #include "platform/gtk/WindowHost.h"
-#include "platform/reactive/ObservableObject.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/controls/Slider.h"
@@ -31,6 +30,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/TestModel.h"
 
 using namespace platform::ui;
 using platform::gtk::KeyEvent;
@@ -40,6 +40,7 @@ using testsupport::runMainLoopUntil;
 using testsupport::gtk::AtspiNode;
 using testsupport::gtk::AtspiReader;
 using testsupport::gtk::doAtspiAction;
+using testsupport::ui::Model;
 
 namespace {
 
@@ -292,16 +293,6 @@ TEST(AccessibleLayerStart, ElementsAreMadeOnceTheFirstFrameIsShown)
 }
 
 namespace {
-
-// A value the test owns.
-template <typename T> struct Model : platform::ObservableObject {
-    explicit Model(T initial)
-        : value(this, std::move(initial))
-    {
-    }
-    platform::Published<T> value;
-    Binding<T> binding() { return bind(value); }
-};
 
 struct Caption : Component {
     explicit Caption(std::shared_ptr<Model<std::string>> m)

@@ -37,6 +37,7 @@
 #include "testsupport/MainLoop.h"
 #include "testsupport/gtk/WindowSizeHints.h"
 #include "testsupport/gtk/WindowTestSupport.h"
+#include "testsupport/ui/TestModel.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -44,6 +45,7 @@ using platform::gtk::GObjectPtr;
 using platform::gtk::WindowHost;
 using platform::gtk::WindowOptions;
 using testsupport::runMainLoopUntil;
+using testsupport::ui::Model;
 using testsupport::ui::sameColor;
 
 namespace {
@@ -146,16 +148,6 @@ void chooseFromContextMenu(WindowHost& window, const ViewId& target, const ViewI
     runMainLoopUntil([] { return false; }, std::chrono::milliseconds(500));
     testsupport::gtk::click(window, centre(*window.viewHost().frame(item)));
 }
-
-// A value the test owns, bound to a control.
-template <typename T> struct Model : platform::ObservableObject {
-    explicit Model(T initial)
-        : value(this, std::move(initial))
-    {
-    }
-    platform::Published<T> value;
-    Binding<T> binding() { return bind(value); }
-};
 
 } // namespace
 
@@ -756,8 +748,8 @@ TEST(WindowHost, ViewsMoveInTheFramesOfTheWindowWhileItShowsAndOnTheirOwnWhileIt
 {
     auto fade = std::make_shared<Model<double>>(1.0);
     Model<bool> turning(true);
-    auto window = WindowHost::create(
-        ZStack({makeView<Fading>(fade), ProgressView(turning.binding())}), sized(200, 200));
+    auto window
+        = WindowHost::create(ZStack({makeView<Fading>(fade), ProgressView(turning.binding())}), sized(200, 200));
     ASSERT_TRUE(window);
     ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
     const auto framesIn = [&](std::chrono::milliseconds span) {

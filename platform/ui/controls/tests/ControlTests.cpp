@@ -28,6 +28,7 @@
 #include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Observation.h"
 #include "platform/ui/runtime/Transaction.h"
+#include "testsupport/ui/TestModel.h"
 #include "testsupport/ui/UiTestSupport.h"
 
 using namespace platform::ui;
@@ -35,21 +36,12 @@ using namespace std::chrono_literals;
 using testsupport::ui::advanceClock;
 using testsupport::ui::bodyView;
 using testsupport::ui::centerOf;
+using testsupport::ui::Model;
 using testsupport::ui::pumpUntilIdle;
 using testsupport::ui::sameColor;
 using testsupport::ui::tapAt;
 
 namespace {
-
-// A value the test owns, bound to a control, whose changes re-evaluate the control.
-template <typename T> struct Model : platform::ObservableObject {
-    explicit Model(T initial)
-        : value(this, std::move(initial))
-    {
-    }
-    platform::Published<T> value;
-    Binding<T> binding() { return bind(value); }
-};
 
 // Scales the label while pressed, at once.
 struct ShrinkStyle : ButtonStyle {

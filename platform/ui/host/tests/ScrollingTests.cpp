@@ -200,7 +200,8 @@ TEST(Scrolling, ScrolledContentIsWherePlacingItAfreshPutsIt)
         View card = View(Color::gray(0.8)).frame(120, 30).overlay(Text("Card " + std::to_string(i)).id(row + ".text"));
         rows.push_back(HStack(VerticalAlignment::center, 8,
             {card.id(row + ".card"), View(Color::red()).frame(20, 20).offset(3.5, -2.25).id(row + ".offset"),
-                CustomLayout(std::make_shared<SteppedLayout>(), {View(Color::blue()).frame(10, 10).id(row + ".stepped")})})
+                CustomLayout(
+                    std::make_shared<SteppedLayout>(), {View(Color::blue()).frame(10, 10).id(row + ".stepped")})})
                            .padding(6.5)
                            .id(row));
         for (const char* part : {"", ".text", ".card", ".offset", ".stepped"}) {
