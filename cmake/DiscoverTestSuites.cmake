@@ -6,8 +6,8 @@
 # process reads once, such as the home folder) adds one CTest test per case;
 # "Suite=SECONDS" there gives its cases that time limit instead of five minutes.
 # Every test runs through `launcher` (scripts/run-test-program.sh), which runs a
-# program once more only when the sanitizer's own leak-check tracer crashed after
-# all its tests passed.
+# program again (at most twice) only when the sanitizer's own leak-check tracer
+# crashed after all its tests passed.
 # Expects: program, launcher, list_file, prefix, working_dir, labels, environment,
 # isolated, settings_file (the file that set these).
 

@@ -128,7 +128,7 @@ for ((run = 1; run <= runs; run++)); do
   failures="$(grep -E '^[[:space:]]*[0-9]+ - .* \((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception)' "$log" |
     sed -E 's/^[[:space:]]*[0-9]+ - //' | tr '\n' ';' || true)"
   summary="$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 || true)"
-  # A program run twice by scripts/run-test-program.sh (the sanitizer's leak-check tracer crashed
+  # A program run again by scripts/run-test-program.sh (the sanitizer's leak-check tracer crashed
   # after every test had passed) is counted, so that the figure shows it.
   tracer="$(grep -c "the leak check's tracer crashed" "$log" || true)"
   line="$(date -u +%FT%TZ) commit=$commit run=$run cores=${cores:-all} stress=$stress load=[$load] wall=${wall}s status=$status ${summary:-no-summary} tracer-reruns=$tracer failures=[${failures}]"

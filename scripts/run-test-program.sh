@@ -2,11 +2,15 @@
 # Runs one test program for CTest: run-test-program.sh <program> [arguments...]
 #
 # LeakSanitizer's leak check at exit stops every thread with a tracer; when a
-# thread of a library (GLib's workers, WebKit's) ends at that very moment, the
-# tracer itself can crash ("Tracer caught signal 11", then "LeakSanitizer has
-# encountered a fatal error") after every test has passed. That is a fault of
-# the sanitizer's runtime, not of the program: such a run is made once more.
-# Any other failure, and a second tracer crash, fails the test as it stands.
+# thread of a library (GLib's workers, WebKit's) ends at that very moment, or
+# when the main thread's table of dynamic thread-local blocks still names the
+# block of a library opened and closed again (the tracer's log then shows a
+# "DTLS" range of garbage), the tracer itself can crash ("Tracer caught signal
+# 11", then "LeakSanitizer has encountered a fatal error") after every test has
+# passed. That is a fault of the sanitizer's runtime, not of the program: such
+# a run is made again, at most twice (on a loaded machine one run in a few dozen
+# of a windowed suite meets it). Any other failure, and a third tracer crash in
+# a row, fails the test as it stands.
 set -u
 
 # Sanitized code built with clang keeps every local in a slot of its own between guard zones, so a
@@ -35,13 +39,16 @@ run() {
 
 run "$@"
 status=$?
-if [ "$status" -ne 0 ] \
-    && grep -q '^Tracer caught signal' "$output" \
-    && grep -q 'LeakSanitizer has encountered a fatal error' "$output" \
-    && grep -q '^\[  PASSED  \]' "$output" \
-    && ! grep -q '^\[  FAILED  \]' "$output"; then
+for again in 1 2; do
+  if [ "$status" -eq 0 ] \
+      || ! grep -q '^Tracer caught signal' "$output" \
+      || ! grep -q 'LeakSanitizer has encountered a fatal error' "$output" \
+      || ! grep -q '^\[  PASSED  \]' "$output" \
+      || grep -q '^\[  FAILED  \]' "$output"; then
+    break
+  fi
   echo "run-test-program: the leak check's tracer crashed after every test passed; running the program once more"
   run "$@"
   status=$?
-fi
+done
 exit "$status"
