@@ -8,9 +8,8 @@
 # "DTLS" range of garbage), the tracer itself can crash ("Tracer caught signal
 # 11", then "LeakSanitizer has encountered a fatal error") after every test has
 # passed. That is a fault of the sanitizer's runtime, not of the program: such
-# a run is made again, at most twice (on a loaded machine one run in a few dozen
-# of a windowed suite meets it). Any other failure, and a third tracer crash in
-# a row, fails the test as it stands.
+# a run is made again, at most twice. Any other failure, and a third tracer
+# crash in a row, fails the test as it stands.
 set -u
 
 # Sanitized code built with clang keeps every local in a slot of its own between guard zones, so a

@@ -367,7 +367,7 @@ double LayoutEngine::zIndex(const Element& element)
         if (auto z = e->modifierAs<ZIndexModifier>()) {
             return z->value;
         }
-        if (e->kind() != ViewKind::modified && e->kind() != ViewKind::component && e->kind() != ViewKind::anyView) {
+        if (!e->isChainLink()) {
             break;
         }
         e = e->children[0].get();

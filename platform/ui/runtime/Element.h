@@ -508,6 +508,12 @@ public:
     double placedHeight_ = std::numeric_limits<double>::quiet_NaN();
 
     ViewKind kind() const { return node->kind; }
+    // A link of a view's chain, which hands its content on: a modifier, a component, a
+    // type-erased view.
+    bool isChainLink() const
+    {
+        return kind() == ViewKind::modified || kind() == ViewKind::component || kind() == ViewKind::anyView;
+    }
     const Modifier* modifier() const
     {
         return node->kind == ViewKind::modified ? &node->as<ModifiedPayload>().modifier : nullptr;

@@ -418,11 +418,9 @@ bool Reconciler::refreshSummary(Element& element)
         || element.kind() == ViewKind::geometryReader || element.kind() == ViewKind::viewThatFits
         || element.modifierAs<MatchedGeometryModifier>() || element.modifierAs<PresentationModifier>();
     bool customLayout = element.kind() == ViewKind::customLayout;
-    const bool wrapper = element.kind() == ViewKind::modified || element.kind() == ViewKind::component
-        || element.kind() == ViewKind::anyView;
     const bool zIndexInChain = !element.children.empty()
         && (element.modifierAs<ZIndexModifier>()
-            || (wrapper && element.children[0] && element.children[0]->zIndexInChain));
+            || (element.isChainLink() && element.children[0] && element.children[0]->zIndexInChain));
     PreferenceKeys keys;
     if (auto p = element.modifierAs<PreferenceModifier>()) {
         keys.push_back(p->ops.key.id);
