@@ -497,6 +497,15 @@ public:
 
     // Which kind of modifier this is (the same index for the same kind).
     std::size_t index() const { return value_.index(); }
+    // The index of the kind `M` (held boxed or as it is).
+    template <typename M> static constexpr std::size_t indexOf()
+    {
+        if constexpr (std::is_constructible_v<Value, BoxedModifier<M>>) {
+            return alternative<BoxedModifier<M>>(static_cast<Value*>(nullptr));
+        } else {
+            return alternative<M>(static_cast<Value*>(nullptr));
+        }
+    }
     template <typename M> const M* as() const
     {
         if constexpr (std::is_constructible_v<Value, BoxedModifier<M>>) {
@@ -529,6 +538,16 @@ public:
     std::vector<std::pair<std::string, View>> secondaryViews() const;
 
 private:
+    template <typename T, typename... Ts> static constexpr std::size_t alternative(std::variant<Ts...>*)
+    {
+        static_assert((std::is_same_v<T, Ts> || ...), "not a kind of modifier");
+        constexpr bool same[] = {std::is_same_v<T, Ts>...};
+        std::size_t index = 0;
+        while (!same[index]) {
+            ++index;
+        }
+        return index;
+    }
     template <typename M> static constexpr bool isBoxed(const BoxedModifier<M>*) { return true; }
     static constexpr bool isBoxed(const void*) { return false; }
 

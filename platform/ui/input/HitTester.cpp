@@ -39,6 +39,16 @@ Element* hitThrough(const AffineTransform& t, Element& content, Point p)
 
 Element* hitChildren(Element& e, Point p)
 {
+    if (DisplayListBuilder::paintsInTreeOrder(e)) {
+        for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) {
+            if (*it) {
+                if (Element* h = hitElement(**it, p)) {
+                    return h;
+                }
+            }
+        }
+        return nullptr;
+    }
     auto order = DisplayListBuilder::paintOrder(e);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (Element* h = hitElement(**it, p)) {

@@ -327,8 +327,16 @@ private:
 
     void children(Element& e)
     {
-        for (Element* child : DisplayListBuilder::paintOrder(e)) {
-            build(*child);
+        if (DisplayListBuilder::paintsInTreeOrder(e)) {
+            for (auto& child : e.children) {
+                if (child) {
+                    build(*child);
+                }
+            }
+        } else {
+            for (Element* child : DisplayListBuilder::paintOrder(e)) {
+                build(*child);
+            }
         }
         departing(e);
     }
@@ -492,12 +500,13 @@ private:
             return;
         }
         Element& inner = *e.children[0];
-        const Modifier& m = *e.modifier();
+        // Most modifiers (padding, frames, ids, gestures) draw nothing of their own: each kind is
+        // asked of the element, which knows it without reading the description.
         Rect frame = frameOf(e);
-        if (m.as<HiddenModifier>()) {
+        if (e.modifierAs<HiddenModifier>()) {
             return;
         }
-        if (auto o = m.as<OpacityModifier>()) {
+        if (auto o = e.modifierAs<OpacityModifier>()) {
             double opacity = presentedScalar(e, MotionProperty::opacity, o->opacity, now_);
             if (opacity <= 0) {
                 return;
@@ -509,36 +518,36 @@ private:
             layer({opacity, 0, std::nullopt, frame}, e, inner);
             return;
         }
-        if (m.as<BackgroundModifier>()) {
+        if (e.modifierAs<BackgroundModifier>()) {
             if (e.children.size() > 1) {
                 build(*e.children[1]);
             }
             content(e, inner);
             return;
         }
-        if (m.as<OverlayModifier>()) {
+        if (e.modifierAs<OverlayModifier>()) {
             content(e, inner);
             if (e.children.size() > 1) {
                 build(*e.children[1]);
             }
             return;
         }
-        if (auto c = m.as<ClipShapeModifier>()) {
+        if (auto c = e.modifierAs<ClipShapeModifier>()) {
             clip(DisplayList::PushClip{c->shape.path(frame, isRightToLeft(e)), c->antialiased, c->evenOdd}, frame, e,
                 inner);
             return;
         }
-        if (auto c = m.as<CornerRadiusModifier>()) {
+        if (auto c = e.modifierAs<CornerRadiusModifier>()) {
             double radius = presentedScalar(e, MotionProperty::cornerRadius, c->radius, now_);
             clip(DisplayList::PushClip{Shape::roundedRectangle(radius).path(frame), c->antialiased, false}, frame, e,
                 inner);
             return;
         }
-        if (auto c = m.as<ClippedModifier>()) {
+        if (auto c = e.modifierAs<ClippedModifier>()) {
             clip(DisplayList::PushClip{rectPath(frame), c->antialiased, false}, frame, e, inner);
             return;
         }
-        if (auto s = m.as<ShadowModifier>()) {
+        if (auto s = e.modifierAs<ShadowModifier>()) {
             if (s->color.isClear()) {
                 content(e, inner);
                 return;
@@ -547,7 +556,7 @@ private:
             layer({1, 0, DisplayList::Shadow{shadow, s->radius, s->x, s->y}, frame}, e, inner);
             return;
         }
-        if (auto b = m.as<BlurModifier>()) {
+        if (auto b = e.modifierAs<BlurModifier>()) {
             double radius = presentedScalar(e, MotionProperty::blur, b->radius, now_);
             if (radius <= 0) {
                 content(e, inner);
@@ -556,13 +565,13 @@ private:
             layer({1, radius, std::nullopt, frame}, e, inner);
             return;
         }
-        if (auto r = m.as<RotationModifier>()) {
+        if (auto r = e.modifierAs<RotationModifier>()) {
             Angle angle{presentedScalar(e, MotionProperty::rotation, r->angle.radians, now_)};
             transform(
                 about(anchorPoint(frame, r->anchor), AffineTransform::rotation(angle)), [&] { content(e, inner); });
             return;
         }
-        if (auto s = m.as<ScaleModifier>()) {
+        if (auto s = e.modifierAs<ScaleModifier>()) {
             MotionValue scale = presentedValue(e, MotionProperty::scale, {s->x, s->y, 0, 0}, now_);
             transform(about(anchorPoint(frame, s->anchor), AffineTransform::scale(scale[0], scale[1])),
                 [&] { content(e, inner); });
@@ -634,6 +643,12 @@ private:
 };
 
 } // namespace
+
+bool DisplayListBuilder::paintsInTreeOrder(const Element& e)
+{
+    return std::none_of(e.children.begin(), e.children.end(),
+        [](const auto& child) { return child && (child->zIndexInChain || child->pinned); });
+}
 
 std::vector<Element*> DisplayListBuilder::paintOrder(Element& e)
 {

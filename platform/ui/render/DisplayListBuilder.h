@@ -17,6 +17,9 @@ public:
 
     // The children of a container in paint order.
     static std::vector<Element*> paintOrder(Element& element);
+    // No child has a z-index or is pinned: the children paint in tree order, and the walks
+    // take them as they stand without asking `paintOrder` (the common case, at every frame).
+    static bool paintsInTreeOrder(const Element& element);
 };
 
 } // namespace platform::ui

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -278,6 +279,7 @@ struct Element {
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
+    // The description this element shows: set with `setNode`, which keeps its kind beside the flags.
     std::shared_ptr<const ViewNode> node;
     Element* parent = nullptr;
     int depth = 0;
@@ -330,6 +332,12 @@ private:
     // picture, or while it is decoded the size its file announced (one slot: no element has two).
     enum class Drawn : std::uint8_t { none, text, image, announced };
     Drawn drawnKind_ = Drawn::none;
+    // `node->kind`, and a modifier's kind (`Modifier::index`), which every walk over the elements
+    // reads: kept here, so that the walks read no description.
+    ViewKind kind_ = ViewKind::empty;
+    static constexpr std::uint8_t noModifier = 0xff;
+    std::uint8_t modifierIndex_ = noModifier;
+    static_assert(std::variant_size_v<Modifier::Value> < noModifier);
     std::shared_ptr<const void> drawn_;
 
 public:
@@ -507,7 +515,19 @@ public:
     double placedWidth_ = std::numeric_limits<double>::quiet_NaN();
     double placedHeight_ = std::numeric_limits<double>::quiet_NaN();
 
-    ViewKind kind() const { return node->kind; }
+    void setNode(std::shared_ptr<const ViewNode> description)
+    {
+        kind_ = description ? description->kind : ViewKind::empty;
+        modifierIndex_ = kind_ == ViewKind::modified
+            ? static_cast<std::uint8_t>(description->as<ModifiedPayload>().modifier.index())
+            : noModifier;
+        node = std::move(description);
+    }
+    ViewKind kind() const
+    {
+        assert(node && node->kind == kind_);
+        return kind_;
+    }
     // A link of a view's chain, which hands its content on: a modifier, a component, a
     // type-erased view.
     bool isChainLink() const
@@ -516,12 +536,16 @@ public:
     }
     const Modifier* modifier() const
     {
-        return node->kind == ViewKind::modified ? &node->as<ModifiedPayload>().modifier : nullptr;
+        assert(kind() != ViewKind::modified || node->as<ModifiedPayload>().modifier.index() == modifierIndex_);
+        return kind() == ViewKind::modified ? &node->as<ModifiedPayload>().modifier : nullptr;
     }
     template <typename M> const M* modifierAs() const
     {
-        const Modifier* m = modifier();
-        return m ? m->as<M>() : nullptr;
+        // The kind is known without reading the description, which lies elsewhere in memory.
+        if (modifierIndex_ != Modifier::indexOf<M>()) {
+            return nullptr;
+        }
+        return modifier()->as<M>();
     }
     void clearLayout()
     {

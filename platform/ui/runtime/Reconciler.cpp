@@ -174,7 +174,7 @@ std::unique_ptr<Element> Reconciler::build(const View& outer, Element* parent, s
     bool wasShown = element->shown;
     std::shared_ptr<const ViewNode> previous = element->node;
     bool sameEnvironment = !fresh && element->environment.isSame(environment);
-    element->node = node;
+    element->setNode(node);
     element->parent = parent;
     element->depth = parent ? parent->depth + 1 : 0;
     element->environment = environment;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/description/Primitives.h"
 #include "platform/ui/layout/DecodedImage.h"
 #include "platform/ui/runtime/Element.h"
 #include "platform/ui/runtime/Motion.h"
@@ -153,4 +154,26 @@ TEST(ElementRecords, PreferenceKeysHoldAnyNumberInTheOrderAdded)
     platform::ui::PreferenceKeys moved = std::move(held);
     EXPECT_EQ(moved.size(), 5u);
     EXPECT_EQ(*moved.begin(), &keys[0]);
+}
+
+// Walks over the elements read the kind of view and of modifier from the element itself: an
+// element the reconciler hands another description answers for the new one.
+TEST(ElementRecords, TheKindsKeptOnTheElementFollowItsDescription)
+{
+    using namespace platform::ui;
+    Element element;
+    element.setNode(Text("a").padding(4).nodePointer());
+    EXPECT_EQ(element.kind(), ViewKind::modified);
+    EXPECT_NE(element.modifierAs<PaddingModifier>(), nullptr);
+    EXPECT_EQ(element.modifierAs<OpacityModifier>(), nullptr);
+
+    element.setNode(Text("a").opacity(0.5).nodePointer());
+    EXPECT_EQ(element.modifierAs<PaddingModifier>(), nullptr);
+    ASSERT_NE(element.modifierAs<OpacityModifier>(), nullptr);
+    EXPECT_EQ(element.modifierAs<OpacityModifier>()->opacity, 0.5);
+
+    element.setNode(Text("a").nodePointer());
+    EXPECT_EQ(element.kind(), ViewKind::text);
+    EXPECT_EQ(element.modifier(), nullptr);
+    EXPECT_EQ(element.modifierAs<OpacityModifier>(), nullptr);
 }
