@@ -633,7 +633,14 @@ void LayoutEngine::moveBy(Element& e, Point delta)
     const Rect frame{{e.frame.minX() + delta.x, e.frame.minY() + delta.y}, e.frame.size};
     notePlacement(e, frame);
     e.frame = frame;
-    for (auto& child : e.children) {
+    const std::size_t count = e.children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The next sibling is fetched from memory while this one's subtree moves.
+        if (i + 1 < count && e.children[i + 1]) {
+            __builtin_prefetch(e.children[i + 1].get());
+            __builtin_prefetch(reinterpret_cast<const char*>(e.children[i + 1].get()) + 64);
+        }
+        Element* child = e.children[i].get();
         // What a container never placed (the groups it flattened) keeps no frame to move.
         if (child && child->placedPass != 0) {
             moveBy(*child, delta);
