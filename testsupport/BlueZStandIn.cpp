@@ -65,7 +65,16 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
     service_.setProperty(adapterPath, "org.bluez.Adapter1", "Powered", g_variant_new_boolean(powered));
     service_.setProperty(tabletPath, "org.bluez.Device1", "Connected", g_variant_new_boolean(false));
     service_.setProperty(tabletPath, "org.bluez.Device1", "ServicesResolved", g_variant_new_boolean(false));
+    answerObjectManager();
+    answerAdapter();
+    answerDevice();
+    answerCharacteristic();
+    answerManagers();
+    ok_ = service_.start(busAddress);
+}
 
+void BlueZStandIn::answerObjectManager()
+{
     service_.setMethod(
         "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", [this](const std::string&, GVariant*) {
             bool powered = false;
@@ -95,6 +104,10 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
                     {"Service", g_variant_new_object_path(kServiceObject)}}));
             return g_variant_new("(a{oa{sa{sv}}})", &objects);
         });
+}
+
+void BlueZStandIn::answerAdapter()
+{
     service_.setMethod("org.bluez.Adapter1", "SetDiscoveryFilter", [this](const std::string&, GVariant* parameters) {
         GVariant* filter = g_variant_get_child_value(parameters, 0);
         const gchar* transport = nullptr;
@@ -116,6 +129,10 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
             return g_variant_new("()");
         });
     }
+}
+
+void BlueZStandIn::answerDevice()
+{
     service_.setMethod("org.bluez.Device1", "Connect", [this](const std::string&, GVariant*) {
         note("Connect");
         changed(tabletPath, "org.bluez.Device1", "Connected", g_variant_new_boolean(true));
@@ -128,6 +145,10 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
         changed(tabletPath, "org.bluez.Device1", "Connected", g_variant_new_boolean(false));
         return g_variant_new("()");
     });
+}
+
+void BlueZStandIn::answerCharacteristic()
+{
     service_.setMethod(
         "org.bluez.GattCharacteristic1", "ReadValue", [this](const std::string&, GVariant* parameters) -> GVariant* {
             GVariant* options = g_variant_get_child_value(parameters, 0);
@@ -145,6 +166,10 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
             return g_variant_new(
                 "(@ay)", g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, chunk.data(), chunk.size(), 1));
         });
+}
+
+void BlueZStandIn::answerManagers()
+{
     service_.setMethod(
         "org.bluez.GattManager1", "RegisterApplication", [this](const std::string&, GVariant* parameters) {
             const gchar* path = nullptr;
@@ -174,7 +199,6 @@ BlueZStandIn::BlueZStandIn(const std::string& busAddress, bool powered, std::str
             return g_variant_new("()");
         });
     }
-    ok_ = service_.start(busAddress);
 }
 
 void BlueZStandIn::changed(const char* path, const char* interface, const char* name, GVariant* value)

@@ -35,6 +35,12 @@ public:
     int count(const std::string& call) const;
 
 private:
+    // What each of the stand-in's interfaces answers.
+    void answerObjectManager();
+    void answerAdapter();
+    void answerDevice();
+    void answerCharacteristic();
+    void answerManagers();
     void changed(const char* path, const char* interface, const char* name, GVariant* value);
     void note(const std::string& call);
 

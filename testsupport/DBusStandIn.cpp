@@ -142,6 +142,37 @@ void DBusStandIn::run(std::string busAddress)
                 G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
 
+    bool owned = false;
+    const std::vector<unsigned> registrations = publish(bus, node, owned);
+    {
+        std::lock_guard lock(mutex_);
+        service_->context = context;
+        service_->loop = loop;
+        service_->bus = bus;
+        owned_ = owned;
+        ready_ = true;
+    }
+    started_.notify_all();
+    g_main_loop_run(loop);
+
+    {
+        std::lock_guard lock(mutex_);
+        service_->bus = nullptr;
+        service_->loop = nullptr;
+    }
+    withdraw(bus, registrations, owned);
+    if (node) {
+        g_dbus_node_info_unref(node);
+    }
+    // Calls that arrived while closing hold references to the context; let them finish.
+    while (g_main_context_iteration(context, FALSE)) { }
+    g_main_loop_unref(loop);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+}
+
+std::vector<unsigned> DBusStandIn::publish(GDBusConnection* bus, GDBusNodeInfo* node, bool& owned)
+{
     static const GDBusInterfaceVTable vtable = {
         [](GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar* method,
             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
@@ -173,8 +204,8 @@ void DBusStandIn::run(std::string busAddress)
         nullptr,
         {},
     };
-    std::vector<guint> registrations;
-    bool owned = false;
+    std::vector<unsigned> registrations;
+    owned = false;
     if (bus) {
         for (const auto& [path, interface] : objects_) {
             GDBusInterfaceInfo* info = g_dbus_node_info_lookup_interface(node, interface.c_str());
@@ -193,47 +224,28 @@ void DBusStandIn::run(std::string busAddress)
             g_variant_unref(reply);
         }
     }
-    {
-        std::lock_guard lock(mutex_);
-        service_->context = context;
-        service_->loop = loop;
-        service_->bus = bus;
-        owned_ = owned;
-        ready_ = true;
-    }
-    started_.notify_all();
-    g_main_loop_run(loop);
+    return registrations;
+}
 
-    {
-        std::lock_guard lock(mutex_);
-        service_->bus = nullptr;
-        service_->loop = nullptr;
+void DBusStandIn::withdraw(GDBusConnection* bus, const std::vector<unsigned>& registrations, bool owned)
+{
+    if (!bus)
+        return;
+    for (const unsigned id : registrations) {
+        g_dbus_connection_unregister_object(bus, id);
     }
-    if (bus) {
-        for (guint id : registrations) {
-            g_dbus_connection_unregister_object(bus, id);
+    // The bus frees the name of a closed connection only when it notices the close, maybe after
+    // a next stand-in asked for the name: give it back first, and wait for the bus's answer.
+    if (owned) {
+        GVariant* released = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", busName_.c_str()), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (released) {
+            g_variant_unref(released);
         }
-        // The bus frees the name of a closed connection only when it notices the close, maybe after
-        // a next stand-in asked for the name: give it back first, and wait for the bus's answer.
-        if (owned) {
-            GVariant* released = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", busName_.c_str()), G_VARIANT_TYPE("(u)"),
-                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-            if (released) {
-                g_variant_unref(released);
-            }
-        }
-        g_dbus_connection_close_sync(bus, nullptr, nullptr);
-        g_object_unref(bus);
     }
-    if (node) {
-        g_dbus_node_info_unref(node);
-    }
-    // Calls that arrived while closing hold references to the context; let them finish.
-    while (g_main_context_iteration(context, FALSE)) { }
-    g_main_loop_unref(loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
 }
 
 } // namespace testsupport

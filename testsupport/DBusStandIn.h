@@ -11,6 +11,8 @@
 #include <vector>
 
 typedef struct _GVariant GVariant;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GDBusNodeInfo GDBusNodeInfo;
 
 namespace testsupport {
 
@@ -49,6 +51,11 @@ public:
 private:
     struct Service;
     void run(std::string busAddress);
+    // On the service's thread: the objects registered on `bus` (their registrations returned) and
+    // the name asked for; `owned` tells whether it was granted.
+    std::vector<unsigned> publish(GDBusConnection* bus, GDBusNodeInfo* node, bool& owned);
+    // Undoes publish() and closes the connection.
+    void withdraw(GDBusConnection* bus, const std::vector<unsigned>& registrations, bool owned);
 
     std::string busName_;
     std::string introspection_;

@@ -131,6 +131,120 @@ void resizeOnlyWindow(const std::string& name, WaylandCompositor::OutputSize siz
     XCloseDisplay(display);
 }
 
+// The compositor's runtime folder, private to it; given to the unprivileged user that cage and
+// sway run as when the test runs as root (`user`, else null). None, and `why`, when it cannot be had.
+std::optional<fs::path> runtimeFolder(WaylandCompositor::Kind kind, const passwd*& user, std::string& why)
+{
+    using Kind = WaylandCompositor::Kind;
+    char pattern[] = "/tmp/vitrane-wayland-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        why = "no runtime folder";
+        return std::nullopt;
+    }
+    const fs::path runtime = pattern;
+    chmod(runtime.c_str(), 0700);
+    user = nullptr;
+    if (kind != Kind::weston && geteuid() == 0) {
+        user = getpwnam(unprivilegedUser);
+        if (!user) {
+            why = std::string(kind == Kind::cage ? "cage" : "sway") + " does not run as root, and there is no user \""
+                + unprivilegedUser + "\"";
+            return std::nullopt;
+        }
+        if (chown(runtime.c_str(), user->pw_uid, user->pw_gid) != 0) {
+            why = "cannot give the runtime folder to " + std::string(unprivilegedUser);
+            return std::nullopt;
+        }
+    }
+    return runtime;
+}
+
+// How a compositor is started: its command, what it finds in its environment, the name of the
+// socket it makes in its runtime folder and, for cage at a size of its own, the X server its
+// output is a window on.
+struct Launch {
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> argv;
+    std::string socket;
+    std::unique_ptr<XServer> outputServer;
+};
+
+void describeWeston(Launch& launch, const std::string& width, const std::string& height)
+{
+    launch.socket = "wayland-vitrane";
+    // The desktop shell, as a desktop session has it (its kiosk shell draws nothing headless).
+    launch.argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width, "--height=" + height,
+        "--socket=" + launch.socket, "--no-config", "--debug", "--idle-time=0"};
+}
+
+bool describeSway(
+    Launch& launch, const fs::path& runtime, const std::string& width, const std::string& height, std::string& why)
+{
+    // sway names its socket itself ("wayland-1" in a runtime folder of its own).
+    launch.socket = "wayland-1";
+    launch.environment.insert(
+        {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+    // Windows float, newest in front, as on a desktop; no borders, no bar, no X server.
+    std::ofstream config(runtime / "sway.config");
+    config << "output HEADLESS-1 resolution " + width + "x" + height
+            + "\n"
+              "xwayland disable\n"
+              "default_border none\n"
+              "default_floating_border none\n"
+              "for_window [app_id=\".*\"] floating enable\n";
+    if (!config) {
+        why = "cannot write sway's configuration";
+        return false;
+    }
+    launch.argv = {"sway", "--config", (runtime / "sway.config").string()};
+    return true;
+}
+
+bool describeCage(Launch& launch, WaylandCompositor::OutputSize output, std::string& why)
+{
+    launch.socket = "wayland-0";
+    // cage shows one program and ends with it: one that waits for ever.
+    const std::vector<std::string> program{"--", "sleep", "infinity"};
+    // Headless, wlroots makes the output 1280 x 720, turned as asked (-r: a quarter turn, 720 x
+    // 1280). It is always turned (a half turn for 1280 x 720): headless, cage "scans out" a
+    // window that fills an unturned output without drawing it, and its screenshots would keep
+    // the frame drawn before.
+    const bool across = output.width == 1280 && output.height == 720;
+    if (across || (output.width == 720 && output.height == 1280)) {
+        launch.environment.insert(
+            {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
+        launch.argv = across ? std::vector<std::string>{"cage", "-d", "-r", "-r"}
+                             : std::vector<std::string>{"cage", "-d", "-r"};
+    } else {
+        // Any other size: the output is a window of that size on an X server of its own, whose
+        // seat has a pointer (parked in a margin beside the window, where the output never
+        // sees it move).
+        launch.outputServer = XServer::start(output.width + outputMargin, output.height + outputMargin, why);
+        if (!launch.outputServer) {
+            why = "no X server for cage's output: " + why;
+            return false;
+        }
+        parkPointer(launch.outputServer->display(), output.width + outputMargin - 1, output.height + outputMargin - 1);
+        launch.environment.insert(
+            {{"WLR_BACKENDS", "x11"}, {"WLR_RENDERER", "pixman"}, {"DISPLAY", launch.outputServer->display()}});
+        launch.argv = {"cage", "-d"};
+    }
+    launch.argv.insert(launch.argv.end(), program.begin(), program.end());
+    return true;
+}
+
+// The start of the compositor's log, to say why it did not start.
+std::string logStart(const fs::path& runtime)
+{
+    std::string log;
+    if (FILE* file = std::fopen((runtime / "compositor.log").c_str(), "r")) {
+        char buffer[4096];
+        log.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        std::fclose(file);
+    }
+    return log;
+}
+
 } // namespace
 
 std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::string& why)
@@ -141,94 +255,34 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
 std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, OutputSize output, std::string& why)
 {
     const std::string width = std::to_string(output.width), height = std::to_string(output.height);
-    char pattern[] = "/tmp/vitrane-wayland-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        why = "no runtime folder";
-        return nullptr;
-    }
-    const fs::path runtime = pattern;
-    chmod(runtime.c_str(), 0700);
     const passwd* user = nullptr;
-    if (kind != Kind::weston && geteuid() == 0) {
-        user = getpwnam(unprivilegedUser);
-        if (!user) {
-            why = std::string(kind == Kind::cage ? "cage" : "sway") + " does not run as root, and there is no user \""
-                + unprivilegedUser + "\"";
-            return nullptr;
-        }
-        if (chown(runtime.c_str(), user->pw_uid, user->pw_gid) != 0) {
-            why = "cannot give the runtime folder to " + std::string(unprivilegedUser);
-            return nullptr;
-        }
-    }
-    std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
-    std::vector<std::string> argv;
-    std::string socket;
-    std::unique_ptr<XServer> outputServer;
-    if (kind == Kind::weston) {
-        socket = "wayland-vitrane";
-        // The desktop shell, as a desktop session has it (its kiosk shell draws nothing headless).
-        argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width, "--height=" + height,
-            "--socket=" + socket, "--no-config", "--debug", "--idle-time=0"};
-    } else if (kind == Kind::sway) {
-        // sway names its socket itself ("wayland-1" in a runtime folder of its own).
-        socket = "wayland-1";
-        environment.insert(
-            {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
-        // Windows float, newest in front, as on a desktop; no borders, no bar, no X server.
-        std::ofstream config(runtime / "sway.config");
-        config << "output HEADLESS-1 resolution " + width + "x" + height
-                + "\n"
-                  "xwayland disable\n"
-                  "default_border none\n"
-                  "default_floating_border none\n"
-                  "for_window [app_id=\".*\"] floating enable\n";
-        if (!config) {
-            why = "cannot write sway's configuration";
-            return nullptr;
-        }
-        argv = {"sway", "--config", (runtime / "sway.config").string()};
-    } else {
-        socket = "wayland-0";
-        // cage shows one program and ends with it: one that waits for ever.
-        const std::vector<std::string> program{"--", "sleep", "infinity"};
-        // Headless, wlroots makes the output 1280 x 720, turned as asked (-r: a quarter turn, 720 x
-        // 1280). It is always turned (a half turn for 1280 x 720): headless, cage "scans out" a
-        // window that fills an unturned output without drawing it, and its screenshots would keep
-        // the frame drawn before.
-        const bool across = output.width == 1280 && output.height == 720;
-        if (across || (output.width == 720 && output.height == 1280)) {
-            environment.insert(
-                {{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}});
-            argv = across ? std::vector<std::string>{"cage", "-d", "-r", "-r"}
-                          : std::vector<std::string>{"cage", "-d", "-r"};
-        } else {
-            // Any other size: the output is a window of that size on an X server of its own, whose
-            // seat has a pointer (parked in a margin beside the window, where the output never
-            // sees it move).
-            outputServer = XServer::start(output.width + outputMargin, output.height + outputMargin, why);
-            if (!outputServer) {
-                why = "no X server for cage's output: " + why;
-                return nullptr;
-            }
-            parkPointer(outputServer->display(), output.width + outputMargin - 1, output.height + outputMargin - 1);
-            environment.insert(
-                {{"WLR_BACKENDS", "x11"}, {"WLR_RENDERER", "pixman"}, {"DISPLAY", outputServer->display()}});
-            argv = {"cage", "-d"};
-        }
-        argv.insert(argv.end(), program.begin(), program.end());
-    }
-    const pid_t process = spawn(argv, environment, runtime / "compositor.log", user, runtime);
+    const auto folder = runtimeFolder(kind, user, why);
+    if (!folder)
+        return nullptr;
+    const fs::path& runtime = *folder;
+    Launch launch;
+    launch.environment = {{"XDG_RUNTIME_DIR", runtime.string()}};
+    bool described = true;
+    if (kind == Kind::weston)
+        describeWeston(launch, width, height);
+    else if (kind == Kind::sway)
+        described = describeSway(launch, runtime, width, height, why);
+    else
+        described = describeCage(launch, output, why);
+    if (!described)
+        return nullptr;
+    const pid_t process = spawn(launch.argv, launch.environment, runtime / "compositor.log", user, runtime);
     if (process < 0) {
         why = "cannot start the compositor";
         return nullptr;
     }
-    std::unique_ptr<WaylandCompositor> compositor(new WaylandCompositor(kind, runtime.string(), socket, process));
-    compositor->outputServer_ = std::move(outputServer);
+    std::unique_ptr<WaylandCompositor> compositor(
+        new WaylandCompositor(kind, runtime.string(), launch.socket, process));
+    compositor->outputServer_ = std::move(launch.outputServer);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
         std::error_code error;
-        if (fs::exists(runtime / socket, error)) {
+        if (fs::exists(runtime / launch.socket, error)) {
             // cage's output takes the size of its window, which it opens at wlroots' own size.
             if (compositor->outputServer_)
                 resizeOnlyWindow(compositor->outputServer_->display(), output);
@@ -242,13 +296,7 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, OutputSiz
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::string log;
-    if (FILE* file = std::fopen((runtime / "compositor.log").c_str(), "r")) {
-        char buffer[4096];
-        log.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
-        std::fclose(file);
-    }
-    why = std::string("the compositor did not start: ") + log;
+    why = std::string("the compositor did not start: ") + logStart(runtime);
     return nullptr;
 }
 

@@ -55,9 +55,9 @@ std::string printable(std::string text)
 {
     if (text.size() > 200)
         text = text.substr(0, 200) + "...";
-    for (auto& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
-            c = '?';
+    for (auto& character : text)
+        if (static_cast<unsigned char>(character) < 0x20 || static_cast<unsigned char>(character) >= 0x7f)
+            character = '?';
     return text;
 }
 
@@ -119,16 +119,21 @@ void requestStop(int)
     stopRequested = 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+// What the command line asks for.
+struct Options {
     ContentService::Settings settings;
     std::optional<fs::path> deployment;
     std::optional<fs::path> update;
     std::optional<fs::path> work;
-    auto fault = tools::contentserver::Fault::none;
+    tools::contentserver::Fault fault = tools::contentserver::Fault::none;
     int port = 0;
+};
+
+// The command line read into the options; a wrong one ends the program with its usage.
+Options readOptions(int argc, char** argv)
+{
+    Options options;
+    auto& settings = options.settings;
     settings.timezone = timezoneName();
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -138,13 +143,13 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (option == "--deployment")
-            deployment = value();
+            options.deployment = value();
         else if (option == "--port")
-            port = fromText(value(), "--port");
+            options.port = fromText(value(), "--port");
         else if (option == "--package")
             settings.package = value();
         else if (option == "--update-package")
-            update = value();
+            options.update = value();
         else if (option == "--uploads")
             settings.uploads = value();
         else if (option == "--check-interval")
@@ -156,7 +161,7 @@ int main(int argc, char** argv)
         else if (option == "--timezone")
             settings.timezone = value();
         else if (option == "--work")
-            work = value();
+            options.work = value();
         else if (option == "--media")
             settings.mediaClip = fs::path(value());
         else if (option == "--playlist")
@@ -169,7 +174,7 @@ int main(int argc, char** argv)
             const auto named = tools::contentserver::faultNamed(value());
             if (!named)
                 usage("--fail needs none, registration, digest, download or upload");
-            fault = *named;
+            options.fault = *named;
         } else if (option == "--close-at") {
             const auto seconds = tools::contentserver::parseClockTime(value());
             if (!seconds)
@@ -178,47 +183,65 @@ int main(int argc, char** argv)
         } else
             usage("unknown option " + option);
     }
-    if (!deployment)
+    if (!options.deployment)
         usage("--deployment DIR is required");
     if (settings.package.empty())
         usage("--package DIR is required");
     if (settings.userName.empty() || settings.userName.size() > 64)
         usage("--user needs a name of 1 to 64 characters");
-    if (settings.resume && !work)
+    if (settings.resume && !options.work)
         usage("--resume needs the work folder (--work DIR) of the earlier run");
+    return options;
+}
+
+// The run's time zone, work folder, uploads folder and staff password.
+void prepareRun(Options& options)
+{
+    auto& settings = options.settings;
     setenv("TZ", settings.timezone.c_str(), 1);
     tzset();
 
     // Its folder for archives: the one given, or a new one in the temporary folder.
-    if (!work) {
+    if (!options.work) {
         std::string pattern = (fs::temp_directory_path() / "vitrane-contentserver-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             usage("no temporary folder");
-        work = pattern;
+        options.work = pattern;
     }
-    settings.workFolder = *work;
+    settings.workFolder = *options.work;
     if (settings.uploads.empty())
-        settings.uploads = *work / "uploads";
+        settings.uploads = *options.work / "uploads";
     settings.password = tools::contentserver::randomHex(8);
+}
 
-    // A root of this run, the server's certificate for 127.0.0.1 and localhost, and the profile
-    // certificate, signed by the root, that a program trusting the root takes as installed.
+constexpr const char* organization = "Vitrane Content Server";
+
+// A root of this run and the server's certificate for 127.0.0.1 and localhost.
+tools::certificates::CertificateChain makeServerChain()
+{
     tools::certificates::ChainRequest chainRequest;
-    chainRequest.organization = "Vitrane Content Server";
+    chainRequest.organization = organization;
     chainRequest.rootCommonName = "Vitrane Content Server Root " + tools::contentserver::randomHex(4);
     chainRequest.leafNames = {"IP:127.0.0.1", "DNS:localhost"};
     chainRequest.leafCommonName = "127.0.0.1";
     chainRequest.leafNotAfter = std::time(nullptr) + 7 * 86400;
-    const auto chain = tools::certificates::makeChain(chainRequest);
+    return tools::certificates::makeChain(chainRequest);
+}
+
+// The deployment folder filled: the root, the profile certificate, signed by the root, that a
+// program trusting the root takes as installed, the corporate roots' stand-ins and the device's
+// serial number. False when it cannot be written.
+bool writeDeployment(const fs::path& deployment, const tools::certificates::CertificateChain& chain, bool resume)
+{
     tools::certificates::CertificateRequest profile;
-    profile.subject = {{"CN", "Vitrane - QA"}, {"O", chainRequest.organization}};
+    profile.subject = {{"CN", "Vitrane - QA"}, {"O", organization}};
     profile.serialHex = "10";
     profile.notBefore = std::time(nullptr) - 86400;
     profile.notAfter = std::time(nullptr) + 7 * 86400;
     profile.signer = &chain.root;
     const auto profileCertificate = tools::certificates::makeCertificate(profile);
-    const auto rootFile = *deployment / "roots" / "vitrane-contentserver.pem";
-    const auto profileFile = *deployment / "profiles" / "Vitrane - QA.cer";
+    const auto rootFile = deployment / "roots" / "vitrane-contentserver.pem";
+    const auto profileFile = deployment / "profiles" / "Vitrane - QA.cer";
     bool written = writeFile(rootFile, chain.root.pem, fs::perms(0644))
         && writeFile(profileFile, std::string(profileCertificate.der.begin(), profileCertificate.der.end()),
             fs::perms(0644));
@@ -227,35 +250,32 @@ int main(int argc, char** argv)
     // installs the retailer's.
     for (const char* name : {"vastel_corporate_root_ca", "vastel_corporate_root_ca_2"}) {
         tools::certificates::CertificateRequest corporate;
-        corporate.subject = {{"CN", std::string("Stand-in ") + name}, {"O", chainRequest.organization}};
+        corporate.subject = {{"CN", std::string("Stand-in ") + name}, {"O", organization}};
         corporate.issuer = corporate.subject;
         corporate.certificateAuthority = true;
         corporate.notBefore = std::time(nullptr) - 86400;
         corporate.notAfter = std::time(nullptr) + 7 * 86400;
         const auto made = tools::certificates::makeCertificate(corporate);
-        written = written && writeFile(*deployment / "roots" / (std::string(name) + ".pem"), made.pem, fs::perms(0644));
+        written = written && writeFile(deployment / "roots" / (std::string(name) + ".pem"), made.pem, fs::perms(0644));
     }
     // The serial number of the device this deployment makes, for a machine whose firmware gives
     // none the program can read (the server tells one device from another by its signature). A
     // resumed run keeps the device it made.
-    const auto serialFile = *deployment / "serial-number";
+    const auto serialFile = deployment / "serial-number";
     std::error_code noSerial;
-    if (!settings.resume || fs::file_size(serialFile, noSerial) == 0 || noSerial)
+    if (!resume || fs::file_size(serialFile, noSerial) == 0 || noSerial)
         written = written
             && writeFile(serialFile, "VITRANE-ROAD-" + tools::contentserver::randomHex(4) + "\n", fs::perms(0644));
-    if (!written) {
-        std::fprintf(stderr, "The deployment folder %s cannot be written.\n", deployment->c_str());
-        return 1;
-    }
+    return written;
+}
 
-    httplib::SSLServer server([&](SSL_CTX& context) { return tools::certificates::useServerChain(context, chain); });
-    if (!server.is_valid()) {
-        std::fprintf(stderr, "The server could not be set up.\n");
-        return 1;
-    }
-    // A resumed server listens where the earlier run did: the devices keep the addresses it gave.
-    if (port == 0 && settings.resume)
-        port = ContentService::resumedPort(*work).value_or(0);
+// The server bound to 127.0.0.1 at the port asked for (0: any; a resumed server where the earlier
+// run listened, as the devices keep the addresses it gave). The port, or 0 when it cannot listen.
+int bindServer(httplib::SSLServer& server, const Options& options)
+{
+    int port = options.port;
+    if (port == 0 && options.settings.resume)
+        port = ContentService::resumedPort(*options.work).value_or(0);
     const int asked = port;
     if (port == 0)
         port = server.bind_to_any_port("127.0.0.1");
@@ -264,68 +284,77 @@ int main(int argc, char** argv)
     if (port <= 0) {
         std::fprintf(stderr, "The server could not listen on 127.0.0.1%s.\n",
             asked ? (":" + std::to_string(asked) + " (is another program using the port?)").c_str() : "");
-        return 1;
+        return 0;
     }
-    settings.baseURL = "https://127.0.0.1:" + std::to_string(port);
-    ContentService service(settings);
-    if (auto failed = service.start()) {
-        std::fprintf(stderr, "%s\n", failed->c_str());
-        return 1;
-    }
-    if (update)
-        service.publishAfterFirstRegistration(*update);
-    service.setFault(fault);
+    return port;
+}
 
-    const auto handler = [&](const httplib::Request& request, httplib::Response& response) {
-        tools::contentserver::Request given;
-        given.method = request.method;
-        given.path = request.path;
-        for (const auto& [name, value] : request.params)
-            given.parameters.emplace(name, value);
-        for (const auto& [name, value] : request.headers) {
-            std::string lower = name;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            given.headers[lower] = value;
+// The request as the content service reads it.
+tools::contentserver::Request givenOf(const httplib::Request& request)
+{
+    tools::contentserver::Request given;
+    given.method = request.method;
+    given.path = request.path;
+    for (const auto& [name, value] : request.params)
+        given.parameters.emplace(name, value);
+    for (const auto& [name, value] : request.headers) {
+        std::string lower = name;
+        std::transform(
+            lower.begin(), lower.end(), lower.begin(), [](unsigned char character) { return std::tolower(character); });
+        given.headers[lower] = value;
+    }
+    given.body = request.body;
+    for (const auto& [name, part] : request.files) {
+        if (part.filename.empty())
+            given.parameters.emplace(name, part.content);
+        else
+            given.files.push_back({name, part.content});
+    }
+    return given;
+}
+
+// The service's answer put into the server's response: its status, headers and body, or the file
+// it names streamed (in ranges when asked).
+void respond(const tools::contentserver::Response& answer, httplib::Response& response)
+{
+    // A file's status is the server's: 206 for a range, 200 for the whole.
+    if (!answer.file)
+        response.status = answer.status;
+    for (const auto& [name, value] : answer.headers)
+        response.set_header(name, value);
+    if (answer.file) {
+        std::error_code error;
+        const auto size = fs::file_size(*answer.file, error);
+        auto stream = std::make_shared<std::ifstream>(*answer.file, std::ios::binary);
+        if (error || !*stream) {
+            response.status = 404;
+        } else {
+            const auto dropAfter = answer.dropAfter;
+            response.set_content_provider(static_cast<std::size_t>(size), answer.contentType,
+                [stream, dropAfter](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    // A server that vanishes: the connection ends in the middle of the file.
+                    if (dropAfter && offset >= *dropAfter)
+                        return false;
+                    if (dropAfter)
+                        length = std::min(length, *dropAfter - offset);
+                    std::vector<char> buffer(std::min<std::size_t>(length, 1 << 20));
+                    stream->clear();
+                    stream->seekg(static_cast<std::streamoff>(offset));
+                    stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                    const auto got = stream->gcount();
+                    return got > 0 && sink.write(buffer.data(), static_cast<std::size_t>(got));
+                });
         }
-        given.body = request.body;
-        for (const auto& [name, part] : request.files) {
-            if (part.filename.empty())
-                given.parameters.emplace(name, part.content);
-            else
-                given.files.push_back({name, part.content});
-        }
-        auto answer = service.answer(given);
-        // A file's status is the server's: 206 for a range, 200 for the whole.
-        if (!answer.file)
-            response.status = answer.status;
-        for (const auto& [name, value] : answer.headers)
-            response.set_header(name, value);
-        if (answer.file) {
-            std::error_code error;
-            const auto size = fs::file_size(*answer.file, error);
-            auto stream = std::make_shared<std::ifstream>(*answer.file, std::ios::binary);
-            if (error || !*stream) {
-                response.status = 404;
-            } else {
-                const auto dropAfter = answer.dropAfter;
-                response.set_content_provider(static_cast<std::size_t>(size), answer.contentType,
-                    [stream, dropAfter](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                        // A server that vanishes: the connection ends in the middle of the file.
-                        if (dropAfter && offset >= *dropAfter)
-                            return false;
-                        if (dropAfter)
-                            length = std::min(length, *dropAfter - offset);
-                        std::vector<char> buffer(std::min<std::size_t>(length, 1 << 20));
-                        stream->clear();
-                        stream->seekg(static_cast<std::streamoff>(offset));
-                        stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                        const auto got = stream->gcount();
-                        return got > 0 && sink.write(buffer.data(), static_cast<std::size_t>(got));
-                    });
-            }
-        } else if (!answer.body.empty() || !answer.contentType.empty()) {
-            response.set_content(answer.body, answer.contentType);
-        }
+    } else if (!answer.body.empty() || !answer.contentType.empty()) {
+        response.set_content(answer.body, answer.contentType);
+    }
+}
+
+// Every request of any method answered by the service and logged.
+void routeToService(httplib::SSLServer& server, ContentService& service)
+{
+    const auto handler = [&service](const httplib::Request& request, httplib::Response& response) {
+        respond(service.answer(givenOf(request)), response);
         const int status = response.status == -1 ? (request.ranges.empty() ? 200 : 206) : response.status;
         say(printable(request.method) + " " + printable(request.path) + " " + std::to_string(status)
             + (request.ranges.empty() ? std::string() : " (a range)"));
@@ -337,6 +366,57 @@ int main(int argc, char** argv)
     server.Delete(anyPath, handler);
     server.set_keep_alive_timeout(5);
     server.set_payload_max_length(256u << 20);
+}
+
+// What a person starting the server needs: its address, the sign-on, the folders.
+void announce(const Options& options, const ContentService& service)
+{
+    const auto& settings = options.settings;
+    say("Content server: " + settings.baseURL);
+    say("Sign-on page: " + settings.baseURL + "/signon");
+    say("User name: " + settings.userName);
+    say("Password: " + settings.password);
+    say("Deployment folder: " + options.deployment->string());
+    if (settings.resume)
+        say(service.resumed() ? "Resumed the state of " + options.work->string()
+                              : "No earlier state in " + options.work->string() + ": starting anew");
+    say("Serving package " + service.currentPackage().packageID
+        + (service.resumed() ? std::string(" as before") : " from " + settings.package.string()));
+    say("Uploads: " + settings.uploads.string());
+    say("Ready");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options = readOptions(argc, argv);
+    prepareRun(options);
+    auto& settings = options.settings;
+    const auto chain = makeServerChain();
+    if (!writeDeployment(*options.deployment, chain, settings.resume)) {
+        std::fprintf(stderr, "The deployment folder %s cannot be written.\n", options.deployment->c_str());
+        return 1;
+    }
+
+    httplib::SSLServer server([&](SSL_CTX& context) { return tools::certificates::useServerChain(context, chain); });
+    if (!server.is_valid()) {
+        std::fprintf(stderr, "The server could not be set up.\n");
+        return 1;
+    }
+    const int port = bindServer(server, options);
+    if (port == 0)
+        return 1;
+    settings.baseURL = "https://127.0.0.1:" + std::to_string(port);
+    ContentService service(settings);
+    if (auto failed = service.start()) {
+        std::fprintf(stderr, "%s\n", failed->c_str());
+        return 1;
+    }
+    if (options.update)
+        service.publishAfterFirstRegistration(*options.update);
+    service.setFault(options.fault);
+    routeToService(server, service);
 
     struct sigaction action {};
     action.sa_handler = requestStop;
@@ -345,18 +425,7 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     std::thread listener([&] { server.listen_after_bind(); });
-    say("Content server: " + settings.baseURL);
-    say("Sign-on page: " + settings.baseURL + "/signon");
-    say("User name: " + settings.userName);
-    say("Password: " + settings.password);
-    say("Deployment folder: " + deployment->string());
-    if (settings.resume)
-        say(service.resumed() ? "Resumed the state of " + work->string()
-                              : "No earlier state in " + work->string() + ": starting anew");
-    say("Serving package " + service.currentPackage().packageID
-        + (service.resumed() ? std::string(" as before") : " from " + settings.package.string()));
-    say("Uploads: " + settings.uploads.string());
-    say("Ready");
+    announce(options, service);
 
     // Commands from standard input; its end leaves the server running until a signal.
     std::thread commands([&] {
