@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
-// After Xlib, which gdkx.h brings.
 #endif
 
 #include <string>
