@@ -204,28 +204,29 @@ std::optional<CanvasRaster> rasterCanvasPicture(const CanvasSymbol::Picture& pic
     return CanvasRaster{kept.front().second, rect};
 }
 
-std::optional<CanvasRaster> rasterCanvasCopies(const CanvasSymbol& symbol, const std::vector<Rect>& rects)
+namespace {
+
+// Whether every rectangle is of the first one's size.
+bool allOneSize(const std::vector<Rect>& rects)
 {
-    const Size size = symbol.size();
-    if (rects.empty() || symbol.commands().empty() || !(size.width > 0) || !(size.height > 0)) {
-        return std::nullopt;
-    }
     const Size copy = rects.front().size;
-    for (const Rect& r : rects) {
-        if (std::abs(r.size.width - copy.width) > 1e-9 || std::abs(r.size.height - copy.height) > 1e-9) {
-            return std::nullopt;
+    for (const Rect& rect : rects) {
+        if (std::abs(rect.size.width - copy.width) > 1e-9 || std::abs(rect.size.height - copy.height) > 1e-9) {
+            return false;
         }
     }
-    const double density = canvasRasterDensity;
-    const double sx = copy.width / size.width, sy = copy.height / size.height;
+    return true;
+}
 
-    // A picture is stamped from its kept pixels (drawn at the size it was prepared at), at whole
-    // pixels; fills are rendered once for each quarter-pixel position they land at.
-    std::optional<CanvasRaster> picture;
-    Rect extent; // what one copy covers, from its rectangle's top left
-    if (const auto* p = std::get_if<CanvasSymbol::Picture>(&symbol.commands().front());
-        p && symbol.commands().size() == 1) {
-        if (std::abs(sx - 1) > 1e-9 || std::abs(sy - 1) > 1e-9 || !(picture = rasterCanvasPicture(*p))) {
+// What one copy covers, from its rectangle's top left, at (sx, sy) times the symbol's size: the
+// place of the picture's kept pixels (`picture`, which are drawn at the size it was prepared
+// at), or what its fills cover. None for a symbol of other commands, or a picture scaled.
+std::optional<Rect> copyExtent(const CanvasSymbol& symbol, double sx, double sy, std::optional<CanvasRaster>& picture)
+{
+    Rect extent;
+    if (const auto* pictured = std::get_if<CanvasSymbol::Picture>(&symbol.commands().front());
+        pictured && symbol.commands().size() == 1) {
+        if (std::abs(sx - 1) > 1e-9 || std::abs(sy - 1) > 1e-9 || !(picture = rasterCanvasPicture(*pictured))) {
             return std::nullopt;
         }
         extent = picture->rect;
@@ -240,15 +241,46 @@ std::optional<CanvasRaster> rasterCanvasCopies(const CanvasSymbol& symbol, const
         }
         extent = Rect(extent.minX() * sx, extent.minY() * sy, extent.width() * sx, extent.height() * sy);
     }
+    return extent;
+}
+
+// What all the copies cover, to whole points at the edges: the painter puts pictures on whole
+// pixels, and so the copies stay where they were meant to be at whole-number screen scales.
+Rect copiesArea(const std::vector<Rect>& rects, const Rect& extent)
+{
     Rect area;
-    for (const Rect& r : rects) {
-        const Rect covered = extent.offsetBy(r.origin.x, r.origin.y);
+    for (const Rect& rect : rects) {
+        const Rect covered = extent.offsetBy(rect.origin.x, rect.origin.y);
         area = area.isEmpty() ? covered : area.unionWith(covered);
     }
-    // Whole points at the edges: the painter puts pictures on whole pixels, and so the copies stay
-    // where they were meant to be at whole-number screen scales.
-    area = Rect(std::floor(area.minX()), std::floor(area.minY()), std::ceil(area.maxX()) - std::floor(area.minX()),
+    return Rect(std::floor(area.minX()), std::floor(area.minY()), std::ceil(area.maxX()) - std::floor(area.minX()),
         std::ceil(area.maxY()) - std::floor(area.minY()));
+}
+
+} // namespace
+
+std::optional<CanvasRaster> rasterCanvasCopies(const CanvasSymbol& symbol, const std::vector<Rect>& rects)
+{
+    const Size size = symbol.size();
+    if (rects.empty() || symbol.commands().empty() || !(size.width > 0) || !(size.height > 0)) {
+        return std::nullopt;
+    }
+    if (!allOneSize(rects)) {
+        return std::nullopt;
+    }
+    const Size copy = rects.front().size;
+    const double density = canvasRasterDensity;
+    const double sx = copy.width / size.width, sy = copy.height / size.height;
+
+    // A picture is stamped from its kept pixels (drawn at the size it was prepared at), at whole
+    // pixels; fills are rendered once for each quarter-pixel position they land at.
+    std::optional<CanvasRaster> picture;
+    const std::optional<Rect> copied = copyExtent(symbol, sx, sy, picture);
+    if (!copied) {
+        return std::nullopt;
+    }
+    const Rect extent = *copied; // what one copy covers, from its rectangle's top left
+    const Rect area = copiesArea(rects, extent);
     if (area.isEmpty() || !(std::max(area.width(), area.height()) * density <= largestRasterSide)) {
         return std::nullopt;
     }
@@ -291,9 +323,9 @@ std::optional<CanvasRaster> rasterCanvasCopies(const CanvasSymbol& symbol, const
     // A copy landing where one already went (a halo's copies crowd into a few pixels) adds only
     // its edges again; it is drawn once.
     std::unordered_set<std::int64_t> placed;
-    for (const Rect& r : rects) {
-        const double x = (r.minX() + extent.minX() - area.minX()) * density;
-        const double y = (r.minY() + extent.minY() - area.minY()) * density;
+    for (const Rect& rect : rects) {
+        const double x = (rect.minX() + extent.minX() - area.minX()) * density;
+        const double y = (rect.minY() + extent.minY() - area.minY()) * density;
         // The nearest of the positions a stamp was rendered for.
         const double stepsX = std::round(x * phases), stepsY = std::round(y * phases);
         const double pixelX = std::floor(stepsX / phases), pixelY = std::floor(stepsY / phases);

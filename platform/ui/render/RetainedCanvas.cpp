@@ -1,18 +1,16 @@
 #include "platform/ui/render/RetainedCanvas.h"
 
 #include <cairo.h>
-#include <pango/pango.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/ui/layout/TextLayout.h"
 #include "platform/ui/render/BitmapImpl.h"
 #include "platform/ui/render/PaintBounds.h"
 #include "platform/ui/render/Painter.h"
+#include "platform/ui/render/RetainedCanvasImpl.h"
 
 namespace platform::ui {
 
@@ -95,243 +93,12 @@ bool isRectangle(const Path& path)
     return n == 4 || e[4].points[0] == e[0].points[0];
 }
 
-// A 64-bit running hash of what a command draws.
-class Digest {
-public:
-    void word(std::uint64_t v)
-    {
-        state_ ^= v + 0x9e3779b97f4a7c15ULL + (state_ << 6) + (state_ >> 2);
-        state_ *= 0xff51afd7ed558ccdULL;
-        state_ ^= state_ >> 33;
-    }
-    void number(double v) { word(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
-    // A coordinate, moved by the scroll offset it is measured against. Rounded finely, so that
-    // the same place reached by another sum of the same offsets gives the same digest.
-    void place(double v, double shift)
-    {
-        const double moved = (v + shift) * 65536;
-        word(std::isfinite(moved) && std::abs(moved) < 9e18 ? static_cast<std::uint64_t>(std::llround(moved))
-                                                            : std::bit_cast<std::uint64_t>(v));
-    }
-    void point(Point p, Point shift)
-    {
-        place(p.x, shift.x);
-        place(p.y, shift.y);
-    }
-    void rect(const Rect& r, Point shift)
-    {
-        point(r.origin, shift);
-        number(r.size.width);
-        number(r.size.height);
-    }
-    void path(const Path& path, Point shift)
-    {
-        for (const auto& e : path.elements()) {
-            word(static_cast<std::uint64_t>(e.verb));
-            const int points = e.verb == Path::Verb::cubic ? 3 : e.verb == Path::Verb::close ? 0 : 1;
-            for (int i = 0; i < points; ++i) {
-                point(e.points[i], shift);
-            }
-        }
-    }
-    void color(const Color& c)
-    {
-        number(c.r);
-        number(c.g);
-        number(c.b);
-        number(c.a);
-    }
-    void gradient(const Gradient& g)
-    {
-        for (const auto& stop : g.stops) {
-            color(stop.color);
-            number(stop.location);
-        }
-    }
-    void paint(const Paint& paint)
-    {
-        word(paint.index());
-        if (const auto* c = std::get_if<Color>(&paint)) {
-            color(*c);
-        } else if (const auto* l = std::get_if<LinearGradient>(&paint)) {
-            gradient(l->gradient);
-            number(l->startPoint.x);
-            number(l->startPoint.y);
-            number(l->endPoint.x);
-            number(l->endPoint.y);
-        } else if (const auto* r = std::get_if<RadialGradient>(&paint)) {
-            gradient(r->gradient);
-            number(r->center.x);
-            number(r->center.y);
-            number(r->startRadius);
-            number(r->endRadius);
-        } else if (const auto* a = std::get_if<AngularGradient>(&paint)) {
-            gradient(a->gradient);
-            number(a->center.x);
-            number(a->center.y);
-            number(a->startAngle.radians);
-            number(a->endAngle.radians);
-        }
-    }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 0x84222325cbf29ce4ULL;
-};
-
 bool opensScope(const DisplayList::Item& item)
 {
     return std::holds_alternative<DisplayList::PushClip>(item)
         || std::holds_alternative<DisplayList::PushTransform>(item)
         || std::holds_alternative<DisplayList::PushLayer>(item)
         || std::holds_alternative<DisplayList::PushScroll>(item);
-}
-
-// Digests a command as drawn with its coordinates moved by `shift`; a transform takes the shift
-// into itself (what it holds is measured in coordinates of its own).
-// What a laid-out text shows, whichever layout object holds it: a text laid out again the same
-// way matches. Worked out once per layout object while the drawing holds it.
-class TextDigests {
-public:
-    // `drawn`: of the list drawn last (kept alive by it), else of the one being drawn.
-    std::uint64_t of(const TextLayout* layout, bool drawn)
-    {
-        if (!layout) {
-            return 0;
-        }
-        if (auto found = before_.find(layout); found != before_.end()) {
-            if (!drawn) {
-                now_.emplace(layout, found->second);
-            }
-            return found->second;
-        }
-        if (!drawn) {
-            if (auto found = now_.find(layout); found != now_.end()) {
-                return found->second;
-            }
-        }
-        const std::uint64_t value = compute(*layout);
-        (drawn ? before_ : now_).emplace(layout, value);
-        return value;
-    }
-    // The list being drawn is the one drawn last from now on: only its layouts are remembered,
-    // which it keeps alive (a layout remembered is never another at the same address).
-    void settle()
-    {
-        before_ = std::move(now_);
-        now_.clear();
-    }
-    void clear()
-    {
-        before_.clear();
-        now_.clear();
-    }
-
-private:
-    static std::uint64_t compute(const TextLayout& text)
-    {
-        Digest d;
-        d.number(text.size().width);
-        d.number(text.size().height);
-        d.number(text.offsetX());
-        PangoLayout* layout = text.pangoLayout();
-        if (!layout) {
-            return d.value();
-        }
-        for (const char* c = pango_layout_get_text(layout); c && *c; ++c) {
-            d.word(static_cast<unsigned char>(*c));
-        }
-        if (const PangoFontDescription* font = pango_layout_get_font_description(layout)) {
-            d.word(pango_font_description_hash(font));
-        }
-        if (PangoAttrList* attributes = pango_layout_get_attributes(layout)) {
-            gchar* described = pango_attr_list_to_string(attributes);
-            for (const char* c = described; c && *c; ++c) {
-                d.word(static_cast<unsigned char>(*c));
-            }
-            g_free(described);
-        }
-        d.word(static_cast<std::uint64_t>(pango_layout_get_width(layout)) + 0x100000000ULL);
-        d.word(static_cast<std::uint64_t>(pango_layout_get_height(layout)) + 0x100000000ULL);
-        d.word(static_cast<std::uint64_t>(pango_layout_get_wrap(layout)) * 64
-            + static_cast<std::uint64_t>(pango_layout_get_ellipsize(layout)) * 8
-            + static_cast<std::uint64_t>(pango_layout_get_alignment(layout)) * 2
-            + (pango_layout_get_justify(layout) ? 1 : 0));
-        d.word(static_cast<std::uint64_t>(pango_layout_get_spacing(layout)) + 0x100000000ULL);
-        d.word(static_cast<std::uint64_t>(pango_layout_get_indent(layout)) + 0x100000000ULL);
-        d.number(pango_layout_get_line_spacing(layout));
-        d.word(pango_layout_get_auto_dir(layout));
-        return d.value();
-    }
-
-    std::unordered_map<const TextLayout*, std::uint64_t> before_, now_;
-};
-
-void digestItem(Digest& d, const DisplayList::Item& item, Point shift, TextDigests& texts, bool drawn)
-{
-    d.word(item.index());
-    std::visit(
-        [&](const auto& i) {
-            using I = std::decay_t<decltype(i)>;
-            if constexpr (std::is_same_v<I, DisplayList::Fill>) {
-                d.path(i.path, shift);
-                d.paint(i.paint);
-                d.rect(i.bounds, shift);
-                d.word(i.evenOdd);
-            } else if constexpr (std::is_same_v<I, DisplayList::Stroke>) {
-                d.path(i.path, shift);
-                d.paint(i.paint);
-                d.rect(i.bounds, shift);
-                d.number(i.style.lineWidth);
-                d.word(static_cast<std::uint64_t>(i.style.lineCap) * 16 + static_cast<std::uint64_t>(i.style.lineJoin));
-                d.number(i.style.miterLimit);
-                for (double dash : i.style.dash) {
-                    d.number(dash);
-                }
-                d.number(i.style.dashPhase);
-            } else if constexpr (std::is_same_v<I, DisplayList::Text>) {
-                d.word(texts.of(i.layout.get(), drawn));
-                d.point(i.origin, shift);
-                d.paint(i.paint);
-                d.rect(i.bounds, shift);
-            } else if constexpr (std::is_same_v<I, DisplayList::Image>) {
-                d.word(reinterpret_cast<std::uintptr_t>(i.image.get()));
-                d.rect(i.rect, shift);
-                d.word(i.tint.has_value());
-                if (i.tint) {
-                    d.color(*i.tint);
-                }
-                d.word(static_cast<std::uint64_t>(i.interpolation) * 4 + (i.tile ? 2 : 0) + (i.antialiased ? 1 : 0));
-            } else if constexpr (std::is_same_v<I, DisplayList::PushClip>) {
-                d.path(i.path, shift);
-                d.word(i.antialiased * 2 + i.evenOdd);
-            } else if constexpr (std::is_same_v<I, DisplayList::PushTransform>) {
-                const auto& t = i.transform;
-                d.number(t.a);
-                d.number(t.b);
-                d.number(t.c);
-                d.number(t.d);
-                d.place(t.tx, shift.x);
-                d.place(t.ty, shift.y);
-            } else if constexpr (std::is_same_v<I, DisplayList::PushLayer>) {
-                d.number(i.opacity);
-                d.number(i.blurRadius);
-                if (i.shadow) {
-                    d.color(i.shadow->color);
-                    d.number(i.shadow->radius);
-                    d.number(i.shadow->x);
-                    d.number(i.shadow->y);
-                }
-                d.rect(i.bounds, shift);
-            } else if constexpr (std::is_same_v<I, DisplayList::PushScroll>) {
-                // Which content it is does not change what shows.
-                d.rect(i.viewport, shift);
-            } else if constexpr (std::is_same_v<I, DisplayList::NativeHost>) {
-                d.word(reinterpret_cast<std::uintptr_t>(i.content.get()));
-                d.rect(i.rect, shift);
-            }
-        },
-        item);
 }
 
 // The scroll view whose content is moved instead of painted again, as one list holds it.
@@ -673,6 +440,215 @@ void copyPixels(const Bitmap& from, int sx, int sy, Bitmap& to, int tx, int ty, 
     cairo_destroy(cr);
 }
 
+// The outermost scroll view that moved alone, by whole device pixels, with most of its viewport
+// left to keep: as the new list holds it, as the last one held it, and by how many device pixels
+// its content moved.
+struct ScrollMove {
+    std::optional<MovedScroll> now;
+    std::optional<MovedScroll> before;
+    int dx = 0;
+    int dy = 0;
+};
+
+ScrollMove findScrollMove(LeafWalk& walk, const DisplayList& last, const DisplayList& list)
+{
+    ScrollMove found;
+    const auto before = walk.scrolls(last, true);
+    for (const auto& now : walk.scrolls(list, false)) {
+        const auto was = std::find_if(
+            before.begin(), before.end(), [&](const ScrollSeen& seen) { return seen.content == now.content; });
+        if (was == before.end()) {
+            continue;
+        }
+        auto candidate = movedScroll(now, *was);
+        if (!candidate) {
+            continue;
+        }
+        const double mx = (now.offset.x - was->offset.x) * candidate->toDeviceX;
+        const double my = (now.offset.y - was->offset.y) * candidate->toDeviceY;
+        const PixelBox& kept = candidate->moved;
+        if (std::abs(mx - std::round(mx)) > 1e-6 || std::abs(my - std::round(my)) > 1e-6
+            || std::abs(mx) >= kept.x1 - kept.x0 || std::abs(my) >= kept.y1 - kept.y0) {
+            continue;
+        }
+        found.dx = static_cast<int>(std::round(mx));
+        found.dy = static_cast<int>(std::round(my));
+        found.now = candidate;
+        break;
+    }
+    if (found.now) {
+        found.before = found.now;
+        const auto was = std::find_if(
+            before.begin(), before.end(), [&](const ScrollSeen& seen) { return seen.content == found.now->content; });
+        found.before->offset = was->offset;
+        found.before->push = was->push;
+    }
+    return found;
+}
+
+// The places of the leaves that changed, came or went (a leaf without its match on the other
+// side), and of those whose pixels moved with the viewport's though they did not.
+void damageChangedLeaves(const std::vector<Leaf>& oldLeaves, const std::vector<Leaf>& newLeaves,
+    const ScrollMove& scroll, const PixelBox& canvas, DamageList& damage)
+{
+    const std::optional<MovedScroll>& moved = scroll.now;
+    const int dx = scroll.dx, dy = scroll.dy;
+    std::unordered_map<std::uint64_t, int> oldCount, newCount;
+    oldCount.reserve(oldLeaves.size());
+    newCount.reserve(newLeaves.size());
+    for (const auto& leaf : oldLeaves) {
+        ++oldCount[leaf.digest];
+    }
+    for (const auto& leaf : newLeaves) {
+        ++newCount[leaf.digest];
+    }
+    const PixelBox shifted = moved ? moved->moved : PixelBox{};
+    // Where the old pixels of a box are once the viewport's pixels moved.
+    const auto whereNow = [&](const PixelBox& box) {
+        if (moved && box.intersects(shifted)) {
+            damage.add(box.meet(shifted).moved(-dx, -dy).meet(shifted), canvas);
+            if (!shifted.contains(box)) {
+                damage.add(box, canvas);
+            }
+        } else {
+            damage.add(box, canvas);
+        }
+    };
+    // Whether a leaf has its match on the other side (each match taken once).
+    const auto takeMatch = [](std::unordered_map<std::uint64_t, int>& counts, std::uint64_t digest) {
+        auto found = counts.find(digest);
+        if (found == counts.end() || found->second == 0) {
+            return false;
+        }
+        --found->second;
+        return true;
+    };
+    for (const auto& leaf : oldLeaves) {
+        if (!takeMatch(newCount, leaf.digest)) {
+            whereNow(leaf.box);
+        } else if (moved && !leaf.inMoved && !leaf.base && leaf.box.intersects(shifted)) {
+            // Its pixels moved with the viewport's, though it did not.
+            damage.add(leaf.box.meet(shifted).moved(-dx, -dy).meet(shifted), canvas);
+        }
+    }
+    for (const auto& leaf : newLeaves) {
+        if (!takeMatch(oldCount, leaf.digest)) {
+            damage.add(leaf.box, canvas);
+        } else if (moved && !leaf.inMoved && !leaf.base && leaf.box.intersects(shifted)) {
+            damage.add(leaf.box.meet(shifted), canvas);
+        }
+    }
+}
+
+// The strip the moved content uncovers, and the viewport's part-covered edge pixels.
+void damageAroundMovedScroll(const ScrollMove& scroll, const PixelBox& canvas, DamageList& damage)
+{
+    const int dx = scroll.dx, dy = scroll.dy;
+    const PixelBox& viewport = scroll.now->moved;
+    if (dy > 0) {
+        damage.add({viewport.x0, viewport.y1 - dy, viewport.x1, viewport.y1}, canvas);
+    } else if (dy < 0) {
+        damage.add({viewport.x0, viewport.y0, viewport.x1, viewport.y0 - dy}, canvas);
+    }
+    if (dx > 0) {
+        damage.add({viewport.x1 - dx, viewport.y0, viewport.x1, viewport.y1}, canvas);
+    } else if (dx < 0) {
+        damage.add({viewport.x0, viewport.y0, viewport.x0 - dx, viewport.y1}, canvas);
+    }
+    const PixelBox& touched = scroll.now->touched;
+    damage.add({touched.x0, touched.y0, touched.x1, viewport.y0}, canvas);
+    damage.add({touched.x0, viewport.y1, touched.x1, touched.y1}, canvas);
+    damage.add({touched.x0, viewport.y0, viewport.x0, viewport.y1}, canvas);
+    damage.add({viewport.x1, viewport.y0, touched.x1, viewport.y1}, canvas);
+}
+
+// A blurred or shadowed layer is painted whole where any of it is: its blur reads all of it.
+void growOverLayers(std::vector<PixelBox>& boxes, const std::vector<PixelBox>& layers, const PixelBox& canvas)
+{
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (auto& box : boxes) {
+            for (const auto& area : layers) {
+                if (area.intersects(box) && !box.contains(area.meet(canvas))) {
+                    box = box.join(area.meet(canvas));
+                    grew = true;
+                }
+            }
+        }
+    }
+}
+
+// Moves the pixels of the viewport whose content moved to their new place in the tiles.
+template <typename Renew>
+void moveViewportPixels(std::vector<RetainedCanvas::Tile>& tiles, const ScrollMove& scroll, const Renew& renew)
+{
+    const MovedScroll& moved = *scroll.now;
+    const int dx = scroll.dx, dy = scroll.dy;
+    const std::vector<RetainedCanvas::Tile> before = tiles;
+    const PixelBox target = moved.moved.meet(moved.moved.moved(-dx, -dy));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const RetainedCanvas::Tile& tile = tiles[i];
+        const PixelBox box{tile.x, tile.y, tile.x + tile.width, tile.y + tile.height};
+        if (!box.intersects(moved.moved)) {
+            continue;
+        }
+        // What the moved pixels leave of the viewport is painted: only a tile reaching beyond
+        // the viewport keeps pixels of its own.
+        renew(i, !moved.moved.contains(box));
+        for (const auto& source : before) {
+            const PixelBox from{source.x, source.y, source.x + source.width, source.y + source.height};
+            copyPixels(source.bitmap, source.x, source.y, tiles[i].bitmap, tile.x, tile.y,
+                target.meet(box).meet(from.moved(-dx, -dy)), dx, dy);
+        }
+    }
+}
+
+// Paints the boxes of `list`, each on its own on `scratch`, then copied into the tiles it falls
+// on. Returns the number of device pixels painted.
+template <typename Renew>
+std::uint64_t paintBoxes(const DisplayList& list, const std::vector<PixelBox>& boxes, double scale,
+    std::optional<Color> background, Bitmap& scratch, std::vector<RetainedCanvas::Tile>& tiles, const Renew& renew)
+{
+    std::uint64_t painted = 0;
+    for (const auto& box : boxes) {
+        if (box.empty()) {
+            continue;
+        }
+        const int boxWidth = box.x1 - box.x0, boxHeight = box.y1 - box.y0;
+        if (scratch.width() < boxWidth || scratch.height() < boxHeight) {
+            scratch = Bitmap(std::max(boxWidth, scratch.width()), std::max(boxHeight, scratch.height()));
+        }
+        Painter::paintRegion(
+            list, scratch, scale, {double(box.x0), double(box.y0)}, {double(boxWidth), double(boxHeight)}, background);
+        painted += static_cast<std::uint64_t>(box.area());
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            RetainedCanvas::Tile& tile = tiles[i];
+            const PixelBox tileBox{tile.x, tile.y, tile.x + tile.width, tile.y + tile.height};
+            const PixelBox part = tileBox.meet(box);
+            if (part.empty()) {
+                continue;
+            }
+            renew(i, !part.contains(tileBox));
+            copyPixels(scratch, box.x0, box.y0, tile.bitmap, tile.x, tile.y, part, 0, 0);
+        }
+    }
+    return painted;
+}
+
+// The bitmap the boxes are painted on is kept for the next frames; one of more than a quarter of
+// the canvas only while frames keep needing it (a scroll over a gradient), never after a whole
+// painting.
+void trimScratch(Bitmap& scratch, const std::vector<PixelBox>& boxes, int width, int height, bool whole)
+{
+    const bool large = std::int64_t(scratch.width()) * scratch.height() * 4 > std::int64_t(width) * height;
+    const bool neededLarge = std::any_of(
+        boxes.begin(), boxes.end(), [&](const PixelBox& box) { return box.area() * 4 > std::int64_t(width) * height; });
+    if (large && (whole || !neededLarge)) {
+        scratch = {};
+    }
+}
+
 } // namespace
 
 struct RetainedCanvas::Impl {
@@ -708,6 +684,47 @@ void RetainedCanvas::reset()
     impl_->texts.clear();
 }
 
+void RetainedCanvas::startOver(int width, int height, double scale, std::optional<Color> background)
+{
+    impl_->texts.clear();
+    tiles_.clear();
+    spare_.clear();
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    background_ = background;
+    for (int y = 0; y < height; y += tileSize) {
+        for (int x = 0; x < width; x += tileSize) {
+            tiles_.push_back({x, y, std::min(tileSize, width - x), std::min(tileSize, height - y), {}, 0});
+        }
+    }
+}
+
+// Tiles take new pixels when they change: the old ones may still be on their way to the screen,
+// and are read while moving.
+void RetainedCanvas::renewTile(std::size_t index, bool keep, std::vector<bool>& fresh)
+{
+    Tile& tile = tiles_[index];
+    if (fresh[index]) {
+        return;
+    }
+    Bitmap next = takeBuffer();
+    if (keep && tile.bitmap.impl()) {
+        copyPixels(tile.bitmap, tile.x, tile.y, next, tile.x, tile.y,
+            {tile.x, tile.y, tile.x + tile.width, tile.y + tile.height}, 0, 0);
+    }
+    if (tile.bitmap.impl()) {
+        spare_.push_back(std::move(tile.bitmap));
+        // No more spares than tiles: the oldest goes (its texture, if any, keeps its pixels).
+        if (spare_.size() > tiles_.size()) {
+            spare_.erase(spare_.begin());
+        }
+    }
+    tile.bitmap = std::move(next);
+    fresh[index] = true;
+    tile.version = ++versions_;
+}
+
 std::uint64_t RetainedCanvas::update(
     const DisplayList& list, int width, int height, double scale, std::optional<Color> background)
 {
@@ -715,25 +732,13 @@ std::uint64_t RetainedCanvas::update(
     height = std::max(0, height);
     const PixelBox canvas{0, 0, width, height};
     DamageList damage;
-    std::optional<MovedScroll> moved;
-    int dx = 0, dy = 0;
+    ScrollMove scroll;
     std::vector<PixelBox> layers; // blurred or shadowed layers
     const bool whole
         = !painted_ || width != width_ || height != height_ || scale != scale_ || background != background_;
     TextDigests& texts = impl_->texts;
     if (whole) {
-        texts.clear();
-        tiles_.clear();
-        spare_.clear();
-        width_ = width;
-        height_ = height;
-        scale_ = scale;
-        background_ = background;
-        for (int y = 0; y < height; y += tileSize) {
-            for (int x = 0; x < width; x += tileSize) {
-                tiles_.push_back({x, y, std::min(tileSize, width - x), std::min(tileSize, height - y), {}, 0});
-            }
-        }
+        startOver(width, height, scale, background);
         // In bands a tile high, so that no bitmap of the window's size is painted on.
         for (int y = 0; y < height; y += tileSize) {
             damage.add({0, y, width, std::min(height, y + tileSize)}, canvas);
@@ -741,108 +746,16 @@ std::uint64_t RetainedCanvas::update(
         layers = LeafWalk(scale, width, height, texts).layerBoxes(list);
     } else {
         LeafWalk walk(scale, width, height, texts);
-        // The outermost scroll view that moved alone, by whole device pixels, with most of its
-        // viewport left to keep.
-        const auto before = walk.scrolls(last_, true);
-        for (const auto& now : walk.scrolls(list, false)) {
-            const auto was = std::find_if(
-                before.begin(), before.end(), [&](const ScrollSeen& s) { return s.content == now.content; });
-            if (was == before.end()) {
-                continue;
-            }
-            auto candidate = movedScroll(now, *was);
-            if (!candidate) {
-                continue;
-            }
-            const double mx = (now.offset.x - was->offset.x) * candidate->toDeviceX;
-            const double my = (now.offset.y - was->offset.y) * candidate->toDeviceY;
-            const PixelBox& m = candidate->moved;
-            if (std::abs(mx - std::round(mx)) > 1e-6 || std::abs(my - std::round(my)) > 1e-6
-                || std::abs(mx) >= m.x1 - m.x0 || std::abs(my) >= m.y1 - m.y0) {
-                continue;
-            }
-            dx = static_cast<int>(std::round(mx));
-            dy = static_cast<int>(std::round(my));
-            moved = candidate;
-            break;
+        scroll = findScrollMove(walk, last_, list);
+        const auto oldLeaves = walk.leaves(last_, scroll.before ? &*scroll.before : nullptr, true);
+        const auto newLeaves = walk.leaves(list, scroll.now ? &*scroll.now : nullptr, false);
+        damageChangedLeaves(oldLeaves, newLeaves, scroll, canvas, damage);
+        if (scroll.now) {
+            damageAroundMovedScroll(scroll, canvas, damage);
         }
-        std::optional<MovedScroll> movedBefore;
-        if (moved) {
-            movedBefore = moved;
-            const auto was = std::find_if(
-                before.begin(), before.end(), [&](const ScrollSeen& s) { return s.content == moved->content; });
-            movedBefore->offset = was->offset;
-            movedBefore->push = was->push;
-        }
-        const auto oldLeaves = walk.leaves(last_, movedBefore ? &*movedBefore : nullptr, true);
-        const auto newLeaves = walk.leaves(list, moved ? &*moved : nullptr, false);
-        std::unordered_map<std::uint64_t, int> oldCount, newCount;
-        oldCount.reserve(oldLeaves.size());
-        newCount.reserve(newLeaves.size());
-        for (const auto& l : oldLeaves) {
-            ++oldCount[l.digest];
-        }
-        for (const auto& l : newLeaves) {
-            ++newCount[l.digest];
-        }
-        const PixelBox shifted = moved ? moved->moved : PixelBox{};
-        // Where the old pixels of a box are once the viewport's pixels moved.
-        const auto whereNow = [&](const PixelBox& box) {
-            if (moved && box.intersects(shifted)) {
-                damage.add(box.meet(shifted).moved(-dx, -dy).meet(shifted), canvas);
-                if (!shifted.contains(box)) {
-                    damage.add(box, canvas);
-                }
-            } else {
-                damage.add(box, canvas);
-            }
-        };
-        // Whether a leaf has its match on the other side (each match taken once).
-        const auto takeMatch = [](std::unordered_map<std::uint64_t, int>& counts, std::uint64_t digest) {
-            auto found = counts.find(digest);
-            if (found == counts.end() || found->second == 0) {
-                return false;
-            }
-            --found->second;
-            return true;
-        };
-        for (const auto& l : oldLeaves) {
-            if (!takeMatch(newCount, l.digest)) {
-                whereNow(l.box);
-            } else if (moved && !l.inMoved && !l.base && l.box.intersects(shifted)) {
-                // Its pixels moved with the viewport's, though it did not.
-                damage.add(l.box.meet(shifted).moved(-dx, -dy).meet(shifted), canvas);
-            }
-        }
-        for (const auto& l : newLeaves) {
-            if (!takeMatch(oldCount, l.digest)) {
-                damage.add(l.box, canvas);
-            } else if (moved && !l.inMoved && !l.base && l.box.intersects(shifted)) {
-                damage.add(l.box.meet(shifted), canvas);
-            }
-        }
-        if (moved) {
-            // The strip the content uncovers, and the viewport's part-covered edge pixels.
-            const PixelBox& s = shifted;
-            if (dy > 0) {
-                damage.add({s.x0, s.y1 - dy, s.x1, s.y1}, canvas);
-            } else if (dy < 0) {
-                damage.add({s.x0, s.y0, s.x1, s.y0 - dy}, canvas);
-            }
-            if (dx > 0) {
-                damage.add({s.x1 - dx, s.y0, s.x1, s.y1}, canvas);
-            } else if (dx < 0) {
-                damage.add({s.x0, s.y0, s.x0 - dx, s.y1}, canvas);
-            }
-            const PixelBox& t = moved->touched;
-            damage.add({t.x0, t.y0, t.x1, s.y0}, canvas);
-            damage.add({t.x0, s.y1, t.x1, t.y1}, canvas);
-            damage.add({t.x0, s.y0, s.x0, s.y1}, canvas);
-            damage.add({s.x1, s.y0, t.x1, s.y1}, canvas);
-        }
-        for (const auto& l : newLeaves) {
-            if (l.layer) {
-                layers.push_back(l.box);
+        for (const auto& leaf : newLeaves) {
+            if (leaf.layer) {
+                layers.push_back(leaf.box);
             }
         }
     }
@@ -854,96 +767,15 @@ std::uint64_t RetainedCanvas::update(
 
     std::vector<PixelBox> boxes = whole ? damage.boxes() : damage.merged();
     if (!boxes.empty()) {
-        // A blurred or shadowed layer is painted whole where any of it is: its blur reads all of it.
-        bool grew = true;
-        while (grew) {
-            grew = false;
-            for (auto& box : boxes) {
-                for (const auto& area : layers) {
-                    if (area.intersects(box) && !box.contains(area.meet(canvas))) {
-                        box = box.join(area.meet(canvas));
-                        grew = true;
-                    }
-                }
-            }
-        }
+        growOverLayers(boxes, layers, canvas);
     }
-    // Tiles take new pixels when they change: the old ones may still be on their way to the
-    // screen, and are read while moving.
     std::vector<bool> fresh(tiles_.size(), false);
-    const auto renew = [&](std::size_t i, bool keep) {
-        Tile& tile = tiles_[i];
-        if (fresh[i]) {
-            return;
-        }
-        Bitmap next = takeBuffer();
-        if (keep && tile.bitmap.impl()) {
-            copyPixels(tile.bitmap, tile.x, tile.y, next, tile.x, tile.y,
-                {tile.x, tile.y, tile.x + tile.width, tile.y + tile.height}, 0, 0);
-        }
-        if (tile.bitmap.impl()) {
-            spare_.push_back(std::move(tile.bitmap));
-            // No more spares than tiles: the oldest goes (its texture, if any, keeps its pixels).
-            if (spare_.size() > tiles_.size()) {
-                spare_.erase(spare_.begin());
-            }
-        }
-        tile.bitmap = std::move(next);
-        fresh[i] = true;
-        tile.version = ++versions_;
-    };
-    if (moved) {
-        const std::vector<Tile> before = tiles_;
-        const PixelBox target = moved->moved.meet(moved->moved.moved(-dx, -dy));
-        for (std::size_t i = 0; i < tiles_.size(); ++i) {
-            const Tile& tile = tiles_[i];
-            const PixelBox box{tile.x, tile.y, tile.x + tile.width, tile.y + tile.height};
-            if (!box.intersects(moved->moved)) {
-                continue;
-            }
-            // What the moved pixels leave of the viewport is painted: only a tile reaching beyond
-            // the viewport keeps pixels of its own.
-            renew(i, !moved->moved.contains(box));
-            for (const auto& source : before) {
-                const PixelBox from{source.x, source.y, source.x + source.width, source.y + source.height};
-                copyPixels(source.bitmap, source.x, source.y, tiles_[i].bitmap, tile.x, tile.y,
-                    target.meet(box).meet(from.moved(-dx, -dy)), dx, dy);
-            }
-        }
+    const auto renew = [&](std::size_t index, bool keep) { renewTile(index, keep, fresh); };
+    if (scroll.now) {
+        moveViewportPixels(tiles_, scroll, renew);
     }
-    std::uint64_t painted = 0;
-    for (const auto& box : boxes) {
-        if (box.empty()) {
-            continue;
-        }
-        // The box painted on its own, then copied into the tiles it falls on.
-        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-        if (scratch_.width() < w || scratch_.height() < h) {
-            scratch_ = Bitmap(std::max(w, scratch_.width()), std::max(h, scratch_.height()));
-        }
-        Painter::paintRegion(
-            list, scratch_, scale, {double(box.x0), double(box.y0)}, {double(w), double(h)}, background);
-        painted += static_cast<std::uint64_t>(box.area());
-        for (std::size_t i = 0; i < tiles_.size(); ++i) {
-            Tile& tile = tiles_[i];
-            const PixelBox tileBox{tile.x, tile.y, tile.x + tile.width, tile.y + tile.height};
-            const PixelBox part = tileBox.meet(box);
-            if (part.empty()) {
-                continue;
-            }
-            renew(i, !part.contains(tileBox));
-            copyPixels(scratch_, box.x0, box.y0, tile.bitmap, tile.x, tile.y, part, 0, 0);
-        }
-    }
-    // The bitmap the boxes are painted on is kept for the next frames; one of more than a
-    // quarter of the canvas only while frames keep needing it (a scroll over a gradient), never
-    // after a whole painting.
-    const bool large = std::int64_t(scratch_.width()) * scratch_.height() * 4 > std::int64_t(width) * height;
-    const bool neededLarge = std::any_of(
-        boxes.begin(), boxes.end(), [&](const PixelBox& b) { return b.area() * 4 > std::int64_t(width) * height; });
-    if (large && (whole || !neededLarge)) {
-        scratch_ = {};
-    }
+    const std::uint64_t painted = paintBoxes(list, boxes, scale, background, scratch_, tiles_, renew);
+    trimScratch(scratch_, boxes, width, height, whole);
     return painted;
 }
 

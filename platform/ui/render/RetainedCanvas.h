@@ -53,6 +53,11 @@ public:
 private:
     struct Impl;
     Bitmap takeBuffer();
+    // A new size, scale or background: the tiles laid out again, without pixels.
+    void startOver(int width, int height, double scale, std::optional<Color> background);
+    // The tile at `index` takes other pixels, once in an update (`fresh`), a copy of its own
+    // when it keeps some.
+    void renewTile(std::size_t index, bool keep, std::vector<bool>& fresh);
 
     std::unique_ptr<Impl> impl_;
     std::vector<Tile> tiles_;
