@@ -1,15 +1,14 @@
+// Presses, taps and drags: what the pointer presses, where it goes while pressed, and what runs
+// when it lets go; a drag that moves a scroll view's content, pulling it past its edges.
+
 #include "platform/ui/input/EventRouter.h"
 
 #include <cmath>
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/time/Clock.h"
-#include "platform/ui/description/ScrollBehavior.h"
+#include "platform/ui/input/EventRouterImpl.h"
 #include "platform/ui/input/HitTester.h"
-#include "platform/ui/input/ScrollMotion.h"
 #include "platform/ui/input/ScrollTargets.h"
-#include "platform/ui/render/ScrollIndicators.h"
-#include "platform/ui/runtime/EnvironmentKeys.h"
 #include "platform/ui/runtime/Reconciler.h"
 
 namespace platform::ui {
@@ -23,52 +22,13 @@ constexpr double pressSlop = 20;
 constexpr double multiTapInterval = 0.35;
 constexpr double multiTapDistance = 20;
 
-double seconds()
-{
-    return std::chrono::duration<double>(Clock::current().uptime()).count();
-}
-
 double distance(Point a, Point b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool canScroll(const Element& e, double dx, double dy)
-{
-    const auto& s = e.node->as<ScrollViewPayload>();
-    double maxX = std::max(0.0, e.scroll().contentSize.width - e.frame.width());
-    double maxY = std::max(0.0, e.scroll().contentSize.height - e.frame.height());
-    bool x = s.axes.horizontal && dx != 0
-        && ((dx > 0 && e.scroll().contentOffset.x < maxX) || (dx < 0 && e.scroll().contentOffset.x > 0));
-    bool y = s.axes.vertical && dy != 0
-        && ((dy > 0 && e.scroll().contentOffset.y < maxY) || (dy < 0 && e.scroll().contentOffset.y > 0));
-    return x || y;
-}
-
-// How long the wheel must rest before a paging or view-aligned scroll view settles.
-constexpr double wheelQuietInterval = 0.2;
 // How stiffly the content resists a pull past its edges (0: not at all, 1: it barely moves).
 constexpr double elasticity = 0.55;
-// A pulled view springs back without overshooting the edge.
-const Animation reboundAnimation = Animation::spring({0.4, 1, 0});
-
-// Whether a scroll view's content bounces along an axis: where it is longer than the view, or
-// always when asked to.
-bool bounces(const Element& e, bool horizontal)
-{
-    const auto& s = e.node->as<ScrollViewPayload>();
-    if (!(horizontal ? s.axes.horizontal : s.axes.vertical)) {
-        return false;
-    }
-    const auto behavior
-        = horizontal ? e.environment.get<HorizontalScrollBounceKey>() : e.environment.get<VerticalScrollBounceKey>();
-    if (behavior == ScrollBounceBehavior::always) {
-        return true;
-    }
-    return horizontal ? e.scroll().contentSize.width > e.frame.width() + 0.5
-                      : e.scroll().contentSize.height > e.frame.height() + 0.5;
-}
-
 // How far the content follows a pull of `excess` past its edge in a view `length` long: less and
 // less the further it goes, never a whole view.
 double rubberBand(double excess, double length)
@@ -98,12 +58,6 @@ bool pullsAlong(const Element& e, Point delta)
     return mostlyHorizontal ? delta.x != 0 && bounces(e, true) : delta.y != 0 && bounces(e, false);
 }
 
-Element* live(const std::weak_ptr<detail::ElementToken>& weak)
-{
-    auto token = weak.lock();
-    return token ? token->element : nullptr;
-}
-
 template <typename M> const M* gesture(const Element* e)
 {
     return e ? e->modifierAs<M>() : nullptr;
@@ -118,74 +72,53 @@ DragValue dragValue(const Element& e, Point start, Point now)
 // A drag's speed at its release is how far the pointer went over this last span; a pointer that
 // rested that long before it let go releases nothing.
 constexpr double releaseSpan = 0.15;
-// Points a second a flick must beat to coast, and the most it is taken for.
-constexpr double flickSpeed = 50;
-constexpr double flickSpeedLimit = 8000;
-
-// The offset a scroll view has room for along each axis.
-Point maximumOffset(const Element& e)
+bool isModal(const Element& presenter)
 {
-    return {std::max(0.0, e.scroll().contentSize.width - e.frame.width()),
-        std::max(0.0, e.scroll().contentSize.height - e.frame.height())};
+    return presenter.modifierAs<PresentationModifier>()->kind != PresentationKind::popover;
 }
 
-Point scaled(Point p, double factor)
+// The innermost exclusive gesture on the path wins: a tap for this count (a single-tap gesture
+// answers any count), or the press still pressed; failing both, the press released away from
+// where the tap lands.
+Element* exclusiveWinner(const std::vector<Element*>& path, bool tap, int count, Element* pressElement)
 {
-    return {p.x * factor, p.y * factor};
+    Element* winner = nullptr;
+    for (int wanted : {count, 1}) {
+        for (Element* element : path) {
+            if (element == pressElement) {
+                winner = element;
+                break;
+            }
+            if (auto tapGesture = element->modifierAs<TapGestureModifier>(); tap && tapGesture
+                && !tapGesture->simultaneous && !tapGesture->secondary && tapGesture->count == wanted) {
+                winner = element;
+                break;
+            }
+        }
+        if (winner || wanted == 1) {
+            break;
+        }
+    }
+    if (pressElement && !winner) {
+        winner = pressElement; // released over it, away from where the tap lands
+    }
+    return winner;
 }
 
-Point clampedOffset(const Element& e, Point offset)
+// The descriptions of the enabled simultaneous tap gestures on the path for a tap of `count`.
+void addSimultaneousTaps(
+    const std::vector<Element*>& path, int count, std::vector<std::shared_ptr<const ViewNode>>& run)
 {
-    const auto& s = e.node->as<ScrollViewPayload>();
-    const Point top = maximumOffset(e);
-    const Point now = e.scroll().contentOffset;
-    return {s.axes.horizontal ? std::clamp(offset.x, 0.0, top.x) : now.x,
-        s.axes.vertical ? std::clamp(offset.y, 0.0, top.y) : now.y};
+    for (Element* element : path) {
+        auto tapGesture = element->modifierAs<TapGestureModifier>();
+        if (tapGesture && tapGesture->simultaneous && !tapGesture->secondary
+            && (tapGesture->count == count || tapGesture->count == 1) && HitTester::isEnabled(path, element)) {
+            run.push_back(element->node);
+        }
+    }
 }
 
 } // namespace
-
-struct EventRouter::Press {
-    Point start;
-    Point last;
-    bool dragging = false; // moved beyond the slop
-    bool longPressFired = false;
-    bool cancelled = false;
-    // The scroll view being dragged, found again by its description after each layout.
-    std::shared_ptr<const ViewNode> scrollNode;
-    Point scrollStartOffset;
-    // Where the pointer was lately while it scrolled, and when (the events' stamps): its speed
-    // when it lets go.
-    std::vector<std::pair<double, Point>> recent;
-    std::optional<double> releasedAt;
-    // The long-press gesture's description keeps its actions alive.
-    std::shared_ptr<const ViewNode> longPressNode;
-    // A press gesture (a button): found again by its element, which may re-evaluate meanwhile.
-    std::weak_ptr<detail::ElementToken> pressTarget;
-    std::shared_ptr<const ViewNode> pressNode; // its latest description, for when it goes away
-    bool pressing = false;
-    // A drag gesture: a candidate until the pointer moved far enough, then it takes the pointer.
-    std::weak_ptr<detail::ElementToken> dragTarget;
-    bool dragActive = false;
-    // The focusable view under the press, which takes the focus on release.
-    std::weak_ptr<detail::ElementToken> focusCandidate;
-};
-
-// A scroll view's content moving by itself. A glide eases from where it showed to its target over
-// a notch's time; coasting runs each axis on from the speed of a flick. Either ends when something
-// else (a drag, a scroll to a view, a new layout) puts the content elsewhere.
-struct EventRouter::Glide {
-    std::weak_ptr<detail::ElementToken> scrollView;
-    double start = 0;
-    bool coasting = false;
-    Point from;
-    Point to;
-    Coast x;
-    Coast y;
-    // What it last showed.
-    Point offset;
-    Point overscroll;
-};
 
 EventRouter::EventRouter(Reconciler& reconciler, std::function<void()> scrolled, std::function<void()> moving)
     : reconciler_(reconciler)
@@ -199,15 +132,6 @@ EventRouter::~EventRouter()
     ++*generation_;
     ++*wheelGeneration_;
 }
-
-namespace {
-
-bool isModal(const Element& presenter)
-{
-    return presenter.modifierAs<PresentationModifier>()->kind != PresentationKind::popover;
-}
-
-} // namespace
 
 std::vector<Element*> EventRouter::pathAt(Point p) const
 {
@@ -244,7 +168,9 @@ bool EventRouter::dismissTopmost(bool onlyPopoverOutside, Point point)
                 return false;
             }
         }
-        auto node = (*it)->node;
+        // The presenter's description holds the handler: it stays alive while the handler runs,
+        // even if running it replaces the description.
+        auto runningDescription = (*it)->node;
         if (!onlyPopoverOutside && p->escape) {
             p->escape();
         } else if (p->dismiss) {
@@ -253,24 +179,6 @@ bool EventRouter::dismissTopmost(bool onlyPopoverOutside, Point point)
         return true;
     }
     return false;
-}
-
-bool EventRouter::scrollBy(Element& e, double dx, double dy)
-{
-    const auto& s = e.node->as<ScrollViewPayload>();
-    if (!std::isfinite(dx) || !std::isfinite(dy)) {
-        return false;
-    }
-    Point before = e.scroll().contentOffset;
-    double maxX = std::max(0.0, e.scroll().contentSize.width - e.frame.width());
-    double maxY = std::max(0.0, e.scroll().contentSize.height - e.frame.height());
-    if (s.axes.horizontal) {
-        e.scroll().contentOffset.x = std::clamp(e.scroll().contentOffset.x + dx, 0.0, maxX);
-    }
-    if (s.axes.vertical) {
-        e.scroll().contentOffset.y = std::clamp(e.scroll().contentOffset.y + dy, 0.0, maxY);
-    }
-    return e.scroll().contentOffset != before;
 }
 
 void EventRouter::pointerDown(Point point)
@@ -385,7 +293,9 @@ void EventRouter::cancelLongPress()
     ++*generation_;
     if (press_ && press_->longPressNode) {
         const auto* m = press_->longPressNode->as<ModifiedPayload>().modifier.as<LongPressGestureModifier>();
-        auto node = std::move(press_->longPressNode);
+        // Taken from the press, the description (which holds the handler) stays alive while the
+        // handler runs.
+        auto runningDescription = std::move(press_->longPressNode);
         if (m && m->onPressingChanged) {
             m->onPressingChanged(false);
         }
@@ -506,170 +416,6 @@ void EventRouter::settleScroll(const Press& press)
     }
 }
 
-void EventRouter::markScrolled(Element& scrollView)
-{
-    scrollView.scroll().scrolledAt = seconds();
-    for (const auto& weak : indicating_) {
-        if (live(weak) == &scrollView) {
-            return;
-        }
-    }
-    indicating_.push_back(reconciler_.tokenFor(scrollView));
-}
-
-void EventRouter::stopSpring(const Element& scrollView)
-{
-    std::erase_if(rebounds_, [&](const Rebound& r) { return live(r.scrollView) == &scrollView; });
-}
-
-void EventRouter::springBack(Element& scrollView)
-{
-    stopSpring(scrollView);
-    const Point from = scrollView.scroll().overscroll;
-    if (from == Point{}) {
-        return;
-    }
-    rebounds_.push_back({reconciler_.tokenFor(scrollView),
-        Track::make({from.x, from.y, 0, 0}, {0, 0, 0, 0}, reboundAnimation, seconds(), nullptr)});
-    if (scrolled_) {
-        scrolled_(); // the host draws frames while it moves
-    }
-}
-
-EventRouter::Glide* EventRouter::glideOf(const Element& scrollView)
-{
-    auto it = std::find_if(
-        glides_.begin(), glides_.end(), [&](const Glide& g) { return live(g.scrollView) == &scrollView; });
-    return it == glides_.end() ? nullptr : &*it;
-}
-
-void EventRouter::stopGlide(const Element& scrollView)
-{
-    std::erase_if(glides_, [&](const Glide& g) { return live(g.scrollView) == &scrollView; });
-}
-
-void EventRouter::catchGlide(Element& scrollView)
-{
-    if (!glideOf(scrollView)) {
-        return;
-    }
-    stopGlide(scrollView);
-    // Content caught past an edge goes back to it, unless a drag takes it from there.
-    springBack(scrollView);
-}
-
-void EventRouter::glideTo(Element& scrollView, Point target)
-{
-    const double now = seconds();
-    Glide* g = glideOf(scrollView);
-    if (!g || g->coasting) {
-        stopGlide(scrollView);
-        glides_.push_back({reconciler_.tokenFor(scrollView), now, false, {}, {}, {}, {}, {}, {}});
-        g = &glides_.back();
-    }
-    // From where it shows now: a glide on its way turns smoothly towards its new target.
-    g->start = now;
-    g->from = g->offset = scrollView.scroll().contentOffset;
-    g->overscroll = scrollView.scroll().overscroll;
-    g->to = clampedOffset(scrollView, target);
-    if (moving_) {
-        moving_();
-    }
-}
-
-void EventRouter::coast(Element& scrollView, Point velocity)
-{
-    stopSpring(scrollView);
-    stopGlide(scrollView);
-    const auto& s = scrollView.node->as<ScrollViewPayload>();
-    const Point from = scrollView.scroll().contentOffset;
-    const Point top = maximumOffset(scrollView);
-    Glide g{reconciler_.tokenFor(scrollView), seconds(), true, from, from, {}, {}, from, {}};
-    g.x = {from.x, s.axes.horizontal ? velocity.x : 0, top.x, bounces(scrollView, true)};
-    g.y = {from.y, s.axes.vertical ? velocity.y : 0, top.y, bounces(scrollView, false)};
-    glides_.push_back(g);
-    if (moving_) {
-        moving_();
-    }
-}
-
-bool EventRouter::advanceGlides(double now)
-{
-    bool moved = false;
-    std::erase_if(glides_, [&](Glide& g) {
-        Element* e = live(g.scrollView);
-        // Something else moved it: that wins.
-        if (!e || e->departed || std::abs(e->scroll().contentOffset.x - g.offset.x) > 0.01
-            || std::abs(e->scroll().contentOffset.y - g.offset.y) > 0.01) {
-            return true;
-        }
-        Point offset;
-        Point overscroll;
-        bool done = false;
-        if (g.coasting) {
-            const Coast::Position x = g.x.at(now - g.start);
-            const Coast::Position y = g.y.at(now - g.start);
-            offset = {x.offset, y.offset};
-            overscroll = {x.overscroll, y.overscroll};
-            done = x.resting && y.resting;
-        } else {
-            const double progress = wheelGlideProgress(now - g.start);
-            offset = {wheelGlideOffset(g.from.x, g.to.x, progress), wheelGlideOffset(g.from.y, g.to.y, progress)};
-            overscroll = e->scroll().overscroll;
-            done = progress >= 1;
-        }
-        offset = clampedOffset(*e, offset);
-        if (offset != e->scroll().contentOffset || overscroll != e->scroll().overscroll) {
-            e->scroll().contentOffset = offset;
-            e->scroll().overscroll = overscroll;
-            e->scroll().scrolledAt = now;
-            moved = true;
-        }
-        g.offset = offset;
-        g.overscroll = overscroll;
-        return done;
-    });
-    return moved;
-}
-
-bool EventRouter::advance(double now)
-{
-    bool moved = advanceGlides(now);
-    std::erase_if(rebounds_, [&](const Rebound& r) {
-        Element* e = live(r.scrollView);
-        if (!e) {
-            return true;
-        }
-        const bool done = r.track.finished(now);
-        const MotionValue v = done ? r.track.to : r.track.value(now);
-        const Point shown{v[0], v[1]};
-        if (shown != e->scroll().overscroll) {
-            e->scroll().overscroll = shown;
-            e->scroll().scrolledAt = now;
-            moved = true;
-        }
-        return done;
-    });
-    std::erase_if(indicating_, [&](const std::weak_ptr<detail::ElementToken>& weak) {
-        Element* e = live(weak);
-        return !e || !scrollIndicatorsFading(*e, now);
-    });
-    return moved;
-}
-
-bool EventRouter::isAnimating(double now) const
-{
-    if (!rebounds_.empty() || !glides_.empty()) {
-        return true;
-    }
-    for (const auto& weak : indicating_) {
-        if (Element* e = live(weak); e && scrollIndicatorsFading(*e, now)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool EventRouter::pointerUp(Point point, std::optional<double> eventTime)
 {
     if (!press_) {
@@ -685,18 +431,7 @@ bool EventRouter::pointerUp(Point point, std::optional<double> eventTime)
         settleScroll(*press_);
     }
     if (press_->dragActive) {
-        auto press = std::move(press_);
-        Element* target = live(press->dragTarget);
-        const auto* drag = gesture<DragGestureModifier>(target);
-        if (!drag) {
-            return false;
-        }
-        ++handlersRun_;
-        auto node = target->node;
-        if (auto onEnded = drag->onEnded) {
-            onEnded(dragValue(*target, press->start, point));
-        }
-        return true;
+        return endDrag(point);
     }
     bool tap = !press_->dragging && !press_->longPressFired;
     bool pressed = press_->pressing;
@@ -706,56 +441,16 @@ bool EventRouter::pointerUp(Point point, std::optional<double> eventTime)
     cancelLongPress();
     press_.reset();
 
-    int count = 1;
-    if (tap) {
-        double now = seconds();
-        if (lastTapPoint_ && now - lastTapTime_ <= multiTapInterval
-            && distance(*lastTapPoint_, point) <= multiTapDistance) {
-            ++tapCount_;
-        } else {
-            tapCount_ = 1;
-        }
-        lastTapPoint_ = point;
-        lastTapTime_ = now;
-        count = tapCount_;
-    }
-
+    int count = tap ? countTap(point) : 1;
     auto path = pathAt(point);
-    // The innermost exclusive gesture wins: a tap for this count (a single-tap gesture answers
-    // any count), or the press still pressed.
     Element* pressElement = pressed ? live(pressTarget) : nullptr;
-    Element* winner = nullptr;
-    for (int wanted : {count, 1}) {
-        for (Element* e : path) {
-            if (e == pressElement) {
-                winner = e;
-                break;
-            }
-            if (auto t = e->modifierAs<TapGestureModifier>();
-                tap && t && !t->simultaneous && !t->secondary && t->count == wanted) {
-                winner = e;
-                break;
-            }
-        }
-        if (winner || wanted == 1) {
-            break;
-        }
-    }
-    if (pressElement && !winner) {
-        winner = pressElement; // released over it, away from where the tap lands
-    }
+    Element* winner = exclusiveWinner(path, tap, count, pressElement);
     std::vector<std::shared_ptr<const ViewNode>> run;
     if (winner && (winner == pressElement || HitTester::isEnabled(path, winner))) {
         run.push_back(winner->node);
     }
     if (tap) {
-        for (Element* e : path) {
-            auto t = e->modifierAs<TapGestureModifier>();
-            if (t && t->simultaneous && !t->secondary && (t->count == count || t->count == 1)
-                && HitTester::isEnabled(path, e)) {
-                run.push_back(e->node);
-            }
-        }
+        addSimultaneousTaps(path, count, run);
     }
     bool focused = false;
     if (tap || pressed) {
@@ -763,17 +458,53 @@ bool EventRouter::pointerUp(Point point, std::optional<double> eventTime)
         focused = focus && std::find(path.begin(), path.end(), focus) != path.end();
         setFocus(focused ? focus : nullptr);
     }
+    runGestureActions(run);
+    return !run.empty() || focused;
+}
+
+bool EventRouter::endDrag(Point point)
+{
+    auto press = std::move(press_);
+    Element* target = live(press->dragTarget);
+    const auto* drag = gesture<DragGestureModifier>(target);
+    if (!drag) {
+        return false;
+    }
+    ++handlersRun_;
+    // The handler may re-evaluate the view: its description, which holds the handler, stays
+    // alive while it runs.
+    auto runningDescription = target->node;
+    if (auto onEnded = drag->onEnded) {
+        onEnded(dragValue(*target, press->start, point));
+    }
+    return true;
+}
+
+int EventRouter::countTap(Point point)
+{
+    double now = seconds();
+    if (lastTapPoint_ && now - lastTapTime_ <= multiTapInterval && distance(*lastTapPoint_, point) <= multiTapDistance) {
+        ++tapCount_;
+    } else {
+        tapCount_ = 1;
+    }
+    lastTapPoint_ = point;
+    lastTapTime_ = now;
+    return tapCount_;
+}
+
+void EventRouter::runGestureActions(const std::vector<std::shared_ptr<const ViewNode>>& run)
+{
     // Keep the actions alive even if running one replaces the descriptions.
     for (const auto& node : run) {
-        const Modifier& m = node->as<ModifiedPayload>().modifier;
+        const Modifier& modifier = node->as<ModifiedPayload>().modifier;
         ++handlersRun_;
-        if (auto t = m.as<TapGestureModifier>(); t && t->action) {
-            t->action();
-        } else if (auto p = m.as<PressGestureModifier>(); p && p->action) {
-            p->action();
+        if (auto tapGesture = modifier.as<TapGestureModifier>(); tapGesture && tapGesture->action) {
+            tapGesture->action();
+        } else if (auto pressGesture = modifier.as<PressGestureModifier>(); pressGesture && pressGesture->action) {
+            pressGesture->action();
         }
     }
-    return !run.empty() || focused;
 }
 
 bool EventRouter::secondaryClick(Point point)
@@ -816,227 +547,6 @@ void EventRouter::pointerCancel()
     }
     cancelLongPress();
     press_.reset();
-}
-
-bool EventRouter::scrollWheel(Point point, double dx, double dy)
-{
-    for (Element* e : pathAt(point)) {
-        if (e->kind() == ViewKind::scrollView && canScroll(*e, dx, dy)) {
-            // The fingers take over from content moving by itself.
-            catchGlide(*e);
-            bool moved = scrollBy(*e, dx, dy);
-            if (!moved) {
-                return false;
-            }
-            markScrolled(*e);
-            wheelNotched_ = false;
-            settleLaterAfterWheel(*e);
-            if (scrolled_) {
-                scrolled_();
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-bool EventRouter::wheelNotches(Point point, double dx, double dy)
-{
-    if (!std::isfinite(dx) || !std::isfinite(dy)) {
-        return false;
-    }
-    for (Element* e : pathAt(point)) {
-        if (e->kind() != ViewKind::scrollView) {
-            continue;
-        }
-        const Point step{dx * wheelNotchDistance(e->frame.width()), dy * wheelNotchDistance(e->frame.height())};
-        if (!canScroll(*e, step.x, step.y)) {
-            continue;
-        }
-        // A notch adds its distance to where a glide on its way goes.
-        const Glide* g = glideOf(*e);
-        const Point from = g && !g->coasting ? g->to : e->scroll().contentOffset;
-        const Point target = clampedOffset(*e, from + step);
-        if (target == from) {
-            return false;
-        }
-        glideTo(*e, target);
-        markScrolled(*e);
-        wheelNotched_ = true;
-        settleLaterAfterWheel(*e);
-        return true;
-    }
-    return false;
-}
-
-bool EventRouter::fling(Point point, double vx, double vy)
-{
-    if (!std::isfinite(vx) || !std::isfinite(vy) || std::hypot(vx, vy) <= flickSpeed) {
-        return false;
-    }
-    for (Element* e : pathAt(point)) {
-        if (e->kind() == ViewKind::scrollView && canScroll(*e, vx, vy)) {
-            if (e->environment.get<ScrollTargetBehaviorKey>().kind != ScrollTargetBehavior::Kind::none) {
-                return false; // it settles on its target once the wheel rests
-            }
-            const double speed = std::hypot(vx, vy);
-            coast(*e, scaled(Point{vx, vy}, std::min(speed, flickSpeedLimit) / speed));
-            markScrolled(*e);
-            return true;
-        }
-    }
-    return false;
-}
-
-void EventRouter::settleLaterAfterWheel(Element& scrollView)
-{
-    if (scrollView.environment.get<ScrollTargetBehaviorKey>().kind == ScrollTargetBehavior::Kind::none) {
-        return;
-    }
-    // Each wheel event postpones the settling; it comes once the wheel rests.
-    wheelScrollView_ = reconciler_.tokenFor(scrollView);
-    std::weak_ptr<int> generation = wheelGeneration_;
-    const int expected = ++*wheelGeneration_;
-    DispatchQueue::main().asyncAfter(wheelQuietInterval, [this, generation, expected] {
-        auto g = generation.lock();
-        if (g && *g == expected) {
-            settleAfterWheel();
-        }
-    });
-}
-
-void EventRouter::settleAfterWheel()
-{
-    Element* e = live(wheelScrollView_);
-    wheelScrollView_.reset();
-    // A drag that took the view meanwhile settles it when it ends.
-    if (!e || e->departed || (press_ && press_->scrollNode == e->node)) {
-        return;
-    }
-    // Where it rests now, or where the notches send it, counts as where it started: the nearest
-    // page or target. Content a notch moved glides there too.
-    const Glide* g = glideOf(*e);
-    if (wheelNotched_ && (!g || !g->coasting)) {
-        const Point shown = e->scroll().contentOffset;
-        const Point heading = g ? g->to : shown;
-        e->scroll().contentOffset = heading;
-        auto target = settledScrollOffset(*e, heading);
-        e->scroll().contentOffset = shown;
-        if (target && *target != shown) {
-            glideTo(*e, *target);
-        }
-        return;
-    }
-    auto target = settledScrollOffset(*e, e->scroll().contentOffset);
-    if (target && scrollBy(*e, target->x - e->scroll().contentOffset.x, target->y - e->scroll().contentOffset.y)) {
-        markScrolled(*e);
-        if (scrolled_) {
-            scrolled_();
-        }
-    }
-}
-
-Element* EventRouter::focusedElement() const
-{
-    Element* e = live(focused_);
-    return e && e->modifierAs<FocusableModifier>() && !e->departed ? e : nullptr;
-}
-
-void EventRouter::setFocus(Element* element)
-{
-    Element* old = focusedElement();
-    if (old == element) {
-        return;
-    }
-    focused_ = element ? reconciler_.tokenFor(*element) : std::weak_ptr<detail::ElementToken>();
-    if (old) {
-        auto node = old->node;
-        if (auto f = old->modifierAs<FocusableModifier>(); f && f->onFocusChange) {
-            f->onFocusChange(false);
-        }
-    }
-    if (Element* now = focusedElement()) {
-        auto node = now->node;
-        if (auto f = now->modifierAs<FocusableModifier>(); f && f->onFocusChange) {
-            f->onFocusChange(true);
-        }
-    }
-}
-
-namespace {
-
-// The focusable views that can take the focus, in tree order.
-void collectFocusable(Element& e, std::vector<Element*>& out)
-{
-    if (!e.shown || e.modifierAs<HiddenModifier>()) {
-        return;
-    }
-    if (e.modifierAs<FocusableModifier>() && !e.environment.get<DisabledKey>()) {
-        out.push_back(&e);
-    }
-    for (auto& child : e.children) {
-        if (child) {
-            collectFocusable(*child, out);
-        }
-    }
-}
-
-} // namespace
-
-void EventRouter::moveFocus(bool forward)
-{
-    std::vector<Element*> all;
-    if (Element* root = reconciler_.root()) {
-        collectFocusable(*root, all);
-    }
-    if (all.empty()) {
-        return;
-    }
-    auto at = std::find(all.begin(), all.end(), focusedElement());
-    std::size_t index;
-    if (at == all.end()) {
-        index = forward ? 0 : all.size() - 1;
-    } else {
-        auto i = static_cast<std::size_t>(at - all.begin());
-        index = forward ? (i + 1) % all.size() : (i + all.size() - 1) % all.size();
-    }
-    setFocus(all[index]);
-}
-
-bool EventRouter::keyDown(const KeyStroke& key)
-{
-    if (Element* e = focusedElement()) {
-        auto node = e->node;
-        if (auto f = e->modifierAs<FocusableModifier>(); f && f->onKey && f->onKey(key)) {
-            return true;
-        }
-    }
-    if (key.key == "Tab" || key.key == "ISO_Left_Tab") {
-        moveFocus(!key.shift && key.key == "Tab");
-        return true;
-    }
-    if (key.key == "Escape") {
-        if (dismissTopmost(false, {})) {
-            return true;
-        }
-        if (focusedElement()) {
-            setFocus(nullptr);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool EventRouter::insertText(const std::string& text)
-{
-    Element* e = focusedElement();
-    auto f = e ? e->modifierAs<FocusableModifier>() : nullptr;
-    if (!f || !f->onText) {
-        return false;
-    }
-    auto node = e->node;
-    f->onText(text);
-    return true;
 }
 
 } // namespace platform::ui

@@ -73,6 +73,12 @@ private:
     void setPressing(bool pressing);
     // A scroll view that a drag moved settles where its target behaviour wants it.
     void settleScroll(const Press& press);
+    // Steps of pointerUp: the end of a drag that took the pointer (returns whether its handler
+    // ran), the count of a tap (taps in quick succession at one place count up), and the actions
+    // of the gestures that won, in order.
+    bool endDrag(Point point);
+    int countTap(Point point);
+    void runGestureActions(const std::vector<std::shared_ptr<const ViewNode>>& run);
     std::vector<Element*> pathAt(Point point) const;
     void moveFocus(bool forward);
     // Escape for the latest presentation (its own rule, else it closes), or only closes a popover

@@ -69,7 +69,6 @@ bool handsProposalOn(const Element& e)
     return false;
 }
 
-// The axis of the nearest line stack a spacer or divider sits in, through wrappers.
 // A scroll view offers its content what is left of its size, less the content margins, on the axes
 // it does not scroll along; along them the content takes what it needs.
 ProposedSize scrollContentProposal(AxisSet axes, const ProposedSize& p, const EdgeInsets& margins)
@@ -83,6 +82,7 @@ Size withMargins(Size content, const EdgeInsets& margins)
     return {content.width + margins.leading + margins.trailing, content.height + margins.top + margins.bottom};
 }
 
+// The axis of the nearest line stack a spacer or divider sits in, through wrappers.
 std::optional<bool> enclosingStackIsVertical(const Element& e)
 {
     for (const Element* p = e.parent; p; p = p->parent) {
@@ -479,123 +479,71 @@ int LayoutEngine::chooseThatFits(Element& e, const ProposedSize& p)
     return static_cast<int>(e.children.size()) - 1;
 }
 
-void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
+void LayoutEngine::place(Element& element, Point origin, const ProposedSize& proposal)
 {
-    Size size = sizeThatFits(e, p);
+    Size size = sizeThatFits(element, proposal);
     Rect frame{origin, size};
-    bool sameProposal = e.placedProposal() == p;
-    if (e.placementCurrent && !e.subtreePlacementSensitive && !placeAll_ && sameProposal) {
-        if (e.frame == frame) {
+    bool sameProposal = element.placedProposal() == proposal;
+    if (element.placementCurrent && !element.subtreePlacementSensitive && !placeAll_ && sameProposal) {
+        if (element.frame == frame) {
             return; // nothing in it changed since it was placed there
         }
-        if (e.frame.size == frame.size && e.kind() != ViewKind::customLayout) {
+        if (element.frame.size == frame.size && element.kind() != ViewKind::customLayout) {
             // Only moved (the content of a scroll view, a row below one that grew): every frame
             // in it moves by as much, which is cheaper than placing it again. A custom layout
             // places its subviews in its bounds as it likes: it is placed again.
-            moveBy(e, {origin.x - e.frame.minX(), origin.y - e.frame.minY()});
+            moveBy(element, {origin.x - element.frame.minX(), origin.y - element.frame.minY()});
             return;
         }
     }
-    e.placementCurrent = true;
-    notePlacement(e, frame);
-    e.frame = frame;
-    e.setPlacedProposal(p);
-    switch (e.kind()) {
+    element.placementCurrent = true;
+    notePlacement(element, frame);
+    element.frame = frame;
+    element.setPlacedProposal(proposal);
+    switch (element.kind()) {
     case ViewKind::text:
         // The layout is dropped whenever the text or its environment changes.
-        if (!e.textLayout() || !sameProposal) {
-            e.setTextLayout(TextLayout::make(textRequest(e, p)));
+        if (!element.textLayout() || !sameProposal) {
+            element.setTextLayout(TextLayout::make(textRequest(element, proposal)));
         }
         break;
     case ViewKind::stack:
-        placeStack(e, frame, p);
+        placeStack(element, frame, proposal);
         break;
     case ViewKind::group:
-    case ViewKind::section: {
-        auto children = layoutChildren(e);
-        StackResult r = stack(e, children, true, defaultSpacing, Alignment::center(), p);
-        double y = 0;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            place(*children[i].element, {frame.minX() + (frame.width() - r.sizes[i].width) / 2, frame.minY() + y},
-                r.proposals[i]);
-            y += r.sizes[i].height + defaultSpacing;
-        }
+    case ViewKind::section:
+        placeRows(element, frame, proposal);
         break;
-    }
     case ViewKind::geometryReader: {
         GeometryProxy proxy{size, frame, containerSize()};
-        if (reconciler_.buildGeometryContent(e, proxy) && !e.children.empty()) {
+        if (reconciler_.buildGeometryContent(element, proxy) && !element.children.empty()) {
             // New content: nothing measured for it yet.
         }
-        if (!e.children.empty()) {
-            place(*e.children[0], frame.origin, ProposedSize::of(size));
+        if (!element.children.empty()) {
+            place(*element.children[0], frame.origin, ProposedSize::of(size));
         }
         break;
     }
-    case ViewKind::scrollView: {
-        if (e.children.empty()) {
-            break;
-        }
-        const auto& s = e.node->as<ScrollViewPayload>();
-        const auto margins = e.environment.get<ScrollContentMarginsKey>();
-        const auto contentProposal = scrollContentProposal(s.axes, p, margins);
-        containers_.push_back(size);
-        Size content = withMargins(sizeThatFits(*e.children[0], contentProposal), margins);
-        e.scroll().contentSize = content;
-        // Scrolling stops at the content's edges; an offset that is not a
-        // number starts again from the top.
-        e.scroll().contentOffset
-            = {finiteOr(e.scroll().contentOffset.x, 0.0), finiteOr(e.scroll().contentOffset.y, 0.0)};
-        e.scroll().contentOffset.x = s.axes.horizontal
-            ? std::clamp(e.scroll().contentOffset.x, 0.0, std::max(0.0, content.width - size.width))
-            : 0;
-        e.scroll().contentOffset.y = s.axes.vertical
-            ? std::clamp(e.scroll().contentOffset.y, 0.0, std::max(0.0, content.height - size.height))
-            : 0;
-        e.scroll().overscroll = {s.axes.horizontal ? finiteOr(e.scroll().overscroll.x, 0.0) : 0,
-            s.axes.vertical ? finiteOr(e.scroll().overscroll.y, 0.0) : 0};
-        Point contentOrigin{s.axes.horizontal ? frame.minX() - e.scroll().contentOffset.x - e.scroll().overscroll.x
-                                              : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
-            s.axes.vertical ? frame.minY() - e.scroll().contentOffset.y - e.scroll().overscroll.y
-                            : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
-        const double leadingMargin = isRightToLeft(e) ? margins.trailing : margins.leading;
-        place(*e.children[0], {contentOrigin.x + leadingMargin, contentOrigin.y + margins.top}, contentProposal);
-        containers_.pop_back();
+    case ViewKind::scrollView:
+        placeScrollContent(element, frame, proposal);
         break;
-    }
     case ViewKind::grid:
-        grid(e, p, &frame);
+        grid(element, proposal, &frame);
         break;
-    case ViewKind::viewThatFits: {
-        int previous = e.selection();
-        e.setSelection(chooseThatFits(e, p));
-        if (previous != e.selection()) {
-            // Only the child shown appears; the one shown before disappears.
-            if (previous >= 0 && static_cast<std::size_t>(previous) < e.children.size()) {
-                reconciler_.setShown(*e.children[static_cast<std::size_t>(previous)], false);
-            }
-            if (e.selection() >= 0) {
-                reconciler_.setShown(*e.children[static_cast<std::size_t>(e.selection())], e.shown);
-            }
-        }
-        if (e.selection() >= 0) {
-            Element& child = *e.children[static_cast<std::size_t>(e.selection())];
-            Size cs = sizeThatFits(child, p);
-            place(child, aligned(frame, cs, Alignment::center(), false), p);
-        }
+    case ViewKind::viewThatFits:
+        placeChosen(element, frame, proposal);
         break;
-    }
     case ViewKind::anyView:
     case ViewKind::component:
-        if (!e.children.empty()) {
-            place(*e.children[0], origin, p);
+        if (!element.children.empty()) {
+            place(*element.children[0], origin, proposal);
         }
         break;
     case ViewKind::modified:
-        placeModified(e, frame, p);
+        placeModified(element, frame, proposal);
         break;
     case ViewKind::customLayout:
-        runCustomLayout(*this, e, p, &frame);
+        runCustomLayout(*this, element, proposal, &frame);
         break;
     case ViewKind::empty:
     case ViewKind::image:
@@ -606,6 +554,70 @@ void LayoutEngine::place(Element& e, Point origin, const ProposedSize& p)
     case ViewKind::nativeHost:
     case ViewKind::canvas:
         break;
+    }
+}
+
+void LayoutEngine::placeRows(Element& element, const Rect& frame, const ProposedSize& proposal)
+{
+    auto children = layoutChildren(element);
+    StackResult rows = stack(element, children, true, defaultSpacing, Alignment::center(), proposal);
+    double y = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        place(*children[i].element,
+            {frame.minX() + (frame.width() - rows.sizes[i].width) / 2, frame.minY() + y}, rows.proposals[i]);
+        y += rows.sizes[i].height + defaultSpacing;
+    }
+}
+
+void LayoutEngine::placeScrollContent(Element& element, const Rect& frame, const ProposedSize& proposal)
+{
+    if (element.children.empty()) {
+        return;
+    }
+    const Size size = frame.size;
+    const auto& scrollView = element.node->as<ScrollViewPayload>();
+    const AxisSet axes = scrollView.axes;
+    const auto margins = element.environment.get<ScrollContentMarginsKey>();
+    const auto contentProposal = scrollContentProposal(axes, proposal, margins);
+    containers_.push_back(size);
+    Size content = withMargins(sizeThatFits(*element.children[0], contentProposal), margins);
+    auto& scroll = element.scroll();
+    scroll.contentSize = content;
+    // Scrolling stops at the content's edges; an offset that is not a
+    // number starts again from the top.
+    scroll.contentOffset = {finiteOr(scroll.contentOffset.x, 0.0), finiteOr(scroll.contentOffset.y, 0.0)};
+    scroll.contentOffset.x
+        = axes.horizontal ? std::clamp(scroll.contentOffset.x, 0.0, std::max(0.0, content.width - size.width)) : 0;
+    scroll.contentOffset.y
+        = axes.vertical ? std::clamp(scroll.contentOffset.y, 0.0, std::max(0.0, content.height - size.height)) : 0;
+    scroll.overscroll = {axes.horizontal ? finiteOr(scroll.overscroll.x, 0.0) : 0,
+        axes.vertical ? finiteOr(scroll.overscroll.y, 0.0) : 0};
+    Point contentOrigin{axes.horizontal ? frame.minX() - scroll.contentOffset.x - scroll.overscroll.x
+                                        : frame.minX() + std::max(0.0, (size.width - content.width) / 2),
+        axes.vertical ? frame.minY() - scroll.contentOffset.y - scroll.overscroll.y
+                      : frame.minY() + std::max(0.0, (size.height - content.height) / 2)};
+    const double leadingMargin = isRightToLeft(element) ? margins.trailing : margins.leading;
+    place(*element.children[0], {contentOrigin.x + leadingMargin, contentOrigin.y + margins.top}, contentProposal);
+    containers_.pop_back();
+}
+
+void LayoutEngine::placeChosen(Element& element, const Rect& frame, const ProposedSize& proposal)
+{
+    int previous = element.selection();
+    element.setSelection(chooseThatFits(element, proposal));
+    if (previous != element.selection()) {
+        // Only the child shown appears; the one shown before disappears.
+        if (previous >= 0 && static_cast<std::size_t>(previous) < element.children.size()) {
+            reconciler_.setShown(*element.children[static_cast<std::size_t>(previous)], false);
+        }
+        if (element.selection() >= 0) {
+            reconciler_.setShown(*element.children[static_cast<std::size_t>(element.selection())], element.shown);
+        }
+    }
+    if (element.selection() >= 0) {
+        Element& child = *element.children[static_cast<std::size_t>(element.selection())];
+        Size childSize = sizeThatFits(child, proposal);
+        place(child, aligned(frame, childSize, Alignment::center(), false), proposal);
     }
 }
 

@@ -57,6 +57,19 @@ public:
         std::vector<double> crossOffsets; // position of each child on the cross axis
         Size size;
     };
+    // The lines of a lazy container, and where a pass put them.
+    struct LazyLine {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    struct LazyPass {
+        std::vector<double> starts; // where each line starts along the axis
+        std::vector<double> lengths; // each line's length (measured or estimated)
+        std::vector<std::size_t> lineOf; // the line of each entry
+        double total = 0;
+        std::pair<double, double> visible; // the visible part, along the axis from the start
+        std::vector<char> keep; // lines measured in this pass (near the visible part, or pinned)
+    };
 
 private:
     Size compute(Element& element, const ProposedSize& proposal);
@@ -71,21 +84,15 @@ private:
     StackResult stack(Element& element, const std::vector<ChildRef>& children, bool vertical, double spacing,
         const Alignment& alignment, const ProposedSize& proposal);
     void placeStack(Element& element, const Rect& frame, const ProposedSize& proposal);
+    // Groups and sections place their children in rows, centred.
+    void placeRows(Element& element, const Rect& frame, const ProposedSize& proposal);
+    // A scroll view's content at its offset (kept inside the content's edges), past its margins.
+    void placeScrollContent(Element& element, const Rect& frame, const ProposedSize& proposal);
+    // The first child of a view-that-fits that fits, centred; the one shown before is no longer.
+    void placeChosen(Element& element, const Rect& frame, const ProposedSize& proposal);
     Size grid(Element& element, const ProposedSize& proposal, const Rect* placeIn);
     // Lazy containers: lines of entries along the axis, built and measured
     // only near the visible part; placed into `placeIn` when given.
-    struct LazyLine {
-        std::size_t first = 0;
-        std::size_t count = 0;
-    };
-    struct LazyPass {
-        std::vector<double> starts; // where each line starts along the axis
-        std::vector<double> lengths; // each line's length (measured or estimated)
-        std::vector<std::size_t> lineOf; // the line of each entry
-        double total = 0;
-        std::pair<double, double> visible; // the visible part, along the axis from the start
-        std::vector<char> keep; // lines measured in this pass (near the visible part, or pinned)
-    };
     LazyPass lazyLines(Element& element, const std::vector<LazyLine>& lines, double spacing, bool vertical,
         const Rect* placeIn, const std::function<double(std::size_t)>& measure);
     void finishLazyPlacement(Element& element, const LazyPass& pass, double placedLength, bool vertical);

@@ -67,70 +67,70 @@ Size LayoutEngine::lazyStack(Element& e, const ProposedSize& p, const Rect* plac
     return makeSize(pass.total, crossSize, vertical);
 }
 
-LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<LazyLine>& lines, double spacing,
-    bool vertical, const Rect* placeIn, const std::function<double(std::size_t)>& measure)
-{
-    LazyState& state = *e.lazy();
-    LazyPass pass;
-    const std::size_t count = lines.size();
-    // Spacing comes from content data; a NaN would make every line "near".
-    spacing = finiteOr(spacing, 0.0);
-    pass.lineOf.assign(state.items.size(), 0);
-    for (std::size_t l = 0; l < count; ++l) {
-        for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
-            pass.lineOf[i] = l;
-        }
-    }
+namespace {
 
-    // What the window shows of the container, along its axis from its start:
-    // the visible part of the enclosing scroll view, or of the window. Before
-    // the first placement, the start of the container as long as the viewport.
-    bool reversed = !vertical && isRightToLeft(e);
-    if (placeIn) {
-        Rect visible{{0, 0}, windowSize_};
-        for (const Element* a = e.parent; a; a = a->parent) {
-            if (a->kind() == ViewKind::scrollView) {
-                const AxisSet& axes = a->node->as<ScrollViewPayload>().axes;
-                if (vertical ? axes.vertical : axes.horizontal) {
-                    visible = visible.intersection(a->frame);
-                    break;
-                }
+// What the window shows of the container, along its axis from its start:
+// the visible part of the enclosing scroll view, or of the window.
+std::pair<double, double> visibleAlong(const Element& container, bool vertical, const Rect& placeIn, Size windowSize)
+{
+    bool reversed = !vertical && isRightToLeft(container);
+    Rect visible{{0, 0}, windowSize};
+    for (const Element* ancestor = container.parent; ancestor; ancestor = ancestor->parent) {
+        if (ancestor->kind() == ViewKind::scrollView) {
+            const AxisSet& axes = ancestor->node->as<ScrollViewPayload>().axes;
+            if (vertical ? axes.vertical : axes.horizontal) {
+                visible = visible.intersection(ancestor->frame);
+                break;
             }
         }
-        double lo = vertical ? visible.minY() - placeIn->minY()
-            : reversed       ? placeIn->maxX() - visible.maxX()
-                             : visible.minX() - placeIn->minX();
-        double length = std::max(0.0, vertical ? visible.height() : visible.width());
-        state.visible = std::pair{lo, lo + length};
     }
-    pass.visible = state.visible.value_or(std::pair{0.0, along(containerSize(), vertical)});
-    double margin = std::max(100.0, (pass.visible.second - pass.visible.first) / 2);
-    const std::pair<double, double> wanted{pass.visible.first - margin, pass.visible.second + margin};
+    double start = vertical ? visible.minY() - placeIn.minY()
+        : reversed          ? placeIn.maxX() - visible.maxX()
+                            : visible.minX() - placeIn.minX();
+    double length = std::max(0.0, vertical ? visible.height() : visible.width());
+    return std::pair{start, start + length};
+}
 
-    auto known = [&](std::size_t l) {
+// The lengths of a lazy container's lines in one pass: measured near the visible part, the others
+// estimated from those.
+struct LazyLineLengths {
+    LazyState& state;
+    const std::vector<LayoutEngine::LazyLine>& lines;
+    double spacing;
+    const std::function<double(std::size_t)>& measure;
+    LayoutEngine::LazyPass& pass;
+    std::vector<char> measured; // the lines measured in this pass
+
+    // The longest measured length of a line's entries; NaN when none was measured.
+    double known(std::size_t line) const
+    {
         double best = std::numeric_limits<double>::quiet_NaN();
-        for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+        for (std::size_t i = lines[line].first; i < lines[line].first + lines[line].count; ++i) {
             if (!std::isnan(state.lengths[i])) {
                 best = std::isnan(best) ? state.lengths[i] : std::max(best, state.lengths[i]);
             }
         }
         return best;
-    };
-    std::vector<char> measured(count, 0);
-    auto measureLine = [&](std::size_t l) {
-        measured[l] = 1;
-        for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+    }
+
+    void measureLine(std::size_t line)
+    {
+        measured[line] = 1;
+        for (std::size_t i = lines[line].first; i < lines[line].first + lines[line].count; ++i) {
             double length = measure(i);
             state.lengths[i] = std::isfinite(length) ? std::max(0.0, length) : 0.0;
         }
-    };
-    auto layoutLines = [&] {
+    }
+
+    void layOut()
+    {
+        const std::size_t count = lines.size();
         // Lines never measured are as long as the average of those that were.
         double sum = 0;
         std::size_t knownCount = 0;
-        for (std::size_t l = 0; l < count; ++l) {
-            if (double k = known(l); !std::isnan(k)) {
-                sum += k;
+        for (std::size_t line = 0; line < count; ++line) {
+            if (double length = known(line); !std::isnan(length)) {
+                sum += length;
                 ++knownCount;
             }
         }
@@ -138,48 +138,53 @@ LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<Laz
         pass.starts.resize(count);
         pass.lengths.resize(count);
         double at = 0;
-        for (std::size_t l = 0; l < count; ++l) {
-            double k = known(l);
-            pass.lengths[l] = std::isnan(k) ? estimate : k;
-            pass.starts[l] = at;
-            at += pass.lengths[l] + spacing;
+        for (std::size_t line = 0; line < count; ++line) {
+            double length = known(line);
+            pass.lengths[line] = std::isnan(length) ? estimate : length;
+            pass.starts[line] = at;
+            at += pass.lengths[line] + spacing;
         }
         pass.total = count ? at - spacing : 0;
-    };
-    if (count > 0 && std::isnan(known(0))) {
-        // Something to estimate the others from.
-        measureLine(0);
-        measured[0] = 0;
     }
-    // Measuring corrects the estimates, which moves lines into or out of the wanted part: a few rounds settle it.
-    for (int round = 0; round < 4; ++round) {
-        layoutLines();
-        bool changed = false;
-        for (std::size_t l = 0; l < count; ++l) {
-            if (pass.starts[l] > wanted.second) {
+
+    // Measures the lines in the wanted part (along the axis from the start) and lays them all out.
+    void settle(std::pair<double, double> wanted)
+    {
+        const std::size_t count = lines.size();
+        if (count > 0 && std::isnan(known(0))) {
+            // Something to estimate the others from.
+            measureLine(0);
+            measured[0] = 0;
+        }
+        // Measuring corrects the estimates, which moves lines into or out of the wanted part: a few rounds settle it.
+        for (int round = 0; round < 4; ++round) {
+            layOut();
+            bool changed = false;
+            for (std::size_t line = 0; line < count; ++line) {
+                if (pass.starts[line] > wanted.second) {
+                    break;
+                }
+                if (measured[line] || pass.starts[line] + pass.lengths[line] < wanted.first) {
+                    continue;
+                }
+                double before = pass.lengths[line];
+                measureLine(line);
+                changed = changed || known(line) != before;
+            }
+            if (!changed) {
                 break;
             }
-            if (measured[l] || pass.starts[l] + pass.lengths[l] < wanted.first) {
-                continue;
-            }
-            double before = pass.lengths[l];
-            measureLine(l);
-            changed = changed || known(l) != before;
         }
-        if (!changed) {
-            break;
-        }
+        layOut();
     }
-    layoutLines();
 
     // Pinned headers and footers stay built while any of their section is.
-    const auto& stackOrGrid
-        = e.node->kind == ViewKind::stack ? e.node->as<StackPayload>().pinned : e.node->as<GridPayload>().pinned;
-    if (stackOrGrid.sectionHeaders || stackOrGrid.sectionFooters) {
+    void measurePinned(const PinnedViews& pinned)
+    {
         std::vector<char> touched;
-        for (std::size_t l = 0; l < count; ++l) {
-            if (measured[l]) {
-                for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            if (measured[line]) {
+                for (std::size_t i = lines[line].first; i < lines[line].first + lines[line].count; ++i) {
                     int section = state.items[i].section;
                     if (section >= 0) {
                         touched.resize(std::max(touched.size(), static_cast<std::size_t>(section) + 1), 0);
@@ -190,16 +195,49 @@ LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& e, const std::vector<Laz
         }
         for (std::size_t i = 0; i < state.items.size(); ++i) {
             const LazyItem& item = state.items[i];
-            bool pinnable = (item.role == LazyItem::Role::header && stackOrGrid.sectionHeaders)
-                || (item.role == LazyItem::Role::footer && stackOrGrid.sectionFooters);
+            bool pinnable = (item.role == LazyItem::Role::header && pinned.sectionHeaders)
+                || (item.role == LazyItem::Role::footer && pinned.sectionFooters);
             if (pinnable && item.section >= 0 && static_cast<std::size_t>(item.section) < touched.size()
                 && touched[static_cast<std::size_t>(item.section)] && !measured[pass.lineOf[i]]) {
                 measureLine(pass.lineOf[i]);
             }
         }
-        layoutLines();
+        layOut();
     }
-    pass.keep.assign(measured.begin(), measured.end());
+};
+
+} // namespace
+
+LayoutEngine::LazyPass LayoutEngine::lazyLines(Element& container, const std::vector<LazyLine>& lines, double spacing,
+    bool vertical, const Rect* placeIn, const std::function<double(std::size_t)>& measure)
+{
+    LazyState& state = *container.lazy();
+    LazyPass pass;
+    // Spacing comes from content data; a NaN would make every line "near".
+    spacing = finiteOr(spacing, 0.0);
+    pass.lineOf.assign(state.items.size(), 0);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        for (std::size_t i = lines[line].first; i < lines[line].first + lines[line].count; ++i) {
+            pass.lineOf[i] = line;
+        }
+    }
+
+    if (placeIn) {
+        state.visible = visibleAlong(container, vertical, *placeIn, windowSize_);
+    }
+    // Before the first placement, the start of the container as long as the viewport.
+    pass.visible = state.visible.value_or(std::pair{0.0, along(containerSize(), vertical)});
+    double margin = std::max(100.0, (pass.visible.second - pass.visible.first) / 2);
+    const std::pair<double, double> wanted{pass.visible.first - margin, pass.visible.second + margin};
+
+    LazyLineLengths lengths{state, lines, spacing, measure, pass, std::vector<char>(lines.size(), 0)};
+    lengths.settle(wanted);
+    const auto& pinned = container.node->kind == ViewKind::stack ? container.node->as<StackPayload>().pinned
+                                                                 : container.node->as<GridPayload>().pinned;
+    if (pinned.sectionHeaders || pinned.sectionFooters) {
+        lengths.measurePinned(pinned);
+    }
+    pass.keep.assign(lengths.measured.begin(), lengths.measured.end());
     state.starts.resize(state.items.size());
     state.extents.resize(state.items.size());
     for (std::size_t i = 0; i < state.items.size(); ++i) {

@@ -26,102 +26,106 @@ bool isSpacer(const Element& element)
     return e->kind() == ViewKind::spacer;
 }
 
-} // namespace
+// What sharing the length along a stack's axis knows of each child.
+struct StackChildLengths {
+    std::vector<double> minimum; // the length it takes when offered none
+    std::vector<double> flexibility; // how much longer it grows when offered all
+    std::vector<double> priority;
+    std::vector<bool> spacer;
+};
 
-LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<ChildRef>& children, bool vertical,
-    double spacing, const Alignment& alignment, const ProposedSize& p)
+StackChildLengths measureStackChildren(LayoutEngine& engine, const std::vector<LayoutEngine::ChildRef>& children,
+    std::optional<double> cross, bool vertical)
 {
-    (void)e;
-    StackResult r;
-    std::size_t n = children.size();
-    r.sizes.resize(n);
-    r.proposals.resize(n);
-    r.crossOffsets.resize(n);
-    if (n == 0) {
-        return r;
+    std::size_t count = children.size();
+    StackChildLengths lengths{std::vector<double>(count), std::vector<double>(count), std::vector<double>(count),
+        std::vector<bool>(count)};
+    for (std::size_t i = 0; i < count; ++i) {
+        Element& child = *children[i].element;
+        double least = along(engine.sizeThatFits(child, make(0.0, cross, vertical)), vertical);
+        double most = along(engine.sizeThatFits(child, make(infinity, cross, vertical)), vertical);
+        lengths.minimum[i] = least;
+        lengths.flexibility[i] = most - least;
+        lengths.priority[i] = LayoutEngine::layoutPriority(child);
+        lengths.spacer[i] = isSpacer(child);
     }
-    std::optional<double> offeredAlong = along(p, vertical);
-    std::optional<double> cross = across(p, vertical);
-    double totalSpacing = spacing * static_cast<double>(n - 1);
+    return lengths;
+}
 
-    if (!offeredAlong) {
-        for (std::size_t i = 0; i < n; ++i) {
-            r.proposals[i] = make(std::nullopt, cross, vertical);
-            r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
-        }
-    } else {
-        // Least flexible children first, highest layout priority first: each is offered an equal share
-        // of what is left, after the minimum sizes of lower-priority children are set aside, but never
-        // less than its own minimum (the length it takes when offered none). A child that cannot
-        // shrink so lays itself out at the length it takes anyway, and what it takes counts before
-        // the more flexible children share the rest.
-        std::vector<double> minimum(n), flexibility(n), priority(n);
-        std::vector<bool> spacer(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            Element& c = *children[i].element;
-            double lo = along(sizeThatFits(c, make(0.0, cross, vertical)), vertical);
-            double hi = along(sizeThatFits(c, make(infinity, cross, vertical)), vertical);
-            minimum[i] = lo;
-            flexibility[i] = hi - lo;
-            priority[i] = layoutPriority(c);
-            spacer[i] = isSpacer(c);
-        }
-        std::vector<double> levels(priority);
-        std::sort(levels.begin(), levels.end(), std::greater<>());
-        levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-        double remaining = *offeredAlong - totalSpacing;
-        for (double level : levels) {
-            double reservedForLower = 0;
-            std::vector<std::size_t> group;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (priority[i] < level) {
-                    reservedForLower += minimum[i];
-                } else if (priority[i] == level) {
-                    group.push_back(i);
-                }
-            }
-            std::stable_sort(group.begin(), group.end(),
-                [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
-            double left = remaining - reservedForLower;
-            // Spacers only fill: the content beside them shares what is left once the spacers'
-            // minimum lengths are set aside, and the spacers take the rest. An equal share with
-            // them would wrap a text short of a length that was there (a word broken inside).
-            std::size_t count = group.size();
-            std::size_t spacers = 0;
-            double spacersMinimum = 0;
-            for (std::size_t i : group) {
-                if (spacer[i]) {
-                    ++spacers;
-                    spacersMinimum += minimum[i];
-                }
-            }
-            double used = 0;
-            for (std::size_t i : group) {
-                double offered = left;
-                std::size_t sharing = count;
-                if (spacer[i]) {
-                    spacersMinimum -= minimum[i];
-                    --spacers;
-                } else if (sharing > spacers) {
-                    offered -= spacersMinimum;
-                    sharing -= spacers;
-                }
-                double share = std::max({0.0, offered / static_cast<double>(sharing), minimum[i]});
-                r.proposals[i] = make(share, cross, vertical);
-                r.sizes[i] = sizeThatFits(*children[i].element, r.proposals[i]);
-                double taken = along(r.sizes[i], vertical);
-                left -= taken;
-                used += taken;
-                --count;
-            }
-            remaining -= used;
+// Offers the children of one layout priority their shares of `remaining`, least flexible first,
+// with the minimum lengths of lower-priority children set aside; returns what they took.
+double shareStackLevel(LayoutEngine& engine, const std::vector<LayoutEngine::ChildRef>& children,
+    const StackChildLengths& lengths, double level, double remaining, std::optional<double> cross, bool vertical,
+    LayoutEngine::StackResult& result)
+{
+    double reservedForLower = 0;
+    std::vector<std::size_t> group;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (lengths.priority[i] < level) {
+            reservedForLower += lengths.minimum[i];
+        } else if (lengths.priority[i] == level) {
+            group.push_back(i);
         }
     }
+    std::stable_sort(group.begin(), group.end(),
+        [&](std::size_t a, std::size_t b) { return lengths.flexibility[a] < lengths.flexibility[b]; });
+    double left = remaining - reservedForLower;
+    // Spacers only fill: the content beside them shares what is left once the spacers'
+    // minimum lengths are set aside, and the spacers take the rest. An equal share with
+    // them would wrap a text short of a length that was there (a word broken inside).
+    std::size_t unserved = group.size();
+    std::size_t spacers = 0;
+    double spacersMinimum = 0;
+    for (std::size_t i : group) {
+        if (lengths.spacer[i]) {
+            ++spacers;
+            spacersMinimum += lengths.minimum[i];
+        }
+    }
+    double used = 0;
+    for (std::size_t i : group) {
+        double offered = left;
+        std::size_t sharing = unserved;
+        if (lengths.spacer[i]) {
+            spacersMinimum -= lengths.minimum[i];
+            --spacers;
+        } else if (sharing > spacers) {
+            offered -= spacersMinimum;
+            sharing -= spacers;
+        }
+        double share = std::max({0.0, offered / static_cast<double>(sharing), lengths.minimum[i]});
+        result.proposals[i] = make(share, cross, vertical);
+        result.sizes[i] = engine.sizeThatFits(*children[i].element, result.proposals[i]);
+        double taken = along(result.sizes[i], vertical);
+        left -= taken;
+        used += taken;
+        --unserved;
+    }
+    return used;
+}
 
-    double total = totalSpacing;
-    for (const auto& s : r.sizes) {
-        total += along(s, vertical);
+void shareStackLength(LayoutEngine& engine, const std::vector<LayoutEngine::ChildRef>& children, double remaining,
+    std::optional<double> cross, bool vertical, LayoutEngine::StackResult& result)
+{
+    // Least flexible children first, highest layout priority first: each is offered an equal share
+    // of what is left, after the minimum sizes of lower-priority children are set aside, but never
+    // less than its own minimum (the length it takes when offered none). A child that cannot
+    // shrink so lays itself out at the length it takes anyway, and what it takes counts before
+    // the more flexible children share the rest.
+    StackChildLengths lengths = measureStackChildren(engine, children, cross, vertical);
+    std::vector<double> levels(lengths.priority);
+    std::sort(levels.begin(), levels.end(), std::greater<>());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    for (double level : levels) {
+        remaining -= shareStackLevel(engine, children, lengths, level, remaining, cross, vertical, result);
     }
+}
+
+// The stack's length across its axis: the children lined up by their text baselines when the
+// alignment asks for them (each one's offset across written down), else the longest child's.
+double lineUpStackAcross(LayoutEngine& engine, const std::vector<LayoutEngine::ChildRef>& children, bool vertical,
+    const Alignment& alignment, LayoutEngine::StackResult& result)
+{
     double crossSize = 0;
     bool baselines = !vertical
         && (alignment.vertical == VerticalAlignment::firstTextBaseline
@@ -129,23 +133,57 @@ LayoutEngine::StackResult LayoutEngine::stack(Element& e, const std::vector<Chil
     if (baselines) {
         bool first = alignment.vertical == VerticalAlignment::firstTextBaseline;
         double above = 0, below = 0;
-        std::vector<double> b(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            b[i] = baseline(*children[i].element, r.proposals[i], first);
-            above = std::max(above, b[i]);
-            below = std::max(below, r.sizes[i].height - b[i]);
+        std::vector<double> childBaselines(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            childBaselines[i] = engine.baseline(*children[i].element, result.proposals[i], first);
+            above = std::max(above, childBaselines[i]);
+            below = std::max(below, result.sizes[i].height - childBaselines[i]);
         }
         crossSize = above + below;
-        for (std::size_t i = 0; i < n; ++i) {
-            r.crossOffsets[i] = above - b[i];
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            result.crossOffsets[i] = above - childBaselines[i];
         }
     } else {
-        for (const auto& s : r.sizes) {
-            crossSize = std::max(crossSize, across(s, vertical));
+        for (const auto& size : result.sizes) {
+            crossSize = std::max(crossSize, across(size, vertical));
         }
     }
-    r.size = makeSize(total, crossSize, vertical);
-    return r;
+    return crossSize;
+}
+
+} // namespace
+
+LayoutEngine::StackResult LayoutEngine::stack(Element& element, const std::vector<ChildRef>& children, bool vertical,
+    double spacing, const Alignment& alignment, const ProposedSize& proposal)
+{
+    (void)element;
+    StackResult result;
+    std::size_t count = children.size();
+    result.sizes.resize(count);
+    result.proposals.resize(count);
+    result.crossOffsets.resize(count);
+    if (count == 0) {
+        return result;
+    }
+    std::optional<double> offeredAlong = along(proposal, vertical);
+    std::optional<double> cross = across(proposal, vertical);
+    double totalSpacing = spacing * static_cast<double>(count - 1);
+
+    if (!offeredAlong) {
+        for (std::size_t i = 0; i < count; ++i) {
+            result.proposals[i] = make(std::nullopt, cross, vertical);
+            result.sizes[i] = sizeThatFits(*children[i].element, result.proposals[i]);
+        }
+    } else {
+        shareStackLength(*this, children, *offeredAlong - totalSpacing, cross, vertical, result);
+    }
+
+    double total = totalSpacing;
+    for (const auto& size : result.sizes) {
+        total += along(size, vertical);
+    }
+    result.size = makeSize(total, lineUpStackAcross(*this, children, vertical, alignment, result), vertical);
+    return result;
 }
 
 void LayoutEngine::placeStack(Element& e, const Rect& frame, const ProposedSize& p)

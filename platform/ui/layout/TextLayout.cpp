@@ -702,6 +702,64 @@ TextLayoutRequest clipped(const TextLayoutRequest& request)
     return r;
 }
 
+// A request as it is laid out and cached: clipped when long, no width at all made zero, an
+// infinite width dropped (it lays out as none) and a height dropped where it truncates nothing.
+struct PreparedRequest {
+    TextLayoutRequest request;
+    bool empty = true; // no characters in any run
+};
+
+PreparedRequest prepared(const TextLayoutRequest& request)
+{
+    bool empty = true;
+    std::size_t bytes = 0;
+    for (const auto& run : request.textRuns()) {
+        empty = empty && run.string.empty();
+        bytes += run.string.size();
+    }
+    // A text has no more characters than bytes: only a long one needs counting.
+    TextLayoutRequest effective = bytes > TextLayout::maximumShapedCharacters ? clipped(request) : request;
+    if (effective.width && *effective.width <= 0 && !empty) {
+        // No width at all: nothing of the text fits, but it keeps one line's height.
+        effective.width = 0.0;
+    }
+    // The height only truncates text that wraps at a finite width.
+    const bool wraps = effective.width && std::isfinite(*effective.width) && *effective.width > 0;
+    if (effective.height && (!wraps || std::isinf(*effective.height))) {
+        effective.height.reset();
+    }
+    // No width and an infinite one lay out alike: one entry for both.
+    if (effective.width && std::isinf(*effective.width) && *effective.width > 0) {
+        effective.width.reset();
+    }
+    return {std::move(effective), empty};
+}
+
+// Only layouts made here are kept: an answer that is another request's layout is found again
+// through that request's entry, so the entries stay one for each shaped text (bounded by the
+// generations' entries and key bytes).
+std::shared_ptr<const TextLayout> keepMade(
+    LayoutCache& layouts, std::string&& kept, const std::shared_ptr<const TextLayout>& made)
+{
+    // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
+    layouts.keep(std::string(kept), made);
+    return made;
+}
+
+// No characters, but one line of its font high: an empty field or label keeps its row.
+std::unique_ptr<TextLayout::Impl> emptyLine(const TextLayoutRequest& request)
+{
+    TextLayoutRequest line = request;
+    line.width.reset();
+    line.lineLimit = 1;
+    if (!line.textRuns().empty() && line.textRuns().front().font()) {
+        line.font = *line.textRuns().front().font();
+    }
+    auto impl = measure(line);
+    impl->size.width = 0;
+    return impl;
+}
+
 } // namespace
 
 const std::string& TextLayout::defaultFamily()
@@ -712,121 +770,99 @@ const std::string& TextLayout::defaultFamily()
 
 std::shared_ptr<const TextLayout> TextLayout::make(const TextLayoutRequest& request)
 {
-    bool empty = true;
-    std::size_t bytes = 0;
-    for (const auto& run : request.textRuns()) {
-        empty = empty && run.string.empty();
-        bytes += run.string.size();
-    }
-    // A text has no more characters than bytes: only a long one needs counting.
-    TextLayoutRequest r = bytes > maximumShapedCharacters ? clipped(request) : request;
-    if (r.width && *r.width <= 0 && !empty) {
-        // No width at all: nothing of the text fits, but it keeps one line's height.
-        r.width = 0.0;
-    }
-    // The height only truncates text that wraps at a finite width.
-    const bool wraps = r.width && std::isfinite(*r.width) && *r.width > 0;
-    if (r.height && (!wraps || std::isinf(*r.height))) {
-        r.height.reset();
-    }
-    // No width and an infinite one lay out alike: one entry for both.
-    if (r.width && std::isinf(*r.width) && *r.width > 0) {
-        r.width.reset();
-    }
-    std::string key = cacheKey(r);
+    auto [effective, empty] = prepared(request);
+    const bool wraps = effective.width && std::isfinite(*effective.width) && *effective.width > 0;
+    std::string key = cacheKey(effective);
     auto& layouts = cache();
     if (const auto* found = layouts.find(key)) {
         return *found;
     }
-    // Only layouts made here are kept: an answer that is another request's layout is found again
-    // through that request's entry, so the entries stay one for each shaped text (bounded by the
-    // generations' entries and key bytes).
-    auto keep = [&](std::string&& kept, const std::shared_ptr<const TextLayout>& made) {
-        // A copy of the key holds its bytes alone, not the room the key grew into while it was made.
-        layouts.keep(std::string(kept), made);
-        return made;
-    };
-    std::shared_ptr<const TextLayout> layout;
-    if (r.height && r.minimumScaleFactor >= 1 && !empty) {
-        // The layout without a height is the answer whenever every line of it fits the height.
-        TextLayoutRequest free = r;
-        free.height.reset();
-        auto unbounded = make(free);
-        const Impl& measured = *unbounded->impl_;
-        if (unbounded->lineCount() <= 1 || unbounded->size().height <= *r.height + 0.5) {
-            return unbounded;
-        }
-        if (measured.shapedWidth == r.width && measured.scale == 1) {
-            // Shaped at this width: how many lines the height keeps is known from it. Heights that
-            // keep the same lines share one layout (a stack asks a text at its least height and at
-            // its share of the height, and both often keep one line).
-            const int limit = r.lineLimit && *r.lineLimit > 0 ? *r.lineLimit : 0;
-            const int fit = linesFitting(measured.lines, static_cast<double>(measured.heightUnits) / PANGO_SCALE,
-                static_cast<double>(measured.firstLineUnits) / PANGO_SCALE + r.lineSpacing, r.lineSpacing, *r.height);
-            if (fit == 0 || (limit > 0 && fit >= limit)) {
-                // Nothing more is cut: the layout without a height, as measuring again would find.
-                return unbounded;
-            }
-            std::string keptLines = cacheKey(free);
-            keptLines += '\x04';
-            keptLines += std::to_string(fit);
-            if (const auto* found = layouts.find(keptLines)) {
-                return *found;
-            }
-            return keep(std::move(keptLines), std::make_shared<const TextLayout>(measure(r, fit)));
+    if (effective.height && effective.minimumScaleFactor >= 1 && !empty) {
+        if (auto fitted = fittedToHeight(effective)) {
+            return fitted;
         }
     }
+    std::shared_ptr<const TextLayout> layout;
     if (empty) {
-        // No characters, but one line of its font high: an empty field or label keeps its row.
-        TextLayoutRequest line = r;
-        line.width.reset();
-        line.lineLimit = 1;
-        if (!line.textRuns().empty() && line.textRuns().front().font()) {
-            line.font = *line.textRuns().front().font();
-        }
-        auto impl = measure(line);
-        impl->size.width = 0;
-        layout = std::make_shared<const TextLayout>(std::move(impl));
-    } else if (r.width && *r.width <= 0) {
-        TextLayoutRequest oneLine = r;
-        oneLine.width.reset();
-        oneLine.lineLimit = 1;
-        // A layout asks each text at no width, at its ideal width and at the width it gets: a
-        // text of one line is shaped once for all three.
-        TextLayoutRequest free = r;
-        free.width.reset();
-        const auto unbounded = make(free);
-        std::unique_ptr<Impl> impl;
-        if (unbounded->lineCount() == 1) {
-            impl = std::make_unique<Impl>(*unbounded->impl_);
-            impl->request = std::move(oneLine);
-            impl->shapedWidth.reset();
-            impl->shapedLines = 1;
-        } else {
-            impl = measure(oneLine);
-        }
-        impl->size.width = 0;
-        impl->truncated = true;
-        impl->noWidth = true;
-        impl->leftAnchored = false;
-        layout = std::make_shared<const TextLayout>(std::move(impl));
-    } else if (wraps && !r.height && !empty) {
-        TextLayoutRequest free = r;
+        layout = std::make_shared<const TextLayout>(emptyLine(effective));
+    } else if (effective.width && *effective.width <= 0) {
+        layout = std::make_shared<const TextLayout>(atNoWidth(effective));
+    } else if (wraps && !effective.height && !empty) {
+        TextLayoutRequest free = effective;
         free.width.reset();
         const auto unbounded = make(free);
         const Impl& line = *unbounded->impl_;
-        if (line.leftAnchored && !line.truncated && line.scale == 1 && line.size.width <= *r.width) {
+        if (line.leftAnchored && !line.truncated && line.scale == 1 && line.size.width <= *effective.width) {
             // The line fits the width: shaped at it, it would break and sit the same, so the
             // layout without a width is the answer at this width too (a page of texts keeps one
             // layout for each, not two).
             return unbounded;
         } else {
-            layout = std::make_shared<const TextLayout>(measure(r));
+            layout = std::make_shared<const TextLayout>(measure(effective));
         }
     } else {
-        layout = std::make_shared<const TextLayout>(measure(r));
+        layout = std::make_shared<const TextLayout>(measure(effective));
     }
-    return keep(std::move(key), layout);
+    return keepMade(layouts, std::move(key), layout);
+}
+
+std::shared_ptr<const TextLayout> TextLayout::fittedToHeight(const TextLayoutRequest& request)
+{
+    // The layout without a height is the answer whenever every line of it fits the height.
+    TextLayoutRequest free = request;
+    free.height.reset();
+    auto unbounded = make(free);
+    const Impl& measured = *unbounded->impl_;
+    if (unbounded->lineCount() <= 1 || unbounded->size().height <= *request.height + 0.5) {
+        return unbounded;
+    }
+    if (measured.shapedWidth != request.width || measured.scale != 1) {
+        return nullptr;
+    }
+    // Shaped at this width: how many lines the height keeps is known from it. Heights that
+    // keep the same lines share one layout (a stack asks a text at its least height and at
+    // its share of the height, and both often keep one line).
+    const int limit = request.lineLimit && *request.lineLimit > 0 ? *request.lineLimit : 0;
+    const int fit = linesFitting(measured.lines, static_cast<double>(measured.heightUnits) / PANGO_SCALE,
+        static_cast<double>(measured.firstLineUnits) / PANGO_SCALE + request.lineSpacing, request.lineSpacing, *request.height);
+    if (fit == 0 || (limit > 0 && fit >= limit)) {
+        // Nothing more is cut: the layout without a height, as measuring again would find.
+        return unbounded;
+    }
+    std::string keptLines = cacheKey(free);
+    keptLines += '\x04';
+    keptLines += std::to_string(fit);
+    auto& layouts = cache();
+    if (const auto* found = layouts.find(keptLines)) {
+        return *found;
+    }
+    return keepMade(layouts, std::move(keptLines), std::make_shared<const TextLayout>(measure(request, fit)));
+}
+
+std::unique_ptr<TextLayout::Impl> TextLayout::atNoWidth(const TextLayoutRequest& request)
+{
+    TextLayoutRequest oneLine = request;
+    oneLine.width.reset();
+    oneLine.lineLimit = 1;
+    // A layout asks each text at no width, at its ideal width and at the width it gets: a
+    // text of one line is shaped once for all three.
+    TextLayoutRequest free = request;
+    free.width.reset();
+    const auto unbounded = make(free);
+    std::unique_ptr<Impl> impl;
+    if (unbounded->lineCount() == 1) {
+        impl = std::make_unique<Impl>(*unbounded->impl_);
+        impl->request = std::move(oneLine);
+        impl->shapedWidth.reset();
+        impl->shapedLines = 1;
+    } else {
+        impl = measure(oneLine);
+    }
+    impl->size.width = 0;
+    impl->truncated = true;
+    impl->noWidth = true;
+    impl->leftAnchored = false;
+    return impl;
 }
 
 TextLayout::TextLayout(std::unique_ptr<Impl> impl)

@@ -74,6 +74,12 @@ public:
     static void clearCache();
 
 private:
+    // Steps of make. A text bounded by a height: its layout without the height where every line
+    // fits, or the layout of the lines the height keeps; null where that layout does not tell.
+    static std::shared_ptr<const TextLayout> fittedToHeight(const TextLayoutRequest& request);
+    // A text offered no width: one line, truncated to nothing, as high as its first line.
+    static std::unique_ptr<Impl> atNoWidth(const TextLayoutRequest& request);
+
     std::unique_ptr<Impl> impl_;
 };
 

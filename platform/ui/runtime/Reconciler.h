@@ -120,6 +120,14 @@ private:
         const EnvironmentValues& environment, const ViewId& id, bool shown);
     void buildContent(
         Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment);
+    // Steps of buildContent: the child at `index` built (again) from `view`, the children from
+    // `count` on removed, a section's header, footer and content, a modified view's content and
+    // secondary views.
+    void buildChild(Element& element, std::size_t index, const View& view, const EnvironmentValues& environment);
+    void removeChildrenFrom(Element& element, std::size_t count);
+    void buildSection(Element& element, const SectionPayload& section, const EnvironmentValues& environment);
+    void buildModifiedContent(
+        Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment);
     void reconcileChildren(Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids,
         const EnvironmentValues& environment);
     void reconcileLazy(Element& element, const std::vector<View>& views, const EnvironmentValues& environment);

@@ -146,20 +146,6 @@ void Reconciler::buildContent(
     Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment)
 {
     const ViewNode& node = *element.node;
-    auto single = [&](std::size_t index, const View& view, const EnvironmentValues& env) {
-        if (element.children.size() <= index) {
-            element.children.resize(index + 1);
-        }
-        element.children[index] = build(view, &element, std::move(element.children[index]), env, {}, element.shown);
-    };
-    auto truncate = [&](std::size_t count) {
-        while (element.children.size() > count) {
-            auto child = std::move(element.children.back());
-            element.children.pop_back();
-            remove(&element, std::move(child));
-        }
-    };
-
     switch (node.kind) {
     case ViewKind::stack: {
         const auto& stack = node.as<StackPayload>();
@@ -180,36 +166,20 @@ void Reconciler::buildContent(
         reconcileChildren(element, node.as<CustomLayoutPayload>().children, nullptr, environment);
         break;
     case ViewKind::group: {
-        const auto& g = node.as<GroupPayload>();
-        reconcileChildren(element, g.children, g.forEach ? &g.ids : nullptr, environment);
+        const auto& group = node.as<GroupPayload>();
+        reconcileChildren(element, group.children, group.forEach ? &group.ids : nullptr, environment);
         break;
     }
-    case ViewKind::section: {
-        // Header and footer first so that content changes do not move them.
-        const auto& s = node.as<SectionPayload>();
-        std::vector<std::unique_ptr<Element>> content;
-        for (std::size_t i = 2; i < element.children.size(); ++i) {
-            content.push_back(std::move(element.children[i]));
-        }
-        element.children.resize(std::min<std::size_t>(element.children.size(), 2));
-        single(0, s.header, environment);
-        single(1, s.footer, environment);
-        std::vector<std::unique_ptr<Element>> head = std::move(element.children);
-        element.children = std::move(content);
-        reconcileChildren(element, s.content, nullptr, environment);
-        for (auto& c : element.children) {
-            head.push_back(std::move(c));
-        }
-        element.children = std::move(head);
+    case ViewKind::section:
+        buildSection(element, node.as<SectionPayload>(), environment);
         break;
-    }
     case ViewKind::scrollView:
-        single(0, node.as<ScrollViewPayload>().content, environment);
-        truncate(1);
+        buildChild(element, 0, node.as<ScrollViewPayload>().content, environment);
+        removeChildrenFrom(element, 1);
         break;
     case ViewKind::anyView:
-        single(0, node.as<AnyViewPayload>().content, environment);
-        truncate(1);
+        buildChild(element, 0, node.as<AnyViewPayload>().content, environment);
+        removeChildrenFrom(element, 1);
         break;
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
@@ -221,35 +191,9 @@ void Reconciler::buildContent(
             setShown(*child, element.shown);
         }
         break;
-    case ViewKind::modified: {
-        const auto& m = node.as<ModifiedPayload>();
-        auto write = environmentWrite(m.modifier, environment);
-        // An equal value written over the same environment keeps the children's environment
-        // as it was, so unchanged components below can be kept as they are.
-        bool keep = false;
-        if (!fresh && previousInSameEnvironment && previousInSameEnvironment->kind == ViewKind::modified) {
-            auto before = environmentWrite(previousInSameEnvironment->as<ModifiedPayload>().modifier, environment);
-            keep = before.has_value() == write.has_value()
-                && (!write || (before->first == write->first && before->second == write->second));
-        }
-        // The content's element keeps the environment handed down last.
-        if (keep && !element.children.empty() && element.children[0]) {
-            const EnvironmentValues kept = element.children[0]->environment;
-            single(0, m.content, kept);
-        } else {
-            single(0, m.content, write ? environment.with(write->first, write->second) : environment);
-        }
-        if (const auto* presentation = m.modifier.as<PresentationModifier>()) {
-            buildPresentation(element, *presentation, environment);
-            break;
-        }
-        auto secondary = m.modifier.secondaryViews();
-        for (std::size_t i = 0; i < secondary.size(); ++i) {
-            single(1 + i, secondary[i].second, environment);
-        }
-        truncate(1 + secondary.size());
+    case ViewKind::modified:
+        buildModifiedContent(element, fresh, environment, previousInSameEnvironment);
         break;
-    }
     case ViewKind::text:
         // The same runs and font in the same environment lay out the same.
         if (!previousInSameEnvironment || previousInSameEnvironment->kind != ViewKind::text
@@ -262,9 +206,76 @@ void Reconciler::buildContent(
         element.imagePending = false;
         break;
     default:
-        truncate(0);
+        removeChildrenFrom(element, 0);
         break;
     }
+}
+
+void Reconciler::buildChild(Element& element, std::size_t index, const View& view, const EnvironmentValues& environment)
+{
+    if (element.children.size() <= index) {
+        element.children.resize(index + 1);
+    }
+    element.children[index] = build(view, &element, std::move(element.children[index]), environment, {}, element.shown);
+}
+
+void Reconciler::removeChildrenFrom(Element& element, std::size_t count)
+{
+    while (element.children.size() > count) {
+        auto child = std::move(element.children.back());
+        element.children.pop_back();
+        remove(&element, std::move(child));
+    }
+}
+
+void Reconciler::buildSection(Element& element, const SectionPayload& section, const EnvironmentValues& environment)
+{
+    // Header and footer first so that content changes do not move them.
+    std::vector<std::unique_ptr<Element>> content;
+    for (std::size_t i = 2; i < element.children.size(); ++i) {
+        content.push_back(std::move(element.children[i]));
+    }
+    element.children.resize(std::min<std::size_t>(element.children.size(), 2));
+    buildChild(element, 0, section.header, environment);
+    buildChild(element, 1, section.footer, environment);
+    std::vector<std::unique_ptr<Element>> head = std::move(element.children);
+    element.children = std::move(content);
+    reconcileChildren(element, section.content, nullptr, environment);
+    for (auto& child : element.children) {
+        head.push_back(std::move(child));
+    }
+    element.children = std::move(head);
+}
+
+void Reconciler::buildModifiedContent(
+    Element& element, bool fresh, const EnvironmentValues& environment, const ViewNode* previousInSameEnvironment)
+{
+    const auto& modified = element.node->as<ModifiedPayload>();
+    auto write = environmentWrite(modified.modifier, environment);
+    // An equal value written over the same environment keeps the children's environment
+    // as it was, so unchanged components below can be kept as they are.
+    bool keep = false;
+    if (!fresh && previousInSameEnvironment && previousInSameEnvironment->kind == ViewKind::modified) {
+        auto before = environmentWrite(previousInSameEnvironment->as<ModifiedPayload>().modifier, environment);
+        keep = before.has_value() == write.has_value()
+            && (!write || (before->first == write->first && before->second == write->second));
+    }
+    // The content's element keeps the environment handed down last.
+    if (keep && !element.children.empty() && element.children[0]) {
+        const EnvironmentValues kept = element.children[0]->environment;
+        buildChild(element, 0, modified.content, kept);
+    } else {
+        buildChild(element, 0, modified.content, write ? environment.with(write->first, write->second) : environment);
+    }
+    if (const auto* presentation = modified.modifier.as<PresentationModifier>()) {
+        buildPresentation(element, *presentation, environment);
+        return;
+    }
+    auto secondary = modified.modifier.secondaryViews();
+    for (std::size_t i = 0; i < secondary.size(); ++i) {
+        buildChild(element, 1 + i, secondary[i].second, environment);
+    }
+    removeChildrenFrom(element, 1 + secondary.size());
 }
 
 void Reconciler::reconcileChildren(
