@@ -132,11 +132,10 @@ def self_test():
         passing = subprocess.run(command + ["lib/Fits.cpp", "lib/tests/LongTests.cpp"], capture_output=True, text=True)
         if passing.returncode != 0:
             problems.append(f"the command failed on fitting files: {passing.stdout!r}")
-    if problems:
-        print("self-test failed:\n" + "\n".join(f"- {problem}" for problem in problems))
-        return 1
-    print("self-test passed")
-    return 0
+    for problem in problems:
+        print(f"self-test: {problem}")
+    print("self-test " + ("failed" if problems else "passed"))
+    return 1 if problems else 0
 
 
 def main():

@@ -744,7 +744,7 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
         inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(download->temporary),
         network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
         sizeWatch(*client, inMemory, download->tooLarge, running),
-        [download = std::shared_ptr<const WebDownload>(std::move(download))](
+        [download = std::shared_ptr<const WebDownload>(download)](
             network::RequestResult result) { download->completed(std::move(result)); });
     const std::scoped_lock lock(running->mutex);
     running->handle = handle;
