@@ -31,6 +31,8 @@ install_serial_rule
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git clang-format
+  # the function-length check's parser (scripts/check-function-length.py)
+  universal-ctags
   # the Release program's linker (it lays out what a start runs together: app/CMakeLists.txt)
   lld
   # the test build's compiler, its sanitizer runtimes and symbolizer, and linker (see scripts/test.sh)

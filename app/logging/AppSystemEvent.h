@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "foundation/coding/Codable.h"
+#include "viewengine/analytics/AnalyticsRecord.h"
 
 namespace vitrane::ui {
 struct ScovelUserEvent;
@@ -19,26 +18,7 @@ struct TrackableEvent { };
 
 // The application's record of one system event, in the seventeen-key shape of the analytics
 // record; written to the system-event log, never read back by the application.
-struct AppSystemEvent : TrackableEvent {
-    std::string eventType;
-    std::string eventName;
-    std::map<std::string, std::string> eventAttributes;
-    std::string locale;
-    std::string storeNumber;
-    std::string packageId;
-    std::string packageName;
-    std::string packageVersion;
-    std::string pageName = "default";
-    std::string sessionID;
-    bool isSimulator = false;
-    std::string zudAddress;
-    std::string productName;
-    std::string productType;
-    std::string serialNumber;
-    // Milliseconds since 1970-01-01 UTC.
-    std::int64_t timestamp = 0;
-    std::string timeZone;
-
+struct AppSystemEvent : TrackableEvent, vitrane::ui::AnalyticsRecord {
     static const foundation::coding::RecordCoding<AppSystemEvent>& coding();
 };
 

@@ -1,6 +1,8 @@
 #include "app/planogram/PlanogramDetailView.h"
 
 #include <any>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,90 +63,99 @@ PlanogramDetailView::PlanogramDetailView(
 {
 }
 
-View PlanogramDetailView::body(BodyContext& context) const
-{
-    const auto isInstalling = context.state<bool>(false);
-    const auto data = data_;
-    const auto shouldShow = shouldShowPlanoSync_;
-    const auto announcer = inputs_.announcerOrShared();
+namespace {
 
+using Ids = PlanogramDetailView;
+
+// The planogram's number (on an internal device), the hero product and the accessories.
+std::vector<ListRow> productRows(const PlanogramViewSyncData& data, bool internalDevice)
+{
     std::vector<ListRow> rows;
-    const auto& productSet = data->selectedProductSet();
-    if (inputs_.internalDevice() && productSet && productSet->planogramID) {
-        rows.push_back(ListRow{planogramIDRowId,
+    const auto& productSet = data.selectedProductSet();
+    if (internalDevice && productSet && productSet->planogramID) {
+        rows.push_back(ListRow{Ids::planogramIDRowId,
             HStack({Text(localizedString("QVA.Planogram.PlanogramID", "Plano ID")), Spacer(),
                 Text(*productSet->planogramID)}),
             std::nullopt});
     }
     // The hero section's header is the program's own text; the row labels are not shown.
-    rows.push_back(headerRow(heroHeaderId, Text("Hero Product")));
-    const auto& hero = data->heroProduct();
-    rows.push_back(ListRow{heroRowId,
+    rows.push_back(headerRow(Ids::heroHeaderId, Text("Hero Product")));
+    const auto& hero = data.heroProduct();
+    rows.push_back(ListRow{Ids::heroRowId,
         Text(hero ? hero->name : localizedString("QVA.Planogram.NoHeroProductFound", "No Hero Product Found")),
         std::nullopt});
-    rows.push_back(headerRow(accessoriesHeaderId,
+    rows.push_back(headerRow(Ids::accessoriesHeaderId,
         Text(localizedString("SKR.Planogram.Accessories", "Accessories"))
             .font(Font::body().withWeight(FontWeight::medium))));
-    const auto& accessories = data->otherProducts();
+    const auto& accessories = data.otherProducts();
     if (accessories) {
         for (const auto& product : *accessories)
             rows.push_back(
-                ListRow{std::string(accessoryRowPrefix) + product.partNumber, Text(product.name), std::nullopt});
+                ListRow{std::string(Ids::accessoryRowPrefix) + product.partNumber, Text(product.name), std::nullopt});
     }
     if (!accessories || accessories->empty()) {
-        rows.push_back(ListRow{
-            noAccessoriesRowId, Text(localizedString("QVA.Planogram.NoAccessories", "No Accessories")), std::nullopt});
+        rows.push_back(ListRow{Ids::noAccessoriesRowId,
+            Text(localizedString("QVA.Planogram.NoAccessories", "No Accessories")), std::nullopt});
     }
+    return rows;
+}
 
-    std::vector<View> page;
-    page.push_back(Form(std::move(rows)));
-    if (*isInstalling) {
-        // Only while the indicator shows does a displayed package close the sheet.
-        platform::NotificationCenter* center = &inputs_.notificationCenterOrDefault();
-        SubscriptionHook packageChanged = [center](ValueSink sink) {
-            const auto token = center->addObserver(std::string(LifecycleNotificationName::packageChanged), {},
-                std::nullopt, [sink](const platform::Notification&) { sink(std::any()); });
-            return Subscription([center, token] { center->removeObserver(token); });
-        };
-        const std::string downloading = localizedString("QVA.DownloadingDemoContent", "Downloading Demo Content");
+// Hears a package being displayed in the centre for as long as the view keeps it.
+SubscriptionHook packageChangedHook(platform::NotificationCenter* center)
+{
+    return [center](ValueSink sink) {
+        const auto token = center->addObserver(std::string(LifecycleNotificationName::packageChanged), {}, std::nullopt,
+            [sink](const platform::Notification&) { sink(std::any()); });
+        return Subscription([center, token] { center->removeObserver(token); });
+    };
+}
+
+// While installing: the progress indicator, which a displayed package ends (closing the sheet),
+// and the download's failure where it failed.
+void addInstallingViews(std::vector<View>& page, BodyContext& context, const PlanogramViewSyncData& data,
+    const State<bool>& isInstalling, const Binding<bool>& shouldShow,
+    const std::shared_ptr<platform::Announcer>& announcer, platform::NotificationCenter* center)
+{
+    const std::string downloading = localizedString("QVA.DownloadingDemoContent", "Downloading Demo Content");
+    page.push_back(ProgressView(Text(downloading))
+                       .id(Ids::progressId)
+                       .onAppear([announcer] {
+                           announcer->announce(
+                               localizedString("QVA.AX.Annoucement.DownloadingDemoContent", "Downloading Demo Content"),
+                               platform::AnnouncementPriority::high);
+                       })
+                       .onReceive(std::string(LifecycleNotificationName::packageChanged), packageChangedHook(center),
+                           [isInstalling, shouldShow, announcer](const std::any&) {
+                               isInstalling.set(false);
+                               shouldShow.set(false);
+                               announcer->announce(
+                                   localizedString("QVA.AX.Annoucement.DemoContentInstalledSuccessfully",
+                                       "Demo Content Installed Successfully"),
+                                   platform::AnnouncementPriority::high);
+                           }));
+    // Nothing tries a failed registration or download again, and the indicator would go on
+    // turning: the page says so beside it, and Cancel lets staff sync and install again.
+    const auto& bootstrap = data.downloadManager();
+    if (bootstrap)
+        context.dependOn(bootstrap->state);
+    if (bootstrap && bootstrap->state.get() == PackageDownloadManager::DownloadState::failed) {
+        const std::string failed = localizedString("QVA.DownloadingDemoContentFailed", Ids::downloadFailedText);
         page.push_back(
-            ProgressView(Text(downloading))
-                .id(progressId)
-                .onAppear([announcer] {
-                    announcer->announce(
-                        localizedString("QVA.AX.Annoucement.DownloadingDemoContent", "Downloading Demo Content"),
-                        platform::AnnouncementPriority::high);
-                })
-                .onReceive(std::string(LifecycleNotificationName::packageChanged), std::move(packageChanged),
-                    [isInstalling, shouldShow, announcer](const std::any&) {
-                        isInstalling.set(false);
-                        shouldShow.set(false);
-                        announcer->announce(localizedString("QVA.AX.Annoucement.DemoContentInstalledSuccessfully",
-                                                "Demo Content Installed Successfully"),
-                            platform::AnnouncementPriority::high);
-                    }));
-        // Nothing tries a failed registration or download again, and the indicator would go on
-        // turning: the page says so beside it, and Cancel lets staff sync and install again.
-        const auto& bootstrap = data->downloadManager();
-        if (bootstrap)
-            context.dependOn(bootstrap->state);
-        if (bootstrap && bootstrap->state.get() == PackageDownloadManager::DownloadState::failed) {
-            const std::string failed = localizedString("QVA.DownloadingDemoContentFailed", downloadFailedText);
-            page.push_back(Text(failed)
-                               .foregroundColor(Color::red())
-                               .multilineTextAlignment(TextAlignment::center)
-                               .id(downloadFailedId)
-                               .onAppear([announcer, failed] {
-                                   announcer->announce(failed, platform::AnnouncementPriority::high);
-                               }));
-        }
+            Text(failed)
+                .foregroundColor(Color::red())
+                .multilineTextAlignment(TextAlignment::center)
+                .id(Ids::downloadFailedId)
+                .onAppear([announcer, failed] { announcer->announce(failed, platform::AnnouncementPriority::high); }));
     }
-    page.push_back(Spacer());
+}
 
+// Install (once a hero product is found, and not while installing) and Cancel.
+View actionsRow(const std::shared_ptr<PlanogramViewSyncData>& data, const State<bool>& isInstalling,
+    const Binding<bool>& shouldShow, const std::function<void()>& removeDemoContent)
+{
     const std::string installTitle = localizedString("QVA.Install.ButtonTitle", "Install");
-    View install = Button(installTitle, [] {}).disabled().id(installButtonId);
-    if (hero && !*isInstalling) {
-        auto removeDemoContent = inputs_.removeDemoContent;
+    View install = Button(installTitle, [] {}).disabled().id(Ids::installButtonId);
+    if (data->heroProduct() && !*isInstalling) {
         install = buttonStyle(Button(installTitle,
                                   [data, isInstalling, removeDemoContent] {
                                       const auto store = data->selectedStore;
@@ -158,7 +169,7 @@ View PlanogramDetailView::body(BodyContext& context) const
                                       isInstalling.set(!*isInstalling);
                                   }),
             std::make_shared<ProminentButtonStyle>())
-                      .id(installButtonId);
+                      .id(Ids::installButtonId);
     }
     View cancel = Button(
         localizedString("QVA.Cancel.Title", "Cancel"),
@@ -168,10 +179,26 @@ View PlanogramDetailView::body(BodyContext& context) const
             shouldShow.set(false);
         },
         ButtonRole::cancel)
-                      .id(cancelButtonId);
-    page.push_back(HStack(VerticalAlignment::center, std::nullopt, {Spacer(), cancel, install})
-                       .padding(EdgeSet::of(Edge::bottom) | EdgeSet::of(Edge::trailing), actionsInset));
+                      .id(Ids::cancelButtonId);
+    return HStack(VerticalAlignment::center, std::nullopt, {Spacer(), cancel, install})
+        .padding(EdgeSet::of(Edge::bottom) | EdgeSet::of(Edge::trailing), actionsInset);
+}
 
+} // namespace
+
+View PlanogramDetailView::body(BodyContext& context) const
+{
+    const auto isInstalling = context.state<bool>(false);
+    const auto announcer = inputs_.announcerOrShared();
+    std::vector<View> page;
+    page.push_back(Form(productRows(*data_, inputs_.internalDevice())));
+    if (*isInstalling) {
+        // Only while the indicator shows does a displayed package close the sheet.
+        addInstallingViews(page, context, *data_, isInstalling, shouldShowPlanoSync_, announcer,
+            &inputs_.notificationCenterOrDefault());
+    }
+    page.push_back(Spacer());
+    page.push_back(actionsRow(data_, isInstalling, shouldShowPlanoSync_, inputs_.removeDemoContent));
     return VStack(HorizontalAlignment::center, std::nullopt, std::move(page))
         .navigationTitle(localizedString("QVA.ProductDetails.Title", "Product Details"))
         .navigationBarBackButtonHidden(true);

@@ -235,6 +235,139 @@ std::optional<std::string> SettingsZudGeneral::localTimeZoneGenericName()
     return text;
 }
 
+namespace {
+
+// The tab's texts, localized through the lifecycle where it has a localization manager.
+struct Texts {
+    const Lifecycle* lifecycle;
+    std::string operator()(std::string_view key, std::string_view defaultValue) const
+    {
+        return localized(lifecycle, key, defaultValue);
+    }
+};
+
+// The environment (a picker where configuration profiles are installed), the network and the
+// server connection.
+void addNetworkRows(std::vector<ui::ListRow>& rows, Lifecycle* lifecycle, const SettingsZudGeneral::Readings& readings,
+    const ServerReachabilityManager* reachability, const ui::State<EnvironmentType>& selection)
+{
+    const Texts text{lifecycle};
+    rows.push_back(sectionHeader("Network"));
+    if (lifecycle && SettingsZudGeneral::hasInstalledConfigurationProfiles(lifecycle->configuration().get())) {
+        std::vector<std::pair<EnvironmentType, ui::View>> options;
+        for (const auto environment : SettingsZudGeneral::environments()) {
+            const std::string title = SettingsZudGeneral::environmentTitle(environment);
+            options.emplace_back(environment, ui::Text(title).id("environment." + title));
+        }
+        rows.push_back({"environment",
+            ui::Picker(ui::Text("Environment"), selection.binding(), std::move(options)).id("environmentPicker"),
+            std::nullopt});
+    } else {
+        rows.push_back(row("environment", ui::Text("Environment"),
+            ui::Text(SettingsZudGeneral::environmentTitle(*selection)).id("environmentValue")));
+    }
+    // The network as the program's own monitor sees it (a wired computer has no Wi-Fi name);
+    // without a monitor, a Wi-Fi network is all there is to go by.
+    const std::string wifi = readings.wifiSSID ? readings.wifiSSID() : std::string();
+    const bool onNetwork = reachability ? reachability->isNetworkReachable.get() : !wifi.empty();
+    const std::string networkText = !onNetwork ? text("QVA.Admin.Health.NotConnected", "Not Connected")
+        : wifi.empty()                         ? text("QVA.Admin.Health.Connected", "Connected")
+                                               : wifi;
+    rows.push_back(row("network", ui::Text(text("QVA.Admin.Health.ConnectedToNetwork", "Connected to Network")),
+        statusLabel(networkText, onNetwork ? StatusDot::green : StatusDot::red).id("networkValue")));
+    const bool reachable = reachability && reachability->isReachable.get();
+    rows.push_back(row("server", ui::Text(text("QVA.Admin.Health.ConnectedToServer", "Connected to Server")),
+        statusLabel(reachable ? text("QVA.Admin.Health.Connected", "Connected")
+                              : text("QVA.Admin.Health.NotConnected", "Not Connected"),
+            reachable ? StatusDot::green : StatusDot::red)
+            .id("serverValue")));
+}
+
+// The serial number, the model and, where the machine has one, the battery.
+void addDeviceRows(std::vector<ui::ListRow>& rows, Lifecycle* lifecycle, const SettingsZudGeneral::Readings& readings)
+{
+    const Texts text{lifecycle};
+    rows.push_back(sectionHeader("Device"));
+    // The serial number the device authorised with: the lifecycle's facts, else the system's.
+    const DeviceFacts* facts = lifecycle && lifecycle->deviceFacts() ? lifecycle->deviceFacts().get() : nullptr;
+    std::string serialNumber = facts && facts->serialNumber ? facts->serialNumber().value_or(std::string())
+        : readings.serialNumber                             ? readings.serialNumber()
+                                                            : std::string();
+    if (serialNumber.empty())
+        serialNumber = "UNKNOWN";
+    rows.push_back(row("serialNumber", ui::Text(text("QVA.Admin.General.SerialNumber", "Serial Number")),
+        ui::Text(upperCased(serialNumber))
+            .font(ui::Font::system(ui::TextStyle::body, ui::FontDesign::monospaced))
+            .id("serialNumberValue")));
+    rows.push_back(row("model", ui::Text(text("QVA.Admin.General.Model", "Model")),
+        ui::Text(readings.productType ? readings.productType() : std::string("UNKNOWN")).id("modelValue")));
+    if (const auto reading = readings.batteryInformation ? readings.batteryInformation() : std::nullopt) {
+        const auto percentage = reading->chargePercentage();
+        const std::string charge = SettingsZudGeneral::batteryChargeText(percentage);
+        const std::string label = text("QVA.Admin.Health.BatteryLevel", "Battery Level");
+        const std::string symbol
+            = SettingsZudGeneral::batterySymbolName(percentage, SettingsZudGeneral::batteryIsCharging(*reading));
+        rows.push_back(row("battery", ui::Text(label),
+            ui::HStack(ui::VerticalAlignment::center, std::nullopt,
+                {ui::Text(charge).id("batteryCharge"),
+                    ui::Image::symbol(symbol)
+                        .renderingMode(ui::ImageRenderingMode::original)
+                        .scaleEffect(1.4)
+                        .accessibilityLabel(label)
+                        .accessibilityValue(
+                            percentage ? charge : text("QVA.Admin.Health.BatteryLevel.Unknown", "Unknown"))
+                        .id("batterySymbol." + symbol)})));
+    }
+}
+
+// The button to the location settings.
+ui::View locationButton(const Texts& text, std::function<void()> open)
+{
+    return ui::buttonStyle(ui::Button(ui::HStack(ui::VerticalAlignment::center, std::nullopt,
+                                          {ui::Text(text("QVA.Admin.Health.LocationServices", "Location Services")),
+                                              ui::Image::symbol("arrow.right.circle.fill")
+                                                  .font(ui::Font::body().bold())
+                                                  .foregroundColor(ui::Color::secondary())}),
+                               [open] {
+                                   if (open)
+                                       open();
+                               }),
+        ui::ButtonStyle::plain())
+        .accessibilityHint("Open System Settings for Location Services")
+        .id("locationButton");
+}
+
+// The operating-system version, the time zone and the location permission.
+void addSystemRows(std::vector<ui::ListRow>& rows, Lifecycle* lifecycle, const SettingsZudGeneral::Readings& readings,
+    const LocationManager* location)
+{
+    const Texts text{lifecycle};
+    rows.push_back(sectionHeader("System"));
+    rows.push_back(row("systemVersion", ui::Text("zudOS Version"),
+        ui::Text(SettingsZudGeneral::displayedSystemVersion(
+                     readings.systemVersion ? readings.systemVersion() : std::string()))
+            .id("systemVersionValue")));
+    const auto zone = readings.timeZoneName ? readings.timeZoneName() : std::nullopt;
+    rows.push_back(row("timeZone", ui::Text(text("QVA.Admin.General.TimeZone", "Time Zone")),
+        ui::Text(zone ? *zone : std::string("--")).id("timeZoneValue")));
+    const auto status = locationStatusText(
+        location ? location->authorizationStatus.get() : platform::LocationAuthorizationStatus::notDetermined);
+    rows.push_back(row("location", locationButton(text, readings.openLocationSettings),
+        statusLabel(text(status.key, status.defaultText), status.dot).id("locationValue")));
+}
+
+// Hears the application's "did become active" in the centre for as long as the view keeps it.
+ui::SubscriptionHook becameActiveHook(platform::NotificationCenter* center)
+{
+    return [center](ui::ValueSink sink) {
+        const auto token = center->addObserver(std::string(platform::ApplicationNotification::didBecomeActive), {},
+            std::nullopt, [sink](const platform::Notification&) { sink(std::any()); });
+        return ui::Subscription([center, token] { center->removeObserver(token); });
+    };
+}
+
+} // namespace
+
 ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
 {
     Lifecycle* lifecycle = lifecycle_.get();
@@ -254,114 +387,19 @@ ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
     const auto configured = lifecycle && lifecycle->configuration() ? lifecycle->configuration()->currentEnvironment()
                                                                     : EnvironmentType::production;
     const auto selection = context.state<EnvironmentType>(configured);
-    const auto text = [lifecycle](std::string_view key, std::string_view defaultValue) {
-        return localized(lifecycle, key, defaultValue);
-    };
 
     std::vector<ui::ListRow> rows;
-
-    // Network.
-    rows.push_back(sectionHeader("Network"));
-    if (lifecycle && hasInstalledConfigurationProfiles(lifecycle->configuration().get())) {
-        std::vector<std::pair<EnvironmentType, ui::View>> options;
-        for (const auto environment : environments()) {
-            const std::string title = environmentTitle(environment);
-            options.emplace_back(environment, ui::Text(title).id("environment." + title));
-        }
-        rows.push_back({"environment",
-            ui::Picker(ui::Text("Environment"), selection.binding(), std::move(options)).id("environmentPicker"),
-            std::nullopt});
-    } else {
-        rows.push_back(
-            row("environment", ui::Text("Environment"), ui::Text(environmentTitle(*selection)).id("environmentValue")));
-    }
-    // The network as the program's own monitor sees it (a wired computer has no Wi-Fi name);
-    // without a monitor, a Wi-Fi network is all there is to go by.
-    const std::string wifi = readings_.wifiSSID ? readings_.wifiSSID() : std::string();
-    const bool onNetwork = reachability ? reachability->isNetworkReachable.get() : !wifi.empty();
-    const std::string networkText = !onNetwork ? text("QVA.Admin.Health.NotConnected", "Not Connected")
-        : wifi.empty()                         ? text("QVA.Admin.Health.Connected", "Connected")
-                                               : wifi;
-    rows.push_back(row("network", ui::Text(text("QVA.Admin.Health.ConnectedToNetwork", "Connected to Network")),
-        statusLabel(networkText, onNetwork ? StatusDot::green : StatusDot::red).id("networkValue")));
-    const bool reachable = reachability && reachability->isReachable.get();
-    rows.push_back(row("server", ui::Text(text("QVA.Admin.Health.ConnectedToServer", "Connected to Server")),
-        statusLabel(reachable ? text("QVA.Admin.Health.Connected", "Connected")
-                              : text("QVA.Admin.Health.NotConnected", "Not Connected"),
-            reachable ? StatusDot::green : StatusDot::red)
-            .id("serverValue")));
-
-    // Device.
-    rows.push_back(sectionHeader("Device"));
-    // The serial number the device authorised with: the lifecycle's facts, else the system's.
-    const DeviceFacts* facts = lifecycle && lifecycle->deviceFacts() ? lifecycle->deviceFacts().get() : nullptr;
-    std::string serialNumber = facts && facts->serialNumber ? facts->serialNumber().value_or(std::string())
-        : readings_.serialNumber                            ? readings_.serialNumber()
-                                                            : std::string();
-    if (serialNumber.empty())
-        serialNumber = "UNKNOWN";
-    rows.push_back(row("serialNumber", ui::Text(text("QVA.Admin.General.SerialNumber", "Serial Number")),
-        ui::Text(upperCased(serialNumber))
-            .font(ui::Font::system(ui::TextStyle::body, ui::FontDesign::monospaced))
-            .id("serialNumberValue")));
-    rows.push_back(row("model", ui::Text(text("QVA.Admin.General.Model", "Model")),
-        ui::Text(readings_.productType ? readings_.productType() : std::string("UNKNOWN")).id("modelValue")));
-    if (const auto reading = readings_.batteryInformation ? readings_.batteryInformation() : std::nullopt) {
-        const auto percentage = reading->chargePercentage();
-        const std::string charge = batteryChargeText(percentage);
-        const std::string label = text("QVA.Admin.Health.BatteryLevel", "Battery Level");
-        const std::string symbol = batterySymbolName(percentage, batteryIsCharging(*reading));
-        rows.push_back(row("battery", ui::Text(label),
-            ui::HStack(ui::VerticalAlignment::center, std::nullopt,
-                {ui::Text(charge).id("batteryCharge"),
-                    ui::Image::symbol(symbol)
-                        .renderingMode(ui::ImageRenderingMode::original)
-                        .scaleEffect(1.4)
-                        .accessibilityLabel(label)
-                        .accessibilityValue(
-                            percentage ? charge : text("QVA.Admin.Health.BatteryLevel.Unknown", "Unknown"))
-                        .id("batterySymbol." + symbol)})));
-    }
-
-    // System.
-    rows.push_back(sectionHeader("System"));
-    rows.push_back(row("systemVersion", ui::Text("zudOS Version"),
-        ui::Text(displayedSystemVersion(readings_.systemVersion ? readings_.systemVersion() : std::string()))
-            .id("systemVersionValue")));
-    const auto zone = readings_.timeZoneName ? readings_.timeZoneName() : std::nullopt;
-    rows.push_back(row("timeZone", ui::Text(text("QVA.Admin.General.TimeZone", "Time Zone")),
-        ui::Text(zone ? *zone : std::string("--")).id("timeZoneValue")));
-    const auto status = locationStatusText(
-        location ? location->authorizationStatus.get() : platform::LocationAuthorizationStatus::notDetermined);
-    auto open = readings_.openLocationSettings;
-    ui::View locationButton
-        = ui::buttonStyle(ui::Button(ui::HStack(ui::VerticalAlignment::center, std::nullopt,
-                                         {ui::Text(text("QVA.Admin.Health.LocationServices", "Location Services")),
-                                             ui::Image::symbol("arrow.right.circle.fill")
-                                                 .font(ui::Font::body().bold())
-                                                 .foregroundColor(ui::Color::secondary())}),
-                              [open] {
-                                  if (open)
-                                      open();
-                              }),
-            ui::ButtonStyle::plain())
-              .accessibilityHint("Open System Settings for Location Services")
-              .id("locationButton");
-    rows.push_back(row("location", std::move(locationButton),
-        statusLabel(text(status.key, status.defaultText), status.dot).id("locationValue")));
+    addNetworkRows(rows, lifecycle, readings_, reachability.get(), selection);
+    addDeviceRows(rows, lifecycle, readings_);
+    addSystemRows(rows, lifecycle, readings_, location.get());
 
     // The selection goes to the lifecycle at the first display and at each change: the configured
     // environment changes nothing there, another one switches and ends the program.
     std::weak_ptr<Lifecycle> weak = lifecycle_;
     platform::NotificationCenter* center
         = readings_.notificationCenter ? readings_.notificationCenter : &platform::NotificationCenter::defaultCenter();
-    ui::SubscriptionHook becameActive = [center](ui::ValueSink sink) {
-        const auto token = center->addObserver(std::string(platform::ApplicationNotification::didBecomeActive), {},
-            std::nullopt, [sink](const platform::Notification&) { sink(std::any()); });
-        return ui::Subscription([center, token] { center->removeObserver(token); });
-    };
     return ui::Form(std::move(rows))
-        .accessibilityLabel(text("QVA.General.Title", "General"))
+        .accessibilityLabel(Texts{lifecycle}("QVA.General.Title", "General"))
         .onChange<EnvironmentType>(
             *selection,
             [weak](const EnvironmentType&, const EnvironmentType& now) {
@@ -369,7 +407,7 @@ ui::View SettingsZudGeneral::body(ui::BodyContext& context) const
                     owner->setEnvironment(now);
             },
             true)
-        .onReceive(std::string(platform::ApplicationNotification::didBecomeActive), std::move(becameActive),
+        .onReceive(std::string(platform::ApplicationNotification::didBecomeActive), becameActiveHook(center),
             [weak, selection](const std::any&) {
                 const auto owner = weak.lock();
                 if (owner && resetsEnvironmentOnActivation(owner->configuration().get()))

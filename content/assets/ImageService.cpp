@@ -644,11 +644,77 @@ void ImageService::fetchAsset(ItemType itemType, std::shared_ptr<Package> packag
     fetchWebAsset(itemType, std::move(package), std::move(url), ignoringLocalCache, std::move(completion), nullptr);
 }
 
+// One web download once its request is made: what it was for, where its bytes land and who hears
+// of it. The completion of the transfer owns it; each stage of the answer is a function of its own.
+struct ImageService::WebDownload {
+    std::weak_ptr<ImageService> service;
+    ItemType itemType = ItemType::Image;
+    std::string url;
+    std::string key; // the claimed download key (the address as parsed)
+    std::shared_ptr<Package> package;
+    std::filesystem::path folder; // the address's cache folder
+    std::filesystem::path assets;
+    std::filesystem::path temporary; // a video's hidden download file
+    std::shared_ptr<std::atomic<bool>> tooLarge;
+    WebCompletion complete;
+    std::shared_ptr<Landings> batch;
+    // A picture is taken in memory and written once; a video goes straight to a file.
+    bool inMemory = true;
+
+    void completed(network::RequestResult result) const;
+    // Removes the temporary file, frees the key and reports the failure.
+    void fail(const std::shared_ptr<ImageService>& self, Failure failure) const;
+    // Writes the answer (or renames the downloaded file) into the cache folder under the name.
+    std::optional<ImageServiceError> place(const network::Response& response, const std::string& name) const;
+};
+
+namespace {
+
+// Weak: the operation keeps its progress block, which must not keep the operation.
+struct RunningTransfer {
+    std::mutex mutex;
+    std::weak_ptr<network::Cancellable> handle;
+};
+
+// Stops a transfer as soon as it passes the limit, whatever the server announced. A body kept in
+// memory is already bounded by the client's session when its limit is below ours; the transfer
+// then runs without progress reports (an empty block).
+std::function<void(const network::Progress&)> sizeWatch(const network::NetworkManager& client, bool inMemory,
+    std::shared_ptr<std::atomic<bool>> tooLarge, std::shared_ptr<RunningTransfer> running)
+{
+    const auto session = client.session();
+    const auto sessionLimit = session ? session->configuration().maximumBodySize : 0;
+    if (inMemory && sessionLimit > 0 && static_cast<std::uint64_t>(sessionLimit) <= ImageService::maxDownloadBytes)
+        return {};
+    return [tooLarge, running](const network::Progress& progress) {
+        if (progress.completedUnitCount > static_cast<std::int64_t>(ImageService::maxDownloadBytes)
+            || progress.totalUnitCount > static_cast<std::int64_t>(ImageService::maxDownloadBytes)) {
+            if (!tooLarge->exchange(true)) {
+                const std::scoped_lock lock(running->mutex);
+                if (const auto handle = running->handle.lock())
+                    handle->cancel();
+            }
+        }
+    };
+}
+
+// A video lands in a hidden file of the package's own assets folder: no shared temporary folder
+// whose names others could take first, and the file is renamed into place on the same file system.
+std::filesystem::path videoDownloadFile(const std::filesystem::path& assets)
+{
+    static std::atomic<std::uint64_t> downloadCounter{0};
+    std::error_code folderError;
+    std::filesystem::create_directories(assets, folderError);
+    return assets / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
+}
+
+} // namespace
+
 void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url,
     bool ignoringLocalCache, WebCompletion completion, std::shared_ptr<Landings> batch)
 {
-    auto complete = [completion = std::move(completion)](
-                        Image image, std::optional<std::filesystem::path> file, Failure failure) {
+    WebCompletion complete = [completion = std::move(completion)](
+                                 Image image, std::optional<std::filesystem::path> file, Failure failure) {
         if (completion)
             completion(std::move(image), std::move(file), std::move(failure));
     };
@@ -660,160 +726,148 @@ void ImageService::fetchWebAsset(ItemType itemType, std::shared_ptr<Package> pac
         complete(nullptr, std::nullopt, std::nullopt);
         return;
     }
-    if (!ignoringLocalCache) {
-        if (const auto cached = firstFileIn(*folder); cached && isInside(*assets, *cached)) {
-            if (itemType == ItemType::Video) {
-                complete(nullptr, *cached, std::nullopt);
-                notifyAssetsChanged(nullptr, itemType, false);
-                return;
-            }
-            platform::DispatchQueue::global().async([self = shared_from_this(), cached = *cached, complete] {
-                const auto bytes = readFile(cached, platform::ui::PictureLimits::maxFileBytes);
-                auto image = bytes ? decodedPicture(*bytes) : nullptr;
-                if (!image) {
-                    complete(nullptr, std::nullopt, std::nullopt);
-                    return;
-                }
-                complete(std::move(image), cached, std::nullopt);
-                self->notifyAssetsChanged(nullptr, ItemType::Image, false);
-            });
-            return;
-        }
-    }
+    if (!ignoringLocalCache && serveCachedWebAsset(itemType, *assets, *folder, complete))
+        return;
     const auto parsed = network::URL::fromString(url);
     const std::string key = parsed ? parsed->absoluteString() : url;
     if (!claim(key)) {
         complete(nullptr, std::nullopt, ImageServiceError::downloadAlreadyInProgress);
         return;
     }
-    std::shared_ptr<network::NetworkManager> client;
-    {
-        const std::scoped_lock lock(state_->mutex);
-        if (!state_->webClient)
-            state_->webClient = std::make_shared<network::NetworkManager>();
-        client = state_->webClient;
-    }
-    // A picture is decoded from memory before anything is written, so it is taken in memory and
-    // written once; a video goes straight to a file.
+    const auto client = webClient();
     const bool inMemory = itemType == ItemType::Image;
-    static std::atomic<std::uint64_t> downloadCounter{0};
-    // A video lands in a hidden file of the package's own assets folder: no shared temporary
-    // folder whose names others could take first, and the file is renamed into place on the same
-    // file system.
-    std::filesystem::path temporary;
-    if (!inMemory) {
-        std::error_code folderError;
-        std::filesystem::create_directories(*assets, folderError);
-        temporary = *assets / (".download-" + std::to_string(::getpid()) + "-" + std::to_string(++downloadCounter));
-    }
-    auto tooLarge = std::make_shared<std::atomic<bool>>(false);
-    // Weak: the operation keeps its progress block, which must not keep the operation.
-    struct RunningTransfer {
-        std::mutex mutex;
-        std::weak_ptr<network::Cancellable> handle;
-    };
+    auto download = std::make_shared<WebDownload>(WebDownload{weak_from_this(), itemType, url, key, package, *folder,
+        *assets, inMemory ? std::filesystem::path() : videoDownloadFile(*assets),
+        std::make_shared<std::atomic<bool>>(false), std::move(complete), std::move(batch), inMemory});
     auto running = std::make_shared<RunningTransfer>();
-    // Stops a transfer as soon as it passes the limit, whatever the server announced. A body kept
-    // in memory is already bounded by the client's session when its limit is below ours; the
-    // transfer then runs without progress reports.
-    std::function<void(const network::Progress&)> watchSize;
-    const auto session = client->session();
-    const auto sessionLimit = session ? session->configuration().maximumBodySize : 0;
-    if (!inMemory || sessionLimit <= 0 || static_cast<std::uint64_t>(sessionLimit) > maxDownloadBytes)
-        watchSize = [tooLarge, running](const network::Progress& progress) {
-            if (progress.completedUnitCount > static_cast<std::int64_t>(maxDownloadBytes)
-                || progress.totalUnitCount > static_cast<std::int64_t>(maxDownloadBytes)) {
-                if (!tooLarge->exchange(true)) {
-                    const std::scoped_lock lock(running->mutex);
-                    if (const auto handle = running->handle.lock())
-                        handle->cancel();
-                }
-            }
-        };
     auto handle = client->request(key, network::HTTPMethod::GET, std::nullopt,
-        inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(temporary),
-        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(), std::move(watchSize),
-        [weak = weak_from_this(), itemType, url, key, package, folder = *folder, assets = *assets, temporary, tooLarge,
-            complete, batch, inMemory](network::RequestResult result) {
-            const auto self = weak.lock();
-            const auto finish = [&](Image image, std::optional<std::filesystem::path> file, Failure failure) {
-                std::error_code ignored;
-                if (!inMemory)
-                    std::filesystem::remove(temporary, ignored);
-                if (self)
-                    self->release(key);
-                complete(std::move(image), std::move(file), std::move(failure));
-            };
-            if (*tooLarge) {
-                finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
-                return;
-            }
-            if (!result.isSuccess()) {
-                sendError("ImageService URL: " + url + " error: " + result.error().description());
-                finish(nullptr, std::nullopt, foundation::AnyError(result.error()));
-                return;
-            }
-            const auto& response = result.value();
-            if (response.statusCode() < 200 || response.statusCode() > 299) {
-                finish(nullptr, std::nullopt, ImageServiceError::badResponse);
-                return;
-            }
-            std::error_code error;
-            const auto size = inMemory ? response.data().size() : std::filesystem::file_size(temporary, error);
-            if (error) {
-                finish(nullptr, std::nullopt, std::nullopt);
-                return;
-            }
-            if (size > maxDownloadBytes) {
-                finish(nullptr, std::nullopt, ImageServiceError::tooLarge);
-                return;
-            }
-            Image image;
-            // A batch hands no picture over: there a PNG whose whole structure checks out is kept
-            // without decoding it here (it is decoded in full before it is ever shown, where a
-            // failure shows no picture). Anything else is decoded now and refused unless it decodes.
-            if (inMemory && !(batch && isWholePNG(response.data().data(), response.data().size()))) {
-                image = decodedPicture(response.data());
-                if (!image) {
-                    finish(nullptr, std::nullopt, ImageServiceError::notAPicture);
-                    return;
-                }
-            }
-            const auto name = sanitisedFileName(suggestedFileName(response.allHeaderFields()).value_or(""))
-                                  .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
-            const auto destination = folder / name;
-            auto opened = openCacheFolder(assets, folder, batch.get());
-            if (opened.isFailure()) {
-                finish(nullptr, std::nullopt, opened.error());
-                return;
-            }
-            const platform::FileDescriptor descriptor = std::move(opened.value());
-            bool placed = false;
-            if (inMemory) {
-                placed = writeFileAt(descriptor.get(), name, response.data().data(), response.data().size());
-            } else {
-                placed = ::renameat(AT_FDCWD, temporary.c_str(), descriptor.get(), name.c_str()) == 0;
-                // A folder on another file system (a mount inside the assets folder) takes a copy.
-                if (!placed && errno == EXDEV)
-                    if (const auto bytes = readFile(temporary, maxDownloadBytes))
-                        placed = writeFileAt(descriptor.get(), name, bytes->data(), bytes->size());
-            }
-            if (!placed) {
-                finish(nullptr, std::nullopt, ImageServiceError::writeFailed);
-                return;
-            }
-            if (!self) {
-                complete(nullptr, std::nullopt, std::nullopt);
-                return;
-            }
-            // The key is freed only once the file is in place; the rescan runs where views read the list.
-            self->release(key);
-            self->landed(
-                package, itemType, [destination, image, complete] { complete(image, destination, std::nullopt); },
-                batch);
-        });
+        inMemory ? network::RequestTask::requestPlain() : network::RequestTask::download(download->temporary),
+        network::RequestMode::noAuth, network::Stub::noStub(), platform::DispatchQueue::global(),
+        sizeWatch(*client, inMemory, download->tooLarge, running),
+        [download = std::shared_ptr<const WebDownload>(download)](
+            network::RequestResult result) { download->completed(std::move(result)); });
     const std::scoped_lock lock(running->mutex);
     running->handle = handle;
+}
+
+bool ImageService::serveCachedWebAsset(ItemType itemType, const std::filesystem::path& assets,
+    const std::filesystem::path& folder, const WebCompletion& complete)
+{
+    const auto cached = firstFileIn(folder);
+    if (!cached || !isInside(assets, *cached))
+        return false;
+    if (itemType == ItemType::Video) {
+        complete(nullptr, *cached, std::nullopt);
+        notifyAssetsChanged(nullptr, itemType, false);
+        return true;
+    }
+    platform::DispatchQueue::global().async([self = shared_from_this(), cached = *cached, complete] {
+        const auto bytes = readFile(cached, platform::ui::PictureLimits::maxFileBytes);
+        auto image = bytes ? decodedPicture(*bytes) : nullptr;
+        if (!image) {
+            complete(nullptr, std::nullopt, std::nullopt);
+            return;
+        }
+        complete(std::move(image), cached, std::nullopt);
+        self->notifyAssetsChanged(nullptr, ItemType::Image, false);
+    });
+    return true;
+}
+
+std::shared_ptr<network::NetworkManager> ImageService::webClient()
+{
+    const std::scoped_lock lock(state_->mutex);
+    if (!state_->webClient)
+        state_->webClient = std::make_shared<network::NetworkManager>();
+    return state_->webClient;
+}
+
+void ImageService::WebDownload::completed(network::RequestResult result) const
+{
+    const auto self = service.lock();
+    if (*tooLarge) {
+        fail(self, ImageServiceError::tooLarge);
+        return;
+    }
+    if (!result.isSuccess()) {
+        sendError("ImageService URL: " + url + " error: " + result.error().description());
+        fail(self, foundation::AnyError(result.error()));
+        return;
+    }
+    const auto& response = result.value();
+    if (response.statusCode() < 200 || response.statusCode() > 299) {
+        fail(self, ImageServiceError::badResponse);
+        return;
+    }
+    std::error_code error;
+    const auto size = inMemory ? response.data().size() : std::filesystem::file_size(temporary, error);
+    if (error) {
+        fail(self, std::nullopt);
+        return;
+    }
+    if (size > maxDownloadBytes) {
+        fail(self, ImageServiceError::tooLarge);
+        return;
+    }
+    Image image;
+    // A batch hands no picture over: there a PNG whose whole structure checks out is kept without
+    // decoding it here (it is decoded in full before it is ever shown, where a failure shows no
+    // picture). Anything else is decoded now and refused unless it decodes.
+    if (inMemory && !(batch && isWholePNG(response.data().data(), response.data().size()))) {
+        image = decodedPicture(response.data());
+        if (!image) {
+            fail(self, ImageServiceError::notAPicture);
+            return;
+        }
+    }
+    const auto name = sanitisedFileName(suggestedFileName(response.allHeaderFields()).value_or(""))
+                          .value_or(itemType == ItemType::Video ? "video.mp4" : "image.jpeg");
+    if (const auto refusal = place(response, name)) {
+        fail(self, *refusal);
+        return;
+    }
+    if (!self) {
+        complete(nullptr, std::nullopt, std::nullopt);
+        return;
+    }
+    // The key is freed only once the file is in place; the rescan runs where views read the list.
+    self->release(key);
+    self->landed(
+        package, itemType,
+        [destination = folder / name, image, complete = complete] { complete(image, destination, std::nullopt); },
+        batch);
+}
+
+void ImageService::WebDownload::fail(const std::shared_ptr<ImageService>& self, Failure failure) const
+{
+    std::error_code ignored;
+    if (!inMemory)
+        std::filesystem::remove(temporary, ignored);
+    if (self)
+        self->release(key);
+    complete(nullptr, std::nullopt, std::move(failure));
+}
+
+std::optional<ImageServiceError> ImageService::WebDownload::place(
+    const network::Response& response, const std::string& name) const
+{
+    auto opened = openCacheFolder(assets, folder, batch.get());
+    if (opened.isFailure())
+        return opened.error();
+    const platform::FileDescriptor descriptor = std::move(opened.value());
+    bool placed = false;
+    if (inMemory) {
+        placed = writeFileAt(descriptor.get(), name, response.data().data(), response.data().size());
+    } else {
+        placed = ::renameat(AT_FDCWD, temporary.c_str(), descriptor.get(), name.c_str()) == 0;
+        // A folder on another file system (a mount inside the assets folder) takes a copy.
+        if (!placed && errno == EXDEV)
+            if (const auto bytes = readFile(temporary, maxDownloadBytes))
+                placed = writeFileAt(descriptor.get(), name, bytes->data(), bytes->size());
+    }
+    if (!placed)
+        return ImageServiceError::writeFailed;
+    return std::nullopt;
 }
 
 foundation::Result<platform::FileDescriptor, ImageServiceError> ImageService::openCacheFolder(

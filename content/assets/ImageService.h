@@ -185,6 +185,13 @@ private:
         std::shared_ptr<Package> package, FileCompletion completion, std::shared_ptr<Landings> batch);
     void fetchWebAsset(ItemType itemType, std::shared_ptr<Package> package, std::string url, bool ignoringLocalCache,
         WebCompletion completion, std::shared_ptr<Landings> batch);
+    // A web address's request, from the answer on.
+    struct WebDownload;
+    // Hands over the file already cached in the address's folder; false when there is none.
+    bool serveCachedWebAsset(ItemType itemType, const std::filesystem::path& assets,
+        const std::filesystem::path& folder, const WebCompletion& complete);
+    // The client web addresses are fetched through, made on first use.
+    std::shared_ptr<foundation::network::NetworkManager> webClient();
     // Makes a web address's cache folder and opens it. Its parent
     // is made and checked inside the assets folder with links resolved (once per batch); the
     // folder itself is made there and opened without following a link, so files are written where

@@ -11,12 +11,12 @@
 #include "content/components/ComponentSettings.h"
 #include "content/model/ComponentStatus.h"
 #include "content/records/FolderRecord.h"
+#include "content/records/LocalRecordData.h"
 
 namespace vitrane::core {
 
 class Component;
 struct LocalPersistentComponentData;
-struct LocalPersistentComponentData_v3;
 
 // The component kind of folder record (see FolderRecord).
 struct ComponentRecordKind {
@@ -25,7 +25,7 @@ struct ComponentRecordKind {
     using Settings = ComponentSettings;
     using Status = ComponentStatus;
     using LocalData = LocalPersistentComponentData;
-    using LegacyLocalData = LocalPersistentComponentData_v3;
+    using LegacyLocalData = LegacyLocalRecordData<ComponentRecordKind>;
 
     static constexpr std::string_view name = "Component";
     static constexpr std::string_view dataKey = "com.vastel.vitrane.component.data";
@@ -35,6 +35,8 @@ struct ComponentRecordKind {
     static int& version(Manifest& manifest) { return manifest.componentVersion; }
     // By the identifiers' upper-case texts.
     static void sortIdentifiers(std::vector<foundation::UUID>& identifiers);
+    static const std::string& quelmProduct(const Settings& settings) { return settings.quelmProduct; }
+    static const std::vector<DeviceType>& productFamilies(const Settings& settings) { return settings.productFamilies; }
     static constexpr bool marksRootView = false;
     static constexpr bool writesDecodedTree = false;
     static constexpr bool propertiesFileOptional = false;

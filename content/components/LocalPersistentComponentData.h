@@ -8,12 +8,14 @@
 
 #include "content/components/ComponentSettings.h"
 #include "content/model/DeviceType.h"
+#include "content/records/LocalRecordData.h"
 #include "foundation/coding/Codable.h"
 #include "foundation/utilities/UUID.h"
 
 namespace vitrane::core {
 
 class QuelmProject;
+struct ComponentRecordKind;
 
 // A component's own state as stored, as a JSON text, under Component::componentDataKey in its
 // properties file. Project, product and families default to the settings' when absent or unreadable.
@@ -41,18 +43,8 @@ struct LocalPersistentComponentData {
     static const foundation::coding::RecordCoding<LocalPersistentComponentData>& coding();
 };
 
-// The record of format version 3, read to migrate: it holds the view tree as Base64 JSON bytes.
-struct LocalPersistentComponentData_v3 {
-    std::shared_ptr<ComponentSettings> settings = std::make_shared<ComponentSettings>();
-    std::string status;
-    std::vector<foundation::UUID> componentIdentifiers;
-    std::string viewData;
-    std::shared_ptr<const QuelmProject> quelmProject;
-    std::optional<std::string> quelmProduct;
-    std::optional<std::vector<DeviceType>> productFamilies;
-
-    static const foundation::coding::RecordCoding<LocalPersistentComponentData_v3>& coding();
-};
+// The record of format version 3.
+using LocalPersistentComponentData_v3 = LegacyLocalRecordData<ComponentRecordKind>;
 
 // All values of two settings objects, not only those their equality compares.
 bool sameSettingsValues(const ComponentSettings& a, const ComponentSettings& b);

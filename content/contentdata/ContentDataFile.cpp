@@ -374,14 +374,37 @@ private:
         flatCount_ = 0;
     }
 
-    // Reads the entry straight from its members where each is of a kind its field takes, as the
-    // coding table reads it: a text for "type"; a text or null (the default) for the other texts;
-    // a boolean or null for "dynamic"; a whole number or null for "width" and "height". A member
-    // of another key is left out, as the table leaves it. Anything else (a repeated key, no
-    // "type", another kind, any value of a list's key) is left to the table: false, nothing read.
-    bool readFlat()
+    // Whether a member of the field's key, of the kind read, is read as the coding table reads it.
+    static bool fieldTakes(EntryField field, FlatMember::Kind kind)
     {
         using Kind = FlatMember::Kind;
+        switch (field) {
+        case EntryField::type:
+            return kind == Kind::string;
+        case EntryField::title:
+        case EntryField::identifier:
+        case EntryField::source:
+        case EntryField::customIdentifier:
+        case EntryField::value:
+        case EntryField::poster:
+        case EntryField::accessibilityText:
+        case EntryField::imageClass:
+        case EntryField::collectionItemBinding:
+            return kind == Kind::string || kind == Kind::null;
+        case EntryField::dynamic:
+            return kind == Kind::boolean || kind == Kind::null;
+        case EntryField::width:
+        case EntryField::height:
+            return kind == Kind::integer || kind == Kind::null;
+        default:
+            return false;
+        }
+    }
+
+    // Finds each member's field and tells whether the entry can be read from its members: no
+    // repeated key, a "type", and every member of a field of a kind the field takes.
+    bool flatMembersFit()
+    {
         std::uint32_t seen = 0;
         for (std::size_t index = 0; index < flatCount_; ++index) {
             auto& read = flatMembers_[index];
@@ -392,103 +415,95 @@ private:
             if (seen & bit)
                 return false;
             seen |= bit;
-            bool takes = false;
-            switch (field) {
-            case EntryField::type:
-                takes = read.kind == Kind::string;
-                break;
-            case EntryField::title:
-            case EntryField::identifier:
-            case EntryField::source:
-            case EntryField::customIdentifier:
-            case EntryField::value:
-            case EntryField::poster:
-            case EntryField::accessibilityText:
-            case EntryField::imageClass:
-            case EntryField::collectionItemBinding:
-                takes = read.kind == Kind::string || read.kind == Kind::null;
-                break;
-            case EntryField::dynamic:
-                takes = read.kind == Kind::boolean || read.kind == Kind::null;
-                break;
-            case EntryField::width:
-            case EntryField::height:
-                takes = read.kind == Kind::integer || read.kind == Kind::null;
-                break;
-            default:
-                break;
-            }
-            if (!takes)
+            if (!fieldTakes(field, read.kind))
                 return false;
         }
-        if (!(seen & 1u))
-            return false;
+        return (seen & 1u) != 0;
+    }
 
-        ContentDataEntry entry;
-        const auto text = [](FlatMember& read, std::string& to) {
-            if (read.kind == Kind::string)
-                to = std::move(read.text);
-            else
-                to.clear();
-        };
-        const auto optionalText = [](FlatMember& read, auto& to) {
-            if (read.kind == Kind::string)
-                to = std::move(read.text);
-            else
-                to.reset();
-        };
-        const auto optionalNumber = [](const FlatMember& read, std::optional<std::int64_t>& to) {
-            if (read.kind == Kind::integer)
-                to = read.integer;
-            else
-                to.reset();
-        };
-        for (std::size_t index = 0; index < flatCount_; ++index) {
-            auto& read = flatMembers_[index];
-            switch (read.field) {
-            case EntryField::type:
-                text(read, entry.type);
-                break;
-            case EntryField::title:
-                text(read, entry.title);
-                break;
-            case EntryField::identifier:
-                text(read, entry.identifier);
-                break;
-            case EntryField::source:
-                text(read, entry.source);
-                break;
-            case EntryField::customIdentifier:
-                optionalText(read, entry.customIdentifier);
-                break;
-            case EntryField::value:
-                optionalText(read, entry.value);
-                break;
-            case EntryField::poster:
-                optionalText(read, entry.poster);
-                break;
-            case EntryField::accessibilityText:
-                optionalText(read, entry.accessibilityText);
-                break;
-            case EntryField::imageClass:
-                optionalText(read, entry.imageClass);
-                break;
-            case EntryField::collectionItemBinding:
-                optionalText(read, entry.collectionItemBinding);
-                break;
-            case EntryField::dynamic:
-                entry.dynamic = read.kind == Kind::boolean && read.flag;
-                break;
-            case EntryField::width:
-                optionalNumber(read, entry.width);
-                break;
-            case EntryField::height:
-                optionalNumber(read, entry.height);
-                break;
-            default:
-                break;
-            }
+    // A text member (null reads as empty), an optional text or an optional whole number.
+    static void readText(FlatMember& read, std::string& to)
+    {
+        if (read.kind == FlatMember::Kind::string)
+            to = std::move(read.text);
+        else
+            to.clear();
+    }
+    template <typename Optional> static void readOptionalText(FlatMember& read, Optional& to)
+    {
+        if (read.kind == FlatMember::Kind::string)
+            to = std::move(read.text);
+        else
+            to.reset();
+    }
+    static void readOptionalNumber(const FlatMember& read, std::optional<std::int64_t>& to)
+    {
+        if (read.kind == FlatMember::Kind::integer)
+            to = read.integer;
+        else
+            to.reset();
+    }
+
+    // Stores a member that fits (flatMembersFit) in its field of the entry.
+    static void readFlatMember(FlatMember& read, ContentDataEntry& entry)
+    {
+        switch (read.field) {
+        case EntryField::type:
+            readText(read, entry.type);
+            break;
+        case EntryField::title:
+            readText(read, entry.title);
+            break;
+        case EntryField::identifier:
+            readText(read, entry.identifier);
+            break;
+        case EntryField::source:
+            readText(read, entry.source);
+            break;
+        case EntryField::customIdentifier:
+            readOptionalText(read, entry.customIdentifier);
+            break;
+        case EntryField::value:
+            readOptionalText(read, entry.value);
+            break;
+        case EntryField::poster:
+            readOptionalText(read, entry.poster);
+            break;
+        case EntryField::accessibilityText:
+            readOptionalText(read, entry.accessibilityText);
+            break;
+        case EntryField::imageClass:
+            readOptionalText(read, entry.imageClass);
+            break;
+        case EntryField::collectionItemBinding:
+            readOptionalText(read, entry.collectionItemBinding);
+            break;
+        case EntryField::dynamic:
+            entry.dynamic = read.kind == FlatMember::Kind::boolean && read.flag;
+            break;
+        case EntryField::width:
+            readOptionalNumber(read, entry.width);
+            break;
+        case EntryField::height:
+            readOptionalNumber(read, entry.height);
+            break;
+        default:
+            break;
         }
+    }
+
+    // Reads the entry straight from its members where each is of a kind its field takes, as the
+    // coding table reads it: a text for "type"; a text or null (the default) for the other texts;
+    // a boolean or null for "dynamic"; a whole number or null for "width" and "height". A member
+    // of another key is left out, as the table leaves it. Anything else (a repeated key, no
+    // "type", another kind, any value of a list's key) is left to the table: false, nothing read.
+    bool readFlat()
+    {
+        if (!flatMembersFit())
+            return false;
+        ContentDataEntry entry;
+        for (std::size_t index = 0; index < flatCount_; ++index)
+            readFlatMember(flatMembers_[index], entry);
         flat_ = false;
         flatCount_ = 0;
         entryDepth_ = 0;

@@ -332,109 +332,131 @@ bool PackageSettings::operator==(const PackageSettings& other) const
     return sameSettings(other, true);
 }
 
-const foundation::coding::RecordCoding<PackageSettings>& PackageSettings::coding()
+// The two halves of the settings' coding: the keys read and written as fields, and the keys whose
+// fallback depends on another key, read after the fields in a fixed order.
+struct PackageSettingsCoding {
+    using Settings = PackageSettings;
+    using Project = PackageSettings::Project;
+    using AttractLoopsMap = PackageSettings::AttractLoopsMap;
+    using Devices = std::vector<DeviceType>;
+
+    static foundation::coding::RecordCoding<Settings> fields();
+    // The dates, the project and product, the content classes, the timers and the orientation.
+    static bool readDependentKeys(Settings& settings, foundation::coding::ObjectReader& reader);
+};
+
+foundation::coding::RecordCoding<PackageSettings> PackageSettingsCoding::fields()
 {
     using namespace foundation::coding;
-    using S = PackageSettings;
-    using Devices = std::vector<DeviceType>;
-    // Keys whose fallback depends on another key are read after the fields, in a fixed order, by the
-    // hook below; their fields only write.
+    // The keys read by readDependentKeys only write here.
     const auto writeOnly = [](auto get) {
-        using Value = std::remove_cvref_t<std::invoke_result_t<decltype(get), const S&>>;
-        return accessor<S>(std::move(get), [](S&, Value&&) {});
+        using Value = std::remove_cvref_t<std::invoke_result_t<decltype(get), const Settings&>>;
+        return accessor<Settings>(std::move(get), [](Settings&, Value&&) {});
     };
-    static const RecordCoding<S> table
-        = RecordCoding<S>(
-            // The name is stored as read, even empty.
-            required("packageName",
-                accessor<S>([](const S& s) -> const std::string& { return s.packageName(); },
-                    [](S& s, std::string name) { s.packageName_.set(std::move(name)); })),
-            required("description", &S::description, &S::setDescription),
-            required("packageType", &S::packageType, &S::setPackageType),
-            // The font overrides are read as they are, not pruned by the countries read with them.
-            required("countries",
-                accessor<S>([](const S& s) -> const std::vector<Country>& { return s.countries(); },
-                    [](S& s, std::vector<Country> countries) { s.storeCountries(std::move(countries)); })),
-            lenient("created", &S::created, &S::setCreated), lenient("modified", &S::modified, &S::setModified),
-            optional<NullAsDefault<std::int64_t>>("currentUser", &S::currentUser, &S::setCurrentUser),
-            required("landingPage", &S::landingPage, &S::setLandingPage),
-            required("interstitialPage", &S::interstitialPage, &S::setInterstitialPage),
-            lenient("screensaverOverlayPage", &S::screensaverOverlayPage, &S::setScreensaverOverlayPage),
-            lenient("quelmProject", writeOnly([](const S& s) -> const Project& {
-                return s.quelmProject();
-            })).writeOnly(),
-            lenient("quelmProduct", writeOnly([](const S& s) -> const std::string& {
-                return s.quelmProduct();
-            })).writeOnly(),
-            required("productSubFamilies", &S::productSubFamilies, &S::setProductSubFamilies),
-            required("productFamilies", &S::productFamilies, &S::setProductFamilies),
-            lenient("contentClassFilters", writeOnly([](const S& s) -> const Devices& {
-                return s.contentClassFilters();
-            })).writeOnly(),
-            lenient("appTimeout", writeOnly([](const S& s) {
-                return s.timerSettings()->autoTimeoutTimer()->timeoutTimeInSeconds();
-            })).writeOnly(),
-            lenient("usesVisibleResetTimer", writeOnly([](const S& s) {
-                return s.timerSettings()->visibleResetTimer()->usesVisibleResetTimer();
-            })).writeOnly(),
-            lenient("visibleResetTimer", writeOnly([](const S& s) {
-                return s.timerSettings()->visibleResetTimer()->resetTimeInSeconds();
-            })).writeOnly(),
-            lenient("visibleResetTimerPage", writeOnly([](const S& s) {
-                return s.timerSettings()->visibleResetTimer()->page();
-            })).writeOnly(),
-            optional<NullAsDefault<AttractLoopsMap>>("attractLoopsMap", &S::attractLoopsMap, &S::setAttractLoopsMap),
-            optional<NullAsDefault<bool>>("isPreAnnounce", &S::isPreAnnounce, &S::setIsPreAnnounce),
-            optional<NullAsDefault<bool>>(
-                "allowBackgroundAudio", &S::allowBackgroundAudio, &S::setAllowBackgroundAudio),
-            optional<NullAsDefault<bool>>("locksInKioskMode", &S::locksInKioskMode, &S::setLocksInKioskMode),
-            optional("testsLocation", &S::testsLocation, &S::setTestsLocation).always(),
-            optional<NullAsTrue>(
-                "motionDismissesScreensaver", &S::motionDismissesScreensaver, &S::setMotionDismissesScreensaver),
-            optional<NullAsDefault<std::string>>("experienceType", &S::experienceType, &S::setExperienceType),
-            optional<NullAsDefault<std::vector<Experience>>>("experiences", &S::experiences, &S::setExperiences),
-            lenient("fontOverrideModels", &S::fontOverrideModels, &S::setFontOverrideModels),
-            lenient("allowedOrientation", writeOnly([](const S& s) -> const AllowedOrientation& {
-                return s.allowedOrientation();
-            })).writeOnly())
-              .afterDecoding([](S& s, ObjectReader& reader) {
-                  const auto now = platform::Clock::current().now();
-                  if (!s.created())
-                      s.setCreated(now);
-                  if (!s.modified())
-                      s.setModified(now);
-                  // The project the file names, else the first the system knows; the product the file
-                  // names, else the project's first.
-                  if (auto project = reader.read<std::shared_ptr<QuelmProject>>("quelmProject")) {
-                      s.setQuelmProject(std::move(*project));
-                  } else {
-                      const auto known = PackageReferenceData::current()->quelmProjects();
-                      s.setQuelmProject(known.empty() ? QuelmProject::empty() : known.front());
-                  }
-                  if (auto product = reader.read<std::string>("quelmProduct")) {
-                      s.setQuelmProduct(std::move(*product));
-                  } else {
-                      const auto& products = s.quelmProject()->products();
-                      s.setQuelmProduct(products.empty() ? std::string() : products.front());
-                  }
-                  if (auto filters = reader.read<Devices>("contentClassFilters"))
-                      s.setContentClassFilters(std::move(*filters));
-                  else if (!s.productFamilies().empty())
-                      s.setContentClassFilters({s.productFamilies().front()});
-                  // The inactive time follows from the keys read; the settings announce themselves
-                  // ready as an assignment does.
-                  auto timers = s.timers_.decode(reader.object());
-                  if (timers.isFailure()) {
-                      const auto& error = timers.error();
-                      reader.decoder().fail(error.kind, error.debugDescription);
-                      if (!error.codingPath.empty())
-                          reader.decoder().failedAt(error.codingPath);
-                      return false;
-                  }
-                  s.setAllowedOrientation(
-                      reader.read<AllowedOrientation>("allowedOrientation").value_or(s.defaultAllowedOrientation()));
-                  return true;
-              });
+    return RecordCoding<Settings>(
+        // The name is stored as read, even empty.
+        required("packageName",
+            accessor<Settings>([](const Settings& settings) -> const std::string& { return settings.packageName(); },
+                [](Settings& settings, std::string name) { settings.packageName_.set(std::move(name)); })),
+        required("description", &Settings::description, &Settings::setDescription),
+        required("packageType", &Settings::packageType, &Settings::setPackageType),
+        // The font overrides are read as they are, not pruned by the countries read with them.
+        required("countries",
+            accessor<Settings>(
+                [](const Settings& settings) -> const std::vector<Country>& { return settings.countries(); },
+                [](Settings& settings, std::vector<Country> countries) {
+                    settings.storeCountries(std::move(countries));
+                })),
+        lenient("created", &Settings::created, &Settings::setCreated),
+        lenient("modified", &Settings::modified, &Settings::setModified),
+        optional<NullAsDefault<std::int64_t>>("currentUser", &Settings::currentUser, &Settings::setCurrentUser),
+        required("landingPage", &Settings::landingPage, &Settings::setLandingPage),
+        required("interstitialPage", &Settings::interstitialPage, &Settings::setInterstitialPage),
+        lenient("screensaverOverlayPage", &Settings::screensaverOverlayPage, &Settings::setScreensaverOverlayPage),
+        lenient("quelmProject", writeOnly([](const Settings& settings) -> const Project& {
+            return settings.quelmProject();
+        })).writeOnly(),
+        lenient("quelmProduct", writeOnly([](const Settings& settings) -> const std::string& {
+            return settings.quelmProduct();
+        })).writeOnly(),
+        required("productSubFamilies", &Settings::productSubFamilies, &Settings::setProductSubFamilies),
+        required("productFamilies", &Settings::productFamilies, &Settings::setProductFamilies),
+        lenient("contentClassFilters", writeOnly([](const Settings& settings) -> const Devices& {
+            return settings.contentClassFilters();
+        })).writeOnly(),
+        lenient("appTimeout", writeOnly([](const Settings& settings) {
+            return settings.timerSettings()->autoTimeoutTimer()->timeoutTimeInSeconds();
+        })).writeOnly(),
+        lenient("usesVisibleResetTimer", writeOnly([](const Settings& settings) {
+            return settings.timerSettings()->visibleResetTimer()->usesVisibleResetTimer();
+        })).writeOnly(),
+        lenient("visibleResetTimer", writeOnly([](const Settings& settings) {
+            return settings.timerSettings()->visibleResetTimer()->resetTimeInSeconds();
+        })).writeOnly(),
+        lenient("visibleResetTimerPage", writeOnly([](const Settings& settings) {
+            return settings.timerSettings()->visibleResetTimer()->page();
+        })).writeOnly(),
+        optional<NullAsDefault<AttractLoopsMap>>(
+            "attractLoopsMap", &Settings::attractLoopsMap, &Settings::setAttractLoopsMap),
+        optional<NullAsDefault<bool>>("isPreAnnounce", &Settings::isPreAnnounce, &Settings::setIsPreAnnounce),
+        optional<NullAsDefault<bool>>(
+            "allowBackgroundAudio", &Settings::allowBackgroundAudio, &Settings::setAllowBackgroundAudio),
+        optional<NullAsDefault<bool>>("locksInKioskMode", &Settings::locksInKioskMode, &Settings::setLocksInKioskMode),
+        optional("testsLocation", &Settings::testsLocation, &Settings::setTestsLocation).always(),
+        optional<NullAsTrue>("motionDismissesScreensaver", &Settings::motionDismissesScreensaver,
+            &Settings::setMotionDismissesScreensaver),
+        optional<NullAsDefault<std::string>>("experienceType", &Settings::experienceType, &Settings::setExperienceType),
+        optional<NullAsDefault<std::vector<Experience>>>(
+            "experiences", &Settings::experiences, &Settings::setExperiences),
+        lenient("fontOverrideModels", &Settings::fontOverrideModels, &Settings::setFontOverrideModels),
+        lenient("allowedOrientation", writeOnly([](const Settings& settings) -> const AllowedOrientation& {
+            return settings.allowedOrientation();
+        })).writeOnly());
+}
+
+bool PackageSettingsCoding::readDependentKeys(Settings& settings, foundation::coding::ObjectReader& reader)
+{
+    const auto now = platform::Clock::current().now();
+    if (!settings.created())
+        settings.setCreated(now);
+    if (!settings.modified())
+        settings.setModified(now);
+    // The project the file names, else the first the system knows; the product the file
+    // names, else the project's first.
+    if (auto project = reader.read<std::shared_ptr<QuelmProject>>("quelmProject")) {
+        settings.setQuelmProject(std::move(*project));
+    } else {
+        const auto known = PackageReferenceData::current()->quelmProjects();
+        settings.setQuelmProject(known.empty() ? QuelmProject::empty() : known.front());
+    }
+    if (auto product = reader.read<std::string>("quelmProduct")) {
+        settings.setQuelmProduct(std::move(*product));
+    } else {
+        const auto& products = settings.quelmProject()->products();
+        settings.setQuelmProduct(products.empty() ? std::string() : products.front());
+    }
+    if (auto filters = reader.read<Devices>("contentClassFilters"))
+        settings.setContentClassFilters(std::move(*filters));
+    else if (!settings.productFamilies().empty())
+        settings.setContentClassFilters({settings.productFamilies().front()});
+    // The inactive time follows from the keys read; the settings announce themselves
+    // ready as an assignment does.
+    auto timers = settings.timers_.decode(reader.object());
+    if (timers.isFailure()) {
+        const auto& error = timers.error();
+        reader.decoder().fail(error.kind, error.debugDescription);
+        if (!error.codingPath.empty())
+            reader.decoder().failedAt(error.codingPath);
+        return false;
+    }
+    settings.setAllowedOrientation(
+        reader.read<AllowedOrientation>("allowedOrientation").value_or(settings.defaultAllowedOrientation()));
+    return true;
+}
+
+const foundation::coding::RecordCoding<PackageSettings>& PackageSettings::coding()
+{
+    static const auto table = PackageSettingsCoding::fields().afterDecoding(&PackageSettingsCoding::readDependentKeys);
     return table;
 }
 

@@ -1,42 +1,21 @@
 #include "content/pages/LocalPersistentPageData.h"
 
 #include "content/model/QuelmProject.h"
-#include "content/records/LocalRecordData.h"
-#include "foundation/coding/Coding.h"
+#include "content/pages/Page.h"
+#include "content/records/LocalRecordDataDefinitions.h"
 
 namespace vitrane::core {
 
-namespace {
-
-// Fills what the record left out from its settings, and sorts the component identifiers as every
-// written record has them, so what is read writes back the same.
-template <typename Record> void fillFromSettings(Record& record)
-{
-    sortDescending(record.componentIdentifiers);
-    if (!record.settings)
-        record.settings = std::make_shared<PageSettings>();
-    if (!record.quelmProject)
-        record.quelmProject = record.settings->quelmProject();
-    if (!record.quelmProduct)
-        record.quelmProduct = record.settings->quelmProduct();
-    if (!record.productFamilies)
-        record.productFamilies = record.settings->productFamilies();
-}
-
-} // namespace
+template struct LegacyLocalRecordData<PageRecordKind>;
 
 LocalPersistentPageData LocalPersistentPageData::make(std::shared_ptr<PageSettings> settings, std::string status,
     std::vector<foundation::UUID> componentIdentifiers, std::int64_t contentVersion,
     std::optional<std::vector<foundation::UUID>> containingPackages, std::optional<foundation::UUID> duplicateOfPage)
 {
-    LocalPersistentPageData record;
-    record.settings = std::move(settings);
-    record.status = std::move(status);
-    record.componentIdentifiers = std::move(componentIdentifiers);
-    record.contentVersion = contentVersion;
+    auto record = madeLocalRecord<PageRecordKind, LocalPersistentPageData>(
+        std::move(settings), std::move(status), std::move(componentIdentifiers), contentVersion);
     record.containingPackages = std::move(containingPackages);
     record.duplicateOfPage = duplicateOfPage;
-    fillFromSettings(record);
     return record;
 }
 
@@ -53,24 +32,13 @@ const foundation::coding::RecordCoding<LocalPersistentPageData>& LocalPersistent
 {
     using namespace foundation::coding;
     using R = LocalPersistentPageData;
-    static const RecordCoding<R> table = RecordCoding<R>(required("settings", &R::settings),
-        required("status", &R::status), required("componentIdentifiers", &R::componentIdentifiers),
-        lenient("quelmProject", &R::quelmProject), lenient("quelmProduct", &R::quelmProduct),
-        required("contentVersion", &R::contentVersion), lenient("containingPackages", &R::containingPackages).sparse(),
-        lenient("productFamilies", &R::productFamilies), lenient("duplicateOfPage", &R::duplicateOfPage).sparse())
-                                             .afterDecoding([](R& record, ObjectReader&) { fillFromSettings(record); });
-    return table;
-}
-
-const foundation::coding::RecordCoding<LocalPersistentPageData_v3>& LocalPersistentPageData_v3::coding()
-{
-    using namespace foundation::coding;
-    using R = LocalPersistentPageData_v3;
-    static const RecordCoding<R> table = RecordCoding<R>(required("settings", &R::settings),
-        required("status", &R::status), required("componentIdentifiers", &R::componentIdentifiers),
-        required<Base64>("viewData", &R::viewData), lenient("quelmProject", &R::quelmProject),
-        lenient("quelmProduct", &R::quelmProduct), lenient("productFamilies", &R::productFamilies))
-                                             .afterDecoding([](R& record, ObjectReader&) { fillFromSettings(record); });
+    static const RecordCoding<R> table
+        = RecordCoding<R>(required("settings", &R::settings), required("status", &R::status),
+            required("componentIdentifiers", &R::componentIdentifiers), lenient("quelmProject", &R::quelmProject),
+            lenient("quelmProduct", &R::quelmProduct), required("contentVersion", &R::contentVersion),
+            lenient("containingPackages", &R::containingPackages).sparse(),
+            lenient("productFamilies", &R::productFamilies), lenient("duplicateOfPage", &R::duplicateOfPage).sparse())
+              .afterDecoding([](R& record, ObjectReader&) { fillFromSettings<PageRecordKind>(record); });
     return table;
 }
 

@@ -14,6 +14,8 @@
 
 namespace vitrane::core {
 
+struct PageRecordKind;
+
 // A page's own state as stored, as a JSON text, under Page::pageDataKey in its properties file.
 // Project, product and families default to the settings' when absent or unreadable.
 struct LocalPersistentPageData {
@@ -40,17 +42,7 @@ struct LocalPersistentPageData {
     static const foundation::coding::RecordCoding<LocalPersistentPageData>& coding();
 };
 
-// The record of page version 3, read to migrate: it holds the view tree as Base64 JSON bytes.
-struct LocalPersistentPageData_v3 {
-    std::shared_ptr<PageSettings> settings = std::make_shared<PageSettings>();
-    std::string status;
-    std::vector<foundation::UUID> componentIdentifiers;
-    std::string viewData;
-    std::shared_ptr<const QuelmProject> quelmProject;
-    std::optional<std::string> quelmProduct;
-    std::optional<std::vector<DeviceType>> productFamilies;
-
-    static const foundation::coding::RecordCoding<LocalPersistentPageData_v3>& coding();
-};
+// The record of page version 3.
+using LocalPersistentPageData_v3 = LegacyLocalRecordData<PageRecordKind>;
 
 } // namespace vitrane::core

@@ -11,13 +11,13 @@
 #include "content/pages/PageManifest.h"
 #include "content/pages/PageSettings.h"
 #include "content/records/FolderRecord.h"
+#include "content/records/LocalRecordData.h"
 
 namespace vitrane::core {
 
 class Component;
 class Page;
 struct LocalPersistentPageData;
-struct LocalPersistentPageData_v3;
 
 // The page kind of folder record (see FolderRecord).
 struct PageRecordKind {
@@ -26,7 +26,7 @@ struct PageRecordKind {
     using Settings = PageSettings;
     using Status = PageStatus;
     using LocalData = LocalPersistentPageData;
-    using LegacyLocalData = LocalPersistentPageData_v3;
+    using LegacyLocalData = LegacyLocalRecordData<PageRecordKind>;
 
     static constexpr std::string_view name = "Page";
     static constexpr std::string_view dataKey = "com.vastel.vitrane.page.data";
@@ -36,6 +36,11 @@ struct PageRecordKind {
     static int& version(Manifest& manifest) { return manifest.pageVersion; }
     // By the identifiers' upper-case texts, greatest first.
     static void sortIdentifiers(std::vector<foundation::UUID>& identifiers);
+    static const std::string& quelmProduct(const Settings& settings) { return settings.quelmProduct(); }
+    static const std::vector<DeviceType>& productFamilies(const Settings& settings)
+    {
+        return settings.productFamilies();
+    }
     static constexpr bool marksRootView = true;
     static constexpr bool writesDecodedTree = true;
     static constexpr bool propertiesFileOptional = true;

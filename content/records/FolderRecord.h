@@ -39,6 +39,8 @@ class Component;
 //             their own by an older storage; empty for none);
 //   versions  currentVersion (written), legacyVersion, version(Manifest&) (the manifest's field);
 //   order     sortIdentifiers(identifiers) (the order of componentIdentifiers);
+//   settings  quelmProduct(settings), productFamilies(settings) (what a local data record that
+//             names none takes from its settings, with the settings' project);
 //   choices   marksRootView (the decoded tree is flagged as the root on every read),
 //             writesDecodedTree (writing re-encodes the decoded tree rather than writing the bytes
 //             as they are, so a folder always gets a tree that reads), propertiesFileOptional (a

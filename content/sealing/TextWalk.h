@@ -183,17 +183,16 @@ template <typename Direction> void walkSettings(PackageSettings& settings, Direc
 
 // ---- one view node
 
-// The fields of content/sealing/SealedTexts.h in their order: sealing takes the token keys before
-// the data binding, opening after the event bindings.
-template <typename Direction> void walkNode(ui::ViewData& node, Direction& direction)
+// The node's own texts, token keys, data binding and event bindings: sealing takes the token keys
+// before the data binding, opening after the event bindings.
+template <typename Direction> void walkNodeTexts(ui::ViewData& node, TextWalk<Direction>& pass)
 {
     using ui::ViewData;
     using NodeText = const std::string& (ViewData::*)() const;
     using NodeSetText = void (ViewData::*)(std::string);
-    TextWalk<Direction> pass(direction);
     const auto text = [&](const std::string& value) { return pass.text(value); };
     const auto textField = [&](NodeText read, NodeSetText write) {
-        pass.field((node.*read)(), text, [&](std::string v) { (node.*write)(std::move(v)); });
+        pass.field((node.*read)(), text, [&](std::string handled) { (node.*write)(std::move(handled)); });
     };
     textField(&ViewData::displayName, &ViewData::setDisplayName);
     textField(&ViewData::content, &ViewData::setContent);
@@ -205,7 +204,7 @@ template <typename Direction> void walkNode(ui::ViewData& node, Direction& direc
             [&](const ui::TextTokens& map) {
                 return pass.keys(map, [&](const std::string& key) { return pass.text(key); });
             },
-            [&](ui::TextTokens v) { node.setTokens(std::move(v)); });
+            [&](ui::TextTokens handled) { node.setTokens(std::move(handled)); });
     };
     if constexpr (Direction::seals)
         tokens();
@@ -225,10 +224,15 @@ template <typename Direction> void walkNode(ui::ViewData& node, Direction& direc
                 return values.has_value();
             });
         },
-        [&](std::vector<ui::UserEvent> v) { node.setUserEvents(std::move(v)); });
+        [&](std::vector<ui::UserEvent> handled) { node.setUserEvents(std::move(handled)); });
     if constexpr (!Direction::seals)
         tokens();
+}
 
+// The bindings of the node's colours.
+template <typename Direction> void walkNodeColors(ui::ViewData& node, TextWalk<Direction>& pass)
+{
+    using ui::ViewData;
     using NodeColor = const ui::ColorInfo& (ViewData::*)() const;
     using NodeSetColor = void (ViewData::*)(ui::ColorInfo);
     const std::pair<NodeColor, NodeSetColor> colors[] = {
@@ -251,9 +255,14 @@ template <typename Direction> void walkNode(ui::ViewData& node, Direction& direc
                 handled.bindingIdentifier = std::move(*binding);
                 return handled;
             },
-            [&](ui::ColorInfo v) { (node.*write)(std::move(v)); });
+            [&](ui::ColorInfo handled) { (node.*write)(std::move(handled)); });
     }
+}
 
+// The entries the node's action lists name.
+template <typename Direction> void walkNodeActions(ui::ViewData& node, TextWalk<Direction>& pass)
+{
+    using ui::ViewData;
     using Actions = std::vector<ui::Action>;
     using NodeActions = const Actions& (ViewData::*)() const;
     using NodeSetActions = void (ViewData::*)(Actions);
@@ -278,9 +287,13 @@ template <typename Direction> void walkNode(ui::ViewData& node, Direction& direc
                     return entry.has_value();
                 });
             },
-            [&](Actions v) { (node.*write)(std::move(v)); });
+            [&](Actions handled) { (node.*write)(std::move(handled)); });
     }
+}
 
+// The names and condition values of the node's variations.
+template <typename Direction> void walkNodeVariations(ui::ViewData& node, TextWalk<Direction>& pass)
+{
     using Variations = std::vector<ui::ViewDataVariation>;
     pass.field(
         node.variations(),
@@ -297,7 +310,17 @@ template <typename Direction> void walkNode(ui::ViewData& node, Direction& direc
             }
             return handled;
         },
-        [&](Variations v) { node.setVariations(std::move(v)); });
+        [&](Variations handled) { node.setVariations(std::move(handled)); });
+}
+
+// The fields of content/sealing/SealedTexts.h in their order.
+template <typename Direction> void walkNode(ui::ViewData& node, Direction& direction)
+{
+    TextWalk<Direction> pass(direction);
+    walkNodeTexts(node, pass);
+    walkNodeColors(node, pass);
+    walkNodeActions(node, pass);
+    walkNodeVariations(node, pass);
 }
 
 } // namespace vitrane::core::textwalk

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "foundation/coding/Coding.h"
+#include "viewengine/analytics/AnalyticsRecord.h"
 
 namespace vitrane::ui {
 
-// The coding table of an analytics record line: the seventeen fields every record type of the
-// analytics and system-event logs carries under the same names (the user events' record here, the
-// application's system-event record above), so both write the same keys.
-template <class Record>
-foundation::coding::RecordCoding<Record> analyticsRecordCoding()
+// The coding table of an analytics record line: the seventeen fields of AnalyticsRecord, which
+// Record derives from, each reached as a member of Record.
+template <class Record> foundation::coding::RecordCoding<Record> analyticsRecordCoding()
 {
     using namespace foundation::coding;
-    using E = Record;
-    return RecordCoding<E>(required("eventType", &E::eventType), required("eventName", &E::eventName),
-        required("eventAttributes", &E::eventAttributes), required("locale", &E::locale),
-        required("storeNumber", &E::storeNumber), required("packageId", &E::packageId),
-        required("packageName", &E::packageName), required("packageVersion", &E::packageVersion),
-        required("pageName", &E::pageName), required("sessionID", &E::sessionID),
-        required("isSimulator", &E::isSimulator), required("zudAddress", &E::zudAddress),
-        required("productName", &E::productName), required("productType", &E::productType),
-        required("serialNumber", &E::serialNumber), required("timestamp", &E::timestamp),
-        required("timeZone", &E::timeZone));
+    using Fields = AnalyticsRecord;
+    const auto field = []<typename Member>(Member Fields::*member) -> Member Record::* { return member; };
+    return RecordCoding<Record>(required("eventType", field(&Fields::eventType)),
+        required("eventName", field(&Fields::eventName)), required("eventAttributes", field(&Fields::eventAttributes)),
+        required("locale", field(&Fields::locale)), required("storeNumber", field(&Fields::storeNumber)),
+        required("packageId", field(&Fields::packageId)), required("packageName", field(&Fields::packageName)),
+        required("packageVersion", field(&Fields::packageVersion)), required("pageName", field(&Fields::pageName)),
+        required("sessionID", field(&Fields::sessionID)), required("isSimulator", field(&Fields::isSimulator)),
+        required("zudAddress", field(&Fields::zudAddress)), required("productName", field(&Fields::productName)),
+        required("productType", field(&Fields::productType)), required("serialNumber", field(&Fields::serialNumber)),
+        required("timestamp", field(&Fields::timestamp)), required("timeZone", field(&Fields::timeZone)));
 }
 
 } // namespace vitrane::ui

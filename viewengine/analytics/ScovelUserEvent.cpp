@@ -26,20 +26,21 @@ icu::UnicodeString foldedText(std::string_view text)
 
 } // namespace
 
+// The fields are the base's, so they are set here rather than initialised.
 ScovelUserEvent::ScovelUserEvent(std::string eventType, std::string eventName, const std::vector<EventValue>& values)
-    : eventType(std::move(eventType))
-    , eventName(std::move(eventName))
 {
+    this->eventType = std::move(eventType);
+    this->eventName = std::move(eventName);
     for (const auto& value : values)
         eventAttributes[value.name] = value.value;
 }
 
 ScovelUserEvent::ScovelUserEvent(
     std::string eventType, std::string eventName, std::map<std::string, std::string> eventAttributes)
-    : eventType(std::move(eventType))
-    , eventName(std::move(eventName))
-    , eventAttributes(std::move(eventAttributes))
 {
+    this->eventType = std::move(eventType);
+    this->eventName = std::move(eventName);
+    this->eventAttributes = std::move(eventAttributes);
 }
 
 const std::array<std::string_view, 17>& ScovelUserEvent::propertyNames()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/coding/Codable.h"
+#include "viewengine/analytics/AnalyticsRecord.h"
 #include "viewengine/node/UserEvent.h"
 
 namespace vitrane::ui {
@@ -17,26 +18,7 @@ namespace vitrane::ui {
 // The analytics record: one line of the analytics log. Made from an event's type, name and
 // values; the host fills in the rest before it writes. Written with all seventeen keys; read
 // strictly (every key present, with its type).
-struct ScovelUserEvent {
-    std::string eventType;
-    std::string eventName;
-    std::map<std::string, std::string> eventAttributes;
-    std::string locale;
-    std::string storeNumber;
-    std::string packageId;
-    std::string packageName;
-    std::string packageVersion;
-    std::string pageName = "default";
-    std::string sessionID;
-    bool isSimulator = false;
-    std::string zudAddress;
-    std::string productName;
-    std::string productType;
-    std::string serialNumber;
-    // Milliseconds since 1970-01-01 UTC.
-    std::int64_t timestamp = 0;
-    std::string timeZone;
-
+struct ScovelUserEvent : AnalyticsRecord {
     ScovelUserEvent() = default;
     // A later value of a name replaces an earlier one; binding identifiers are dropped.
     ScovelUserEvent(std::string eventType, std::string eventName, const std::vector<EventValue>& eventValues);

@@ -122,6 +122,121 @@ bool isLargeContentSize(const BentoViewConfiguration& configuration, DynamicType
     return dynamicTypeSize > configuration.largeContentSizeTreatmentCutOff.value_or(DynamicTypeSize::accessibility5);
 }
 
+// What one evaluation of the view builds its parts from: the node, the kept model and what was
+// read of it and of the environment.
+struct BentoParts {
+    using SubView = BentoViewDataConfigurator::SubView;
+    using Frame = platform::Published<pui::Rect> BentoViewModel::*;
+
+    const std::shared_ptr<ViewData>& data;
+    const std::shared_ptr<ContentProvider>& contentProvider;
+    const Kept& kept;
+    const BentoViewConfiguration configuration;
+    const std::optional<UUID> selected;
+    const pui::LayoutDirection layoutDirection;
+    const Expansion expansion;
+
+    const std::shared_ptr<BentoViewModel>& model() const { return kept.model; }
+    bool expanded() const { return selected.has_value(); }
+    const CodableEdgeInsets& margin() const { return configuration.contentMargin; }
+
+    // A left-out accessory keeps its place in the stack as an empty view, so that the views after
+    // it keep theirs.
+    View accessory(SubView part, const pui::Size& offset, Frame frame, bool fades) const
+    {
+        if (expanded() && configuration.hidesAccessoriesOnExpand)
+            return pui::EmptyView();
+        View view = displaced(
+            childView(BentoViewDataConfigurator::node(part, *data), contentProvider), offset, layoutDirection)
+                        .opacity(expanded() && fades ? 0 : 1);
+        return globalFrame(view, modelBinding(model(), frame))
+            .padding(pui::EdgeInsets{0, margin().leading, 0, margin().trailing});
+    }
+
+    View tileButton(const UUID& tile) const
+    {
+        const bool isSelected = selected == tile;
+        const double radius = configuration.tileCornerRadius;
+        View content = childView(model()->tileNode(tile), contentProvider);
+        if (radius > 0)
+            content = content.clipShape(tileShape(isSelected ? 0 : radius));
+        content = content.contentShape(pui::Shape::rectangle())
+                      .opacity(isSelected && configuration.fadeOutSelectedTilesOnExpand ? 0 : 1);
+        View button
+            = pui::buttonStyle(pui::Button(content, [expansion = expansion, tile] { expansion.handleTap(tile); }),
+                std::make_shared<ScalingButtonStyle>(0.95, configuration.tileTapStateMinDuration));
+        if (configuration.autoMatchTileOverlayGeometry)
+            button = button.matchedGeometryEffect(
+                tile.uuidString(), kept.ns, pui::MatchedGeometryProperties::frame, pui::UnitPoint::center(), true);
+        return button.zIndex(model()->zIndex(tile));
+    }
+
+    View slot(std::size_t position, const pui::Size& offset, Frame frame) const
+    {
+        return globalFrame(displaced(tileButton(model()->tileIdentifier(position)), offset, layoutDirection),
+            modelBinding(model(), frame));
+    }
+
+    // The three tiles: a scrolling row at large text sizes, else two over one.
+    View tileArea(DynamicTypeSize dynamicTypeSize) const
+    {
+        const auto& tiles = *model();
+        std::vector<View> slots{slot(0, tiles.tile1Offset, &BentoViewModel::tile1Frame),
+            slot(1, tiles.tile2Offset, &BentoViewModel::tile2Frame),
+            slot(2, tiles.tile3Offset, &BentoViewModel::tile3Frame)};
+        const double spacing = configuration.tileSpacing;
+        if (isLargeContentSize(configuration, dynamicTypeSize)) {
+            // The row scrolls through the side margins rather than being inset by them.
+            View row = scrollTargetLayoutModifier(
+                pui::HStack(pui::VerticalAlignment::center, spacing, std::move(slots)), data, contentProvider);
+            View scroll = pui::ScrollView(row, pui::AxisSet::onlyHorizontal(), !configuration.hidesScrollIndicator);
+            if (!configuration.scrollClipsContent)
+                scroll = pui::scrollClipDisabled(scroll);
+            scroll = pui::contentMargins(scroll, pui::EdgeInsets{0, margin().leading, 0, margin().trailing});
+            return scrollTargetModifier(scroll, data, contentProvider);
+        }
+        View upperRow = pui::HStack(pui::VerticalAlignment::center, spacing, {slots[0], slots[1]})
+                            .zIndex(std::max(tiles.tile1ZIndex.get(), tiles.tile2ZIndex.get()));
+        View grid = pui::VStack(pui::HorizontalAlignment::center, spacing, {upperRow, slots[2]})
+                        .padding(pui::EdgeInsets{0, margin().leading, 0, margin().trailing});
+        return pui::ZStack(pui::Alignment::center(), {grid});
+    }
+
+    // The accessories above and below the tiles, scrolling as the node says.
+    View tileStack(DynamicTypeSize dynamicTypeSize) const
+    {
+        // Displaced tiles are drawn over the accessories.
+        View tiles = tileArea(dynamicTypeSize).zIndex(5);
+        View stack = pui::VStack(pui::HorizontalAlignment::center, 0,
+            {accessory(SubView::topAccessory(), model()->topAccessoryOffset, &BentoViewModel::topAccessoryFrame,
+                 configuration.fadeOutTopAccessoryViewOnExpand),
+                tiles,
+                accessory(SubView::bottomAccessory(), model()->bottomAccessoryOffset,
+                    &BentoViewModel::bottomAccessoryFrame, configuration.fadeOutBottomAccessoryViewOnExpand)})
+                         .padding(pui::EdgeInsets{margin().top, 0, margin().bottom, 0});
+        return dynamicScrolling(stack, data, pui::AxisSet::onlyVertical(), contentProvider)
+            .accessibilityHidden(expanded());
+    }
+
+    // The selected tile's overlay, a modal page over everything (an empty view while collapsed).
+    View overlay() const
+    {
+        View overlay = pui::EmptyView();
+        if (selected) {
+            const double radius = configuration.tileCornerRadius;
+            auto node = model()->overlayNode(selected);
+            overlay = childView(node ? std::move(node) : std::make_shared<ViewData>(), contentProvider);
+            if (radius > 0)
+                overlay = overlay.clipShape(tileShape(radius));
+            if (configuration.autoMatchTileOverlayGeometry)
+                overlay = overlay.matchedGeometryEffect(selected->uuidString(), kept.ns,
+                    pui::MatchedGeometryProperties::frame, pui::UnitPoint::center(), true);
+        }
+        return overlay.zIndex(20).accessibilityAddTraits("isModal").environment<ViewPresentationBindingKey>(
+            modelBinding(model(), &BentoViewModel::overlayPresentedEnvironmentValue));
+    }
+};
+
 } // namespace
 
 BentoView::BentoView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProvider> contentProvider)
@@ -132,7 +247,6 @@ BentoView::BentoView(std::shared_ptr<ViewData> data, std::shared_ptr<ContentProv
 
 View BentoView::body(pui::BodyContext& context) const
 {
-    using SubView = BentoViewDataConfigurator::SubView;
     context.dependOn(*data_);
     const auto kept = context.state<std::shared_ptr<Kept>>(std::make_shared<Kept>()).get();
     // A view handed another node object starts afresh, like a view of a new identity.
@@ -156,93 +270,10 @@ View BentoView::body(pui::BodyContext& context) const
     const auto layoutDirection = context.environment<pui::LayoutDirectionKey>();
     const auto dynamicTypeSize = environmentDynamicTypeSize(context.environment<pui::SizeCategoryKey>());
     const Expansion expansion{model, settings, layoutDirection};
-    const auto configuration = model->configuration();
-    const auto& margin = configuration.contentMargin;
-    const auto selected = model->selectedTile.get();
-    const bool expanded = selected.has_value();
-    const double radius = configuration.tileCornerRadius;
+    const BentoParts parts{
+        data_, contentProvider_, *kept, model->configuration(), model->selectedTile.get(), layoutDirection, expansion};
 
-    // A left-out accessory keeps its place in the stack as an empty view, so that the views after
-    // it keep theirs.
-    const auto accessory = [&](SubView part, const pui::Size& offset,
-                               platform::Published<pui::Rect> BentoViewModel::*frame, bool fades) -> View {
-        if (expanded && configuration.hidesAccessoriesOnExpand)
-            return pui::EmptyView();
-        View view = displaced(
-            childView(BentoViewDataConfigurator::node(part, *data_), contentProvider_), offset, layoutDirection)
-                        .opacity(expanded && fades ? 0 : 1);
-        return globalFrame(view, modelBinding(model, frame))
-            .padding(pui::EdgeInsets{0, margin.leading, 0, margin.trailing});
-    };
-
-    const auto tileButton = [&](const UUID& tile) {
-        const bool isSelected = selected == tile;
-        View content = childView(model->tileNode(tile), contentProvider_);
-        if (radius > 0)
-            content = content.clipShape(tileShape(isSelected ? 0 : radius));
-        content = content.contentShape(pui::Shape::rectangle())
-                      .opacity(isSelected && configuration.fadeOutSelectedTilesOnExpand ? 0 : 1);
-        View button = pui::buttonStyle(pui::Button(content, [expansion, tile] { expansion.handleTap(tile); }),
-            std::make_shared<ScalingButtonStyle>(0.95, configuration.tileTapStateMinDuration));
-        if (configuration.autoMatchTileOverlayGeometry)
-            button = button.matchedGeometryEffect(
-                tile.uuidString(), kept->ns, pui::MatchedGeometryProperties::frame, pui::UnitPoint::center(), true);
-        return button.zIndex(model->zIndex(tile));
-    };
-    const auto slot
-        = [&](std::size_t position, const pui::Size& offset, platform::Published<pui::Rect> BentoViewModel::*frame) {
-              return globalFrame(displaced(tileButton(model->tileIdentifier(position)), offset, layoutDirection),
-                  modelBinding(model, frame));
-          };
-    std::vector<View> slots{slot(0, model->tile1Offset, &BentoViewModel::tile1Frame),
-        slot(1, model->tile2Offset, &BentoViewModel::tile2Frame),
-        slot(2, model->tile3Offset, &BentoViewModel::tile3Frame)};
-
-    const double spacing = configuration.tileSpacing;
-    View tileArea = pui::EmptyView();
-    if (isLargeContentSize(configuration, dynamicTypeSize)) {
-        // The row scrolls through the side margins rather than being inset by them.
-        View row = scrollTargetLayoutModifier(
-            pui::HStack(pui::VerticalAlignment::center, spacing, std::move(slots)), data_, contentProvider_);
-        View scroll = pui::ScrollView(row, pui::AxisSet::onlyHorizontal(), !configuration.hidesScrollIndicator);
-        if (!configuration.scrollClipsContent)
-            scroll = pui::scrollClipDisabled(scroll);
-        scroll = pui::contentMargins(scroll, pui::EdgeInsets{0, margin.leading, 0, margin.trailing});
-        tileArea = scrollTargetModifier(scroll, data_, contentProvider_);
-    } else {
-        View upperRow = pui::HStack(pui::VerticalAlignment::center, spacing, {slots[0], slots[1]})
-                            .zIndex(std::max(model->tile1ZIndex.get(), model->tile2ZIndex.get()));
-        View grid = pui::VStack(pui::HorizontalAlignment::center, spacing, {upperRow, slots[2]})
-                        .padding(pui::EdgeInsets{0, margin.leading, 0, margin.trailing});
-        tileArea = pui::ZStack(pui::Alignment::center(), {grid});
-    }
-    // Displaced tiles are drawn over the accessories.
-    tileArea = tileArea.zIndex(5);
-
-    View tileStack = pui::VStack(pui::HorizontalAlignment::center, 0,
-        {accessory(SubView::topAccessory(), model->topAccessoryOffset, &BentoViewModel::topAccessoryFrame,
-             configuration.fadeOutTopAccessoryViewOnExpand),
-            tileArea,
-            accessory(SubView::bottomAccessory(), model->bottomAccessoryOffset, &BentoViewModel::bottomAccessoryFrame,
-                configuration.fadeOutBottomAccessoryViewOnExpand)})
-                         .padding(pui::EdgeInsets{margin.top, 0, margin.bottom, 0});
-    tileStack = dynamicScrolling(tileStack, data_, pui::AxisSet::onlyVertical(), contentProvider_)
-                    .accessibilityHidden(expanded);
-
-    View overlay = pui::EmptyView();
-    if (selected) {
-        auto node = model->overlayNode(selected);
-        overlay = childView(node ? std::move(node) : std::make_shared<ViewData>(), contentProvider_);
-        if (radius > 0)
-            overlay = overlay.clipShape(tileShape(radius));
-        if (configuration.autoMatchTileOverlayGeometry)
-            overlay = overlay.matchedGeometryEffect(selected->uuidString(), kept->ns,
-                pui::MatchedGeometryProperties::frame, pui::UnitPoint::center(), true);
-    }
-    overlay = overlay.zIndex(20).accessibilityAddTraits("isModal").environment<ViewPresentationBindingKey>(
-        modelBinding(model, &BentoViewModel::overlayPresentedEnvironmentValue));
-
-    View view = pui::ZStack(pui::Alignment::center(), {tileStack, overlay});
+    View view = pui::ZStack(pui::Alignment::center(), {parts.tileStack(dynamicTypeSize), parts.overlay()});
     view = applyCommonViewBehaviour(view, data_, contentProvider_, settings);
     view = globalFrame(view, modelBinding(model, &BentoViewModel::containerFrame));
     // Content in the overlay that dismisses itself collapses the view; the flag turning true is

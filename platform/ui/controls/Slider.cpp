@@ -25,14 +25,14 @@ struct SliderBody : Component {
     std::function<void(bool)> onEditingChanged;
     SliderLabels labels;
 
-    SliderBody(
-        Binding<double> v, double lo, double hi, std::optional<double> s, std::function<void(bool)> e, SliderLabels l)
-        : value(std::move(v))
-        , minimum(lo)
-        , maximum(hi)
-        , step(s)
-        , onEditingChanged(std::move(e))
-        , labels(std::move(l))
+    SliderBody(Binding<double> bound, double low, double high, std::optional<double> stepSize,
+        std::function<void(bool)> editingChanged, SliderLabels sliderLabels)
+        : value(std::move(bound))
+        , minimum(low)
+        , maximum(high)
+        , step(stepSize)
+        , onEditingChanged(std::move(editingChanged))
+        , labels(std::move(sliderLabels))
     {
     }
 
@@ -43,6 +43,26 @@ struct SliderBody : Component {
             return 0;
         }
         return std::clamp((v - minimum) / span, 0.0, 1.0);
+    }
+
+    // A drag sets the value where it is along the track, the first move starting an edit.
+    auto dragMove(const State<bool>& editing) const
+    {
+        return [binding = value, low = minimum, high = maximum, grid = step, report = onEditingChanged, editing](
+                   const DragValue& drag) {
+            if (!*editing) {
+                editing.set(true);
+                if (report) {
+                    report(true);
+                }
+            }
+            double width = drag.size.width;
+            double along = width > 0 ? drag.location.x / width : 0;
+            double next = sliderValue(along, low, high, grid);
+            if (next != binding.get()) {
+                binding.set(next);
+            }
+        };
     }
 
     View body(BodyContext& context) const override
@@ -56,25 +76,8 @@ struct SliderBody : Component {
         double current = value.get();
         double fraction = fractionOf(current);
 
-        auto binding = value;
-        auto lo = minimum, hi = maximum;
-        auto grid = step;
-        auto report = onEditingChanged;
-        auto moveTo = [binding, lo, hi, grid, report, editing](const DragValue& drag) {
-            if (!*editing) {
-                editing.set(true);
-                if (report) {
-                    report(true);
-                }
-            }
-            double width = drag.size.width;
-            double f = width > 0 ? drag.location.x / width : 0;
-            double next = sliderValue(f, lo, hi, grid);
-            if (next != binding.get()) {
-                binding.set(next);
-            }
-        };
-        auto finish = [moveTo, report, editing](const DragValue& drag) {
+        auto moveTo = dragMove(editing);
+        auto finish = [moveTo, report = onEditingChanged, editing](const DragValue& drag) {
             moveTo(drag);
             editing.set(false);
             if (report) {
@@ -85,8 +88,22 @@ struct SliderBody : Component {
         Color accent = tintOf(context);
         // With the keyboard focus the thumb wears a ring of the accent colour, as a focused control
         // does, so that the keys' target can be seen.
-        const bool ringed = *focused;
-        View track = GeometryReader([fraction, accent, ringed](const GeometryProxy& proxy) {
+        View track = trackView(fraction, accent, *focused)
+                         .frame(std::nullopt, thumbSize + 4)
+                         .contentShape(Shape::rectangle())
+                         .onDragGesture(moveTo, finish, 0);
+        View slider = HStack(VerticalAlignment::center, 8,
+            {labels.label, labels.minimumValueLabel, track.focusable(keyFocus(focused)), labels.maximumValueLabel});
+        slider = slider.accessibilityValue(formatNumber(current))
+                     .accessibilityAddTraits("isAdjustable")
+                     .accessibilityRole(AccessibilityRole::slider);
+        return enabled ? slider : slider.opacity(0.4);
+    }
+
+    // The track, filled in the accent colour up to the thumb; the thumb ringed while focused.
+    static View trackView(double fraction, Color accent, bool ringed)
+    {
+        return GeometryReader([fraction, accent, ringed](const GeometryProxy& proxy) {
             double width = proxy.size.width;
             double travel = std::max(0.0, width - thumbSize);
             View thumb = ShapeView(Shape::circle())
@@ -107,26 +124,29 @@ struct SliderBody : Component {
                     ShapeView(Shape::capsule()).fill(accent).frame(thumbSize / 2 + travel * fraction, trackHeight),
                     thumb.id("thumb").offset(travel * fraction, 0)});
         });
-        track = track.frame(std::nullopt, thumbSize + 4)
-                    .contentShape(Shape::rectangle())
-                    .onDragGesture(moveTo, finish, 0);
+    }
 
-        auto keyStep = [binding, lo, hi, grid, report](double direction, double amount) {
-            double span = hi - lo;
+    // The arrow keys step the value by its step (a hundredth of the range without one), the page
+    // keys by a tenth, Home and End to the ends; each step is reported as an edit of its own.
+    FocusableModifier keyFocus(const State<bool>& focused) const
+    {
+        auto keyStep = [binding = value, low = minimum, high = maximum, grid = step, report = onEditingChanged](
+                           double direction, double amount) {
+            double span = high - low;
             double by = amount > 0 ? amount : (grid && *grid > 0 ? *grid : span / 100);
-            double next = std::clamp(binding.get() + direction * by, std::min(lo, hi), std::max(lo, hi));
+            double next = std::clamp(binding.get() + direction * by, std::min(low, high), std::max(low, high));
             if (report) {
                 report(true);
             }
-            binding.set(sliderValue(span > 0 ? (next - lo) / span : 0, lo, hi, grid));
+            binding.set(sliderValue(span > 0 ? (next - low) / span : 0, low, high, grid));
             if (report) {
                 report(false);
             }
         };
         FocusableModifier focus;
         focus.onFocusChange = [focused](bool now) { focused.set(now); };
-        focus.onKey = [keyStep, lo, hi](const KeyStroke& key) {
-            double span = hi - lo;
+        focus.onKey = [keyStep, low = minimum, high = maximum](const KeyStroke& key) {
+            double span = high - low;
             if (key.key == "Left" || key.key == "Down") {
                 keyStep(-1, 0);
             } else if (key.key == "Right" || key.key == "Up") {
@@ -144,13 +164,9 @@ struct SliderBody : Component {
             }
             return true;
         };
-        View slider = HStack(VerticalAlignment::center, 8,
-            {labels.label, labels.minimumValueLabel, track.focusable(std::move(focus)), labels.maximumValueLabel});
-        slider = slider.accessibilityValue(formatNumber(current))
-                     .accessibilityAddTraits("isAdjustable")
-                     .accessibilityRole(AccessibilityRole::slider);
-        return enabled ? slider : slider.opacity(0.4);
+        return focus;
     }
+
     std::string name() const override { return "Slider"; }
     std::string arguments() const override
     {
