@@ -145,13 +145,13 @@ public:
         std::shared_ptr<VideoDownloadManager> videoDownloads = nullptr);
 
     const std::shared_ptr<platform::gtk::DisplayProvider>& displays() const { return displays_; }
+    // The display layer's objects; null before launch().
     const std::shared_ptr<WindowManager>& windowManager() const { return windowManager_; }
     const std::shared_ptr<ScreenSaverDisplays>& screenSaverDisplays() const { return screenSavers_; }
     const std::shared_ptr<RootViewController>& rootViewController() const { return root_; }
     const std::shared_ptr<RootContentDisplay>& display() const { return display_; }
     const std::shared_ptr<ContentController>& contentController() const { return contentController_; }
     const std::shared_ptr<SignKitManager>& signKitManager() const { return signKit_; }
-    // The display layer's objects are null before launch().
     const std::shared_ptr<StoreStatusManager>& storeStatusManager() const { return storeStatus_; }
     // The store-status manager's idle detector; null before launch().
     IdleDeviceManager* idleDeviceManager() const { return idleDeviceManager_; }
