@@ -272,7 +272,10 @@ public:
     }
     const std::shared_ptr<LocalizationManager>& localizationManager() const { return managers_.localizationManager; }
     const std::shared_ptr<RegistrationManager>& registrationManager() const { return managers_.registrationManager; }
-    const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const { return managers_.videoDownloadManager; }
+    const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const
+    {
+        return managers_.videoDownloadManager;
+    }
     const std::shared_ptr<LifecycleVideos>& videoManager() const { return managers_.videoManager; }
     const std::shared_ptr<LocationManager>& locationManager() const { return managers_.locationManager; }
     // The session configuration of the content delivery network's downloads (the package's and
@@ -282,7 +285,10 @@ public:
         return managers_.cdnConfiguration;
     }
     const std::shared_ptr<KeyloomBrimholdManager>& keyloomManager() const { return managers_.keyloomManager; }
-    const std::shared_ptr<ServerReachabilityManager>& serverReachability() const { return managers_.serverReachability; }
+    const std::shared_ptr<ServerReachabilityManager>& serverReachability() const
+    {
+        return managers_.serverReachability;
+    }
     // The device facts the launch was given; null: the system's.
     const std::shared_ptr<const DeviceFacts>& deviceFacts() const { return managers_.deviceFacts; }
     const std::shared_ptr<LifecyclePackageDownloads>& downloadAndBootstrapManager() const
@@ -292,14 +298,23 @@ public:
     const std::shared_ptr<RootCertificateManager>& certificateManager() const { return managers_.certificateManager; }
     const std::shared_ptr<LifecycleWebContent>& signKitManager() const override { return managers_.signKitManager; }
     const std::shared_ptr<LifecycleLogTimers>& logTimers() const { return managers_.logTimers; }
-    const std::shared_ptr<LifecycleRootView>& rootViewController() const override { return managers_.rootViewController; }
-    const std::shared_ptr<LifecycleContentController>& contentController() const override { return managers_.contentController; }
+    const std::shared_ptr<LifecycleRootView>& rootViewController() const override
+    {
+        return managers_.rootViewController;
+    }
+    const std::shared_ptr<LifecycleContentController>& contentController() const override
+    {
+        return managers_.contentController;
+    }
     const std::shared_ptr<LifecycleStoreStatus>& storeStatusManager() const { return managers_.storeStatusManager; }
     const std::shared_ptr<LifecycleRuntimePreviewSettings>& runtimePreviewSettingsManager() const
     {
         return managers_.runtimePreviewSettingsManager;
     }
-    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const { return managers_.builderPackageLoader; }
+    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const
+    {
+        return managers_.builderPackageLoader;
+    }
     const std::shared_ptr<AlertPresenter>& alertPresenter() const { return managers_.alertPresenter; }
     // Made at the first read by the given factory (null without one), then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager();

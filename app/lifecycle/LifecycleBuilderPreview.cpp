@@ -93,7 +93,8 @@ void Lifecycle::updateAttractLoops(vitrane::core::Package& package)
 
     const auto storeNumber = managers_.session->userDefaults()->stringForKey("storeNumber").value_or("");
     const auto productType
-        = (managers_.deviceFacts ? managers_.deviceFacts->productType() : DeviceFacts::system().productType()).value_or("");
+        = (managers_.deviceFacts ? managers_.deviceFacts->productType() : DeviceFacts::system().productType())
+              .value_or("");
     managers_.videoDownloadManager->downloadVideos(storeNumber, productType, deviceType,
         [weak = weak_from_this(), deviceType](std::optional<std::string> error) {
             // The download reports on the main queue or at once; the lifecycle belongs there.
@@ -178,10 +179,11 @@ void Lifecycle::loadPackage(const foundation::UUID& packageID, std::function<voi
         return;
     }
     mode_.directPackageLoadEnded();
-    managers_.builderPackageLoader->load(packageID, packageURL, shared_from_this(), [completion = std::move(completion)] {
-        if (completion)
-            completion();
-    });
+    managers_.builderPackageLoader->load(
+        packageID, packageURL, shared_from_this(), [completion = std::move(completion)] {
+            if (completion)
+                completion();
+        });
 }
 
 } // namespace vitrane::app

@@ -109,7 +109,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
 {
     checkMainThread();
     mode_.installationStarted();
-    const auto archive = managers_.registrationManager ? managers_.registrationManager->cachedPackageFileURL() : std::nullopt;
+    const auto archive
+        = managers_.registrationManager ? managers_.registrationManager->cachedPackageFileURL() : std::nullopt;
     if (!archive) {
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
         return;
@@ -124,7 +125,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
     };
     auto downloadFailed = [weak](const foundation::AnyError& error) {
         if (auto self = weak.lock())
-            self->managers_.alertPresenter->present(startupalerts::downloadFailed(*self->managers_.localizationManager, error.description()));
+            self->managers_.alertPresenter->present(
+                startupalerts::downloadFailed(*self->managers_.localizationManager, error.description()));
     };
     managers_.registrationManager->installPackage([weak, finish, downloadFailed](TaskOutcome installed) {
         platform::DispatchQueue::main().async([weak, finish, downloadFailed, installed = std::move(installed)] {
@@ -138,8 +140,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
 
             // The live folder is kept until the new one is in place: a failed swap keeps the
             // device's package, secret and configuration.
-            if (const auto moved = swapStagedPackageIn(
-                    self->managers_.folder(AppFolder::packages), self->managers_.folder(AppFolder::packagesStaging), self->managers_.moveItem)) {
+            if (const auto moved = swapStagedPackageIn(self->managers_.folder(AppFolder::packages),
+                    self->managers_.folder(AppFolder::packagesStaging), self->managers_.moveItem)) {
                 const foundation::AnyError error(std::system_error(moved, "moving the staged package into place"));
                 sendInstallEvent(ui::SystemEventType::error, "Installing package error: " + error.description());
                 downloadFailed(error);
@@ -181,7 +183,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
                     .writeFile = {},
                 });
                 // A package preview on the device never shows saved prices.
-                if (self->managers_.session->userDefaults()->boolForKey(std::string(PricingManager::isPreviewingPackageKey))) {
+                if (self->managers_.session->userDefaults()->boolForKey(
+                        std::string(PricingManager::isPreviewingPackageKey))) {
                     if (auto failure = pricing.deletePricingFiles())
                         return pricingFailed(*failure);
                 }
@@ -201,7 +204,8 @@ void Lifecycle::loadInstalledPackageDocument(DocumentCompletion completion)
 {
     checkMainThread();
     using Opened = foundation::Result<std::shared_ptr<Document>, foundation::AnyError>;
-    const bool uiTest = managers_.session && managers_.session->userDefaults()->boolForKey(std::string(Document::uiTestArgument));
+    const bool uiTest
+        = managers_.session && managers_.session->userDefaults()->boolForKey(std::string(Document::uiTestArgument));
     const auto packageURL = uiTest ? managers_.testPackageURL() : managers_.installedPackageURL();
     if (!packageURL) {
         completion(Opened::failure(QVAError(QVAError::Kind::unknown)));

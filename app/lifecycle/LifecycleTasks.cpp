@@ -254,8 +254,8 @@ void Lifecycle::checkForRootCertificates(TaskCompletion completion)
                 return;
             }
             if (auto self = weak.lock())
-                self->managers_.alertPresenter->present(
-                    startupalerts::certificatesRequired(*self->managers_.localizationManager, result.error().certificates));
+                self->managers_.alertPresenter->present(startupalerts::certificatesRequired(
+                    *self->managers_.localizationManager, result.error().certificates));
             completion(TaskOutcome::failure(result.error()));
         });
 }
@@ -386,9 +386,9 @@ void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
                 if (forDelivery && self->sequencer(Sequence::delivery).isRunning()) {
                     if (!preview) {
                         const auto profiles = self->managers_.configuration->installedProfiles();
-                        self->managers_.alertPresenter->present(
-                            startupalerts::configurationFetchFailed(*self->managers_.localizationManager, VITRANE_APP_VERSION,
-                                profiles && !profiles->empty(), self->managers_.configuration->currentEnvironment()));
+                        self->managers_.alertPresenter->present(startupalerts::configurationFetchFailed(
+                            *self->managers_.localizationManager, VITRANE_APP_VERSION, profiles && !profiles->empty(),
+                            self->managers_.configuration->currentEnvironment()));
                     }
                     return;
                 }
@@ -486,13 +486,14 @@ void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
         return;
     }
 
-    platform::DispatchQueue::main().async(
-        [weak = weak_from_this(), packageID = *packageID, packageURL = *packageURL, completion = std::move(completion)] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->managers_.builderPackageLoader->load(packageID, packageURL, self, [completion] { completeTask(completion); });
-        });
+    platform::DispatchQueue::main().async([weak = weak_from_this(), packageID = *packageID, packageURL = *packageURL,
+                                              completion = std::move(completion)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->managers_.builderPackageLoader->load(
+            packageID, packageURL, self, [completion] { completeTask(completion); });
+    });
 }
 
 void Lifecycle::showAdminUITask(TaskCompletion)

@@ -144,7 +144,8 @@ auto programConfiguration(std::shared_ptr<platform::UserDefaults> defaults, std:
 
 // The configuration by the caller's factory (none without one); its environment switch reaches
 // the lifecycle on the main queue (the production rule may answer from its background check).
-std::shared_ptr<Configuration> makeConfiguration(const Collaborators& collaborators, const std::weak_ptr<Lifecycle>& weak)
+std::shared_ptr<Configuration> makeConfiguration(
+    const Collaborators& collaborators, const std::weak_ptr<Lifecycle>& weak)
 {
     if (!collaborators.makeConfiguration)
         return nullptr;
@@ -290,7 +291,8 @@ std::shared_ptr<ServerReachabilityManager> makeServerReachability(const Collabor
 
 // The bootstrap of the first content (none without a registration), which starts the
 // registration sequence when the content is ready; it makes a video download manager per content.
-std::shared_ptr<PackageDownloadManager> makeBootstrap(const Collaborators& collaborators, const std::weak_ptr<Lifecycle>& weak)
+std::shared_ptr<PackageDownloadManager> makeBootstrap(
+    const Collaborators& collaborators, const std::weak_ptr<Lifecycle>& weak)
 {
     if (!collaborators.registrationManager)
         return nullptr;
@@ -427,55 +429,57 @@ std::shared_ptr<Lifecycle> ApplicationAssembly::assemble(
     Lifecycle::Collaborators given, ApplicationAssembly* layer, bool program)
 {
     // The seams the caller left empty that need nothing made before them: the program's own.
-    auto c = withProgramDefaults(std::move(given));
+    auto collaborators = withProgramDefaults(std::move(given));
     // 1. The package folders made whole, then the lifecycle in its mode, without managers;
     //    everything made next reaches it weakly.
-    const auto lifecycle = Lifecycle::prepare(c);
+    const auto lifecycle = Lifecycle::prepare(collaborators);
     const std::weak_ptr<Lifecycle> weak = lifecycle;
     // 2. The program's configuration of this computer's profiles, and its log timers, which read
     //    the configuration in force at each start.
     if (program) {
-        c.makeConfiguration = programConfiguration(c.userDefaults, weak);
-        c.logTimers = std::make_shared<AppLogTimers>([weak] {
+        collaborators.makeConfiguration = programConfiguration(collaborators.userDefaults, weak);
+        collaborators.logTimers = std::make_shared<AppLogTimers>([weak] {
             const auto owner = weak.lock();
             return owner ? std::shared_ptr<const ConfigurationGetValueProtocol>(owner->configuration()) : nullptr;
         });
     }
     // 3. The configuration, the session over it, the request manager over both.
-    keepOrMake(c.configuration, [&] { return makeConfiguration(c, weak); });
-    keepOrMake(c.session, [&] { return makeSession(c); });
-    keepOrMake(c.networkManager, [&] { return makeNetworkManager(c); });
+    keepOrMake(collaborators.configuration, [&] { return makeConfiguration(collaborators, weak); });
+    keepOrMake(collaborators.session, [&] { return makeSession(collaborators); });
+    keepOrMake(collaborators.networkManager, [&] { return makeNetworkManager(collaborators); });
     // 4. The translations from the group container; the errors' texts are translated by them
     //    from now on, for as long as the lifecycle holds them.
-    keepOrMake(c.groupContainer, [] { return platform::groupContainerFolder(applicationGroupIdentifier); });
-    keepOrMake(c.localizationManager,
-        [&] { return std::make_shared<LocalizationManager>(c.groupContainer, appResourcesFolder()); });
-    LocalizationManager::installLookup(c.localizationManager);
+    keepOrMake(collaborators.groupContainer, [] { return platform::groupContainerFolder(applicationGroupIdentifier); });
+    keepOrMake(collaborators.localizationManager,
+        [&] { return std::make_shared<LocalizationManager>(collaborators.groupContainer, appResourcesFolder()); });
+    LocalizationManager::installLookup(collaborators.localizationManager);
     // 5. What the start-up tasks ask: the permissions, the store-demo daemon, the alerts, the
     //    location (the registration, the bootstrap and the authorization send it).
-    keepOrMake(c.permissionProvider, [] { return PermissionProvider::makeDefault(); });
-    keepOrMake(c.demodManager, [] { return QVADemodManager::sharedManager(); });
-    keepOrMake(c.alertPresenter, [] { return std::make_shared<WindowAlertPresenter>(); });
-    keepOrMake(c.locationManager, [&] { return std::make_shared<LocationManager>(c.locationProvider); });
+    keepOrMake(collaborators.permissionProvider, [] { return PermissionProvider::makeDefault(); });
+    keepOrMake(collaborators.demodManager, [] { return QVADemodManager::sharedManager(); });
+    keepOrMake(collaborators.alertPresenter, [] { return std::make_shared<WindowAlertPresenter>(); });
+    keepOrMake(collaborators.locationManager,
+        [&] { return std::make_shared<LocationManager>(collaborators.locationProvider); });
     // 6. The package archive reader of the first documents, then the registration over the
     //    request manager.
-    keepOrMake(c.packageArchiveReader, [&] { return c.makePackageArchiveReader(); });
-    keepOrMake(c.registrationManager, [&] { return makeRegistrationManager(c); });
+    keepOrMake(collaborators.packageArchiveReader, [&] { return collaborators.makePackageArchiveReader(); });
+    keepOrMake(collaborators.registrationManager, [&] { return makeRegistrationManager(collaborators); });
     // 7. The attract loops' managers over the session and request manager (the display layer's).
     if (layer)
-        layer->makeVideoManagers(c);
+        layer->makeVideoManagers(collaborators);
     // 8. The staff's sign-on, the server's reachability and the bootstrap of the first content.
-    keepOrMake(c.signOnClient, [&] { return makeSignOnClient(c); });
-    keepOrMake(c.keyloomManager, [&] { return makeKeyloomManager(c); });
-    keepOrMake(c.serverReachability, [&] { return makeServerReachability(c); });
-    keepOrMake(c.downloadAndBootstrapManager, [&] { return makeBootstrap(c, weak); });
+    keepOrMake(collaborators.signOnClient, [&] { return makeSignOnClient(collaborators); });
+    keepOrMake(collaborators.keyloomManager, [&] { return makeKeyloomManager(collaborators); });
+    keepOrMake(collaborators.serverReachability, [&] { return makeServerReachability(collaborators); });
+    keepOrMake(collaborators.downloadAndBootstrapManager, [&] { return makeBootstrap(collaborators, weak); });
     // 9. The corporate roots' check, the builder's runtime preview settings (answering to the
     //    lifecycle), the store manager of each store-hours request and the authorization manager
     //    made at its first read.
-    keepOrMake(c.certificateManager, [] { return std::make_shared<RootCertificateManager>(); });
-    keepOrMake(c.runtimePreviewSettingsManager, [&] { return std::make_shared<RuntimePreviewSettingsManager>(weak); });
-    c.makeStoreManager = storeManagerFactory(c);
-    keepOrMake(c.makeAuthorizationManager, [&] { return authorizationFactory(c, weak); });
+    keepOrMake(collaborators.certificateManager, [] { return std::make_shared<RootCertificateManager>(); });
+    keepOrMake(collaborators.runtimePreviewSettingsManager,
+        [&] { return std::make_shared<RuntimePreviewSettingsManager>(weak); });
+    collaborators.makeStoreManager = storeManagerFactory(collaborators);
+    keepOrMake(collaborators.makeAuthorizationManager, [&] { return authorizationFactory(collaborators, weak); });
     // 10. The display layer, after the services it needs: the screensavers, the window manager,
     //     the root view, the screen, the content controller and the web bridge side, handed to the
     //     lifecycle in place of its stand-ins.
@@ -486,16 +490,16 @@ std::shared_ptr<Lifecycle> ApplicationAssembly::assemble(
         layer->makeContentController(weak);
         layer->makeSignKitManager(weak);
         layer->installWebSessionAndInput();
-        layer->handDisplayLayer(c);
+        layer->handDisplayLayer(collaborators);
     }
     // 11. The lifecycle takes them all.
-    lifecycle->takeManagers(c);
+    lifecycle->takeManagers(collaborators);
     // 12. The display layer bound to it: the controllers, the log uploads, the store-status
     //     manager; the root view loads.
     if (layer)
         layer->bind(lifecycle);
     // 13. The lifecycle starts its first sequence.
-    lifecycle->launch(c);
+    lifecycle->launch(collaborators);
     return lifecycle;
 }
 

@@ -164,7 +164,8 @@ public:
 private:
     // The one block: the lifecycle and its managers, with `layer`'s display layer when given and,
     // for the program, its own configuration and log timers.
-    static std::shared_ptr<Lifecycle> assemble(Lifecycle::Collaborators given, ApplicationAssembly* layer, bool program);
+    static std::shared_ptr<Lifecycle> assemble(
+        Lifecycle::Collaborators given, ApplicationAssembly* layer, bool program);
     // The steps of the block that make the display layer and bind it, in their order.
     void makeVideoManagers(Lifecycle::Collaborators& collaborators);
     void makeScreenSavers(const std::weak_ptr<Lifecycle>& lifecycle);

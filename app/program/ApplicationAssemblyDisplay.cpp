@@ -329,9 +329,10 @@ void ApplicationAssembly::handDisplayLayer(Lifecycle::Collaborators& collaborato
     collaborators.contentController = contentController_;
     collaborators.signKitManager = signKit_;
     collaborators.documentCollaborators = documentCollaborators_;
-    collaborators.makePushManager = [videoDownloads = videoDownloads_](Lifecycle& lifecycle, bool isSarvoPersistentStore) {
-        return makePushManager(lifecycle, isSarvoPersistentStore, videoDownloads);
-    };
+    collaborators.makePushManager
+        = [videoDownloads = videoDownloads_](Lifecycle& lifecycle, bool isSarvoPersistentStore) {
+              return makePushManager(lifecycle, isSarvoPersistentStore, videoDownloads);
+          };
     // The builder's packages open through the root view and content controllers.
     BuilderPackageLoader::Collaborators loader;
     loader.rootViewController = [root = std::weak_ptr<RootViewController>(root_)] { return root.lock(); };
