@@ -104,27 +104,7 @@ std::shared_ptr<Lifecycle> Lifecycle::make(Options options)
 
 Lifecycle::Lifecycle(Options options)
     : mode_(options.isBuilderPreviewMode)
-    , contentController_(LifecycleStandIns::contentController())
-    , storeStatusManager_(LifecycleStandIns::storeStatus())
-    , exit_([](int status) { std::exit(status); })
-    , videoDownloadManager_(LifecycleStandIns::videoDownloads())
-    , videoManager_(LifecycleStandIns::videos())
-    , downloadAndBootstrapManager_(LifecycleStandIns::packageDownloads())
-    , signKitManager_(LifecycleStandIns::webContent())
-    , logTimers_(LifecycleStandIns::logTimers())
-    , rootViewController_(LifecycleStandIns::rootView())
-    , runtimePreviewSettingsManager_(LifecycleStandIns::runtimePreviewSettings())
-    , builderPackageLoader_(LifecycleStandIns::builderPackageLoader())
-    , packageArchiveReader_(LifecycleStandIns::packageArchiveReader())
-    , makePackageArchiveReader_(&LifecycleStandIns::packageArchiveReader)
-    , folder_([](AppFolder kind) { return vitraneURL(kind); })
-    , installedPackageURL_([] { return installedPackageURL(); })
-    , testPackageURL_([] { return testPackageURL(); })
-    , moveItem_([](const std::filesystem::path& from, const std::filesystem::path& to) {
-        std::error_code error;
-        std::filesystem::rename(from, to, error);
-        return error;
-    })
+    , managers_(withStandIns({}))
 {
 }
 
@@ -350,23 +330,20 @@ std::shared_ptr<Lifecycle> Lifecycle::prepare(const Collaborators& collaborators
     return lifecycle;
 }
 
-void Lifecycle::launch(Collaborators collaborators)
+void Lifecycle::takeManagers(const Collaborators& collaborators)
 {
     checkMainThread();
-    credentialStore_ = collaborators.credentialStore;
-    if (collaborators.contentController)
-        contentController_ = collaborators.contentController;
-    if (collaborators.storeStatusManager)
-        storeStatusManager_ = collaborators.storeStatusManager;
-    if (collaborators.exit)
-        exit_ = collaborators.exit;
-    takeManagers(collaborators);
+    managers_ = withStandIns(collaborators);
     // A whole staged package that could not be swapped in at start waits for the idle-time swap.
     if (stagedPackageKept_)
         mode_.packageFlipPrepared();
     if (collaborators.didMakeManagers)
         collaborators.didMakeManagers(shared_from_this());
+}
 
+void Lifecycle::launch(const Collaborators& collaborators)
+{
+    checkMainThread();
     if (mode_.isBuilderPreviewMode())
         saveBuilderCredentials(*collaborators.userDefaults);
     defineSequences();
@@ -424,60 +401,36 @@ PackageFolderRecovery Lifecycle::recoverInstalledContent(const Collaborators& co
     return recovered;
 }
 
-void Lifecycle::takeManagers(Collaborators& collaborators)
+Lifecycle::Managers Lifecycle::withStandIns(Managers managers)
 {
-    configuration_ = collaborators.configuration;
-    if (collaborators.folder)
-        folder_ = collaborators.folder;
-    if (collaborators.installedPackageURL)
-        installedPackageURL_ = collaborators.installedPackageURL;
-    if (collaborators.testPackageURL)
-        testPackageURL_ = collaborators.testPackageURL;
-    if (collaborators.moveItem)
-        moveItem_ = collaborators.moveItem;
-    makeStoreManager_ = collaborators.makeStoreManager;
-    documentCollaborators_ = collaborators.documentCollaborators;
-
-    session_ = collaborators.session;
-    networkManager_ = collaborators.networkManager;
-    cdnConfiguration_ = collaborators.cdnConfiguration;
-    groupContainer_ = collaborators.groupContainer;
-    localizationManager_ = collaborators.localizationManager;
-    permissionProvider_ = collaborators.permissionProvider;
-    demodManager_ = collaborators.demodManager;
-    alertPresenter_ = collaborators.alertPresenter;
-    invokedIdleBySystem_ = collaborators.invokedIdleBySystem;
-    deviceFacts_ = collaborators.deviceFacts;
-    locationManager_ = collaborators.locationManager;
-    registrationManager_ = collaborators.registrationManager;
-    signOnClient_ = collaborators.signOnClient;
-    keyloomManager_ = collaborators.keyloomManager;
-    serverReachability_ = collaborators.serverReachability;
-    certificateManager_ = collaborators.certificateManager;
-    makeAuthorizationManager_ = collaborators.makeAuthorizationManager;
-    if (collaborators.packageArchiveReader)
-        packageArchiveReader_ = collaborators.packageArchiveReader;
-    if (collaborators.makePackageArchiveReader)
-        makePackageArchiveReader_ = collaborators.makePackageArchiveReader;
-
-    if (collaborators.videoDownloadManager)
-        videoDownloadManager_ = collaborators.videoDownloadManager;
-    if (collaborators.videoManager)
-        videoManager_ = collaborators.videoManager;
-    if (collaborators.downloadAndBootstrapManager)
-        downloadAndBootstrapManager_ = collaborators.downloadAndBootstrapManager;
-    if (collaborators.signKitManager)
-        signKitManager_ = collaborators.signKitManager;
-    if (collaborators.logTimers)
-        logTimers_ = collaborators.logTimers;
-    if (collaborators.rootViewController)
-        rootViewController_ = collaborators.rootViewController;
-    if (collaborators.runtimePreviewSettingsManager)
-        runtimePreviewSettingsManager_ = collaborators.runtimePreviewSettingsManager;
-    if (collaborators.builderPackageLoader)
-        builderPackageLoader_ = collaborators.builderPackageLoader;
-    bridgeMessageHandler_ = collaborators.bridgeMessageHandler;
-    makePushManager_ = collaborators.makePushManager;
+    const auto keep = [](auto& port, auto standIn) {
+        if (!port)
+            port = standIn();
+    };
+    keep(managers.videoDownloadManager, &LifecycleStandIns::videoDownloads);
+    keep(managers.videoManager, &LifecycleStandIns::videos);
+    keep(managers.downloadAndBootstrapManager, &LifecycleStandIns::packageDownloads);
+    keep(managers.signKitManager, &LifecycleStandIns::webContent);
+    keep(managers.rootViewController, &LifecycleStandIns::rootView);
+    keep(managers.contentController, &LifecycleStandIns::contentController);
+    keep(managers.storeStatusManager, &LifecycleStandIns::storeStatus);
+    keep(managers.logTimers, &LifecycleStandIns::logTimers);
+    keep(managers.runtimePreviewSettingsManager, &LifecycleStandIns::runtimePreviewSettings);
+    keep(managers.builderPackageLoader, &LifecycleStandIns::builderPackageLoader);
+    keep(managers.packageArchiveReader, &LifecycleStandIns::packageArchiveReader);
+    keep(managers.makePackageArchiveReader, [] { return &LifecycleStandIns::packageArchiveReader; });
+    keep(managers.exit, [] { return [](int status) { std::exit(status); }; });
+    keep(managers.folder, [] { return [](AppFolder kind) { return vitraneURL(kind); }; });
+    keep(managers.installedPackageURL, [] { return [] { return installedPackageURL(); }; });
+    keep(managers.testPackageURL, [] { return [] { return testPackageURL(); }; });
+    keep(managers.moveItem, [] {
+        return [](const std::filesystem::path& from, const std::filesystem::path& to) {
+            std::error_code error;
+            std::filesystem::rename(from, to, error);
+            return error;
+        };
+    });
+    return managers;
 }
 
 void Lifecycle::registerObservers()
@@ -509,7 +462,7 @@ void Lifecycle::registerObservers()
 
 void Lifecycle::scheduleLogTimers()
 {
-    platform::DispatchQueue::main().async([timers = logTimers_] {
+    platform::DispatchQueue::main().async([timers = managers_.logTimers] {
         timers->startAnalyticsUploadTimer();
         timers->startHealthCheckTimer();
         timers->startSystemEventUploadTimer();
@@ -520,8 +473,8 @@ void Lifecycle::scheduleLogTimers()
 std::shared_ptr<AuthorizationManager> Lifecycle::authorizationManager()
 {
     checkMainThread();
-    if (!authorizationManager_ && makeAuthorizationManager_)
-        authorizationManager_ = makeAuthorizationManager_();
+    if (!authorizationManager_ && managers_.makeAuthorizationManager)
+        authorizationManager_ = managers_.makeAuthorizationManager();
     return authorizationManager_;
 }
 
@@ -529,13 +482,13 @@ std::shared_ptr<BasePushManager> Lifecycle::pushManager()
 {
     checkMainThread();
     if (!pushManager_) {
-        const bool sarvo = configuration_ && configuration_->isSarvoPersistentStore();
+        const bool sarvo = managers_.configuration && managers_.configuration->isSarvoPersistentStore();
         const std::string text
             = std::string("Creating push manager. isSarvoPersistentStore=") + (sarvo ? "true" : "false");
         writeUpdatesLog(text);
         sendLifecycleEvent(ui::SystemEventType::info, text);
-        if (makePushManager_)
-            pushManager_ = makePushManager_(*this, sarvo);
+        if (managers_.makePushManager)
+            pushManager_ = managers_.makePushManager(*this, sarvo);
         if (!pushManager_)
             pushManager_ = LifecycleStandIns::pushManager();
     }
@@ -544,20 +497,20 @@ std::shared_ptr<BasePushManager> Lifecycle::pushManager()
 
 vitrane::core::PackageArchiveReader Lifecycle::packageArchiveReader() const
 {
-    return *packageArchiveReader_;
+    return *managers_.packageArchiveReader;
 }
 
 void Lifecycle::replacePackageArchiveReader()
 {
     checkMainThread();
-    packageArchiveReader_ = makePackageArchiveReader_();
+    managers_.packageArchiveReader = managers_.makePackageArchiveReader();
 }
 
 void Lifecycle::setStoreStatusManager(std::shared_ptr<LifecycleStoreStatus> manager)
 {
     checkMainThread();
     if (manager)
-        storeStatusManager_ = std::move(manager);
+        managers_.storeStatusManager = std::move(manager);
 }
 
 void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
@@ -569,7 +522,7 @@ void Lifecycle::saveBuilderCredentials(const platform::UserDefaults& defaults)
     settings.environment = defaults.stringForKey("selectedEnvironment");
     settings.time = std::chrono::duration<double>(platform::Clock::current().now().time_since_epoch()).count();
     // Credentials belong in the secret store, never in the defaults file.
-    if (!saveAuthTokenSettings(settings, credentialStore_))
+    if (!saveAuthTokenSettings(settings, managers_.credentialStore))
         sendLifecycleEvent(ui::SystemEventType::error, "Error saving AuthTokenSettings: the secret store refused it");
 }
 
@@ -579,7 +532,7 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
     if (mode_.isBuilderPreviewMode()) {
         if (auto text = defaults.stringForKey("encryptionKey")) {
             if (auto key = core::EncryptionKey::make(*text); key.isSuccess())
-                session_->setEncryptionKey(key.value());
+                managers_.session->setEncryptionKey(key.value());
             else
                 Log::error("The default \"encryptionKey\" is no usable key; the package settings stay sealed");
         }
@@ -590,7 +543,7 @@ void Lifecycle::startFirstSequence(const Collaborators& collaborators)
         startSequence(Sequence::delivery, false);
         return;
     }
-    const bool registered = session_->deviceSharedSecretKey().has_value();
+    const bool registered = managers_.session->deviceSharedSecretKey().has_value();
     if (registered && collaborators.installedPackageURL()) {
         platform::DispatchQueue::main().async([weak = weak_from_this()] {
             if (auto self = weak.lock())
@@ -618,15 +571,15 @@ void Lifecycle::displayView(std::function<void()> completion)
 {
     checkMainThread();
     mode_.contentShown();
-    if (session_ && session_->selectedStoreHours)
-        storeStatusManager_->saveStoreHours(*session_->selectedStoreHours);
+    if (managers_.session && managers_.session->selectedStoreHours)
+        managers_.storeStatusManager->saveStoreHours(*managers_.session->selectedStoreHours);
     else
         // A start that fetched no hours (a registered device started again) validates those it
         // saved once its content shows: the hours validated before (at the configuration's
         // fetch) declared the device idle while nothing showed, and blackout waited for the first
         // idle spell after the page came.
-        storeStatusManager_->refreshStoreHours();
-    contentController_->refreshViews([completion = std::move(completion)] {
+        managers_.storeStatusManager->refreshStoreHours();
+    managers_.contentController->refreshViews([completion = std::move(completion)] {
         platform::NotificationCenter::defaultCenter().post(std::string(packageChangedNotification));
         if (completion)
             completion();
@@ -641,11 +594,11 @@ void Lifecycle::applyPendingContent(std::function<void()> completion)
             completion();
     };
     if (mode_.isPackageFlipPrepared()) {
-        contentController_->flipContent(std::move(done));
+        managers_.contentController->flipContent(std::move(done));
         return;
     }
     if (mode_.isPricingUpdated()) {
-        contentController_->refreshViews([weak = weak_from_this(), done = std::move(done)] {
+        managers_.contentController->refreshViews([weak = weak_from_this(), done = std::move(done)] {
             if (auto self = weak.lock())
                 self->mode_.pricingApplied();
             done();
@@ -657,15 +610,15 @@ void Lifecycle::applyPendingContent(std::function<void()> completion)
 
 void Lifecycle::setEnvironment(EnvironmentType environment)
 {
-    if (!configuration_ || !session_ || configuration_->currentEnvironment() == environment)
+    if (!managers_.configuration || !managers_.session || managers_.configuration->currentEnvironment() == environment)
         return;
     const std::string name(foundation::rawValue(environment));
     sendLifecycleEvent(ui::SystemEventType::info, "Setting environment to " + name + " and terminating app");
-    session_->userDefaults()->set(std::string(selectedEnvironmentKey), name);
+    managers_.session->userDefaults()->set(std::string(selectedEnvironmentKey), name);
     // Clears the shared secret's file, the bootstrapped store and the planogram of both suites and
     // writes the suites before the process ends.
-    session_->clearForEnvironmentChange();
-    platform::DispatchQueue::main().async([exit = exit_] { exit(0); });
+    managers_.session->clearForEnvironmentChange();
+    platform::DispatchQueue::main().async([exit = managers_.exit] { exit(0); });
 }
 
 void Lifecycle::actualReconfigure()
@@ -701,32 +654,32 @@ void Lifecycle::directPreviewRequested(vitrane::core::OnDevicePreviewSettings se
 void Lifecycle::applyStoreDefaultLocale()
 {
     checkMainThread();
-    auto package = rootViewController_->currentPackage();
-    if (!package || !session_)
+    auto package = managers_.rootViewController->currentPackage();
+    if (!package || !managers_.session)
         return;
     const std::string locale = package->store().defaultLocale;
-    session_->userDefaults()->set("bootstrappedLocale", locale);
+    managers_.session->userDefaults()->set("bootstrappedLocale", locale);
     package->setCurrentLocale(locale);
 }
 
 void Lifecycle::packageLocaleChanged()
 {
-    auto package = rootViewController_->currentPackage();
-    if (!package || !session_)
+    auto package = managers_.rootViewController->currentPackage();
+    if (!package || !managers_.session)
         return;
     const std::string locale = package->currentLocale();
-    session_->userDefaults()->set("bootstrappedLocale", locale);
+    managers_.session->userDefaults()->set("bootstrappedLocale", locale);
     if (!package->url)
         return;
-    signKitManager_->stopAndCleanup();
-    signKitManager_->startSession(package->url->string(), locale);
-    rootViewController_->recreatePreloadableWebViews();
+    managers_.signKitManager->stopAndCleanup();
+    managers_.signKitManager->startSession(package->url->string(), locale);
+    managers_.rootViewController->recreatePreloadableWebViews();
 }
 
 void Lifecycle::configurationChanged()
 {
-    logTimers_->startSystemEventUploadTimer();
-    logTimers_->installSystemEventLogger();
+    managers_.logTimers->startSystemEventUploadTimer();
+    managers_.logTimers->installSystemEventLogger();
 }
 
 void Lifecycle::beginScreenCapture(const platform::Notification&)

@@ -101,87 +101,64 @@ public:
     // the stand-ins of LifecycleStandIns for its ports.
     static std::shared_ptr<Lifecycle> make(Options options);
 
-    // What the launch is handed. The lifecycle makes none of it: the application assembly
-    // (ApplicationAssembly::launchLifecycle) fills what a caller leaves out with the application's
-    // own, in the start's order (the program puts its launch arguments into the standard suite's
-    // argument domain first). A port left null keeps its stand-in.
-    struct Collaborators {
-        std::shared_ptr<platform::UserDefaults> userDefaults;
-        // Null when the group suite cannot be opened.
-        std::shared_ptr<platform::UserDefaults> groupUserDefaults;
-        // Null (and no factory below) leaves out what needs the configuration: the request
-        // manager and the managers sending requests (tests of the launch rules).
+    // What the lifecycle keeps of its launch, as one value: its managers, the ports of the
+    // display, update and logging layers, and the hooks and paths its tasks reach. A port or hook
+    // left null keeps its stand-in (LifecycleStandIns) or the program's own; a manager left null
+    // stays null (those sending requests without a configuration).
+    struct Managers {
+        // Null leaves out what needs the configuration: the request manager and the managers
+        // sending requests (tests of the launch rules).
         std::shared_ptr<Configuration> configuration;
-        // Makes the configuration when none is given; its environment switch is to call the
-        // given hook, which reaches this lifecycle's setEnvironment on the main queue.
-        std::function<std::shared_ptr<Configuration>(std::function<void(EnvironmentType)> setEnvironment)>
-            makeConfiguration;
-        // The system's when null.
-        std::shared_ptr<platform::LocationProvider> locationProvider;
-        std::shared_ptr<SignOnClient> signOnClient;
-        // Makes the push manager at its first read, told whether the bootstrapped store keeps its
-        // data in the daemon's storage; a stand-in that does nothing when not given.
-        std::function<std::shared_ptr<BasePushManager>(Lifecycle& lifecycle, bool isSarvoPersistentStore)>
-            makePushManager;
-        // The managers of the launch, made by the assembly over the configuration (those sending
-        // requests are null without one).
         std::shared_ptr<Session> session;
         std::shared_ptr<vitrane::core::NetworkRequestManager> networkManager;
+        // The session configuration of the package downloads; the default one when not given.
+        std::optional<foundation::network::SessionConfiguration> cdnConfiguration;
         std::shared_ptr<LocalizationManager> localizationManager;
-        std::shared_ptr<LocationManager> locationManager;
         std::shared_ptr<RegistrationManager> registrationManager;
-        std::shared_ptr<KeyloomBrimholdManager> keyloomManager;
-        std::shared_ptr<ServerReachabilityManager> serverReachability;
-        // Makes the authorization manager at its first read; none without a request manager.
-        std::function<std::shared_ptr<AuthorizationManager>()> makeAuthorizationManager;
-        // The package archive reader of the documents opened first, and the maker of each fresh
-        // one (empty caches) the content controller's reset asks for.
-        std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader;
-        std::function<std::shared_ptr<const vitrane::core::PackageArchiveReader>()> makePackageArchiveReader;
-        // The managers of the display, update and logging layers; each a stand-in that does
-        // nothing (and completes at once) until its layer is installed.
-        std::shared_ptr<LifecycleRootView> rootViewController;
-        std::shared_ptr<LifecycleWebContent> signKitManager;
-        std::shared_ptr<LifecycleLogTimers> logTimers;
+        // The attract loops' managers.
         std::shared_ptr<LifecycleVideoDownloads> videoDownloadManager;
         std::shared_ptr<LifecycleVideos> videoManager;
+        std::shared_ptr<LocationManager> locationManager;
+        std::shared_ptr<SignOnClient> signOnClient;
+        std::shared_ptr<KeyloomBrimholdManager> keyloomManager;
+        std::shared_ptr<ServerReachabilityManager> serverReachability;
         std::shared_ptr<LifecyclePackageDownloads> downloadAndBootstrapManager;
+        // The corporate roots' check.
+        std::shared_ptr<RootCertificateManager> certificateManager;
+        // The managers of the display, update and logging layers; each a stand-in that does
+        // nothing (and completes at once) until its layer is installed.
+        std::shared_ptr<LifecycleWebContent> signKitManager;
+        std::shared_ptr<LifecycleRootView> rootViewController;
+        std::shared_ptr<LifecycleContentController> contentController;
+        std::shared_ptr<LifecycleStoreStatus> storeStatusManager;
+        std::shared_ptr<LifecycleLogTimers> logTimers;
         std::shared_ptr<LifecycleRuntimePreviewSettings> runtimePreviewSettingsManager;
         std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader;
         // Acts on the builder's bridge messages; without one they are logged and dropped.
         std::shared_ptr<const LifecycleBridgeMessages> bridgeMessageHandler;
-        std::function<std::filesystem::path()> packagesFolder;
-        std::shared_ptr<platform::SecretStore> legacySecretStore;
+        // Makes the authorization manager at its first read; none without a request manager.
+        std::function<std::shared_ptr<AuthorizationManager>()> makeAuthorizationManager;
+        // Makes the push manager at its first read, told whether the bootstrapped store keeps its
+        // data in the daemon's storage; a stand-in that does nothing when not given.
+        std::function<std::shared_ptr<BasePushManager>(Lifecycle& lifecycle, bool isSarvoPersistentStore)>
+            makePushManager;
+        // The package archive reader of the documents opened first, and the maker of each fresh
+        // one (empty caches) the content controller's reset asks for.
+        std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader;
+        std::function<std::shared_ptr<const vitrane::core::PackageArchiveReader>()> makePackageArchiveReader;
         // Where the builder's credentials are saved: the program's secret store when null.
         std::shared_ptr<platform::SecretStore> credentialStore;
-        std::function<std::optional<std::filesystem::path>()> installedPackageURL;
-        std::function<std::optional<std::filesystem::path>()> legacyInstalledPackageURL;
-        std::function<bool()> copyLegacyItemsToNewLocation;
-        // Until the display layer is installed: stand-ins that complete at once and keep nothing.
-        std::shared_ptr<LifecycleContentController> contentController;
-        std::shared_ptr<LifecycleStoreStatus> storeStatusManager;
-        // Told once the managers exist (the configuration, the session, the request manager),
-        // before the observers are registered and the first sequence starts: the display layer,
-        // made before the lifecycle, binds its controllers to it here and installs what needs its
-        // managers (setStoreStatusManager).
-        std::function<void(const std::shared_ptr<Lifecycle>& lifecycle)> didMakeManagers;
         // Ends the process with a status, called from the main queue; the program's exit when
         // not given.
         std::function<void(int status)> exit;
 
-        // What the start-up tasks reach; each the program's own when not given.
+        // What the start-up tasks reach.
         // The platform's permissions (Bluetooth always allowed here).
         std::shared_ptr<PermissionProvider> permissionProvider;
         // The store-demo daemon's facade.
         std::shared_ptr<DemodInterface> demodManager;
-        // The corporate roots' check.
-        std::shared_ptr<RootCertificateManager> certificateManager;
         // Shows the start-up alerts: a window of its own above the front window.
         std::shared_ptr<AlertPresenter> alertPresenter;
-        // The request manager over the endpoint adapter (120 s requests on the default session).
-        std::function<std::shared_ptr<vitrane::core::NetworkRequestManager>(
-            std::shared_ptr<QVXEndpointAdapter> adapter)>
-            makeNetworkManager;
         // The device's facts for the requests; the system's when null.
         std::shared_ptr<const DeviceFacts> deviceFacts;
         // The application group's container, where the translations are read and saved.
@@ -192,6 +169,7 @@ public:
         // What the registration's installation reaches; each the program's own when not given.
         // The application folders (vitraneURL).
         std::function<std::filesystem::path(AppFolder)> folder;
+        std::function<std::optional<std::filesystem::path>()> installedPackageURL;
         // The test package named by "pacakgeURL", unzipped (testPackageURL).
         std::function<std::optional<std::filesystem::path>()> testPackageURL;
         // Renames a folder in one step (std::filesystem::rename): the live package swap.
@@ -199,22 +177,52 @@ public:
         // A store manager for the store-hours request, made at each request; one over this
         // lifecycle's request manager when not given.
         std::function<std::shared_ptr<StoreManager>()> makeStoreManager;
-        // The session configuration of the package downloads; the default one when not given.
-        std::optional<foundation::network::SessionConfiguration> cdnConfiguration;
         // The collaborators of the installed package's document (its analytics among them).
         Document::Collaborators documentCollaborators;
+    };
+
+    // What the launch is handed: the managers (those left null the application assembly,
+    // ApplicationAssembly, makes in the start's order with the application's own) and what their
+    // making and the first sequence's choice read. The program puts its launch arguments into the
+    // standard suite's argument domain first.
+    struct Collaborators : Managers {
+        std::shared_ptr<platform::UserDefaults> userDefaults;
+        // Null when the group suite cannot be opened.
+        std::shared_ptr<platform::UserDefaults> groupUserDefaults;
+        // Makes the configuration when none is given; its environment switch is to call the
+        // given hook, which reaches this lifecycle's setEnvironment on the main queue.
+        std::function<std::shared_ptr<Configuration>(std::function<void(EnvironmentType)> setEnvironment)>
+            makeConfiguration;
+        // The request manager over the endpoint adapter (120 s requests on the default session).
+        std::function<std::shared_ptr<vitrane::core::NetworkRequestManager>(
+            std::shared_ptr<QVXEndpointAdapter> adapter)>
+            makeNetworkManager;
+        // The system's when null.
+        std::shared_ptr<platform::LocationProvider> locationProvider;
+        // The session's packages folder and the old program's secrets.
+        std::function<std::filesystem::path()> packagesFolder;
+        std::shared_ptr<platform::SecretStore> legacySecretStore;
         // The user's cache folder, below which package archives ("packages") and attract-loop
         // videos ("videos") are downloaded; the system's when not given.
         std::optional<std::filesystem::path> cachesFolder;
+        // The first sequence's choice: a package in the older folder layout, and its copy.
+        std::function<std::optional<std::filesystem::path>()> legacyInstalledPackageURL;
+        std::function<bool()> copyLegacyItemsToNewLocation;
+        // Told once the managers exist (the configuration, the session, the request manager),
+        // before the observers are registered and the first sequence starts.
+        std::function<void(const std::shared_ptr<Lifecycle>& lifecycle)> didMakeManagers;
     };
     // The launch's first step, before anything reads the package folders (the session reads the
     // device's secret there): a run that ended in the middle of an installation or a swap leaves
     // them whole again; then the lifecycle, in the mode the standard defaults name, without its
     // managers. The assembly makes them next, reaching the lifecycle weakly.
     static std::shared_ptr<Lifecycle> prepare(const Collaborators& collaborators);
-    // The launch's last step: takes the managers, tells didMakeManagers, saves the builder's
-    // credentials in builder preview, defines the sequences and starts the first one. Once.
-    void launch(Collaborators collaborators);
+    // The launch's second step, once the managers are made: keeps them as they are handed (a port
+    // not given keeps its stand-in) and tells didMakeManagers. Once.
+    void takeManagers(const Collaborators& collaborators);
+    // The launch's last step, after takeManagers: saves the builder's credentials in builder
+    // preview, defines the sequences, registers the observers and starts the first sequence. Once.
+    void launch(const Collaborators& collaborators);
     ~Lifecycle();
     Lifecycle(const Lifecycle&) = delete;
     Lifecycle& operator=(const Lifecycle&) = delete;
@@ -254,45 +262,60 @@ public:
     }
 
     // Null for a lifecycle made by make().
-    const std::shared_ptr<Configuration>& configuration() const override { return configuration_; }
-    const std::shared_ptr<Session>& session() const override { return session_; }
+    const std::shared_ptr<Configuration>& configuration() const override { return managers_.configuration; }
+    const std::shared_ptr<Session>& session() const override { return managers_.session; }
 
     // The managers made at launch; those sending requests are null without a configuration.
     const std::shared_ptr<vitrane::core::NetworkRequestManager>& networkManager() const override
     {
-        return networkManager_;
+        return managers_.networkManager;
     }
-    const std::shared_ptr<LocalizationManager>& localizationManager() const { return localizationManager_; }
-    const std::shared_ptr<RegistrationManager>& registrationManager() const { return registrationManager_; }
-    const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const { return videoDownloadManager_; }
-    const std::shared_ptr<LifecycleVideos>& videoManager() const { return videoManager_; }
-    const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
+    const std::shared_ptr<LocalizationManager>& localizationManager() const { return managers_.localizationManager; }
+    const std::shared_ptr<RegistrationManager>& registrationManager() const { return managers_.registrationManager; }
+    const std::shared_ptr<LifecycleVideoDownloads>& videoDownloadManager() const
+    {
+        return managers_.videoDownloadManager;
+    }
+    const std::shared_ptr<LifecycleVideos>& videoManager() const { return managers_.videoManager; }
+    const std::shared_ptr<LocationManager>& locationManager() const { return managers_.locationManager; }
     // The session configuration of the content delivery network's downloads (the package's and
     // the attract loop's); none when they take the default one.
     const std::optional<foundation::network::SessionConfiguration>& cdnConfiguration() const
     {
-        return cdnConfiguration_;
+        return managers_.cdnConfiguration;
     }
-    const std::shared_ptr<KeyloomBrimholdManager>& keyloomManager() const { return keyloomManager_; }
-    const std::shared_ptr<ServerReachabilityManager>& serverReachability() const { return serverReachability_; }
+    const std::shared_ptr<KeyloomBrimholdManager>& keyloomManager() const { return managers_.keyloomManager; }
+    const std::shared_ptr<ServerReachabilityManager>& serverReachability() const
+    {
+        return managers_.serverReachability;
+    }
     // The device facts the launch was given; null: the system's.
-    const std::shared_ptr<const DeviceFacts>& deviceFacts() const { return deviceFacts_; }
+    const std::shared_ptr<const DeviceFacts>& deviceFacts() const { return managers_.deviceFacts; }
     const std::shared_ptr<LifecyclePackageDownloads>& downloadAndBootstrapManager() const
     {
-        return downloadAndBootstrapManager_;
+        return managers_.downloadAndBootstrapManager;
     }
-    const std::shared_ptr<RootCertificateManager>& certificateManager() const { return certificateManager_; }
-    const std::shared_ptr<LifecycleWebContent>& signKitManager() const override { return signKitManager_; }
-    const std::shared_ptr<LifecycleLogTimers>& logTimers() const { return logTimers_; }
-    const std::shared_ptr<LifecycleRootView>& rootViewController() const override { return rootViewController_; }
-    const std::shared_ptr<LifecycleContentController>& contentController() const override { return contentController_; }
-    const std::shared_ptr<LifecycleStoreStatus>& storeStatusManager() const { return storeStatusManager_; }
+    const std::shared_ptr<RootCertificateManager>& certificateManager() const { return managers_.certificateManager; }
+    const std::shared_ptr<LifecycleWebContent>& signKitManager() const override { return managers_.signKitManager; }
+    const std::shared_ptr<LifecycleLogTimers>& logTimers() const { return managers_.logTimers; }
+    const std::shared_ptr<LifecycleRootView>& rootViewController() const override
+    {
+        return managers_.rootViewController;
+    }
+    const std::shared_ptr<LifecycleContentController>& contentController() const override
+    {
+        return managers_.contentController;
+    }
+    const std::shared_ptr<LifecycleStoreStatus>& storeStatusManager() const { return managers_.storeStatusManager; }
     const std::shared_ptr<LifecycleRuntimePreviewSettings>& runtimePreviewSettingsManager() const
     {
-        return runtimePreviewSettingsManager_;
+        return managers_.runtimePreviewSettingsManager;
     }
-    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const { return builderPackageLoader_; }
-    const std::shared_ptr<AlertPresenter>& alertPresenter() const { return alertPresenter_; }
+    const std::shared_ptr<LifecycleBuilderPackageLoader>& builderPackageLoader() const
+    {
+        return managers_.builderPackageLoader;
+    }
+    const std::shared_ptr<AlertPresenter>& alertPresenter() const { return managers_.alertPresenter; }
     // Made at the first read by the given factory (null without one), then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager();
     // Enveloq's diagnostic capture: a slot that starts empty and is released with the lifecycle.
@@ -458,8 +481,8 @@ private:
     void runTask(Sequence sequence, const std::string& taskName, foundation::TaskCompletion completion);
     void saveBuilderCredentials(const platform::UserDefaults& defaults);
     void startFirstSequence(const Collaborators& collaborators);
-    // Keeps what the launch was handed; a port not given keeps its stand-in.
-    void takeManagers(Collaborators& collaborators);
+    // The managers as handed, a stand-in (or the program's own) for each port or hook not given.
+    static Managers withStandIns(Managers managers);
     // The start-up recovery of the package folders, told in the system events and the log.
     static PackageFolderRecovery recoverInstalledContent(const Collaborators& collaborators);
     void registerObservers();
@@ -487,37 +510,12 @@ private:
     // Credentials saved in builder preview, read by "checkSavedAuthData".
     std::optional<AuthTokenSettings> savedAuthData_;
 
-    std::shared_ptr<Configuration> configuration_;
-    std::shared_ptr<Session> session_;
-    std::shared_ptr<platform::SecretStore> credentialStore_;
-    std::shared_ptr<LifecycleContentController> contentController_;
-    std::shared_ptr<LifecycleStoreStatus> storeStatusManager_;
-    std::function<void(int)> exit_;
-
-    std::shared_ptr<vitrane::core::NetworkRequestManager> networkManager_;
-    std::optional<foundation::network::SessionConfiguration> cdnConfiguration_;
-    std::shared_ptr<LocalizationManager> localizationManager_;
-    std::shared_ptr<RegistrationManager> registrationManager_;
-    std::shared_ptr<LifecycleVideoDownloads> videoDownloadManager_;
-    std::shared_ptr<LifecycleVideos> videoManager_;
-    std::shared_ptr<LocationManager> locationManager_;
-    std::shared_ptr<KeyloomBrimholdManager> keyloomManager_;
-    std::shared_ptr<ServerReachabilityManager> serverReachability_;
-    std::shared_ptr<LifecyclePackageDownloads> downloadAndBootstrapManager_;
-    std::shared_ptr<RootCertificateManager> certificateManager_;
-    std::shared_ptr<LifecycleWebContent> signKitManager_;
-    std::shared_ptr<LifecycleLogTimers> logTimers_;
-    std::shared_ptr<LifecycleRootView> rootViewController_;
-    std::shared_ptr<LifecycleRuntimePreviewSettings> runtimePreviewSettingsManager_;
-    std::shared_ptr<LifecycleBuilderPackageLoader> builderPackageLoader_;
-    std::shared_ptr<const LifecycleBridgeMessages> bridgeMessageHandler_;
-    std::shared_ptr<const vitrane::core::PackageArchiveReader> packageArchiveReader_;
-    std::function<std::shared_ptr<const vitrane::core::PackageArchiveReader>()> makePackageArchiveReader_;
+    // What the launch handed over (takeManagers); stand-ins until then.
+    Managers managers_;
+    // Made at their first read by the managers' factories, then kept.
     std::shared_ptr<AuthorizationManager> authorizationManager_;
-    std::function<std::shared_ptr<AuthorizationManager>()> makeAuthorizationManager_;
-    std::shared_ptr<enveloq::SysreportManager> sysreportManager_;
     std::shared_ptr<BasePushManager> pushManager_;
-    std::function<std::shared_ptr<BasePushManager>(Lifecycle&, bool)> makePushManager_;
+    std::shared_ptr<enveloq::SysreportManager> sysreportManager_;
     std::vector<platform::AnyCancellable> observations_;
 
     std::array<foundation::TaskSequencer, 5> sequencers_;
@@ -527,21 +525,7 @@ private:
     // The sequence whose task runTask is starting (bodies start synchronously there).
     std::optional<Sequence> startingSequence_;
 
-    std::shared_ptr<PermissionProvider> permissionProvider_;
-    std::shared_ptr<DemodInterface> demodManager_;
-    std::shared_ptr<AlertPresenter> alertPresenter_;
-    std::shared_ptr<SignOnClient> signOnClient_;
-    std::optional<std::filesystem::path> groupContainer_;
-    std::function<bool()> invokedIdleBySystem_;
-    std::shared_ptr<const DeviceFacts> deviceFacts_;
-
-    std::function<std::filesystem::path(AppFolder)> folder_;
-    std::function<std::optional<std::filesystem::path>()> installedPackageURL_;
-    std::function<std::optional<std::filesystem::path>()> testPackageURL_;
-    std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)> moveItem_;
-    std::function<std::shared_ptr<StoreManager>()> makeStoreManager_;
     std::shared_ptr<Document> installedDocument_;
-    Document::Collaborators documentCollaborators_;
 };
 
 } // namespace vitrane::app

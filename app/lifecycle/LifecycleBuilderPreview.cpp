@@ -71,30 +71,31 @@ void Lifecycle::loadRuntimePreviewSettings(vitrane::core::Package& package)
 
 void Lifecycle::updateAttractLoops(vitrane::core::Package& package)
 {
-    if (!session_)
+    if (!managers_.session)
         return;
     const auto store = package.store();
-    session_->selectedCountry = store.country;
-    session_->selectedStore = store;
+    managers_.session->selectedCountry = store.country;
+    managers_.session->selectedStore = store;
 
     const std::string deviceType = package.zmmDeviceType();
     if (deviceType.empty()) {
         Log::debug("Package preview settings ZMM Device Type is empty");
-        videoManager_->deleteZMMVideos();
+        managers_.videoManager->deleteZMMVideos();
         return;
     }
     const std::string selection = package.identifierString() + ":" + store.storeNumber + ":" + deviceType;
-    if (session_->lastPreviewAttractLoops == selection) {
+    if (managers_.session->lastPreviewAttractLoops == selection) {
         Log::debug("Skipping duplicate preview attract loop update " + selection);
         return;
     }
     // Recorded before the download: a failed one is not tried again for the same selection.
-    session_->lastPreviewAttractLoops = selection;
+    managers_.session->lastPreviewAttractLoops = selection;
 
-    const auto storeNumber = session_->userDefaults()->stringForKey("storeNumber").value_or("");
+    const auto storeNumber = managers_.session->userDefaults()->stringForKey("storeNumber").value_or("");
     const auto productType
-        = (deviceFacts_ ? deviceFacts_->productType() : DeviceFacts::system().productType()).value_or("");
-    videoDownloadManager_->downloadVideos(storeNumber, productType, deviceType,
+        = (managers_.deviceFacts ? managers_.deviceFacts->productType() : DeviceFacts::system().productType())
+              .value_or("");
+    managers_.videoDownloadManager->downloadVideos(storeNumber, productType, deviceType,
         [weak = weak_from_this(), deviceType](std::optional<std::string> error) {
             // The download reports on the main queue or at once; the lifecycle belongs there.
             platform::DispatchQueue::main().async([weak, deviceType, error = std::move(error)] {
@@ -110,16 +111,16 @@ void Lifecycle::handleAttractLoopsDownload(const std::optional<std::string>& err
         sendPreviewEvent(
             ui::SystemEventType::error, "Attract loops for '" + packageName + "' failed to download: " + *error);
         if (mode_.isBuilderPreviewMode())
-            videoManager_->removeExistingVideos();
+            managers_.videoManager->removeExistingVideos();
         return;
     }
     Log::debug("Attract loops for '" + packageName + "' downloaded");
-    videoManager_->installVideos();
+    managers_.videoManager->installVideos();
 }
 
 void Lifecycle::touchIdleTimer()
 {
-    auto* idle = storeStatusManager_ ? storeStatusManager_->idleDeviceManager() : nullptr;
+    auto* idle = managers_.storeStatusManager ? managers_.storeStatusManager->idleDeviceManager() : nullptr;
     if (!idle)
         return;
     const auto uptime = platform::Clock::current().uptime();
@@ -132,8 +133,8 @@ void Lifecycle::monitorMessages(const platform::Notification& notification)
     const auto* bridgeNotification = notification.object.get<vitrane::core::BridgeMessageNotification>();
     Log::info("monitorMessages received notification: name = " + notification.name
         + (bridgeNotification ? ", object = " + bridgeNotification->description() + ")" : std::string()));
-    if (bridgeNotification && bridgeMessageHandler_)
-        bridgeMessageHandler_->handleBridgeMessage(*this, bridgeNotification->message);
+    if (bridgeNotification && managers_.bridgeMessageHandler)
+        managers_.bridgeMessageHandler->handleBridgeMessage(*this, bridgeNotification->message);
 }
 
 void Lifecycle::performContentAction(const platform::Notification& notification)
@@ -178,10 +179,11 @@ void Lifecycle::loadPackage(const foundation::UUID& packageID, std::function<voi
         return;
     }
     mode_.directPackageLoadEnded();
-    builderPackageLoader_->load(packageID, packageURL, shared_from_this(), [completion = std::move(completion)] {
-        if (completion)
-            completion();
-    });
+    managers_.builderPackageLoader->load(
+        packageID, packageURL, shared_from_this(), [completion = std::move(completion)] {
+            if (completion)
+                completion();
+        });
 }
 
 } // namespace vitrane::app

@@ -67,14 +67,14 @@ void Lifecycle::fetchStoreHoursTask(TaskCompletion completion)
 {
     Log::debug("starting task: fetchStoreHoursTask");
     std::optional<vitrane::core::Store> store;
-    if (session_)
-        store = session_->selectedStore.get();
+    if (managers_.session)
+        store = managers_.session->selectedStore.get();
     if (!store) {
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::storeNotSelected)));
         return;
     }
     // The assembly's factory: the given one, else one over this lifecycle's request manager.
-    const auto manager = makeStoreManager_ ? makeStoreManager_() : nullptr;
+    const auto manager = managers_.makeStoreManager ? managers_.makeStoreManager() : nullptr;
     if (!manager) {
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::storeNotSelected)));
         return;
@@ -94,8 +94,8 @@ void Lifecycle::handleStoreHoursResult(const StoreHoursUpdateResult& result, con
         cancelAllSequences();
         return;
     }
-    if (session_)
-        session_->selectedStoreHours = result.value();
+    if (managers_.session)
+        managers_.session->selectedStoreHours = result.value();
     completion(TaskOutcome::success());
 }
 
@@ -109,7 +109,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
 {
     checkMainThread();
     mode_.installationStarted();
-    const auto archive = registrationManager_ ? registrationManager_->cachedPackageFileURL() : std::nullopt;
+    const auto archive
+        = managers_.registrationManager ? managers_.registrationManager->cachedPackageFileURL() : std::nullopt;
     if (!archive) {
         completion(TaskOutcome::failure(QVAError(QVAError::Kind::unknown)));
         return;
@@ -124,9 +125,10 @@ void Lifecycle::installBundles(InstallCompletion completion)
     };
     auto downloadFailed = [weak](const foundation::AnyError& error) {
         if (auto self = weak.lock())
-            self->alertPresenter_->present(startupalerts::downloadFailed(*self->localizationManager_, error.description()));
+            self->managers_.alertPresenter->present(
+                startupalerts::downloadFailed(*self->managers_.localizationManager, error.description()));
     };
-    registrationManager_->installPackage([weak, finish, downloadFailed](TaskOutcome installed) {
+    managers_.registrationManager->installPackage([weak, finish, downloadFailed](TaskOutcome installed) {
         platform::DispatchQueue::main().async([weak, finish, downloadFailed, installed = std::move(installed)] {
             auto self = weak.lock();
             if (!self)
@@ -138,8 +140,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
 
             // The live folder is kept until the new one is in place: a failed swap keeps the
             // device's package, secret and configuration.
-            if (const auto moved = swapStagedPackageIn(
-                    self->folder_(AppFolder::packages), self->folder_(AppFolder::packagesStaging), self->moveItem_)) {
+            if (const auto moved = swapStagedPackageIn(self->managers_.folder(AppFolder::packages),
+                    self->managers_.folder(AppFolder::packagesStaging), self->managers_.moveItem)) {
                 const foundation::AnyError error(std::system_error(moved, "moving the staged package into place"));
                 sendInstallEvent(ui::SystemEventType::error, "Installing package error: " + error.description());
                 downloadFailed(error);
@@ -148,7 +150,7 @@ void Lifecycle::installBundles(InstallCompletion completion)
 
             self->mode_.packageFlipEnded();
             self->saveBootstrappedSelection();
-            self->videoManager_->installVideos();
+            self->managers_.videoManager->installVideos();
             self->loadInstalledPackageDocument([weak, finish, downloadFailed](auto opened) {
                 auto self = weak.lock();
                 if (!self)
@@ -164,8 +166,8 @@ void Lifecycle::installBundles(InstallCompletion completion)
                 auto pricingFailed = [weak, finish, document](const foundation::AnyError& error) {
                     sendInstallEvent(ui::SystemEventType::error, "Pricing failed");
                     if (auto self = weak.lock())
-                        self->alertPresenter_->present(
-                            startupalerts::pricesFailed(*self->localizationManager_, error.description()));
+                        self->managers_.alertPresenter->present(
+                            startupalerts::pricesFailed(*self->managers_.localizationManager, error.description()));
                     std::error_code ignored;
                     std::filesystem::remove_all(document->fileURL(), ignored);
                     finish(TaskOutcome::failure(error));
@@ -175,13 +177,14 @@ void Lifecycle::installBundles(InstallCompletion completion)
                         auto self = weak.lock();
                         return self && self->mode_.isBuilderPreviewMode();
                     },
-                    .networkManager = self->networkManager_,
-                    .userDefaults = self->session_->userDefaults(),
-                    .packagesFolder = self->folder_(AppFolder::packages),
+                    .networkManager = self->managers_.networkManager,
+                    .userDefaults = self->managers_.session->userDefaults(),
+                    .packagesFolder = self->managers_.folder(AppFolder::packages),
                     .writeFile = {},
                 });
                 // A package preview on the device never shows saved prices.
-                if (self->session_->userDefaults()->boolForKey(std::string(PricingManager::isPreviewingPackageKey))) {
+                if (self->managers_.session->userDefaults()->boolForKey(
+                        std::string(PricingManager::isPreviewingPackageKey))) {
                     if (auto failure = pricing.deletePricingFiles())
                         return pricingFailed(*failure);
                 }
@@ -201,13 +204,14 @@ void Lifecycle::loadInstalledPackageDocument(DocumentCompletion completion)
 {
     checkMainThread();
     using Opened = foundation::Result<std::shared_ptr<Document>, foundation::AnyError>;
-    const bool uiTest = session_ && session_->userDefaults()->boolForKey(std::string(Document::uiTestArgument));
-    const auto packageURL = uiTest ? testPackageURL_() : installedPackageURL_();
+    const bool uiTest
+        = managers_.session && managers_.session->userDefaults()->boolForKey(std::string(Document::uiTestArgument));
+    const auto packageURL = uiTest ? managers_.testPackageURL() : managers_.installedPackageURL();
     if (!packageURL) {
         completion(Opened::failure(QVAError(QVAError::Kind::unknown)));
         return;
     }
-    Document::open(*packageArchiveReader_, *packageURL, documentCollaborators_)
+    Document::open(*managers_.packageArchiveReader, *packageURL, managers_.documentCollaborators)
         .onCompleteOnMain([completion = std::move(completion)](const std::shared_ptr<Document>& document) {
             if (!document)
                 return completion(Opened::failure(QVAError(QVAError::Kind::unknown)));
@@ -217,10 +221,10 @@ void Lifecycle::loadInstalledPackageDocument(DocumentCompletion completion)
 
 void Lifecycle::saveBootstrappedSelection()
 {
-    contentController_->resetUserEventsSession();
-    if (!session_)
+    managers_.contentController->resetUserEventsSession();
+    if (!managers_.session)
         return;
-    auto& session = *session_;
+    auto& session = *managers_.session;
     session.setBootstrappedTimezone(session.timezone);
     session.setSavedPlanogramID(session.selectedPlanogramID);
     session.userDefaults()->removeObject(std::string(Session::Keys::bootstrappedVitraneBundlePosition));
@@ -295,7 +299,7 @@ void Lifecycle::displayViewTask(TaskCompletion completion)
 void Lifecycle::postInstallTask(TaskCompletion completion)
 {
     sendInstallEvent(ui::SystemEventType::info, "starting task: postInstallTask");
-    if (auto* idle = storeStatusManager_->idleDeviceManager()) {
+    if (auto* idle = managers_.storeStatusManager->idleDeviceManager()) {
         const auto uptime = platform::Clock::current().uptime();
         idle->setLastUserInteraction(std::chrono::duration<double>(uptime).count());
         idle->validateIdleTime();

@@ -164,9 +164,9 @@ void Lifecycle::completeAtOnce(TaskCompletion completion)
 
 std::optional<std::filesystem::path> Lifecycle::translationsFolder() const
 {
-    if (!groupContainer_)
+    if (!managers_.groupContainer)
         return std::nullopt;
-    return *groupContainer_ / std::string(LocalizationManager::localePath);
+    return *managers_.groupContainer / std::string(LocalizationManager::localePath);
 }
 
 void Lifecycle::resetLifecycleTask(TaskCompletion completion)
@@ -206,7 +206,7 @@ void Lifecycle::bluetoothAuthTask(TaskCompletion completion)
         return;
     }
     logTaskStart("bluetoothAuthTask");
-    const int authorization = permissionProvider_->bluetoothAuthorization();
+    const int authorization = managers_.permissionProvider->bluetoothAuthorization();
     sendTaskEvent(ui::SystemEventType::info, "Current bluetooth authorization: " + std::to_string(authorization));
     if (authorization == PermissionProvider::bluetoothAllowedAlways) {
         completeTask(completion);
@@ -222,40 +222,40 @@ void Lifecycle::locationAuthTask(TaskCompletion completion)
     // The sequence reaches this body through a weak reference: a lifecycle that has gone starts
     // no task at all.
     if (!mode_.isBuilderPreviewMode())
-        locationManager_->requestAuthorizationIfNeeded();
+        managers_.locationManager->requestAuthorizationIfNeeded();
     completeTask(completion);
 }
 
 void Lifecycle::checkFreezeStatusTask(TaskCompletion completion)
 {
     logTaskStart("checkFreezeStatusTask");
-    const bool managed = demodManager_->isManaged();
-    const bool frozen = demodManager_->isFrozen();
+    const bool managed = managers_.demodManager->isManaged();
+    const bool frozen = managers_.demodManager->isFrozen();
     sendTaskEvent(ui::SystemEventType::info,
         std::string("DeviceDetails: isManaged=") + trueOrFalse(managed) + " isFrozen=" + trueOrFalse(frozen)
-            + " isLindrelDevice=" + trueOrFalse(session_->isLindrelDevice()));
-    if (session_->isLindrelDevice())
-        demodManager_->wakeDemod();
+            + " isLindrelDevice=" + trueOrFalse(managers_.session->isLindrelDevice()));
+    if (managers_.session->isLindrelDevice())
+        managers_.demodManager->wakeDemod();
     completeTask(completion);
 }
 
 void Lifecycle::checkForRootCertificates(TaskCompletion completion)
 {
-    if (!configuration_ || configuration_->currentEnvironment() == EnvironmentType::production
+    if (!managers_.configuration || managers_.configuration->currentEnvironment() == EnvironmentType::production
         || mode_.isBuilderPreviewMode()) {
         completeTask(completion);
         return;
     }
     logTaskStart("checkForRootCertificates");
-    certificateManager_->checkRootCertificates(
+    managers_.certificateManager->checkRootCertificates(
         [weak = weak_from_this(), completion = std::move(completion)](RootCertificateManager::CheckResult result) {
             if (result.isSuccess()) {
                 completeTask(completion);
                 return;
             }
             if (auto self = weak.lock())
-                self->alertPresenter_->present(
-                    startupalerts::certificatesRequired(*self->localizationManager_, result.error().certificates));
+                self->managers_.alertPresenter->present(startupalerts::certificatesRequired(
+                    *self->managers_.localizationManager, result.error().certificates));
             completion(TaskOutcome::failure(result.error()));
         });
 }
@@ -263,8 +263,8 @@ void Lifecycle::checkForRootCertificates(TaskCompletion completion)
 void Lifecycle::checkIfLaunchedForScreenSaverTask(TaskCompletion completion)
 {
     logTaskStart("checkIfLaunchedForScreenSaverTask");
-    if (invokedIdleBySystem_ && invokedIdleBySystem_()) {
-        if (auto* idle = storeStatusManager_->idleDeviceManager())
+    if (managers_.invokedIdleBySystem && managers_.invokedIdleBySystem()) {
+        if (auto* idle = managers_.storeStatusManager->idleDeviceManager())
             idle->markDeviceIdle(idle->systemIdleTime().value_or(0));
     }
     completeTask(completion);
@@ -275,7 +275,7 @@ void Lifecycle::checkSavedAuthDataTask(TaskCompletion completion)
     if (mode_.isBuilderPreviewMode()) {
         // Kept in the secret store, where the launch saved them; missing or unreadable ones are
         // passed over.
-        if (auto saved = loadAuthTokenSettings(credentialStore_))
+        if (auto saved = loadAuthTokenSettings(managers_.credentialStore))
             savedAuthData_ = std::move(*saved);
     }
     completeTask(completion);
@@ -284,18 +284,18 @@ void Lifecycle::checkSavedAuthDataTask(TaskCompletion completion)
 void Lifecycle::keyloomTask(TaskCompletion completion)
 {
     logTaskStart("keyloomTask");
-    if (!configuration_) {
+    if (!managers_.configuration) {
         completeTask(completion);
         return;
     }
-    const auto environment = configuration_->currentEnvironment();
+    const auto environment = managers_.configuration->currentEnvironment();
     if (mode_.isBuilderPreviewMode() && savedAuthData_ && savedAuthData_->isValid(environment)) {
         Log::debug("Using savedAuthData, don't do Keyloom");
         completeTask(completion);
         return;
     }
     const auto config = KeyloomBrimholdConfig::forEnvironment(environment, mode_.isReconfigureInProgress());
-    keyloomManager_->authenticate(config,
+    managers_.keyloomManager->authenticate(config,
         [weak = weak_from_this(), completion = std::move(completion)](
             bool success, std::optional<std::string> ticket, std::optional<std::string> userName) {
             auto self = weak.lock();
@@ -303,7 +303,7 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
                 return;
             if (success) {
                 sendTaskEvent(ui::SystemEventType::info, "Logged in to Keyloom as: " + userName.value_or("?"));
-                self->session_->authServiceTicket = std::move(ticket);
+                self->managers_.session->authServiceTicket = std::move(ticket);
                 completeTask(completion);
                 return;
             }
@@ -317,7 +317,7 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
                 // Without a reachable sign-on service (no address configured, no display) every
                 // request fails at once: starting again would loop. The failure's alert says why;
                 // the sequence waits.
-                if (!self->signOnClient_->isServiceAvailable()) {
+                if (!self->managers_.signOnClient->isServiceAvailable()) {
                     Log::error("No sign-on service: the start-up waits at the sign-on");
                     return;
                 }
@@ -332,23 +332,23 @@ void Lifecycle::keyloomTask(TaskCompletion completion)
 void Lifecycle::updateLocationTask(TaskCompletion completion)
 {
     logTaskStart("updateLocationTask");
-    if (mode_.isBuilderPreviewMode() || session_->userDefaults()->boolForKey("isPreviewingPackage")) {
-        locationManager_->updateLocation([](bool) {});
+    if (mode_.isBuilderPreviewMode() || managers_.session->userDefaults()->boolForKey("isPreviewingPackage")) {
+        managers_.locationManager->updateLocation([](bool) {});
         completeTask(completion);
         return;
     }
-    locationManager_->updateLocation([completion = std::move(completion)](bool) { completeTask(completion); });
+    managers_.locationManager->updateLocation([completion = std::move(completion)](bool) { completeTask(completion); });
 }
 
 void Lifecycle::authorizationTask(TaskCompletion completion)
 {
     logTaskStart("authorizationTask");
-    if (configuration_ && mode_.isBuilderPreviewMode() && savedAuthData_
-        && savedAuthData_->isValid(configuration_->currentEnvironment())) {
+    if (managers_.configuration && mode_.isBuilderPreviewMode() && savedAuthData_
+        && savedAuthData_->isValid(managers_.configuration->currentEnvironment())) {
         Log::debug("Using savedAuthData for authorization.");
-        session_->qvxAuthToken = savedAuthData_->qvxAuthToken;
-        session_->setDeviceSharedSecretKey(savedAuthData_->deviceSharedSecretKey);
-        session_->setDeviceID(savedAuthData_->deviceID);
+        managers_.session->qvxAuthToken = savedAuthData_->qvxAuthToken;
+        managers_.session->setDeviceSharedSecretKey(savedAuthData_->deviceSharedSecretKey);
+        managers_.session->setDeviceID(savedAuthData_->deviceID);
         completeTask(completion);
         return;
     }
@@ -368,12 +368,12 @@ void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
     const bool forDelivery = startingSequence_ == Sequence::delivery;
     if (preview)
         completeTask(completion);
-    if (!configuration_) {
+    if (!managers_.configuration) {
         if (!preview)
             completeTask(completion);
         return;
     }
-    configuration_->fetchAppConfiguration(networkManager_, std::nullopt,
+    managers_.configuration->fetchAppConfiguration(managers_.networkManager, std::nullopt,
         [weak = weak_from_this(), preview, forDelivery, completion = std::move(completion)](
             std::optional<ConfigurationFetchError> error) {
             auto self = weak.lock();
@@ -385,10 +385,10 @@ void Lifecycle::fetchConfigurationTask(TaskCompletion completion)
                 // sequences carry on with the one they have.
                 if (forDelivery && self->sequencer(Sequence::delivery).isRunning()) {
                     if (!preview) {
-                        const auto profiles = self->configuration_->installedProfiles();
-                        self->alertPresenter_->present(
-                            startupalerts::configurationFetchFailed(*self->localizationManager_, VITRANE_APP_VERSION,
-                                profiles && !profiles->empty(), self->configuration_->currentEnvironment()));
+                        const auto profiles = self->managers_.configuration->installedProfiles();
+                        self->managers_.alertPresenter->present(startupalerts::configurationFetchFailed(
+                            *self->managers_.localizationManager, VITRANE_APP_VERSION, profiles && !profiles->empty(),
+                            self->managers_.configuration->currentEnvironment()));
                     }
                     return;
                 }
@@ -409,13 +409,13 @@ void Lifecycle::updatePushTokenTask(TaskCompletion completion)
 void Lifecycle::fetchLocalizationsTask(TaskCompletion completion)
 {
     logTaskStart("fetchLocalizationsTask");
-    if (mode_.isBuilderPreviewMode() || !networkManager_) {
+    if (mode_.isBuilderPreviewMode() || !managers_.networkManager) {
         completeTask(completion);
         return;
     }
     const std::string locale = LocalizationManager::currentLocaleIdentifier();
     // Read at the next start (the tables are fixed once read); every outcome completes the task.
-    networkManager_->request(endpoints::translations(locale), platform::DispatchQueue::main(), false, {},
+    managers_.networkManager->request(endpoints::translations(locale), platform::DispatchQueue::main(), false, {},
         [folder = translationsFolder(), locale, completion = std::move(completion)](
             foundation::network::RequestResult result) {
             if (result.isFailure()) {
@@ -461,8 +461,8 @@ void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
     }
 
     std::optional<foundation::network::URL> settingsURL;
-    if (session_) {
-        if (const auto text = session_->userDefaults()->stringForKey("previewSettingsURL"))
+    if (managers_.session) {
+        if (const auto text = managers_.session->userDefaults()->stringForKey("previewSettingsURL"))
             settingsURL = foundation::network::URL::fromString(*text);
     }
     if (settingsURL) {
@@ -480,19 +480,20 @@ void Lifecycle::setupBuilderPreviewPackageTask(TaskCompletion completion)
             auto self = weak.lock();
             if (!self)
                 return;
-            self->downloadAndBootstrapManager_->startBootstrap(settings);
+            self->managers_.downloadAndBootstrapManager->startBootstrap(settings);
             completeTask(completion);
         });
         return;
     }
 
-    platform::DispatchQueue::main().async(
-        [weak = weak_from_this(), packageID = *packageID, packageURL = *packageURL, completion = std::move(completion)] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->builderPackageLoader_->load(packageID, packageURL, self, [completion] { completeTask(completion); });
-        });
+    platform::DispatchQueue::main().async([weak = weak_from_this(), packageID = *packageID, packageURL = *packageURL,
+                                              completion = std::move(completion)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->managers_.builderPackageLoader->load(
+            packageID, packageURL, self, [completion] { completeTask(completion); });
+    });
 }
 
 void Lifecycle::showAdminUITask(TaskCompletion)

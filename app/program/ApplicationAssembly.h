@@ -42,22 +42,21 @@ class VideoDownloadManager;
 class VideoManager;
 class WindowManager;
 
-// The one place the program is made: the process-wide services, the display layer, the lifecycle
-// with every manager it holds, and the application delegate, each handed its collaborators. The
-// lifecycle makes nothing itself; where it needs a new object during the run (a fresh package
-// archive reader, the push or authorization manager at its first read, a store manager per
-// request) it calls a factory made here. docs/APP.md lists the order.
+// The one place the program is made: the process-wide services, the lifecycle with every manager
+// it holds, the display layer over them, and the application delegate, each handed its
+// collaborators. The lifecycle makes nothing itself; where it needs a new object during the run (a
+// fresh package archive reader, the push or authorization manager at its first read, a store
+// manager per request) it calls a factory made here.
 //
-// The display layer (the constructor): the window manager, the screensaver displays, the root
-// view controller (told of the window manager), the screen (RootContentDisplay), the content
-// controller and the web bridge side, all before the lifecycle; fill() hands them to the
-// lifecycle's launch; at the lifecycle's didMakeManagers (bind()) the controllers get the
-// lifecycle, the attract-loop managers and the log uploads' handler are made over its session and
-// request manager, the store-status manager is made (owning its idle device manager) and
-// installed, and it follows the root view controller's current document.
-// launchLifecycle() makes the lifecycle's managers in the start's order; launchProgram() does it
-// for the program and makes the application delegate; end() undoes the making in reverse. The
-// assembly owns what the lifecycle does not hold and outlives the lifecycle's run. Main thread only.
+// launch() makes them in one straight block, in dependency order (docs/APP.md lists it): the
+// seams the caller left empty get the program's own (one function), the package folders are made
+// whole and the lifecycle is prepared, its managers are made in the start's order (the attract
+// loops' after the registration), the display layer after the services it needs (reaching the
+// lifecycle weakly), the lifecycle takes them all, the display layer is bound to it (the
+// store-status manager, the log uploads) and the lifecycle starts its first sequence.
+// launchLifecycle() takes the same path without a display layer; launchProgram() does it for the
+// program and makes the application delegate; end() undoes the making in reverse. The assembly
+// owns what the lifecycle does not hold and outlives the lifecycle's run. Main thread only.
 class ApplicationAssembly {
 public:
     struct Options {
@@ -109,17 +108,22 @@ public:
     ApplicationAssembly(const ApplicationAssembly&) = delete;
     ApplicationAssembly& operator=(const ApplicationAssembly&) = delete;
 
-    // Makes the lifecycle and, in the start's order, each of its managers the caller did not give
-    // (the configuration by its factory, the session, the request manager, the translations, the
-    // start-up tasks' collaborators, the package archive reader, registration, sign-on, server
-    // reachability, the bootstrap, the certificate check, the runtime preview settings and the
-    // factories of what the run makes later), then launches it. The program and the tests take
-    // this one path.
+    // The lifecycle alone, without a display layer: its managers the caller did not give made in
+    // the start's order (the configuration by its factory, the session, the request manager, the
+    // translations, the start-up tasks' collaborators, the package archive reader, registration,
+    // sign-on, server reachability, the bootstrap, the certificate check, the runtime preview
+    // settings and the factories of what the run makes later), then launched. Its display and
+    // attract-loop ports keep their stand-ins unless given.
     static std::shared_ptr<Lifecycle> launchLifecycle(Lifecycle::Collaborators given);
-    // The program's launch, after the display layer: the configuration of this computer's
-    // profiles, the log timers, the display layer's collaborators (fill()), the lifecycle
-    // (launchLifecycle()), the process's reach to it, then the application delegate with the
-    // store list's manager and the services' own request managers. Once.
+    // The lifecycle over this assembly's display layer: as launchLifecycle(), with the attract
+    // loops' managers after the registration, the display layer (given to the lifecycle in place
+    // of what the caller gave for it) after the lifecycle's managers, and the layer bound to the
+    // lifecycle before its first sequence starts. Once.
+    std::shared_ptr<Lifecycle> launch(Lifecycle::Collaborators given);
+    // The program's launch: launch() with the standard and group suites, the configuration of
+    // this computer's profiles, the log timers and the exit hook; then the process's reach to the
+    // lifecycle, and the application delegate with the store list's manager and the services' own
+    // request managers. Once.
     void launchProgram(ProgramLaunch launch);
     // Null before launchProgram().
     const std::shared_ptr<Lifecycle>& lifecycle() const { return programLifecycle_; }
@@ -131,14 +135,6 @@ public:
     // The objects themselves go with the assembly.
     void end();
 
-    // Puts the display layer into the lifecycle's collaborators: the root view controller, the
-    // content controller, the web bridge side, the push manager's factory, the documents'
-    // collaborators and the binding hook (an earlier didMakeManagers hook still runs first).
-    void fill(Lifecycle::Collaborators& collaborators);
-    // Binds the controllers to the lifecycle, makes the store-status manager, sends the log
-    // uploads through the lifecycle's session and request manager and lets the root view load
-    // (the lifecycle's didMakeManagers hook; once).
-    void bind(const std::shared_ptr<Lifecycle>& lifecycle);
     // The lifecycle's push-manager factory: the push manager of a store whose data the daemon
     // keeps, or the legacy one of a store whose computers are frozen between update windows, bound
     // to the lifecycle's store-status manager (its mode, saveStoreHours), content controller (the
@@ -149,15 +145,15 @@ public:
         std::shared_ptr<VideoDownloadManager> videoDownloads = nullptr);
 
     const std::shared_ptr<platform::gtk::DisplayProvider>& displays() const { return displays_; }
+    // The display layer's objects; null before launch().
     const std::shared_ptr<WindowManager>& windowManager() const { return windowManager_; }
     const std::shared_ptr<ScreenSaverDisplays>& screenSaverDisplays() const { return screenSavers_; }
     const std::shared_ptr<RootViewController>& rootViewController() const { return root_; }
     const std::shared_ptr<RootContentDisplay>& display() const { return display_; }
     const std::shared_ptr<ContentController>& contentController() const { return contentController_; }
     const std::shared_ptr<SignKitManager>& signKitManager() const { return signKit_; }
-    // Null until bind().
     const std::shared_ptr<StoreStatusManager>& storeStatusManager() const { return storeStatus_; }
-    // The store-status manager's idle detector; null until bind().
+    // The store-status manager's idle detector; null before launch().
     IdleDeviceManager* idleDeviceManager() const { return idleDeviceManager_; }
 
     // Closes every window the layer opened (page windows, screensavers, covers), lets the
@@ -166,9 +162,24 @@ public:
     void tearDown();
 
 private:
+    // The one block: the lifecycle and its managers, with `layer`'s display layer when given and,
+    // for the program, its own configuration and log timers.
+    static std::shared_ptr<Lifecycle> assemble(
+        Lifecycle::Collaborators given, ApplicationAssembly* layer, bool program);
+    // The steps of the block that make the display layer and bind it, in their order.
+    void makeVideoManagers(Lifecycle::Collaborators& collaborators);
+    void makeScreenSavers(const std::weak_ptr<Lifecycle>& lifecycle);
+    void makeWindowManager(const std::weak_ptr<Lifecycle>& lifecycle);
+    void makeRootViewController();
+    void makeContentController(const std::weak_ptr<Lifecycle>& lifecycle);
+    void makeSignKitManager(const std::weak_ptr<Lifecycle>& lifecycle);
+    void installWebSessionAndInput();
+    void handDisplayLayer(Lifecycle::Collaborators& collaborators) const;
+    void bind(const std::shared_ptr<Lifecycle>& lifecycle);
+    void bindLogUploads(const Lifecycle& lifecycle);
+    void makeStoreStatusManager(const std::shared_ptr<Lifecycle>& lifecycle);
+
     Options options_;
-    // The lifecycle once bound, for the hooks made before it existed.
-    std::shared_ptr<std::weak_ptr<Lifecycle>> lifecycle_ = std::make_shared<std::weak_ptr<Lifecycle>>();
     std::shared_ptr<platform::gtk::DisplayProvider> displays_;
     std::shared_ptr<platform::IdleTimeSource> idleTimeSource_;
     std::shared_ptr<WindowManager> windowManager_;
@@ -179,15 +190,13 @@ private:
     std::shared_ptr<SignKitManager> signKit_;
     std::shared_ptr<StoreStatusManager> storeStatus_;
     IdleDeviceManager* idleDeviceManager_ = nullptr;
-    // The attract-loop managers, made at bind() over the lifecycle's session and request manager;
-    // the lifecycle holds ports that reach them from then on.
+    // The attract-loop managers, made over the lifecycle's session and request manager; the
+    // lifecycle holds ports that reach them.
     std::shared_ptr<VideoManager> videoManager_;
     std::shared_ptr<VideoDownloadManager> videoDownloads_;
-    std::shared_ptr<class LateVideoDownloads> lateVideoDownloads_;
-    std::shared_ptr<class LateVideos> lateVideos_;
     std::shared_ptr<ui::WebSession> webSession_;
-    // The log uploads' request handler installed at bind(), over the lifecycle's session and
-    // request manager.
+    // The log uploads' request handler installed once the lifecycle holds its session and request
+    // manager.
     std::shared_ptr<FileUploadRequestHandler> uploadHandler_;
     // The collaborators of every document the layer or the lifecycle opens.
     Document::Collaborators documentCollaborators_;

@@ -223,13 +223,21 @@ void activate(GtkApplication*, gpointer data)
     }
 }
 
-} // namespace
+// What is about the process before any of the program's objects exists: its file mode, its
+// identity, its launch arguments, its folders and the run mark.
+struct ProcessStart {
+    std::shared_ptr<platform::UserDefaults> defaults;
+    // A folder the start could not make, shown once the application runs.
+    std::optional<std::string> folderFailure;
+    std::filesystem::path runMark;
+    RunMarkStart runStart;
+    // How the last run ended when it did not come to its own end.
+    std::optional<std::string> uncleanEnd;
+};
 
-int runVitraneProgram(int argc, char** argv)
+ProcessStart startProcess(int argc, char** argv)
 {
-    // What is about the process before any of the program's objects exists stays here: its file
-    // mode, its identity, its launch arguments, its folders and the run mark. The objects are the
-    // assembly's, made and ended around the main loop.
+    ProcessStart start;
     // Everything the program and its libraries make under the home (the device's identity, its
     // store, its logs, what shoppers did, the packages) is the user's alone: folders 700, files
     // 600. Files written with a mode of their own ask for 600 as well.
@@ -243,64 +251,99 @@ int runVitraneProgram(int argc, char** argv)
         platform::AppIdentity::setCurrent(std::move(identity));
     }
     core::LaunchArguments::capture(argc, argv);
-    auto defaults = platform::UserDefaults::standard();
+    start.defaults = platform::UserDefaults::standard();
     // "-key value" pairs answer before what is stored and are never written.
-    defaults->setArgumentDomain(platform::UserDefaults::argumentDomain(core::LaunchArguments::arguments()));
+    start.defaults->setArgumentDomain(platform::UserDefaults::argumentDomain(core::LaunchArguments::arguments()));
 
     // The folders everything kept between runs lies in, and the logs, before anything is written
     // there; without them the run goes on, and the error page says what is missing once it can
     // be shown.
-    std::optional<std::string> folderFailure = makeStartupFolders();
-    if (folderFailure)
-        Log::error("Start-up folders: " + *folderFailure);
+    start.folderFailure = makeStartupFolders();
+    if (start.folderFailure)
+        Log::error("Start-up folders: " + *start.folderFailure);
     // What the last run left of its mark says whether it came to its own end; the service manager
     // that started this run again does not say why it ended, so the mark is all there is. Said at
     // once on standard error (the terminal, the service manager's journal), and in the log once it
     // has its files.
-    const auto runMark = runMarkFile();
-    const RunMarkStart runStart = markRunStarted(runMark);
-    std::optional<std::string> uncleanEnd;
-    if (runStart.uncleanEnd) {
-        uncleanEnd = uncleanEndLine(*runStart.uncleanEnd);
-        foundation::logging::SynchronizedTextOutputStream::standardError()->write(*uncleanEnd + "\n");
+    start.runMark = runMarkFile();
+    start.runStart = markRunStarted(start.runMark);
+    if (start.runStart.uncleanEnd) {
+        start.uncleanEnd = uncleanEndLine(*start.runStart.uncleanEnd);
+        foundation::logging::SynchronizedTextOutputStream::standardError()->write(*start.uncleanEnd + "\n");
     }
-    if (runStart.failure)
-        Log::error(*runStart.failure);
+    if (start.runStart.failure)
+        Log::error(*start.runStart.failure);
+    return start;
+}
+
+// The program's objects, in the order the start needs them (ApplicationAssembly): the
+// process-wide services first (the assembly's making), then at the launch the lifecycle, which has
+// chosen its first sequence before the host starts launching, the display layer over it, and the
+// application delegate.
+std::unique_ptr<ApplicationAssembly> makeAssembly()
+{
+    ApplicationAssembly::Options display;
+    auto arguments = core::LaunchArguments::arguments();
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    display.arguments = std::move(arguments);
+    display.installsProcessServices = true;
+    return std::make_unique<ApplicationAssembly>(std::move(display));
+}
+
+void launchAssembly(ProgramHost& host, std::shared_ptr<platform::UserDefaults> defaults)
+{
+    ApplicationAssembly::ProgramLaunch launch;
+    launch.userDefaults = std::move(defaults);
+    // The environment switch ends the run from the main queue with its status.
+    launch.exit = [&host](int status) {
+        host.status = status;
+        g_application_quit(G_APPLICATION(host.application));
+    };
+    launch.reportStartupFailure = [&host](const std::string& reason) {
+        if (host.startupError)
+            host.startupError->show(reason);
+    };
+    host.assembly->launchProgram(std::move(launch));
+}
+
+// After the main loop, the reverse of the start: the application's hold and watches go, the
+// assembly ends (the sequences stop, its windows close, the process-wide services let go of what
+// the launch gave them), then the host's own.
+void endProgram(ProgramHost& host)
+{
+    if (host.toplevelsChanged)
+        g_signal_handler_disconnect(gtk_window_get_toplevels(), host.toplevelsChanged);
+    if (host.windowScan)
+        g_source_remove(host.windowScan);
+    if (host.activationCheck)
+        g_source_remove(host.activationCheck);
+    if (host.held)
+        g_application_release(G_APPLICATION(host.application));
+    host.assembly->end();
+    host.startupError.reset();
+    if (host.developMenuTimer)
+        g_source_remove(host.developMenuTimer);
+}
+
+} // namespace
+
+int runVitraneProgram(int argc, char** argv)
+{
+    // What is about the process before any of the program's objects exists stays here; the
+    // objects are the assembly's, made and ended around the main loop.
+    ProcessStart start = startProcess(argc, argv);
 
     ProgramHost host;
-    host.folderFailure = std::move(folderFailure);
-    host.uncleanEnd = std::move(uncleanEnd);
-    // The program's objects, in the order the start needs them (ApplicationAssembly): the
-    // process-wide services, the display layer, then the lifecycle, which has chosen its first
-    // sequence before the host starts launching, and the application delegate.
-    {
-        ApplicationAssembly::Options display;
-        auto arguments = core::LaunchArguments::arguments();
-        if (!arguments.empty())
-            arguments.erase(arguments.begin());
-        display.arguments = std::move(arguments);
-        display.installsProcessServices = true;
-        host.assembly = std::make_unique<ApplicationAssembly>(std::move(display));
-    }
+    host.folderFailure = std::move(start.folderFailure);
+    host.uncleanEnd = std::move(start.uncleanEnd);
+    host.assembly = makeAssembly();
     host.application = gtk_application_new("com.vastel.ozt.VitraneApp", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(host.application, "startup", G_CALLBACK(startUp), &host);
     g_signal_connect(host.application, "activate", G_CALLBACK(activate), &host);
     const guint termination = g_unix_signal_add(SIGTERM, quitOnSignal, &host);
     const guint interruption = g_unix_signal_add(SIGINT, quitOnSignal, &host);
-    {
-        ApplicationAssembly::ProgramLaunch launch;
-        launch.userDefaults = defaults;
-        // The environment switch ends the run from the main queue with its status.
-        launch.exit = [&host](int status) {
-            host.status = status;
-            g_application_quit(G_APPLICATION(host.application));
-        };
-        launch.reportStartupFailure = [&host](const std::string& reason) {
-            if (host.startupError)
-                host.startupError->show(reason);
-        };
-        host.assembly->launchProgram(std::move(launch));
-    }
+    launchAssembly(host, start.defaults);
     // Where the run's secrets are kept, said once when it is not the desktop's Secret Service.
     logWhereSecretsAreKept();
 
@@ -312,28 +355,15 @@ int runVitraneProgram(int argc, char** argv)
     const int runStatus = g_application_run(G_APPLICATION(host.application), argc > 0 ? 1 : 0, programOnly);
     platform::ServiceManager::shared().notifyStopping();
 
-    if (host.toplevelsChanged)
-        g_signal_handler_disconnect(gtk_window_get_toplevels(), host.toplevelsChanged);
-    if (host.windowScan)
-        g_source_remove(host.windowScan);
-    if (host.activationCheck)
-        g_source_remove(host.activationCheck);
-    if (host.held)
-        g_application_release(G_APPLICATION(host.application));
-    // The assembly's end, the reverse of its making: the sequences stop, its windows close, the
-    // process-wide services let go of what the launch gave them.
-    host.assembly->end();
-    host.startupError.reset();
-    if (host.developMenuTimer)
-        g_source_remove(host.developMenuTimer);
+    endProgram(host);
     g_source_remove(termination);
     g_source_remove(interruption);
     host.administrationNeeded.cancel();
     host.scenes.reset();
     g_object_unref(host.application);
-    defaults->synchronize();
+    start.defaults->synchronize();
     // Last: a run cut short anywhere before this leaves its mark saying it was still going.
-    if (const auto failed = markRunEnded(runMark, runStart.current))
+    if (const auto failed = markRunEnded(start.runMark, start.runStart.current))
         Log::error(*failed);
     return runStatus != 0 ? runStatus : host.status;
 }

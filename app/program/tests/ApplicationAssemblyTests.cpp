@@ -87,8 +87,7 @@ protected:
             settings.setEnvironment = std::move(setEnvironment);
             return std::make_shared<Configuration>(std::move(settings));
         };
-        assembly_->fill(collaborators);
-        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(collaborators));
+        lifecycle_ = assembly_->launch(std::move(collaborators));
         // The start-up sequences are not what is tested here.
         lifecycle_->cancelAllSequences();
     }

@@ -98,8 +98,7 @@ protected:
             return vitrane::core::NetworkRequestManager::make(std::move(adapter), session, std::nullopt);
         };
         collaborators.deviceFacts = std::make_shared<const DeviceFacts>(server_tests::testDeviceFacts());
-        assembly_->fill(collaborators);
-        lifecycle_ = ApplicationAssembly::launchLifecycle(std::move(collaborators));
+        lifecycle_ = assembly_->launch(std::move(collaborators));
         lifecycle_->cancelAllSequences();
         ASSERT_TRUE(lifecycle_->session() && lifecycle_->networkManager());
         // A registered device: its secret and identifier.
