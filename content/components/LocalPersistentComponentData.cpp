@@ -28,11 +28,8 @@ LocalPersistentComponentData LocalPersistentComponentData::make(std::shared_ptr<
 
 bool LocalPersistentComponentData::operator==(const LocalPersistentComponentData& other) const
 {
-    return sameSettingsValues(*settings, *other.settings) && status == other.status
-        && componentIdentifiers == other.componentIdentifiers && sameProjectValues(quelmProject, other.quelmProject)
-        && quelmProduct == other.quelmProduct && productFamilies == other.productFamilies
-        && contentVersion == other.contentVersion && containingPages == other.containingPages
-        && duplicateOfComponent == other.duplicateOfComponent;
+    return sameSettingsValues(*settings, *other.settings) && sameLocalRecordFields(*this, other)
+        && containingPages == other.containingPages && duplicateOfComponent == other.duplicateOfComponent;
 }
 
 const foundation::coding::RecordCoding<LocalPersistentComponentData>& LocalPersistentComponentData::coding()
@@ -40,9 +37,7 @@ const foundation::coding::RecordCoding<LocalPersistentComponentData>& LocalPersi
     using namespace foundation::coding;
     using R = LocalPersistentComponentData;
     static const RecordCoding<R> table
-        = RecordCoding<R>(required("settings", &R::settings), required("status", &R::status),
-            required("componentIdentifiers", &R::componentIdentifiers), lenient("quelmProject", &R::quelmProject),
-            lenient("quelmProduct", &R::quelmProduct), lenient("productFamilies", &R::productFamilies),
+        = localRecordCoding<R>(lenient("productFamilies", &R::productFamilies),
             required("contentVersion", &R::contentVersion), lenient("containingPages", &R::containingPages).sparse(),
             lenient("duplicateOfComponent", &R::duplicateOfComponent).sparse())
               .afterDecoding([](R& record, ObjectReader&) { fillFromSettings<ComponentRecordKind>(record); });

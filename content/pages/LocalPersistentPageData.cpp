@@ -21,11 +21,8 @@ LocalPersistentPageData LocalPersistentPageData::make(std::shared_ptr<PageSettin
 
 bool LocalPersistentPageData::operator==(const LocalPersistentPageData& other) const
 {
-    return settings->sameValues(*other.settings) && status == other.status
-        && componentIdentifiers == other.componentIdentifiers && sameProjectValues(quelmProject, other.quelmProject)
-        && quelmProduct == other.quelmProduct && contentVersion == other.contentVersion
-        && containingPackages == other.containingPackages && productFamilies == other.productFamilies
-        && duplicateOfPage == other.duplicateOfPage;
+    return settings->sameValues(*other.settings) && sameLocalRecordFields(*this, other)
+        && containingPackages == other.containingPackages && duplicateOfPage == other.duplicateOfPage;
 }
 
 const foundation::coding::RecordCoding<LocalPersistentPageData>& LocalPersistentPageData::coding()
@@ -33,9 +30,7 @@ const foundation::coding::RecordCoding<LocalPersistentPageData>& LocalPersistent
     using namespace foundation::coding;
     using R = LocalPersistentPageData;
     static const RecordCoding<R> table
-        = RecordCoding<R>(required("settings", &R::settings), required("status", &R::status),
-            required("componentIdentifiers", &R::componentIdentifiers), lenient("quelmProject", &R::quelmProject),
-            lenient("quelmProduct", &R::quelmProduct), required("contentVersion", &R::contentVersion),
+        = localRecordCoding<R>(required("contentVersion", &R::contentVersion),
             lenient("containingPackages", &R::containingPackages).sparse(),
             lenient("productFamilies", &R::productFamilies), lenient("duplicateOfPage", &R::duplicateOfPage).sparse())
               .afterDecoding([](R& record, ObjectReader&) { fillFromSettings<PageRecordKind>(record); });

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/model/QuelmProject.h"
 #include "content/records/LocalRecordData.h"
 #include "foundation/coding/Coding.h"
 
@@ -44,6 +45,26 @@ Record madeLocalRecord(std::shared_ptr<typename Kind::Settings> settings, std::s
     record.contentVersion = contentVersion;
     fillFromSettings<Kind>(record);
     return record;
+}
+
+// Whether two current local data records hold the same values in the fields every kind has,
+// besides the settings (each kind compares its own).
+template <typename Record> bool sameLocalRecordFields(const Record& a, const Record& b)
+{
+    return a.status == b.status && a.componentIdentifiers == b.componentIdentifiers
+        && sameProjectValues(a.quelmProject, b.quelmProject) && a.quelmProduct == b.quelmProduct
+        && a.productFamilies == b.productFamilies && a.contentVersion == b.contentVersion;
+}
+
+// The coding of a current local data record: the fields every kind has and writes first, then
+// the kind's own `fields` in the order given (the order the kind's written records have).
+template <typename Record, typename... Fields>
+foundation::coding::RecordCoding<Record> localRecordCoding(Fields... fields)
+{
+    using namespace foundation::coding;
+    return RecordCoding<Record>(required("settings", &Record::settings), required("status", &Record::status),
+        required("componentIdentifiers", &Record::componentIdentifiers), lenient("quelmProject", &Record::quelmProject),
+        lenient("quelmProduct", &Record::quelmProduct), std::move(fields)...);
 }
 
 template <typename Kind>
