@@ -497,6 +497,7 @@ void LayoutEngine::place(Element& element, Point origin, const ProposedSize& pro
         }
     }
     element.placementCurrent = true;
+    element.invalidatePaintExtent();
     notePlacement(element, frame);
     element.frame = frame;
     element.setPlacedProposal(proposal);

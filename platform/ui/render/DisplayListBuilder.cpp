@@ -124,6 +124,140 @@ std::optional<Rect> drawingBounds(const Element& e, double now)
     return bounds;
 }
 
+// Containers of at least this many children keep where each child's subtree draws, so that a long
+// page's rows away from the visible area are left out without a walk through them.
+constexpr std::size_t fewestChildrenKeptApart = 16;
+
+bool keepsChildExtents(const Element& e)
+{
+    if (e.children.size() < fewestChildrenKeptApart) {
+        return false;
+    }
+    switch (e.kind()) {
+    case ViewKind::stack:
+    case ViewKind::group:
+    case ViewKind::section:
+    case ViewKind::grid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The union of the rectangles a subtree's commands are tested against (Builder::isVisible): the
+// subtree adds nothing that paints inside the visible area when the union lies outside it. Not
+// known where the frames do not tell where the drawing goes.
+struct Reach {
+    Rect rect;
+    bool any = false;
+    bool known = true;
+
+    void add(const Rect& r)
+    {
+        rect = any ? rect.unionWith(r) : r;
+        any = true;
+    }
+    void add(const Reach& other)
+    {
+        known = known && other.known;
+        if (other.any) {
+            add(other.rect);
+        }
+    }
+};
+
+// What the element itself draws, tested against which rectangles. An empty rectangle counts as
+// visible there, which only text, canvases, native content and shapes draw anything at.
+Reach ownReach(const Element& e)
+{
+    Reach reach;
+    if (e.motion() || !e.departing().empty()) {
+        reach.known = false;
+        return reach;
+    }
+    auto drawnAt = [&reach](const Rect& r, bool drawsWhenEmpty) {
+        if (!r.isEmpty()) {
+            reach.add(r);
+        } else if (drawsWhenEmpty) {
+            reach.known = false;
+        }
+    };
+    switch (e.kind()) {
+    case ViewKind::fill:
+    case ViewKind::divider:
+    case ViewKind::image:
+        drawnAt(e.frame, false);
+        break;
+    case ViewKind::text:
+        drawnAt(e.frame, e.textLayout() != nullptr);
+        break;
+    case ViewKind::canvas:
+    case ViewKind::nativeHost:
+        drawnAt(e.frame, true);
+        break;
+    case ViewKind::shape: {
+        const double width = e.node->as<ShapePayload>().strokeStyle.lineWidth;
+        drawnAt(e.frame.insetBy(-width, -width), true);
+        break;
+    }
+    case ViewKind::scrollView:
+        drawnAt(e.frame, false);
+        for (const Rect& bar : scrollIndicatorBars(e, e.frame)) {
+            drawnAt(bar, false);
+        }
+        break;
+    case ViewKind::modified:
+        if (e.modifierAs<RotationModifier>() || e.modifierAs<ScaleModifier>()) {
+            reach.known = false;
+        }
+        break;
+    default:
+        break;
+    }
+    return reach;
+}
+
+// Measures where the subtree draws, keeping each child's reach in the containers of many children
+// below, and marks the subtree measured.
+Reach measureReach(Element& e)
+{
+    Reach reach = ownReach(e);
+    ChildPaintExtents* kept = nullptr;
+    if (keepsChildExtents(e)) {
+        auto& extents = e.ensureExtras().childPaintExtents;
+        if (!extents) {
+            extents = std::make_unique<ChildPaintExtents>();
+        }
+        kept = extents.get();
+        kept->entries.clear();
+        kept->entries.reserve(e.children.size());
+    }
+    const bool choosing = e.kind() == ViewKind::viewThatFits;
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+        Element* child = e.children[i].get();
+        // Surfaces draw above the window; a view-that-fits draws only its choice.
+        const bool drawn = child && !child->presentedSurface
+            && (!choosing || static_cast<std::ptrdiff_t>(i) == static_cast<std::ptrdiff_t>(e.selection()));
+        if (!drawn) {
+            if (kept) {
+                kept->entries.push_back({child, {}, false});
+            }
+            continue;
+        }
+        const Reach inner = measureReach(*child);
+        if (kept) {
+            // A child never placed (a group its container took apart) has no frame to follow.
+            const bool known = inner.known && child->placedPass != 0;
+            const Point origin = child->frame.origin;
+            kept->entries.push_back({child,
+                inner.any ? inner.rect.offsetBy(-origin.x, -origin.y) : Rect{}, known});
+        }
+        reach.add(inner);
+    }
+    e.paintExtentCurrent = true;
+    return reach;
+}
+
 class Builder {
 public:
     Builder(DisplayList& out, Size window, double now)
@@ -328,8 +462,10 @@ private:
     void children(Element& e)
     {
         if (DisplayListBuilder::paintsInTreeOrder(e)) {
-            for (auto& child : e.children) {
-                if (child) {
+            const ChildPaintExtents* kept = transforms_ == 0 ? keptReach(e) : nullptr;
+            for (std::size_t i = 0; i < e.children.size(); ++i) {
+                Element* child = e.children[i].get();
+                if (child && !(kept && outOfView(kept->entries[i], *child))) {
                     build(*child);
                 }
             }
@@ -339,6 +475,30 @@ private:
             }
         }
         departing(e);
+    }
+
+    // Where the children of a container of many draw, measured again when something in it changed.
+    static const ChildPaintExtents* keptReach(Element& e)
+    {
+        if (!keepsChildExtents(e)) {
+            return nullptr;
+        }
+        const ElementExtras* extras = e.more();
+        if (!e.paintExtentCurrent || !extras || !extras->childPaintExtents
+            || extras->childPaintExtents->entries.size() != e.children.size()) {
+            measureReach(e);
+        }
+        return e.more()->childPaintExtents.get();
+    }
+
+    // The child's subtree adds nothing that paints in the visible area.
+    bool outOfView(const ChildPaintExtents::Entry& entry, const Element& child) const
+    {
+        if (!entry.known || entry.child != &child) {
+            return false;
+        }
+        return entry.reach.isEmpty()
+            || !entry.reach.offsetBy(child.frame.minX(), child.frame.minY()).intersects(visible_);
     }
 
     // Children on their way out, above the others, where they were when they left (moved along

@@ -54,14 +54,16 @@ Motion& Element::ensureMotion()
     auto& motion = ensureExtras().motion;
     if (!motion) {
         motion = std::make_unique<Motion>();
+        invalidatePaintExtent();
     }
     return *motion;
 }
 
 void Element::clearMotion()
 {
-    if (ElementExtras* present = more()) {
+    if (ElementExtras* present = more(); present && present->motion) {
         present->motion.reset();
+        invalidatePaintExtent();
     }
 }
 

@@ -243,6 +243,20 @@ struct ElementIdentity {
     bool extended = false;
 };
 
+// Where each child's subtree can draw, relative to the child's frame, kept by a container of many
+// children so that the display list leaves out the subtrees away from the visible area without
+// walking them (DisplayListBuilder). Current while the container's `paintExtentCurrent` is set.
+struct ChildPaintExtents {
+    struct Entry {
+        const Element* child = nullptr;
+        // The union of the rectangles its drawing is tested against; empty when it draws nothing.
+        Rect reach;
+        // False where the frames do not tell (motion, transforms, departing children): walked.
+        bool known = false;
+    };
+    std::vector<Entry> entries;
+};
+
 // What few elements keep, out of the way of the tens of thousands that never need it: a page's
 // element count times this is memory touched for nothing.
 struct ElementExtras : ElementIdentity {
@@ -258,6 +272,8 @@ struct ElementExtras : ElementIdentity {
     std::unique_ptr<LazyState> lazy;
     // Values on their way to new targets, a transition, matched geometry; null while still.
     std::unique_ptr<Motion> motion;
+    // Containers of many children: where each child's subtree draws.
+    std::unique_ptr<ChildPaintExtents> childPaintExtents;
 };
 
 namespace detail {
@@ -322,6 +338,11 @@ struct Element {
     bool zIndexInChain : 1 = false;
     // `preferences->cache` may hold values (`preferenceCache()` was asked for since the last clear).
     bool preferenceCacheHeld : 1 = false;
+    // Where this subtree can draw, as the display list keeps it for the children of a container of
+    // many (`ChildPaintExtents`), still holds: nothing in it was placed afresh, described anew or
+    // set moving since it was measured. Moves keep it: it is kept relative to the frames. Set only
+    // where the whole subtree is set (clearing stops at the first element already clear).
+    bool paintExtentCurrent : 1 = false;
     // The layout pass that last placed the element (0: never). Beside the flags, the children and
     // the frame: a scroll moves every frame of its content at each of its frames, and a walk
     // over them then reads no other part of each element.
@@ -517,6 +538,9 @@ public:
 
     void setNode(std::shared_ptr<const ViewNode> description)
     {
+        if (description != node) {
+            invalidatePaintExtent();
+        }
         kind_ = description ? description->kind : ViewKind::empty;
         modifierIndex_ = kind_ == ViewKind::modified
             ? static_cast<std::uint8_t>(description->as<ModifiedPayload>().modifier.index())
@@ -546,6 +570,14 @@ public:
             return nullptr;
         }
         return modifier()->as<M>();
+    }
+    // Something in this subtree may draw elsewhere now: it and every container above it measure
+    // where their subtrees draw again.
+    void invalidatePaintExtent()
+    {
+        for (Element* e = this; e && e->paintExtentCurrent; e = e->parent) {
+            e->paintExtentCurrent = false;
+        }
     }
     void clearLayout()
     {
@@ -627,6 +659,7 @@ inline const std::vector<std::unique_ptr<Element>>& Element::departing() const
 
 inline std::vector<std::unique_ptr<Element>>& Element::departingList()
 {
+    invalidatePaintExtent();
     return ensureExtras().departing;
 }
 

@@ -208,6 +208,10 @@ TEST(Scrolling, ScrolledContentIsWherePlacingItAfreshPutsIt)
             ids.push_back(row + part);
         }
     }
+    // The last rows in a group, which the stack takes as rows of its own without placing it.
+    std::vector<View> grouped(rows.begin() + 8, rows.end());
+    rows.erase(rows.begin() + 8, rows.end());
+    rows.push_back(Group(grouped));
     ViewHost host(ScrollView(VStack(HorizontalAlignment::leading, 4, rows)).frame(300, 200).id("scroll"), {300, 200});
     pumpUntilIdle(host);
     auto frames = [&] {
