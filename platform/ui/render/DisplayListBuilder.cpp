@@ -483,12 +483,17 @@ private:
         if (!keepsChildExtents(e)) {
             return nullptr;
         }
-        const ElementExtras* extras = e.more();
-        if (!e.paintExtentCurrent || !extras || !extras->childPaintExtents
-            || extras->childPaintExtents->entries.size() != e.children.size()) {
+        auto& kept = e.ensureExtras().childPaintExtents;
+        if (!kept) {
+            // The first display list walks the container whole: a page that never moves needs no
+            // measure, and a first frame is not made dearer by one.
+            kept = std::make_unique<ChildPaintExtents>();
+            return nullptr;
+        }
+        if (!e.paintExtentCurrent || kept->entries.size() != e.children.size()) {
             measureReach(e);
         }
-        return e.more()->childPaintExtents.get();
+        return kept.get();
     }
 
     // The child's subtree adds nothing that paints in the visible area.
