@@ -217,21 +217,44 @@ Reach ownReach(const Element& e)
     return reach;
 }
 
+// The child's reach as its container keeps it, where it still holds: nothing in the child's
+// subtree changed since (its bit is still set), and its frame, which the reach follows, moves
+// with it (a group its container took apart is never placed, while its children move).
+std::optional<Reach> keptChildReach(const ChildPaintExtents* kept, std::size_t i, const Element& child)
+{
+    if (!kept || i >= kept->entries.size()) {
+        return std::nullopt;
+    }
+    const auto& entry = kept->entries[i];
+    if (entry.child != &child || !child.paintExtentCurrent || child.placedPass == 0) {
+        return std::nullopt;
+    }
+    Reach reach;
+    reach.known = entry.known;
+    if (!entry.reach.isEmpty()) {
+        reach.add(entry.reach.offsetBy(child.frame.minX(), child.frame.minY()));
+    }
+    return reach;
+}
+
 // Measures where the subtree draws, keeping each child's reach in the containers of many children
-// below, and marks the subtree measured.
+// in it, and marks the subtree measured. A container measures again only the children something
+// changed in since it last measured.
 Reach measureReach(Element& e)
 {
     Reach reach = ownReach(e);
     ChildPaintExtents* kept = nullptr;
+    std::vector<ChildPaintExtents::Entry> before;
     if (keepsChildExtents(e)) {
         auto& extents = e.ensureExtras().childPaintExtents;
         if (!extents) {
             extents = std::make_unique<ChildPaintExtents>();
         }
         kept = extents.get();
-        kept->entries.clear();
+        before.swap(kept->entries);
         kept->entries.reserve(e.children.size());
     }
+    const ChildPaintExtents earlier{std::move(before)};
     const bool choosing = e.kind() == ViewKind::viewThatFits;
     for (std::size_t i = 0; i < e.children.size(); ++i) {
         Element* child = e.children[i].get();
@@ -244,13 +267,12 @@ Reach measureReach(Element& e)
             }
             continue;
         }
-        const Reach inner = measureReach(*child);
+        const auto still = kept ? keptChildReach(&earlier, i, *child) : std::nullopt;
+        const Reach inner = still ? *still : measureReach(*child);
         if (kept) {
-            // A child never placed (a group its container took apart) has no frame to follow.
-            const bool known = inner.known && child->placedPass != 0;
             const Point origin = child->frame.origin;
-            kept->entries.push_back({child,
-                inner.any ? inner.rect.offsetBy(-origin.x, -origin.y) : Rect{}, known});
+            kept->entries.push_back(
+                {child, inner.any ? inner.rect.offsetBy(-origin.x, -origin.y) : Rect{}, inner.known});
         }
         reach.add(inner);
     }
@@ -492,14 +514,31 @@ private:
         }
         if (!e.paintExtentCurrent || kept->entries.size() != e.children.size()) {
             measureReach(e);
+            // Measured apart from a container of many above it (one that draws its children in
+            // another order asks none of them), whose entry for it no longer says what it measured.
+            forgetEntryFor(e);
         }
         return kept.get();
+    }
+
+    static void forgetEntryFor(const Element& e)
+    {
+        ElementExtras* above = e.parent ? e.parent->more() : nullptr;
+        if (!above || !above->childPaintExtents) {
+            return;
+        }
+        for (auto& entry : above->childPaintExtents->entries) {
+            if (entry.child == &e) {
+                entry.child = nullptr;
+            }
+        }
     }
 
     // The child's subtree adds nothing that paints in the visible area.
     bool outOfView(const ChildPaintExtents::Entry& entry, const Element& child) const
     {
-        if (!entry.known || entry.child != &child) {
+        // A child never placed (a group its container took apart) has no frame to follow.
+        if (!entry.known || entry.child != &child || child.placedPass == 0) {
             return false;
         }
         return entry.reach.isEmpty()

@@ -253,6 +253,7 @@ struct ChildPaintExtents {
         Rect reach;
         // False where the frames do not tell (motion, transforms, departing children): walked.
         bool known = false;
+        // Still holds while the child's `paintExtentCurrent` is set and its frame is a placed one.
     };
     std::vector<Entry> entries;
 };
