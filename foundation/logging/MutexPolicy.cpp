@@ -94,6 +94,7 @@ private:
         // The slot, made while the cell holds an entry.
         alignas(Slot) unsigned char storage[sizeof(Slot)];
 
+        // The slot made in the cell.
         Slot* slot() { return std::launder(reinterpret_cast<Slot*>(storage)); }
     };
 
@@ -117,7 +118,7 @@ private:
             const auto difference = static_cast<std::ptrdiff_t>(sequence(position, std::memory_order_acquire) - position);
             if (difference == 0) {
                 if (enqueuePosition_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                    std::construct_at(cellAt(position).slot(), std::move(slot));
+                    ::new (static_cast<void*>(cellAt(position).storage)) Slot(std::move(slot));
                     setSequence(position, position + 1, std::memory_order_release);
                     return true;
                 }
