@@ -630,17 +630,23 @@ private:
             addNested(addNested, entries);
         }
         std::sort(listed_.begin(), listed_.end());
+        listedNext_ = 0;
     }
-    const ContentDataEntry* listed(const ContentDataEntry& entry) const
+    // A stored index is written in key order: each key is looked for first where the last one's
+    // entries end.
+    const ContentDataEntry* listed(const ContentDataEntry& entry)
     {
         const auto key = std::string_view(ContentData::entryKey(entry));
-        for (auto at
-             = std::lower_bound(listed_.begin(), listed_.end(), std::pair(key, (const ContentDataEntry*)nullptr));
-             at != listed_.end() && at->first == key; ++at) {
-            if (*at->second == entry)
-                return at->second;
+        auto at = listed_.begin() + static_cast<std::ptrdiff_t>(std::min(listedNext_, listed_.size()));
+        if (!((at == listed_.end() || at->first >= key) && (at == listed_.begin() || std::prev(at)->first < key)))
+            at = std::lower_bound(listed_.begin(), listed_.end(), std::pair(key, (const ContentDataEntry*)nullptr));
+        const ContentDataEntry* found = nullptr;
+        for (; at != listed_.end() && at->first == key; ++at) {
+            if (!found && *at->second == entry)
+                found = at->second;
         }
-        return nullptr;
+        listedNext_ = static_cast<std::size_t>(at - listed_.begin());
+        return found;
     }
 
     // Keeps an entry read into the index (a later member of a key replaces an earlier one, as in
@@ -714,6 +720,7 @@ private:
     bool ownEntries_ = false;
     // The entries of the lists read before the index, by key (findLists).
     std::vector<std::pair<std::string_view, const ContentDataEntry*>> listed_;
+    std::size_t listedNext_ = 0;
     std::size_t list_ = 0;
     std::vector<std::vector<ContentDataEntry>> chunks_;
     std::map<std::size_t, std::vector<ContentDataEntry>> lists_;

@@ -40,15 +40,17 @@ bool ContentDictionaryList::operator==(const ContentDictionaryList& other) const
 std::pair<ContentEntryIndex::const_iterator, bool> ContentEntryIndex::insert_or_assign(
     std::string key, ContentDataEntry entry)
 {
-    const auto [at, inserted]
-        = entries_.insert_or_assign(std::move(key), Slot{std::make_shared<ContentDataEntry>(std::move(entry)), true});
-    return {const_iterator(at), inserted};
+    const auto size = entries_.size();
+    const auto at = entries_.insert_or_assign(
+        entries_.end(), std::move(key), Slot{std::make_shared<ContentDataEntry>(std::move(entry)), true});
+    return {const_iterator(at), entries_.size() != size};
 }
 
 void ContentEntryIndex::borrowEntry(std::string key, const ContentDataEntry& entry)
 {
-    // No owner: the pointer alone, until holdBorrowed().
-    entries_.insert_or_assign(std::move(key),
+    // No owner: the pointer alone, until holdBorrowed(). A stored index is written in key order, so
+    // each key is looked for after the last one first (the map's search otherwise).
+    entries_.insert_or_assign(entries_.end(), std::move(key),
         Slot{std::shared_ptr<const ContentDataEntry>(std::shared_ptr<const ContentDataEntry>(), &entry), false});
 }
 

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/logging/Identifiers.h"
@@ -14,6 +17,7 @@
 #include "foundation/logging/Logger.h"
 #include "foundation/logging/SyncBatch.h"
 #include "platform/support/NoDestructor.h"
+#include "platform/support/ZeroedPages.h"
 
 namespace foundation::logging {
 
@@ -25,6 +29,11 @@ namespace {
 // cell), and one block on the logging queue empties the ring in batches while
 // there is work, so a busy logger costs a hand-over per entry, not a queued
 // block, a thread wake-up and allocations.
+//
+// The ring's memory comes zeroed from the system and each cell is made resident by its first use:
+// a cell's sequence is kept less its place, so zeros are every cell's first state, and a slot is
+// made in its cell when an entry is queued and ended when it is taken. A start that logs a few
+// hundred entries touches a few pages of the ring's half megabyte.
 class BoundedLoggingQueue {
 public:
     static BoundedLoggingQueue& shared()
@@ -34,12 +43,18 @@ public:
     }
 
     BoundedLoggingQueue()
-        : cells_(std::make_unique<Cell[]>(capacity))
+        : pages_(sizeof(Cell) * capacity)
+        , cells_(static_cast<Cell*>(pages_.data()))
     {
-        for (std::size_t i = 0; i < capacity; ++i) {
-            cells_[i].sequence.store(i, std::memory_order_relaxed);
-        }
         batch_.reserve(batchSize);
+    }
+
+    ~BoundedLoggingQueue()
+    {
+        while (!isEmpty()) {
+            std::destroy_at(cellAt(dequeuePosition_).slot());
+            ++dequeuePosition_;
+        }
     }
 
     // An entry for the logger, or (without a logger) a block.
@@ -72,23 +87,39 @@ private:
         platform::Block block;
     };
     struct Cell {
-        // position when free for that position's writer, position + 1 once
-        // written, position + capacity when read.
-        std::atomic<std::size_t> sequence{0};
-        Slot slot;
+        // Less the cell's place in the ring: position when free for that
+        // position's writer, position + 1 once written, position + capacity
+        // when read. Used atomically, through sequence() and setSequence().
+        alignas(std::atomic_ref<std::size_t>::required_alignment) std::size_t storedSequence;
+        // The slot, made while the cell holds an entry.
+        alignas(Slot) unsigned char storage[sizeof(Slot)];
+
+        // The slot made in the cell.
+        Slot* slot() { return std::launder(reinterpret_cast<Slot*>(storage)); }
     };
+
+    Cell& cellAt(std::size_t position) const { return cells_[position & (capacity - 1)]; }
+    std::size_t sequence(std::size_t position, std::memory_order order) const
+    {
+        Cell& cell = cellAt(position);
+        return std::atomic_ref<std::size_t>(cell.storedSequence).load(order) + (position & (capacity - 1));
+    }
+    void setSequence(std::size_t position, std::size_t value, std::memory_order order)
+    {
+        Cell& cell = cellAt(position);
+        std::atomic_ref<std::size_t>(cell.storedSequence).store(value - (position & (capacity - 1)), order);
+    }
+    static_assert(std::is_trivially_default_constructible_v<Cell> && std::is_trivially_destructible_v<Cell>);
 
     bool tryEnqueue(Slot& slot)
     {
         std::size_t position = enqueuePosition_.load(std::memory_order_relaxed);
         for (;;) {
-            Cell& cell = cells_[position & (capacity - 1)];
-            auto sequence = cell.sequence.load(std::memory_order_acquire);
-            auto difference = static_cast<std::ptrdiff_t>(sequence - position);
+            const auto difference = static_cast<std::ptrdiff_t>(sequence(position, std::memory_order_acquire) - position);
             if (difference == 0) {
                 if (enqueuePosition_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                    cell.slot = std::move(slot);
-                    cell.sequence.store(position + 1, std::memory_order_release);
+                    ::new (static_cast<void*>(cellAt(position).storage)) Slot(std::move(slot));
+                    setSequence(position, position + 1, std::memory_order_release);
                     return true;
                 }
             } else if (difference < 0) {
@@ -127,8 +158,7 @@ private:
 
     bool isEmpty() const
     {
-        const Cell& cell = cells_[dequeuePosition_ & (capacity - 1)];
-        return cell.sequence.load(std::memory_order_acquire) != dequeuePosition_ + 1;
+        return sequence(dequeuePosition_, std::memory_order_acquire) != dequeuePosition_ + 1;
     }
 
     bool tryDequeue(Slot& out)
@@ -136,9 +166,10 @@ private:
         if (isEmpty()) {
             return false;
         }
-        Cell& cell = cells_[dequeuePosition_ & (capacity - 1)];
-        out = std::move(cell.slot);
-        cell.sequence.store(dequeuePosition_ + capacity, std::memory_order_release);
+        Slot* const queued = cellAt(dequeuePosition_).slot();
+        out = std::move(*queued);
+        std::destroy_at(queued);
+        setSequence(dequeuePosition_, dequeuePosition_ + capacity, std::memory_order_release);
         ++dequeuePosition_;
         return true;
     }
@@ -228,7 +259,8 @@ private:
         }
     }
 
-    std::unique_ptr<Cell[]> cells_;
+    platform::ZeroedPages pages_;
+    Cell* cells_;
     alignas(64) std::atomic<std::size_t> enqueuePosition_{0};
     // The drain's own, on the serial logging queue.
     alignas(64) std::size_t dequeuePosition_ = 0;

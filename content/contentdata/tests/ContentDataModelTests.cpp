@@ -385,6 +385,8 @@ TEST(ContentDataFile, ReadsEveryDocumentAsTheCodingTableDoes)
         // An empty index stays empty; a stored one is kept as stored, keys out of order included.
         "{" + fileDictionaries + R"(,"entriesByID":{}})",
         "{" + fileDictionaries + R"(,"entriesByID":{"b":)" + fileEntryB + R"(,"a":)" + fileEntryA + "}}",
+        "{" + fileDictionaries + R"(,"entriesByID":{"a":)" + fileEntryA + R"(,"c":)" + fileEntryB + R"(,"d":)"
+            + fileEntryA + R"(,"b":)" + fileEntryB + R"(,"d":)" + fileEntryB + R"(,"e":)" + fileEntryA + "}}",
         R"({"entriesByID":{"z":)" + fileEntryA + "}," + fileDictionaries + R"(,"config":{"flags":{}}})",
         // An index member that does not read (a number, a text, a list, an entry without a
         // type): the index is built again.
