@@ -220,12 +220,13 @@ Reach ownReach(const Element& e)
 // The child's reach as its container keeps it, where it still holds: nothing in the child's
 // subtree changed since (its bit is still set), and its frame, which the reach follows, moves
 // with it (a group its container took apart is never placed, while its children move).
-std::optional<Reach> keptChildReach(const ChildPaintExtents* kept, std::size_t i, const Element& child)
+std::optional<Reach> keptChildReach(
+    const std::vector<ChildPaintExtents::Entry>& kept, std::size_t i, const Element& child)
 {
-    if (!kept || i >= kept->entries.size()) {
+    if (i >= kept.size()) {
         return std::nullopt;
     }
-    const auto& entry = kept->entries[i];
+    const auto& entry = kept[i];
     if (entry.child != &child || !child.paintExtentCurrent || child.placedPass == 0) {
         return std::nullopt;
     }
@@ -254,7 +255,6 @@ Reach measureReach(Element& e)
         before.swap(kept->entries);
         kept->entries.reserve(e.children.size());
     }
-    const ChildPaintExtents earlier{std::move(before)};
     const bool choosing = e.kind() == ViewKind::viewThatFits;
     for (std::size_t i = 0; i < e.children.size(); ++i) {
         Element* child = e.children[i].get();
@@ -267,7 +267,7 @@ Reach measureReach(Element& e)
             }
             continue;
         }
-        const auto still = kept ? keptChildReach(&earlier, i, *child) : std::nullopt;
+        const auto still = kept ? keptChildReach(before, i, *child) : std::nullopt;
         const Reach inner = still ? *still : measureReach(*child);
         if (kept) {
             const Point origin = child->frame.origin;

@@ -245,7 +245,7 @@ struct ElementIdentity {
 
 // Where each child's subtree can draw, relative to the child's frame, kept by a container of many
 // children so that the display list leaves out the subtrees away from the visible area without
-// walking them (DisplayListBuilder). Current while the container's `paintExtentCurrent` is set.
+// walking them (DisplayListBuilder). An entry holds while its child's `paintExtentCurrent` is set.
 struct ChildPaintExtents {
     struct Entry {
         const Element* child = nullptr;
@@ -253,7 +253,6 @@ struct ChildPaintExtents {
         Rect reach;
         // False where the frames do not tell (motion, transforms, departing children): walked.
         bool known = false;
-        // Still holds while the child's `paintExtentCurrent` is set and its frame is a placed one.
     };
     std::vector<Entry> entries;
 };
