@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/AssistiveTechnology.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/ui/host/ViewHost.h"
 
@@ -225,18 +226,33 @@ struct AccessibleLayer::Impl {
     AccessibleItem root; // the layer's own widget, covering the canvas
     guint refreshSource = 0;
     std::chrono::steady_clock::time_point refreshDue{}; // when the read `refreshSource` waits for runs
-    // The window painted its first frame; until then a refresh asked for waits (pending).
+    // The window painted its first frame; until then, and while no assistive technology is
+    // present, a refresh asked for waits (pending).
     bool painted = false;
     bool pending = false;
+    std::shared_ptr<AssistiveTechnology> assistive;
+    int assistiveListener = 0;
     std::chrono::steady_clock::time_point lastRefresh{};
     AccessibleItem* focused = nullptr;
     bool closing = false;
     std::function<void()> focusMoved;
 
-    Impl(GtkWidget* c, ui::ViewHost& h)
+    Impl(GtkWidget* c, ui::ViewHost& h, std::shared_ptr<AssistiveTechnology> a)
         : canvas(c)
         , host(h)
+        , assistive(std::move(a))
     {
+    }
+
+    // Nothing reads the elements any more: their widgets go (GTK's focus back to the canvas when
+    // one held it), and the next read waits for an assistive technology to come.
+    void dropElements()
+    {
+        if (refreshSource) {
+            g_source_remove(std::exchange(refreshSource, 0));
+        }
+        root.children.clear();
+        pending = true;
     }
 
     std::unique_ptr<AccessibleItem> create(
@@ -576,8 +592,8 @@ void vitrane_accessible_init(VitraneAccessible* accessible)
 
 } // namespace
 
-AccessibleLayer::AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host)
-    : impl_(std::make_unique<Impl>(canvas, host))
+AccessibleLayer::AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host, std::shared_ptr<AssistiveTechnology> assistive)
+    : impl_(std::make_unique<Impl>(canvas, host, std::move(assistive)))
 {
     AccessibleItem& root = impl_->root;
     root.widget = GObjectPtr<GtkWidget>::adopt(
@@ -589,12 +605,20 @@ AccessibleLayer::AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host)
     gtk_widget_set_can_target(root.widget.get(), FALSE);
     gtk_widget_set_focusable(root.widget.get(), FALSE);
     gtk_widget_set_parent(root.widget.get(), canvas);
+    impl_->assistiveListener = impl_->assistive->addListener([this] {
+        if (!impl_->assistive->present()) {
+            impl_->dropElements();
+        } else if (std::exchange(impl_->pending, false)) {
+            setNeedsUpdate();
+        }
+    });
     setNeedsUpdate();
 }
 
 AccessibleLayer::~AccessibleLayer()
 {
     impl_->closing = true;
+    impl_->assistive->removeListener(impl_->assistiveListener);
     if (impl_->refreshSource) {
         g_source_remove(impl_->refreshSource);
     }
@@ -604,7 +628,7 @@ AccessibleLayer::~AccessibleLayer()
 
 void AccessibleLayer::setNeedsUpdate(Pace pace)
 {
-    if (!impl_->painted) {
+    if (!impl_->painted || !impl_->assistive->present()) {
         impl_->pending = true;
         return;
     }
@@ -644,11 +668,6 @@ void AccessibleLayer::framePainted()
         impl_->lastRefresh = std::chrono::steady_clock::now();
         setNeedsUpdate();
     }
-}
-
-void AccessibleLayer::update()
-{
-    impl_->refresh();
 }
 
 void AccessibleLayer::allocate(int width, int height)

@@ -15,6 +15,8 @@ class ViewHost;
 
 namespace platform::gtk {
 
+class AssistiveTechnology;
+
 // What an assistive technology (through GTK's accessibility, AT-SPI on Linux) sees of the
 // window: one lightweight widget per element of the runtime's accessibility tree, children of
 // one layer widget inside the canvas. The widgets draw nothing and take no pointer input; they
@@ -22,15 +24,17 @@ namespace platform::gtk {
 // escape, magic tap) and hold GTK's keyboard focus while the runtime's focus is on their
 // element. The tree is read again shortly after the views change (at most every tenth of a
 // second, every second while they move at the window's frames); widgets are kept and only what
-// changed is told to GTK.
+// changed is told to GTK. The widgets exist only while an assistive technology is present
+// (AssistiveTechnology): they are made when one comes and let go of when it goes.
 class AccessibleLayer {
 public:
-    AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host);
+    AccessibleLayer(GtkWidget* canvas, ui::ViewHost& host, std::shared_ptr<AssistiveTechnology> assistive);
     ~AccessibleLayer();
     AccessibleLayer(const AccessibleLayer&) = delete;
     AccessibleLayer& operator=(const AccessibleLayer&) = delete;
 
-    // The views changed: read the tree again soon (once the window has painted its first frame).
+    // The views changed: read the tree again soon (once the window has painted its first frame,
+    // and while an assistive technology is present).
     // While they move frame after frame (a glide, a transition) the tree is read less often:
     // the frames go first, and what moves is read where it comes to rest.
     enum class Pace : std::uint8_t { resting, moving };
@@ -40,8 +44,6 @@ public:
     // The window painted a frame. The tree is first read a tenth of a second after the first one:
     // making the elements of a page never delays what the screen shows first.
     void framePainted();
-    // Reads the tree now and brings the widgets up to date.
-    void update();
     // Places the widgets at their elements' frames; called while GTK places the canvas.
     void allocate(int width, int height);
     // Told right after the layer moved GTK's focus between the canvas and an element (the

@@ -10,6 +10,7 @@
 
 #include "platform/dispatch/MainQueueTask.h"
 #include "platform/gtk/AccessibleLayer.h"
+#include "platform/gtk/AssistiveTechnology.h"
 #include "platform/gtk/CanvasWidget.h"
 #include "platform/gtk/DisplayProvider.h"
 #include "platform/gtk/GObjectPtr.h"
@@ -188,7 +189,8 @@ std::unique_ptr<WindowHost> WindowHost::create(const ui::View& root, WindowOptio
     gtk_event_controller_set_propagation_phase(everything, GTK_PHASE_CAPTURE);
     impl->connect(everything, "event", G_CALLBACK(Impl::onAnyEvent));
     gtk_widget_add_controller(GTK_WIDGET(window), everything);
-    impl->accessibility = std::make_unique<AccessibleLayer>(impl->canvas, *impl->viewHost);
+    impl->accessibility = std::make_unique<AccessibleLayer>(impl->canvas, *impl->viewHost,
+        impl->options.assistiveTechnology ? impl->options.assistiveTechnology : AssistiveTechnology::ofSession());
     // Focus moving onto an element's widget inside the canvas leaves the input method unfocused.
     impl->accessibility->setFocusMoved([self] { gtk_im_context_focus_in(self->inputMethod.get()); });
 

@@ -16,6 +16,8 @@
 
 namespace platform::gtk {
 
+class AssistiveTechnology;
+
 struct WindowOptions {
     std::string title = "VitraneApp";
     // The size in points; absent: full screen.
@@ -46,6 +48,9 @@ struct WindowOptions {
     // Full screen on this display (a DisplayProvider identifier) when no size is given; absent,
     // or a display that is not connected: the toolkit's choice.
     std::optional<std::uint32_t> monitor = std::nullopt;
+    // What tells whether an assistive technology is present, for whom the window makes its
+    // accessible elements; none: the session's accessibility bus (AssistiveTechnology::ofSession).
+    std::shared_ptr<AssistiveTechnology> assistiveTechnology = nullptr;
 };
 
 // What kind of input reached a window, as a whole-program observer sees it.

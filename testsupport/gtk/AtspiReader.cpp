@@ -53,6 +53,14 @@ std::unique_ptr<AtspiReader> AtspiReader::connect()
     if (!session) {
         return nullptr;
     }
+    // As inspection tools do, the reader turns the toolkits' accessibility on for the session:
+    // applications make their accessible elements only while an assistive technology is present.
+    if (GVariant* set = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus",
+            "org.freedesktop.DBus.Properties", "Set",
+            g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr)) {
+        g_variant_unref(set);
+    }
     GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
         "GetAddress", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr);
     g_object_unref(session);

@@ -44,7 +44,8 @@ struct AtspiNode {
 // thread's main loop is read through the helpers below, which call from another thread.
 class AtspiReader {
 public:
-    // Connects to the accessibility bus of the session; null when there is none.
+    // Connects to the accessibility bus of the session, the toolkits' accessibility turned on
+    // for it ("IsEnabled" of the bus's status); null when there is none.
     static std::unique_ptr<AtspiReader> connect();
     ~AtspiReader();
 

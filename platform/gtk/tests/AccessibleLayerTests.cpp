@@ -16,6 +16,7 @@
 
 #include <glib-object.h>
 
+#include "platform/gtk/AssistiveTechnology.h"
 #include "platform/gtk/WindowHost.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ProgressView.h"
@@ -27,7 +28,9 @@
 #include "platform/ui/description/Primitives.h"
 #include "platform/ui/runtime/BodyContext.h"
 #include "platform/ui/runtime/Observation.h"
+#include "testsupport/DBusStandIn.h"
 #include "testsupport/MainLoop.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/gtk/AtspiReader.h"
 #include "testsupport/gtk/WindowTestSupport.h"
 #include "testsupport/ui/TestModel.h"
@@ -270,6 +273,9 @@ int accessibleWidgets(GtkWidget* widget)
 
 TEST(AccessibleLayerStart, ElementsAreMadeOnceTheFirstFrameIsShown)
 {
+    // A reader turns the session's accessibility on before the window is made.
+    const auto reader = testsupport::gtk::connectAtspiReader();
+    ASSERT_TRUE(reader) << "no accessibility bus in this session";
     auto counts = std::make_shared<Counts>();
     WindowOptions options;
     options.size = Size{480, 640};
@@ -290,6 +296,70 @@ TEST(AccessibleLayerStart, ElementsAreMadeOnceTheFirstFrameIsShown)
     testsupport::runMainLoopUntil([&] { return accessibleWidgets(native) > 1; }, std::chrono::seconds(5));
     ASSERT_TRUE(testsupport::gtk::waitUntilDrawn(*window));
     EXPECT_GE(accessibleWidgets(native), 5);
+}
+
+namespace {
+
+// The accessibility bus launcher's status object, as toolkits read it.
+constexpr const char* statusPath = "/org/a11y/bus";
+constexpr const char* statusInterface = "org.a11y.Status";
+constexpr const char* launcherIntrospection = R"(<node>
+  <interface name="org.a11y.Status">
+    <property name="IsEnabled" type="b" access="readwrite"/>
+    <property name="ScreenReaderEnabled" type="b" access="readwrite"/>
+  </interface>
+</node>)";
+
+} // namespace
+
+// The elements exist only while an assistive technology is present, as the launcher's status
+// says: made when a screen reader or the toolkits' switch comes on, kept while either is on, let
+// go of when both are off and when the launcher goes.
+TEST(AccessibleLayerPresence, ElementsFollowTheAccessibilityBusStatus)
+{
+    testsupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    auto launcher = std::make_unique<testsupport::DBusStandIn>("org.a11y.Bus", launcherIntrospection);
+    launcher->addObject(statusPath, statusInterface);
+    launcher->setProperty(statusPath, statusInterface, "IsEnabled", g_variant_new_boolean(FALSE));
+    launcher->setProperty(statusPath, statusInterface, "ScreenReaderEnabled", g_variant_new_boolean(FALSE));
+    ASSERT_TRUE(launcher->start(bus.address()));
+
+    WindowOptions options;
+    options.size = Size{480, 640};
+    options.assistiveTechnology = platform::gtk::AssistiveTechnology::onBus(bus.address());
+    auto window = WindowHost::create(makeView<ShopPage>(std::make_shared<Counts>()), options);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::gtk::presentAndWait(*window));
+    auto* native = static_cast<GtkWidget*>(window->nativeWindow());
+    // Well past the first read's time, nothing is made: the layer alone.
+    testsupport::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_EQ(accessibleWidgets(native), 1);
+
+    struct Step {
+        const char* flag;
+        bool on;
+        bool made;
+    };
+    const Step steps[] = {
+        {"ScreenReaderEnabled", true, true},
+        {"IsEnabled", true, true},
+        {"ScreenReaderEnabled", false, true},
+        {"IsEnabled", false, false},
+        {"IsEnabled", true, true},
+    };
+    for (const Step& step : steps) {
+        launcher->setProperty(statusPath, statusInterface, step.flag, g_variant_new_boolean(step.on));
+        launcher->emitSignal(statusPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+            g_variant_new_parsed("(%s, {%s: <%b>}, @as [])", statusInterface, step.flag, gboolean(step.on)));
+        EXPECT_TRUE(runMainLoopUntil(
+            [&] { return step.made ? accessibleWidgets(native) >= 5 : accessibleWidgets(native) == 1; },
+            std::chrono::seconds(5)))
+            << step.flag << " " << step.on << ": " << accessibleWidgets(native) << " widgets";
+    }
+    launcher.reset();
+    EXPECT_TRUE(runMainLoopUntil([&] { return accessibleWidgets(native) == 1; }, std::chrono::seconds(5)))
+        << "the launcher went: " << accessibleWidgets(native) << " widgets";
 }
 
 namespace {
