@@ -61,8 +61,11 @@ void PackageContentProviderManager::takePending()
             continue;
         }
         auto& providers = packageIdentifierToProviders_[pending.packageIdentifier];
-        std::erase_if(providers, [](const Listed& listed) { return listed.provider.expired(); });
-        providers.push_back(Listed{std::move(pending.provider), std::move(pending.package)});
+        if (providers.listed.size() >= providers.sweepAt) {
+            std::erase_if(providers.listed, [](const Listed& listed) { return listed.provider.expired(); });
+            providers.sweepAt = std::max(fewestSwept, 2 * providers.listed.size());
+        }
+        providers.listed.push_back(Listed{std::move(pending.provider), std::move(pending.package)});
     }
 }
 
@@ -79,14 +82,15 @@ void PackageContentProviderManager::cutLoose(
         return anyPackage || (!listed.package.owner_before(closing) && !closing.owner_before(listed.package));
     };
     std::vector<std::shared_ptr<PackageContentProvider>> live;
-    for (const auto& listed : found->second) {
-        if (!ofClosing(listed))
+    auto& listed = found->second.listed;
+    for (const auto& entry : listed) {
+        if (!ofClosing(entry))
             continue;
-        if (auto provider = listed.provider.lock())
+        if (auto provider = entry.provider.lock())
             live.push_back(std::move(provider));
     }
-    std::erase_if(found->second, ofClosing);
-    if (found->second.empty())
+    std::erase_if(listed, ofClosing);
+    if (listed.empty())
         packageIdentifierToProviders_.erase(found);
     if (live.empty())
         return;

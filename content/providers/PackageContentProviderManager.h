@@ -16,7 +16,9 @@ class PackageContentProvider;
 // The one place that knows the providers made for each package, so that closing a package cuts
 // them loose: each is pointed at one shared empty package and forgotten. Providers are held
 // weakly (views make scoped providers on every evaluation; a package shown for days must not
-// keep them all), and the expired ones of a package are dropped at each of its registrations.
+// keep them all), and the expired ones of a package are dropped as its list grows: whenever it has
+// doubled since they were last dropped, so that a page registering thousands costs each one the
+// same, and the list holds at most twice its live providers (and a few).
 //
 // Its work runs on a serial queue of its own: registrations and clean-ups run one at a time, in
 // the order they were asked for. A clean-up stores the empty package into the providers on the
@@ -29,8 +31,8 @@ public:
     // The empty package every provider that is cut loose is pointed at.
     const std::shared_ptr<Package>& cleanupPackage() const { return cleanupPackage_; }
 
-    // Lists the provider under the package identifier (twice when registered twice), after
-    // dropping the expired providers of that identifier. Registrations are taken in on the queue
+    // Lists the provider under the package identifier (twice when registered twice), the expired
+    // providers of that identifier dropped when the list has doubled. Registrations are taken in on the queue
     // in runs, in the order they were made: when a run's worth waits, or with the next cleanup. A
     // page makes hundreds of providers as it is built; a hand-over to the queue for each would wake
     // a thread for each.
@@ -60,6 +62,12 @@ private:
         std::weak_ptr<PackageContentProvider> provider;
         std::weak_ptr<const Package> package;
     };
+    // An identifier's providers, and the length at which its expired ones are next dropped.
+    struct Providers {
+        std::vector<Listed> listed;
+        std::size_t sweepAt = 0;
+    };
+    static constexpr std::size_t fewestSwept = 16;
     static constexpr std::size_t registrationRun = 256;
 
     // Registrations and cleanups wait in the order they were asked for; the queue takes them in
@@ -78,7 +86,7 @@ private:
     bool takeQueued_ = false;
     const std::shared_ptr<Package> cleanupPackage_;
     // Touched on queue_ only.
-    std::map<foundation::UUID, std::vector<Listed>> packageIdentifierToProviders_;
+    std::map<foundation::UUID, Providers> packageIdentifierToProviders_;
 };
 
 } // namespace vitrane::core
