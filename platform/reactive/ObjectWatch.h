@@ -12,8 +12,12 @@ namespace detail {
 
 // The light observers of one source of announcements: an entry is a target held weakly and a
 // function to call with it, in a slot that stays its own until it is removed (so removing needs no
-// search and no allocation). Announcing copies the live entries under the lock and calls them
-// after it, so a target may add or remove entries from inside its call. Safe from any thread.
+// search). Announcing copies the live entries under the lock and calls them after it, so a target
+// may add or remove entries from inside its call. Safe from any thread.
+//
+// A page has one list for each of its thousands of nodes, most with one or two entries: those two
+// live in the list itself, and the list locks one of a few locks shared by all lists (a list only
+// ever holds its own, and never while it calls a target).
 class WatchList : public std::enable_shared_from_this<WatchList> {
 public:
     using Notify = void (*)(const std::shared_ptr<void>& target);
@@ -28,10 +32,18 @@ private:
         std::weak_ptr<void> target;
         Notify notify = nullptr;
     };
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> free_;
-    std::atomic<std::size_t> count_{0};
+    static constexpr std::uint32_t inlineEntries = 2;
+    // The slots past the first two, and the free ones among them.
+    struct More {
+        std::vector<Entry> entries;
+        std::vector<std::uint32_t> free;
+    };
+    std::mutex& lock() const;
+    Entry& at(std::uint32_t slot);
+
+    Entry few_[inlineEntries];
+    std::unique_ptr<More> more_;
+    std::atomic<std::uint32_t> count_{0};
 };
 
 } // namespace detail
