@@ -662,17 +662,17 @@ RetainedCanvas::RetainedCanvas()
 
 RetainedCanvas::~RetainedCanvas() = default;
 
-Bitmap RetainedCanvas::takeBuffer()
+Bitmap RetainedCanvas::takeBuffer(int width, int height)
 {
     for (std::size_t i = 0; i < spare_.size(); ++i) {
         // Held elsewhere still (a texture on its way to the screen): not yet.
-        if (spare_[i].impl().use_count() == 1) {
+        if (spare_[i].impl().use_count() == 1 && spare_[i].width() == width && spare_[i].height() == height) {
             Bitmap b = std::move(spare_[i]);
             spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(i));
             return b;
         }
     }
-    return Bitmap(tileSize, tileSize);
+    return Bitmap(width, height);
 }
 
 void RetainedCanvas::reset()
@@ -708,7 +708,7 @@ void RetainedCanvas::renewTile(std::size_t index, bool keep, std::vector<bool>& 
     if (fresh[index]) {
         return;
     }
-    Bitmap next = takeBuffer();
+    Bitmap next = takeBuffer(tile.width, tile.height);
     if (keep && tile.bitmap.impl()) {
         copyPixels(tile.bitmap, tile.x, tile.y, next, tile.x, tile.y,
             {tile.x, tile.y, tile.x + tile.width, tile.y + tile.height}, 0, 0);

@@ -26,8 +26,8 @@ public:
     RetainedCanvas& operator=(const RetainedCanvas&) = delete;
 
     struct Tile {
-        // Where the tile lies, in device pixels; its bitmap is tileSize square, of which the
-        // top-left width x height pixels are the canvas's.
+        // Where the tile lies, in device pixels; its bitmap is width x height (tileSize square but
+        // at the canvas's right and bottom edges, where it ends with the canvas).
         int x = 0;
         int y = 0;
         int width = 0;
@@ -52,7 +52,8 @@ public:
 
 private:
     struct Impl;
-    Bitmap takeBuffer();
+    // A bitmap of this size for a tile: a spare one nothing else holds, else a new one.
+    Bitmap takeBuffer(int width, int height);
     // A new size, scale or background: the tiles laid out again, without pixels.
     void startOver(int width, int height, double scale, std::optional<Color> background);
     // The tile at `index` takes other pixels, once in an update (`fresh`), a copy of its own
