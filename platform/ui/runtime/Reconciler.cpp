@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
@@ -260,9 +261,12 @@ void Reconciler::evaluate(Element& element)
     BodyContext context(state, element.environment, Invalidator(element.token));
     View body = element.node->as<ComponentPayload>().component->body(context);
     // New connections first, then the old ones go: a source never sees a gap.
-    std::vector<Subscription> previous = std::move(state.dependencies);
+    std::vector<Subscription> previous;
+    std::vector<Subscription> dependencies = context.takeDependencies();
+    if (state.held || !dependencies.empty()) {
+        previous = std::exchange(state.ensureHeld().dependencies, std::move(dependencies));
+    }
     std::vector<ObjectWatch> previousWatches = std::move(state.watches);
-    state.dependencies = context.takeDependencies();
     state.watches = context.takeWatches();
     previous.clear();
     previousWatches.clear();
