@@ -39,24 +39,24 @@ struct ElementToken {
 };
 } // namespace detail
 
-// A few recent proposals and the sizes chosen for them, oldest first. Most elements are asked once
-// or twice: two entries live in the element, more in a list made when a third comes. A missing
-// length is kept as NaN (a proposal never holds one: layout turns NaN into "missing").
+// A few recent proposals and the sizes chosen for them, oldest first. Most elements keep none (the
+// wrappers that hand a proposal on) or one: one entry lives in the element, the others in a block
+// made when a second comes (and grown by half, a cell of nested stacks holding about ten). A
+// missing length is kept as NaN (a proposal never holds one: layout turns NaN into "missing").
 class LayoutCache {
 public:
     const Size* find(const ProposedSize& proposal) const
     {
-        const Entry key = Entry::of(proposal, {});
-        for (std::size_t i = 0; i < std::min<std::size_t>(count_, near_.size()); ++i) {
-            if (near_[i].matches(key)) {
-                return &near_[i].size;
-            }
+        if (count_ == 0) {
+            return nullptr;
         }
-        if (more_) {
-            for (const auto& entry : *more_) {
-                if (entry.matches(key)) {
-                    return &entry.size;
-                }
+        const Entry key = Entry::of(proposal, {});
+        if (first_.matches(key)) {
+            return &first_.size;
+        }
+        for (std::uint32_t i = 0; i + 1 < count_; ++i) {
+            if (more_[i].matches(key)) {
+                return &more_[i].size;
             }
         }
         return nullptr;
@@ -68,19 +68,21 @@ public:
             dropOldest();
         }
         const Entry entry = Entry::of(proposal, size);
-        if (count_ < near_.size()) {
-            near_[count_] = entry;
+        if (count_ == 0) {
+            first_ = entry;
         } else {
-            if (!more_) {
-                more_ = std::make_unique<std::vector<Entry>>();
+            const std::uint32_t index = count_ - 1;
+            if (index == room_) {
+                grow(static_cast<std::uint32_t>(std::max<std::size_t>(capacity, 2) - 1));
             }
-            more_->push_back(entry);
+            more_[index] = entry;
         }
         ++count_;
     }
     void clear()
     {
         count_ = 0;
+        room_ = 0;
         more_.reset();
     }
     std::size_t size() const { return count_; }
@@ -98,19 +100,28 @@ private:
         static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
         bool matches(const Entry& key) const { return same(width, key.width) && same(height, key.height); }
     };
+    // Room for more entries in the block, up to `most`.
+    void grow(std::uint32_t most)
+    {
+        const std::uint32_t room = std::min(std::max(room_ + 1, room_ + room_ / 2), most);
+        auto more = std::make_unique<Entry[]>(room);
+        std::copy(more_.get(), more_.get() + room_, more.get());
+        more_ = std::move(more);
+        room_ = room;
+    }
     void dropOldest()
     {
-        near_[0] = near_[1];
-        if (more_ && !more_->empty()) {
-            near_[1] = more_->front();
-            more_->erase(more_->begin());
+        if (count_ > 1) {
+            first_ = more_[0];
+            std::copy(more_.get() + 1, more_.get() + count_ - 1, more_.get());
         }
         --count_;
     }
 
-    std::array<Entry, 2> near_{};
+    Entry first_{};
     std::uint32_t count_ = 0;
-    std::unique_ptr<std::vector<Entry>> more_;
+    std::uint32_t room_ = 0;
+    std::unique_ptr<Entry[]> more_;
 };
 
 // One entry of a lazy stack or grid: a child after groups, for-each and
