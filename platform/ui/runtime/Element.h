@@ -209,10 +209,8 @@ struct ScrollState {
     double scrolledAt = -infinity;
 };
 
-// What an element keeps for the passes that combine preferences: only elements whose subtree
-// writes one have it (on a page where every node reports its bounds, the nodes' inner elements
-// have none).
-// The keys of the preference writers in a subtree: nearly always one or two, held in place.
+// The keys of the preference writers in a subtree, as they are gathered: nearly always one or two,
+// held in place.
 class PreferenceKeys {
 public:
     const void* const* begin() const { return more_ ? more_->data() : few_.data(); }
@@ -238,11 +236,41 @@ private:
     std::unique_ptr<std::vector<const void*>> more_;
 };
 
+// The keys of the preference writers in an element's subtree, in the order gathered. Every
+// ancestor of a writer holds its key, so a page's elements hold the same few lists by the ten
+// thousand: each distinct list is made once and shared (a program has a handful of preference
+// keys, so there are few lists; they last as long as the program).
+class PreferenceKeySet {
+public:
+    PreferenceKeySet() = default;
+    // The shared list holding `keys` in their order; empty keys make the empty set.
+    static PreferenceKeySet of(const PreferenceKeys& keys);
+
+    const void* const* begin() const { return list_ ? list_->data() : nullptr; }
+    const void* const* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    bool empty() const { return list_ == nullptr; }
+    bool contains(const void* key) const { return std::find(begin(), end(), key) != end(); }
+    // Whether this set holds exactly `keys`, in their order.
+    bool holdsExactly(const PreferenceKeys& keys) const
+    {
+        return size() == keys.size() && std::equal(keys.begin(), keys.end(), begin());
+    }
+    // Equal sets are the same list.
+    friend bool operator==(const PreferenceKeySet&, const PreferenceKeySet&) = default;
+
+private:
+    explicit PreferenceKeySet(const std::vector<const void*>* list)
+        : list_(list)
+    {
+    }
+    const std::vector<const void*>* list_ = nullptr;
+};
+
+// The preference values last combined for an element's subtree, by key: kept while nothing in it
+// was rebuilt or placed again (an anchored value depends on the frame). Made when a pass that
+// combines preferences first asks the element.
 struct ElementPreferences {
-    // The keys of the preference writers in the subtree.
-    PreferenceKeys keys;
-    // The preference values last combined for this subtree, by key: kept while nothing in it was
-    // rebuilt or placed again (an anchored value depends on the frame).
     std::vector<std::pair<const void*, ErasedValue>> cache;
 };
 
@@ -394,31 +422,22 @@ public:
         }
         return *hooks;
     }
-    // Made while the subtree holds preference writers, let go when it holds none.
+    // The values last combined for this subtree: made when first asked for, let go when the
+    // subtree holds no preference writer.
     std::unique_ptr<ElementPreferences> preferences;
-    const PreferenceKeys& subtreePreferenceKeys() const
-    {
-        static const PreferenceKeys none;
-        return preferences ? preferences->keys : none;
-    }
-    void setSubtreePreferenceKeys(PreferenceKeys keys)
+    // The keys of the preference writers in the subtree (kept by the reconciler).
+    const PreferenceKeySet& subtreePreferenceKeys() const { return preferenceKeys_; }
+    void setSubtreePreferenceKeys(PreferenceKeySet keys)
     {
         if (keys.empty()) {
             preferences.reset();
             preferenceCacheHeld = false;
-        } else {
-            if (!preferences) {
-                preferences = std::make_unique<ElementPreferences>();
-            }
-            preferences->keys = std::move(keys);
         }
+        preferenceKeys_ = keys;
     }
     // The attachments around this element's view (ElementHooks::attached); null: none.
     const ViewNode* attached() const { return hooks ? hooks->attached.get() : nullptr; }
-    bool holdsPreference(const KeyInfo& key) const
-    {
-        return preferences && preferences->keys.contains(key.id);
-    }
+    bool holdsPreference(const KeyInfo& key) const { return preferenceKeys_.contains(key.id); }
     // The values last combined for this subtree (see ElementPreferences).
     std::vector<std::pair<const void*, ErasedValue>>& preferenceCache()
     {
@@ -439,6 +458,11 @@ public:
 
     // Layout results: a few recent proposals and the sizes chosen for them.
     LayoutCache layoutCache;
+
+private:
+    PreferenceKeySet preferenceKeys_;
+
+public:
     // The proposal of the last placement (a missing length kept as NaN, which no proposal holds:
     // half the room of two optional lengths).
     ProposedSize placedProposal() const

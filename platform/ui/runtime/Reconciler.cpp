@@ -447,15 +447,21 @@ bool Reconciler::refreshSummary(Element& element)
             }
         }
     }
+    const PreferenceKeySet& held = element.subtreePreferenceKeys();
     bool changed = readers != element.subtreeHasReaders || sensitive != element.subtreePlacementSensitive
         || customLayout != element.subtreeHasCustomLayout || zIndexInChain != element.zIndexInChain
-        || keys.size() != element.subtreePreferenceKeys().size()
-        || !std::is_permutation(keys.begin(), keys.end(), element.subtreePreferenceKeys().begin());
+        || keys.size() != held.size() || !std::is_permutation(keys.begin(), keys.end(), held.begin());
     element.subtreeHasReaders = readers;
     element.subtreePlacementSensitive = sensitive;
     element.subtreeHasCustomLayout = customLayout;
     element.zIndexInChain = zIndexInChain;
-    element.setSubtreePreferenceKeys(std::move(keys));
+    if (!held.holdsExactly(keys)) {
+        // Nearly always a child's list (an element above a writer holds what is below it).
+        const auto same = std::find_if(element.children.begin(), element.children.end(),
+            [&](const auto& child) { return child && child->subtreePreferenceKeys().holdsExactly(keys); });
+        element.setSubtreePreferenceKeys(
+            same != element.children.end() ? (*same)->subtreePreferenceKeys() : PreferenceKeySet::of(keys));
+    }
     return changed;
 }
 
