@@ -29,7 +29,8 @@ namespace detail {
 void invalidateWatcher(const std::shared_ptr<void>& token);
 
 // What the runtime keeps for one component between evaluations. A page has thousands of
-// components, nearly all of them without state or change hooks of their own: those are held apart.
+// components, nearly all of them without state or change hooks of their own and hardly any of
+// them changed inside an animation: those are held apart.
 struct ComponentState {
     struct Slot {
         const std::type_info* type = nullptr;
@@ -38,8 +39,11 @@ struct ComponentState {
     struct Held {
         std::vector<Slot> slots;
         std::vector<Subscription> dependencies;
+        // The animation of the transaction that marked it dirty (none outside withAnimation):
+        // its next evaluation animates with it.
+        std::unique_ptr<Animation> changeAnimation;
     };
-    // State and dependencies on change hooks: made when the body first asks for either.
+    // State, dependencies on change hooks and the animation of a change: made when first needed.
     std::unique_ptr<Held> held;
     Held& ensureHeld()
     {
@@ -50,10 +54,6 @@ struct ComponentState {
     }
     // Dependencies on observable objects and published properties: an entry in their lists each.
     std::vector<ObjectWatch> watches;
-    // The animation of the transaction that marked it dirty (none outside withAnimation): its
-    // next evaluation animates with it. Held apart: a page has thousands of components and
-    // hardly any change inside an animation.
-    std::unique_ptr<Animation> changeAnimation;
     std::uint32_t evaluations = 0;
     bool dirty = false;
 };

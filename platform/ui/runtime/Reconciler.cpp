@@ -251,8 +251,11 @@ void Reconciler::evaluate(Element& element)
     const bool ownChange = std::exchange(state.dirty, false);
     std::optional<Animation> outerAnimation = buildAnimation_;
     if (ownChange) {
-        buildAnimation_ = state.changeAnimation ? std::optional<Animation>(*state.changeAnimation) : std::nullopt;
-        state.changeAnimation.reset();
+        auto* animation = state.held ? state.held->changeAnimation.get() : nullptr;
+        buildAnimation_ = animation ? std::optional<Animation>(*animation) : std::nullopt;
+        if (state.held) {
+            state.held->changeAnimation.reset();
+        }
         noteChange(element, buildAnimation_);
     }
     ++state.evaluations;
@@ -292,7 +295,10 @@ void Reconciler::invalidate(Element& element)
     // The change animates (in the pass that shows it) as the transaction that made it says; a
     // later transaction's word replaces an earlier one's, a change outside any keeps it.
     if (auto transaction = currentTransactionAnimation()) {
-        element.component->changeAnimation = *transaction ? std::make_unique<Animation>(**transaction) : nullptr;
+        if (*transaction || element.component->held) {
+            element.component->ensureHeld().changeAnimation
+                = *transaction ? std::make_unique<Animation>(**transaction) : nullptr;
+        }
     }
     if (element.component->dirty) {
         return;
