@@ -158,22 +158,32 @@ struct LazyState {
 
 // What few elements need, kept out of the others' way.
 // Every node of a page may receive values, so this record is kept small: what only geometry
-// readers and preference readers keep is held on its own.
+// readers, presentations and preference readers keep is held on its own.
 struct ElementHooks {
-    // Geometry readers: the proxy the content was last built with.
-    std::unique_ptr<GeometryProxy> geometry;
-    // Presentations: the subscription to their binding's changes (rare: held apart).
-    std::unique_ptr<Subscription> bindingChanges;
-    // onPreferenceChange and scroll offset readers: the value last reported.
-    std::unique_ptr<ErasedValue> lastPreference;
+    struct Readers {
+        // Geometry readers: the proxy the content was last built with.
+        std::unique_ptr<GeometryProxy> geometry;
+        // Presentations: the subscription to their binding's changes.
+        std::unique_ptr<Subscription> bindingChanges;
+        // onPreferenceChange and scroll offset readers: the value last reported.
+        std::unique_ptr<ErasedValue> lastPreference;
+    };
+    std::unique_ptr<Readers> readers;
+    Readers& ensureReaders()
+    {
+        if (!readers) {
+            readers = std::make_unique<Readers>();
+        }
+        return *readers;
+    }
     // Value receivers and preference writers around the element's view (isAttachment()): they
     // make no element of their own. This is the outermost of their description nodes; its chain
     // of modifiers leads to the element's own node. Their actions are read from there when a
     // value comes, so the latest description's action runs.
     std::shared_ptr<const ViewNode> attached;
-    // The receivers' subscriptions, made when the element appears and cancelled when it goes.
+    // The receivers' subscriptions, made when the element appears and cancelled when it goes
+    // (whether they are connected is the element's flag `attachedConnected`).
     Subscription attachedSubscription;
-    bool attachedConnected = false;
 };
 
 // Whether a modifier node makes no element of its own but is kept by its content's element
@@ -383,6 +393,8 @@ struct Element {
     // set moving since it was measured. Moves keep it: it is kept relative to the frames. Set only
     // where the whole subtree is set (clearing stops at the first element already clear).
     bool paintExtentCurrent : 1 = false;
+    // The receivers among the attachments (ElementHooks::attached) were connected for this showing.
+    bool attachedConnected : 1 = false;
     // The layout pass that last placed the element (0: never). Beside the flags, the children and
     // the frame: a scroll moves every frame of its content at each of its frames, and a walk
     // over them then reads no other part of each element.

@@ -389,11 +389,11 @@ bool Reconciler::evaluateDirty()
 bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& proxy)
 {
     requireMainThread("the view tree");
-    auto& hooks = reader.ensureHooks();
-    if (hooks.geometry && *hooks.geometry == proxy && !reader.children.empty()) {
+    auto& readers = reader.ensureHooks().ensureReaders();
+    if (readers.geometry && *readers.geometry == proxy && !reader.children.empty()) {
         return false;
     }
-    hooks.geometry = std::make_unique<GeometryProxy>(proxy);
+    readers.geometry = std::make_unique<GeometryProxy>(proxy);
     const auto& content = reader.node->as<GeometryReaderPayload>().content;
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;

@@ -183,8 +183,8 @@ void Reconciler::buildContent(
         break;
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
-        if (element.hooks) {
-            element.hooks->geometry.reset();
+        if (element.hooks && element.hooks->readers) {
+            element.hooks->readers->geometry.reset();
         }
         layoutChanged_ = true;
         for (auto& child : element.children) {
