@@ -19,7 +19,7 @@
 
 #include "platform/ui/description/ViewNode.h"
 #include "platform/ui/runtime/BodyContext.h"
-#include "platform/ui/runtime/ChildList.h"
+#include "platform/ui/runtime/OwnedList.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
 #include "platform/ui/runtime/ProposedSize.h"
 
@@ -416,7 +416,7 @@ private:
 public:
     // Containers: the children in order (groups and for-each flattened at layout).
     // Modifiers: children[0] is the content, children[1] a background or overlay view.
-    ChildList<Element> children;
+    OwnedList<Element> children;
     Rect frame; // in global coordinates, after placement (offsets and scrolling included)
     // The environment this node sees (a modifier's content keeps the one it hands down).
     EnvironmentValues environment;

@@ -231,14 +231,14 @@ void Reconciler::removeChildrenFrom(Element& element, std::size_t count)
 void Reconciler::buildSection(Element& element, const SectionPayload& section, const EnvironmentValues& environment)
 {
     // Header and footer first so that content changes do not move them.
-    ChildList<Element> content;
+    OwnedList<Element> content;
     for (std::size_t i = 2; i < element.children.size(); ++i) {
         content.push_back(std::move(element.children[i]));
     }
     element.children.resize(std::min<std::size_t>(element.children.size(), 2));
     buildChild(element, 0, section.header, environment);
     buildChild(element, 1, section.footer, environment);
-    ChildList<Element> head = std::move(element.children);
+    OwnedList<Element> head = std::move(element.children);
     element.children = std::move(content);
     reconcileChildren(element, section.content, nullptr, environment);
     for (auto& child : element.children) {
@@ -282,7 +282,7 @@ void Reconciler::reconcileChildren(
     Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids, const EnvironmentValues& env)
 {
     std::vector<FlatChild> children = flattened(views, ids);
-    ChildList<Element> old = std::move(element.children);
+    OwnedList<Element> old = std::move(element.children);
     element.children.clear();
     element.children.reserve(children.size());
 
@@ -355,7 +355,7 @@ void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views,
             builtById.emplace(id, k);
         }
     }
-    ChildList<Element> old = std::move(element.children);
+    OwnedList<Element> old = std::move(element.children);
     std::vector<std::size_t> oldIndex = std::move(state.built);
     element.children.clear();
     state.built.clear();

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/runtime/ChildList.h"
+#include "platform/ui/runtime/OwnedList.h"
 
-using platform::ui::ChildList;
+using platform::ui::OwnedList;
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Noted {
     ~Noted() { gone->push_back(value); }
 };
 
-std::vector<int> valuesOf(const ChildList<Noted>& list)
+std::vector<int> valuesOf(const OwnedList<Noted>& list)
 {
     std::vector<int> values;
     for (const auto& child : list)
@@ -29,12 +29,12 @@ std::vector<int> valuesOf(const ChildList<Noted>& list)
 
 // An element's only child lives in the list itself; more move into a block, and the list then
 // behaves as the vector it replaces: same order, same places, children let go first to last.
-TEST(ChildList, KeepsOneInPlaceAndManyInOrder)
+TEST(OwnedList, KeepsOneInPlaceAndManyInOrder)
 {
     std::vector<int> gone;
     auto make = [&](int value) { return std::unique_ptr<Noted>(new Noted{value, &gone}); };
     {
-        ChildList<Noted> list;
+        OwnedList<Noted> list;
         EXPECT_TRUE(list.empty());
         list.push_back(make(1));
         EXPECT_EQ(list.capacity(), 1u);
@@ -58,10 +58,10 @@ TEST(ChildList, KeepsOneInPlaceAndManyInOrder)
         EXPECT_EQ(gone, (std::vector<int>{3, 5, 4}));
 
         // A moved list takes the block or the child in place; the one moved from is empty.
-        ChildList<Noted> moved = std::move(list);
+        OwnedList<Noted> moved = std::move(list);
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(valuesOf(moved), (std::vector<int>{1, 6, 2}));
-        ChildList<Noted> single;
+        OwnedList<Noted> single;
         single.push_back(make(7));
         moved = std::move(single);
         EXPECT_EQ(gone, (std::vector<int>{3, 5, 4, 1, 6, 2}));

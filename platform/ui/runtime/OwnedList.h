@@ -15,7 +15,7 @@
 
 namespace platform::ui {
 
-template <typename T> class ChildList {
+template <typename T> class OwnedList {
 public:
     using value_type = std::unique_ptr<T>;
     using iterator = value_type*;
@@ -23,11 +23,14 @@ public:
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
-    ChildList() noexcept { std::construct_at(&one_); }
-    ChildList(const ChildList&) = delete;
-    ChildList& operator=(const ChildList&) = delete;
-    ChildList(ChildList&& other) noexcept { take(std::move(other)); }
-    ChildList& operator=(ChildList&& other) noexcept
+    OwnedList() noexcept
+        : one_()
+    {
+    }
+    OwnedList(const OwnedList&) = delete;
+    OwnedList& operator=(const OwnedList&) = delete;
+    OwnedList(OwnedList&& other) noexcept { take(std::move(other)); }
+    OwnedList& operator=(OwnedList&& other) noexcept
     {
         if (this != &other) {
             release();
@@ -35,7 +38,7 @@ public:
         }
         return *this;
     }
-    ~ChildList() { release(); }
+    ~OwnedList() { release(); }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -155,7 +158,7 @@ private:
             std::construct_at(&one_);
         }
     }
-    void take(ChildList&& other)
+    void take(OwnedList&& other)
     {
         if (other.room_ == 0) {
             std::construct_at(&one_, std::move(other.one_));
