@@ -25,6 +25,8 @@ namespace platform::ui {
 
 namespace detail {
 
+struct ElementToken;
+
 // What a watch calls on a change: marks the view of the element token it is given.
 void invalidateWatcher(const std::shared_ptr<void>& token);
 
@@ -54,6 +56,8 @@ struct ComponentState {
     }
     // Dependencies on observable objects and published properties: an entry in their lists each.
     std::vector<ObjectWatch> watches;
+    // The component element's token (Element::token).
+    std::shared_ptr<ElementToken> token;
     std::uint32_t evaluations = 0;
     bool dirty = false;
 };

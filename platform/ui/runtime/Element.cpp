@@ -58,8 +58,8 @@ PreferenceKeySet PreferenceKeySet::of(const PreferenceKeys& keys)
 
 Element::~Element()
 {
-    if (token) {
-        token->element = nullptr;
+    if (detail::ElementToken* held = token()) {
+        held->element = nullptr;
     }
 }
 

@@ -176,6 +176,8 @@ struct ElementHooks {
         }
         return *readers;
     }
+    // Elements other than components: the element's token, once asked for (Element::token).
+    std::shared_ptr<detail::ElementToken> token;
     // Value receivers and preference writers around the element's view (isAttachment()): they
     // make no element of their own. This is the outermost of their description nodes; its chain
     // of modifiers leads to the element's own node. Their actions are read from there when a
@@ -423,9 +425,11 @@ public:
     // Explicit identity (for-each item or id modifier); empty for positional identity.
     const ViewId& id() const;
     void setId(const ViewId& id);
-    // Set for component elements: state, dependencies, handles.
+    // Set for component elements: state, dependencies, handles, and the element's token.
     std::unique_ptr<detail::ComponentState> component;
-    std::shared_ptr<detail::ElementToken> token;
+    // The handle that invalidators and deferred work hold (made by Reconciler::tokenFor; every
+    // component has one): a component keeps it with its state, any other element in its hooks.
+    detail::ElementToken* token() const;
     // Geometry readers, value receivers and preference readers only; made when first needed.
     std::unique_ptr<ElementHooks> hooks;
     ElementHooks& ensureHooks()
@@ -573,11 +577,11 @@ public:
     Motion* motion() const { return more() ? more()->motion.get() : nullptr; }
     Motion& ensureMotion();
     void clearMotion();
-    // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
-    // changes, -1: none): the one that re-evaluated this view, and one below it.
-    std::uint32_t changePass = 0;
-    std::int32_t ownChange = -1;
-    std::int32_t innerChange = -1;
+    // Where the reconciler noted the changes of its current update pass that touch this element
+    // (one past the index of its entry; 0: none). Only the elements on the paths of a pass's
+    // changes have an entry, and the entry names its element: a mark of an earlier pass finds
+    // none.
+    std::uint32_t changeMark = 0;
     // The update pass that made the element (the layout pass that last placed it is beside its frame).
     std::uint32_t bornPass = 0;
 
@@ -655,6 +659,14 @@ inline ElementExtras& Element::ensureExtras()
     }
     extras.reset(made);
     return *made;
+}
+
+inline detail::ElementToken* Element::token() const
+{
+    if (component) {
+        return component->token.get();
+    }
+    return hooks ? hooks->token.get() : nullptr;
 }
 
 inline const ViewId& Element::id() const

@@ -207,7 +207,7 @@ std::unique_ptr<Element> Reconciler::build(const View& outer, Element* parent, s
     if (node->kind == ViewKind::component) {
         if (fresh) {
             element->component = std::make_unique<detail::ComponentState>();
-            element->token = std::make_shared<detail::ElementToken>(detail::ElementToken{element.get(), this});
+            tokenFor(*element);
         }
         const Component& now = *node->as<ComponentPayload>().component;
         bool unchanged = !fresh && !element->component->dirty && sameEnvironment && !element->children.empty()
@@ -261,7 +261,7 @@ void Reconciler::evaluate(Element& element)
     ++state.evaluations;
     bool wasBuilding = *building_;
     *building_ = true;
-    BodyContext context(state, element.environment, Invalidator(element.token));
+    BodyContext context(state, element.environment, Invalidator(state.token));
     View body = element.node->as<ComponentPayload>().component->body(context);
     // New connections first, then the old ones go: a source never sees a gap.
     std::vector<Subscription> previous;
@@ -304,7 +304,7 @@ void Reconciler::invalidate(Element& element)
         return;
     }
     element.component->dirty = true;
-    dirty_.push_back(element.token);
+    dirty_.push_back(element.component->token);
     if (requestUpdate_) {
         requestUpdate_();
     }
@@ -312,10 +312,11 @@ void Reconciler::invalidate(Element& element)
 
 std::weak_ptr<detail::ElementToken> Reconciler::tokenFor(Element& element)
 {
-    if (!element.token) {
-        element.token = std::make_shared<detail::ElementToken>(detail::ElementToken{&element, this});
+    auto& token = element.component ? element.component->token : element.ensureHooks().token;
+    if (!token) {
+        token = std::make_shared<detail::ElementToken>(detail::ElementToken{&element, this});
     }
-    return element.token;
+    return token;
 }
 
 void Reconciler::relayout(Element& element)

@@ -41,7 +41,7 @@ TEST(ElementRecords, APlainElementCarriesNoRecordAndStaysSmall)
     EXPECT_EQ(element.textLayout(), nullptr);
     EXPECT_EQ(element.image(), nullptr);
     EXPECT_TRUE(element.subtreePreferenceKeys().empty());
-    EXPECT_LE(sizeof(Element), 256u);
+    EXPECT_LE(sizeof(Element), 232u);
 }
 
 TEST(ElementRecords, PreferenceKeysAndCachedValuesLiveWhileTheSubtreeWritesPreferences)
