@@ -49,7 +49,7 @@ void ViewHost::Impl::visitReaders(Element& e)
     if (auto reader = e.modifierAs<ScrollOffsetChangeModifier>()) {
         if (Element* scroll = innerScrollView(e)) {
             ErasedValue offset = ErasedValue::make<Point>(scroll->scroll().contentOffset);
-            auto& last = e.ensureHooks().lastPreference;
+            auto& last = e.ensureHooks().ensureReaders().lastPreference;
             if (!last || !(*last == offset)) {
                 last = std::make_unique<ErasedValue>(offset);
                 if (auto action = reader->action) {
@@ -60,7 +60,7 @@ void ViewHost::Impl::visitReaders(Element& e)
     }
     if (auto reader = e.modifierAs<OnPreferenceChangeModifier>(); reader && !e.children.empty()) {
         ErasedValue value = preferenceValue(*e.children[0], reader->ops);
-        auto& last = e.ensureHooks().lastPreference;
+        auto& last = e.ensureHooks().ensureReaders().lastPreference;
         if (!last || !(*last == value)) {
             last = std::make_unique<ErasedValue>(value);
             if (reader->action) {

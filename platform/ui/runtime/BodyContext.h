@@ -25,23 +25,39 @@ namespace platform::ui {
 
 namespace detail {
 
+struct ElementToken;
+
 // What a watch calls on a change: marks the view of the element token it is given.
 void invalidateWatcher(const std::shared_ptr<void>& token);
 
-// What the runtime keeps for one component between evaluations.
+// What the runtime keeps for one component between evaluations. A page has thousands of
+// components, nearly all of them without state or change hooks of their own and hardly any of
+// them changed inside an animation: those are held apart.
 struct ComponentState {
     struct Slot {
         const std::type_info* type = nullptr;
         std::shared_ptr<void> box;
     };
-    std::vector<Slot> slots;
-    std::vector<Subscription> dependencies;
+    struct Held {
+        std::vector<Slot> slots;
+        std::vector<Subscription> dependencies;
+        // The animation of the transaction that marked it dirty (none outside withAnimation):
+        // its next evaluation animates with it.
+        std::unique_ptr<Animation> changeAnimation;
+    };
+    // State, dependencies on change hooks and the animation of a change: made when first needed.
+    std::unique_ptr<Held> held;
+    Held& ensureHeld()
+    {
+        if (!held) {
+            held = std::make_unique<Held>();
+        }
+        return *held;
+    }
     // Dependencies on observable objects and published properties: an entry in their lists each.
     std::vector<ObjectWatch> watches;
-    // The animation of the transaction that marked it dirty (none outside withAnimation): its
-    // next evaluation animates with it. Held apart: a page has thousands of components and
-    // hardly any change inside an animation.
-    std::unique_ptr<Animation> changeAnimation;
+    // The component element's token (Element::token).
+    std::shared_ptr<ElementToken> token;
     std::uint32_t evaluations = 0;
     bool dirty = false;
 };
@@ -64,10 +80,11 @@ public:
     template <typename T> State<T> state(T initial = T{})
     {
         std::size_t index = nextSlot_++;
-        if (index >= state_.slots.size()) {
-            state_.slots.resize(index + 1);
+        auto& slots = state_.ensureHeld().slots;
+        if (index >= slots.size()) {
+            slots.resize(index + 1);
         }
-        auto& slot = state_.slots[index];
+        auto& slot = slots[index];
         if (!slot.box || *slot.type != typeid(T)) {
             slot.type = &typeid(T);
             slot.box = std::make_shared<detail::StateBox<T>>(detail::StateBox<T>{std::move(initial), invalidator_});

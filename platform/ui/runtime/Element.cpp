@@ -3,8 +3,11 @@
 
 #include "platform/ui/runtime/Element.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/ui/runtime/BlockPool.h"
 #include "platform/ui/runtime/Motion.h"
@@ -35,10 +38,28 @@ detail::BlockPool& elementPool()
 
 } // namespace
 
+PreferenceKeySet PreferenceKeySet::of(const PreferenceKeys& keys)
+{
+    if (keys.empty()) {
+        return {};
+    }
+    // Never destroyed, as the elements that point into it may outlive it.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& lists = *new std::vector<std::unique_ptr<const std::vector<const void*>>>;
+    std::lock_guard lock(mutex);
+    for (const auto& list : lists) {
+        if (list->size() == keys.size() && std::equal(keys.begin(), keys.end(), list->begin())) {
+            return PreferenceKeySet(list.get());
+        }
+    }
+    lists.push_back(std::make_unique<const std::vector<const void*>>(keys.begin(), keys.end()));
+    return PreferenceKeySet(lists.back().get());
+}
+
 Element::~Element()
 {
-    if (token) {
-        token->element = nullptr;
+    if (detail::ElementToken* held = token()) {
+        held->element = nullptr;
     }
 }
 

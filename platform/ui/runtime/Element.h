@@ -19,6 +19,7 @@
 
 #include "platform/ui/description/ViewNode.h"
 #include "platform/ui/runtime/BodyContext.h"
+#include "platform/ui/runtime/OwnedList.h"
 #include "platform/ui/runtime/EnvironmentValues.h"
 #include "platform/ui/runtime/ProposedSize.h"
 
@@ -39,24 +40,24 @@ struct ElementToken {
 };
 } // namespace detail
 
-// A few recent proposals and the sizes chosen for them, oldest first. Most elements are asked once
-// or twice: two entries live in the element, more in a list made when a third comes. A missing
-// length is kept as NaN (a proposal never holds one: layout turns NaN into "missing").
+// A few recent proposals and the sizes chosen for them, oldest first. Most elements keep none (the
+// wrappers that hand a proposal on) or one: one entry lives in the element, the others in a block
+// made when a second comes (and grown by half, a cell of nested stacks holding about ten). A
+// missing length is kept as NaN (a proposal never holds one: layout turns NaN into "missing").
 class LayoutCache {
 public:
     const Size* find(const ProposedSize& proposal) const
     {
-        const Entry key = Entry::of(proposal, {});
-        for (std::size_t i = 0; i < std::min<std::size_t>(count_, near_.size()); ++i) {
-            if (near_[i].matches(key)) {
-                return &near_[i].size;
-            }
+        if (count_ == 0) {
+            return nullptr;
         }
-        if (more_) {
-            for (const auto& entry : *more_) {
-                if (entry.matches(key)) {
-                    return &entry.size;
-                }
+        const Entry key = Entry::of(proposal, {});
+        if (first_.matches(key)) {
+            return &first_.size;
+        }
+        for (std::uint32_t i = 0; i + 1 < count_; ++i) {
+            if (more_[i].matches(key)) {
+                return &more_[i].size;
             }
         }
         return nullptr;
@@ -68,19 +69,21 @@ public:
             dropOldest();
         }
         const Entry entry = Entry::of(proposal, size);
-        if (count_ < near_.size()) {
-            near_[count_] = entry;
+        if (count_ == 0) {
+            first_ = entry;
         } else {
-            if (!more_) {
-                more_ = std::make_unique<std::vector<Entry>>();
+            const std::uint32_t index = count_ - 1;
+            if (index == room_) {
+                grow(static_cast<std::uint32_t>(std::max<std::size_t>(capacity, 2) - 1));
             }
-            more_->push_back(entry);
+            more_[index] = entry;
         }
         ++count_;
     }
     void clear()
     {
         count_ = 0;
+        room_ = 0;
         more_.reset();
     }
     std::size_t size() const { return count_; }
@@ -98,19 +101,28 @@ private:
         static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
         bool matches(const Entry& key) const { return same(width, key.width) && same(height, key.height); }
     };
+    // Room for more entries in the block, up to `most`.
+    void grow(std::uint32_t most)
+    {
+        const std::uint32_t room = std::min(std::max(room_ + 1, room_ + room_ / 2), most);
+        auto more = std::make_unique<Entry[]>(room);
+        std::copy(more_.get(), more_.get() + room_, more.get());
+        more_ = std::move(more);
+        room_ = room;
+    }
     void dropOldest()
     {
-        near_[0] = near_[1];
-        if (more_ && !more_->empty()) {
-            near_[1] = more_->front();
-            more_->erase(more_->begin());
+        if (count_ > 1) {
+            first_ = more_[0];
+            std::copy(more_.get() + 1, more_.get() + count_ - 1, more_.get());
         }
         --count_;
     }
 
-    std::array<Entry, 2> near_{};
+    Entry first_{};
     std::uint32_t count_ = 0;
-    std::unique_ptr<std::vector<Entry>> more_;
+    std::uint32_t room_ = 0;
+    std::unique_ptr<Entry[]> more_;
 };
 
 // One entry of a lazy stack or grid: a child after groups, for-each and
@@ -146,22 +158,34 @@ struct LazyState {
 
 // What few elements need, kept out of the others' way.
 // Every node of a page may receive values, so this record is kept small: what only geometry
-// readers and preference readers keep is held on its own.
+// readers, presentations and preference readers keep is held on its own.
 struct ElementHooks {
-    // Geometry readers: the proxy the content was last built with.
-    std::unique_ptr<GeometryProxy> geometry;
-    // Presentations: the subscription to their binding's changes (rare: held apart).
-    std::unique_ptr<Subscription> bindingChanges;
-    // onPreferenceChange and scroll offset readers: the value last reported.
-    std::unique_ptr<ErasedValue> lastPreference;
+    struct Readers {
+        // Geometry readers: the proxy the content was last built with.
+        std::unique_ptr<GeometryProxy> geometry;
+        // Presentations: the subscription to their binding's changes.
+        std::unique_ptr<Subscription> bindingChanges;
+        // onPreferenceChange and scroll offset readers: the value last reported.
+        std::unique_ptr<ErasedValue> lastPreference;
+    };
+    std::unique_ptr<Readers> readers;
+    Readers& ensureReaders()
+    {
+        if (!readers) {
+            readers = std::make_unique<Readers>();
+        }
+        return *readers;
+    }
+    // Elements other than components: the element's token, once asked for (Element::token).
+    std::shared_ptr<detail::ElementToken> token;
     // Value receivers and preference writers around the element's view (isAttachment()): they
     // make no element of their own. This is the outermost of their description nodes; its chain
     // of modifiers leads to the element's own node. Their actions are read from there when a
     // value comes, so the latest description's action runs.
     std::shared_ptr<const ViewNode> attached;
-    // The receivers' subscriptions, made when the element appears and cancelled when it goes.
+    // The receivers' subscriptions, made when the element appears and cancelled when it goes
+    // (whether they are connected is the element's flag `attachedConnected`).
     Subscription attachedSubscription;
-    bool attachedConnected = false;
 };
 
 // Whether a modifier node makes no element of its own but is kept by its content's element
@@ -198,10 +222,8 @@ struct ScrollState {
     double scrolledAt = -infinity;
 };
 
-// What an element keeps for the passes that combine preferences: only elements whose subtree
-// writes one have it (on a page where every node reports its bounds, the nodes' inner elements
-// have none).
-// The keys of the preference writers in a subtree: nearly always one or two, held in place.
+// The keys of the preference writers in a subtree, as they are gathered: nearly always one or two,
+// held in place.
 class PreferenceKeys {
 public:
     const void* const* begin() const { return more_ ? more_->data() : few_.data(); }
@@ -227,11 +249,41 @@ private:
     std::unique_ptr<std::vector<const void*>> more_;
 };
 
+// The keys of the preference writers in an element's subtree, in the order gathered. Every
+// ancestor of a writer holds its key, so a page's elements hold the same few lists by the ten
+// thousand: each distinct list is made once and shared (a program has a handful of preference
+// keys, so there are few lists; they last as long as the program).
+class PreferenceKeySet {
+public:
+    PreferenceKeySet() = default;
+    // The shared list holding `keys` in their order; empty keys make the empty set.
+    static PreferenceKeySet of(const PreferenceKeys& keys);
+
+    const void* const* begin() const { return list_ ? list_->data() : nullptr; }
+    const void* const* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    bool empty() const { return list_ == nullptr; }
+    bool contains(const void* key) const { return std::find(begin(), end(), key) != end(); }
+    // Whether this set holds exactly `keys`, in their order.
+    bool holdsExactly(const PreferenceKeys& keys) const
+    {
+        return size() == keys.size() && std::equal(keys.begin(), keys.end(), begin());
+    }
+    // Equal sets are the same list.
+    friend bool operator==(const PreferenceKeySet&, const PreferenceKeySet&) = default;
+
+private:
+    explicit PreferenceKeySet(const std::vector<const void*>* list)
+        : list_(list)
+    {
+    }
+    const std::vector<const void*>* list_ = nullptr;
+};
+
+// The preference values last combined for an element's subtree, by key: kept while nothing in it
+// was rebuilt or placed again (an anchored value depends on the frame). Made when a pass that
+// combines preferences first asks the element.
 struct ElementPreferences {
-    // The keys of the preference writers in the subtree.
-    PreferenceKeys keys;
-    // The preference values last combined for this subtree, by key: kept while nothing in it was
-    // rebuilt or placed again (an anchored value depends on the frame).
     std::vector<std::pair<const void*, ErasedValue>> cache;
 };
 
@@ -343,6 +395,8 @@ struct Element {
     // set moving since it was measured. Moves keep it: it is kept relative to the frames. Set only
     // where the whole subtree is set (clearing stops at the first element already clear).
     bool paintExtentCurrent : 1 = false;
+    // The receivers among the attachments (ElementHooks::attached) were connected for this showing.
+    bool attachedConnected : 1 = false;
     // The layout pass that last placed the element (0: never). Beside the flags, the children and
     // the frame: a scroll moves every frame of its content at each of its frames, and a walk
     // over them then reads no other part of each element.
@@ -364,16 +418,18 @@ private:
 public:
     // Containers: the children in order (groups and for-each flattened at layout).
     // Modifiers: children[0] is the content, children[1] a background or overlay view.
-    std::vector<std::unique_ptr<Element>> children;
+    OwnedList<Element> children;
     Rect frame; // in global coordinates, after placement (offsets and scrolling included)
     // The environment this node sees (a modifier's content keeps the one it hands down).
     EnvironmentValues environment;
     // Explicit identity (for-each item or id modifier); empty for positional identity.
     const ViewId& id() const;
     void setId(const ViewId& id);
-    // Set for component elements: state, dependencies, handles.
+    // Set for component elements: state, dependencies, handles, and the element's token.
     std::unique_ptr<detail::ComponentState> component;
-    std::shared_ptr<detail::ElementToken> token;
+    // The handle that invalidators and deferred work hold (made by Reconciler::tokenFor; every
+    // component has one): a component keeps it with its state, any other element in its hooks.
+    detail::ElementToken* token() const;
     // Geometry readers, value receivers and preference readers only; made when first needed.
     std::unique_ptr<ElementHooks> hooks;
     ElementHooks& ensureHooks()
@@ -383,31 +439,22 @@ public:
         }
         return *hooks;
     }
-    // Made while the subtree holds preference writers, let go when it holds none.
+    // The values last combined for this subtree: made when first asked for, let go when the
+    // subtree holds no preference writer.
     std::unique_ptr<ElementPreferences> preferences;
-    const PreferenceKeys& subtreePreferenceKeys() const
-    {
-        static const PreferenceKeys none;
-        return preferences ? preferences->keys : none;
-    }
-    void setSubtreePreferenceKeys(PreferenceKeys keys)
+    // The keys of the preference writers in the subtree (kept by the reconciler).
+    const PreferenceKeySet& subtreePreferenceKeys() const { return preferenceKeys_; }
+    void setSubtreePreferenceKeys(PreferenceKeySet keys)
     {
         if (keys.empty()) {
             preferences.reset();
             preferenceCacheHeld = false;
-        } else {
-            if (!preferences) {
-                preferences = std::make_unique<ElementPreferences>();
-            }
-            preferences->keys = std::move(keys);
         }
+        preferenceKeys_ = keys;
     }
     // The attachments around this element's view (ElementHooks::attached); null: none.
     const ViewNode* attached() const { return hooks ? hooks->attached.get() : nullptr; }
-    bool holdsPreference(const KeyInfo& key) const
-    {
-        return preferences && preferences->keys.contains(key.id);
-    }
+    bool holdsPreference(const KeyInfo& key) const { return preferenceKeys_.contains(key.id); }
     // The values last combined for this subtree (see ElementPreferences).
     std::vector<std::pair<const void*, ErasedValue>>& preferenceCache()
     {
@@ -428,6 +475,11 @@ public:
 
     // Layout results: a few recent proposals and the sizes chosen for them.
     LayoutCache layoutCache;
+
+private:
+    PreferenceKeySet preferenceKeys_;
+
+public:
     // The proposal of the last placement (a missing length kept as NaN, which no proposal holds:
     // half the room of two optional lengths).
     ProposedSize placedProposal() const
@@ -525,11 +577,11 @@ public:
     Motion* motion() const { return more() ? more()->motion.get() : nullptr; }
     Motion& ensureMotion();
     void clearMotion();
-    // The changes of update pass `changePass` (indices into the reconciler's list of that pass's
-    // changes, -1: none): the one that re-evaluated this view, and one below it.
-    std::uint32_t changePass = 0;
-    std::int32_t ownChange = -1;
-    std::int32_t innerChange = -1;
+    // Where the reconciler noted the changes of its current update pass that touch this element
+    // (one past the index of its entry; 0: none). Only the elements on the paths of a pass's
+    // changes have an entry, and the entry names its element: a mark of an earlier pass finds
+    // none.
+    std::uint32_t changeMark = 0;
     // The update pass that made the element (the layout pass that last placed it is beside its frame).
     std::uint32_t bornPass = 0;
 
@@ -607,6 +659,14 @@ inline ElementExtras& Element::ensureExtras()
     }
     extras.reset(made);
     return *made;
+}
+
+inline detail::ElementToken* Element::token() const
+{
+    if (component) {
+        return component->token.get();
+    }
+    return hooks ? hooks->token.get() : nullptr;
 }
 
 inline const ViewId& Element::id() const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/description/Component.h"
@@ -206,7 +207,7 @@ std::unique_ptr<Element> Reconciler::build(const View& outer, Element* parent, s
     if (node->kind == ViewKind::component) {
         if (fresh) {
             element->component = std::make_unique<detail::ComponentState>();
-            element->token = std::make_shared<detail::ElementToken>(detail::ElementToken{element.get(), this});
+            tokenFor(*element);
         }
         const Component& now = *node->as<ComponentPayload>().component;
         bool unchanged = !fresh && !element->component->dirty && sameEnvironment && !element->children.empty()
@@ -250,19 +251,25 @@ void Reconciler::evaluate(Element& element)
     const bool ownChange = std::exchange(state.dirty, false);
     std::optional<Animation> outerAnimation = buildAnimation_;
     if (ownChange) {
-        buildAnimation_ = state.changeAnimation ? std::optional<Animation>(*state.changeAnimation) : std::nullopt;
-        state.changeAnimation.reset();
+        auto* animation = state.held ? state.held->changeAnimation.get() : nullptr;
+        buildAnimation_ = animation ? std::optional<Animation>(*animation) : std::nullopt;
+        if (state.held) {
+            state.held->changeAnimation.reset();
+        }
         noteChange(element, buildAnimation_);
     }
     ++state.evaluations;
     bool wasBuilding = *building_;
     *building_ = true;
-    BodyContext context(state, element.environment, Invalidator(element.token));
+    BodyContext context(state, element.environment, Invalidator(state.token));
     View body = element.node->as<ComponentPayload>().component->body(context);
     // New connections first, then the old ones go: a source never sees a gap.
-    std::vector<Subscription> previous = std::move(state.dependencies);
+    std::vector<Subscription> previous;
+    std::vector<Subscription> dependencies = context.takeDependencies();
+    if (state.held || !dependencies.empty()) {
+        previous = std::exchange(state.ensureHeld().dependencies, std::move(dependencies));
+    }
     std::vector<ObjectWatch> previousWatches = std::move(state.watches);
-    state.dependencies = context.takeDependencies();
     state.watches = context.takeWatches();
     previous.clear();
     previousWatches.clear();
@@ -288,13 +295,16 @@ void Reconciler::invalidate(Element& element)
     // The change animates (in the pass that shows it) as the transaction that made it says; a
     // later transaction's word replaces an earlier one's, a change outside any keeps it.
     if (auto transaction = currentTransactionAnimation()) {
-        element.component->changeAnimation = *transaction ? std::make_unique<Animation>(**transaction) : nullptr;
+        if (*transaction || element.component->held) {
+            element.component->ensureHeld().changeAnimation
+                = *transaction ? std::make_unique<Animation>(**transaction) : nullptr;
+        }
     }
     if (element.component->dirty) {
         return;
     }
     element.component->dirty = true;
-    dirty_.push_back(element.token);
+    dirty_.push_back(element.component->token);
     if (requestUpdate_) {
         requestUpdate_();
     }
@@ -302,10 +312,11 @@ void Reconciler::invalidate(Element& element)
 
 std::weak_ptr<detail::ElementToken> Reconciler::tokenFor(Element& element)
 {
-    if (!element.token) {
-        element.token = std::make_shared<detail::ElementToken>(detail::ElementToken{&element, this});
+    auto& token = element.component ? element.component->token : element.ensureHooks().token;
+    if (!token) {
+        token = std::make_shared<detail::ElementToken>(detail::ElementToken{&element, this});
     }
-    return element.token;
+    return token;
 }
 
 void Reconciler::relayout(Element& element)
@@ -379,11 +390,11 @@ bool Reconciler::evaluateDirty()
 bool Reconciler::buildGeometryContent(Element& reader, const GeometryProxy& proxy)
 {
     requireMainThread("the view tree");
-    auto& hooks = reader.ensureHooks();
-    if (hooks.geometry && *hooks.geometry == proxy && !reader.children.empty()) {
+    auto& readers = reader.ensureHooks().ensureReaders();
+    if (readers.geometry && *readers.geometry == proxy && !reader.children.empty()) {
         return false;
     }
-    hooks.geometry = std::make_unique<GeometryProxy>(proxy);
+    readers.geometry = std::make_unique<GeometryProxy>(proxy);
     const auto& content = reader.node->as<GeometryReaderPayload>().content;
     View view = content ? content(proxy) : View();
     bool wasBuilding = *building_;
@@ -443,15 +454,21 @@ bool Reconciler::refreshSummary(Element& element)
             }
         }
     }
+    const PreferenceKeySet& held = element.subtreePreferenceKeys();
     bool changed = readers != element.subtreeHasReaders || sensitive != element.subtreePlacementSensitive
         || customLayout != element.subtreeHasCustomLayout || zIndexInChain != element.zIndexInChain
-        || keys.size() != element.subtreePreferenceKeys().size()
-        || !std::is_permutation(keys.begin(), keys.end(), element.subtreePreferenceKeys().begin());
+        || keys.size() != held.size() || !std::is_permutation(keys.begin(), keys.end(), held.begin());
     element.subtreeHasReaders = readers;
     element.subtreePlacementSensitive = sensitive;
     element.subtreeHasCustomLayout = customLayout;
     element.zIndexInChain = zIndexInChain;
-    element.setSubtreePreferenceKeys(std::move(keys));
+    if (!held.holdsExactly(keys)) {
+        // Nearly always a child's list (an element above a writer holds what is below it).
+        const auto same = std::find_if(element.children.begin(), element.children.end(),
+            [&](const auto& child) { return child && child->subtreePreferenceKeys().holdsExactly(keys); });
+        element.setSubtreePreferenceKeys(
+            same != element.children.end() ? (*same)->subtreePreferenceKeys() : PreferenceKeySet::of(keys));
+    }
     return changed;
 }
 

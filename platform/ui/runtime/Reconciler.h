@@ -174,6 +174,15 @@ private:
     double now_ = 0;
     // The changes of this pass, by index, and whether any of them animates.
     std::vector<std::optional<Animation>> changes_;
+    // The elements on the paths of this pass's changes (Element::changeMark): the change that
+    // re-evaluated each (an index into `changes_`, -1: none), and one below it.
+    struct ChangeMark {
+        const Element* element;
+        std::int32_t own;
+        std::int32_t inner;
+    };
+    std::vector<ChangeMark> changeMarks_;
+    const ChangeMark* markOf(const Element& element) const;
     bool passAnimated_ = false;
     // The animation of the change being built.
     std::optional<Animation> buildAnimation_;

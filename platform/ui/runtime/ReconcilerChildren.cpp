@@ -183,8 +183,8 @@ void Reconciler::buildContent(
         break;
     case ViewKind::geometryReader:
         // The content depends on the space given: built during layout.
-        if (element.hooks) {
-            element.hooks->geometry.reset();
+        if (element.hooks && element.hooks->readers) {
+            element.hooks->readers->geometry.reset();
         }
         layoutChanged_ = true;
         for (auto& child : element.children) {
@@ -231,14 +231,14 @@ void Reconciler::removeChildrenFrom(Element& element, std::size_t count)
 void Reconciler::buildSection(Element& element, const SectionPayload& section, const EnvironmentValues& environment)
 {
     // Header and footer first so that content changes do not move them.
-    std::vector<std::unique_ptr<Element>> content;
+    OwnedList<Element> content;
     for (std::size_t i = 2; i < element.children.size(); ++i) {
         content.push_back(std::move(element.children[i]));
     }
     element.children.resize(std::min<std::size_t>(element.children.size(), 2));
     buildChild(element, 0, section.header, environment);
     buildChild(element, 1, section.footer, environment);
-    std::vector<std::unique_ptr<Element>> head = std::move(element.children);
+    OwnedList<Element> head = std::move(element.children);
     element.children = std::move(content);
     reconcileChildren(element, section.content, nullptr, environment);
     for (auto& child : element.children) {
@@ -282,7 +282,7 @@ void Reconciler::reconcileChildren(
     Element& element, const std::vector<View>& views, const std::vector<ViewId>* ids, const EnvironmentValues& env)
 {
     std::vector<FlatChild> children = flattened(views, ids);
-    std::vector<std::unique_ptr<Element>> old = std::move(element.children);
+    OwnedList<Element> old = std::move(element.children);
     element.children.clear();
     element.children.reserve(children.size());
 
@@ -355,7 +355,7 @@ void Reconciler::reconcileLazy(Element& element, const std::vector<View>& views,
             builtById.emplace(id, k);
         }
     }
-    std::vector<std::unique_ptr<Element>> old = std::move(element.children);
+    OwnedList<Element> old = std::move(element.children);
     std::vector<std::size_t> oldIndex = std::move(state.built);
     element.children.clear();
     state.built.clear();

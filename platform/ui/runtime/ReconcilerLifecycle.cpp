@@ -98,7 +98,7 @@ bool Reconciler::setAttachments(Element& element, const std::shared_ptr<const Vi
     } else {
         element.hooks->attached.reset();
         element.hooks->attachedSubscription.cancel();
-        element.hooks->attachedConnected = false;
+        element.attachedConnected = false;
     }
     // What the element hands up may differ.
     element.clearPreferenceCache();
@@ -113,13 +113,13 @@ void Reconciler::showAttachments(Element& element, bool shown)
     auto& hooks = *element.hooks;
     if (!shown) {
         hooks.attachedSubscription.cancel();
-        hooks.attachedConnected = false;
+        element.attachedConnected = false;
         return;
     }
-    if (hooks.attachedConnected) {
+    if (element.attachedConnected) {
         return;
     }
-    hooks.attachedConnected = true;
+    element.attachedConnected = true;
     std::vector<const OnReceiveModifier*> receivers;
     forEachAttachment(hooks.attached.get(), [&](const Modifier& modifier) {
         if (const auto* receiver = modifier.as<OnReceiveModifier>()) {

@@ -16,16 +16,16 @@ void Reconciler::noteChange(Element& element, const std::optional<Animation>& an
     const auto index = static_cast<std::int32_t>(changes_.size());
     changes_.push_back(animation);
     passAnimated_ = passAnimated_ || animation.has_value();
-    auto marked = [this](Element& e) -> Element& {
-        if (e.changePass != pass_) {
-            e.changePass = pass_;
-            e.ownChange = e.innerChange = -1;
+    auto marked = [this](Element& e) -> ChangeMark& {
+        if (!markOf(e)) {
+            changeMarks_.push_back({&e, -1, -1});
+            e.changeMark = static_cast<std::uint32_t>(changeMarks_.size());
         }
-        return e;
+        return changeMarks_[e.changeMark - 1];
     };
-    marked(element).ownChange = index;
+    marked(element).own = index;
     for (Element* e = element.parent; e; e = e->parent) {
-        auto& inner = marked(*e).innerChange;
+        auto& inner = marked(*e).inner;
         if (inner < 0 || (animation && !changes_[static_cast<std::size_t>(inner)])) {
             inner = index;
         }
@@ -41,14 +41,15 @@ std::optional<Animation> Reconciler::changeAnimation(const Element* element) con
     };
     const std::optional<Animation>* inner = nullptr;
     for (const Element* e = element; e; e = e->parent) {
-        if (e->changePass != pass_) {
+        const ChangeMark* mark = markOf(*e);
+        if (!mark) {
             continue;
         }
-        if (const auto* own = at(e->ownChange)) {
+        if (const auto* own = at(mark->own)) {
             return *own;
         }
         if (!inner) {
-            inner = at(e->innerChange);
+            inner = at(mark->inner);
         }
     }
     return inner ? *inner : std::nullopt;
@@ -87,11 +88,20 @@ std::optional<Animation> transitionAnimation(
 
 } // namespace
 
+const Reconciler::ChangeMark* Reconciler::markOf(const Element& element) const
+{
+    const std::uint32_t mark = element.changeMark;
+    return mark != 0 && mark <= changeMarks_.size() && changeMarks_[mark - 1].element == &element
+        ? &changeMarks_[mark - 1]
+        : nullptr;
+}
+
 void Reconciler::beginPass(double now)
 {
     ++pass_;
     now_ = now;
     changes_.clear();
+    changeMarks_.clear();
     passAnimated_ = false;
 }
 

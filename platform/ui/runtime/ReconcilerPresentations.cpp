@@ -16,8 +16,8 @@ void Reconciler::buildPresentation(
     bool presented = presentation.isPresented && presentation.isPresented();
     // A binding to a model that changes elsewhere brings the presentation up to date: the
     // nearest view with a body around it is evaluated again.
-    if (element.hooks) {
-        element.hooks->bindingChanges.reset();
+    if (element.hooks && element.hooks->readers) {
+        element.hooks->readers->bindingChanges.reset();
     }
     if (presentation.changes) {
         Element* owner = element.parent;
@@ -25,7 +25,7 @@ void Reconciler::buildPresentation(
             owner = owner->parent;
         }
         if (owner) {
-            element.ensureHooks().bindingChanges
+            element.ensureHooks().ensureReaders().bindingChanges
                 = std::make_unique<Subscription>(presentation.changes(Invalidator(tokenFor(*owner))));
         }
     }

@@ -18,12 +18,12 @@ using platform::ui::KeyInfo;
 
 namespace {
 
-platform::ui::PreferenceKeys keysOf(std::initializer_list<const void*> list)
+platform::ui::PreferenceKeySet keysOf(std::initializer_list<const void*> list)
 {
     platform::ui::PreferenceKeys keys;
     for (const void* key : list)
         keys.push_back(key);
-    return keys;
+    return platform::ui::PreferenceKeySet::of(keys);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ TEST(ElementRecords, APlainElementCarriesNoRecordAndStaysSmall)
     EXPECT_EQ(element.textLayout(), nullptr);
     EXPECT_EQ(element.image(), nullptr);
     EXPECT_TRUE(element.subtreePreferenceKeys().empty());
-    EXPECT_LE(sizeof(Element), 296u);
+    EXPECT_LE(sizeof(Element), 232u);
 }
 
 TEST(ElementRecords, PreferenceKeysAndCachedValuesLiveWhileTheSubtreeWritesPreferences)
@@ -50,10 +50,12 @@ TEST(ElementRecords, PreferenceKeysAndCachedValuesLiveWhileTheSubtreeWritesPrefe
     const KeyInfo firstKey{&first, "first"}, secondKey{&second, "second"};
     Element element;
     element.setSubtreePreferenceKeys(keysOf({&first}));
-    ASSERT_TRUE(element.preferences);
     EXPECT_TRUE(element.holdsPreference(firstKey));
     EXPECT_FALSE(element.holdsPreference(secondKey));
+    // The values' record is made when a pass first combines values here.
+    EXPECT_FALSE(element.preferences);
     element.preferenceCache().emplace_back(&first, ErasedValue::make(4));
+    ASSERT_TRUE(element.preferences);
 
     // New keys keep the cached values; clearing the layout drops the values, not the keys.
     element.setSubtreePreferenceKeys(keysOf({&first, &second}));
@@ -69,6 +71,22 @@ TEST(ElementRecords, PreferenceKeysAndCachedValuesLiveWhileTheSubtreeWritesPrefe
     EXPECT_FALSE(element.preferences);
     EXPECT_FALSE(element.holdsPreference(firstKey));
     element.clearPreferenceCache();
+}
+
+// Every ancestor of a preference writer holds its key: elements holding the same keys in the same
+// order share one list.
+TEST(ElementRecords, ElementsHoldingTheSameKeysShareOneList)
+{
+    int first = 0, second = 0;
+    const auto both = keysOf({&first, &second});
+    EXPECT_EQ(keysOf({&first, &second}), both);
+    EXPECT_EQ(keysOf({&first, &second}).begin(), both.begin());
+    EXPECT_NE(keysOf({&second, &first}), both);
+    EXPECT_NE(keysOf({&first}), both);
+    EXPECT_TRUE(keysOf({}).empty());
+    EXPECT_EQ(keysOf({}), platform::ui::PreferenceKeySet());
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_TRUE(both.contains(&second));
 }
 
 TEST(ElementRecords, LazyStateAndMotionShareTheExtrasAndGoOnTheirOwn)
