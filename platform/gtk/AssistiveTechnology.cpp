@@ -47,37 +47,34 @@ struct AssistiveTechnology::Impl {
         }
     }
 
-    // A bus to read the status on (the reference taken over): asks for the launcher's status object. Its properties come
-    // with the proxy and follow the launcher's announcements; when the launcher goes, the proxy
-    // forgets them.
-    void watch(GDBusConnection* bus, GDBusProxyFlags flags)
+    // A bus to read the status on (the reference taken over): asks for the launcher's status
+    // object. Its properties come with the proxy and follow the launcher's announcements; when the
+    // launcher goes, the proxy forgets them. No bus (or the watch cancelled with its owner): absent.
+    static void watch(GDBusConnection* bus, GError* error, gpointer data, GDBusProxyFlags flags)
     {
-        connection = GObjectPtr<GDBusConnection>::adopt(bus);
-        g_dbus_proxy_new(bus, flags, nullptr, launcherName, statusPath, statusInterface, cancellable.get(),
-            &Impl::proxyMade, this);
+        if (!bus) {
+            g_error_free(error);
+            return;
+        }
+        auto* self = static_cast<Impl*>(data);
+        self->connection = GObjectPtr<GDBusConnection>::adopt(bus);
+        g_dbus_proxy_new(bus, flags, nullptr, launcherName, statusPath, statusInterface, self->cancellable.get(),
+            &Impl::proxyMade, self);
     }
 
     static void busMade(GObject*, GAsyncResult* result, gpointer data)
     {
         GError* error = nullptr;
         GDBusConnection* bus = g_bus_get_finish(result, &error);
-        if (!bus) {
-            g_error_free(error); // cancelled with its owner, or no session bus: absent
-            return;
-        }
         // The launcher is started on demand, as GTK's own accessibility starts it.
-        static_cast<Impl*>(data)->watch(bus, G_DBUS_PROXY_FLAGS_NONE);
+        watch(bus, error, data, G_DBUS_PROXY_FLAGS_NONE);
     }
 
     static void connectionMade(GObject*, GAsyncResult* result, gpointer data)
     {
         GError* error = nullptr;
         GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
-        if (!bus) {
-            g_error_free(error); // cancelled with its owner, or no bus at the address: absent
-            return;
-        }
-        static_cast<Impl*>(data)->watch(bus, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START);
+        watch(bus, error, data, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START);
     }
 
     static void proxyMade(GObject*, GAsyncResult* result, gpointer data)
